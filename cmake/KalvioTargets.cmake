@@ -1,0 +1,57 @@
+# One helper per target kind keeps every folder's CMakeLists.txt a short declaration.
+
+set(KALVIO_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVector>
+                    <QDir> <QFile> <QFileInfo> <QDateTime> <QDebug>)
+set(KALVIO_PCH_GUI <QImage> <QPainter> <QColor> <QFont> <QRect>)
+set(KALVIO_PCH_WIDGETS <QWidget> <QDialog> <QApplication>)
+
+# kalvio_add_library(name [STATIC|SHARED] SOURCES ... LINKS ... [GUI] [WIDGETS])
+function(kalvio_add_library name)
+  cmake_parse_arguments(ARG "STATIC;SHARED;GUI;WIDGETS" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  # Includes name their folder from the top: #include "foundation/ProgramLog.h".
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  set(pch ${KALVIO_PCH_CORE})
+  if(ARG_GUI OR ARG_WIDGETS)
+    target_link_libraries(${name} PUBLIC Qt6::Gui)
+    list(APPEND pch ${KALVIO_PCH_GUI})
+  endif()
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    list(APPEND pch ${KALVIO_PCH_WIDGETS})
+  endif()
+  if(NOT KALVIO_FUZZ_ONLY)
+    target_precompile_headers(${name} PRIVATE ${pch})
+  endif()
+endfunction()
+
+# kalvio_add_test(folder SOURCES ... LINKS ...): one GoogleTest binary per folder,
+# labelled by folder, run offscreen. Test data is found through KALVIO_TEST_DATA_DIR.
+function(kalvio_add_test folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  set(target test_${folder})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE kalvio_testmain ${ARG_LINKS})
+  target_compile_definitions(${target} PRIVATE
+      KALVIO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}/data"
+      KALVIO_PROGRAM_DIR="${KALVIO_PROGRAM_DIR}")
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KALVIO_PCH_CORE})
+  gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kalvio_add_benchmark(name SOURCES ... LINKS ...): built with the tests, run by hand.
+function(kalvio_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+endfunction()

@@ -1,0 +1,116 @@
+#include "Places.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct PlacesState {
+    QMutex mutex;
+    QString programFolder;
+    QString logFolder;
+    QString tempFolder;
+    std::unique_ptr<QTemporaryDir> privateTemp;
+};
+
+PlacesState &state()
+{
+    static PlacesState s;
+    return s;
+}
+
+QString executableFolder()
+{
+    // /proc/self/exe names the executable even before a QCoreApplication exists.
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    const QString target = exe.symLinkTarget();
+    if (!target.isEmpty())
+        return QFileInfo(target).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
+
+namespace Places {
+
+QString programFolder()
+{
+    PlacesState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.programFolder.isEmpty())
+        s.programFolder = executableFolder();
+    return s.programFolder;
+}
+
+QString logFolder()
+{
+    PlacesState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.logFolder.isEmpty())
+        return s.logFolder;
+    const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(fromEnvironment);
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return base + QStringLiteral("/Corvel/VantaLumidesk/vantalog");
+}
+
+QString tempFolder()
+{
+    PlacesState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.tempFolder.isEmpty())
+        return s.tempFolder;
+    if (!s.privateTemp) {
+        s.privateTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalvio-XXXXXX"));
+        if (!s.privateTemp->isValid())
+            return QDir::tempPath();
+    }
+    return s.privateTemp->path();
+}
+
+QString systemFolder()
+{
+    return programFolder() + QStringLiteral("/system");
+}
+
+QString join(const QString &folder, const QString &relative)
+{
+    QString rel = relative;
+    rel.replace(u'\\', u'/');
+    while (rel.startsWith(u'/'))
+        rel.remove(0, 1);
+    if (folder.isEmpty())
+        return rel;
+    return folder.endsWith(u'/') ? folder + rel : folder + u'/' + rel;
+}
+
+void setProgramFolderForTests(const QString &folder)
+{
+    QMutexLocker lock(&state().mutex);
+    state().programFolder = QDir::cleanPath(folder);
+    if (folder.isEmpty())
+        state().programFolder.clear();
+}
+
+void setLogFolderForTests(const QString &folder)
+{
+    QMutexLocker lock(&state().mutex);
+    state().logFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+void setTempFolderForTests(const QString &folder)
+{
+    QMutexLocker lock(&state().mutex);
+    state().tempFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+} // namespace Places

@@ -1,0 +1,254 @@
+#include "ProgramLog.h"
+
+#include "Places.h"
+#include "ProjectPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <tuple>
+
+namespace {
+
+constexpr int kProgramLineLimit = 4095;
+constexpr int kPrintLineLimit = 1023;
+constexpr int kProgramLogsKept = 49;
+constexpr int kPruneAbove = 50;
+
+std::atomic<bool> g_logSwitch{false};
+
+// One lock for every log file: an append is open, write, close, and lines of
+// different threads never overwrite or interleave with each other.
+QMutex &logFileMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QMutex &clockMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<QDateTime()> &clockOverride()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime now()
+{
+    QMutexLocker lock(&clockMutex());
+    if (clockOverride())
+        return clockOverride()();
+    return QDateTime::currentDateTime();
+}
+
+QString stampWithMilliseconds(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return winFormat(u"%04d.%02d.%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), h.hour(),
+                     h.minute(), h.second(), h.msec());
+}
+
+// Appends one UTF-16LE line and CR LF, writing the byte-order mark into a file
+// shorter than 2 bytes. Returns errno-style 0 on success.
+int appendLine(const QString &path, const QString &line)
+{
+    QMutexLocker lock(&logFileMutex());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        const int error = errno ? errno : EIO;
+        return error;
+    }
+    if (file.size() < 2) {
+        file.seek(0);
+        file.write("\xFF\xFE", 2);
+    }
+    file.seek(file.size());
+    QByteArray bytes;
+    bytes.reserve((line.size() + 2) * 2);
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xFF));
+        bytes.append(char(u >> 8));
+    }
+    bytes.append("\r\0\n\0", 4);
+    file.write(bytes);
+    return 0;
+}
+
+QString cut(const QString &line, int limit)
+{
+    return line.size() > limit ? line.left(limit) : line;
+}
+
+int writeDailyLine(const QString &fileName, QStringView tag, const QString &text)
+{
+    const QDateTime t = now();
+    const QString line = cut(stampWithMilliseconds(t) + QStringLiteral(" - [") + tag.toString()
+                                 + QStringLiteral("] ") + text,
+                             kProgramLineLimit);
+    const QString folder = Places::logFolder();
+    QDir().mkpath(folder);
+    // A log line that cannot be written is lost; the logger never opens a box of its own.
+    appendLine(Places::join(folder, fileName), line);
+    return 1;
+}
+
+// Log file names carry an unpadded date: vantaproc_2024_3_7.log. Sorting uses the date.
+const QRegularExpression &datedNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("_(\\d+)_(\\d+)_(\\d+)\\.log$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QStringList programLogNames()
+{
+    QDir dir(Places::logFolder());
+    return dir.entryList({QStringLiteral("vantaproc*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+namespace Utils {
+
+void SetLogSwitch(bool on)
+{
+    g_logSwitch.store(on);
+}
+
+bool IsLogSwitchOn()
+{
+    return g_logSwitch.load();
+}
+
+bool EnableLogFromSetting(const QString &setlogValue)
+{
+    if (setlogValue != u"YES")
+        return IsLogSwitchOn();
+    SetLogSwitch(true);
+    const int count = CountingLOGFile();
+    if (count > kPruneAbove)
+        DeleteLOGFile(count);
+    return true;
+}
+
+QString ProgramLogFileName(const QDate &date)
+{
+    return winFormat(u"vantaproc_%d_%d_%d.log", date.year(), date.month(), date.day());
+}
+
+QString EncoderLogFileName(const QDate &date)
+{
+    return winFormat(u"vantaenc_%d_%d_%d.log", date.year(), date.month(), date.day());
+}
+
+QString PrintLogFileName(const QDate &date)
+{
+    return winFormat(u"Print-%04d%02d.log", date.year(), date.month());
+}
+
+int WriteLogText(QStringView tag, const QString &text)
+{
+    if (!IsLogSwitchOn())
+        return 0;
+    return WriteLogForcedText(tag, text);
+}
+
+int WriteLogForcedText(QStringView tag, const QString &text)
+{
+    return writeDailyLine(ProgramLogFileName(now().date()), tag, text);
+}
+
+int EncoderLogText(QStringView tag, const QString &text)
+{
+    if (!IsLogSwitchOn())
+        return 0;
+    return writeDailyLine(EncoderLogFileName(now().date()), tag, text);
+}
+
+Status PrintLogText(const QString &text)
+{
+    const QDateTime t = now();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    const QString line = cut(winFormat(u"%04d.%02d.%02d %02d:%02d:%02d ", d.year(), d.month(), d.day(),
+                                       h.hour(), h.minute(), h.second())
+                                 + text,
+                             kPrintLineLimit);
+    const QString folder = Places::join(GetProjectFolder(), QStringLiteral("PrintLog"));
+    QDir().mkpath(folder);
+    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), line);
+    if (error != 0)
+        return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", error));
+    return Status::success();
+}
+
+QString DeviceTypeName(int deviceType)
+{
+    static const char16_t *const names[] = {
+        u"",               // 0: not a device type
+        u"DEVICE_VANTA11", u"DEVICE_VANTA20", u"DEVICE_VANTA21", u"DEVICE_VANTA30",
+        u"DEVICE_VANTA31", u"DEVICE_VANTA60", u"",              u"DEVICE_VANTA71",
+        u"DEVICE_VANTA22", u"DEVICE_VANTA32", u"DEVICE_VANTA52",
+    };
+    if (deviceType < 0 || deviceType >= int(std::size(names)))
+        return QString();
+    return QString::fromUtf16(names[deviceType]);
+}
+
+int PrinterLog(const QString &printerName, int deviceType)
+{
+    return WriteLog(u"Utils::PrinterLog", u"(SUCCESS) %s [%s] ", printerName, DeviceTypeName(deviceType));
+}
+
+int CountingLOGFile()
+{
+    const int count = int(programLogNames().size());
+    if (count == 0)
+        WriteLog(u"Utils::CountingLOGFile", u"NOT EXIST FILE");
+    return count;
+}
+
+void DeleteLOGFile(int count)
+{
+    int toRemove = count - kProgramLogsKept;
+    QStringList names = programLogNames();
+    if (names.isEmpty()) {
+        WriteLog(u"Utils::DeleteLOGFile", u"NOT EXIST FILE");
+        return;
+    }
+    // Oldest first by the date in the name; names without a date go first, by name.
+    const auto key = [](const QString &name) {
+        const auto m = datedNamePattern().match(name);
+        if (!m.hasMatch())
+            return std::make_tuple(-1, -1, -1, name);
+        return std::make_tuple(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), name);
+    };
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    const QString folder = Places::logFolder();
+    for (const QString &name : std::as_const(names)) {
+        if (toRemove <= 0)
+            break;
+        QFile::remove(Places::join(folder, name)); // a file that stays still counts
+        --toRemove;
+    }
+}
+
+void SetLogClockForTests(std::function<QDateTime()> clock)
+{
+    QMutexLocker lock(&clockMutex());
+    clockOverride() = std::move(clock);
+}
+
+} // namespace Utils

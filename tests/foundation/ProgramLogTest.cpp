@@ -1,0 +1,211 @@
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/ProjectPaths.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString decodeUtf16Le(const QByteArray &bytes)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
+class ProgramLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Places::setLogFolderForTests(m_logs.path());
+        Utils::SetLogClockForTests([this] { return m_now; });
+        Utils::SetLogSwitch(false);
+    }
+    void TearDown() override
+    {
+        Utils::SetLogSwitch(false);
+        Utils::SetLogClockForTests({});
+        Places::setLogFolderForTests({});
+        Utils::SetProjectPaths(nullptr);
+    }
+    QString programLog(const QDate &date) const { return m_logs.file(Utils::ProgramLogFileName(date)); }
+
+    TempFolder m_logs;
+    QDateTime m_now{QDate(2024, 3, 7), QTime(9, 5, 1, 42)};
+};
+
+TEST_F(ProgramLogTest, LineFormatBomAndCrLf)
+{
+    Utils::SetLogSwitch(true);
+    EXPECT_EQ(Utils::WriteLog(u"CMainFrame::OnCreate", u"VALUE = %d, NAME = %s", 5, QStringLiteral("Ünïcode")), 1);
+    EXPECT_EQ(Utils::WriteLog(u"Tag::Empty", u""), 1);
+
+    const QString path = m_logs.file(QStringLiteral("vantaproc_2024_3_7.log"));
+    const QByteArray bytes = readAll(path);
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2)) << "a new log starts with the UTF-16LE mark";
+    EXPECT_EQ(decodeUtf16Le(bytes.mid(2)),
+              QStringLiteral("2024.03.07 09:05:01.042 - [CMainFrame::OnCreate] VALUE = 5, NAME = Ünïcode\r\n"
+                             "2024.03.07 09:05:01.042 - [Tag::Empty] \r\n"));
+}
+
+TEST_F(ProgramLogTest, SwitchOffWritesNothingButForcedAndPrintLogsStillWrite)
+{
+    TempFolder project;
+    struct Paths : ProjectPaths {
+        QString folder;
+        QString projectFolder() const override { return folder; }
+        int projectKind() const override { return 2; }
+    } paths;
+    paths.folder = project.path() + u'/';
+    Utils::SetProjectPaths(&paths);
+    QDir(m_logs.path()).removeRecursively();
+
+    EXPECT_EQ(Utils::WriteLog(u"A::B", u"x"), 0);
+    EXPECT_EQ(Utils::EncoderLog(u"A::B", u"x"), 0);
+    EXPECT_FALSE(QDir(m_logs.path()).exists()) << "a switched-off log creates no folder";
+
+    EXPECT_EQ(Utils::WriteLogForced(u"CDApp::Crash", u"forced"), 1);
+    EXPECT_TRUE(QFile::exists(programLog(m_now.date())));
+
+    EXPECT_TRUE(Utils::PrintLog(u"RESULT = %s", QStringLiteral("OK")).ok());
+    const QByteArray printed = readAll(project.file(QStringLiteral("PrintLog/Print-202403.log")));
+    EXPECT_EQ(decodeUtf16Le(printed.mid(2)), QStringLiteral("2024.03.07 09:05:01 RESULT = OK\r\n"));
+}
+
+TEST_F(ProgramLogTest, ExistingFileGetsNoSecondMarkAndCallerPercentIsNotReexpanded)
+{
+    const QString path = programLog(m_now.date());
+    QDir().mkpath(m_logs.path());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("AB", 2); // two bytes that are not a mark
+    }
+    Utils::SetLogSwitch(true);
+    // A value holding % signs and a tag holding one stay as they are.
+    Utils::WriteLog(u"Odd%sTag", u"PATH = %s", QStringLiteral("C:\\100%d"));
+    const QByteArray bytes = readAll(path);
+    EXPECT_EQ(bytes.left(2), QByteArray("AB"));
+    EXPECT_TRUE(decodeUtf16Le(bytes.mid(2)).endsWith(QStringLiteral("[Odd%sTag] PATH = C:\\100%d\r\n")));
+}
+
+TEST_F(ProgramLogTest, LongLinesAreCutAndMidnightChangesTheFile)
+{
+    Utils::SetLogSwitch(true);
+    Utils::WriteLog(u"T::T", u"%s", QString(10000, u'x'));
+    const QByteArray bytes = readAll(programLog(m_now.date()));
+    EXPECT_EQ(bytes.size(), 2 + 4095 * 2 + 4);
+
+    m_now = QDateTime(QDate(2024, 3, 8), QTime(0, 0, 0, 1));
+    Utils::WriteLog(u"T::T", u"after midnight");
+    EXPECT_TRUE(QFile::exists(m_logs.file(QStringLiteral("vantaproc_2024_3_8.log"))));
+}
+
+TEST_F(ProgramLogTest, ConcurrentLinesNeverInterleave)
+{
+    Utils::SetLogSwitch(true);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i)
+                Utils::WriteLog(u"Worker::Run", u"thread %d line %d %s", t, i, QString(200, QChar(u'a' + t)));
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    const QStringList lines = decodeUtf16Le(readAll(programLog(m_now.date())).mid(2)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 400);
+    for (const QString &line : lines) {
+        const QChar fill = line.back();
+        EXPECT_TRUE(line.endsWith(QString(200, fill))) << qPrintable(line.left(80));
+    }
+}
+
+TEST_F(ProgramLogTest, SettingSwitchesLogOnlyOnExactYes)
+{
+    for (const char16_t *value : {u"yes", u" YES", u"YES ", u"", u"NO"}) {
+        SCOPED_TRACE(QString::fromUtf16(value).toStdString());
+        EXPECT_FALSE(Utils::EnableLogFromSetting(QString::fromUtf16(value)));
+        EXPECT_FALSE(Utils::IsLogSwitchOn());
+    }
+    EXPECT_TRUE(Utils::EnableLogFromSetting(QStringLiteral("YES")));
+    EXPECT_TRUE(Utils::IsLogSwitchOn());
+}
+
+TEST_F(ProgramLogTest, PruningKeepsTheNewest49ByDate)
+{
+    // 51 logs spread over October to December and January to March: sorting the
+    // unpadded names would remove autumn logs first; the oldest by date must go.
+    QDir().mkpath(m_logs.path());
+    QStringList names;
+    for (int month : {1, 2, 3, 10, 11, 12})
+        for (int day = 1; day <= 8; ++day)
+            names << QStringLiteral("vantaproc_2024_%1_%2.log").arg(month).arg(day);
+    names << QStringLiteral("vantaproc_2023_12_31.log") << QStringLiteral("vantaproc_2023_12_30.log")
+          << QStringLiteral("vantaproc_2024_1_15.log");
+    ASSERT_EQ(names.size(), 51);
+    for (const QString &name : names)
+        QFile(m_logs.file(name)).open(QIODevice::WriteOnly);
+    QFile(m_logs.file(QStringLiteral("vantaenc_2020_1_1.log"))).open(QIODevice::WriteOnly);
+
+    EXPECT_TRUE(Utils::EnableLogFromSetting(QStringLiteral("YES")));
+
+    EXPECT_FALSE(QFile::exists(m_logs.file(QStringLiteral("vantaproc_2023_12_30.log"))));
+    EXPECT_FALSE(QFile::exists(m_logs.file(QStringLiteral("vantaproc_2023_12_31.log"))));
+    EXPECT_TRUE(QFile::exists(m_logs.file(QStringLiteral("vantaproc_2024_10_1.log"))));
+    EXPECT_TRUE(QFile::exists(m_logs.file(QStringLiteral("vantaenc_2020_1_1.log")))) << "encoder logs are never pruned";
+    EXPECT_EQ(Utils::CountingLOGFile(), 49);
+
+    // Exactly 50 logs: nothing is removed.
+    QFile(m_logs.file(QStringLiteral("vantaproc_2022_1_1.log"))).open(QIODevice::WriteOnly);
+    Utils::SetLogSwitch(false);
+    EXPECT_TRUE(Utils::EnableLogFromSetting(QStringLiteral("YES")));
+    EXPECT_EQ(Utils::CountingLOGFile(), 50);
+}
+
+TEST_F(ProgramLogTest, PrinterLogNamesTheDeviceType)
+{
+    Utils::SetLogSwitch(true);
+    Utils::PrinterLog(QStringLiteral("Corvel VANTA-31 Card Printer"), 5);
+    Utils::PrinterLog(QStringLiteral("P7"), 7);
+    Utils::PrinterLog(QStringLiteral("P99"), 99);
+    const QString text = decodeUtf16Le(readAll(programLog(m_now.date())).mid(2));
+    EXPECT_TRUE(text.contains(QStringLiteral("[Utils::PrinterLog] (SUCCESS) Corvel VANTA-31 Card Printer [DEVICE_VANTA31] \r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(SUCCESS) P7 [] \r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(SUCCESS) P99 [] \r\n")));
+}
+
+TEST_F(ProgramLogTest, UnwritablePrintLogReportsToTheCaller)
+{
+    TempFolder project;
+    // A file where the PrintLog folder should be makes the log unopenable.
+    project.write(QStringLiteral("PrintLog"), "not a folder");
+    struct Paths : ProjectPaths {
+        QString folder;
+        QString projectFolder() const override { return folder; }
+        int projectKind() const override { return 2; }
+    } paths;
+    paths.folder = project.path() + u'/';
+    Utils::SetProjectPaths(&paths);
+    const Status status = Utils::PrintLog(u"x");
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(status.message().startsWith(QStringLiteral("LOG ERROR = "))) << qPrintable(status.message());
+    EXPECT_TRUE(status.message().endsWith(QStringLiteral(", CreateFile() Failed")));
+}
+
+} // namespace
