@@ -1,3 +1,12 @@
+# Adds the named sub-folders that have a CMakeLists.txt, in the order given.
+macro(kalvio_add_folders)
+  foreach(folder IN ITEMS ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endmacro()
+
 # One helper per target kind keeps every folder's CMakeLists.txt a short declaration.
 
 set(KALVIO_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVector>
