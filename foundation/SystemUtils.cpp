@@ -1,0 +1,66 @@
+#include "SystemUtils.h"
+
+#include "Places.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace Utils {
+
+QString GetModuleFolder()
+{
+    return Places::programFolder() + u'/';
+}
+
+FileVersionInfo GetModuleVersionInfo()
+{
+    FileVersionInfo info;
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    info.filePath = exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
+    info.Read();
+    return info;
+}
+
+QString GetFileTimeString(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QDateTime time = file.fileTime(QFileDevice::FileModificationTime);
+    if (!time.isValid())
+        return QString();
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void CenterRectInWorkArea(RECT &rect, const RECT &workArea, int &smallFlag)
+{
+    if (rect.width() < 1000 || rect.height() < 800)
+        smallFlag = 1;
+    const LONG width = std::min(rect.width(), workArea.width());
+    const LONG height = std::min(rect.height(), workArea.height());
+    rect.left = workArea.left + (workArea.width() - width) / 2;
+    rect.top = workArea.top + (workArea.height() - height) / 2;
+    rect.right = rect.left + width;
+    rect.bottom = rect.top + height;
+}
+
+void CenterRectOnWorkArea(RECT &rect, int &smallFlag)
+{
+    // The monitor nearest to the rectangle: the one holding its centre, else the primary.
+    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    QScreen *screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    RECT workArea = rect;
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        workArea = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    }
+    CenterRectInWorkArea(rect, workArea, smallFlag);
+}
+
+} // namespace Utils

@@ -1,0 +1,28 @@
+#pragma once
+
+// Small system helpers: the program folder and version record, file times, and the
+// placement of the main window on its monitor.
+
+#include "FileVersionInfo.h"
+
+#include "platform/win/WinTypes.h"
+
+#include <QString>
+
+namespace Utils {
+
+// The program folder with a trailing '/'.
+QString GetModuleFolder();
+// The version record of the running program file.
+FileVersionInfo GetModuleVersionInfo();
+// The file's last-write time in local time, "YYYY-MM-DD hh:mm:ss"; empty when the
+// file cannot be opened.
+QString GetFileTimeString(const QString &path);
+
+// Fits the rectangle into the work area and centres it there; sets smallFlag to 1
+// when the rectangle is narrower than 1000 or lower than 800 pixels.
+void CenterRectInWorkArea(RECT &rect, const RECT &workArea, int &smallFlag);
+// The same on the work area of the monitor nearest to the rectangle.
+void CenterRectOnWorkArea(RECT &rect, int &smallFlag);
+
+} // namespace Utils

@@ -1,0 +1,123 @@
+#include "TempImages.h"
+
+#include "ProgramLog.h"
+#include "ProjectPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <span>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<std::int32_t> g_tempImageCounter{0};
+std::atomic<std::int32_t> g_resizeImageCounter{0};
+
+quint32 threadId()
+{
+    return quint32(::gettid());
+}
+
+quint32 processId()
+{
+    return quint32(::getpid());
+}
+
+constexpr const char16_t *kAutoTempPrefixes[] = {
+    u"resizeimg_", u"replace_record_temp.", u"import_db_temp_", u"preview_img_temp", u"preview_pane_img_temp_",
+};
+
+// The canonical form of a file that lies directly in the ImageTmp folder, or empty.
+QString fileInsideImageTmp(const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || Utils::GetProjectFolder().isEmpty())
+        return QString();
+    const QString folder = QFileInfo(Utils::GetImageTmpFolder()).canonicalFilePath();
+    QString local = trimmed;
+    local.replace(u'\\', u'/');
+    const QFileInfo file(local);
+    if (folder.isEmpty() || !file.exists())
+        return QString();
+    const QString canonical = file.canonicalFilePath();
+    if (canonical.isEmpty() || QFileInfo(canonical).absolutePath() != folder || !QFileInfo(canonical).isFile())
+        return QString();
+    return canonical;
+}
+
+bool removeLogged(const QString &canonical, const QString &path, QStringView tag, QStringView failLine)
+{
+    if (QFile::remove(canonical))
+        return true;
+    Utils::WriteLog(tag, failLine, errno);
+    Utils::WriteLog(tag, u"FILE PATH = %s", path);
+    return false;
+}
+
+bool nameStartsWith(const QString &canonical, std::span<const char16_t *const> prefixes)
+{
+    const QString name = QFileInfo(canonical).fileName();
+    for (const char16_t *prefix : prefixes)
+        if (name.startsWith(QString::fromUtf16(prefix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+namespace Utils {
+
+QString GetFileExt(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot < 0 ? QString() : path.mid(dot + 1).toLower();
+}
+
+QString GetImageTmpFolder()
+{
+    return GetProjectFolder() + QStringLiteral("ImageTmp/");
+}
+
+QString MakeTempImagePath(const QString &fileName)
+{
+    const QString ext = GetFileExt(fileName) == u"png" ? QStringLiteral("png") : QStringLiteral("jpg");
+    return winFormat(u"%stempImg_%lu_%lu_%ld.%s", GetImageTmpFolder(), processId(), threadId(),
+                     g_tempImageCounter.fetch_add(1) + 1, ext);
+}
+
+QString MakeResizeImagePath(const QString &extension)
+{
+    QString ext = extension;
+    while (ext.startsWith(u'.'))
+        ext.remove(0, 1);
+    if (ext.isEmpty())
+        ext = QStringLiteral("png");
+    return winFormat(u"%sresizeImg_%lu_%lu_%ld.%s", GetImageTmpFolder(), processId(), threadId(),
+                     g_resizeImageCounter.fetch_add(1) + 1, ext);
+}
+
+bool DeleteAutoTempImageFile(const QString &path)
+{
+    const QString canonical = fileInsideImageTmp(path);
+    if (canonical.isEmpty())
+        return false;
+    if (!nameStartsWith(canonical, kAutoTempPrefixes))
+        return false;
+    return removeLogged(canonical, path, u"Utils::DeleteAutoTempImageFile", u"DELETE AUTO TEMP IMAGE FAIL = %d");
+}
+
+bool DeletePrintTempImageFile(const QString &path)
+{
+    const QString canonical = fileInsideImageTmp(path);
+    static constexpr const char16_t *printPrefix[] = {u"PRT_img_temp_"};
+    if (canonical.isEmpty() || !nameStartsWith(canonical, printPrefix))
+        return false;
+    return removeLogged(canonical, path, u"Utils::DeletePrintTempImageFile", u"DELETE PRINT TEMP IMAGE FAIL = %d");
+}
+
+} // namespace Utils

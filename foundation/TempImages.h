@@ -1,0 +1,26 @@
+#pragma once
+
+// Names and removal of the temporary picture files in the project's ImageTmp folder.
+// Removal is guarded: only a file that lies directly in that folder, after resolving
+// links and "..", and whose name has one of the temporary prefixes, is ever deleted.
+
+#include <QString>
+
+namespace Utils {
+
+// The characters after the last '.', in lower case; empty when there is none.
+QString GetFileExt(const QString &path);
+// The project folder followed by "ImageTmp/" (relative when no project is open).
+QString GetImageTmpFolder();
+// A new "tempImg_<pid>_<tid>_<n>.png|jpg" path, unique across threads and instances.
+QString MakeTempImagePath(const QString &fileName);
+// A new "resizeImg_<pid>_<tid>_<n>.<ext>" path; ".png" when the extension is empty.
+QString MakeResizeImagePath(const QString &extension);
+
+// Removes a temporary file that other operations made automatically ("resizeimg_",
+// "replace_record_temp.", "import_db_temp_", "preview_img_temp", "preview_pane_img_temp_").
+bool DeleteAutoTempImageFile(const QString &path);
+// Removes a temporary file of the print queue ("PRT_img_temp_").
+bool DeletePrintTempImageFile(const QString &path);
+
+} // namespace Utils
