@@ -1,0 +1,78 @@
+#include "SettingsFile.h"
+
+#include "Places.h"
+
+#include "platform/win/IniFile.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr int kSettingBufferSize = 2048;
+
+constexpr Utils::SettingInfo kSettings[] = {
+    {Utils::SettingKey::SetLog, u"LOG", u"SETLOG", u""},
+    {Utils::SettingKey::OldPrintLog, u"LOG", u"OldPrintLog", u""},
+    {Utils::SettingKey::UpdateAuto, u"Update", u"Auto", u""},
+    {Utils::SettingKey::TemplateAutoStart, u"Template", u"AUTO_START", u""},
+    {Utils::SettingKey::IpList, u"IPLIST", u"IPLIST", u""},
+    {Utils::SettingKey::SortDetail, u"Sort", u"Detail", u"NO"},
+    {Utils::SettingKey::RfCompleteAll, u"ENCODING", u"RF_completeAll", u"NO"},
+};
+
+} // namespace
+
+namespace Utils {
+
+QString SettingsFilePath()
+{
+    return Places::join(Places::programFolder(), QStringLiteral("VANTA_Lumidesk.ini"));
+}
+
+QString GetIniString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const IniFile file(SettingsFilePath());
+    if (!file.exists())
+        return defaultValue;
+    return file.getString(section, key, defaultValue, kSettingBufferSize);
+}
+
+void WriteIniString(const QString &section, const QString &key, const QString &value)
+{
+    IniFile file(SettingsFilePath());
+    file.writeString(section, key, value);
+}
+
+const SettingInfo &SettingInfoOf(SettingKey key)
+{
+    for (const SettingInfo &info : kSettings) {
+        if (info.key == key)
+            return info;
+    }
+    return kSettings[0]; // every enumerator has a row; the table test checks it
+}
+
+const SettingInfo *SettingsBegin()
+{
+    return std::begin(kSettings);
+}
+
+const SettingInfo *SettingsEnd()
+{
+    return std::end(kSettings);
+}
+
+QString GetSetting(SettingKey key)
+{
+    const SettingInfo &info = SettingInfoOf(key);
+    return GetIniString(QString::fromUtf16(info.section), QString::fromUtf16(info.name),
+                        QString::fromUtf16(info.defaultValue));
+}
+
+void WriteSetting(SettingKey key, const QString &value)
+{
+    const SettingInfo &info = SettingInfoOf(key);
+    WriteIniString(QString::fromUtf16(info.section), QString::fromUtf16(info.name), value);
+}
+
+} // namespace Utils

@@ -1,0 +1,440 @@
+#include "IniFile.h"
+
+#include "AnsiCodePage.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace {
+
+using Encoding = IniFile::Encoding;
+
+// One lock for every INI file of the process: a write reads, changes and replaces the
+// file as one step, so two writers never lose each other's change.
+QMutex &iniMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// At most bufferSize - 1 characters, as the profile reader copies into the caller's
+// buffer; half a surrogate pair is not left at the end.
+QString cutToBuffer(const QString &text, int bufferSize)
+{
+    if (bufferSize < 1)
+        return QString();
+    if (text.size() <= bufferSize - 1)
+        return text;
+    QString cut = text.left(bufferSize - 1);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+// One line of the file: its bytes as read (without the ending), its ending bytes
+// ("\r\n", "\n" or nothing for a last line without one) and its text.
+struct Line {
+    QByteArray raw;
+    QByteArray ending;
+    QString text;
+};
+
+struct Document {
+    bool existed = false;
+    Encoding encoding = Encoding::Utf8;
+    int codePage = 0;
+    QByteArray bom;
+    QByteArray newline; // the ending of new lines, in the file's encoding
+    QList<Line> lines;
+};
+
+int unitWidth(Encoding e)
+{
+    return (e == Encoding::Utf16LeBom || e == Encoding::Utf16BeBom) ? 2 : 1;
+}
+
+QByteArray encodeText(const QString &text, const Document &doc)
+{
+    switch (doc.encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return text.toUtf8();
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16BeBom: {
+        QByteArray out;
+        out.reserve(text.size() * 2);
+        const bool le = doc.encoding == Encoding::Utf16LeBom;
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF);
+            const char hi = char(c.unicode() >> 8);
+            out.append(le ? lo : hi);
+            out.append(le ? hi : lo);
+        }
+        return out;
+    }
+    case Encoding::Ansi:
+        return AnsiCodePage::fromUnicode(text, doc.codePage);
+    }
+    return QByteArray();
+}
+
+QString decodeText(const QByteArray &raw, const Document &doc)
+{
+    switch (doc.encoding) {
+    case Encoding::Utf8:
+    case Encoding::Utf8Bom:
+        return QString::fromUtf8(raw);
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16BeBom: {
+        const bool le = doc.encoding == Encoding::Utf16LeBom;
+        QString text;
+        text.reserve(raw.size() / 2 + 1);
+        for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
+            const auto a = uchar(raw[i]);
+            const auto b = uchar(raw[i + 1]);
+            text.append(QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
+        }
+        if (raw.size() % 2)
+            text.append(QChar::ReplacementCharacter);
+        return text;
+    }
+    case Encoding::Ansi:
+        // A line the code page cannot decode keeps its bytes; its ASCII still matches.
+        if (const auto text = AnsiCodePage::toUnicode(raw, doc.codePage))
+            return *text;
+        return QString::fromLatin1(raw);
+    }
+    return QString();
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+// Splits the body at line feeds of the encoding's unit width; a CR before the LF
+// belongs to the ending.
+void splitLines(const QByteArray &body, Document &doc)
+{
+    const int w = unitWidth(doc.encoding);
+    const bool le = doc.encoding != Encoding::Utf16BeBom;
+    const auto unitAt = [&](qsizetype i) -> char16_t {
+        if (w == 1)
+            return uchar(body[i]);
+        const auto a = uchar(body[i]);
+        const auto b = uchar(body[i + 1]);
+        return le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+    };
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i + w <= body.size()) {
+        if (unitAt(i) != u'\n') {
+            i += w;
+            continue;
+        }
+        qsizetype end = i;
+        if (end - w >= start && unitAt(end - w) == u'\r')
+            end -= w;
+        Line line;
+        line.raw = body.mid(start, end - start);
+        line.ending = body.mid(end, i + w - end);
+        doc.lines.append(line);
+        i += w;
+        start = i;
+    }
+    if (start < body.size()) {
+        Line line;
+        line.raw = body.mid(start);
+        doc.lines.append(line);
+    }
+    for (Line &line : doc.lines)
+        line.text = decodeText(line.raw, doc);
+}
+
+Document load(const QString &path)
+{
+    Document doc;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        doc.existed = true;
+        bytes = file.readAll();
+    }
+    QByteArray body = bytes;
+    if (bytes.startsWith("\xFF\xFE")) {
+        doc.encoding = Encoding::Utf16LeBom;
+        doc.bom = bytes.left(2);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        doc.encoding = Encoding::Utf16BeBom;
+        doc.bom = bytes.left(2);
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        doc.encoding = Encoding::Utf8Bom;
+        doc.bom = bytes.left(3);
+    } else if (!isValidUtf8(bytes)) {
+        doc.encoding = Encoding::Ansi;
+        doc.codePage = AnsiCodePage::current();
+    }
+    body.remove(0, doc.bom.size());
+    splitLines(body, doc);
+
+    // New lines take the file's ending: LF only when no line ends in CR LF.
+    bool anyCrLf = false;
+    bool anyLf = false;
+    for (const Line &line : std::as_const(doc.lines)) {
+        anyLf = anyLf || !line.ending.isEmpty();
+        anyCrLf = anyCrLf || line.ending.size() == 2 * unitWidth(doc.encoding);
+    }
+    doc.newline = encodeText((anyLf && !anyCrLf) ? QStringLiteral("\n") : QStringLiteral("\r\n"), doc);
+    return doc;
+}
+
+QByteArray serialize(const Document &doc)
+{
+    QByteArray out = doc.bom;
+    for (const Line &line : doc.lines)
+        out += line.raw + line.ending;
+    return out;
+}
+
+bool save(const QString &path, const Document &doc, const QByteArray &before)
+{
+    const QByteArray bytes = serialize(doc);
+    if (doc.existed && bytes == before)
+        return true;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Until commit() the file itself is untouched; a failed write leaves it as it was.
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+std::optional<QString> sectionHeaderName(const QString &text)
+{
+    const QString t = trimBlanks(text);
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    return trimBlanks(QStringView(t).mid(1, close < 0 ? -1 : close - 1));
+}
+
+// The key name and the raw value text of a key line; nullopt for other lines.
+std::optional<std::pair<QString, QString>> keyLine(const QString &text)
+{
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    return std::make_pair(trimBlanks(QStringView(text).left(eq)), text.mid(eq + 1));
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// The lines [header, end) of the first section named so; header -1 when missing.
+struct SectionRange {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionRange findSection(const Document &doc, const QString &section)
+{
+    SectionRange range;
+    const QString wanted = trimBlanks(section);
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const auto name = sectionHeaderName(doc.lines[i].text);
+        if (!name)
+            continue;
+        if (range.header >= 0) {
+            range.end = i;
+            return range;
+        }
+        if (sameName(*name, wanted))
+            range.header = i;
+    }
+    if (range.header >= 0)
+        range.end = doc.lines.size();
+    return range;
+}
+
+qsizetype findKey(const Document &doc, const SectionRange &range, const QString &key)
+{
+    const QString wanted = trimBlanks(key);
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
+        const auto entry = keyLine(doc.lines[i].text);
+        if (entry && sameName(entry->first, wanted))
+            return i;
+    }
+    return -1;
+}
+
+// The value as the profile reader returns it: surrounding blanks removed, then one
+// pair of matching quotes around the whole value.
+QString profileValue(const QString &rawValue)
+{
+    QString value = trimBlanks(rawValue);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+void insertLine(Document &doc, qsizetype at, const QString &text)
+{
+    // A last line without an ending gets one before anything follows it.
+    if (at == doc.lines.size() && at > 0 && doc.lines[at - 1].ending.isEmpty())
+        doc.lines[at - 1].ending = doc.newline;
+    Line line;
+    line.text = text;
+    line.raw = encodeText(text, doc);
+    line.ending = doc.newline;
+    doc.lines.insert(at, line);
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+bool IniFile::exists() const
+{
+    return QFile::exists(m_path);
+}
+
+IniFile::Encoding IniFile::encoding() const
+{
+    QMutexLocker lock(&iniMutex());
+    return load(m_path).encoding;
+}
+
+QString IniFile::getString(const QString &section, const QString &key, const QString &defaultValue,
+                           int bufferSize) const
+{
+    {
+        QMutexLocker lock(&iniMutex());
+        const Document doc = load(m_path);
+        const SectionRange range = findSection(doc, section);
+        const qsizetype at = range.header >= 0 ? findKey(doc, range, key) : -1;
+        if (at >= 0)
+            return cutToBuffer(profileValue(keyLine(doc.lines[at].text)->second), bufferSize);
+    }
+    // The reader drops the default's trailing blanks.
+    QString result = defaultValue;
+    while (!result.isEmpty() && isBlank(result.back()))
+        result.chop(1);
+    return cutToBuffer(result, bufferSize);
+}
+
+QStringList IniFile::sectionNames() const
+{
+    QMutexLocker lock(&iniMutex());
+    const Document doc = load(m_path);
+    QStringList names;
+    for (const Line &line : doc.lines) {
+        const auto name = sectionHeaderName(line.text);
+        if (name && !names.contains(*name, Qt::CaseInsensitive))
+            names.append(*name);
+    }
+    return names;
+}
+
+QStringList IniFile::keyNames(const QString &section) const
+{
+    QMutexLocker lock(&iniMutex());
+    const Document doc = load(m_path);
+    const SectionRange range = findSection(doc, section);
+    QStringList names;
+    for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
+        const auto entry = keyLine(doc.lines[i].text);
+        if (entry && !entry->first.startsWith(u';') && !names.contains(entry->first, Qt::CaseInsensitive))
+            names.append(entry->first);
+    }
+    return names;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value) || key.contains(u'=')
+        || section.contains(u']') || trimBlanks(section).isEmpty() || trimBlanks(key).isEmpty())
+        return false;
+    QMutexLocker lock(&iniMutex());
+    Document doc = load(m_path);
+    const QByteArray before = serialize(doc);
+    const SectionRange range = findSection(doc, section);
+    if (range.header < 0) {
+        insertLine(doc, doc.lines.size(), u'[' + trimBlanks(section) + u']');
+        insertLine(doc, doc.lines.size(), trimBlanks(key) + u'=' + value);
+        return save(m_path, doc, before);
+    }
+    const qsizetype at = findKey(doc, range, key);
+    if (at >= 0) {
+        // The key keeps its spelling; the rest of the line is the new value.
+        Line &line = doc.lines[at];
+        line.text = keyLine(line.text)->first + u'=' + value;
+        line.raw = encodeText(line.text, doc);
+        return save(m_path, doc, before);
+    }
+    // A new key goes after the section's last non-blank line.
+    qsizetype insertAt = range.end;
+    while (insertAt > range.header + 1 && trimBlanks(doc.lines[insertAt - 1].text).isEmpty())
+        --insertAt;
+    insertLine(doc, insertAt, trimBlanks(key) + u'=' + value);
+    return save(m_path, doc, before);
+}
+
+bool IniFile::deleteKey(const QString &section, const QString &key)
+{
+    QMutexLocker lock(&iniMutex());
+    Document doc = load(m_path);
+    if (!doc.existed)
+        return true;
+    const QByteArray before = serialize(doc);
+    const SectionRange range = findSection(doc, section);
+    const qsizetype at = range.header >= 0 ? findKey(doc, range, key) : -1;
+    if (at < 0)
+        return true;
+    doc.lines.removeAt(at);
+    return save(m_path, doc, before);
+}
+
+bool IniFile::deleteSection(const QString &section)
+{
+    QMutexLocker lock(&iniMutex());
+    Document doc = load(m_path);
+    if (!doc.existed)
+        return true;
+    const QByteArray before = serialize(doc);
+    const SectionRange range = findSection(doc, section);
+    if (range.header < 0)
+        return true;
+    doc.lines.remove(range.header, range.end - range.header);
+    return save(m_path, doc, before);
+}
