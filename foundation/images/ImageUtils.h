@@ -1,0 +1,57 @@
+#pragma once
+
+// Pictures on their way into the card database: a checked, size-limited copy for
+// storage, the 80-pixel-high thumbnails the record grids show, and the 24-bit
+// device-independent bitmaps other code hands to the printer SDK.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace Utils {
+
+// Limits of a stored picture.
+constexpr qint64 kMaxImageFileBytes = 31457280; // 30 MiB
+constexpr quint64 kMaxImagePixels = 25000000;
+constexpr int kStandardImageSize = 2080;
+constexpr int kThumbnailHeight = 80;
+
+// A temporary copy of the picture in the project's ImageTmp folder, shrunk to fit
+// 2080 x 2080 and re-encoded; empty on any failure (the copy is then removed). A
+// non-zero trace id adds "[AddCard][AddAndClose][Trace=...]" lines to the log.
+QString ImageResize(const QString &sourcePath, std::uint64_t traceId = 0);
+
+// The 80-pixel-high thumbnail on opaque white, RGB888; a null image when a side is
+// 0 or the thumbnail would be narrower than one pixel.
+QImage MakeThumbnail(const QImage &source);
+// Writes the thumbnail of the picture to the target: PNG for ".png", else JPEG at 90.
+bool BitmapResize(const QString &targetPath, const QImage &source);
+// The picture of a file composed on opaque white; null on failure.
+QImage GetDispatch(const QString &imagePath);
+// The thumbnail a grid cell shows for an image file or an encoded picture.
+QImage GetImageDispatch(const QString &imagePath);
+QImage GetBlobDispatch(const QByteArray &encodedPicture);
+
+// A 24-bit bottom-up device-independent bitmap: the 40-byte information header
+// followed by 4 zero bytes (44 bytes), and the pixel rows, each padded to 4 bytes,
+// the last row of the picture first, blue-green-red.
+struct Dib24 {
+    int width = 0;
+    int height = 0;
+    QByteArray header; // 44 bytes
+    QByteArray bits;   // stride() * height bytes, zeroed
+
+    int stride() const { return ((width * 3) + 3) & ~3; }
+    uchar *row(int y) { return reinterpret_cast<uchar *>(bits.data()) + qsizetype(height - 1 - y) * stride(); }
+    QImage toImage() const;
+};
+
+// std::nullopt when a side is not positive or the pixels cannot be allocated.
+std::optional<Dib24> CreateDIB24(int width, int height);
+// The same bitmap; kept as its own call for the callers that ask for the header.
+std::optional<Dib24> CreateDIB24Ex(int width, int height);
+
+} // namespace Utils
