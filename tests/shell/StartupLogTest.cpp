@@ -1,0 +1,203 @@
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/SettingsFile.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The log of the day the run started or, when it crossed midnight, of the next day.
+QString todaysLog(const QString &folder, const QDate &startDay)
+{
+    for (const QDate &d : {startDay, startDay.addDays(1)}) {
+        const QString path = folder + u'/' + Utils::ProgramLogFileName(d);
+        if (QFile::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+class StartupLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Places::setProgramFolderForTests(m_program.path());
+        Places::setLogFolderForTests(m_logs.path());
+        Utils::SetLogSwitch(false);
+    }
+    void TearDown() override
+    {
+        Utils::SetLogSwitch(false);
+        Places::setProgramFolderForTests({});
+        Places::setLogFolderForTests({});
+    }
+
+    TempFolder m_program;
+    TempFolder m_logs;
+};
+
+TEST_F(StartupLogTest, SettingsFileSwitchesTheLogOn)
+{
+    const struct {
+        const char *name;
+        QByteArray settings; // null: no settings file
+        bool logs;
+    } cases[] = {
+        {"YES", "[LOG]\r\nSETLOG=YES\r\n", true},
+        {"blanks in the file are trimmed by the reader", "[log]\r\n setlog =  YES \r\n", true},
+        {"other letter case", "[LOG]\r\nSETLOG=yes\r\n", false},
+        {"blanks kept inside quotes", "[LOG]\r\nSETLOG=\" YES\"\r\n", false},
+        {"NO", "[LOG]\r\nSETLOG=NO\r\n", false},
+        {"key missing", "[LOG]\r\nOldPrintLog=TRUE\r\n", false},
+        {"no settings file", QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Utils::SetLogSwitch(false);
+        QFile::remove(Utils::SettingsFilePath());
+        if (!c.settings.isNull())
+            m_program.write(u"VANTA_Lumidesk.ini"_s, c.settings);
+        const QDate day = QDate::currentDate();
+
+        EXPECT_EQ(Utils::EnableLogFromSetting(Utils::GetIniString(u"LOG"_s, u"SETLOG"_s, QString())), c.logs);
+        Utils::WriteLog(u"StartupLogTest", u"%s", QString::fromLatin1(c.name));
+
+        const QString log = todaysLog(m_logs.path(), day);
+        EXPECT_EQ(!log.isEmpty(), c.logs);
+        QFile::remove(log);
+    }
+}
+
+// Runs a copy of the program from a folder of its own, with the given settings file.
+class ProgramRunTest : public ::testing::Test
+{
+protected:
+    // Returns the program's exit code, or -1 when it did not finish.
+    int runProgram(const QByteArray &settings)
+    {
+        const QString source = QStringLiteral(KALVIO_PROGRAM_DIR "/kalvio-id-design");
+        const QString program = m_program.file(u"kalvio-id-design"_s);
+        if (!QFile::exists(program) && !QFile::copy(source, program))
+            return -2;
+        QFile::remove(m_program.file(u"VANTA_Lumidesk.ini"_s));
+        if (!settings.isNull())
+            m_program.write(u"VANTA_Lumidesk.ini"_s, settings);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VANTA_LOG_DIR"_s, m_logs.file(u"vantalog"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        process.setProcessEnvironment(env);
+        // Started from a folder whose own settings file asks for the log: it is not read.
+        m_current.write(u"VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
+        process.setWorkingDirectory(m_current.path());
+        process.start(program, {});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        m_stderr = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString logFolder() const { return m_logs.file(u"vantalog"_s); }
+
+    TempFolder m_program;
+    TempFolder m_logs;
+    TempFolder m_current;
+    QByteArray m_stderr;
+};
+
+TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
+{
+    const QDate day = QDate::currentDate();
+    ASSERT_EQ(runProgram("[LOG]\r\nSETLOG=YES\r\n"), 0) << m_stderr.toStdString();
+
+    const QString log = todaysLog(logFolder(), day);
+    ASSERT_FALSE(log.isEmpty()) << "no vantaproc log in " << logFolder().toStdString();
+    const QByteArray bytes = readAll(log);
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    ASSERT_EQ(bytes.size() % 2, 0) << "UTF-16LE has whole code units";
+
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    ASSERT_TRUE(text.endsWith(u"\r\n"_s));
+    const QStringList lines = text.chopped(2).split(u"\r\n"_s);
+    const QRegularExpression lineFormat(
+        u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} - \\[([^\\]]+)\\] (.*)$"_s);
+    // A first start in an empty log folder: the pruning count finds no log yet and
+    // says so, then the banner follows.
+    const struct {
+        QString tag;
+        QString text;
+    } expected[] = {
+        {u"Utils::CountingLOGFile"_s, u"^NOT EXIST FILE$"_s},
+        {u"CDApp::InitInstance"_s, u"^################# VANTA LUMIDESK START #################$"_s},
+        {u"CDApp::InitInstance"_s, u"^.+ Ver : \\d+\\.\\d+\\.\\d+"_s},
+        {u"CDApp::InitInstance"_s, u"^Build Date : \\d{4}-\\d{2}-\\d{2}$"_s},
+        {u"CDApp::InitInstance"_s, u"^OS Type : \\S+$"_s},
+    };
+    ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const auto match = lineFormat.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch());
+        EXPECT_EQ(match.captured(1), expected[i].tag);
+        EXPECT_TRUE(QRegularExpression(expected[i].text).match(match.captured(2)).hasMatch());
+    }
+}
+
+TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
+{
+    const struct {
+        const char *name;
+        QByteArray settings;
+    } cases[] = {
+        {"installed default", readAll(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini"))},
+        {"SETLOG=NO", "[LOG]\r\nSETLOG=NO\r\n"},
+        {"no settings file", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runProgram(c.settings), 0) << m_stderr.toStdString();
+        EXPECT_FALSE(QDir(logFolder()).exists()) << "the log folder is not even made";
+    }
+}
+
+TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
+{
+    const QString path = QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini");
+    ASSERT_TRUE(QFile::exists(path));
+    TempFolder program;
+    QFile::copy(path, program.file(u"VANTA_Lumidesk.ini"_s));
+    Places::setProgramFolderForTests(program.path());
+    for (const Utils::SettingInfo *info = Utils::SettingsBegin(); info != Utils::SettingsEnd(); ++info) {
+        const QString section = QString::fromUtf16(info->section);
+        const QString key = QString::fromUtf16(info->name);
+        SCOPED_TRACE((section + u'/' + key).toStdString());
+        // A sentinel default shows whether the key is present at all.
+        EXPECT_EQ(Utils::GetIniString(section, key, u"<absent>"_s), QString::fromUtf16(info->defaultValue));
+    }
+    Places::setProgramFolderForTests({});
+}
+
+} // namespace
