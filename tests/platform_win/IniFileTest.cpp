@@ -3,6 +3,7 @@
 
 #include "TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,21 @@ TEST(IniFileTest, FailedWriteKeepsTheFile)
     if (written)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+TEST(IniFileTest, WriteReplacesTheFileInsteadOfOverwritingIt)
+{
+    // A reader that opened the file before the write still reads the whole old file:
+    // the new content went to a new file that replaced it, so a write that stops
+    // half-way can never leave a truncated settings file behind.
+    TempFolder dir;
+    const QString path = dir.write(QStringLiteral("t.ini"), "[A]\r\nk=old\r\n");
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(IniFile(path).writeString(u"A"_s, u"k"_s, u"new"_s));
+    EXPECT_EQ(before.readAll(), QByteArray("[A]\r\nk=old\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=new\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"t.ini"_s}) << "no temporary file left";
 }
 
 TEST(IniFileTest, ConcurrentWritersLoseNothing)
