@@ -61,6 +61,7 @@ struct Line {
 
 struct Document {
     bool existed = false;
+    bool unreadable = false; // present but not readable: never replaced by a write
     Encoding encoding = Encoding::Utf8;
     int codePage = 0;
     QByteArray bom;
@@ -182,6 +183,8 @@ Document load(const QString &path)
     if (file.open(QIODevice::ReadOnly)) {
         doc.existed = true;
         bytes = file.readAll();
+    } else if (file.exists()) {
+        doc.unreadable = true;
     }
     QByteArray body = bytes;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -221,6 +224,8 @@ QByteArray serialize(const Document &doc)
 
 bool save(const QString &path, const Document &doc, const QByteArray &before)
 {
+    if (doc.unreadable)
+        return false;
     const QByteArray bytes = serialize(doc);
     if (doc.existed && bytes == before)
         return true;

@@ -285,6 +285,23 @@ TEST(IniFileTest, WriteReplacesTheFileInsteadOfOverwritingIt)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"t.ini"_s}) << "no temporary file left";
 }
 
+TEST(IniFileTest, UnreadableFileIsNotReplaced)
+{
+    // A file that exists but cannot be read would otherwise be replaced by a file
+    // holding only the written key.
+    TempFolder dir;
+    const QString path = dir.write(QStringLiteral("t.ini"), "[A]\r\nk=1\r\n");
+    QFile::setPermissions(path, QFile::Permissions());
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    IniFile ini(path);
+    EXPECT_EQ(ini.getString(u"A"_s, u"k"_s, u"d"_s, 64), u"d"_s);
+    EXPECT_FALSE(ini.writeString(u"A"_s, u"j"_s, u"2"_s));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+}
+
 TEST(IniFileTest, ConcurrentWritersLoseNothing)
 {
     TempFolder dir;
