@@ -1,0 +1,551 @@
+#include "platform/workbook/NumberFormatter.h"
+
+#include "platform/workbook/SerialDate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char *const monthNames[12] = {"January", "February", "March", "April", "May", "June", "July",
+                                    "August", "September", "October", "November", "December"};
+const char *const dayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+bool isPlaceholder(FormatToken::Kind kind)
+{
+    return kind == FormatToken::Zero || kind == FormatToken::Hash || kind == FormatToken::Question;
+}
+
+struct Digits
+{
+    QString integer;  // without leading zeros; empty for zero
+    QString fraction; // exactly the requested number of digits
+};
+
+// |v| rounded half away from zero to `decimals` places after cutting it to the 15
+// significant digits a spreadsheet keeps (so 2.675 rounds to 2.68, as users expect).
+Digits roundedDigits(double v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(v));
+    std::string all;
+    all += buffer[0];
+    all.append(buffer + 2, 14);
+    const int exponent = std::atoi(buffer + 17);
+    int point = exponent + 1;
+    if (point < 0) {
+        all.insert(0, size_t(-point), '0');
+        point = 0;
+    }
+    if (int(all.size()) < point)
+        all.append(size_t(point - int(all.size())), '0');
+    std::string fraction = all.substr(size_t(point));
+    std::string integer = all.substr(0, size_t(point));
+    bool roundUp = false;
+    if (int(fraction.size()) > decimals) {
+        roundUp = fraction[size_t(decimals)] >= '5';
+        fraction.resize(size_t(decimals));
+    } else {
+        fraction.append(size_t(decimals - int(fraction.size())), '0');
+    }
+    std::string joined = integer + fraction;
+    if (roundUp) {
+        int i = int(joined.size()) - 1;
+        for (; i >= 0; --i) {
+            if (joined[size_t(i)] == '9') {
+                joined[size_t(i)] = '0';
+            } else {
+                ++joined[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            joined.insert(0, 1, '1');
+    }
+    integer = joined.substr(0, joined.size() - size_t(decimals));
+    fraction = joined.substr(joined.size() - size_t(decimals));
+    const size_t firstNonZero = integer.find_first_not_of('0');
+    integer = firstNonZero == std::string::npos ? std::string() : integer.substr(firstNonZero);
+    return {QString::fromLatin1(integer), QString::fromLatin1(fraction)};
+}
+
+QString zeroPadded(qint64 value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+class SectionRenderer
+{
+public:
+    SectionRenderer(const FormatSection &section) : m_tokens(section.tokens), m_section(section) {}
+
+    QString number(double v) const;
+    QString dateTime(double v) const;
+
+private:
+    // Integer placeholders in [begin, end) filled from the right with `digits`; extra
+    // leading digits go to the first placeholder. Literals in between stay in place.
+    void integerPart(QString &out, size_t begin, size_t end, const QString &digits, bool thousands, bool bare = false) const;
+    void fractionPart(QString &out, size_t begin, size_t end, const QString &digits) const;
+    QString plain(double v) const;
+    QString scientific(double v, size_t exponentAt) const;
+    QString fraction(double v, size_t slashAt) const;
+
+    const std::vector<FormatToken> &m_tokens;
+    const FormatSection &m_section;
+};
+
+void SectionRenderer::integerPart(QString &out, size_t begin, size_t end, const QString &digits, bool thousands, bool bare) const
+{
+    int count = 0;
+    for (size_t i = begin; i < end; ++i)
+        count += isPlaceholder(m_tokens[i].kind) ? 1 : 0;
+    const int length = int(digits.size());
+    auto emitDigit = [&](QChar digit, int position) {
+        out += digit;
+        if (thousands && position > 0 && position % 3 == 0)
+            out += u',';
+    };
+    int index = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const FormatToken &token = m_tokens[i];
+        if (isPlaceholder(token.kind)) {
+            const int position = count - 1 - index;
+            if (index == 0)
+                for (int j = 0; j < length - count; ++j)
+                    emitDigit(digits[j], length - 1 - j);
+            if (position < length)
+                emitDigit(digits[length - 1 - position], position);
+            else if (token.kind == FormatToken::Zero)
+                emitDigit(u'0', position);
+            else if (token.kind == FormatToken::Question)
+                out += u' ';
+            ++index;
+        } else if (token.kind == FormatToken::Literal || token.kind == FormatToken::Percent) {
+            out += token.text;
+        } else if (token.kind == FormatToken::General || token.kind == FormatToken::TextValue) {
+            out += digits.isEmpty() ? QStringLiteral("0") : digits;
+        }
+    }
+    // ".00" still shows the integer digits before the point.
+    if (bare && count == 0 && !digits.isEmpty()) {
+        for (int j = 0; j < length; ++j)
+            emitDigit(digits[j], length - 1 - j);
+    }
+}
+
+void SectionRenderer::fractionPart(QString &out, size_t begin, size_t end, const QString &digits) const
+{
+    std::vector<size_t> places;
+    for (size_t i = begin; i < end; ++i)
+        if (isPlaceholder(m_tokens[i].kind))
+            places.push_back(i);
+    // Trailing zeros are dropped under # and blanked under ?, up to the last 0 placeholder.
+    size_t kept = places.size();
+    while (kept > 0 && m_tokens[places[kept - 1]].kind != FormatToken::Zero && digits[qsizetype(kept - 1)] == u'0')
+        --kept;
+    size_t index = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const FormatToken &token = m_tokens[i];
+        if (isPlaceholder(token.kind)) {
+            if (index < kept)
+                out += digits[qsizetype(index)];
+            else if (token.kind == FormatToken::Question)
+                out += u' ';
+            ++index;
+        } else if (token.kind == FormatToken::Literal || token.kind == FormatToken::Percent) {
+            out += token.text;
+        }
+    }
+}
+
+QString SectionRenderer::number(double v) const
+{
+    for (const FormatToken &token : m_tokens) {
+        if (token.kind == FormatToken::Percent)
+            v *= 100;
+        else if (token.kind == FormatToken::Comma && token.count == 1)
+            v /= 1000;
+    }
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        if (m_tokens[i].kind == FormatToken::Exponent)
+            return scientific(v, i);
+        if (m_tokens[i].kind == FormatToken::Slash)
+            return fraction(v, i);
+    }
+    return plain(v);
+}
+
+QString SectionRenderer::plain(double v) const
+{
+    size_t point = m_tokens.size();
+    bool thousands = false;
+    int decimals = 0;
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        if (m_tokens[i].kind == FormatToken::Point && point == m_tokens.size())
+            point = i;
+        else if (m_tokens[i].kind == FormatToken::Comma && m_tokens[i].count == 0)
+            thousands = true;
+        else if (point < i && isPlaceholder(m_tokens[i].kind))
+            ++decimals;
+    }
+    const Digits digits = roundedDigits(v, decimals);
+    QString out;
+    integerPart(out, 0, point, digits.integer, thousands, decimals > 0);
+    if (point < m_tokens.size()) {
+        out += u'.';
+        fractionPart(out, point + 1, m_tokens.size(), digits.fraction);
+    }
+    return out;
+}
+
+QString SectionRenderer::scientific(double v, size_t exponentAt) const
+{
+    size_t point = exponentAt;
+    int integerCount = 0;
+    int decimals = 0;
+    bool hashInInteger = false;
+    for (size_t i = 0; i < exponentAt; ++i) {
+        if (m_tokens[i].kind == FormatToken::Point && point == exponentAt)
+            point = i;
+        else if (isPlaceholder(m_tokens[i].kind)) {
+            if (point < i)
+                ++decimals;
+            else {
+                ++integerCount;
+                hashInInteger = hashInInteger || m_tokens[i].kind == FormatToken::Hash;
+            }
+        }
+    }
+    const int width = std::max(integerCount, 1);
+    // With "##0.0E+0" the exponent is a multiple of the integer width (engineering).
+    const bool engineering = width > 1 && hashInInteger;
+    int exponent = 0;
+    Digits mantissa = roundedDigits(0, decimals);
+    if (v != 0) {
+        const int magnitude = int(std::floor(std::log10(v)));
+        exponent = engineering ? int(std::floor(double(magnitude) / width)) * width : magnitude - (width - 1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            mantissa = roundedDigits(v / std::pow(10.0, exponent), decimals);
+            if (mantissa.integer.size() <= width)
+                break;
+            exponent += engineering ? width : 1;
+        }
+    }
+    QString out;
+    integerPart(out, 0, point, mantissa.integer, false);
+    if (point < exponentAt) {
+        out += u'.';
+        fractionPart(out, point + 1, exponentAt, mantissa.fraction);
+    }
+    const FormatToken &marker = m_tokens[exponentAt];
+    out += marker.text;
+    if (exponent < 0)
+        out += u'-';
+    else if (marker.plus)
+        out += u'+';
+    size_t end = exponentAt + 1;
+    int exponentDigits = 0;
+    while (end < m_tokens.size() && isPlaceholder(m_tokens[end].kind)) {
+        ++exponentDigits;
+        ++end;
+    }
+    out += zeroPadded(std::abs(exponent), exponentDigits);
+    for (size_t i = end; i < m_tokens.size(); ++i)
+        if (m_tokens[i].kind == FormatToken::Literal || m_tokens[i].kind == FormatToken::Percent)
+            out += m_tokens[i].text;
+    return out;
+}
+
+QString SectionRenderer::fraction(double v, size_t slashAt) const
+{
+    size_t numeratorStart = slashAt;
+    while (numeratorStart > 0 && isPlaceholder(m_tokens[numeratorStart - 1].kind))
+        --numeratorStart;
+    bool hasWhole = false;
+    for (size_t i = 0; i < numeratorStart; ++i)
+        hasWhole = hasWhole || isPlaceholder(m_tokens[i].kind);
+    size_t denominatorEnd = slashAt + 1;
+    int denominatorDigits = 0;
+    while (denominatorEnd < m_tokens.size() && isPlaceholder(m_tokens[denominatorEnd].kind)) {
+        ++denominatorDigits;
+        ++denominatorEnd;
+    }
+    int fixedDenominator = 0;
+    QString fixedRest;
+    if (denominatorDigits == 0 && denominatorEnd < m_tokens.size()) {
+        const QString &text = m_tokens[denominatorEnd].text;
+        qsizetype digitsEnd = 0;
+        while (digitsEnd < text.size() && text[digitsEnd].isDigit())
+            ++digitsEnd;
+        fixedDenominator = text.left(std::min<qsizetype>(digitsEnd, 6)).toInt();
+        fixedRest = text.mid(digitsEnd);
+        ++denominatorEnd;
+    }
+    double whole = hasWhole ? std::floor(v) : 0;
+    const double part = v - whole;
+    qint64 numerator = 0;
+    qint64 denominator = 1;
+    if (fixedDenominator > 0) {
+        denominator = fixedDenominator;
+        numerator = qint64(std::llround(part * double(denominator)));
+    } else {
+        const int maxDenominator = int(std::pow(10.0, std::min(denominatorDigits, 4))) - 1;
+        double bestError = 2;
+        for (int d = 1; d <= maxDenominator; ++d) {
+            const qint64 n = std::llround(part * d);
+            const double error = std::fabs(part - double(n) / d);
+            if (error < bestError - 1e-12) {
+                bestError = error;
+                numerator = n;
+                denominator = d;
+            }
+        }
+    }
+    if (hasWhole && numerator == denominator && fixedDenominator == 0) {
+        whole += 1;
+        numerator = 0;
+    }
+    QString out;
+    const QString wholeDigits = whole == 0 ? QString() : QString::number(qint64(whole));
+    if (hasWhole && numerator == 0) {
+        // No fraction to show: the whole number, the fraction's place left blank.
+        integerPart(out, 0, numeratorStart, wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits, false);
+        const int blank = int(slashAt - numeratorStart) + 1 + std::max(denominatorDigits, int(QString::number(fixedDenominator).size()));
+        out += QString(blank, u' ');
+        return out;
+    }
+    integerPart(out, 0, numeratorStart, wholeDigits, false);
+    integerPart(out, numeratorStart, slashAt, QString::number(numerator), false);
+    out += u'/';
+    if (fixedDenominator > 0) {
+        out += QString::number(fixedDenominator) + fixedRest;
+    } else {
+        const QString digits = QString::number(denominator);
+        out += digits;
+        for (int i = int(digits.size()); i < denominatorDigits; ++i) {
+            const FormatToken::Kind kind = m_tokens[slashAt + 1 + size_t(i)].kind;
+            if (kind == FormatToken::Question)
+                out += u' ';
+        }
+    }
+    for (size_t i = denominatorEnd; i < m_tokens.size(); ++i)
+        if (m_tokens[i].kind == FormatToken::Literal || m_tokens[i].kind == FormatToken::Percent)
+            out += m_tokens[i].text;
+    return out;
+}
+
+QString SectionRenderer::dateTime(double v) const
+{
+    int subDigits = 0;
+    for (const FormatToken &token : m_tokens)
+        if (token.kind == FormatToken::SubSecond)
+            subDigits = std::max(subDigits, token.count);
+    qint64 unitsPerSecond = 1;
+    for (int i = 0; i < subDigits; ++i)
+        unitsPerSecond *= 10;
+    // Round once to the finest unit shown, so 23:59:59.6 shown without fractions
+    // becomes the next day's 00:00:00, as a spreadsheet shows it.
+    const qint64 units = std::llround(v * 86400.0 * double(unitsPerSecond));
+    const qint64 unitsPerDay = 86400 * unitsPerSecond;
+    const qint64 days = units / unitsPerDay;
+    const std::optional<SerialDate> date = SerialDate::fromSerial(days);
+    if (!date)
+        return NumberFormatter::general(v);
+    const qint64 totalSeconds = units / unitsPerSecond;
+    const qint64 sub = units % unitsPerSecond;
+    const qint64 secondOfDay = totalSeconds % 86400;
+    const int hour = int(secondOfDay / 3600);
+    const int minute = int(secondOfDay / 60 % 60);
+    const int second = int(secondOfDay % 60);
+    QString out;
+    for (const FormatToken &token : m_tokens) {
+        switch (token.kind) {
+        case FormatToken::Year:
+            out += token.count <= 2 ? zeroPadded(date->year % 100, 2) : zeroPadded(date->year, 4);
+            break;
+        case FormatToken::Month:
+            if (token.count <= 2)
+                out += zeroPadded(date->month, token.count);
+            else if (token.count == 3)
+                out += QString::fromLatin1(monthNames[date->month - 1], 3);
+            else if (token.count == 5)
+                out += QString::fromLatin1(monthNames[date->month - 1], 1);
+            else
+                out += QString::fromLatin1(monthNames[date->month - 1]);
+            break;
+        case FormatToken::Day:
+            if (token.count <= 2)
+                out += zeroPadded(date->day, token.count);
+            else if (token.count == 3)
+                out += QString::fromLatin1(dayNames[date->weekday], 3);
+            else
+                out += QString::fromLatin1(dayNames[date->weekday]);
+            break;
+        case FormatToken::Hour: {
+            int shown = hour;
+            if (m_section.hasAmPm)
+                shown = hour % 12 == 0 ? 12 : hour % 12;
+            out += zeroPadded(shown, std::min(token.count, 2));
+            break;
+        }
+        case FormatToken::Minute:
+            out += zeroPadded(minute, std::min(token.count, 2));
+            break;
+        case FormatToken::Second:
+            out += zeroPadded(second, std::min(token.count, 2));
+            break;
+        case FormatToken::SubSecond:
+            out += u'.' + zeroPadded(sub, subDigits).left(token.count);
+            break;
+        case FormatToken::AmPm:
+            if (token.count == 2)
+                out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            else
+                out += hour < 12 ? token.text.at(0) : token.text.at(2);
+            break;
+        case FormatToken::ElapsedHours:
+            out += zeroPadded(totalSeconds / 3600, token.count);
+            break;
+        case FormatToken::ElapsedMinutes:
+            out += zeroPadded(totalSeconds / 60, token.count);
+            break;
+        case FormatToken::ElapsedSeconds:
+            out += zeroPadded(totalSeconds, token.count);
+            break;
+        case FormatToken::Literal:
+        case FormatToken::Percent:
+            out += token.text;
+            break;
+        case FormatToken::General:
+            out += NumberFormatter::general(v);
+            break;
+        default:
+            break;
+        }
+    }
+    // After an elapsed unit the smaller units are the remainders, as set above; an
+    // elapsed-minutes field leaves seconds as the remainder of the minute as well.
+    return out;
+}
+
+} // namespace
+
+NumberFormatter::NumberFormatter(QStringView code)
+    : m_code(code.trimmed().isEmpty() ? QStringView(u"General") : code)
+{
+}
+
+QString NumberFormatter::general(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    if (magnitude >= 1e11 || magnitude < 1e-9) {
+        int exponent = int(std::floor(std::log10(magnitude)));
+        Digits mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
+        if (mantissa.integer.size() > 1) {
+            ++exponent;
+            mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
+        }
+        QString fraction = mantissa.fraction;
+        while (fraction.endsWith(u'0'))
+            fraction.chop(1);
+        return sign + mantissa.integer + (fraction.isEmpty() ? QString() : u'.' + fraction) + u'E'
+             + (exponent < 0 ? u'-' : u'+') + zeroPadded(std::abs(exponent), 2);
+    }
+    // Eleven characters at most: the integer digits, the point, the decimals.
+    const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    int decimals = std::max(0, 10 - integerDigits);
+    Digits digits = roundedDigits(magnitude, decimals);
+    QString fraction = digits.fraction;
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (digits.integer.isEmpty() && fraction.isEmpty())
+        return QStringLiteral("0");
+    return sign + (digits.integer.isEmpty() ? QStringLiteral("0") : digits.integer)
+         + (fraction.isEmpty() ? QString() : u'.' + fraction);
+}
+
+QString NumberFormatter::format(double value) const
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    const auto &sections = m_code.sections();
+    const size_t numeric = std::min<size_t>(sections.size(), 3);
+    bool conditional = false;
+    for (size_t i = 0; i < numeric; ++i)
+        conditional = conditional || sections[i].hasCondition;
+    const FormatSection *chosen = nullptr;
+    bool showSign = true;
+    if (conditional) {
+        // As without conditions, the second section shows the value without its sign.
+        if (sections[0].conditionHolds(value)) {
+            chosen = &sections[0];
+        } else if (numeric >= 2 && sections[1].conditionHolds(value)) {
+            chosen = &sections[1];
+            showSign = false;
+        } else if (numeric >= 3) {
+            chosen = &sections[2];
+        } else {
+            return general(value);
+        }
+    } else if (numeric == 1 || value > 0 || (value == 0 && numeric < 3)) {
+        chosen = &sections[0];
+    } else if (value < 0) {
+        chosen = &sections[1];
+        showSign = false;
+    } else {
+        chosen = &sections[2];
+    }
+    const SectionRenderer renderer(*chosen);
+    const double magnitude = std::fabs(value);
+    if (chosen->isDateTime) {
+        // A negative date or time has no calendar form; show the plain number.
+        if (value < 0)
+            return general(value);
+        return renderer.dateTime(value);
+    }
+    bool placeholders = false;
+    for (const FormatToken &token : chosen->tokens)
+        placeholders = placeholders || isPlaceholder(token.kind);
+    if (!placeholders && (chosen->isGeneral || chosen->hasText)) {
+        QString out;
+        for (const FormatToken &token : chosen->tokens) {
+            if (token.kind == FormatToken::General || token.kind == FormatToken::TextValue)
+                out += general(showSign ? value : magnitude);
+            else if (token.kind == FormatToken::Literal || token.kind == FormatToken::Percent)
+                out += token.text;
+        }
+        return out;
+    }
+    const QString text = renderer.number(magnitude);
+    return showSign && value < 0 ? u'-' + text : text;
+}
+
+QString NumberFormatter::formatText(const QString &text) const
+{
+    const auto &sections = m_code.sections();
+    const FormatSection *chosen = nullptr;
+    if (sections.size() >= 4)
+        chosen = &sections[3];
+    else
+        for (const FormatSection &section : sections)
+            if (section.hasText && !chosen)
+                chosen = &section;
+    if (!chosen)
+        return text;
+    QString out;
+    for (const FormatToken &token : chosen->tokens) {
+        if (token.kind == FormatToken::TextValue)
+            out += text;
+        else if (token.kind == FormatToken::Literal)
+            out += token.text;
+    }
+    return out;
+}

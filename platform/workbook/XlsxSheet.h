@@ -1,0 +1,62 @@
+#pragma once
+
+// One worksheet of an .xlsx workbook: its title and the cells that exist in it, walked
+// row by row or column by column, or looked up by position.
+
+#include "foundation/Result.h"
+#include "platform/workbook/XlsxCell.h"
+#include "platform/workbook/XlsxStyles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct CellRange
+{
+    int firstColumn = 0;
+    int firstRow = 0;
+    int lastColumn = 0;
+    int lastRow = 0;
+    bool isEmpty() const { return lastRow == 0; }
+    int rowCount() const { return isEmpty() ? 0 : lastRow - firstRow + 1; }
+    int columnCount() const { return isEmpty() ? 0 : lastColumn - firstColumn + 1; }
+};
+
+class XlsxSheet
+{
+public:
+    static constexpr int maxRows = 1048576;
+    static constexpr int maxColumns = 16384;
+
+    // Reads a worksheet part. Shared strings are the workbook's; a cell that refers to
+    // one it does not have, or a position outside the sheet, is a format error.
+    static Result<XlsxSheet> parse(QByteArray xml, const QString &title,
+                                   const std::vector<QString> &sharedStrings,
+                                   std::shared_ptr<const XlsxStyles> styles);
+
+    const QString &title() const { return m_title; }
+
+    // Row by row, each row from column A on.
+    const std::vector<XlsxCell> &cells() const { return m_cells; }
+    // Column by column, each column from the top.
+    std::vector<const XlsxCell *> cellsByColumn() const;
+    // The cell at (column, row), both 1-based; null when the sheet has no cell there.
+    const XlsxCell *cell(int column, int row) const;
+
+    // The rows and columns spanned by the cells that hold a value (empty cells skipped).
+    CellRange usedRange() const;
+    int rowCount() const { return usedRange().rowCount(); }
+    int columnCount() const { return usedRange().columnCount(); }
+
+    NumberFormat numberFormat(const XlsxCell &cell) const;
+
+private:
+    QString m_title;
+    std::vector<XlsxCell> m_cells;
+    std::shared_ptr<const XlsxStyles> m_styles;
+};
+
+// Spreadsheet column letters of a 1-based column: 1 "A", 26 "Z", 27 "AA".
+QString columnLetters(int column);

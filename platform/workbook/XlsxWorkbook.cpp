@@ -1,0 +1,232 @@
+#include "platform/workbook/XlsxWorkbook.h"
+
+#include "platform/workbook/OoxmlText.h"
+#include "platform/workbook/XlsxXml.h"
+#include "platform/workbook/ZipPackage.h"
+
+#include <QFile>
+
+namespace {
+
+struct Relationship
+{
+    QString type;
+    QString target;
+};
+
+// Reads parts while counting what has been unpacked against the total limit.
+class PartReader
+{
+public:
+    PartReader(const ZipPackage &package, const XlsxLimits &limits) : m_package(package), m_limits(limits) {}
+
+    Result<QByteArray> read(const QString &name)
+    {
+        const qint64 left = std::min(m_limits.maxPartSize, m_limits.maxTotalSize - m_total);
+        Result<QByteArray> bytes = m_package.read(name, std::max<qint64>(left, 0));
+        if (bytes)
+            m_total += bytes->size();
+        return bytes;
+    }
+    bool contains(const QString &name) const { return m_package.contains(name); }
+
+private:
+    const ZipPackage &m_package;
+    const XlsxLimits &m_limits;
+    qint64 m_total = 0;
+};
+
+QString folderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target made into a part name: relative to the source part's folder,
+// or from the package root when it starts with "/"; "." and ".." resolved.
+QString resolveTarget(const QString &sourceFolder, const QString &target)
+{
+    const QString joined = target.startsWith(u'/') ? target.mid(1) : sourceFolder + target;
+    QStringList parts;
+    for (const QString &piece : joined.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == u".")
+            continue;
+        if (piece == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(piece);
+    }
+    return parts.join(u'/');
+}
+
+QString relationshipsOf(const QString &part)
+{
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) + QStringLiteral(".rels");
+}
+
+QHash<QString, Relationship> readRelationships(PartReader &reader, const QString &part)
+{
+    QHash<QString, Relationship> result;
+    const QString name = relationshipsOf(part);
+    if (!reader.contains(name))
+        return result;
+    Result<QByteArray> bytes = reader.read(name);
+    if (!bytes)
+        return result;
+    QByteArray xml = bytes.takeValue();
+    pugi::xml_document document;
+    if (!document.load_buffer_inplace(xml.data(), size_t(xml.size()), XlsxXml::parseOptions))
+        return result;
+    const QString folder = folderOf(part);
+    for (pugi::xml_node node : document.document_element().children()) {
+        if (!XlsxXml::is(node, "Relationship"))
+            continue;
+        if (std::strcmp(node.attribute("TargetMode").value(), "External") == 0)
+            continue;
+        result.insert(QString::fromUtf8(node.attribute("Id").value()),
+                      {QString::fromUtf8(node.attribute("Type").value()),
+                       resolveTarget(folder, QString::fromUtf8(node.attribute("Target").value()))});
+    }
+    return result;
+}
+
+QString targetOfType(const QHash<QString, Relationship> &relationships, QStringView typeEnd)
+{
+    for (const Relationship &relationship : relationships)
+        if (relationship.type.endsWith(typeEnd))
+            return relationship.target;
+    return QString();
+}
+
+Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString &part)
+{
+    std::vector<QString> strings;
+    if (part.isEmpty() || !reader.contains(part))
+        return strings;
+    Result<QByteArray> bytes = reader.read(part);
+    if (!bytes)
+        return bytes.status();
+    QByteArray xml = bytes.takeValue();
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(xml.data(), size_t(xml.size()), XlsxXml::parseOptions);
+    if (!parsed)
+        return Status::failure(QStringLiteral("The shared strings are damaged: %1")
+                                   .arg(QString::fromUtf8(parsed.description())));
+    for (pugi::xml_node item : document.document_element().children()) {
+        if (!XlsxXml::is(item, "si"))
+            continue;
+        QByteArray text;
+        for (pugi::xml_node piece = item.first_child(); piece; piece = piece.next_sibling()) {
+            if (XlsxXml::is(piece, "t"))
+                text += piece.child_value();
+            else if (XlsxXml::is(piece, "r"))
+                text += XlsxXml::child(piece, "t").child_value();
+        }
+        strings.push_back(OoxmlText::decode(QString::fromUtf8(text)));
+    }
+    return strings;
+}
+
+} // namespace
+
+Result<XlsxWorkbook> XlsxWorkbook::load(const QString &path, const XlsxLimits &limits)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, file.errorString()));
+    if (file.size() > limits.maxTotalSize)
+        return Status::failure(QStringLiteral("The workbook %1 is too large.").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return Status::failure(QStringLiteral("The workbook %1 cannot be read: %2").arg(path, file.errorString()));
+    return fromBytes(bytes, limits);
+}
+
+Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const XlsxLimits &limits)
+{
+    Result<std::shared_ptr<ZipPackage>> package = ZipPackage::open(bytes);
+    if (!package)
+        return package.status();
+    PartReader reader(**package, limits);
+
+    QString workbookPart = targetOfType(readRelationships(reader, QString()), u"/officeDocument");
+    if (workbookPart.isEmpty())
+        workbookPart = QStringLiteral("xl/workbook.xml");
+    if (!reader.contains(workbookPart))
+        return Status::failure(QStringLiteral("The file is not a workbook: it has no workbook part."));
+    Result<QByteArray> workbookBytes = reader.read(workbookPart);
+    if (!workbookBytes)
+        return workbookBytes.status();
+    QByteArray workbookXml = workbookBytes.takeValue();
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(workbookXml.data(), size_t(workbookXml.size()), XlsxXml::parseOptions);
+    if (!parsed)
+        return Status::failure(QStringLiteral("The workbook part is damaged: %1").arg(QString::fromUtf8(parsed.description())));
+    const pugi::xml_node root = document.document_element();
+    if (!XlsxXml::is(root, "workbook"))
+        return Status::failure(QStringLiteral("The file is not a workbook."));
+
+    const QHash<QString, Relationship> relationships = readRelationships(reader, workbookPart);
+    auto styles = std::make_shared<XlsxStyles>();
+    const QString stylesPart = targetOfType(relationships, u"/styles");
+    if (!stylesPart.isEmpty() && reader.contains(stylesPart)) {
+        Result<QByteArray> stylesBytes = reader.read(stylesPart);
+        if (!stylesBytes)
+            return stylesBytes.status();
+        *styles = XlsxStyles::parse(stylesBytes.takeValue());
+    }
+    Result<std::vector<QString>> sharedStrings = readSharedStrings(reader, targetOfType(relationships, u"/sharedStrings"));
+    if (!sharedStrings)
+        return sharedStrings.status();
+
+    XlsxWorkbook workbook;
+    const pugi::xml_node views = XlsxXml::child(root, "bookViews");
+    const pugi::xml_node view = XlsxXml::child(views, "workbookView");
+    workbook.m_hasView = bool(view);
+    for (pugi::xml_node sheetNode : XlsxXml::child(root, "sheets").children()) {
+        if (!XlsxXml::is(sheetNode, "sheet"))
+            continue;
+        const QString title = QString::fromUtf8(sheetNode.attribute("name").value());
+        const QString id = QString::fromUtf8(XlsxXml::attribute(sheetNode, "id").value());
+        const auto relationship = relationships.constFind(id);
+        if (relationship == relationships.constEnd() || !reader.contains(relationship->target))
+            return Status::failure(QStringLiteral("The sheet %1 is missing from the workbook.").arg(title));
+        Result<QByteArray> sheetBytes = reader.read(relationship->target);
+        if (!sheetBytes)
+            return sheetBytes.status();
+        Result<XlsxSheet> sheet = XlsxSheet::parse(sheetBytes.takeValue(), title, *sharedStrings, styles);
+        if (!sheet)
+            return sheet.status();
+        workbook.m_sheets.push_back(sheet.takeValue());
+    }
+    if (workbook.m_sheets.empty())
+        return Status::failure(QStringLiteral("The workbook has no sheets."));
+    const int active = view.attribute("activeTab").as_int(0);
+    workbook.m_activeSheet = active >= 0 && active < workbook.sheetCount() ? active : 0;
+    return workbook;
+}
+
+QStringList XlsxWorkbook::sheetTitles() const
+{
+    QStringList titles;
+    for (const XlsxSheet &sheet : m_sheets)
+        titles.append(sheet.title());
+    return titles;
+}
+
+const XlsxSheet *XlsxWorkbook::sheetByIndex(int index) const
+{
+    return index >= 0 && index < sheetCount() ? &m_sheets[size_t(index)] : nullptr;
+}
+
+const XlsxSheet *XlsxWorkbook::sheetByTitle(const QString &title) const
+{
+    for (const XlsxSheet &sheet : m_sheets)
+        if (sheet.title() == title)
+            return &sheet;
+    return nullptr;
+}

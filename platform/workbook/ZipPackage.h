@@ -1,0 +1,53 @@
+#pragma once
+
+// Read-only view of a zip package held in memory (an .xlsx file). Parts are found by
+// name without regard to case, as the package format asks. Each part is inflated only
+// up to a size limit, so a small file that unpacks to gigabytes (a zip bomb) is
+// refused instead of exhausting memory.
+
+#include "foundation/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+struct zip;
+
+class ZipPackage
+{
+public:
+    // Opens the archive in `bytes` (kept alive by the package).
+    static Result<std::shared_ptr<ZipPackage>> open(const QByteArray &bytes);
+    ~ZipPackage();
+
+    bool contains(const QString &partName) const;
+    // The part's inflated bytes; fails when it is missing, damaged, or larger than
+    // `maxSize` (checked against both the declared size and the bytes actually read).
+    Result<QByteArray> read(const QString &partName, qint64 maxSize) const;
+
+    ZipPackage(const ZipPackage &) = delete;
+    ZipPackage &operator=(const ZipPackage &) = delete;
+
+private:
+    ZipPackage(QByteArray bytes, struct zip *archive);
+    QByteArray m_bytes;
+    struct zip *m_archive = nullptr;
+};
+
+// Builds a zip archive in memory, part by part, deflated.
+class ZipPackageWriter
+{
+public:
+    void add(const QString &partName, const QByteArray &bytes);
+    // The finished archive, or the reason it could not be made.
+    Result<QByteArray> finish() const;
+
+private:
+    struct Part
+    {
+        QString name;
+        QByteArray bytes;
+    };
+    QList<Part> m_parts;
+};

@@ -1,0 +1,256 @@
+#include "platform/workbook/NumberFormatter.h"
+#include "platform/workbook/XlsxWorkbook.h"
+#include "platform/workbook/ZipPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(KALVIO_TEST_DATA_DIR "/") + QString::fromUtf8(name);
+}
+
+QByteArray readFixture(const char *name)
+{
+    QFile file(fixture(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What an import shows for a cell: numbers through their applied number format.
+QString shownText(const XlsxSheet &sheet, const XlsxCell &cell)
+{
+    const NumberFormat format = sheet.numberFormat(cell);
+    if ((cell.type() == CellType::Number || cell.type() == CellType::Date) && format.applied)
+        return NumberFormatter::format(format.code, cell.number());
+    return cell.text();
+}
+
+struct CellCase
+{
+    int column;
+    int row;
+    CellType type;
+    const char16_t *text;  // unformatted
+    const char16_t *shown; // through the applied number format
+};
+
+void checkCells(const XlsxSheet &sheet, const std::vector<CellCase> &cases)
+{
+    for (const CellCase &expected : cases) {
+        const QString place = columnLetters(expected.column) + QString::number(expected.row);
+        SCOPED_TRACE(place.toStdString());
+        const XlsxCell *cell = sheet.cell(expected.column, expected.row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cellTypeName(cell->type()), cellTypeName(expected.type));
+        EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(expected.text).toStdString());
+        EXPECT_EQ(shownText(sheet, *cell).toStdString(), QString::fromUtf16(expected.shown).toStdString());
+    }
+}
+
+// Written by LibreOffice Calc: shared strings, cached formula results, booleans and
+// errors as such, custom number format ids.
+TEST(XlsxReader, LibreOfficeWorkbookReadsValuesTypesAndFormats)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::load(fixture("lo-types.xlsx"));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    EXPECT_TRUE(book->hasView());
+    EXPECT_EQ(book->sheetTitles(), QStringList({QStringLiteral("Types"), QStringLiteral("Second")}));
+    EXPECT_EQ(book->activeSheetIndex(), 1);
+    EXPECT_EQ(book->activeSheet()->title(), QStringLiteral("Second"));
+    ASSERT_NE(book->sheetByTitle(QStringLiteral("Types")), nullptr);
+    EXPECT_EQ(book->sheetByTitle(QStringLiteral("types")), nullptr);
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    checkCells(sheet, {
+        {1, 1, CellType::SharedString, u"Name", u"Name"},
+        {2, 2, CellType::Number, u"44927", u"44927"},
+        {2, 3, CellType::Number, u"3.5", u"3.5"},
+        {2, 4, CellType::Number, u"-1234.5", u"-1,234.50"},
+        {2, 5, CellType::Number, u"44927", u"2023-01-01"},
+        {2, 6, CellType::Number, u"45000", u"15-Mar-23"},
+        {2, 7, CellType::Number, u"44927.75", u"1/1/2023 18:00"},
+        {2, 8, CellType::Number, u"0.75", u"6:00 PM"},
+        {2, 9, CellType::Number, u"1.5", u"36:00:00"},
+        {2, 10, CellType::Number, u"0.256", u"26%"},
+        {2, 11, CellType::Boolean, u"TRUE", u"TRUE"},
+        {2, 12, CellType::Boolean, u"FALSE", u"FALSE"},
+        {2, 13, CellType::Error, u"#DIV/0!", u"#DIV/0!"},
+        {2, 14, CellType::Number, u"7", u"7"},
+        {2, 15, CellType::FormulaString, u"Name!", u"Name!"},
+        {2, 16, CellType::Number, u"45000", u"Wednesday, March 15, 2023"},
+        {2, 17, CellType::SharedString, u"\u00C4 \u00F6 \u65E5\u672C\u8A9E", u"\u00C4 \u00F6 \u65E5\u672C\u8A9E"},
+        {2, 18, CellType::SharedString, u"  padded", u"  padded"},
+        {6, 2, CellType::Empty, u"", u""},
+    });
+    EXPECT_TRUE(sheet.cell(2, 14)->hasFormula());
+    EXPECT_FALSE(sheet.cell(2, 3)->hasFormula());
+    // F2 exists only for its format: it has one but counts for no range.
+    EXPECT_TRUE(sheet.cell(6, 2)->hasFormat());
+    EXPECT_EQ(sheet.numberFormat(*sheet.cell(6, 2)).code, QStringLiteral("0.00"));
+    EXPECT_EQ(sheet.cell(3, 2), nullptr);
+    EXPECT_EQ(sheet.rowCount(), 19);
+    EXPECT_EQ(sheet.columnCount(), 3);
+}
+
+// Written by openpyxl: inline strings, built-in format ids without their codes,
+// formulas never calculated (no cached value).
+TEST(XlsxReader, OpenpyxlWorkbookReadsInlineStringsAndBuiltinFormats)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::load(fixture("openpyxl-types.xlsx"));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    checkCells(sheet, {
+        {1, 1, CellType::InlineString, u"Name", u"Name"},
+        {2, 4, CellType::Number, u"-1234.5", u"-1,234.50"},
+        {2, 6, CellType::Number, u"45000", u"15-Mar-23"},
+        {2, 9, CellType::Number, u"1.5", u"36:00:00"},
+        {2, 11, CellType::Boolean, u"TRUE", u"TRUE"},
+        {2, 13, CellType::Empty, u"", u""},
+        {2, 19, CellType::Number, u"44927", u"01-01-23"},
+    });
+    const NumberFormat builtin = sheet.numberFormat(*sheet.cell(2, 19));
+    EXPECT_EQ(builtin.id, 14);
+    EXPECT_EQ(builtin.code, QStringLiteral("mm-dd-yy"));
+    EXPECT_TRUE(builtin.applied);
+    const NumberFormat none = sheet.numberFormat(*sheet.cell(2, 2));
+    EXPECT_FALSE(none.applied);
+    EXPECT_EQ(none.id, 0);
+}
+
+// The same sheet with every r attribute removed: rows and cells take the place after
+// the one before them (so the formatted cell written at F2 lands in C2).
+TEST(XlsxReader, SheetWithoutReferencesPlacesCellsInOrder)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::load(fixture("openpyxl-no-references.xlsx"));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    checkCells(sheet, {
+        {1, 1, CellType::InlineString, u"Name", u"Name"},
+        {3, 1, CellType::InlineString, u"Note", u"Note"},
+        {3, 2, CellType::Empty, u"", u""},
+        {2, 5, CellType::Number, u"44927", u"2023-01-01"},
+        {2, 19, CellType::Number, u"44927", u"01-01-23"},
+    });
+    EXPECT_EQ(sheet.rowCount(), 19);
+}
+
+TEST(XlsxReader, RichTextRunsAreJoined)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::load(fixture("lo-rich.xlsx"));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    checkCells(*book->sheetByIndex(0), {{1, 1, CellType::SharedString, u"plain bold end", u"plain bold end"}});
+}
+
+TEST(XlsxReader, WalksRowByRowAndColumnByColumn)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::load(fixture("lo-types.xlsx"));
+    ASSERT_TRUE(book.ok());
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    QStringList rowMajor;
+    for (const XlsxCell &cell : sheet.cells())
+        if (cell.row() <= 2)
+            rowMajor << columnLetters(cell.column()) + QString::number(cell.row());
+    EXPECT_EQ(rowMajor.join(u' '), QStringLiteral("A1 B1 C1 A2 B2 F2"));
+    QStringList columnMajor;
+    for (const XlsxCell *cell : sheet.cellsByColumn())
+        if (cell->row() <= 2)
+            columnMajor << columnLetters(cell->column()) + QString::number(cell->row());
+    EXPECT_EQ(columnMajor.join(u' '), QStringLiteral("A1 A2 B1 B2 C1 F2"));
+}
+
+TEST(XlsxReader, ColumnLetters)
+{
+    EXPECT_EQ(columnLetters(1), QStringLiteral("A"));
+    EXPECT_EQ(columnLetters(26), QStringLiteral("Z"));
+    EXPECT_EQ(columnLetters(27), QStringLiteral("AA"));
+    EXPECT_EQ(columnLetters(16384), QStringLiteral("XFD"));
+}
+
+// A minimal package around a sheet (and optional shared strings) for damaged cases.
+QByteArray package(const QByteArray &sheet, const QByteArray &sharedStrings = QByteArray(),
+                   bool withSheet = true)
+{
+    ZipPackageWriter writer;
+    writer.add(QStringLiteral("xl/workbook.xml"),
+               "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+               "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+               "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    if (withSheet)
+        writer.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    if (!sharedStrings.isEmpty())
+        writer.add(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    return writer.finish().value();
+}
+
+QByteArray sheetWith(const QByteArray &cells)
+{
+    return "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>";
+}
+
+TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
+{
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(
+        package(sheetWith("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1e3</v></c>"),
+                "<sst><si><t>_x0041_b_x005F_x0041_</t></si></sst>"));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    EXPECT_FALSE(book->hasView());
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    // Escaped characters decode; an escaped underscore keeps the literal "_x0041_".
+    EXPECT_EQ(sheet.cell(1, 1)->text(), QStringLiteral("Ab_x0041_"));
+    EXPECT_EQ(sheet.cell(2, 1)->text(), QStringLiteral("1000"));
+    EXPECT_FALSE(sheet.cell(2, 1)->hasFormat());
+}
+
+TEST(XlsxReader, DamagedInputFailsWithAMessage)
+{
+    const QByteArray good = readFixture("lo-types.xlsx");
+    ASSERT_FALSE(good.isEmpty());
+    const QByteArray bomb(4 << 20, '\0');
+    struct DamagedCase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    ZipPackageWriter notWorkbook;
+    notWorkbook.add(QStringLiteral("hello.txt"), "hello");
+    const std::vector<DamagedCase> cases = {
+        {"empty file", QByteArray()},
+        {"not a zip", QByteArray("this is plain text, not a workbook")},
+        {"truncated zip", good.left(good.size() / 2)},
+        {"zip without a workbook", notWorkbook.finish().value()},
+        {"sheet part missing", package(QByteArray(), QByteArray(), false)},
+        {"sheet is not XML", package("<worksheet><sheetData><row>")},
+        {"shared string out of range", package(sheetWith("<c r=\"A1\" t=\"s\"><v>5</v></c>"), "<sst><si><t>a</t></si></sst>")},
+        {"negative shared string", package(sheetWith("<c r=\"A1\" t=\"s\"><v>-1</v></c>"), "<sst><si><t>a</t></si></sst>")},
+        {"column beyond XFD", package(sheetWith("<c r=\"XFE1\"><v>1</v></c>"))},
+        {"row beyond the last", package("<worksheet><sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData></worksheet>")},
+        {"number that is not one", package(sheetWith("<c r=\"A1\"><v>12abc</v></c>"))},
+        {"zip bomb part", package(bomb)},
+    };
+    XlsxLimits limits;
+    limits.maxPartSize = 1 << 20;
+    for (const DamagedCase &damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(damaged.bytes, limits);
+        EXPECT_FALSE(book.ok());
+        EXPECT_FALSE(book.message().isEmpty());
+    }
+    EXPECT_FALSE(XlsxWorkbook::load(fixture("no-such-file.xlsx")).ok());
+}
+
+// A DOCTYPE declaring an external entity must never pull in the file it names.
+TEST(XlsxReader, ExternalEntitiesAreNotExpanded)
+{
+    const QByteArray sheet =
+        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY secret SYSTEM \"file://" KALVIO_TEST_DATA_DIR "/make_fixtures.py\">]>"
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x&secret;</t></is></c></row></sheetData></worksheet>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheet));
+    if (book.ok()) {
+        EXPECT_FALSE(book->sheetByIndex(0)->cell(1, 1)->text().contains(QStringLiteral("openpyxl")));
+    }
+}
+
+} // namespace
