@@ -1,0 +1,53 @@
+#include "PromptService.h"
+
+#include "ProgramLog.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<PromptService *> g_service{nullptr};
+
+QString kindName(PromptKind kind)
+{
+    switch (kind) {
+    case PromptKind::Error:
+        return QStringLiteral("ERROR");
+    case PromptKind::ErrorOkCancel:
+        return QStringLiteral("ERROR OK/CANCEL");
+    case PromptKind::Info:
+        return QStringLiteral("INFO");
+    }
+    return QString();
+}
+
+} // namespace
+
+namespace Prompts {
+
+void install(PromptService *service)
+{
+    g_service.store(service);
+}
+
+PromptService *installed()
+{
+    return g_service.load();
+}
+
+PromptButton show(const PromptRequest &request)
+{
+    if (PromptService *service = g_service.load())
+        return service->prompt(request);
+    // No service yet: leave a trace of what would have been shown and refuse.
+    const QString line = winFormat(u"NO PROMPT SERVICE :: kind=%s, key=%s, arguments=%s",
+                                   kindName(request.kind), request.messageKey,
+                                   request.arguments.join(QStringLiteral(" | ")));
+    qWarning("%s", qUtf8Printable(line));
+    Utils::WriteLog(u"Prompts::show", u"%s", line);
+    return PromptButton::Cancel;
+}
+
+} // namespace Prompts

@@ -1,0 +1,69 @@
+#pragma once
+
+// The one way the program's libraries ask the operator something or tell them of a
+// failure. Callers name a message by its key and pass the arguments; the installed
+// service looks the text up, marshals to the GUI thread and shows the box. No lock may
+// be held while a prompt is shown.
+//
+// Until a service is installed, Prompts::show writes the request to standard error and
+// (while logging is on) to the program log, and answers Cancel: nothing is shown, and a
+// caller that asked a question must treat the answer as a refusal.
+
+#include <QString>
+#include <QStringList>
+
+enum class PromptKind {
+    Error,         // error box, one button
+    ErrorOkCancel, // error box with OK and Cancel
+    Info,          // information box, one button
+};
+
+// The button that closed the box. Cancel is 0 so that "no answer" reads as a refusal.
+enum class PromptButton {
+    Cancel = 0,
+    Ok = 1,
+};
+
+struct PromptRequest
+{
+    PromptKind kind = PromptKind::Error;
+    QString messageKey; // "M0123", or a numeric text id written as text
+    QStringList arguments;
+
+    bool operator==(const PromptRequest &other) const = default;
+};
+
+class PromptService
+{
+public:
+    virtual ~PromptService() = default;
+    // Shows the prompt and waits for the operator; may be called from any thread.
+    virtual PromptButton prompt(const PromptRequest &request) = 0;
+};
+
+namespace Prompts {
+
+// Installs the process-wide service (not owned); nullptr uninstalls it.
+void install(PromptService *service);
+PromptService *installed();
+
+PromptButton show(const PromptRequest &request);
+inline PromptButton show(PromptKind kind, const QString &messageKey, const QStringList &arguments = {})
+{
+    return show(PromptRequest{kind, messageKey, arguments});
+}
+
+// Installs a service for one scope and restores the previous one after it (tests).
+class ScopedService
+{
+public:
+    explicit ScopedService(PromptService *service) : m_previous(installed()) { install(service); }
+    ~ScopedService() { install(m_previous); }
+    ScopedService(const ScopedService &) = delete;
+    ScopedService &operator=(const ScopedService &) = delete;
+
+private:
+    PromptService *m_previous;
+};
+
+} // namespace Prompts

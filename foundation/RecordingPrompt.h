@@ -1,0 +1,27 @@
+#pragma once
+
+// A prompt service for tests: records every request, shows nothing and answers with
+// a scripted button. Safe to call from several threads.
+
+#include "PromptService.h"
+
+#include <QList>
+
+#include <mutex>
+
+class RecordingPrompt : public PromptService
+{
+public:
+    PromptButton prompt(const PromptRequest &request) override;
+
+    void setAnswer(PromptButton answer);
+    QList<PromptRequest> requests() const;
+    // The message keys in the order they were asked for.
+    QStringList keys() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    QList<PromptRequest> m_requests;
+    PromptButton m_answer = PromptButton::Ok;
+};
