@@ -1,0 +1,8 @@
+#include "CGTrackBar.h"
+
+#include "HandlePainter.h"
+
+void CGTrackBar::Draw(QPainter &painter) const
+{
+    HandlePainter::drawHandle(painter, *this);
+}

@@ -1,0 +1,49 @@
+#include "document/barcode/BarcodePainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+QColor colourOf(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+} // namespace
+
+namespace BarcodePainter {
+
+void paint(QPainter &painter, const BarcodeDrawing &drawing)
+{
+    if (!drawing.hasSymbol)
+        return;
+    painter.save();
+    // Bars meet edge to edge at print resolution; smoothing would grey their edges.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    const QColor bar = colourOf(drawing.barColour);
+    const QColor background = colourOf(drawing.backgroundColour);
+    for (const QRectF &rect : drawing.bars)
+        painter.fillRect(rect, bar);
+    for (const BarcodeDisc &disc : drawing.discs) {
+        painter.setBrush(disc.barColour ? bar : background);
+        painter.drawEllipse(disc.box);
+    }
+    if (!drawing.glyphs.isEmpty()) {
+        painter.setFont(drawing.textFont);
+        painter.setPen(bar);
+        const QFontMetricsF metrics(drawing.textFont, painter.device());
+        for (const BarcodeGlyph &glyph : drawing.glyphs) {
+            painter.save();
+            painter.translate(glyph.baseline);
+            painter.rotate(glyph.rotation);
+            const QString text(glyph.character);
+            painter.drawText(QPointF(-metrics.horizontalAdvance(text) / 2, 0), text);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+} // namespace BarcodePainter
