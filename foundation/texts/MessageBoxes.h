@@ -1,0 +1,28 @@
+#pragma once
+
+// The program's message boxes. Every box goes through the installed prompt service
+// (foundation/PromptService.h): the real one switches the busy state off and shows a
+// box on the GUI thread, a test's fake records the request. No lock may be held by
+// the caller while a box is up.
+
+#include "foundation/PromptService.h"
+
+#include <QString>
+
+namespace Utils {
+
+// "ERROR" box, warning icon, OK; returns 0.
+int ErrorBox(const QString &text);
+// "ERROR" box, warning icon, OK and Cancel; returns 1 for OK, 2 for Cancel (Escape too).
+int ErrorBoxOkCancel(const QString &text);
+// "INFO" box, information icon, OK.
+void InfoBox(const QString &text);
+
+// The text a prompt request shows: the text of its key in the current language (a key
+// of digits only is a UI text id), then each argument on a line of its own. A request
+// without a key shows its arguments alone, which is how the boxes above pass a text
+// the caller built. A key without a text falls back to the program's built-in wording
+// where it has one.
+QString PromptText(const PromptRequest &request);
+
+} // namespace Utils
