@@ -28,6 +28,8 @@ struct Digits
 Digits roundedDigits(double v, int decimals)
 {
     decimals = std::clamp(decimals, 0, 30);
+    if (!std::isfinite(v))
+        v = 0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(v));
     std::string all;
@@ -142,16 +144,18 @@ void SectionRenderer::fractionPart(QString &out, size_t begin, size_t end, const
     for (size_t i = begin; i < end; ++i)
         if (isPlaceholder(m_tokens[i].kind))
             places.push_back(i);
+    // Digits past the precision kept (30 places) read as zeros.
+    auto digitAt = [&](size_t index) { return qsizetype(index) < digits.size() ? digits[qsizetype(index)] : QChar(u'0'); };
     // Trailing zeros are dropped under # and blanked under ?, up to the last 0 placeholder.
     size_t kept = places.size();
-    while (kept > 0 && m_tokens[places[kept - 1]].kind != FormatToken::Zero && digits[qsizetype(kept - 1)] == u'0')
+    while (kept > 0 && m_tokens[places[kept - 1]].kind != FormatToken::Zero && digitAt(kept - 1) == u'0')
         --kept;
     size_t index = 0;
     for (size_t i = begin; i < end; ++i) {
         const FormatToken &token = m_tokens[i];
         if (isPlaceholder(token.kind)) {
             if (index < kept)
-                out += digits[qsizetype(index)];
+                out += digitAt(index);
             else if (token.kind == FormatToken::Question)
                 out += u' ';
             ++index;
@@ -261,6 +265,9 @@ QString SectionRenderer::scientific(double v, size_t exponentAt) const
 
 QString SectionRenderer::fraction(double v, size_t slashAt) const
 {
+    // Beyond whole numbers a 64-bit count can hold, no fraction is left to show.
+    if (v >= 1e15)
+        return plain(v);
     size_t numeratorStart = slashAt;
     while (numeratorStart > 0 && isPlaceholder(m_tokens[numeratorStart - 1].kind))
         --numeratorStart;
@@ -348,6 +355,8 @@ QString SectionRenderer::dateTime(double v) const
         unitsPerSecond *= 10;
     // Round once to the finest unit shown, so 23:59:59.6 shown without fractions
     // becomes the next day's 00:00:00, as a spreadsheet shows it.
+    if (v > double(SerialDate::lastSerial + 1))
+        return NumberFormatter::general(v);
     const qint64 units = std::llround(v * 86400.0 * double(unitsPerSecond));
     const qint64 unitsPerDay = 86400 * unitsPerSecond;
     const qint64 days = units / unitsPerDay;

@@ -40,20 +40,6 @@ bool parseReference(const char *text, int &column, int &row)
     return true;
 }
 
-// The text of a string item: its own <t>, or the <t> of each rich-text run; phonetic
-// runs are readings, not text.
-QString itemText(const pugi::xml_node &item)
-{
-    QByteArray bytes;
-    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
-        if (XlsxXml::is(part, "t"))
-            bytes += part.child_value();
-        else if (XlsxXml::is(part, "r"))
-            bytes += XlsxXml::child(part, "t").child_value();
-    }
-    return OoxmlText::decode(QString::fromUtf8(bytes));
-}
-
 bool parseNumber(const char *text, double &value)
 {
     while (*text == ' ')
@@ -120,6 +106,11 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                    .arg(title, QString::fromUtf8(parsed.description())));
     const pugi::xml_node data = XlsxXml::child(document.document_element(), "sheetData");
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
+    size_t cellCount = 0;
+    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling())
+        for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling())
+            ++cellCount;
+    sheet.m_cells.reserve(cellCount);
     bool sorted = true;
     int rowNumber = 0;
     auto fail = [&](const char *what, int row) {
@@ -173,7 +164,7 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
             const char *value = valueNode.child_value();
             if (std::strcmp(type, "inlineStr") == 0) {
                 cell.m_type = CellType::InlineString;
-                cell.m_text = itemText(inlineNode);
+                cell.m_text = XlsxXml::itemText(inlineNode);
             } else if (!valueNode || (*value == 0 && std::strcmp(type, "str") != 0)) {
                 // No value, or an empty one (a formula never calculated).
                 cell.m_type = CellType::Empty;

@@ -115,17 +115,12 @@ Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString
     if (!parsed)
         return Status::failure(QStringLiteral("The shared strings are damaged: %1")
                                    .arg(QString::fromUtf8(parsed.description())));
+    // The declared count is only a hint; each item takes at least nine bytes of XML.
+    strings.reserve(std::min<size_t>(document.document_element().attribute("uniqueCount").as_uint(0), size_t(xml.size()) / 9));
     for (pugi::xml_node item : document.document_element().children()) {
         if (!XlsxXml::is(item, "si"))
             continue;
-        QByteArray text;
-        for (pugi::xml_node piece = item.first_child(); piece; piece = piece.next_sibling()) {
-            if (XlsxXml::is(piece, "t"))
-                text += piece.child_value();
-            else if (XlsxXml::is(piece, "r"))
-                text += XlsxXml::child(piece, "t").child_value();
-        }
-        strings.push_back(OoxmlText::decode(QString::fromUtf8(text)));
+        strings.push_back(XlsxXml::itemText(item));
     }
     return strings;
 }

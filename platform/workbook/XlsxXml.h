@@ -3,6 +3,11 @@
 // Small helpers shared by the .xlsx part readers: element names compared without their
 // namespace prefix (producers differ in prefixes), and the parse options every part uses.
 
+#include "platform/workbook/OoxmlText.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -45,6 +50,23 @@ inline pugi::xml_attribute attribute(const pugi::xml_node &node, const char *nam
 inline bool isTrue(const char *value)
 {
     return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+}
+
+// The text of a string item: its own <t>, or the <t> of each rich-text run; phonetic
+// runs are readings, not text.
+inline QString itemText(const pugi::xml_node &item)
+{
+    const pugi::xml_node first = item.first_child();
+    if (first && !first.next_sibling() && is(first, "t"))
+        return OoxmlText::decode(QString::fromUtf8(first.child_value()));
+    QByteArray bytes;
+    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
+        if (is(part, "t"))
+            bytes += part.child_value();
+        else if (is(part, "r"))
+            bytes += child(part, "t").child_value();
+    }
+    return OoxmlText::decode(QString::fromUtf8(bytes));
 }
 
 } // namespace XlsxXml

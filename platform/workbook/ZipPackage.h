@@ -8,6 +8,7 @@
 #include "foundation/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>

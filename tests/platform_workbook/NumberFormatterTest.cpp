@@ -55,6 +55,8 @@ TEST(NumberFormatter, DigitPlaceholders)
         {"more digits than placeholders", u"0", 123456, u"123456"},
         {"no integer placeholder still shows the integer", u".00", 12.5, u"12.50"},
         {"negative single section gets a minus", u"0.0", -2.25, u"-2.3"},
+        {"more decimals than the precision kept", u"0.0000000000000000000000000000000000", 0.5,
+         u"0.5000000000000000000000000000000000"},
     });
 }
 

@@ -1,0 +1,30 @@
+// Any bytes as an .xlsx file: the load either fails with a message or gives sheets
+// whose every cell can be read and formatted.
+
+#include "platform/workbook/NumberFormatter.h"
+#include "platform/workbook/XlsxWorkbook.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    XlsxLimits limits;
+    limits.maxPartSize = 8 << 20;
+    limits.maxTotalSize = 32 << 20;
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), limits);
+    if (!book)
+        return 0;
+    for (int i = 0; i < book->sheetCount(); ++i) {
+        const XlsxSheet *sheet = book->sheetByIndex(i);
+        (void)sheet->usedRange();
+        for (const XlsxCell *cell : sheet->cellsByColumn()) {
+            (void)cell->text();
+            const NumberFormat format = sheet->numberFormat(*cell);
+            if (format.applied)
+                (void)NumberFormatter::format(format.code, cell->number());
+            (void)sheet->cell(cell->column(), cell->row());
+        }
+    }
+    return 0;
+}
