@@ -9,7 +9,7 @@ class CGTrackOwner
 public:
     virtual ~CGTrackOwner() = default;
     // The element the handles sit on and resize.
-    virtual CGBase *trackElement() = 0;
+    virtual CGBase *trackElement() const = 0;
     virtual int trackObjectType() const = 0;
     // For a twin, the element of the object it belongs to (the size before the drag);
     // for an ordinary object, its own element.

@@ -36,7 +36,7 @@ void HandlePainter::drawHandle(QPainter &painter, const CGTrackBar &handle)
         COLORREF fill = 0xFFFFFF;
         if (handle.look == HandleLook::Primary) {
             const CGTrackOwner *owner = handle.owner ? handle.owner->owner() : nullptr;
-            const CGBase *e = owner ? const_cast<CGTrackOwner *>(owner)->trackElement() : nullptr;
+            const CGBase *e = owner ? owner->trackElement() : nullptr;
             fill = primaryHandleColor(e ? e->panel : 0);
         }
         painter.fillRect(box, ShapePainter::toQColor(fill));

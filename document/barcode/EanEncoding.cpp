@@ -26,13 +26,6 @@ QString withCheckDigit(const QString &digits, int count)
     return padded;
 }
 
-QByteArray reversed(const char *widths)
-{
-    QByteArray out(widths);
-    std::reverse(out.begin(), out.end());
-    return out;
-}
-
 LinearChar guard(const char *widths, bool firstIsBar)
 {
     return LinearChar{QByteArray(widths), firstIsBar, true};

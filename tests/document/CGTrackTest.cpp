@@ -18,7 +18,7 @@ struct TestOwner : CGTrackOwner {
     int type = ObjectType::Rectangle;
     const CGBase *reference = nullptr;
 
-    CGBase *trackElement() override { return element.get(); }
+    CGBase *trackElement() const override { return element.get(); }
     int trackObjectType() const override { return type; }
     const CGBase *trackReferenceElement() const override { return reference ? reference : element.get(); }
 };

@@ -170,3 +170,20 @@ TEST(ShapeRender, DashedCurveAtWidthZeroDrawsAContinuousLine)
     EXPECT_TRUE(inked(300, 150));
     EXPECT_TRUE(inked(200, 200));
 }
+
+TEST(ShapeRender, CardUnitsGoThroughThePaintersTransform)
+{
+    // Half scale: the card's 1012 x 636 units on a 506 x 318 device.
+    DesignState state;
+    QImage image(506, 318, QImage::Format_RGB32);
+    image.fill(Untouched);
+    QPainter painter(&image);
+    painter.setTransform(QTransform::fromScale(0.5, 0.5));
+    for (const auto &s : cardSide(1))
+        s->Draw(painter, state);
+    painter.end();
+    EXPECT_EQ(image.pixel(75, 55) | 0xFF000000, qRgb(255, 0, 0)) << "rectangle inside";
+    EXPECT_EQ(image.pixel(25, 55) | 0xFF000000, qRgb(255, 255, 0)) << "rectangle left edge, 4.5 device pixels wide";
+    EXPECT_EQ(image.pixel(325, 55) | 0xFF000000, qRgb(255, 0, 0)) << "oval inside";
+    EXPECT_EQ(image.pixel(130, 55) | 0xFF000000, Untouched) << "right of the rectangle";
+}
