@@ -54,7 +54,7 @@ bool CGBase::isFarAway(int px, int py) const
     return px < r.left - reach || px > r.right + reach || py < r.top - reach || py > r.bottom + reach;
 }
 
-int CGBase::RectangleDistance(int px, int py) const
+int CGBase::rectangleDistance(int px, int py) const
 {
     if (isFarAway(px, py))
         return 1000;
@@ -81,7 +81,7 @@ int CGBase::RectangleDistance(int px, int py) const
 
 int CGBase::GetDistance(int px, int py) const
 {
-    return RectangleDistance(px, py);
+    return rectangleDistance(px, py);
 }
 
 void CGBase::writeRecordBase(std::uint8_t *b) const

@@ -105,5 +105,5 @@ protected:
     // The shared rectangle distance test: 1000 beyond the box widened by tolerance
     // and half the line width.
     bool isFarAway(int px, int py) const;
-    int RectangleDistance(int px, int py) const;
+    int rectangleDistance(int px, int py) const;
 };

@@ -1,7 +1,5 @@
 #include "ArchiveReader.h"
 
-#include <cstring>
-
 namespace {
 // The framework refuses class names of 64 characters or more.
 constexpr int MaxClassNameLength = 63;
@@ -63,18 +61,6 @@ QByteArray ArchiveReader::readBytes(qint64 n)
     QByteArray out = m_data.mid(m_pos, n);
     m_pos += n;
     return out;
-}
-
-bool ArchiveReader::readRaw(void *out, qint64 n)
-{
-    if (!need(n)) {
-        if (n > 0)
-            std::memset(out, 0, size_t(n));
-        return false;
-    }
-    std::memcpy(out, m_data.constData() + m_pos, size_t(n));
-    m_pos += n;
-    return true;
 }
 
 bool ArchiveReader::skip(qint64 n)

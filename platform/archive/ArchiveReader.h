@@ -48,8 +48,6 @@ public:
     std::int32_t readI32() { return std::int32_t(readU32()); }
     // Exactly n bytes, or an empty array and a format error.
     QByteArray readBytes(qint64 n);
-    // Fills out[0..n) from the archive; zero-fills it when the bytes are not there.
-    bool readRaw(void *out, qint64 n);
     bool skip(qint64 n);
 
     // A list count: u16, or 0xFFFF followed by a u32. Each counted item takes at least

@@ -174,9 +174,8 @@ TEST(ArchiveReader, FailureIsStickyAndReadsGiveZeros)
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.errorOffset(), 2);
     EXPECT_EQ(r.readU8(), 0); // the byte is there, but the archive has failed
-    char buffer[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_FALSE(r.readRaw(buffer, 4));
-    EXPECT_EQ(QByteArray(buffer, 4), QByteArray(4, '\0'));
+    EXPECT_TRUE(r.readBytes(1).isEmpty());
+    EXPECT_FALSE(r.skip(0));
 }
 
 TEST(ArchiveReader, CountsTheRemainingBytesCannotHoldAreRefused)
