@@ -237,6 +237,8 @@ TEST(XlsxReader, DamagedInputFailsWithAMessage)
         Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(damaged.bytes, limits);
         EXPECT_FALSE(book.ok());
         EXPECT_FALSE(book.message().isEmpty());
+        if (qEnvironmentVariableIsSet("KALVIO_SHOW_MESSAGES"))
+            std::printf("%s: %s\n", damaged.name, qPrintable(book.message()));
     }
     EXPECT_FALSE(XlsxWorkbook::load(fixture("no-such-file.xlsx")).ok());
 }
