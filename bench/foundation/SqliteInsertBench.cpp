@@ -1,0 +1,175 @@
+// Record insertion through SQLiteWrapper::InsertRecord against hand-written prepared
+// statements on the same connection settings: 100,000 records of ten columns, each
+// run in one explicit transaction. Prints the ratio; the wrapper should stay within
+// 1.5 times the raw time.
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kFieldColumns = 7; // plus INDEX_, PRTMARK and PRTINFO: ten columns
+
+const char *const kPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
+                                "PRAGMA cache_size = 10000", "PRAGMA locking_mode = EXCLUSIVE"};
+
+QList<ColumnDefinition> fieldColumns()
+{
+    QList<ColumnDefinition> fields;
+    for (int f = 0; f < kFieldColumns; ++f)
+        fields.append({QStringLiteral("Field%1").arg(f), QStringLiteral("TEXT")});
+    return fields;
+}
+
+// The records, column by column, as the record buffer holds them.
+const QList<QStringList> &records()
+{
+    static const QList<QStringList> columns = [] {
+        QList<QStringList> c(3 + kFieldColumns);
+        for (int r = 0; r < kRecords; ++r) {
+            c[0].append(QString::number(r + 1));
+            c[1].append(r % 3 ? QString() : QStringLiteral("*"));
+            c[2].append(QStringLiteral("printed %1").arg(r));
+            for (int f = 0; f < kFieldColumns; ++f)
+                c[3 + f].append(QStringLiteral("Value %1 of field %2 \u00C9").arg(r).arg(f));
+        }
+        return c;
+    }();
+    return columns;
+}
+
+void prepareTable(SQLiteWrapper &db, const QString &path)
+{
+    db.Open(path, QString());
+    db.CreateTable(QStringLiteral("T"), SQLiteWrapper::cardTableFixedColumns() + fieldColumns());
+}
+
+void BM_InsertRecord(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<SQLiteWrapper>();
+        prepareTable(*db, dir.filePath(QStringLiteral("wrapper%1.db").arg(++run)));
+        db->InitRecordBuffer();
+        state.ResumeTiming();
+
+        db->editRecordBuffer([](QList<RecordColumn> &buffer) {
+            for (qsizetype c = 0; c < buffer.size(); ++c)
+                buffer[c].values = records().at(c);
+        });
+        db->BeginTransaction();
+        if (!db->InsertRecord(0))
+            state.SkipWithError("InsertRecord failed");
+        db->CommitTransaction();
+
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_RawPrepared(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The same connection settings as the wrapper: its table, full-mutex mode.
+        const QString path = dir.filePath(QStringLiteral("raw%1.db").arg(++run));
+        {
+            SQLiteWrapper schema;
+            prepareTable(schema, path);
+            schema.Close();
+        }
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        state.ResumeTiming();
+
+        const QList<QStringList> &columns = records();
+        for (const char *pragma : kPragmas)
+            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN TRANSACTION;", nullptr, nullptr, nullptr);
+        QString sql = QStringLiteral("INSERT OR REPLACE INTO \"T\" (\"INDEX_\", \"PRTMARK\", \"PRTINFO\"");
+        for (const ColumnDefinition &field : fieldColumns())
+            sql += QStringLiteral(", \"%1\"").arg(field.name);
+        sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr);
+        for (int r = 0; r < kRecords; ++r) {
+            sqlite3_bind_int64(statement, 1, columns.at(0).at(r).toLongLong());
+            for (int c = 1; c < columns.size(); ++c) {
+                const QString &value = columns.at(c).at(r);
+                sqlite3_bind_text16(statement, c + 1, value.isNull() ? u"" : reinterpret_cast<const char16_t *>(value.utf16()),
+                                    int(value.size() * 2), SQLITE_TRANSIENT);
+            }
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                state.SkipWithError("step failed");
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Remembers each benchmark's time per iteration to print the ratio after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The time of the first run whose name starts with the given name.
+    double time(const std::string &name) const
+    {
+        for (const auto &[runName, seconds] : m_seconds) {
+            if (runName.rfind(name, 0) == 0)
+                return seconds;
+        }
+        return 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    records(); // built before timing
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double wrapper = reporter.time("BM_InsertRecord");
+    const double raw = reporter.time("BM_RawPrepared");
+    if (wrapper > 0 && raw > 0)
+        std::printf("InsertRecord / raw prepared statements = %.2f (goal: at most 1.50)\n", wrapper / raw);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,477 @@
+// SQLiteWrapper: the connection, the language collations, transactions, the statement
+// operations and the error policy of a failed step.
+
+#include "SQLiteWrapper.h"
+
+#include "DatabaseManagerHooks.h"
+#include "DbLock.h"
+#include "LangCollation.h"
+#include "SqliteServices.h"
+#include "SqliteSupport.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+constexpr int kBusyWaitMs = 1000;
+constexpr int kBusySleepMs = 100;
+
+// One rebuild at a time, whichever thread found the damage first.
+std::atomic<bool> g_rebuildQueued{false};
+
+void queueRebuildOfCardDatabase()
+{
+    if (g_rebuildQueued.exchange(true))
+        return;
+    DbLock::defer([] {
+        DatabaseManagerHooks *hooks = DatabaseManager::hooks();
+        const bool rebuilt = hooks && hooks->rebuildCorruptedDatabase();
+        g_rebuildQueued.store(false);
+        if (!hooks)
+            Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"NO DATABASE MANAGER, corrupted database not rebuilt");
+        Prompts::show(rebuilt ? PromptKind::Info : PromptKind::Error,
+                      rebuilt ? QStringLiteral("M0121") : QStringLiteral("M0027"));
+    });
+}
+
+} // namespace
+
+namespace SqliteSupport {
+
+void deferBox(PromptKind kind, const QString &key)
+{
+    DbLock::defer([kind, key] { Prompts::show(kind, key); });
+}
+
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        // A null data pointer would bind NULL; an empty BLOB stays an empty value.
+        return sqlite3_bind_blob64(statement, index, bytes.isEmpty() ? "" : bytes.constData(),
+                                   sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default:
+        return bindText(statement, index, value.toString());
+    }
+}
+
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    // A null QString has no buffer; bind an empty text, never NULL.
+    return sqlite3_bind_text16(statement, index, text.isNull() ? u"" : reinterpret_cast<const char16_t *>(text.utf16()),
+                               int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+        // As the exec interface hands a BLOB over: its bytes as UTF-8 up to the first zero.
+        const char *bytes = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        return bytes ? QString::fromUtf8(bytes, qstrnlen(bytes, uint(size))) : QString();
+    }
+    const void *text = sqlite3_column_text16(statement, column);
+    if (!text)
+        return QString();
+    return QString::fromUtf16(static_cast<const char16_t *>(text), sqlite3_column_bytes16(statement, column) / 2);
+}
+
+void finish(sqlite3_stmt *statement)
+{
+    if (statement) {
+        sqlite3_reset(statement);
+        sqlite3_finalize(statement);
+    }
+}
+
+} // namespace SqliteSupport
+
+using namespace SqliteSupport;
+
+SQLiteWrapper::SQLiteWrapper(Role role) : m_role(role) {}
+
+SQLiteWrapper::~SQLiteWrapper()
+{
+    if (m_open && m_db)
+        sqlite3_close_v2(m_db);
+    ClearRecordBuffer();
+}
+
+QString SQLiteWrapper::tableName() const
+{
+    std::lock_guard lock(m_listsMutex);
+    return m_tableName;
+}
+
+QString SQLiteWrapper::errorMessage() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database not open");
+}
+
+bool SQLiteWrapper::inTransaction() const
+{
+    return m_open && m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString &message)
+{
+    Utils::WriteLog(QStringLiteral("SQLiteWrapper::") + operation.toString(), u"DB %s Fail... error = %d :: %s",
+                    operation, code, message);
+    deferBox(PromptKind::Error, QStringLiteral("M0123"));
+}
+
+bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
+{
+    if (path.isEmpty())
+        return false;
+    // The handle changes here: no other thread may be inside a statement meanwhile.
+    DbLock lock;
+    if (m_open && !Close())
+        return false;
+
+    sqlite3 *db = nullptr;
+    const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, kOpenFlags, nullptr);
+    if (result != SQLITE_OK) {
+        Utils::WriteLog(u"SQLiteWrapper::Open", u"DB Open Fail... error = %d :: %s", result,
+                        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));
+        sqlite3_close(db);
+        return false;
+    }
+    // A quoted name must name something: without this, a "column" that does not exist
+    // would silently read as a text literal.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    m_db = db;
+    InitLang();
+    m_open = true;
+    std::lock_guard listsLock(m_listsMutex);
+    m_tableName = tableName;
+    return true;
+}
+
+bool SQLiteWrapper::Close()
+{
+    DbLock lock;
+    if (!m_db || !m_open)
+        return true;
+    const int result = sqlite3_close(m_db);
+    if (result != SQLITE_OK) {
+        Utils::WriteLog(u"SQLiteWrapper::Close", u"DB Close Fail... error = %d :: %s", result, errorMessage());
+        deferBox(PromptKind::Error, QStringLiteral("M0123"));
+        return false;
+    }
+    m_db = nullptr;
+    m_open = false;
+    std::lock_guard listsLock(m_listsMutex);
+    m_tableName.clear();
+    return true;
+}
+
+bool SQLiteWrapper::InitLang()
+{
+    DbLock lock;
+    if (m_db && SqliteServices::sortDetail() == QLatin1String("YES")) {
+        for (const LangCollation &collation : kLangCollations)
+            sqlite3_create_collation(m_db, collation.name, SQLITE_UTF8, const_cast<char *>(collation.locale),
+                                     LangCollationCompare);
+    }
+    return true;
+}
+
+bool SQLiteWrapper::runTransactionSql(QStringView operation, const char *sql)
+{
+    DbLock lock;
+    const int result = m_open ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+    if (result != SQLITE_OK) {
+        reportFailure(operation, result, errorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteWrapper::BeginTransaction()
+{
+    return runTransactionSql(u"BeginTransaction", "BEGIN TRANSACTION;");
+}
+
+bool SQLiteWrapper::CommitTransaction()
+{
+    return runTransactionSql(u"CommitTransaction", "COMMIT;");
+}
+
+bool SQLiteWrapper::RollBack()
+{
+    return runTransactionSql(u"RollBack", "ROLLBACK;");
+}
+
+int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, sqlite3_stmt **out, QString &error)
+{
+    *out = nullptr;
+    if (!m_open) {
+        error = QStringLiteral("database not open");
+        return SQLITE_MISUSE;
+    }
+    const char16_t *text = sql.isNull() ? u"" : reinterpret_cast<const char16_t *>(sql.utf16());
+    const void *tail = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    if (result != SQLITE_OK) {
+        error = errorMessage();
+        return result;
+    }
+
+    // One statement per prepare: anything after it but blanks, semicolons and comments
+    // is refused rather than silently dropped.
+    if (tail) {
+        const char16_t *rest = static_cast<const char16_t *>(tail);
+        const char16_t *end = text + sql.size();
+        while (rest < end && (QChar::isSpace(*rest) || *rest == u';'))
+            ++rest;
+        if (rest < end) {
+            sqlite3_stmt *extra = nullptr;
+            const int extraResult = sqlite3_prepare16_v2(m_db, rest, int((end - rest) * 2), &extra, nullptr);
+            const bool more = extraResult != SQLITE_OK || extra;
+            sqlite3_finalize(extra);
+            if (more) {
+                sqlite3_finalize(statement);
+                error = QStringLiteral("text after the statement is refused: %1").arg(QStringView(rest, end - rest).left(60));
+                return SQLITE_ERROR;
+            }
+        }
+    }
+
+    if (!values) {
+        *out = statement; // the caller binds
+        return SQLITE_OK;
+    }
+    if (!statement) {
+        if (!values->isEmpty()) {
+            error = QStringLiteral("values given for an empty statement");
+            return SQLITE_RANGE;
+        }
+        return SQLITE_OK;
+    }
+    const int parameters = sqlite3_bind_parameter_count(statement);
+    if (parameters != values->size()) {
+        sqlite3_finalize(statement);
+        error = QStringLiteral("%1 values for %2 parameters").arg(values->size()).arg(parameters);
+        return SQLITE_RANGE;
+    }
+    for (int i = 0; i < values->size(); ++i) {
+        result = bindValue(statement, i + 1, values->at(i));
+        if (result != SQLITE_OK) {
+            error = errorMessage();
+            sqlite3_finalize(statement);
+            return result;
+        }
+    }
+    *out = statement;
+    return SQLITE_OK;
+}
+
+bool SQLiteWrapper::prepareStatement(QStringView operation, const QString &sql, const SqlValues &values,
+                                     sqlite3_stmt **out, bool quiet)
+{
+    QString error;
+    const int result = prepareChecked(sql, &values, out, error);
+    if (result == SQLITE_OK)
+        return true;
+    if (!quiet)
+        reportFailure(operation, result, error);
+    return false;
+}
+
+void SQLiteWrapper::rollBackAfterFailedStep(sqlite3_stmt *statement)
+{
+    // Outside a transaction there is nothing to roll back, and SQLite would refuse the
+    // ROLLBACK with a second box for the same failure.
+    if (!inTransaction())
+        return;
+    sqlite3_reset(statement);
+    RollBack();
+}
+
+int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return SQLITE_ERROR;
+    DbLock lock;
+    int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW || result == SQLITE_DONE)
+        return result;
+
+    Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s",
+                    QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(sqlite3_db_handle(statement)))));
+    switch (result & 0xFF) {
+    case SQLITE_ERROR:
+    case SQLITE_INTERRUPT:
+        deferBox(PromptKind::Error, QStringLiteral("M0123"));
+        rollBackAfterFailedStep(statement);
+        break;
+    case SQLITE_BUSY: {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            result = sqlite3_step(statement);
+            if ((result & 0xFF) != SQLITE_BUSY || timer.elapsed() >= kBusyWaitMs)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+        }
+        if (result == SQLITE_ROW || result == SQLITE_DONE)
+            return result;
+        deferBox(PromptKind::Error, QStringLiteral("M0122"));
+        rollBackAfterFailedStep(statement);
+        break;
+    }
+    case SQLITE_LOCKED:
+        deferBox(PromptKind::Error, QStringLiteral("M0122"));
+        rollBackAfterFailedStep(statement);
+        break;
+    case SQLITE_CORRUPT:
+        rollBackAfterFailedStep(statement);
+        deferBox(PromptKind::Error, QStringLiteral("M0119"));
+        // Only the card database is rebuilt, and only once the failing statement is
+        // finalized: the rebuild runs when the operation has released the DB mutex.
+        if (m_role == Role::CardDatabase)
+            queueRebuildOfCardDatabase();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+bool SQLiteWrapper::PrepareQuery(const QString &sql, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQuery", sql, values, &statement))
+        return false;
+    const int result = CheckStep(statement);
+    finish(statement);
+    return result == SQLITE_DONE;
+}
+
+bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
+        return false;
+    if (CheckStep(statement) == SQLITE_ROW)
+        out = sqlite3_column_int(statement, 0);
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGeString", sql, values, &statement))
+        return false;
+    if (CheckStep(statement) == SQLITE_ROW)
+        out = columnText(statement, 0);
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::PrepareQueryGetStrArray_1(const QString &sql, QStringList &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGetStrArray_1", sql, values, &statement))
+        return false;
+    while (CheckStep(statement) == SQLITE_ROW)
+        out.append(columnText(statement, 0));
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::PrepareQueryGetStrArray_2(const QString &sql, QStringList &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGetStrArray_2", sql, values, &statement))
+        return false;
+    while (CheckStep(statement) == SQLITE_ROW)
+        out.append(columnText(statement, 1) + QLatin1Char(' ') + columnText(statement, 2));
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<int> &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGetIntArray", sql, values, &statement, true)) {
+        out.clear();
+        return false;
+    }
+    while (CheckStep(statement) == SQLITE_ROW)
+        out.append(sqlite3_column_int(statement, 0));
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"ExcuseQuery", sql, values, &statement))
+        return false;
+    if (!statement)
+        return true;
+
+    // Rows are stepped the way the exec interface steps them: no busy retry, and a
+    // failed step ends the run with the operation's own line and box.
+    QStringList names;
+    const int columns = sqlite3_column_count(statement);
+    for (int i = 0; i < columns; ++i)
+        names.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement, i))));
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!callback)
+            continue;
+        QStringList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(columnText(statement, i));
+        callback(names, row);
+    }
+    if (result != SQLITE_DONE) {
+        const QString message = errorMessage();
+        finish(statement);
+        reportFailure(u"ExcuseQuery", result, message);
+        return false;
+    }
+    finish(statement);
+    return true;
+}

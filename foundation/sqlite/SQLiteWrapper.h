@@ -1,0 +1,146 @@
+#pragma once
+
+// One SQLite connection with the program's statement operations, transactions, busy
+// retry and error policy; the current table's columns, the record buffer and the index
+// list; record insertion and BLOB cells.
+//
+// SQL safety: values always travel as bound parameters, table and column names go
+// through SqlText::quoteIdentifier, and every prepare takes exactly one statement (text
+// after it is refused). Every statement operation holds the process-wide DB mutex
+// (DbLock) from prepare to finalize; message boxes and the rebuild of a corrupted card
+// database run after the mutex is released. The record buffer, column list and index
+// list have a lock of their own and are handed out as copies, so the GUI thread and the
+// paged record loader never see a list half refilled.
+
+#include "RecordColumn.h"
+#include "SqlText.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class CellPicture;
+
+class SQLiteWrapper
+{
+public:
+    // Which of the database manager's connections this is; only the card database is
+    // ever rebuilt when SQLite reports it corrupt.
+    enum class Role { CardDatabase, TextDatabase, SecondDatabase, Other };
+
+    // A result row: column names and values, NULL given as an empty text.
+    using RowCallback = std::function<void(const QStringList &names, const QStringList &values)>;
+
+    // Images above this size are never read into memory.
+    static constexpr qint64 kBlobSizeLimit = 31457280;
+
+    explicit SQLiteWrapper(Role role = Role::Other);
+    ~SQLiteWrapper();
+    SQLiteWrapper(const SQLiteWrapper &) = delete;
+    SQLiteWrapper &operator=(const SQLiteWrapper &) = delete;
+
+    Role role() const { return m_role; }
+    bool isOpen() const { return m_open; }
+    QString tableName() const;
+    // The connection, for code that must talk to SQLite directly (benchmarks, tests).
+    sqlite3 *handle() const { return m_db; }
+
+    // --- connection, transactions, statements ---
+    bool Open(const QString &path, const QString &tableName);
+    bool Close();
+    bool InitLang();
+
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollBack();
+
+    bool PrepareQuery(const QString &sql, const SqlValues &values = {});
+    bool PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values = {});
+    bool PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values = {});
+    bool PrepareQueryGetStrArray_1(const QString &sql, QStringList &out, const SqlValues &values = {});
+    bool PrepareQueryGetStrArray_2(const QString &sql, QStringList &out, const SqlValues &values = {});
+    bool PrepareQueryGetIntArray(const QString &sql, QList<int> &out, const SqlValues &values = {});
+    // Runs one statement and hands every result row to the callback, under the DB mutex.
+    bool ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values = {});
+
+    // Steps once and applies the error policy; returns SQLite's result code.
+    int CheckStep(sqlite3_stmt *statement);
+
+    // --- tables, columns, records ---
+    // The three fixed columns of a card table.
+    static QList<ColumnDefinition> cardTableFixedColumns();
+
+    bool GetTableInfo();
+    bool InitRecordBuffer();
+    bool ClearRecordBuffer();
+    bool CreateTable(const QString &name, const QList<ColumnDefinition> &columns);
+    bool AddColumn(const QString &name, const QString &type);
+    bool DropColumn(const QString &name);
+    bool RenameTable(const QString &oldName, const QString &newName);
+    bool GetTableName(QString &out);
+    // UPDATE of the current table; an empty condition updates every row.
+    bool UpdateRecord(const QList<ColumnValue> &assignments, const SqlCondition &condition);
+    bool DeleteRecord(const SqlCondition &condition);
+    int GetRecordCount();
+    std::optional<QList<int>> GetIndexArray();
+    QList<int> SelectIntColumn(const QString &sql, const SqlValues &values = {});
+    bool DataSelect();
+    // Loads one text table (MsgString or ResourceString) in one language column into the
+    // row handler: (id, text) rows.
+    bool LoadStringTable(const QString &tableName, int languageIndex, const RowCallback &rowHandler);
+
+    // Row handlers that fill this wrapper's lists.
+    void appendRecordRow(const QStringList &names, const QStringList &values);
+    RowCallback recordRowHandler();
+
+    // Copies of the lists, consistent with one another at the moment of the call.
+    QList<RecordColumn> recordBuffer() const;
+    QList<RecordColumn> columnList() const;
+    QStringList indexList() const;
+    // Changes the record buffer under its lock (callers fill values to insert).
+    void editRecordBuffer(const std::function<void(QList<RecordColumn> &)> &edit);
+
+    // --- record insertion and BLOB cells ---
+    bool InsertRecord(quint64 traceId = 0);
+    static bool BindBlobFile(sqlite3_stmt *statement, int bindIndex, const QString &path, quint64 traceId);
+    bool EditDataForIdx(const QString &column, int kind, int index, const QString &value);
+    bool EditTextForIdx(const QString &column, int index, const QString &text);
+    bool EditBlobForIdx(const QString &column, int index);
+    bool LoadBlobData(CellPicture &cell, const QString &column, int index);
+    bool SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount = nullptr);
+
+private:
+    // Prepares one statement with its values (an empty text gives no statement and
+    // true); on failure logs "DB <operation> Fail..." and defers the "M0123" box,
+    // unless quiet.
+    bool prepareStatement(QStringView operation, const QString &sql, const SqlValues &values,
+                          sqlite3_stmt **out, bool quiet = false);
+    // Without values (nullptr) the statement is returned unbound for the caller to bind.
+    int prepareChecked(const QString &sql, const SqlValues *values, sqlite3_stmt **out, QString &error);
+    bool runTransactionSql(QStringView operation, const char *sql);
+    void runBulkWritePragmas(int results[5]);
+    void reportFailure(QStringView operation, int code, const QString &message);
+    QString errorMessage() const;
+    bool inTransaction() const;
+    void rollBackAfterFailedStep(sqlite3_stmt *statement);
+    std::optional<QList<RecordColumn>> readColumnList();
+    void replaceRecordBuffer(QList<RecordColumn> buffer);
+    QString recordCallbackTag() const;
+
+    Role m_role;
+    sqlite3 *m_db = nullptr;
+    bool m_open = false;
+    QString m_tableName;
+
+    mutable std::mutex m_listsMutex; // record buffer, column list, index list, table name
+    QList<RecordColumn> m_recordBuffer;
+    QList<RecordColumn> m_columnList;
+    QStringList m_indexList;
+};

@@ -1,0 +1,425 @@
+// SQLiteWrapper: record insertion from the record buffer, single-cell edits and the
+// BLOB cells that hold the card images.
+
+#include "SQLiteWrapper.h"
+
+#include "CellPicture.h"
+#include "DbLock.h"
+#include "SqliteServices.h"
+#include "SqliteSupport.h"
+
+#include "foundation/ProgramLog.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+using namespace SqliteSupport;
+
+namespace {
+
+constexpr int kThumbnailHeight = 80;
+const QString kEmpty;
+
+// Connection settings for bulk writes. The rollback journal stays: a failed import or
+// rebuild must roll back, and a crash must not leave a damaged card database.
+constexpr const char *kBulkWritePragmas[5] = {
+    "PRAGMA synchronous = OFF",   "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
+    "PRAGMA cache_size = 10000", "PRAGMA locking_mode = EXCLUSIVE",
+};
+
+QString q(const QString &name)
+{
+    return SqlText::quoteIdentifier(name);
+}
+
+// The trace lines of the add-card flow: written only for a trace id other than 0.
+class Trace
+{
+public:
+    Trace(quint64 id, QStringView tag) : m_id(id), m_tag(tag) {}
+    bool on() const { return m_id != 0; }
+    template<typename... Args>
+    void operator()(QStringView format, const Args &...args) const
+    {
+        if (m_id != 0)
+            Utils::WriteLog(m_tag, u"[AddCard][AddAndClose][Trace=%I64u] %s", m_id, winFormat(format, args...));
+    }
+
+private:
+    quint64 m_id;
+    QStringView m_tag;
+};
+
+// _wtoi's reading: leading blanks, an optional sign, decimal digits; 0 without digits.
+qint64 leadingInteger(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'
+                               || text[i] == u'\v' || text[i] == u'\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+bool hasNonAscii(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 127; });
+}
+
+enum class BindKind { Blob, Integer, Text };
+
+BindKind bindKindOf(const QString &declaredType)
+{
+    if (declaredType.contains(QLatin1String("BLOB")))
+        return BindKind::Blob;
+    if (declaredType.contains(QLatin1String("INTEGER")))
+        return BindKind::Integer;
+    return BindKind::Text;
+}
+
+} // namespace
+
+void SQLiteWrapper::runBulkWritePragmas(int results[5])
+{
+    for (int i = 0; i < 5; ++i)
+        results[i] = m_open ? sqlite3_exec(m_db, kBulkWritePragmas[i], nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+}
+
+bool SQLiteWrapper::BindBlobFile(sqlite3_stmt *statement, int bindIndex, const QString &path, quint64 traceId)
+{
+    const Trace trace(traceId, u"BindBlobFile");
+    trace(u"START :: bindIndex=%d, path=%s", bindIndex, path);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        trace(u"FAIL :: file open, bindIndex=%d, path=%s, lastError=%lu", bindIndex, path, unsigned(file.error()));
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size < 0) {
+        trace(u"FAIL :: ftell, bindIndex=%d, path=%s", bindIndex, path);
+        return false;
+    }
+    trace(u"FILE SIZE :: bindIndex=%d, bytes=%ld, limit=%ld", bindIndex, size, kBlobSizeLimit);
+    if (size > kBlobSizeLimit) {
+        trace(u"FAIL :: BLOB file too large, bindIndex=%d, bytes=%ld", bindIndex, size);
+        Utils::WriteLog(u"BindBlobFile", u"BLOB FILE TOO LARGE = %ld", size);
+        return false;
+    }
+    if (size == 0) {
+        // An empty file is an empty BLOB, never NULL.
+        const int result = sqlite3_bind_zeroblob(statement, bindIndex, 0);
+        trace(u"END :: empty BLOB bind, bindIndex=%d, sqliteResult=%d", bindIndex, result);
+        return result == SQLITE_OK;
+    }
+    const QByteArray bytes = file.read(size);
+    if (bytes.size() != size || file.error() != QFileDevice::NoError) {
+        trace(u"FAIL :: file read, bindIndex=%d, expectedBytes=%ld, readBytes=%I64u", bindIndex, size,
+              quint64(bytes.size()));
+        return false;
+    }
+    const int result = sqlite3_bind_blob64(statement, bindIndex, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                           SQLITE_TRANSIENT);
+    trace(u"END :: bindIndex=%d, bytes=%I64u, sqliteResult=%d", bindIndex, quint64(bytes.size()), result);
+    return result == SQLITE_OK;
+}
+
+bool SQLiteWrapper::InsertRecord(quint64 traceId)
+{
+    const Trace trace(traceId, u"SQLiteWrapper::InsertRecord");
+    const QString table = tableName();
+    if (trace.on())
+        trace(u"WAIT DB MUTEX :: sqliteColumnCount=%d, table=%s", int(recordBuffer().size()), table);
+    DbLock lock;
+    trace(u"DB MUTEX ACQUIRED");
+
+    // Every column gets at least one value; the rows are counted before that.
+    QList<RecordColumn> columns;
+    qsizetype rowCount = 0;
+    editRecordBuffer([&](QList<RecordColumn> &buffer) {
+        rowCount = buffer.isEmpty() ? 0 : buffer.first().values.size();
+        trace(u"RECORD METADATA :: sqliteColumnCount=%d, recordSize=%d, dbHandle=%p", int(buffer.size()),
+              int(rowCount), static_cast<const void *>(m_db));
+        for (qsizetype c = 0; c < buffer.size(); ++c) {
+            RecordColumn &column = buffer[c];
+            trace(u"COLUMN NORMALIZE :: columnIndex=%d, column=%s, type=%s, dataSize=%d", int(c), column.name,
+                  column.declaredType, int(column.values.size()));
+            if (column.values.isEmpty()) {
+                column.values.append(QString(QLatin1String("")));
+                trace(u"COLUMN NORMALIZED WITH EMPTY VALUE :: columnIndex=%d, column=%s", int(c), column.name);
+            }
+        }
+        columns = buffer;
+    });
+
+    QStringList names, marks;
+    QList<BindKind> kinds;
+    for (const RecordColumn &column : std::as_const(columns)) {
+        names.append(column.name);
+        marks.append(QStringLiteral("?"));
+        kinds.append(bindKindOf(column.declaredType));
+    }
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
+                            .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
+    trace(u"SQL READY :: query=%s", sql);
+
+    int pragmas[5];
+    runBulkWritePragmas(pragmas);
+    trace(u"PRAGMA RESULTS :: synchronous=%d, journal=%d, tempStore=%d, cache=%d, locking=%d", pragmas[0],
+          pragmas[1], pragmas[2], pragmas[3], pragmas[4]);
+
+    sqlite3_stmt *statement = nullptr;
+    QString error;
+    const int prepared = prepareChecked(sql, nullptr, &statement, error);
+    trace(u"PREPARE END :: result=%d, stmt=%p, error=%s", prepared, static_cast<const void *>(statement), error);
+    if (prepared != SQLITE_OK || !statement) {
+        if (prepared == SQLITE_OK)
+            trace(u"FAIL :: prepared statement is NULL");
+        reportFailure(u"InsertRecord", prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
+        return false;
+    }
+    if (rowCount == 0) {
+        const int finalized = sqlite3_finalize(statement);
+        trace(u"END :: result=1, finalizeResult=%d", finalized);
+        return true;
+    }
+
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        trace(u"RECORD BIND BEGIN :: recordIndex=%d, columnCount=%d", int(r), int(columns.size()));
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const RecordColumn &column = columns.at(c);
+            const int bindIndex = int(c) + 1;
+            const QString &value = r < column.values.size() ? column.values.at(r) : kEmpty;
+            switch (kinds.at(c)) {
+            case BindKind::Blob: {
+                if (value.isEmpty()) {
+                    const int result = bindText(statement, bindIndex, QString());
+                    trace(u"BIND EMPTY BLOB :: recordIndex=%d, columnIndex=%d, bindIndex=%d, column=%s, result=%d",
+                          int(r), int(c), bindIndex, column.name, result);
+                    break;
+                }
+                trace(u"BIND BLOB BEGIN :: recordIndex=%d, columnIndex=%d, bindIndex=%d, column=%s, path=%s", int(r),
+                      int(c), bindIndex, column.name, value);
+                const bool bound = BindBlobFile(statement, bindIndex, value, traceId);
+                trace(u"BIND BLOB END :: recordIndex=%d, column=%s, result=%d", int(r), column.name, bound ? 1 : 0);
+                SqliteServices::deleteAutoTempImageFile(value);
+                trace(u"BLOB TEMP DELETE REQUESTED :: recordIndex=%d, column=%s, path=%s", int(r), column.name, value);
+                if (!bound) {
+                    trace(u"FAIL :: BLOB bind, cleanup BEGIN");
+                    finish(statement);
+                    trace(u"FAIL :: BLOB bind, cleanup END");
+                    return false;
+                }
+                break;
+            }
+            case BindKind::Integer: {
+                const int result = sqlite3_bind_int64(statement, bindIndex, leadingInteger(value));
+                trace(u"BIND INTEGER :: recordIndex=%d, columnIndex=%d, bindIndex=%d, column=%s, valueLength=%d, result=%d",
+                      int(r), int(c), bindIndex, column.name, int(value.size()), result);
+                break;
+            }
+            case BindKind::Text: {
+                const int result = bindText(statement, bindIndex, value);
+                if (trace.on())
+                    trace(u"BIND TEXT :: recordIndex=%d, columnIndex=%d, bindIndex=%d, column=%s, declaredType=%s, "
+                          u"valueLength=%d, hasNonAscii=%d, result=%d",
+                          int(r), int(c), bindIndex, column.name, column.declaredType, int(value.size()),
+                          hasNonAscii(value) ? 1 : 0, result);
+                break;
+            }
+            }
+        }
+        trace(u"SQLITE STEP BEGIN :: recordIndex=%d", int(r));
+        const int stepped = CheckStep(statement);
+        trace(u"SQLITE STEP END :: recordIndex=%d, result=%d, expected=%d, error=%s", int(r), stepped, SQLITE_DONE,
+              trace.on() ? errorMessage() : QString());
+        if (stepped != SQLITE_DONE) {
+            trace(u"FAIL :: sqlite step, caller cleanup BEGIN :: stmt=%p", static_cast<const void *>(statement));
+            finish(statement);
+            trace(u"FAIL :: sqlite step, caller cleanup END");
+            return false;
+        }
+        const int reset = sqlite3_reset(statement);
+        const int cleared = sqlite3_clear_bindings(statement);
+        trace(u"RECORD CLEANUP :: recordIndex=%d, resetResult=%d, clearBindingsResult=%d", int(r), reset, cleared);
+    }
+    const int finalized = sqlite3_finalize(statement);
+    trace(u"END :: result=1, finalizeResult=%d", finalized);
+    return true;
+}
+
+bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, int index, const QString &value)
+{
+    if (kind != 11)
+        return EditTextForIdx(column, index, value);
+
+    if (!InitRecordBuffer())
+        return false;
+    if (!ExcuseQuery(QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(q(tableName())), recordRowHandler(), {index}))
+        return false;
+    editRecordBuffer([&](QList<RecordColumn> &buffer) {
+        for (RecordColumn &c : buffer) {
+            if (c.name == column) {
+                c.values = QStringList{value};
+                break;
+            }
+        }
+    });
+    const bool stored = EditBlobForIdx(column, index);
+    ClearRecordBuffer();
+    DataSelect();
+    return stored;
+}
+
+bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QString &text)
+{
+    DbLock lock;
+    int pragmas[5];
+    runBulkWritePragmas(pragmas);
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"EditTextForIdx",
+                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
+                          {text, index}, &statement))
+        return false;
+    const int result = CheckStep(statement);
+    finish(statement);
+    return result == SQLITE_DONE;
+}
+
+bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
+{
+    DbLock lock;
+    std::optional<QString> value;
+    for (const RecordColumn &c : recordBuffer()) {
+        if (c.name == column) {
+            value = c.values.value(0);
+            break;
+        }
+    }
+    int pragmas[5];
+    runBulkWritePragmas(pragmas);
+    sqlite3_stmt *statement = nullptr;
+    // Only the one cell changes; a record that does not exist is not created.
+    if (!prepareStatement(u"EditBlobForIdx",
+                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
+                          {QVariant(), index}, &statement))
+        return false;
+    bool bound;
+    if (!value) {
+        Utils::WriteLog(u"SQLiteWrapper::EditBlobForIdx", u"%s Column Not Exist", column);
+        bound = false;
+    } else if (value->isEmpty()) {
+        bound = bindText(statement, 1, QString()) == SQLITE_OK;
+    } else {
+        bound = BindBlobFile(statement, 1, *value, 0);
+        SqliteServices::deleteAutoTempImageFile(*value);
+    }
+    if (!bound) {
+        finish(statement);
+        return false;
+    }
+    const int result = CheckStep(statement);
+    finish(statement);
+    return result == SQLITE_DONE;
+}
+
+bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int index)
+{
+    QByteArray bytes;
+    {
+        DbLock lock;
+        int pragmas[5];
+        runBulkWritePragmas(pragmas);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"LoadBlobData",
+                              QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?").arg(q(column), q(tableName())),
+                              {index}, &statement))
+            return false;
+        if (CheckStep(statement) == SQLITE_ROW) {
+            const int size = sqlite3_column_bytes(statement, 0);
+            if (size > kBlobSizeLimit)
+                Utils::WriteLog(u"SQLiteWrapper::LoadBlobData", u"BLOB PREVIEW TOO LARGE = %d", size);
+            else if (size > 0)
+                bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)), size);
+        }
+        finish(statement);
+    }
+    // The picture is made and handed to the grid after the DB mutex is released.
+    QImage picture;
+    if (!bytes.isEmpty())
+        picture = QImage::fromData(bytes);
+    if (!picture.isNull() && picture.height() != kThumbnailHeight)
+        picture = picture.scaledToHeight(kThumbnailHeight, Qt::SmoothTransformation);
+    cell.setCellPicture(picture, CellPicture::kPictureAlignment);
+    return !picture.isNull();
+}
+
+bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount)
+{
+    DbLock lock;
+    if (byteCount)
+        *byteCount = -1;
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const auto discard = [&file] {
+        file.close();
+        file.remove();
+    };
+
+    int pragmas[5];
+    runBulkWritePragmas(pragmas);
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"SaveBlobDataInTable",
+                          QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?").arg(q(column), q(tableName())), {index},
+                          &statement)) {
+        discard();
+        return false;
+    }
+    const int stepped = CheckStep(statement);
+    if (stepped != SQLITE_ROW) {
+        discard();
+        Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"DB SaveBlobDataInTable Fail... error = %d :: %s",
+                        stepped, errorMessage());
+        finish(statement);
+        return false;
+    }
+    const qint64 size = sqlite3_column_bytes(statement, 0);
+    if (byteCount)
+        *byteCount = size;
+    if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+        finish(statement);
+        discard();
+        return false;
+    }
+    if (size > kBlobSizeLimit) {
+        finish(statement);
+        discard();
+        Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
+        return false;
+    }
+    const qint64 written = file.write(static_cast<const char *>(sqlite3_column_blob(statement, 0)), size);
+    finish(statement);
+    if (written != size || file.error() != QFileDevice::NoError || !file.flush()) {
+        discard();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        file.remove();
+        return false;
+    }
+    return true;
+}

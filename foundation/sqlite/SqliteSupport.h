@@ -1,0 +1,24 @@
+#pragma once
+
+// Helpers shared by the wrapper's source files; not part of its interface.
+
+#include "foundation/PromptService.h"
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace SqliteSupport {
+
+// Shows the box once the thread's DB mutex is released.
+void deferBox(PromptKind kind, const QString &key);
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
+// Binds the text as UTF-16, copied; a null text binds an empty text.
+int bindText(sqlite3_stmt *statement, int index, const QString &text);
+// A column as text; NULL gives an empty text, a BLOB its bytes as UTF-8 up to a zero.
+QString columnText(sqlite3_stmt *statement, int column);
+// Resets and finalizes a statement (nothing for none).
+void finish(sqlite3_stmt *statement);
+
+} // namespace SqliteSupport

@@ -1,0 +1,219 @@
+// Record insertion, single-cell edits and BLOB cells.
+
+#include "SqliteFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <sqlite3.h>
+
+namespace {
+
+using RecordsTest = SqliteTest;
+
+const QList<ColumnDefinition> kFields = {{QStringLiteral("Name"), QStringLiteral("TEXT")},
+                                         {QStringLiteral("Photo"), QStringLiteral("BLOB")}};
+
+QString makeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return QString();
+    return path;
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(RecordsTest, InsertFillsShortColumns)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    const QString photo = m_folder.write(QStringLiteral("photo.png"), pngBytes(4, 4));
+    // INDEX_ holds three values; the other columns fewer.
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1"), QStringLiteral(" -2x"), QStringLiteral("")}, {QStringLiteral("*")}, {},
+                                {QStringLiteral("O'Brien")}, {photo}}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT INDEX_ || '|' || PRTMARK || '|' || PRTINFO || '|' || Name || '|' || typeof(Photo) "
+                                        "FROM T ORDER BY INDEX_")),
+              (QStringList{QStringLiteral("-2||||text"), QStringLiteral("0||||text"), QStringLiteral("1|*||O'Brien|blob")}))
+        << "missing texts are empty, missing integers 0, missing images empty texts";
+    EXPECT_EQ(m_tempDeletes, QStringList{photo}) << "an image path is offered for temporary-file removal";
+    EXPECT_TRUE(QFile::exists(photo));
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+}
+
+TEST_F(RecordsTest, InsertWithoutRowsAndReplace)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    EXPECT_TRUE(insertRows(db, {}));
+    EXPECT_EQ(db.GetRecordCount(), 0);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("5")}, {QStringLiteral("*")}, {QStringLiteral("info")}, {QStringLiteral("old")}}));
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("5")}, {}, {}, {QStringLiteral("new")}}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT PRTMARK || PRTINFO || Name FROM T")), QStringList{QStringLiteral("new")})
+        << "the row is replaced as a whole";
+}
+
+TEST_F(RecordsTest, ImageSizeLimitAndEmptyFile)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        bool stored;
+        const char *storedType;
+    };
+    const QList<Case> cases = {
+        {"exactly the limit", SQLiteWrapper::kBlobSizeLimit, true, "blob"},
+        {"one byte over the limit", SQLiteWrapper::kBlobSizeLimit + 1, false, nullptr},
+        {"an empty file is an empty BLOB, not NULL", 0, true, "blob"},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLiteWrapper db;
+        QFile::remove(dbPath());
+        openCardTable(db, kFields);
+        const QString path = makeFile(m_folder.file(QStringLiteral("image%1.bin").arg(++index)), c.size);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(insertRows(db, {{QStringLiteral("1")}, {}, {}, {}, {path}}), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(column(db, QStringLiteral("SELECT typeof(Photo) || ' ' || length(Photo) FROM T")),
+                      QStringList{QStringLiteral("%1 %2").arg(QLatin1String(c.storedType)).arg(c.size)});
+        } else {
+            EXPECT_EQ(db.GetRecordCount(), 0);
+            EXPECT_EQ(logCount(QStringLiteral("[BindBlobFile] BLOB FILE TOO LARGE = %1").arg(c.size)), 1);
+        }
+        QFile::remove(path);
+    }
+}
+
+TEST_F(RecordsTest, MissingImageFileFailsTheInsert)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    EXPECT_FALSE(insertRows(db, {{QStringLiteral("1"), QStringLiteral("2")}, {}, {},
+                                 {}, {QString(), m_folder.file(QStringLiteral("missing.png"))}}));
+    EXPECT_EQ(db.GetRecordCount(), 1) << "rows before the failing one stay; imports wrap it in a transaction";
+}
+
+TEST_F(RecordsTest, TraceLinesAndKeptJournal)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    ASSERT_TRUE(db.InitRecordBuffer());
+    db.editRecordBuffer([](QList<RecordColumn> &buffer) {
+        buffer[0].values = QStringList{QStringLiteral("1")};
+        buffer[3].values = QStringList{QStringLiteral("\u00C9mile")};
+    });
+    ASSERT_TRUE(db.InsertRecord(77));
+    const QString prefix = QStringLiteral("[SQLiteWrapper::InsertRecord] [AddCard][AddAndClose][Trace=77] ");
+    for (const QString &line : {QStringLiteral("WAIT DB MUTEX :: sqliteColumnCount=5, table=T"), QStringLiteral("DB MUTEX ACQUIRED"),
+                                QStringLiteral("COLUMN NORMALIZED WITH EMPTY VALUE :: columnIndex=1, column=PRTMARK"),
+                                QStringLiteral("PRAGMA RESULTS :: synchronous=0, journal=0, tempStore=0, cache=0, locking=0"),
+                                QStringLiteral("BIND TEXT :: recordIndex=0, columnIndex=3, bindIndex=4, column=Name, declaredType=TEXT, "
+                                               "valueLength=5, hasNonAscii=1, result=0"),
+                                QStringLiteral("BIND EMPTY BLOB :: recordIndex=0, columnIndex=4, bindIndex=5, column=Photo, result=0"),
+                                QStringLiteral("END :: result=1, finalizeResult=0")}) {
+        SCOPED_TRACE(qPrintable(line));
+        EXPECT_EQ(logCount(prefix + line), 1) << qPrintable(log());
+    }
+    // The bulk-write settings keep the rollback journal.
+    EXPECT_EQ(column(db, QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("delete")});
+    ASSERT_TRUE(db.BeginTransaction());
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("2")}, {}, {}, {QStringLiteral("rolled back")}}));
+    ASSERT_TRUE(db.RollBack());
+    EXPECT_EQ(db.GetRecordCount(), 1);
+}
+
+TEST_F(RecordsTest, EditTextStoresQuotes)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1")}, {}, {}, {QStringLiteral("x")}}));
+    EXPECT_TRUE(db.EditDataForIdx(QStringLiteral("Name"), 10, 1, QStringLiteral("O'Brien")));
+    SqlCondition byName;
+    byName.add(QStringLiteral("Name"), SqlOperator::Equal, QStringLiteral("O'Brien"));
+    QString found;
+    EXPECT_TRUE(db.PrepareQueryGeString(QStringLiteral("SELECT INDEX_ FROM T WHERE ") + byName.sql(), found, byName.values()));
+    EXPECT_EQ(found, QStringLiteral("1"));
+    EXPECT_FALSE(db.EditTextForIdx(QStringLiteral("NoSuchColumn"), 1, QStringLiteral("v")));
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0123")});
+}
+
+TEST_F(RecordsTest, BlobRoundTrip)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1"), QStringLiteral("2")}, {}, {}, {QStringLiteral("a"), QStringLiteral("b")}}));
+    const QByteArray png = pngBytes(160, 120);
+    const QString source = m_folder.write(QStringLiteral("in.png"), png);
+
+    ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 2, source));
+    EXPECT_TRUE(m_tempDeletes.contains(source));
+    EXPECT_EQ(db.GetRecordCount(), 2);
+
+    const QString target = m_folder.file(QStringLiteral("out.png"));
+    qint64 bytes = 0;
+    ASSERT_TRUE(db.SaveBlobDataInTable(target, QStringLiteral("Photo"), 2, &bytes));
+    EXPECT_EQ(bytes, png.size());
+    QFile out(target);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), png) << "the bytes come back unchanged";
+
+    CellPictureRecorder cell;
+    EXPECT_TRUE(db.LoadBlobData(cell, QStringLiteral("Photo"), 2));
+    EXPECT_EQ(cell.picture.height(), 80);
+    EXPECT_EQ(cell.picture.width(), 107);
+    EXPECT_EQ(cell.alignment, 4);
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+}
+
+TEST_F(RecordsTest, BlobCellsWithoutAPicture)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1")}, {}, {}, {QStringLiteral("a")}}));
+    const QString target = m_folder.file(QStringLiteral("out.png"));
+
+    struct Case
+    {
+        const char *name;
+        int index;
+        qint64 bytes;
+        int logLines;
+    };
+    const QList<Case> cases = {
+        {"record without an image", 1, 0, 0},
+        {"record that does not exist", 9, -1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 bytes = 1234;
+        EXPECT_FALSE(db.SaveBlobDataInTable(target, QStringLiteral("Photo"), c.index, &bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_FALSE(QFile::exists(target)) << "no file is left behind";
+        CellPictureRecorder cell;
+        EXPECT_FALSE(db.LoadBlobData(cell, QStringLiteral("Photo"), c.index));
+        EXPECT_TRUE(cell.picture.isNull()) << "the old picture is cleared";
+        EXPECT_EQ(cell.alignment, 4);
+    }
+    EXPECT_EQ(logCount(QStringLiteral("DB SaveBlobDataInTable Fail... error = 101 :: ")), 1) << qPrintable(log());
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+
+    // A record that does not exist gets no new row from an image edit.
+    const QString source = m_folder.write(QStringLiteral("in.png"), pngBytes(8, 8));
+    EXPECT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 9, source));
+    EXPECT_EQ(db.GetRecordCount(), 1);
+}
+
+} // namespace
