@@ -91,6 +91,7 @@ struct ObjPropMask {
     constexpr ObjPropMask(std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, std::uint32_t w4)
         : words{w1, w2, w3, w4}
     {}
+    // word 0 is the first word (PropW1), 1 the second, and so on.
     constexpr bool has(int word, std::uint32_t bits) const { return (words[size_t(word)] & bits) != 0; }
     constexpr ObjPropMask &operator|=(const ObjPropMask &o)
     {
