@@ -19,6 +19,8 @@ QString kindName(PromptKind kind)
         return QStringLiteral("ERROR OK/CANCEL");
     case PromptKind::Info:
         return QStringLiteral("INFO");
+    case PromptKind::Question:
+        return QStringLiteral("INFO OK/CANCEL");
     }
     return QString();
 }

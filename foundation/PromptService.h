@@ -16,6 +16,7 @@ enum class PromptKind {
     Error,         // error box, one button
     ErrorOkCancel, // error box with OK and Cancel
     Info,          // information box, one button
+    Question,      // information box with OK and Cancel: a question to the operator
 };
 
 // The button that closed the box. Cancel is 0 so that "no answer" reads as a refusal.

@@ -20,6 +20,11 @@ void InfoBox(const QString &text)
     Prompts::show(PromptKind::Info, QString(), {text});
 }
 
+int QuestionBox(const QString &text)
+{
+    return Prompts::show(PromptKind::Question, QString(), {text}) == PromptButton::Ok ? 1 : 2;
+}
+
 QString PromptText(const PromptRequest &request)
 {
     QString text;

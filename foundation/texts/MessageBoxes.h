@@ -17,6 +17,8 @@ int ErrorBox(const QString &text);
 int ErrorBoxOkCancel(const QString &text);
 // "INFO" box, information icon, OK.
 void InfoBox(const QString &text);
+// A question: "INFO" box, information icon, OK and Cancel; 1 for OK, 2 for Cancel.
+int QuestionBox(const QString &text);
 
 // The text a prompt request shows: the text of its key in the current language (a key
 // of digits only is a UI text id), then each argument on a line of its own. A request

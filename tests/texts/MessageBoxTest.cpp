@@ -78,22 +78,27 @@ TEST_F(MessageBoxTest, BoxesFromAWorkerReachTheRecordingFake)
     int errorResult = -1;
     int okResult = -1;
     int cancelResult = -1;
+    int questionResult = -1;
     std::thread worker([&] {
         errorResult = Utils::ErrorBox(QStringLiteral("e"));
         okResult = Utils::ErrorBoxOkCancel(QStringLiteral("q1"));
         recorder.setAnswer(PromptButton::Cancel);
         cancelResult = Utils::ErrorBoxOkCancel(QStringLiteral("q2"));
         Utils::InfoBox(QStringLiteral("i"));
+        recorder.setAnswer(PromptButton::Ok);
+        questionResult = Utils::QuestionBox(QStringLiteral("a"));
     });
     worker.join();
     EXPECT_EQ(errorResult, 0);
     EXPECT_EQ(okResult, 1);
     EXPECT_EQ(cancelResult, 2);
+    EXPECT_EQ(questionResult, 1);
     const QList<PromptRequest> expected = {
         {PromptKind::Error, QString(), {QStringLiteral("e")}},
         {PromptKind::ErrorOkCancel, QString(), {QStringLiteral("q1")}},
         {PromptKind::ErrorOkCancel, QString(), {QStringLiteral("q2")}},
         {PromptKind::Info, QString(), {QStringLiteral("i")}},
+        {PromptKind::Question, QString(), {QStringLiteral("a")}},
     };
     EXPECT_EQ(recorder.requests(), expected);
 }
@@ -179,6 +184,10 @@ TEST_F(MessageBoxTest, RealBoxesOnTheGuiThread)
          QStringLiteral("ERROR"), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel},
         {"information", [] { Utils::InfoBox(QStringLiteral("boom")); return 0; }, clickOk, 0,
          QStringLiteral("INFO"), QMessageBox::Information, QMessageBox::Ok},
+        {"question closed by Escape", [] { return Utils::QuestionBox(QStringLiteral("boom")); }, pressEscape, 2,
+         QStringLiteral("INFO"), QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel},
+        {"question answered OK", [] { return Utils::QuestionBox(QStringLiteral("boom")); }, clickOk, 1,
+         QStringLiteral("INFO"), QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

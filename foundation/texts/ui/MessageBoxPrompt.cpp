@@ -21,10 +21,11 @@ struct BoxStyle
     QMessageBox::StandardButtons buttons;
 };
 
-constexpr std::array<BoxStyle, 3> BoxStyles = {{
+constexpr std::array<BoxStyle, 4> BoxStyles = {{
     {PromptKind::Error, u"ERROR", QMessageBox::Warning, QMessageBox::Ok},
     {PromptKind::ErrorOkCancel, u"ERROR", QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel},
     {PromptKind::Info, u"INFO", QMessageBox::Information, QMessageBox::Ok},
+    {PromptKind::Question, u"INFO", QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel},
 }};
 
 const BoxStyle &styleOf(PromptKind kind)
