@@ -1,6 +1,7 @@
 #include "MessageBoxPrompt.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/MessageBoxes.h"
 
@@ -69,6 +70,9 @@ PromptButton MessageBoxPrompt::runBox(PromptKind kind, const QString &text)
 PromptButton MessageBoxPrompt::prompt(const PromptRequest &request)
 {
     const QString text = Utils::PromptText(request);
+    // A box under the DB mutex can deadlock: the GUI thread may be waiting for it.
+    if (DbLock::depth() > 0)
+        Utils::WriteLogForced(u"MessageBoxPrompt::prompt", u"PROMPT WHILE HOLDING THE DB LOCK :: %s", request.messageKey);
     BusyState::instance().end();
 
     QCoreApplication *app = QCoreApplication::instance();
