@@ -104,6 +104,10 @@ Status XlsxWriter::setCell(int column, int row, const QString &text)
 {
     if (column < 1 || column > XlsxSheet::maxColumns || row < 1 || row > XlsxSheet::maxRows)
         return Status::failure(QStringLiteral("A worksheet has no cell at column %1, row %2.").arg(column).arg(row));
+    // Spreadsheet programs refuse to open cells longer than this.
+    if (text.size() > 32767)
+        return Status::failure(QStringLiteral("A cell holds at most 32767 characters; the text for column %1, row %2 has %3.")
+                                   .arg(column).arg(row).arg(text.size()));
     m_cells[{row, column}] = text;
     return Status::success();
 }

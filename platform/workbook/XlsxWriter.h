@@ -22,7 +22,7 @@ public:
     bool hasView() const { return true; }
 
     // Text into the cell at (column, row), both 1-based; a place outside the sheet
-    // (beyond column XFD or row 1,048,576) is refused.
+    // (beyond column XFD or row 1,048,576) or a text over 32,767 characters is refused.
     Status setCell(int column, int row, const QString &text);
 
     // The workbook file's bytes.

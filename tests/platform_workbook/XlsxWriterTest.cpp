@@ -56,6 +56,8 @@ TEST(XlsxWriter, PlacesOutsideTheSheetAreRefused)
     EXPECT_FALSE(writer.setCell(1, 0, QStringLiteral("x")).ok());
     EXPECT_FALSE(writer.setCell(16385, 1, QStringLiteral("x")).ok());
     EXPECT_FALSE(writer.setCell(1, 1048577, QStringLiteral("x")).ok());
+    EXPECT_FALSE(writer.setCell(1, 1, QString(32768, u'x')).ok());
+    EXPECT_TRUE(writer.setCell(1, 1, QString(32767, u'x')).ok());
 }
 
 TEST(XlsxWriter, SheetTitleIsMadeValid)
