@@ -104,7 +104,8 @@ public:
     QList<RecordColumn> recordBuffer() const;
     QList<RecordColumn> columnList() const;
     QStringList indexList() const;
-    // Changes the record buffer under its lock (callers fill values to insert).
+    // Changes the record buffer under its lock (callers fill values to insert). The
+    // function must not call back into the wrapper.
     void editRecordBuffer(const std::function<void(QList<RecordColumn> &)> &edit);
 
     // --- record insertion and BLOB cells ---

@@ -110,6 +110,7 @@ TEST_F(ConnectionTest, StatementFamilyResults)
         << qPrintable(log());
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0123")}) << "the integer array read shows no box";
     EXPECT_EQ(m_prompt.shownUnderDbMutex, 0);
+    EXPECT_TRUE(db.Close()) << "every statement was finalized, also after rows were left unread";
 }
 
 TEST_F(ConnectionTest, OneStatementPerPrepare)

@@ -2,6 +2,9 @@
 
 #include "SqliteFixture.h"
 
+#include "foundation/ProjectPaths.h"
+#include "foundation/sqlite/SqliteServices.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -49,6 +52,35 @@ TEST_F(RecordsTest, InsertFillsShortColumns)
     EXPECT_EQ(m_tempDeletes, QStringList{photo}) << "an image path is offered for temporary-file removal";
     EXPECT_TRUE(QFile::exists(photo));
     EXPECT_TRUE(m_prompt.keys().isEmpty());
+}
+
+class FolderProject : public ProjectPaths
+{
+public:
+    explicit FolderProject(QString folder) : m_folder(std::move(folder)) {}
+    QString projectFolder() const override { return m_folder; }
+    int projectKind() const override { return 2; }
+
+private:
+    QString m_folder;
+};
+
+TEST_F(RecordsTest, InsertRemovesOnlyAutomaticTemporaryImages)
+{
+    SqliteServices::setTempImageDeleterForTests({}); // the program's own guarded removal
+    const FolderProject project(m_folder.path() + QLatin1Char('/'));
+    Utils::SetProjectPaths(&project);
+    const QString temporary = m_folder.write(QStringLiteral("ImageTmp/resizeImg_1_2_3.png"), pngBytes(4, 4));
+    const QString own = m_folder.write(QStringLiteral("ImageTmp/photo.png"), pngBytes(4, 4));
+
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    EXPECT_TRUE(insertRows(db, {{QStringLiteral("1"), QStringLiteral("2")}, {}, {}, {}, {temporary, own}}));
+    EXPECT_FALSE(QFile::exists(temporary)) << "an automatic temporary image goes once it is stored";
+    EXPECT_TRUE(QFile::exists(own)) << "the operator's own picture stays";
+    EXPECT_EQ(column(db, QStringLiteral("SELECT length(Photo) FROM T ORDER BY INDEX_")),
+              (QStringList{QString::number(pngBytes(4, 4).size()), QString::number(pngBytes(4, 4).size())}));
+    Utils::SetProjectPaths(nullptr);
 }
 
 TEST_F(RecordsTest, InsertWithoutRowsAndReplace)
