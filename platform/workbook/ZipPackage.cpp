@@ -36,7 +36,7 @@ Result<std::shared_ptr<ZipPackage>> ZipPackage::open(const QByteArray &bytes)
         zip_error_fini(&error);
         return Status::failure(text);
     }
-    struct zip *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    struct zip *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         QString text = QStringLiteral("The file is not a zip package: %1").arg(zipErrorText(&error));
         zip_source_free(source);

@@ -193,7 +193,8 @@ QByteArray sheetWith(const QByteArray &cells)
 TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
 {
     Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(
-        package(sheetWith("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1e3</v></c>"),
+        package(sheetWith("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1e3</v></c>"
+                          "<c r=\"C1\" t=\"d\"><v>2023-01-01T18:00:00</v></c><c r=\"D1\" t=\"d\"><v>1900-02-28</v></c>"),
                 "<sst><si><t>_x0041_b_x005F_x0041_</t></si></sst>"));
     ASSERT_TRUE(book.ok()) << book.message().toStdString();
     EXPECT_FALSE(book->hasView());
@@ -202,6 +203,11 @@ TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
     EXPECT_EQ(sheet.cell(1, 1)->text(), QStringLiteral("Ab_x0041_"));
     EXPECT_EQ(sheet.cell(2, 1)->text(), QStringLiteral("1000"));
     EXPECT_FALSE(sheet.cell(2, 1)->hasFormat());
+    // ISO dates keep their text and give their serial as the number.
+    EXPECT_EQ(sheet.cell(3, 1)->type(), CellType::Date);
+    EXPECT_EQ(sheet.cell(3, 1)->text(), QStringLiteral("2023-01-01T18:00:00"));
+    EXPECT_DOUBLE_EQ(sheet.cell(3, 1)->number(), 44927.75);
+    EXPECT_DOUBLE_EQ(sheet.cell(4, 1)->number(), 59);
 }
 
 TEST(XlsxReader, DamagedInputFailsWithAMessage)
