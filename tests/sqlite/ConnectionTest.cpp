@@ -328,6 +328,28 @@ TEST_F(ConnectionTest, FileThatIsNoDatabase)
     EXPECT_EQ(QFile(path).size(), 8192) << "the file is left as it was";
 }
 
+TEST(DbLockTest, DeferredWorkRunsInOrderAfterTheOutermostRelease)
+{
+    QStringList order;
+    {
+        DbLock outer;
+        DbLock::defer([&] {
+            order.append(QStringLiteral("first, depth %1").arg(DbLock::depth()));
+            // Work deferred while the first action holds the lock again runs before the next.
+            DbLock again;
+            DbLock::defer([&] { order.append(QStringLiteral("nested")); });
+        });
+        {
+            DbLock inner;
+            DbLock::defer([&] { order.append(QStringLiteral("second")); });
+        }
+        EXPECT_TRUE(order.isEmpty()) << "nothing runs while the thread holds the lock";
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first, depth 0"), QStringLiteral("nested"), QStringLiteral("second")}));
+    DbLock::defer([&] { order.append(QStringLiteral("now")); });
+    EXPECT_EQ(order.last(), QStringLiteral("now")) << "without the lock it runs at once";
+}
+
 TEST_F(ConnectionTest, NoPromptServiceAnswersCancel)
 {
     Prompts::ScopedService none(nullptr);
