@@ -134,6 +134,8 @@ TEST(NumberFormatter, DatesInTheNineteenHundredSystem)
         {"negative date shows the number", u"yyyy-mm-dd", -1, u"-1"},
         {"locale prefix on a date", u"[$-409]mmmm d", 44927, u"January 1"},
         {"date and time", u"yyyy-mm-dd hh:mm", 44927.75, u"2023-01-01 18:00"},
+        {"quoted CJK literals", u"yyyy\"\u5E74\"m\"\u6708\"d\"\u65E5\"", 44927, u"2023\u5E741\u67081\u65E5"},
+        {"unknown bracket codes change no text", u"[DBNum1]yyyy-mm-dd", 44927, u"2023-01-01"},
     });
 }
 
