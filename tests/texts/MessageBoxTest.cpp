@@ -115,6 +115,7 @@ struct SeenBox
     bool hasParent = true;
     bool onGuiThread = false;
     bool busyWhenShown = true;
+    Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 // Polls for the real box on the GUI thread, notes what it shows, then answers it.
@@ -139,6 +140,7 @@ private:
             m_seen.seen = true;
             m_seen.caption = box->windowTitle();
             m_seen.text = box->text();
+            m_seen.textFormat = box->textFormat();
             m_seen.icon = box->icon();
             m_seen.buttons = box->standardButtons();
             m_seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
@@ -239,7 +241,8 @@ TEST_F(MessageBoxTest, RealBoxFromAWorkerIsShownOnTheGuiThread)
         ASSERT_TRUE(seen.seen);
         EXPECT_TRUE(seen.onGuiThread);
         EXPECT_FALSE(seen.busyWhenShown);
-        EXPECT_EQ(seen.text, QStringLiteral("A card is printing.\r\nClose later."));
+        EXPECT_EQ(seen.text, QStringLiteral("A card is printing.\nClose later."));
+        EXPECT_EQ(seen.textFormat, Qt::PlainText);
     }
 }
 

@@ -43,8 +43,11 @@ const BoxStyle &styleOf(PromptKind kind)
 std::unique_ptr<QMessageBox> MessageBoxPrompt::createBox(PromptKind kind, const QString &text)
 {
     const BoxStyle &style = styleOf(kind);
-    auto box = std::make_unique<QMessageBox>(style.icon, QString::fromUtf16(style.caption), text, style.buttons,
-                                             nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto box = std::make_unique<QMessageBox>(style.icon, QString::fromUtf16(style.caption), QString(),
+                                             style.buttons, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    // Texts are plain (a '<' in a path is no markup); CR LF is one line break.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // Escape answers Cancel where there is one, else closes with OK.
     if (style.buttons.testFlag(QMessageBox::Cancel)) {
         box->setDefaultButton(QMessageBox::Ok);
