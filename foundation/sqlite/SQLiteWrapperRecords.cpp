@@ -11,6 +11,8 @@
 #include "foundation/ProgramLog.h"
 
 #include <QFile>
+#include "foundation/images/ImageUtils.h"
+
 #include <QImage>
 
 #include <sqlite3.h>
@@ -22,7 +24,6 @@ using namespace SqliteSupport;
 
 namespace {
 
-constexpr int kThumbnailHeight = 80;
 const QString kEmpty;
 
 // Connection settings for bulk writes. The rollback journal stays: a failed import or
@@ -357,11 +358,7 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int i
         finish(statement);
     }
     // The picture is made and handed to the grid after the DB mutex is released.
-    QImage picture;
-    if (!bytes.isEmpty())
-        picture = QImage::fromData(bytes);
-    if (!picture.isNull() && picture.height() != kThumbnailHeight)
-        picture = picture.scaledToHeight(kThumbnailHeight, Qt::SmoothTransformation);
+    const QImage picture = bytes.isEmpty() ? QImage() : Utils::GetBlobDispatch(bytes);
     cell.setCellPicture(picture, CellPicture::kPictureAlignment);
     return !picture.isNull();
 }

@@ -205,7 +205,7 @@ TEST_F(RecordsTest, BlobRoundTrip)
     CellPictureRecorder cell;
     EXPECT_TRUE(db.LoadBlobData(cell, QStringLiteral("Photo"), 2));
     EXPECT_EQ(cell.picture.height(), 80);
-    EXPECT_EQ(cell.picture.width(), 107);
+    EXPECT_EQ(cell.picture.width(), 106) << "the grid thumbnail's width is width x 80 / height, truncated";
     EXPECT_EQ(cell.alignment, 4);
     EXPECT_TRUE(m_prompt.keys().isEmpty());
 }
