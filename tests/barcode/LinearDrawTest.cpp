@@ -4,6 +4,8 @@
 #include "document/barcode/LinearEncoder.h"
 #include "document/barcode/LinearLayout.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,4 +297,19 @@ TEST(LinearDraw, FitWidensTheFrameOnlyWhenFitting)
     const BarcodeDrawing roomy = BarcodeBuilder::build(request);
     EXPECT_EQ(roomy.frame, request.frame);
     EXPECT_GT(roomy.symbolRect.right - roomy.symbolRect.left, 500);
+}
+
+TEST(LinearDraw, TextHeightOnScreenAndPrinter)
+{
+    // On screen a font height is the character cell, on a printer the character itself:
+    // 2 x 12 = 24 units either way, measured differently.
+    const QFont screen = BarcodeBuilder::textFont(12, false);
+    const QFont printer = BarcodeBuilder::textFont(12, true);
+    EXPECT_NEAR(QFontMetricsF(screen).height(), 24.0, 1.0);
+    EXPECT_EQ(printer.pixelSize(), 24);
+    EXPECT_TRUE(screen.bold());
+    // The band: a cell of 2 x 12 x 100 / 111.71 = 21 units on screen; on a printer 21 is
+    // the character height and the cell is taller.
+    EXPECT_EQ(BarcodeBuilder::textBandHeight(12, false), 21);
+    EXPECT_GT(BarcodeBuilder::textBandHeight(12, true), 21);
 }

@@ -229,3 +229,32 @@ TEST(MatrixDraw, FitToFrame)
     EXPECT_TRUE(isDark(stretched, 11, 21));   // start pattern, top-left
     EXPECT_TRUE(isDark(stretched, 608, 218)); // stop pattern's last bar, bottom-right
 }
+
+TEST(MatrixDraw, BackgroundColour)
+{
+    struct Case
+    {
+        const char *name;
+        COLORREF bar;
+        bool fillSet;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"black bars on white", RGB(0, 0, 0), false, RGB(255, 255, 255)},
+        {"white bars on black", RGB(255, 255, 255), false, RGB(0, 0, 0)},
+        {"light grey bars stay on white", RGB(250, 250, 250), false, RGB(255, 255, 255)},
+        {"the element's fill", RGB(0, 0, 0), true, RGB(10, 20, 30)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BarcodeRequest request = requestFor(u"MaxiCode", QStringLiteral("KALVIO"), RECT{0, 0, 300, 300});
+        request.barColour = c.bar;
+        request.fillSet = c.fillSet;
+        request.fillColour = RGB(10, 20, 30);
+        const BarcodeDrawing drawing = BarcodeBuilder::build(request);
+        ASSERT_TRUE(drawing.hasSymbol);
+        EXPECT_EQ(drawing.backgroundColour, c.expected);
+        // The bullseye's light rings are in the background colour.
+        EXPECT_FALSE(drawing.discs[1].barColour);
+    }
+}
