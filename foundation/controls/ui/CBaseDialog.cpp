@@ -1,0 +1,8 @@
+#include "CBaseDialog.h"
+
+#include "WaitCursor.h"
+
+CBaseDialog::CBaseDialog(QWidget *parent) : QDialog(parent)
+{
+    WaitCursor::follow(this);
+}
