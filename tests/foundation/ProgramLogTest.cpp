@@ -2,6 +2,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/ProjectPaths.h"
 
+#include "FakeProjectPaths.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -40,7 +41,6 @@ protected:
         Utils::SetLogSwitch(false);
         Utils::SetLogClockForTests({});
         Places::setLogFolderForTests({});
-        Utils::SetProjectPaths(nullptr);
     }
     QString programLog(const QDate &date) const { return m_logs.file(Utils::ProgramLogFileName(date)); }
 
@@ -66,13 +66,7 @@ TEST_F(ProgramLogTest, LineFormatBomAndCrLf)
 TEST_F(ProgramLogTest, SwitchOffWritesNothingButForcedAndPrintLogsStillWrite)
 {
     TempFolder project;
-    struct Paths : ProjectPaths {
-        QString folder;
-        QString projectFolder() const override { return folder; }
-        int projectKind() const override { return 2; }
-    } paths;
-    paths.folder = project.path() + u'/';
-    Utils::SetProjectPaths(&paths);
+    FakeProjectPaths paths(project.path());
     QDir(m_logs.path()).removeRecursively();
 
     EXPECT_EQ(Utils::WriteLog(u"A::B", u"x"), 0);
@@ -195,13 +189,7 @@ TEST_F(ProgramLogTest, UnwritablePrintLogReportsToTheCaller)
     TempFolder project;
     // A file where the PrintLog folder should be makes the log unopenable.
     project.write(QStringLiteral("PrintLog"), "not a folder");
-    struct Paths : ProjectPaths {
-        QString folder;
-        QString projectFolder() const override { return folder; }
-        int projectKind() const override { return 2; }
-    } paths;
-    paths.folder = project.path() + u'/';
-    Utils::SetProjectPaths(&paths);
+    FakeProjectPaths paths(project.path());
     const Status status = Utils::PrintLog(u"x");
     EXPECT_FALSE(status.ok());
     EXPECT_TRUE(status.message().startsWith(QStringLiteral("LOG ERROR = "))) << qPrintable(status.message());

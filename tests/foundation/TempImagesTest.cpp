@@ -1,6 +1,7 @@
 #include "foundation/ProjectPaths.h"
 #include "foundation/TempImages.h"
 
+#include "FakeProjectPaths.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -16,30 +17,14 @@
 
 namespace {
 
-class TestProject : public ProjectPaths
-{
-public:
-    explicit TestProject(QString folder) : m_folder(std::move(folder)) {}
-    QString projectFolder() const override { return m_folder; }
-    int projectKind() const override { return 2; }
-
-private:
-    QString m_folder;
-};
-
 class TempImagesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(m_root.file(QStringLiteral("project/ImageTmp")));
-        Utils::SetProjectPaths(&m_project);
-    }
-    void TearDown() override { Utils::SetProjectPaths(nullptr); }
+    void SetUp() override { QDir().mkpath(m_root.file(QStringLiteral("project/ImageTmp"))); }
     QString inTmp(const QString &name) { return m_root.write(QStringLiteral("project/ImageTmp/") + name, "x"); }
 
     TempFolder m_root;
-    TestProject m_project{m_root.path() + QStringLiteral("/project/")};
+    FakeProjectPaths m_project{m_root.path() + QStringLiteral("/project/")};
 };
 
 TEST_F(TempImagesTest, NamesCarryProcessThreadAndCounter)

@@ -3,6 +3,7 @@
 #include "foundation/ProjectPaths.h"
 #include "foundation/images/ImageUtils.h"
 
+#include "FakeProjectPaths.h"
 #include "TempFolder.h"
 
 #include <QBuffer>
@@ -14,29 +15,16 @@
 
 namespace {
 
-class TestProject : public ProjectPaths
-{
-public:
-    explicit TestProject(QString folder) : m_folder(std::move(folder)) {}
-    QString projectFolder() const override { return m_folder; }
-    int projectKind() const override { return 2; }
-
-private:
-    QString m_folder;
-};
-
 class ImageResizeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         QDir().mkpath(m_root.file(QStringLiteral("project/ImageTmp")));
-        Utils::SetProjectPaths(&m_project);
         Places::setLogFolderForTests(m_root.file(QStringLiteral("logs")));
     }
     void TearDown() override
     {
-        Utils::SetProjectPaths(nullptr);
         Utils::SetLogSwitch(false);
         Places::setLogFolderForTests({});
     }
@@ -56,7 +44,7 @@ protected:
     }
 
     TempFolder m_root;
-    TestProject m_project{m_root.path() + QStringLiteral("/project/")};
+    FakeProjectPaths m_project{m_root.path() + QStringLiteral("/project/")};
 };
 
 TEST_F(ImageResizeTest, ShrinksToTheStandardSizeAndKeepsFormats)
