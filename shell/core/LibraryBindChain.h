@@ -1,0 +1,29 @@
+#pragma once
+
+// Binding of the libraries the main frame owns, in their order: VantaComm2 from the
+// program folder; VantaComm60 only when VantaComm2 bound; the face detection library
+// only when both bound. Each is loaded by its absolute path in the program folder.
+
+#include <QString>
+
+class FaceKitLibrary;
+class SdkLibraryBinding;
+
+struct LibraryBindResult
+{
+    bool vantaComm2 = false;
+    bool vantaComm60 = false;
+    bool faceKit = false;
+};
+
+namespace LibraryBindChain {
+
+inline constexpr const char16_t *VantaComm2File = u"VantaComm2.so";
+inline constexpr const char16_t *VantaComm60File = u"VantaComm60.so";
+
+// A missing binding (nullptr: not part of this build) counts as a library that did
+// not bind.
+LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaComm2, SdkLibraryBinding *vantaComm60,
+                       FaceKitLibrary &faceKit);
+
+} // namespace LibraryBindChain
