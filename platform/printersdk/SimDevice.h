@@ -1,0 +1,54 @@
+#pragma once
+
+// One simulated card printer: what the device file says about it and what has happened
+// to it since the library was loaded.
+
+#include "SdkModels.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+struct SimDevice
+{
+    // From the device file.
+    QString section;          // the device file's section, for messages
+    QString printerName;      // the spooler's printer name
+    QString connection;       // "USB 0001"
+    QString deviceName;       // the SDK device name
+    const SdkModel *model = nullptr;
+    int32_t modelId = 0;
+    int32_t deviceValue = 0;
+    QString firmware;
+    QString serial;
+    QString statusText;
+    QString contactReader;
+    QString samReader;
+    QString contactlessReader;
+    QByteArray contactAtr;
+    QByteArray contactlessUid;
+    int32_t contactlessKind = 1;
+    int orientation = 2;
+    int32_t ribbonType = 0;
+    bool backEnabled = false;
+    uint64_t status[4] = {};              // the resting status words
+    QHash<int, uint64_t> moduleStatus;    // modular printers: status word per module code
+    QList<uint64_t> statusScript;         // first status words read, in order
+    QHash<QString, int32_t> faults;       // export name -> result it answers with
+    QList<int> modules;                   // modular printers: attached module codes
+
+    // Run time.
+    qsizetype scriptPosition = 0;
+    bool cardInside = false;
+    bool printPulse = false;  // the next status read shows the printer printing
+    bool printedOnce = false;
+    QByteArray settings;      // printer settings record, made on first read
+    int32_t lastJobNumber = 0;
+    int32_t recentlyFinished = 0;
+    int preemptionHolder = 0; // session handle holding the preemption, 0 = free
+    QString magneticTracks[4]; // the card's stripe: tracks 1-3 and the JIS track
+    bool laserAtTop = false;
+};

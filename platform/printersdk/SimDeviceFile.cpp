@@ -1,0 +1,189 @@
+#include "SimDeviceFile.h"
+
+#include "platform/win/IniFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kValueSize = 4096;
+const QString kSimulatorSection = QStringLiteral("Simulator");
+
+QString value(const IniFile &file, const QString &section, const QString &key,
+              const QString &defaultValue = QString())
+{
+    return file.getString(section, key, defaultValue, kValueSize);
+}
+
+bool parseNumber(const QString &text, uint64_t &number)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    number = trimmed.startsWith(u"0x", Qt::CaseInsensitive) ? trimmed.mid(2).toULongLong(&ok, 16)
+                                                            : trimmed.toULongLong(&ok, 10);
+    return ok;
+}
+
+int32_t intValue(const IniFile &file, const QString &section, const QString &key, int32_t defaultValue)
+{
+    uint64_t number = 0;
+    const QString text = value(file, section, key);
+    if (text.isEmpty() || !parseNumber(text, number))
+        return defaultValue;
+    return static_cast<int32_t>(number);
+}
+
+QList<uint64_t> numberList(const QString &text, const QString &where, QStringList &warnings)
+{
+    QList<uint64_t> numbers;
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        uint64_t number = 0;
+        if (parseNumber(piece, number))
+            numbers.append(number);
+        else
+            warnings.append(QStringLiteral("%1: \"%2\" is not a number").arg(where, piece.trimmed()));
+    }
+    return numbers;
+}
+
+QHash<QString, int32_t> faultList(const QString &text, const QString &where, QStringList &warnings)
+{
+    QHash<QString, int32_t> faults;
+    for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = piece.split(u':');
+        uint64_t code = 0;
+        if (parts.size() == 2 && !parts[0].trimmed().isEmpty() && parseNumber(parts[1], code))
+            faults.insert(parts[0].trimmed(), static_cast<int32_t>(code));
+        else
+            warnings.append(QStringLiteral("%1: fault \"%2\" is not <export>:<code>").arg(where, piece.trimmed()));
+    }
+    return faults;
+}
+
+QString defaultFirmware(SdkFamily family)
+{
+    // Versions new enough for every firmware check the program makes.
+    switch (family) {
+    case SdkFamily::Vanta:
+        return QStringLiteral("1.0.60");
+    case SdkFamily::Vanta60:
+        return QStringLiteral("1.2.51");
+    default:
+        return QStringLiteral("1.0.0");
+    }
+}
+
+SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel *model, QStringList &warnings)
+{
+    SimDevice device;
+    device.section = section;
+    device.model = model;
+    device.printerName = value(file, section, QStringLiteral("PrinterName"));
+    device.connection = value(file, section, QStringLiteral("Connection"));
+    device.deviceName = value(file, section, QStringLiteral("DeviceName"));
+    if (device.deviceName.isEmpty())
+        device.deviceName = SimDeviceFile::deviceNameFor(device.printerName, device.connection);
+    device.modelId = intValue(file, section, QStringLiteral("ModelId"), model->firstModelId);
+    device.deviceValue = intValue(file, section, QStringLiteral("DeviceValue"), 0);
+    device.firmware = value(file, section, QStringLiteral("Firmware"), defaultFirmware(model->family));
+    device.serial = value(file, section, QStringLiteral("Serial"));
+    device.statusText = value(file, section, QStringLiteral("StatusText"), QStringLiteral("Ready"));
+    device.contactReader = value(file, section, QStringLiteral("ContactReader"));
+    device.samReader = value(file, section, QStringLiteral("SamReader"));
+    device.contactlessReader = value(file, section, QStringLiteral("ContactlessReader"));
+    device.contactAtr = QByteArray::fromHex(value(file, section, QStringLiteral("ContactAtr"),
+                                                  QStringLiteral("3B8F8001804F0CA000000306030001000000006A")).toLatin1());
+    device.contactlessUid = QByteArray::fromHex(value(file, section, QStringLiteral("ContactlessUid"),
+                                                      QStringLiteral("04A1B2C3D4E580")).toLatin1());
+    device.contactlessKind = intValue(file, section, QStringLiteral("ContactlessKind"), 1);
+    device.orientation = intValue(file, section, QStringLiteral("Orientation"), 2);
+    device.ribbonType = intValue(file, section, QStringLiteral("Ribbon"), 0);
+    device.backEnabled = intValue(file, section, QStringLiteral("BackEnabled"), 0) != 0;
+
+    // A VANTA-20/30 at rest has cards in its hopper (bit 18); the others report 0.
+    device.status[0] = model->family == SdkFamily::Vanta ? (uint64_t(1) << 18) : 0;
+    static const QString statusKeys[4] = {QStringLiteral("Status"), QStringLiteral("Status1"),
+                                          QStringLiteral("Status2"), QStringLiteral("Status3")};
+    for (int i = 0; i < 4; ++i) {
+        uint64_t word = 0;
+        const QString text = value(file, section, statusKeys[i]);
+        if (text.isEmpty())
+            continue;
+        if (parseNumber(text, word))
+            device.status[i] = word;
+        else
+            warnings.append(QStringLiteral("[%1] %2: \"%3\" is not a number").arg(section, statusKeys[i], text));
+    }
+    const QString where = QStringLiteral("[%1]").arg(section);
+    for (const QString &key : file.keyNames(section)) {
+        if (!key.startsWith(u"Status.", Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int module = key.mid(7).toInt(&ok, 16);
+        uint64_t word = 0;
+        if (ok && parseNumber(value(file, section, key), word))
+            device.moduleStatus.insert(module, word);
+        else
+            warnings.append(QStringLiteral("%1 %2 is not Status.<module hex>=<number>").arg(where, key));
+    }
+    device.statusScript = numberList(value(file, section, QStringLiteral("StatusScript")), where, warnings);
+    device.faults = faultList(value(file, section, QStringLiteral("Faults")), where, warnings);
+
+    const QString modules = value(file, section, QStringLiteral("Modules"));
+    if (!modules.isEmpty()) {
+        for (uint64_t code : numberList(modules, where, warnings))
+            device.modules.append(static_cast<int>(code & 0xFF));
+    } else if (model->family == SdkFamily::Vanta60) {
+        // Card input, printer, and the flipper or the laser module.
+        const bool laser = device.deviceName.contains(u"Laser");
+        device.modules = {0x10, 0x40, laser ? 0x62 : 0x60};
+    }
+    return device;
+}
+
+} // namespace
+
+namespace SimDeviceFile {
+
+QString fileName()
+{
+    return QStringLiteral("PrinterSim.ini");
+}
+
+QString deviceNameFor(const QString &printerName, const QString &connection)
+{
+    if (connection.isEmpty())
+        return printerName;
+    return printerName + QStringLiteral("  [Connection:(") + connection + QStringLiteral(")]");
+}
+
+SimSetup read(const QString &path)
+{
+    SimSetup setup;
+    const IniFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        setup.warnings.append(QStringLiteral("no device file %1: no simulated printers").arg(path));
+        return setup;
+    }
+    setup.journalPath = value(file, kSimulatorSection, QStringLiteral("Journal"));
+    setup.faults = faultList(value(file, kSimulatorSection, QStringLiteral("Faults")),
+                             QStringLiteral("[Simulator]"), setup.warnings);
+    for (const QString &section : file.sectionNames()) {
+        if (section.compare(kSimulatorSection, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString modelName = value(file, section, QStringLiteral("Model"));
+        const SdkModel *model = SdkModels::byName(modelName);
+        if (!model) {
+            setup.warnings.append(QStringLiteral("[%1]: unknown model \"%2\", printer skipped").arg(section, modelName));
+            continue;
+        }
+        if (value(file, section, QStringLiteral("PrinterName")).isEmpty()) {
+            setup.warnings.append(QStringLiteral("[%1]: no PrinterName, printer skipped").arg(section));
+            continue;
+        }
+        setup.devices.append(readDevice(file, section, model, setup.warnings));
+    }
+    return setup;
+}
+
+} // namespace SimDeviceFile

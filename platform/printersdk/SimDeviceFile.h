@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads the simulated printers' device file (an INI file in the program folder):
+//
+//   [Simulator]
+//   Journal=<path>             journal file; empty: printersdk_journal.log in the log folder
+//   Faults=<export>:<code>,... every call of the export answers with the code
+//   [<any other section>]      one printer per section, in file order
+//   PrinterName=Corvel VANTA-31 Card Printer
+//   Model=VANTA-31             a model name of the SDK's model table
+//   Connection=USB 0005        the device name gets "  [Connection:(USB 0005)]"
+//   DeviceName=...             or the SDK device name in full
+//   ModelId, DeviceValue, Firmware, Serial, StatusText, Orientation, Ribbon, BackEnabled
+//   ContactReader, SamReader, ContactlessReader, ContactAtr (hex), ContactlessUid (hex),
+//   ContactlessKind
+//   Status, Status1, Status2, Status3   resting status words (hex)
+//   Status.<module hex>        modular printers: status word of one module
+//   StatusScript=<hex>,...     first status words read, in order, before the resting one
+//   Faults=<export>:<code>,... as above, for this printer only
+//   Modules=<hex>,...          modular printers: attached modules
+//
+// A section that names no known model is skipped with a warning.
+
+#include "SimDevice.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct SimSetup
+{
+    QString journalPath;
+    QHash<QString, int32_t> faults;
+    QList<SimDevice> devices;
+    QStringList warnings;
+};
+
+namespace SimDeviceFile {
+
+// The device file's name in the program folder.
+QString fileName();
+// A missing or unreadable file gives no devices and a warning.
+SimSetup read(const QString &path);
+// The SDK device name of a printer on a connection.
+QString deviceNameFor(const QString &printerName, const QString &connection);
+
+} // namespace SimDeviceFile

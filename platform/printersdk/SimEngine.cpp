@@ -1,0 +1,667 @@
+#include "SimEngine.h"
+
+#include "SdkResultCodes.h"
+#include "SimDeviceFile.h"
+#include "foundation/Places.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringView>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// What the simulated printers show in their first status word.
+struct SimFamilyBits
+{
+    SdkFamily family;
+    int cardDetectBit;  // set while a card is inside; -1 none
+    int printingBit;    // shown for one status read after a print starts
+    int printEndedBit;  // set once a print has ended; -1 none
+};
+
+constexpr SimFamilyBits kFamilyBits[] = {
+    {SdkFamily::Vanta, 20, 12, 1},
+    {SdkFamily::Vanta31, 18, 9, -1},
+    {SdkFamily::Vanta32, -1, 50, -1},
+    {SdkFamily::Vanta71, -1, 8, -1},
+    {SdkFamily::Vanta60, -1, 7, -1},
+};
+
+const SimFamilyBits &bitsOf(SdkFamily family)
+{
+    for (const SimFamilyBits &bits : kFamilyBits) {
+        if (bits.family == family)
+            return bits;
+    }
+    return kFamilyBits[0];
+}
+
+constexpr int kLaserModule = 0x62;
+constexpr int kLaserTopBit = 21;
+
+uint64_t bit(int number)
+{
+    return number < 0 ? 0 : uint64_t(1) << number;
+}
+
+// Copies text into a fixed UTF-16 field, cut at its size and zero-filled.
+template<size_t N>
+void putText(char16_t (&field)[N], const QString &text)
+{
+    std::fill(std::begin(field), std::end(field), u'\0');
+    const qsizetype length = std::min<qsizetype>(text.size(), N - 1);
+    std::copy_n(reinterpret_cast<const char16_t *>(text.utf16()), length, field);
+}
+
+QString textOf(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+QString ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void *>(&ownFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return Places::programFolder();
+}
+
+} // namespace
+
+SimEngine::SimEngine(SdkLibrary library, const QString &deviceFilePath)
+    : m_library(library), m_deviceFilePath(deviceFilePath)
+{
+}
+
+SimEngine &SimEngine::instance(SdkLibrary library)
+{
+    static SimEngine engine(library, QDir(ownFolder()).filePath(SimDeviceFile::fileName()));
+    return engine;
+}
+
+QStringList SimEngine::warnings() const
+{
+    std::lock_guard lock(m_mutex);
+    const_cast<SimEngine *>(this)->ensureLoaded();
+    return m_warnings;
+}
+
+void SimEngine::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    SimSetup setup = SimDeviceFile::read(m_deviceFilePath);
+    m_warnings = setup.warnings;
+    m_faults = setup.faults;
+    for (SimDevice &device : setup.devices) {
+        if (device.model->library == m_library)
+            m_devices.append(std::move(device));
+    }
+    m_journal.setPath(setup.journalPath.isEmpty()
+                          ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
+                          : setup.journalPath);
+}
+
+int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) const
+{
+    const QString name = QString::fromLatin1(exportName);
+    if (device) {
+        if (auto it = device->faults.constFind(name); it != device->faults.constEnd())
+            return *it;
+    }
+    return m_faults.value(name, 0);
+}
+
+QString SimEngine::deviceLabel(const Session *session) const
+{
+    if (!session)
+        return QString();
+    if (session->device < 0)
+        return QStringLiteral("(no printer)");
+    return m_devices[session->device].deviceName;
+}
+
+SimDevice *SimEngine::findDevice(const char16_t *name)
+{
+    const QString wanted = textOf(name);
+    for (SimDevice &device : m_devices) {
+        if (device.deviceName == wanted || device.printerName == wanted)
+            return &device;
+    }
+    return nullptr;
+}
+
+SdkResult SimEngine::run(const char *exportName, SdkHandle handle, Needs needs, bool journal,
+                         const QString &details, const std::function<SdkResult(Session &, SimDevice *)> &work)
+{
+    std::lock_guard lock(m_mutex);
+    ensureLoaded();
+    Session none;
+    Session *session = nullptr;
+    SimDevice *device = nullptr;
+    SdkResult result = SdkCode::Success;
+    if (needs == Needs::Nothing) {
+        session = &none;
+    } else if (auto it = m_sessions.find(handle); it == m_sessions.end()) {
+        result = SdkCode::InvalidHandle;
+    } else {
+        session = &*it;
+        device = session->device >= 0 ? &m_devices[session->device] : nullptr;
+        if (needs == Needs::Printer && !device)
+            result = SdkCode::DevNotOpened;
+    }
+    if (result == SdkCode::Success)
+        result = faultFor(exportName, device);
+    if (result == SdkCode::Success)
+        result = work(*session, device);
+    if (journal)
+        m_journal.record(QString::fromLatin1(exportName), needs == Needs::Nothing ? QString() : deviceLabel(session),
+                         details, result);
+    return result;
+}
+
+SdkResult SimEngine::listDevices(const char *exportName, SdkDeviceList *list, bool extended)
+{
+    return run(exportName, 0, Needs::Nothing, false, QString(), [&](Session &, SimDevice *) {
+        if (!list)
+            return SdkCode::InvalidBufPointer;
+        std::memset(list, 0, sizeof(SdkDeviceList));
+        for (const SimDevice &device : m_devices) {
+            if (list->count == kSdkDeviceListEntries)
+                break;
+            SdkDeviceEntry &entry = list->entries[list->count++];
+            putText(entry.printerName, device.printerName);
+            if (extended)
+                putText(entry.connection, device.connection);
+            putText(entry.deviceName, device.deviceName);
+        }
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::deviceInfo(const char *exportName, SdkDeviceInfo *info, const char16_t *deviceName)
+{
+    return run(exportName, 0, Needs::Nothing, false, QString(), [&](Session &, SimDevice *) {
+        if (!info)
+            return SdkCode::InvalidBufPointer;
+        SimDevice *device = findDevice(deviceName);
+        if (!device)
+            return SdkCode::NotExistDev;
+        if (const int32_t fault = faultFor(exportName, device))
+            return fault;
+        std::memset(info, 0, sizeof(SdkDeviceInfo));
+        putText(info->deviceName, device->deviceName);
+        putText(info->statusText, device->statusText);
+        info->deviceValue = device->deviceValue;
+        info->modelId = device->modelId;
+        putText(info->firmwareVersion, device->firmware);
+        putText(info->serialNumber, device->serial);
+        putText(info->contactReaderName, device->contactReader);
+        putText(info->samReaderName, device->samReader);
+        putText(info->contactlessReaderName, device->contactlessReader);
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::openEmpty(const char *exportName, SdkHandle *handle)
+{
+    return run(exportName, 0, Needs::Nothing, true, QStringLiteral("no printer"), [&](Session &, SimDevice *) {
+        if (!handle)
+            return SdkCode::InvalidBufPointer;
+        Session session;
+        session.handle = m_nextHandle++;
+        m_sessions.insert(session.handle, session);
+        *handle = session.handle;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::openPrinter(const char *exportName, SdkHandle *handle, const char16_t *name, int orientation)
+{
+    const QString details = QStringLiteral("name=%1, orientation=%2").arg(textOf(name)).arg(orientation);
+    return run(exportName, 0, Needs::Nothing, true, details, [&](Session &, SimDevice *) {
+        if (!handle)
+            return SdkCode::InvalidBufPointer;
+        SimDevice *device = findDevice(name);
+        if (!device)
+            return SdkCode::NotExistDev;
+        if (const int32_t fault = faultFor(exportName, device))
+            return fault;
+        Session session;
+        session.handle = m_nextHandle++;
+        session.device = static_cast<int>(device - m_devices.data());
+        session.orientation = orientation;
+        m_sessions.insert(session.handle, session);
+        *handle = session.handle;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
+{
+    return run(exportName, handle, Needs::AnyDevice, true, QString(), [&](Session &session, SimDevice *device) {
+        if (device && device->preemptionHolder == session.handle)
+            device->preemptionHolder = 0;
+        m_sessions.remove(session.handle);
+        return SdkCode::Success;
+    });
+}
+
+uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
+{
+    const SimFamilyBits &bits = bitsOf(device.model->family);
+    if (device.model->family == SdkFamily::Vanta60) {
+        uint64_t word = device.moduleStatus.value(module, module == 0x40 ? device.status[0] : 0);
+        if (module == kLaserModule && device.laserAtTop)
+            word |= bit(kLaserTopBit);
+        if (device.printPulse && (module == 0x40 || module == kLaserModule)) {
+            word |= bit(bits.printingBit);
+            device.printPulse = false;
+        }
+        return word;
+    }
+    uint64_t word = device.status[index];
+    if (index == 0) {
+        if (device.cardInside)
+            word |= bit(bits.cardDetectBit);
+        if (device.printedOnce)
+            word |= bit(bits.printEndedBit);
+        if (device.printPulse) {
+            word |= bit(bits.printingBit);
+            device.printPulse = false;
+        }
+    }
+    return word;
+}
+
+SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int module, uint64_t *words, int count)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!words)
+            return SdkCode::InvalidBufPointer;
+        for (int i = 0; i < count; ++i)
+            words[i] = nextStatusWord(*device, module, i);
+        // A scripted word stands in for the first word of this read.
+        if (device->scriptPosition < device->statusScript.size())
+            words[0] = device->statusScript[device->scriptPosition++];
+        return SdkCode::Success;
+    });
+}
+
+const SdkFamilyLayout *SimEngine::layoutOf(SdkHandle handle) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sessions.constFind(handle);
+    if (it == m_sessions.constEnd() || it->device < 0)
+        return nullptr;
+    return &SdkModels::layout(m_devices[it->device].model->family);
+}
+
+int SimEngine::statusWordCount(SdkHandle handle) const
+{
+    const SdkFamilyLayout *layout = layoutOf(handle);
+    return layout ? layout->statusWords : 0;
+}
+
+int32_t SimEngine::settingsSize(SdkHandle handle) const
+{
+    const SdkFamilyLayout *layout = layoutOf(handle);
+    return layout ? layout->settingsSize : 0;
+}
+
+SdkResult SimEngine::version(const char *exportName, SdkHandle handle, char16_t *text, int32_t *size)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!text || !size)
+            return SdkCode::InvalidBufPointer;
+        const QString &firmware = device->firmware;
+        if (*size <= firmware.size()) {
+            *size = static_cast<int32_t>(firmware.size() + 1);
+            return SdkCode::InsufficientBuf;
+        }
+        std::copy_n(reinterpret_cast<const char16_t *>(firmware.utf16()), firmware.size(), text);
+        text[firmware.size()] = u'\0';
+        *size = static_cast<int32_t>(firmware.size());
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::backEnabled(const char *exportName, SdkHandle handle, int32_t *enabled)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!enabled)
+            return SdkCode::InvalidBufPointer;
+        *enabled = device->backEnabled ? 1 : 0;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::connectedModules(const char *exportName, SdkHandle handle, SdkModuleList *modules)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!modules)
+            return SdkCode::InvalidBufPointer;
+        std::memset(modules, 0, sizeof(SdkModuleList));
+        for (int code : device->modules) {
+            if (modules->count == 32)
+                break;
+            modules->codes[modules->count++] = static_cast<uint16_t>(code);
+        }
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::selectModule(const char *exportName, SdkHandle handle, int module)
+{
+    return run(exportName, handle, Needs::Printer, true, QStringLiteral("module=0x%1").arg(module, 2, 16, QChar(u'0')),
+               [&](Session &session, SimDevice *device) {
+                   if (!device->modules.contains(module))
+                       return SdkCode::NotExistModule;
+                   session.selectedModule = module;
+                   return SdkCode::Success;
+               });
+}
+
+QByteArray &SimEngine::settingsOf(SimDevice &device)
+{
+    if (device.settings.isEmpty()) {
+        const SdkFamilyLayout &layout = SdkModels::layout(device.model->family);
+        QByteArray record(layout.settingsSize, '\0');
+        char16_t name[32];
+        putText(name, device.printerName);
+        std::memcpy(record.data() + SdkSettings::kDeviceNameOffset, name, sizeof(name));
+        const uint16_t devModeSize = SdkSettings::kDevModeSize;
+        const uint16_t driverExtra = static_cast<uint16_t>(layout.settingsSize - SdkSettings::kDevModeSize);
+        const int16_t orientation = static_cast<int16_t>(device.orientation);
+        std::memcpy(record.data() + SdkSettings::kDevModeSizeOffset, &devModeSize, 2);
+        std::memcpy(record.data() + SdkSettings::kDriverExtraOffset, &driverExtra, 2);
+        std::memcpy(record.data() + SdkSettings::kOrientationOffset, &orientation, 2);
+        std::memcpy(record.data() + layout.ribbonTypeOffset, &device.ribbonType, 4);
+        device.settings = record;
+    }
+    return device.settings;
+}
+
+SdkResult SimEngine::getSettings(const char *exportName, SdkHandle handle, void *record, int32_t capacity,
+                                 int32_t *size)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!record)
+            return SdkCode::InvalidBufPointer;
+        const QByteArray &settings = settingsOf(*device);
+        if (size)
+            *size = static_cast<int32_t>(settings.size());
+        if (capacity < settings.size())
+            return SdkCode::InsufficientBuf;
+        std::memcpy(record, settings.constData(), settings.size());
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::setSettings(const char *exportName, SdkHandle handle, const void *record, int32_t size)
+{
+    return run(exportName, handle, Needs::Printer, true, QStringLiteral("size=%1").arg(size),
+               [&](Session &, SimDevice *device) {
+                   if (!record)
+                       return SdkCode::InvalidBufPointer;
+                   QByteArray &settings = settingsOf(*device);
+                   if (size != settings.size())
+                       return SdkCode::InvalidParam;
+                   settings = QByteArray(static_cast<const char *>(record), size);
+                   return SdkCode::Success;
+               });
+}
+
+SdkResult SimEngine::setConfig(const char *exportName, SdkHandle handle, int32_t item, int32_t value)
+{
+    return run(exportName, handle, Needs::AnyDevice, true, QStringLiteral("item=%1, value=%2").arg(item).arg(value),
+               [&](Session &session, SimDevice *) {
+                   session.config.insert(item, value);
+                   return SdkCode::Success;
+               });
+}
+
+SdkResult SimEngine::getConfig(const char *exportName, SdkHandle handle, int32_t item, int32_t *value)
+{
+    return run(exportName, handle, Needs::AnyDevice, false, QString(), [&](Session &session, SimDevice *) {
+        if (!value)
+            return SdkCode::InvalidBufPointer;
+        *value = session.config.value(item, 0);
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::requestPreemption(const char *exportName, SdkHandle handle, int32_t *id)
+{
+    return run(exportName, handle, Needs::Printer, true, QString(), [&](Session &session, SimDevice *device) {
+        if (!id)
+            return SdkCode::InvalidBufPointer;
+        if (device->preemptionHolder != 0 && device->preemptionHolder != session.handle)
+            return SdkCode::Preemption;
+        device->preemptionHolder = session.handle;
+        *id = session.handle & 0xFFFF;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::releasePreemption(const char *exportName, SdkHandle handle, int32_t id)
+{
+    return run(exportName, handle, Needs::Printer, true, QStringLiteral("id=0x%1").arg(id, 4, 16, QChar(u'0')),
+               [&](Session &session, SimDevice *device) {
+                   if (device->preemptionHolder != session.handle || id != (session.handle & 0xFFFF))
+                       return SdkCode::InvalidParam;
+                   device->preemptionHolder = 0;
+                   return SdkCode::Success;
+               });
+}
+
+SdkResult SimEngine::cardIn(const char *exportName, SdkHandle handle, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        device->cardInside = true;
+        device->printedOnce = false;
+        for (QString &track : device->magneticTracks)
+            track.clear();
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        // A move inside the printer feeds a card first when none is there yet.
+        device->cardInside = true;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::cardOut(const char *exportName, SdkHandle handle, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        device->cardInside = false;
+        device->laserAtTop = false;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::flip(const char *exportName, SdkHandle handle, int module, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        if (!device->modules.isEmpty() && !device->modules.contains(module))
+            return SdkCode::NotExistModule;
+        device->cardInside = true;
+        if (module == kLaserModule)
+            device->laserAtTop = true;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
+        device->cardInside = true;
+        device->printPulse = true;
+        device->printedOnce = true;
+        device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
+        device->recentlyFinished = device->lastJobNumber;
+        session.lastJob = SdkJobInfo{device->lastJobNumber, SdkCode::Success, 0, 0};
+        session.callbackPending = session.callback != nullptr;
+        if (jobNumber)
+            *jobNumber = device->lastJobNumber;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::jobInfo(const char *exportName, SdkHandle handle, SdkJobInfo *info)
+{
+    SdkJobCallback callback = nullptr;
+    SdkJobInfo finished{};
+    const SdkResult result = run(exportName, handle, Needs::Printer, false, QString(), [&](Session &session, SimDevice *) {
+        if (!info)
+            return SdkCode::InvalidBufPointer;
+        *info = session.lastJob;
+        if (session.callbackPending) {
+            callback = session.callback;
+            finished = session.lastJob;
+            session.callbackPending = false;
+        }
+        return SdkCode::Success;
+    });
+    // A job's end reaches the callback on the thread that asks for the job's progress,
+    // outside the lock: the callback may call the library again.
+    if (callback)
+        callback(&finished);
+    return result;
+}
+
+SdkResult SimEngine::recentlyFinished(const char *exportName, SdkHandle handle, int32_t *jobNumber)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+        if (!jobNumber)
+            return SdkCode::InvalidBufPointer;
+        *jobNumber = device->recentlyFinished;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::setJobCallback(const char *exportName, SdkHandle handle, SdkJobCallback callback)
+{
+    return run(exportName, handle, Needs::Printer, true, QString(), [&](Session &session, SimDevice *) {
+        session.callback = callback;
+        session.callbackPending = false;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::setTrack(const char *exportName, SdkHandle handle, int track, const QString &text)
+{
+    return run(exportName, handle, Needs::Printer, true, QStringLiteral("track=%1, text=%2").arg(track).arg(text),
+               [&](Session &session, SimDevice *) {
+                   if (track < 1 || track > 4)
+                       return SdkCode::InvalidParam;
+                   session.trackBuffers[track - 1] = text;
+                   return SdkCode::Success;
+               });
+}
+
+SdkResult SimEngine::writeTracks(const char *exportName, SdkHandle handle, int mask, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
+        for (int track = 0; track < 4; ++track) {
+            if (mask & (1 << track))
+                device->magneticTracks[track] = session.trackBuffers[track];
+        }
+        device->cardInside = true;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::readTracks(const char *exportName, SdkHandle handle, int mask, const QString &details)
+{
+    return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
+        if (!device->cardInside)
+            return SdkCode::NoCardIsInside;
+        for (int track = 0; track < 4; ++track) {
+            if (mask & (1 << track))
+                session.trackBuffers[track] = device->magneticTracks[track];
+        }
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::trackText(const char *exportName, SdkHandle handle, int track, QString *text)
+{
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &session, SimDevice *) {
+        if (track < 1 || track > 4 || !text)
+            return SdkCode::InvalidParam;
+        *text = session.trackBuffers[track - 1];
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::chipPowerOn(const char *exportName, SdkHandle handle, bool contactless, uint8_t *buffer,
+                                 int32_t *length, int32_t *cardKind)
+{
+    return run(exportName, handle, Needs::Printer, true, QString(), [&](Session &session, SimDevice *device) {
+        if (!buffer || !length)
+            return SdkCode::InvalidBufPointer;
+        const QByteArray &answer = contactless ? device->contactlessUid : device->contactAtr;
+        if (*length < answer.size())
+            return SdkCode::InsufficientBuf;
+        std::memcpy(buffer, answer.constData(), answer.size());
+        *length = static_cast<int32_t>(answer.size());
+        if (cardKind)
+            *cardKind = device->contactlessKind;
+        session.chipPowered[contactless ? 1 : 0] = true;
+        device->cardInside = true;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::chipPowerOff(const char *exportName, SdkHandle handle, bool contactless)
+{
+    return run(exportName, handle, Needs::Printer, true, QString(), [&](Session &session, SimDevice *) {
+        session.chipPowered[contactless ? 1 : 0] = false;
+        return SdkCode::Success;
+    });
+}
+
+SdkResult SimEngine::transmit(const char *exportName, SdkHandle handle, bool contactless, int32_t commandLength,
+                              const uint8_t *command, int32_t *responseLength, uint8_t *response)
+{
+    const QByteArray commandBytes = command && commandLength > 0
+                                        ? QByteArray(reinterpret_cast<const char *>(command), commandLength)
+                                        : QByteArray();
+    return run(exportName, handle, Needs::Printer, true,
+               QStringLiteral("command=%1").arg(QString::fromLatin1(commandBytes.toHex().toUpper())),
+               [&](Session &session, SimDevice *) {
+                   if (!responseLength || !response || (commandLength > 0 && !command))
+                       return SdkCode::InvalidBufPointer;
+                   if (!session.chipPowered[contactless ? 1 : 0])
+                       return SdkCode::ErrorStatus;
+                   if (*responseLength < 2)
+                       return SdkCode::InsufficientBuf;
+                   response[0] = 0x90;
+                   response[1] = 0x00;
+                   *responseLength = 2;
+                   return SdkCode::Success;
+               });
+}
+
+SdkResult SimEngine::action(const char *exportName, SdkHandle handle, const QString &details)
+{
+    return run(exportName, handle, handle == 0 ? Needs::Nothing : Needs::Printer, true, details,
+               [](Session &, SimDevice *) { return SdkCode::Success; });
+}
+
+SdkResult SimEngine::notSupported(const char *exportName)
+{
+    return run(exportName, 0, Needs::Nothing, true, QStringLiteral("not supported by the simulation"),
+               [](Session &, SimDevice *) { return SdkCode::NotSupportYet; });
+}
