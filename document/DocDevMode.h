@@ -68,6 +68,10 @@ public:
     std::int32_t pc2Side() const { return i32(PC2Side); }
     std::int32_t pc2Ribbon() const { return i32(PC2Ribbon); }
     int orientation() const { return std::int16_t(u16(Orientation)); }
+    // The black panel's dither settings.
+    std::int32_t ditherMethod() const { return i32(DitherMethod); }
+    std::int32_t blackThreshold() const { return i32(BlackThreshold); }
+    std::int32_t noiseAmount() const { return i32(NoiseAmount); }
 
     friend bool operator==(const DocDevMode &, const DocDevMode &) = default;
 
