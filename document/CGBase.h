@@ -72,7 +72,8 @@ public:
     // 0 < capacity < size, returns 0 and writes nothing.
     virtual int SaveToRecord(std::uint8_t *buffer, int capacity) const;
     virtual void Draw(QPainter &painter, const DesignState &state) const;
-    virtual void UpdateFromField() {}
+    // Text, image and barcode take the value of their bound field.
+    virtual void UpdateFromField(const DesignState &) {}
     virtual void OnFlip(bool flipXChanged, bool flipYChanged, bool apply) {}
     // Stores or loads the element's fields by the archive's file version; raises the
     // design's highest group number to this element's group.

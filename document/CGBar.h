@@ -1,0 +1,56 @@
+#pragma once
+
+// The barcode element: a type tag from the barcode type table, the data, a size,
+// display flags, the options of the two-dimensional types, the bar colour, the bound
+// field and a MaxiCode postal code. This class holds, copies, exchanges and stores
+// them; the symbol is drawn by the barcode library.
+
+#include "CGBase.h"
+#include "ModelCodes.h"
+
+#include "document/barcode/BarcodeTypeTable.h"
+
+#include <QString>
+
+namespace BarcodeFlag {
+constexpr std::uint32_t ShowText = 0x1;
+constexpr std::uint32_t FitToFrame = 0x2;
+constexpr std::uint32_t ListOption1 = 0x0F000000;
+constexpr std::uint32_t ListOption2 = 0xF0000000;
+} // namespace BarcodeFlag
+
+struct _tagGBarProp {
+    static constexpr int PostalCodeUnits = 100; // with the terminator
+    static constexpr int MaxDataLength = 4095;  // the reader's buffer less its terminator
+
+    BarcodeTag typeTag = BarcodeTypeTable::tagOf(BarcodeType::Code39Ratio2);
+    std::int32_t size = 12; // points
+    std::uint32_t flags = 0;
+    std::int16_t option1 = -1;
+    std::int16_t option2 = 0;
+    COLORREF barColor = 0;
+    std::int32_t fieldId = -1;
+    QString data;       // its length is the stored data length
+    QString postalCode; // at most 99 units
+};
+
+class CGBar : public CGBase, public _tagGBarProp
+{
+public:
+    // The barcode part of a clipboard record without the data's and postal code's units.
+    static constexpr int RecordFixedSize = RecordBaseSize + 36;
+
+    CGBar() { kindTag = KindTag::Barcode; }
+
+    int HitTest(int px, int py) const override;
+    int SaveToRecord(std::uint8_t *buffer, int capacity) const override;
+    void Draw(QPainter &painter, const DesignState &state) const override;
+    void UpdateFromField(const DesignState &state) override;
+    void Serialize(Archive &ar, DesignState &state) override;
+    void CopyProps(const CGBar &source);
+
+    void setPostalCode(const QString &code);
+
+    // The symbol's rectangle of the last drawing; HitTest answers Content inside it.
+    mutable RECT symbolRect;
+};
