@@ -163,6 +163,8 @@ SdkResult SimEngine::run(const char *exportName, SdkHandle handle, Needs needs, 
     if (journal)
         m_journal.record(QString::fromLatin1(exportName), needs == Needs::Nothing ? QString() : deviceLabel(session),
                          details, result);
+    if (session && session->closed)
+        m_sessions.remove(handle);
     return result;
 }
 
@@ -248,7 +250,7 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
     return run(exportName, handle, Needs::AnyDevice, true, QString(), [&](Session &session, SimDevice *device) {
         if (device && device->preemptionHolder == session.handle)
             device->preemptionHolder = 0;
-        m_sessions.remove(session.handle);
+        session.closed = true;
         return SdkCode::Success;
     });
 }

@@ -135,6 +135,7 @@ private:
         SdkJobInfo lastJob = {};
         std::shared_ptr<SimDocument> document;
         QByteArray previews[4];
+        bool closed = false; // removed once the call is journalled
     };
     enum class Needs { Nothing, AnyDevice, Printer };
 
