@@ -17,12 +17,12 @@ const std::array<std::array<std::uint8_t, 8>, 5> OrientationComposeTable{{
 int stateOf(int rotation, bool flipX, bool flipY)
 {
     const int quarter = ((rotation % 360 + 360) % 360) / 90;
-    return OrientationStateTable[size_t((flipY ? 1 : 0) + 2 * (flipX ? 1 : 0) + 4 * quarter)];
+    return OrientationStateTable[std::size_t((flipY ? 1 : 0) + 2 * (flipX ? 1 : 0) + 4 * quarter)];
 }
 
 int compose(Operation operation, int state)
 {
-    return OrientationComposeTable[size_t(operation)][size_t(state & 7)];
+    return OrientationComposeTable[std::size_t(operation)][std::size_t(state & 7)];
 }
 
 int rotationOperation(int angle)

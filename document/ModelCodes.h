@@ -5,6 +5,7 @@
 // property mask with its groups, and the undo step codes. Nothing else defines them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ObjectType {
@@ -92,10 +93,10 @@ struct ObjPropMask {
         : words{w1, w2, w3, w4}
     {}
     // word 0 is the first word (PropW1), 1 the second, and so on.
-    constexpr bool has(int word, std::uint32_t bits) const { return (words[size_t(word)] & bits) != 0; }
+    constexpr bool has(int word, std::uint32_t bits) const { return (words[std::size_t(word)] & bits) != 0; }
     constexpr ObjPropMask &operator|=(const ObjPropMask &o)
     {
-        for (size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             words[i] |= o.words[i];
         return *this;
     }
@@ -321,5 +322,5 @@ constexpr std::array<Row, 53> Table{{
 
 constexpr bool isValid(int code) { return code >= First && code <= Last; }
 // The row of a valid code.
-constexpr const Row &row(int code) { return Table[size_t(code - First)]; }
+constexpr const Row &row(int code) { return Table[std::size_t(code - First)]; }
 } // namespace UndoTypeCode
