@@ -1,0 +1,40 @@
+#pragma once
+
+// One tab of the ribbon: its page of groups, left to right.
+
+#include <QList>
+#include <QWidget>
+
+class QHBoxLayout;
+class RibbonBar;
+class RibbonGroup;
+
+class RibbonTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RibbonTab(int id, const QString &caption, RibbonBar *bar, QWidget *parent = nullptr);
+
+    int id() const { return m_id; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    QString keyTip() const { return m_keyTip; }
+    void setKeyTip(const QString &keyTip) { m_keyTip = keyTip; }
+
+    RibbonGroup *addGroup(int id, const QString &caption);
+    const QList<RibbonGroup *> &groups() const { return m_groups; }
+    // The first group of the id; a tab may hold two groups of the same id.
+    RibbonGroup *findGroup(int id) const;
+
+Q_SIGNALS:
+    void captionChanged(RibbonTab *tab);
+
+private:
+    int m_id;
+    QString m_caption;
+    QString m_keyTip;
+    RibbonBar *m_bar;
+    QList<RibbonGroup *> m_groups;
+    QHBoxLayout *m_layout;
+};

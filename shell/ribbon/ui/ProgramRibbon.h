@@ -1,0 +1,80 @@
+#pragma once
+
+// The program's ribbon on the kit: built from the layout table with texts from the
+// text database, re-texted after a language switch, and the operations other parts
+// of the program use on it (ribbon state, panel terms, font combos, drawing-tool
+// gallery).
+
+#include "shell/ribbon/RibbonLayoutTable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class RibbonBar;
+class RibbonControl;
+class RibbonGroup;
+class RibbonPlaceFactory;
+class RibbonTab;
+class QWidget;
+
+class ProgramRibbon : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TextSource = std::function<QString(int)>;
+    using PageFactory = std::function<QWidget *(int id)>;
+
+    // Texts default to the text database's UI texts.
+    explicit ProgramRibbon(RibbonBar *bar, TextSource texts = {}, QObject *parent = nullptr);
+
+    void setPlaceFactory(RibbonPlaceFactory *factory) { m_places = factory; }
+    // The backstage pages (print, database, recent); without a factory the pages are empty.
+    void setPageFactory(PageFactory factory) { m_pages = std::move(factory); }
+    // The design's font size unit decides the text of the font option popup.
+    void setFontUnit96(bool unit96) { m_fontUnit96 = unit96; }
+
+    RibbonBar *bar() const { return m_bar; }
+
+    // Registers the icons, builds tabs, quick-access bar, tab-row buttons, system button
+    // and backstage, and sets ribbon state 0.
+    bool build();
+    void buildBackstage();
+
+    // Texts of one control, tab or group from its id.
+    void applyControlTexts(RibbonControl *control);
+    void applyTabTexts(RibbonTab *tab);
+    void applyGroupTexts(RibbonGroup *group);
+    // The Home tab's texts again (font unit changed, design loaded).
+    void updateTabForId();
+    // After a language switch: every text, then the backstage and popups.
+    void refreshRibbonTexts();
+    void refreshPopupTexts();
+
+    int setRibbonState(int state);
+    // Term B in the panel controls for ribbon type 9, term A otherwise.
+    void updatePanelTerms(int ribbonType);
+
+    // The font face combo of the tab shown (Home, else the Insert tab's).
+    QString fontFaceText(int currentTabId) const;
+    void setFontFaceText(const QString &text);
+    void setFontSizeText(int size);
+    void updateDrawingToolGallery(int shapeKind);
+
+    int databaseTabId() const { return m_databaseTab; }
+
+private:
+    QString textOf(int id) const;
+    void addControl(RibbonGroup *group, const RibbonControlSpec &spec);
+    void fillPopup(RibbonControl *control, RibbonPlace place);
+    QList<RibbonControl *> fontCombos(int id) const;
+
+    RibbonBar *m_bar;
+    TextSource m_texts;
+    PageFactory m_pages;
+    RibbonPlaceFactory *m_places = nullptr;
+    bool m_fontUnit96 = false;
+    int m_databaseTab = 0;
+};
