@@ -1,0 +1,5 @@
+// A loadable module that carries no translation, for the language pack's refusal test.
+extern "C" int kalvioEmptyModule()
+{
+    return 0;
+}
