@@ -38,6 +38,55 @@
     </message>
 </context>
 <context>
+    <name>CAboutDesignDlg</name>
+    <message>
+        <location filename="../../shell/ui/CAboutDesignDlg.cpp"/>
+        <source>About %s</source>
+        <translation>%s のバージョン情報</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/CAboutDesignDlg.cpp"/>
+        <source>%s  Version %s (%s)</source>
+        <translation>%s  バージョン %s (%s)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/CAboutDesignDlg.cpp"/>
+        <source>%s</source>
+        <translation>%s</translation>
+    </message>
+</context>
+<context>
+    <name>CLicenseDlg</name>
+    <message>
+        <location filename="../../shell/ui/CLicenseDlg.cpp"/>
+        <source>License</source>
+        <translation>ライセンス</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/CLicenseDlg.cpp"/>
+        <source>[ Designer ]</source>
+        <translation>[ デザイナー ]</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/CLicenseDlg.cpp"/>
+        <source>Icon designer</source>
+        <translation>アイコン デザイナー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/CLicenseDlg.cpp"/>
+        <source>[ List ]</source>
+        <translation>[ 一覧 ]</translation>
+    </message>
+</context>
+<context>
+    <name>ShellApplication</name>
+    <message>
+        <location filename="../../shell/ui/ShellApplication.cpp"/>
+        <source>An unexpected error occurred.</source>
+        <translation>予期しないエラーが発生しました。</translation>
+    </message>
+</context>
+<context>
     <name>ProgramRibbon</name>
     <message>
         <location filename="../../shell/ribbon/ui/ProgramRibbon.cpp"/>
