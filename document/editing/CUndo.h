@@ -1,0 +1,102 @@
+#pragma once
+
+// The undo manager: every edit of card objects records a step before it changes
+// anything, and undo and redo move the newest step between the two lists, exchanging
+// the recorded properties with their copies. One instance serves the program; tests
+// make their own over their own design and host.
+//
+// Objects that leave the design while steps still refer to them (deleted objects
+// dropped when the design is saved, a background image whose addition was undone)
+// are kept here, and go back to their list when a step brings them back.
+
+#include "CUndoData.h"
+
+#include "document/OwnedPtr.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CWObj;
+class DesignState;
+class EditingHost;
+
+class CUndo
+{
+public:
+    using StepList = std::vector<std::unique_ptr<CUndoData>>;
+
+    // Which of the two commands may be offered.
+    enum State : int { UndoOnly = 0, RedoOnly = 1, Both = 2 };
+    enum Direction : int { Redo = 0, Undo = 1 };
+
+    // Without a design the current one is used; without a host nothing is recorded.
+    explicit CUndo(DesignState *state = nullptr, EditingHost *host = nullptr);
+    ~CUndo();
+    CUndo(const CUndo &) = delete;
+    CUndo &operator=(const CUndo &) = delete;
+
+    // The program's instance; the program gives it its host at start-up.
+    static CUndo &global();
+    void setHost(EditingHost *host) { m_host = host; }
+
+    // Records obj (when given) and the selection (when given) into a new step
+    // (newStep 1, grouping off) or into the newest one. 1 when recorded, 0 when there
+    // is no step to add to. value is the background colour of a colour step.
+    int SaveUndo(int newStep, int code, CWObj *obj, const std::vector<CWObj *> *selection,
+                 std::uint32_t value = 0);
+    // Records every selected object, the selection with the first one.
+    void SaveSelection(int code);
+    // Moves the newest step of one list to the other; 0 when that list is empty.
+    int UndoRedo(int direction);
+    // Forgets every step (a new or opened design).
+    void ClearUndo();
+
+    bool canUndo() const { return !m_undo.empty() && (m_state == UndoOnly || m_state == Both); }
+    bool canRedo() const { return !m_redo.empty() && (m_state == RedoOnly || m_state == Both); }
+    int stateWord() const { return m_state; }
+
+    // While set, new steps join the newest one (a drawing tool's follow-up command).
+    void setGrouping(bool on) { m_grouping = on; }
+    bool grouping() const { return m_grouping; }
+
+    // Takes an object the design drops from [side][layer] at index (a deleted object
+    // left out of a saved file): kept while a step refers to it, destroyed otherwise.
+    void TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index);
+    bool RefersTo(const CWObj *obj) const;
+    // Objects kept for the steps and not in any list of the design.
+    int keptObjectCount() const { return int(m_kept.size()); }
+
+    const StepList &undoList() const { return m_undo; }
+    const StepList &redoList() const { return m_redo; }
+
+private:
+    struct Kept {
+        OwnedPtr<CWObj> obj;
+        int side;
+        int layer;
+        int index;
+    };
+
+    DesignState &state() const;
+    void clearSelection();
+    void reselectSnapshot(const CUndoData &step, bool skipBackground);
+    void moveStep(CUndoData &step);
+    void swapObjects(CUndoData &step);
+    void movePanels(CUndoData &step);
+    void restoreLayerOrder(CUndoData &step);
+    void swapBackgroundColor(CUndoData &step);
+    void removeBackground(CUndoData &step);
+    void restoreBackground(CUndoData &step);
+    void returnToList(CWObj *obj);
+    void replaceEverywhere(const CWObj *from, CWObj *to);
+    void dropUnreferenced();
+
+    DesignState *m_design = nullptr;
+    EditingHost *m_host = nullptr;
+    StepList m_undo;
+    StepList m_redo;
+    int m_state = UndoOnly;
+    bool m_grouping = false;
+    std::vector<Kept> m_kept;
+};

@@ -1,0 +1,3 @@
+#include "EditingHost.h"
+
+EditingHost::~EditingHost() = default;

@@ -1,0 +1,93 @@
+#pragma once
+
+// A design of its own with a fake view, objects put straight into its lists, and a
+// byte fingerprint of everything undo may touch: every list with its objects as the
+// design file stores them, their deleted flags, the backgrounds and the selection.
+
+#include "document/CGBar.h"
+#include "document/CGImg.h"
+#include "document/CGRRect.h"
+#include "document/CGTxt.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/DesignState.h"
+#include "document/editing/FakeEditingHost.h"
+
+#include "platform/archive/Archive.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+template<typename E>
+E &el(CWObj *obj)
+{
+    return static_cast<E &>(*obj->element());
+}
+
+// The bytes of a small PNG file: pictures that decode, so processing keeps them.
+inline QByteArray pngBytes(int w, int h, Qt::GlobalColor color = Qt::red)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class DesignFixture : public ::testing::Test
+{
+protected:
+    DesignState state;
+    FakeEditingHost host{state};
+
+    CWObj *add(int type, int side = 0, int panel = Panel::Colour, RECT r = RECT{10, 20, 210, 120})
+    {
+        OwnedPtr<CWObj> obj = CreateCardObject(side, panel, 0, type, r, LineSettings{1u << 16, 0},
+                                               FillSettings{1, 0xFFFFFF, 0});
+        CWObj *raw = obj.get();
+        state.LayerObjectLists[size_t(side)][size_t(CardLayer::forPanel(panel))].push_back(std::move(obj));
+        return raw;
+    }
+
+    void select(std::initializer_list<CWObj *> objs)
+    {
+        state.SelectionList.clear();
+        for (CWObj *o : objs)
+            host.addToSelection(o, true);
+    }
+
+    static QByteArray stored(const CWObj &obj, DesignState &design)
+    {
+        ArchiveWriter w;
+        w.setFileVersion(ProgramFileVersion);
+        Archive ar(w);
+        const_cast<CWObj &>(obj).Serialize(ar, design);
+        QByteArray bytes = w.data();
+        bytes.append(obj.isDeleted() ? 'D' : 'L');
+        return bytes;
+    }
+
+    QByteArray fingerprint()
+    {
+        QByteArray out;
+        for (int s = 0; s < CardSide::Count; ++s) {
+            for (int l = 0; l < CardLayer::Count; ++l) {
+                out.append("|list ").append(QByteArray::number(s * 3 + l)).append(':');
+                for (const auto &o : state.LayerObjectLists[size_t(s)][size_t(l)])
+                    out.append(stored(*o, state)).append(';');
+            }
+            const SideBackground &bg = state.BackgroundObjectLists[size_t(s)];
+            out.append("|bg ").append(QByteArray::number(qulonglong(bg.color))).append(':');
+            for (const auto &o : bg.objects)
+                out.append(stored(*o, state)).append(bg.current == o.get() ? "*" : ";");
+        }
+        out.append("|sel:");
+        for (CWObj *o : state.SelectionList)
+            out.append(QByteArray::number(quintptr(o))).append(',');
+        return out;
+    }
+};
