@@ -89,13 +89,16 @@ TEST_F(StartupLogTest, SettingsFileSwitchesTheLogOn)
 class ProgramRunTest : public ::testing::Test
 {
 protected:
-    // Returns the program's exit code, or -1 when it did not finish.
+    // Runs the program until its frame has stood for a while, then asks it to close
+    // as the session would (SIGTERM). Returns the exit code, or -1 when it did not
+    // finish normally.
     int runProgram(const QByteArray &settings)
     {
-        const QString source = QStringLiteral(KALVIO_PROGRAM_DIR "/kalvio-id-design");
-        const QString program = m_program.file(u"kalvio-id-design"_s);
-        if (!QFile::exists(program) && !QFile::copy(source, program))
-            return -2;
+        for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s}) {
+            const QString copy = m_program.file(name);
+            if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + name, copy))
+                return -2;
+        }
         QFile::remove(m_program.file(u"VANTA_Lumidesk.ini"_s));
         if (!settings.isNull())
             m_program.write(u"VANTA_Lumidesk.ini"_s, settings);
@@ -104,11 +107,18 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"VANTA_LOG_DIR"_s, m_logs.file(u"vantalog"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // The program's profile goes to a folder of the test's own.
+        env.insert(u"XDG_CONFIG_HOME"_s, m_config.path());
         process.setProcessEnvironment(env);
         // Started from a folder whose own settings file asks for the log: it is not read.
         m_current.write(u"VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
         process.setWorkingDirectory(m_current.path());
-        process.start(program, {});
+        process.start(m_program.file(u"kalvio-id-design"_s), {});
+        if (!process.waitForStarted(30000))
+            return -1;
+        // Still running after start-up: the frame stands until it is closed.
+        m_stillRunning = !process.waitForFinished(3000);
+        process.terminate();
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
@@ -123,13 +133,16 @@ protected:
     TempFolder m_program;
     TempFolder m_logs;
     TempFolder m_current;
+    TempFolder m_config;
     QByteArray m_stderr;
+    bool m_stillRunning = false;
 };
 
 TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
 {
     const QDate day = QDate::currentDate();
     ASSERT_EQ(runProgram("[LOG]\r\nSETLOG=YES\r\n"), 0) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stillRunning) << "the frame stands until it is closed";
 
     const QString log = todaysLog(logFolder(), day);
     ASSERT_FALSE(log.isEmpty()) << "no vantaproc log in " << logFolder().toStdString();
@@ -145,7 +158,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
     const QRegularExpression lineFormat(
         u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} - \\[([^\\]]+)\\] (.*)$"_s);
     // A first start in an empty log folder: the pruning count finds no log yet and
-    // says so, then the banner follows.
+    // says so, then the banner follows; no file was given, so the wizard's auto-start
+    // is looked at; the close request ends the session.
     const struct {
         QString tag;
         QString text;
@@ -155,6 +169,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDApp::InitInstance"_s, u"^.+ Ver : \\d+\\.\\d+\\.\\d+"_s},
         {u"CDApp::InitInstance"_s, u"^Build Date : \\d{4}-\\d{2}-\\d{2}$"_s},
         {u"CDApp::InitInstance"_s, u"^OS Type : \\S+$"_s},
+        {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
+        {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -179,6 +195,7 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(runProgram(c.settings), 0) << m_stderr.toStdString();
+        EXPECT_TRUE(m_stillRunning);
         EXPECT_FALSE(QDir(logFolder()).exists()) << "the log folder is not even made";
     }
 }

@@ -1,0 +1,166 @@
+#include "CDApp.h"
+
+#include "CAboutDesignDlg.h"
+#include "CLicenseDlg.h"
+#include "CMainFrame.h"
+#include "LoadingDlg.h"
+
+#include "shell/core/ExceptionDiagnostics.h"
+#include "shell/core/FirstChanceRecorder.h"
+#include "shell/core/LastWindow.h"
+#include "shell/core/RegistryStore.h"
+#include "shell/core/ShellIds.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SystemUtils.h"
+
+#include "BuildDate.h"
+
+#include <QSysInfo>
+
+using namespace ShellIds;
+
+namespace {
+CDApp *g_theApp = nullptr;
+}
+
+CDApp::CDApp(const FrameParts &parts, QObject *parent) : QObject(parent), m_parts(parts)
+{
+    g_theApp = this;
+    m_commands.add(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    m_commands.add(ID_ICON_CREDITS, [this] { OnIconCredits(); });
+}
+
+CDApp::~CDApp()
+{
+    m_frame.reset();
+    m_splash.reset();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+CDApp *CDApp::instance()
+{
+    return g_theApp;
+}
+
+bool CDApp::InitInstance(const QStringList &arguments)
+{
+    if (!FirstChanceRecorder::isInstalled())
+        FirstChanceRecorder::install();
+
+    m_splash = std::make_unique<LoadingDlg>();
+    m_splash->show();
+    m_splash->pump();
+
+    // The profile and the recent files; the first project among them is the last one.
+    {
+        auto profile = RegistryStore::profile();
+        m_recentFiles.read(*profile);
+    }
+    m_lastProjectPath = m_recentFiles.lastProjectPath();
+    m_splash->pump();
+
+    m_frame = std::make_unique<CMainFrame>(m_parts);
+    m_frame->setApplicationCommands(&m_commands);
+    if (!m_frame->OnCreate()) {
+        stopSplash();
+        m_frame.reset();
+        return false;
+    }
+    m_splash->pump();
+    m_frame->setWindowTitle(Utils::GetModuleVersionInfo().string(FileVersionInfo::ProductName));
+    m_frame->router().route(ID_RESET_FONT_COLOUR);
+    m_frame->showMaximized();
+    stopSplash();
+
+    if (Utils::GetSetting(Utils::SettingKey::UpdateAuto) == u"YES") {
+        if (!m_parts.update)
+            Utils::WriteLog(u"CDApp::InitInstance", u"no update check in this build");
+        else if (!m_parts.update->offerAtStartup())
+            return false;
+    }
+
+    writeStartBanner();
+    m_frame->setAcceptDrops(true);
+    {
+        auto profile = RegistryStore::profile();
+        m_frame->setSavedPlacement(LastWindow::read(*profile));
+    }
+
+    QString file;
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(u'-')) {
+            file = argument;
+            break;
+        }
+    }
+    if (!file.isEmpty()) {
+        if (!m_parts.projects) {
+            Utils::WriteLog(u"CDApp::InitInstance", u"no project life cycle in this build: %s not opened", file);
+        } else if (!m_parts.projects->openProject(file)) {
+            return false;
+        }
+    } else {
+        Utils::WriteLog(u"CMainFrame::CreateWizard", u"CreateWizard");
+        if (Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES")
+            m_frame->startAutoTemplateTimer();
+    }
+    return true;
+}
+
+void CDApp::stopSplash()
+{
+    if (!m_splash)
+        return;
+    m_splash->pump();
+    m_splashProgress = m_splash->progress();
+    m_splash->stop();
+    m_splash.reset();
+}
+
+void CDApp::writeStartBanner()
+{
+    const FileVersionInfo version = Utils::GetModuleVersionInfo();
+    QString buildDate = version.string(FileVersionInfo::SpecialBuild);
+    if (buildDate.isEmpty())
+        buildDate = QStringLiteral(KALVIO_BUILD_DATE);
+    constexpr QStringView tag = u"CDApp::InitInstance";
+    Utils::WriteLog(tag, u"################# VANTA LUMIDESK START #################");
+    Utils::WriteLog(tag, u"%s Ver : %s", version.string(FileVersionInfo::ProductName),
+                    version.string(FileVersionInfo::ProductVersion));
+    Utils::WriteLog(tag, u"Build Date : %s", buildDate);
+    Utils::WriteLog(tag, u"OS Type : %s", QSysInfo::currentCpuArchitecture());
+}
+
+int CDApp::ExitInstance()
+{
+    // The frame is destroyed first: it frees its libraries and services.
+    m_frame.reset();
+    auto profile = RegistryStore::profile();
+    m_recentFiles.write(*profile);
+    profile->sync();
+    FirstChanceRecorder::uninstall();
+    return 0;
+}
+
+void CDApp::ProcessWndProcException(const QString &errorText)
+{
+    int command = 0;
+    if (g_theApp && g_theApp->m_frame)
+        command = g_theApp->m_frame->router().takeInterruptedCommand();
+    ExceptionDiagnostics::report(errorText, command);
+}
+
+void CDApp::OnAppAbout()
+{
+    CAboutDesignDlg dialog(m_frame.get());
+    dialog.exec();
+}
+
+void CDApp::OnIconCredits()
+{
+    CLicenseDlg dialog(m_frame.get());
+    dialog.exec();
+}

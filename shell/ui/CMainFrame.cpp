@@ -1,0 +1,400 @@
+#include "CMainFrame.h"
+
+#include "shell/core/FaceKitLibrary.h"
+#include "shell/core/RegistryOptions.h"
+#include "shell/core/RegistryStore.h"
+#include "shell/core/SdkLibraryBinding.h"
+#include "shell/core/ShellIds.h"
+
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/controls/ui/SRulerBar.h"
+#include "foundation/controls/ui/SStatusBar.h"
+#include "foundation/texts/BusyState.h"
+#include "foundation/texts/TextLookup.h"
+
+#include "platform/win/WindowMessage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimerEvent>
+
+using namespace ShellIds;
+
+namespace {
+
+constexpr int StatusPanes[] = {ID_PANE_POSITION, ID_PANE_SIZE, ID_PANE_CURSOR};
+
+// Pixels at a resolution, in millimetres with one decimal as the panes show them.
+double millimetres(int pixels, int resolution)
+{
+    return resolution > 0 ? MulDiv(pixels, 2540, resolution) / 100.0 : 0.0;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(parent), m_parts(parts)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    m_router.setChain([this] { return routingChain(); });
+    m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    OnDestroy();
+}
+
+QList<const CommandMap *> CMainFrame::routingChain() const
+{
+    return {&m_commands, m_parts.designView ? m_parts.designView->commands() : nullptr, m_parts.documentCommands,
+            m_appCommands};
+}
+
+bool CMainFrame::OnCreate()
+{
+    // The texts come first: every caption below is one of them.
+    if (!m_parts.loadTextTables || !m_parts.loadTextTables())
+        return false;
+    if (!CreateStatusBar())
+        return false;
+    if (!CreateRulerBars())
+        return false;
+
+    connect(&BusyState::instance(), &BusyState::busyChanged, this, &CMainFrame::OnBusyChanged);
+
+    // The registry options choose the start-up language.
+    ReadRegistryOptions();
+
+    const QString programFolder = Places::programFolder();
+    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60,
+                                     FaceKitLibrary::instance());
+
+    // Clipboard changes reach the design view (paste state).
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
+    m_watchingClipboard = true;
+
+    if (m_parts.printManager) {
+        m_parts.printManager->create(this);
+        m_printManagerCreated = true;
+    } else {
+        Utils::WriteLog(u"CMainFrame::OnCreate", u"no print manager in this build");
+    }
+
+    // The log switch and the pruning of old logs follow the settings file.
+    Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar()
+{
+    m_statusBar = new SStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    // Pane 0 is the message pane; the others show position, size and cursor.
+    for (int id : StatusPanes) {
+        auto *pane = new QLabel(Utils::GetResString(id), m_statusBar);
+        pane->setObjectName(QStringLiteral("StatusPane%1").arg(id));
+        pane->setMinimumWidth(120);
+        m_statusBar->addPermanentWidget(pane);
+        m_panes[id] = pane;
+    }
+    setStatusBar(m_statusBar);
+    return true;
+}
+
+bool CMainFrame::CreateRulerBars()
+{
+    // The rulers frame the central view: top ruler over it, left ruler beside it.
+    auto *centre = new QWidget(this);
+    auto *grid = new QGridLayout(centre);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_leftRuler = new SRulerBar(false, centre, ID_RULER_LEFT);
+    m_leftRuler->setObjectName(QStringLiteral("LeftRuler"));
+    m_topRuler = new SRulerBar(true, centre, ID_RULER_TOP);
+    m_topRuler->setObjectName(QStringLiteral("TopRuler"));
+    if (m_parts.designView && m_parts.designView->widget()) {
+        m_centralView = m_parts.designView->widget();
+        m_centralView->setParent(centre);
+    } else {
+        // No design view in this build: an empty area, nothing pretending to be one.
+        m_centralView = new QWidget(centre);
+        m_centralView->setObjectName(QStringLiteral("EmptyDesignArea"));
+        m_centralView->setAutoFillBackground(true);
+        m_centralView->setBackgroundRole(QPalette::Dark);
+    }
+    grid->addWidget(m_topRuler, 0, 1);
+    grid->addWidget(m_leftRuler, 1, 0);
+    grid->addWidget(m_centralView, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    setCentralWidget(centre);
+    m_leftRuler->show();
+    m_topRuler->show();
+    return true;
+}
+
+QString CMainFrame::paneText(int paneId) const
+{
+    if (paneId == ID_PANE_MESSAGE)
+        return m_statusBar ? m_statusBar->currentMessage() : QString();
+    const auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? QString() : it->second->text();
+}
+
+void CMainFrame::setPaneText(int paneId, const QString &text)
+{
+    const auto it = m_panes.find(paneId);
+    if (it != m_panes.end())
+        it->second->setText(text);
+}
+
+void CMainFrame::UpdateStatusPane(int paneId, const RECT &rect)
+{
+    if (!m_statusBar || !m_parts.designView)
+        return;
+    const int resX = m_parts.designView->resolutionX();
+    const int resY = m_parts.designView->resolutionY();
+    if (paneId == ID_PANE_POSITION)
+        setPaneText(paneId, winFormat(u"%3.1f, %3.1f mm", millimetres(rect.left, resX), millimetres(rect.top, resY)));
+    else if (paneId == ID_PANE_SIZE)
+        setPaneText(paneId, winFormat(u"%3.1f x %3.1f mm", millimetres(rect.width(), resX),
+                                      millimetres(rect.height(), resY)));
+}
+
+void CMainFrame::UpdateStatusPane(int paneId, POINT cursor)
+{
+    if (!m_statusBar || !m_parts.designView || paneId != ID_PANE_CURSOR)
+        return;
+    const POINT origin = m_parts.designView->scrollOrigin();
+    const POINT logical = m_parts.designView->toLogical(POINT{cursor.x + origin.x, cursor.y + origin.y});
+    setPaneText(paneId, winFormat(u"%3.1f x %3.1f mm", millimetres(logical.x, m_parts.designView->resolutionX()),
+                                  millimetres(logical.y, m_parts.designView->resolutionY())));
+}
+
+void CMainFrame::UpdateRulers()
+{
+    if (!m_parts.designView || !m_leftRuler || !m_topRuler)
+        return;
+    DesignViewPort &view = *m_parts.designView;
+    const RECT selection = view.selectionBounds();
+    for (SRulerBar *ruler : {m_leftRuler, m_topRuler}) {
+        ruler->zoom = view.zoom() / 100;
+        ruler->scrollOriginX = view.scrollOrigin().x;
+        ruler->scrollOriginY = view.scrollOrigin().y;
+        ruler->markedRange = selection;
+        ruler->update();
+    }
+    UpdateStatusPane(ID_PANE_POSITION, selection);
+    UpdateStatusPane(ID_PANE_SIZE, selection);
+    for (SRulerBar *ruler : {m_leftRuler, m_topRuler}) {
+        ruler->resolutionX = view.resolutionX();
+        ruler->resolutionY = view.resolutionY();
+    }
+}
+
+QString CMainFrame::GetIniString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return Utils::GetIniString(section, key, defaultValue);
+}
+
+void CMainFrame::WriteIniString(const QString &section, const QString &key, const QString &value)
+{
+    Utils::WriteIniString(section, key, value);
+}
+
+void CMainFrame::ReadRegistryOptions()
+{
+    RegistryOptions &options = RegistryOptions::instance();
+    // The key path is taken once, in the language the texts were first loaded in, so
+    // a later switch writes the same key.
+    if (options.keyPath().isEmpty())
+        options.setKeyPath(Utils::GetResString(IDS_OPTIONS_KEY));
+    SetLanguage(options.read());
+}
+
+void CMainFrame::WriteRegistryOptions()
+{
+    RegistryOptions::instance().write(m_nLanguageID);
+}
+
+bool CMainFrame::SetLanguage(int command)
+{
+    if (!m_parts.language) {
+        Utils::WriteLog(u"CMainFrame::SetLanguage", u"no language switching in this build; lang=%d not applied",
+                        command);
+        return false;
+    }
+    m_languageAsked = true;
+    return m_parts.language->setLanguage(command);
+}
+
+bool CMainFrame::isBusy() const
+{
+    return BusyState::instance().isBusy();
+}
+
+void CMainFrame::startAutoTemplateTimer()
+{
+    m_autoTemplateTimer.start(AutoTemplateDelayMs, this);
+}
+
+bool CMainFrame::event(QEvent *event)
+{
+    if (WindowMessage *message = WindowMessage::from(event)) {
+        switch (message->id()) {
+        case UM_BEGINWAIT:
+            OnBeginWait();
+            return message->reply(0);
+        case UM_ENDWAIT:
+            OnEndWait();
+            return message->reply(0);
+        case UM_SHOWRECORD:
+            OnShowRecord(int(message->wParam()), int(message->lParam()));
+            return message->reply(0);
+        case UM_FOCUSDBVIEW:
+            OnFocusDBView();
+            return message->reply(0);
+        default:
+            break;
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::OnBeginWait()
+{
+    BusyState::instance().begin();
+    OnBusyChanged(true);
+}
+
+void CMainFrame::OnEndWait()
+{
+    BusyState::instance().end();
+    OnBusyChanged(false);
+}
+
+void CMainFrame::OnBusyChanged(bool busy)
+{
+    // Follows the state as it is now: a queued change may arrive after a later one.
+    busy = BusyState::instance().isBusy();
+    if (busy == m_waitCursor)
+        return;
+    m_waitCursor = busy;
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void CMainFrame::OnShowRecord(int row, int select)
+{
+    if (m_parts.records)
+        m_parts.records->showRecordInPane(row, select);
+}
+
+void CMainFrame::OnFocusDBView()
+{
+    if (QWidget *view = m_parts.records ? m_parts.records->databaseView() : nullptr)
+        view->setFocus();
+}
+
+void CMainFrame::OnShowStatusBar()
+{
+    if (m_statusBar)
+        m_statusBar->show();
+    if (m_leftRuler)
+        m_leftRuler->show();
+    if (m_topRuler)
+        m_topRuler->show();
+}
+
+void CMainFrame::OnClipboardChanged()
+{
+    if (m_parts.designView && m_parts.designView->widget())
+        m_parts.designView->clipboardChanged();
+}
+
+void CMainFrame::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_autoTemplateTimer.timerId()) {
+        m_autoTemplateTimer.stop();
+        m_router.route(ID_TEMPLATE_WIZARD);
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    OnDropFiles(event->mimeData()->urls());
+}
+
+void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
+{
+    // Only the first dropped file is opened.
+    QString path;
+    for (const QUrl &url : dropped) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            path = url.toLocalFile();
+            break;
+        }
+    }
+    Utils::WriteLog(u"CMainFrame::OnDropFiles", u"Drop Files Open!");
+    if (m_parts.projects)
+        m_parts.projects->openProject(path);
+    else
+        Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    constexpr QStringView tag = u"CMainFrame::OnClose";
+    Utils::WriteLog(tag, u"################# VANTA LUMIDESK CLOSE #################");
+    if (m_parts.projects && !m_parts.projects->prepareClose()) {
+        event->ignore();
+        return;
+    }
+    const QRect frame = isMaximized() ? normalGeometry() : geometry();
+    auto profile = RegistryStore::profile();
+    LastWindow::write(*profile, isMaximized(),
+                      RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    event->accept();
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    // The language pack: the program's own texts first, then the pack is freed.
+    if (m_parts.language && m_languageAsked)
+        m_parts.language->releaseLanguage();
+    FaceKitLibrary::instance().free();
+    if (m_watchingClipboard && QApplication::clipboard())
+        disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    m_watchingClipboard = false;
+    if (m_printManagerCreated && m_parts.printManager)
+        m_parts.printManager->destroy();
+    m_printManagerCreated = false;
+    // Device handles are closed before their libraries are freed.
+    if (m_parts.vantaComm2)
+        m_parts.vantaComm2->closeAndFree();
+    if (m_parts.vantaComm60)
+        m_parts.vantaComm60->closeAndFree();
+}

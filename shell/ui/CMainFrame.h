@@ -1,0 +1,126 @@
+#pragma once
+
+// The program's one main window: status bar, the two rulers and the central view of
+// the design workspace, the command router every command passes through, and the
+// libraries and services that live as long as the user interface (printer SDK
+// bindings, face detection library, print manager, language pack). Other windows and
+// worker threads reach it with window messages (busy on/off, record display).
+
+#include "FrameParts.h"
+
+#include "shell/core/CommandRouter.h"
+#include "shell/core/LastWindow.h"
+#include "shell/core/LibraryBindChain.h"
+
+#include <QBasicTimer>
+#include <QMainWindow>
+#include <QUrl>
+
+#include <map>
+
+class QLabel;
+class SRulerBar;
+class SStatusBar;
+
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(const FrameParts &parts, QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    // The creation steps; false when the frame could not be created (the program
+    // then ends).
+    bool OnCreate();
+
+    CommandRouter &router() { return m_router; }
+    CommandMap &commands() { return m_commands; }
+    // The application's own commands, last in the routing chain.
+    void setApplicationCommands(const CommandMap *commands) { m_appCommands = commands; }
+
+    SStatusBar *statusBarControl() const { return m_statusBar; }
+    SRulerBar *leftRuler() const { return m_leftRuler; }
+    SRulerBar *topRuler() const { return m_topRuler; }
+    QWidget *centralView() const { return m_centralView; }
+    // The text of a status pane (0 the message pane, 1220, 1221, 1218).
+    QString paneText(int paneId) const;
+
+    // Status panes and rulers, in millimetres at the design view's resolution.
+    void UpdateStatusPane(int paneId, const RECT &rect);
+    void UpdateStatusPane(int paneId, POINT cursor);
+    void UpdateRulers();
+
+    // The settings file, for every reader through the main window.
+    static QString GetIniString(const QString &section, const QString &key, const QString &defaultValue);
+    static void WriteIniString(const QString &section, const QString &key, const QString &value);
+
+    // The registry options: read once while the frame is created (choosing the
+    // start-up language), written at the end of every language switch.
+    void ReadRegistryOptions();
+    void WriteRegistryOptions();
+    bool SetLanguage(int command);
+    int languageId() const { return m_nLanguageID; }
+    // Set by the language switch.
+    void setLanguageId(int command) { m_nLanguageID = command; }
+
+    int workspace() const { return m_iWorkspace; }
+
+    // The last saved placement (not the window's own: the frame always opens
+    // maximised); a project save compares it with the window.
+    const SavedPlacement &savedPlacement() const { return m_savedPlacement; }
+    void setSavedPlacement(const SavedPlacement &placement) { m_savedPlacement = placement; }
+
+    bool isBusy() const;
+    const LibraryBindResult &boundLibraries() const { return m_bound; }
+
+    // Files dropped on the frame: the first one with a path is opened.
+    void OnDropFiles(const QList<QUrl> &dropped);
+
+    // Opens the template wizard after a short delay (start-up without a file).
+    void startAutoTemplateTimer();
+    bool autoTemplateTimerActive() const { return m_autoTemplateTimer.isActive(); }
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool CreateStatusBar();
+    bool CreateRulerBars();
+    void OnBeginWait();
+    void OnEndWait();
+    void OnBusyChanged(bool busy);
+    void OnShowRecord(int row, int select);
+    void OnFocusDBView();
+    void OnShowStatusBar();
+    void OnClipboardChanged();
+    void OnDestroy();
+    void setPaneText(int paneId, const QString &text);
+    QList<const CommandMap *> routingChain() const;
+
+    FrameParts m_parts;
+    CommandRouter m_router;
+    CommandMap m_commands;
+    const CommandMap *m_appCommands = nullptr;
+
+    SRulerBar *m_leftRuler = nullptr;
+    SRulerBar *m_topRuler = nullptr;
+    SStatusBar *m_statusBar = nullptr;
+    std::map<int, QLabel *> m_panes;
+    QWidget *m_centralView = nullptr;
+
+    int m_nLanguageID = -1;
+    int m_iWorkspace = 2;
+    SavedPlacement m_savedPlacement;
+    LibraryBindResult m_bound;
+    bool m_languageAsked = false;
+    bool m_printManagerCreated = false;
+    bool m_watchingClipboard = false;
+    bool m_destroyed = false;
+    bool m_waitCursor = false;
+    QBasicTimer m_autoTemplateTimer;
+};

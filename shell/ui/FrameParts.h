@@ -1,0 +1,106 @@
+#pragma once
+
+// What the main frame and the application reach of the parts around them. Each part
+// is supplied by the subsystem that owns it; one that is missing (nullptr: not part of
+// this build yet) is left out, and the frame says so in the log rather than act as if
+// it had run.
+
+#include "platform/win/WinTypes.h"
+
+#include <QString>
+
+#include <functional>
+
+class CommandMap;
+class SdkLibraryBinding;
+class QWidget;
+
+// The design view: the central window of the design workspace.
+class DesignViewPort
+{
+public:
+    virtual ~DesignViewPort() = default;
+    virtual QWidget *widget() = 0;
+    // The view's commands, next in the routing chain after the frame.
+    virtual const CommandMap *commands() = 0;
+    // The clipboard changed: the view refreshes its paste state.
+    virtual void clipboardChanged() = 0;
+
+    // What the rulers and status panes show.
+    virtual int zoom() const = 0;             // 1/10000
+    virtual POINT scrollOrigin() const = 0;   // device pixels
+    virtual int resolutionX() const = 0;      // pixels per inch
+    virtual int resolutionY() const = 0;
+    virtual RECT selectionBounds() const = 0; // union of the selected objects; empty when none
+    // A point of the view's client area in the view's logical units.
+    virtual POINT toLogical(POINT client) const = 0;
+};
+
+// The card database manager and its view.
+class RecordPane
+{
+public:
+    virtual ~RecordPane() = default;
+    virtual void showRecordInPane(int row, int select) = 0;
+    // The database view's window, or nullptr while it does not exist.
+    virtual QWidget *databaseView() = 0;
+};
+
+// The print manager, a child of the frame.
+class PrintManagerHost
+{
+public:
+    virtual ~PrintManagerHost() = default;
+    virtual void create(QWidget *frame) = 0;
+    virtual void destroy() = 0;
+};
+
+// Switching the user-interface language; the frame owns the loaded language pack.
+class LanguageSwitcher
+{
+public:
+    virtual ~LanguageSwitcher() = default;
+    // Switches to the language of the command; true when its pack was loaded. The
+    // switch ends by writing the registry options.
+    virtual bool setLanguage(int command) = 0;
+    // Restores the program's own texts and frees the language pack.
+    virtual void releaseLanguage() = 0;
+};
+
+// The project life cycle and the checks before the frame closes.
+class ProjectLifeCycle
+{
+public:
+    virtual ~ProjectLifeCycle() = default;
+    // Opens a design (design-only mode) or a project, decided by the path; false when
+    // it failed (the life cycle has shown why).
+    virtual bool openProject(const QString &path) = 0;
+    // Printing jobs, save questions and the project's temporary images before the
+    // frame closes; false keeps the frame open.
+    virtual bool prepareClose() = 0;
+};
+
+// The update check offered at start-up.
+class UpdateOffer
+{
+public:
+    virtual ~UpdateOffer() = default;
+    // False when the program must end (an update was started, or the operator closed
+    // the offer).
+    virtual bool offerAtStartup() = 0;
+};
+
+struct FrameParts
+{
+    // Loads the user-interface texts; without them the frame is not created.
+    std::function<bool()> loadTextTables;
+    SdkLibraryBinding *vantaComm2 = nullptr;
+    SdkLibraryBinding *vantaComm60 = nullptr;
+    LanguageSwitcher *language = nullptr;
+    PrintManagerHost *printManager = nullptr;
+    DesignViewPort *designView = nullptr;
+    const CommandMap *documentCommands = nullptr;
+    RecordPane *records = nullptr;
+    ProjectLifeCycle *projects = nullptr;
+    UpdateOffer *update = nullptr;
+};

@@ -1,0 +1,131 @@
+#pragma once
+
+// Readable fakes of the parts around the main frame. Each writes what it is asked to
+// do into one shared journal, so tests can check the order across all of them.
+
+#include "FakeSdkBinding.h"
+
+#include "shell/core/CommandRouter.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameParts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+using Journal = std::vector<std::string>;
+
+class FakeLanguage : public LanguageSwitcher
+{
+public:
+    explicit FakeLanguage(Journal &journal) : m_journal(journal) {}
+    // Switches as the real switch ends: the frame keeps the command and writes the options.
+    bool setLanguage(int command) override
+    {
+        m_journal.push_back("set language " + std::to_string(command));
+        if (frame) {
+            frame->setLanguageId(command);
+            frame->WriteRegistryOptions();
+        }
+        return true;
+    }
+    void releaseLanguage() override { m_journal.push_back("release language"); }
+
+    CMainFrame *frame = nullptr;
+
+private:
+    Journal &m_journal;
+};
+
+class FakePrintManager : public PrintManagerHost
+{
+public:
+    explicit FakePrintManager(Journal &journal) : m_journal(journal) {}
+    void create(QWidget *frame) override
+    {
+        m_journal.push_back("create print manager");
+        parent = frame;
+    }
+    void destroy() override { m_journal.push_back("destroy print manager"); }
+    QWidget *parent = nullptr;
+
+private:
+    Journal &m_journal;
+};
+
+class FakeRecords : public RecordPane
+{
+public:
+    void showRecordInPane(int row, int select) override { shown.push_back({row, select}); }
+    QWidget *databaseView() override
+    {
+        ++viewAsked;
+        return nullptr;
+    }
+    std::vector<std::pair<int, int>> shown;
+    int viewAsked = 0;
+};
+
+class FakeProjects : public ProjectLifeCycle
+{
+public:
+    explicit FakeProjects(Journal &journal) : m_journal(journal) {}
+    bool openProject(const QString &path) override
+    {
+        opened.append(path);
+        m_journal.push_back("open " + path.toStdString());
+        return opens;
+    }
+    bool prepareClose() override
+    {
+        m_journal.push_back("prepare close");
+        return mayClose;
+    }
+    QStringList opened;
+    bool opens = true;
+    bool mayClose = true;
+
+private:
+    Journal &m_journal;
+};
+
+class FakeUpdate : public UpdateOffer
+{
+public:
+    explicit FakeUpdate(Journal &journal) : m_journal(journal) {}
+    bool offerAtStartup() override
+    {
+        m_journal.push_back("offer update");
+        return goOn;
+    }
+    bool goOn = true;
+
+private:
+    Journal &m_journal;
+};
+
+// A design view with fixed geometry; the frame takes its widget into its layout.
+class FakeDesignView : public DesignViewPort
+{
+public:
+    FakeDesignView() : m_widget(new QWidget) {}
+    ~FakeDesignView() override { delete m_widget.data(); }
+    QWidget *widget() override { return m_widget; }
+    const CommandMap *commands() override { return &viewCommands; }
+    void clipboardChanged() override { ++clipboardChanges; }
+    int zoom() const override { return 10000; }
+    POINT scrollOrigin() const override { return {0, 0}; }
+    int resolutionX() const override { return 254; }
+    int resolutionY() const override { return 254; }
+    RECT selectionBounds() const override { return selection; }
+    POINT toLogical(POINT client) const override { return client; }
+
+    CommandMap viewCommands;
+    RECT selection{};
+    int clipboardChanges = 0;
+
+private:
+    QPointer<QWidget> m_widget;
+};

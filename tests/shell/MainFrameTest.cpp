@@ -1,0 +1,323 @@
+#include "FrameFakes.h"
+#include "ProfileScope.h"
+#include "WidgetShot.h"
+
+#include "shell/core/LanguageTable.h"
+#include "shell/core/RegistryOptions.h"
+#include "shell/core/RegistryStore.h"
+#include "shell/core/ShellIds.h"
+
+#include "foundation/Places.h"
+#include "foundation/controls/ui/SRulerBar.h"
+#include "foundation/controls/ui/SStatusBar.h"
+#include "foundation/texts/BusyState.h"
+
+#include "platform/win/WindowMessage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Places::setProgramFolderForTests(m_program.path());
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        RegistryOptions::instance().setKeyPath(u"Software\\CorvelTest\\VantaLumideskTest\\Options"_s);
+        m_parts.loadTextTables = [this] {
+            m_journal.push_back("load texts");
+            return m_textsLoad;
+        };
+        m_parts.vantaComm2 = &m_comm2;
+        m_parts.vantaComm60 = &m_comm60;
+        m_parts.language = &m_language;
+        m_parts.printManager = &m_printManager;
+        m_parts.records = &m_records;
+        m_parts.projects = &m_projects;
+        m_parts.designView = &m_view;
+        m_parts.documentCommands = &m_documentCommands;
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        Places::setProgramFolderForTests({});
+    }
+
+    CMainFrame &create()
+    {
+        m_frame = std::make_unique<CMainFrame>(m_parts);
+        m_language.frame = m_frame.get();
+        return *m_frame;
+    }
+    static void spin(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    ProfileScope m_profile;
+    TempFolder m_program;
+    Journal m_journal;
+    bool m_textsLoad = true;
+    FakeSdkBinding m_comm2{m_journal, true};
+    FakeSdkBinding m_comm60{m_journal, true};
+    FakeLanguage m_language{m_journal};
+    FakePrintManager m_printManager{m_journal};
+    FakeRecords m_records;
+    FakeProjects m_projects{m_journal};
+    FakeDesignView m_view;
+    CommandMap m_documentCommands;
+    FrameParts m_parts;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainFrameTest, CreationRunsItsStepsInOrderAndDestructionClosesBeforeFreeing)
+{
+    ASSERT_TRUE(create().OnCreate());
+    EXPECT_EQ(m_journal, (Journal{"load texts", "set language 1228", "load VantaComm2.so", "load VantaComm60.so",
+                                  "create print manager"}));
+    EXPECT_EQ(m_printManager.parent, m_frame.get());
+    EXPECT_EQ(m_frame->languageId(), LanguageTable::English);
+
+    m_journal.clear();
+    m_frame.reset();
+    EXPECT_EQ(m_journal, (Journal{"release language", "destroy print manager", "close device VantaComm2.so",
+                                  "free VantaComm2.so", "close device VantaComm60.so", "free VantaComm60.so"}));
+}
+
+TEST_F(MainFrameTest, WithoutVantaComm2NothingFurtherIsBound)
+{
+    FakeSdkBinding refusing(m_journal, false);
+    m_parts.vantaComm2 = &refusing;
+    ASSERT_TRUE(create().OnCreate()) << "the program starts without the printer SDK";
+    EXPECT_EQ(m_journal, (Journal{"load texts", "set language 1228", "load VantaComm2.so", "create print manager"}));
+    EXPECT_FALSE(m_frame->boundLibraries().vantaComm60);
+    m_journal.clear();
+    m_frame.reset();
+    EXPECT_EQ(m_journal, (Journal{"release language", "destroy print manager"})) << "nothing loaded, nothing freed";
+}
+
+TEST_F(MainFrameTest, WithoutTextsTheFrameIsNotCreated)
+{
+    m_textsLoad = false;
+    EXPECT_FALSE(create().OnCreate());
+    EXPECT_EQ(m_journal, (Journal{"load texts"}));
+}
+
+TEST_F(MainFrameTest, RegistryLanguageChoosesTheStartupLanguageAndIsWrittenBack)
+{
+    const struct {
+        const char *name;
+        QString stored;
+        int command;
+        QString written;
+    } cases[] = {
+        {"jpn selects Japanese", u"jpn"_s, LanguageTable::Japanese, u"JPN"_s},
+        {"kor selects English", u"kor"_s, LanguageTable::English, u"ENG"_s},
+        {"nothing stored", QString(), LanguageTable::English, u"ENG"_s},
+    };
+    const QString key = RegistryOptions::instance().keyPath();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore::profile()->remove(RegistryStore::groupOf(key));
+        if (!c.stored.isNull())
+            RegistryStore::writeString(key, u"Language"_s, c.stored);
+        m_journal.clear();
+        ASSERT_TRUE(create().OnCreate());
+        EXPECT_EQ(m_journal[1], "set language " + std::to_string(c.command));
+        EXPECT_EQ(m_frame->languageId(), c.command);
+        EXPECT_EQ(RegistryStore::readString(key, u"Language"_s), c.written);
+        EXPECT_EQ(RegistryStore::readDword(key, u"ImageMoveGrand"_s), 16u) << "the options are written with it";
+        m_frame.reset();
+    }
+}
+
+// The frame as the operator sees it: maximised, rulers along the top and left of the
+// design area, the status bar with its three panes under it.
+TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
+{
+    m_parts.designView = nullptr;
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    spin(50);
+
+    EXPECT_TRUE(frame.isMaximized());
+    ASSERT_NE(frame.statusBarControl(), nullptr);
+    EXPECT_TRUE(frame.statusBarControl()->isVisible());
+    EXPECT_EQ(frame.statusBarControl()->findChildren<QLabel *>().size(), 3);
+    ASSERT_NE(frame.topRuler(), nullptr);
+    ASSERT_NE(frame.leftRuler(), nullptr);
+    EXPECT_TRUE(frame.topRuler()->isVisible());
+    EXPECT_TRUE(frame.leftRuler()->isVisible());
+    EXPECT_TRUE(frame.topRuler()->isHorizontal());
+    EXPECT_FALSE(frame.leftRuler()->isHorizontal());
+    EXPECT_EQ(frame.centralView()->objectName(), u"EmptyDesignArea"_s);
+
+    const auto inFrame = [&](QWidget *w) { return QRect(w->mapTo(&frame, QPoint(0, 0)), w->size()); };
+    const QRect top = inFrame(frame.topRuler());
+    const QRect left = inFrame(frame.leftRuler());
+    const QRect view = inFrame(frame.centralView());
+    const QRect status = inFrame(frame.statusBarControl());
+    EXPECT_EQ(top.bottom() + 1, view.top());
+    EXPECT_EQ(top.left(), view.left());
+    EXPECT_EQ(left.right() + 1, view.left());
+    EXPECT_EQ(left.top(), view.top());
+    EXPECT_GT(status.top(), view.bottom());
+    EXPECT_GT(view.width(), frame.width() / 2);
+
+    // The screenshot: rulers and status bar are painted, and differ from the empty area.
+    const QImage shot = WidgetShot::save(&frame, u"main_frame"_s);
+    ASSERT_FALSE(shot.isNull());
+    const QColor empty = shot.pixelColor(view.center());
+    const QColor ruler = shot.pixelColor(QPoint(top.center().x(), top.top() + 2));
+    EXPECT_NE(empty, ruler) << "the top ruler is drawn over the design area's colour";
+    const QColor statusColour = shot.pixelColor(status.center());
+    EXPECT_NE(empty, statusColour);
+}
+
+TEST_F(MainFrameTest, BusyMessagesFromAWorkerSwitchTheWaitCursor)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    std::atomic<int> step{0};
+    std::vector<Qt::CursorShape> seen;
+    std::thread worker([&] {
+        WindowMessage::send(&frame, ShellIds::UM_BEGINWAIT);
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        WindowMessage::send(&frame, ShellIds::UM_ENDWAIT);
+        step = 3;
+    });
+    // The GUI thread keeps handling events while the worker sends.
+    while (step != 1)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.isBusy());
+    EXPECT_EQ(frame.cursor().shape(), Qt::WaitCursor);
+    step = 2;
+    while (step != 3)
+        QCoreApplication::processEvents();
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.isBusy());
+    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+
+    // A message box's busy-off (the shared state, without a message) also ends the wait cursor.
+    WindowMessage::send(&frame, ShellIds::UM_BEGINWAIT);
+    BusyState::instance().end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainFrameTest, RecordAndFocusMessagesReachTheDatabaseParts)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    WindowMessage::post(&frame, ShellIds::UM_SHOWRECORD, 7, 1);
+    EXPECT_EQ(WindowMessage::send(&frame, ShellIds::UM_SHOWRECORD, 12, 0), 0);
+    WindowMessage::post(&frame, ShellIds::UM_FOCUSDBVIEW);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_records.shown, (std::vector<std::pair<int, int>>{{12, 0}, {7, 1}}));
+    EXPECT_EQ(m_records.viewAsked, 1);
+}
+
+TEST_F(MainFrameTest, AutoTemplateTimerRunsTheWizardCommandOnce)
+{
+    int wizardRuns = 0;
+    m_documentCommands.add(ShellIds::ID_TEMPLATE_WIZARD, [&] { ++wizardRuns; });
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.startAutoTemplateTimer();
+    spin(300);
+    EXPECT_EQ(wizardRuns, 0) << "not before 500 ms";
+    spin(600);
+    EXPECT_EQ(wizardRuns, 1);
+    EXPECT_FALSE(frame.autoTemplateTimerActive()) << "the timer is killed first";
+}
+
+TEST_F(MainFrameTest, OnlyTheFirstDroppedFileIsOpened)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.OnDropFiles({QUrl::fromLocalFile(u"/cards/one.vdq"_s), QUrl::fromLocalFile(u"/cards/two.vdz"_s),
+                       QUrl::fromLocalFile(u"/cards/three.vdz"_s)});
+    EXPECT_EQ(m_projects.opened, QStringList{u"/cards/one.vdq"_s});
+}
+
+TEST_F(MainFrameTest, ClipboardChangesReachTheDesignView)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    QApplication::clipboard()->setText(u"first"_s);
+    QApplication::clipboard()->setText(u"second"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view.clipboardChanges, 2);
+    m_frame.reset();
+    QApplication::clipboard()->setText(u"after the frame"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view.clipboardChanges, 2);
+}
+
+TEST_F(MainFrameTest, RulersAndPanesShowTheSelectionInMillimetres)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    // Two objects at (10, 10)-(30, 20) and (40, 5)-(50, 15): their union.
+    m_view.selection = RECT{10, 5, 50, 20};
+    frame.UpdateRulers();
+    EXPECT_EQ(frame.paneText(ShellIds::ID_PANE_POSITION), u"1.0, 0.5 mm"_s);
+    EXPECT_EQ(frame.paneText(ShellIds::ID_PANE_SIZE), u"4.0 x 1.5 mm"_s);
+    for (SRulerBar *ruler : {frame.topRuler(), frame.leftRuler()}) {
+        EXPECT_EQ(ruler->markedRange, (RECT{10, 5, 50, 20}));
+        EXPECT_EQ(ruler->zoom, 100);
+        EXPECT_EQ(ruler->resolutionX, 254);
+    }
+    frame.UpdateStatusPane(ShellIds::ID_PANE_CURSOR, POINT{127, 254});
+    EXPECT_EQ(frame.paneText(ShellIds::ID_PANE_CURSOR), u"12.7 x 25.4 mm"_s);
+}
+
+TEST_F(MainFrameTest, CloseAsksTheProjectAndSavesThePlacement)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    m_projects.mayClose = false;
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(RegistryStore::profile()->contains(u"LastWindow/IsMax"_s)) << "a refused close writes nothing";
+
+    m_projects.mayClose = true;
+    EXPECT_TRUE(frame.close());
+    auto profile = RegistryStore::profile();
+    EXPECT_EQ(profile->value(u"LastWindow/IsMax"_s).toInt(), 1);
+    EXPECT_GT(profile->value(u"LastWindow/Width"_s).toInt(), 0);
+}
+
+} // namespace
