@@ -1,0 +1,223 @@
+#include "CDDoc.h"
+
+#include "DesignFile.h"
+#include "DesignFileHost.h"
+#include "DesignSelection.h"
+#include "DocTempFiles.h"
+#include "MagTracks.h"
+#include "PanelRules.h"
+#include "PurgedObjectKeeper.h"
+
+#include "document/CGBase.h"
+#include "document/CGBar.h"
+#include "document/CGImg.h"
+#include "document/CGTxt.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/DesignState.h"
+#include "document/FieldList.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int CommandSideBackgroundImage = 1313;
+constexpr ObjPropMask BoundFieldMask{0, 0, PropW3::BoundField, 0};
+
+void setBoundField(CWObj &obj, int id)
+{
+    CGBase *e = obj.element();
+    if (auto *txt = dynamic_cast<CGTxt *>(e))
+        txt->fieldId = id;
+    else if (auto *img = dynamic_cast<CGImg *>(e))
+        img->fieldId = id;
+    else if (auto *bar = dynamic_cast<CGBar *>(e))
+        bar->fieldId = id;
+}
+
+} // namespace
+
+CDDoc::CDDoc(DesignFileHost &host, PurgedObjectKeeper *keeper)
+    : m_host(host)
+    , m_keeper(keeper)
+{
+    DesignState &state = DesignState::current();
+    state.CurrentFileVersion = ProgramFileVersion;
+    for (int side : {0, 1}) {
+        state.BackgroundObjectLists[std::size_t(side)].color = 0xFFFFFF;
+        state.BackgroundObjectLists[std::size_t(side)].current = nullptr;
+    }
+    MagTracks::ensure(state);
+}
+
+CDDoc::~CDDoc() = default;
+
+void CDDoc::DeleteContents(DesignState &state)
+{
+    FieldList::DeleteAllFields(state);
+    state.MaxFieldId = -1;
+    MagTracks::ResetMagTracks(state);
+    DesignSelection::ClearSelection(state);
+    state.SelectedTypeBits = 0;
+    state.SelectionBarcodeGroup = -1;
+    DeleteAllObjects(state);
+    DocTempFiles::DeleteDocTempFiles();
+    state.OverlayPanelFlag = 0;
+    state.FluorescentPanelFlag = 1;
+}
+
+void CDDoc::DeleteContents()
+{
+    // The undo steps refer to the objects about to go.
+    if (m_keeper)
+        m_keeper->ClearUndo();
+    DeleteContents(DesignState::current());
+}
+
+bool CDDoc::OnNewDocument()
+{
+    DeleteContents();
+    m_pathName.clear();
+    NewDesignFlag = 1;
+    if (m_host.isBackgroundImageMode(m_host.currentSide()))
+        m_host.sendViewCommand(CommandSideBackgroundImage);
+    m_host.setBackgroundVisible(0, 0);
+    m_host.setBackgroundVisible(1, 0);
+    return true;
+}
+
+bool CDDoc::OnOpenDocument(const QString &path)
+{
+    if (!m_host.takeStartupFileName().isEmpty()) {
+        Utils::WriteLog(u"CDDoc::OnOpenDocument", u"Double Click Open!");
+        m_host.openProject(path);
+        return true;
+    }
+    if (m_host.isBackgroundImageMode(m_host.currentSide()))
+        m_host.sendViewCommand(CommandSideBackgroundImage);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Utils::WriteLog(u"CDDoc::OnOpenDocument", u"cannot open %s: %s", path, file.errorString());
+        Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path});
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    auto fresh = std::make_unique<DesignState>();
+    DesignFile::seedFrom(DesignState::current(), *fresh);
+    MagTracks::ResetMagTracks(*fresh);
+    const DesignFileLoad load = DesignFile::read(bytes, *fresh, m_host);
+    if (!load.ok()) {
+        // A newer file the operator declined needs no further word.
+        if (load.outcome != DesignFileLoad::NewerRefused)
+            Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path, load.message});
+        return false;
+    }
+
+    if (m_keeper)
+        m_keeper->ClearUndo();
+    std::unique_ptr<DesignState> previous = DesignState::swapCurrent(std::move(fresh));
+    DesignSelection::ClearSelection(*previous);
+    previous.reset();
+    DesignFile::apply(load, DesignState::current(), m_host);
+    m_pathName = path;
+    NewDesignFlag = 0;
+    m_host.initialUpdate();
+    return true;
+}
+
+Status CDDoc::OnSaveDocument(const QString &path)
+{
+    Utils::WriteLog(u"CDDoc::OnSaveDocument", u"SAVE VDZ");
+    const QByteArray bytes = DesignFile::write(DesignState::current(), m_host, m_keeper);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString message = QStringLiteral("The design could not be saved to %1: %2").arg(path, file.errorString());
+        Utils::WriteLog(u"CDDoc::OnSaveDocument", u"%s", message);
+        return Status::failure(message);
+    }
+    m_pathName = path;
+    return Status::success();
+}
+
+void CDDoc::MatchPagePanel(const DocDevMode &record)
+{
+    PanelRules::MatchPagePanel(DesignState::current(), record);
+}
+
+int CDDoc::GetDefaultPanel(int side) const
+{
+    if (side == -1)
+        side = m_host.currentSide();
+    return PanelRules::GetDefaultPanel(DesignState::current().DocDevModeRecord, side);
+}
+
+void CDDoc::DeleteAllObjects(DesignState &state)
+{
+    // Nothing may point at the objects about to go.
+    state.SelectionList.clear();
+    for (auto &side : state.LayerObjectLists)
+        for (CardObjectList &list : side)
+            list.clear();
+    for (SideBackground &bg : state.BackgroundObjectLists) {
+        bg.current = nullptr;
+        bg.objects.clear();
+        bg.color = 0xFFFFFF;
+    }
+}
+
+void CDDoc::UnbindAllFields(DesignState &state)
+{
+    for (auto &side : state.LayerObjectLists)
+        for (CardObjectList &list : side)
+            for (const OwnedPtr<CWObj> &obj : list)
+                if (obj)
+                    setBoundField(*obj, -1);
+}
+
+void CDDoc::BackupFieldBindings(int backup)
+{
+    DesignState &state = DesignState::current();
+    if (backup) {
+        TextDefaults text;
+        text.faceName = QStringLiteral("Arial");
+        text.fontSize = 12;
+        for (std::size_t side = 0; side < state.LayerObjectLists.size(); ++side) {
+            for (std::size_t layer = 0; layer < state.LayerObjectLists[side].size(); ++layer) {
+                for (const OwnedPtr<CWObj> &obj : state.LayerObjectLists[side][layer]) {
+                    if (!obj || !obj->element())
+                        continue;
+                    const CGBase &e = *obj->element();
+                    OwnedPtr<CWObj> copy = CreateCardObject(e.side, e.panel, e.fixed, obj->objectType(), e.rect(),
+                                                            LineSettings{}, FillSettings{}, text);
+                    if (!copy)
+                        continue;
+                    copy->CopyAllFrom(*obj);
+                    m_backupOf[obj.get()] = copy.get();
+                    state.BackupObjectLists[side][layer].push_back(std::move(copy));
+                }
+            }
+        }
+        return;
+    }
+
+    for (auto &side : state.LayerObjectLists) {
+        for (CardObjectList &list : side) {
+            for (const OwnedPtr<CWObj> &obj : list) {
+                const auto it = obj ? m_backupOf.find(obj.get()) : m_backupOf.end();
+                if (it != m_backupOf.end())
+                    obj->CopyFrom(*it->second, BoundFieldMask);
+            }
+        }
+    }
+    m_backupOf.clear();
+    for (auto &side : state.BackupObjectLists)
+        for (CardObjectList &list : side)
+            list.clear();
+}

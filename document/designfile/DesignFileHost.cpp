@@ -1,0 +1,3 @@
+#include "DesignFileHost.h"
+
+DesignFileHost::~DesignFileHost() = default;

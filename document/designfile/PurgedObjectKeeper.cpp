@@ -1,0 +1,3 @@
+#include "PurgedObjectKeeper.h"
+
+PurgedObjectKeeper::~PurgedObjectKeeper() = default;
