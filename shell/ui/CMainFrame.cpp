@@ -14,7 +14,14 @@
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "platform/ui/RibbonBar.h"
 #include "platform/win/WindowMessage.h"
+
+#include "shell/ribbon/RibbonIds.h"
+#include "shell/ribbon/RibbonStateTable.h"
+#include "shell/ribbon/ui/ProgramRibbon.h"
+#include "shell/ribbon/ui/RouterCommandSource.h"
+#include "shell/ribbon/ui/WorkspacePanes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,6 +73,8 @@ bool CMainFrame::OnCreate()
         return false;
     if (!CreateStatusBar())
         return false;
+    if (!CreateRibbon())
+        return false;
     if (!CreateRulerBars())
         return false;
 
@@ -91,6 +100,7 @@ bool CMainFrame::OnCreate()
 
     // The log switch and the pruning of old logs follow the settings file.
     Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
+    SetRibbonState(RibbonStartup);
     return true;
 }
 
@@ -110,6 +120,28 @@ bool CMainFrame::CreateStatusBar()
     return true;
 }
 
+bool CMainFrame::CreateRibbon()
+{
+    m_ribbonBar = new RibbonBar(this);
+    m_ribbonBar->setObjectName(QStringLiteral("Ribbon"));
+    // Ribbon commands run through the router and show the states of its update passes.
+    m_ribbonCommands = std::make_unique<RouterCommandSource>(m_router, *m_ribbonBar);
+    setMenuWidget(m_ribbonBar);
+    m_ribbon = new ProgramRibbon(m_ribbonBar, {}, this);
+    if (!m_ribbon->build()) {
+        Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
+        return false;
+    }
+    m_router.invalidate();
+
+    // The two workspaces' panes; what they hold comes with the object properties and
+    // the database parts, empty until then.
+    m_workspaces = new WorkspacePanes(this, {}, this);
+    m_workspaces->createPropertiesPane(new QWidget);
+    m_workspaces->createPreviewFieldsPane(new QWidget);
+    return true;
+}
+
 bool CMainFrame::CreateRulerBars()
 {
     // The rulers frame the central view: top ruler over it, left ruler beside it.
@@ -123,17 +155,22 @@ bool CMainFrame::CreateRulerBars()
     m_topRuler->setObjectName(QStringLiteral("TopRuler"));
     if (m_parts.designView && m_parts.designView->widget()) {
         m_centralView = m_parts.designView->widget();
-        m_centralView->setParent(centre);
     } else {
         // No design view in this build: an empty area, nothing pretending to be one.
-        m_centralView = new QWidget(centre);
+        m_centralView = new QWidget;
         m_centralView->setObjectName(QStringLiteral("EmptyDesignArea"));
         m_centralView->setAutoFillBackground(true);
         m_centralView->setBackgroundRole(QPalette::Dark);
     }
+    // The design view and, once made, the database view share the workspaces' view area.
+    m_workspaces->setDesignView(m_centralView);
+    m_workspaces->setRulersVisible([this](bool show) {
+        m_leftRuler->setVisible(show);
+        m_topRuler->setVisible(show);
+    });
     grid->addWidget(m_topRuler, 0, 1);
     grid->addWidget(m_leftRuler, 1, 0);
-    grid->addWidget(m_centralView, 1, 1);
+    grid->addWidget(m_workspaces->viewArea(), 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     setCentralWidget(centre);
@@ -235,6 +272,22 @@ bool CMainFrame::SetLanguage(int command)
     }
     m_languageAsked = true;
     return m_parts.language->setLanguage(command);
+}
+
+int CMainFrame::workspace() const
+{
+    return m_workspaces ? m_workspaces->switcher().workspace() : RibbonIds::DesignWorkspace;
+}
+
+void CMainFrame::SetWorkspace(bool design)
+{
+    if (m_workspaces)
+        m_workspaces->switcher().setWorkspace(design);
+}
+
+int CMainFrame::SetRibbonState(int state)
+{
+    return m_ribbon ? m_ribbon->setRibbonState(state) : 0;
 }
 
 bool CMainFrame::isBusy() const

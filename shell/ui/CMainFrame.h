@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's one main window: status bar, the two rulers and the central view of
-// the design workspace, the command router every command passes through, and the
+// The program's one main window: the ribbon, status bar, the two rulers around the
+// workspaces' view area with its docking panes, the command router every command passes through, and the
 // libraries and services that live as long as the user interface (printer SDK
 // bindings, face detection library, print manager, language pack). Other windows and
 // worker threads reach it with window messages (busy on/off, record display).
@@ -17,10 +17,15 @@
 #include <QUrl>
 
 #include <map>
+#include <memory>
 
+class ProgramRibbon;
 class QLabel;
+class RibbonBar;
+class RouterCommandSource;
 class SRulerBar;
 class SStatusBar;
+class WorkspacePanes;
 
 class CMainFrame : public QMainWindow
 {
@@ -43,6 +48,9 @@ public:
     SRulerBar *leftRuler() const { return m_leftRuler; }
     SRulerBar *topRuler() const { return m_topRuler; }
     QWidget *centralView() const { return m_centralView; }
+    RibbonBar *ribbonBar() const { return m_ribbonBar; }
+    ProgramRibbon *programRibbon() const { return m_ribbon; }
+    WorkspacePanes *workspaces() const { return m_workspaces; }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 
@@ -64,7 +72,11 @@ public:
     // Set by the language switch.
     void setLanguageId(int command) { m_nLanguageID = command; }
 
-    int workspace() const { return m_iWorkspace; }
+    // 1 the database workspace, 2 the design workspace.
+    int workspace() const;
+    // A true flag asks for the design workspace.
+    void SetWorkspace(bool design);
+    int SetRibbonState(int state);
 
     // The last saved placement (not the window's own: the frame always opens
     // maximised); a project save compares it with the window.
@@ -90,6 +102,7 @@ protected:
 
 private:
     bool CreateStatusBar();
+    bool CreateRibbon();
     bool CreateRulerBars();
     void OnBeginWait();
     void OnEndWait();
@@ -112,9 +125,13 @@ private:
     SStatusBar *m_statusBar = nullptr;
     std::map<int, QLabel *> m_panes;
     QWidget *m_centralView = nullptr;
+    RibbonBar *m_ribbonBar = nullptr;
+    ProgramRibbon *m_ribbon = nullptr;
+    WorkspacePanes *m_workspaces = nullptr;
+    // Declared after the router: gone before it.
+    std::unique_ptr<RouterCommandSource> m_ribbonCommands;
 
     int m_nLanguageID = -1;
-    int m_iWorkspace = 2;
     SavedPlacement m_savedPlacement;
     LibraryBindResult m_bound;
     bool m_languageAsked = false;

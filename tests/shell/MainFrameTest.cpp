@@ -8,15 +8,22 @@
 #include "shell/core/ShellIds.h"
 
 #include "foundation/Places.h"
+#include "foundation/texts/TextDatabase.h"
 #include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/controls/ui/SStatusBar.h"
 #include "foundation/texts/BusyState.h"
 
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
 #include "platform/win/WindowMessage.h"
+
+#include "shell/ribbon/ui/WorkspacePanes.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QDropEvent>
+#include <QFile>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +36,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -318,6 +326,102 @@ TEST_F(MainFrameTest, CloseAsksTheProjectAndSavesThePlacement)
     auto profile = RegistryStore::profile();
     EXPECT_EQ(profile->value(u"LastWindow/IsMax"_s).toInt(), 1);
     EXPECT_GT(profile->value(u"LastWindow/Width"_s).toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The ribbon over the workspaces, with the program's own text database: its controls
+// take their states from the router's update handlers and run their commands through
+// it; the database workspace takes the rulers away.
+TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
+    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    m_parts.designView = nullptr;
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    spin(50);
+
+    RibbonBar *bar = frame.ribbonBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame.menuWidget(), bar);
+    EXPECT_FALSE(bar->tabs().isEmpty()) << "the tabs have their texts";
+    const auto inFrame = [&](QWidget *w) { return QRect(w->mapTo(&frame, QPoint(0, 0)), w->size()); };
+    EXPECT_LE(inFrame(bar).bottom(), inFrame(frame.topRuler()).top()) << "the ribbon is above the rulers";
+    EXPECT_EQ(frame.centralView()->parentWidget(), frame.workspaces()->viewArea());
+
+    // Undo on the quick-access bar (always there), in the document's command map.
+    constexpr int command = 57643;
+    int runs = 0;
+    CommandState given;
+    bool handled = false;
+    m_documentCommands.add(command, [&] { ++runs; }, [&](CommandState &state) {
+        if (handled)
+            state = given;
+        else
+            state.enabled = false;
+    });
+    const QList<RibbonControl *> controls = bar->findControls(command);
+    ASSERT_FALSE(controls.isEmpty());
+    const struct {
+        const char *name;
+        bool handled;
+        CommandState state;
+    } cases[] = {
+        {"update handler disables", false, {}},
+        {"enabled", true, {true, false}},
+        {"disabled", true, {false, false}},
+        {"enabled and checked", true, {true, true}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        handled = c.handled;
+        given = c.state;
+        // The idle pass after the request, as after any input.
+        frame.router().invalidate();
+        spin(20);
+        for (RibbonControl *control : controls) {
+            const bool enabled = c.handled && c.state.enabled;
+            EXPECT_EQ(control->isEnabled(), enabled);
+            if (control->isCheckable())
+                EXPECT_EQ(control->isChecked(), c.state.checked);
+        }
+    }
+    controls.front()->action()->trigger();
+    EXPECT_EQ(runs, 1) << "the ribbon's command went through the router";
+
+    // The database workspace: rulers and the properties pane go, the preview pane comes.
+    QDockWidget *properties = frame.workspaces()->pane(1280);
+    QDockWidget *preview = frame.workspaces()->pane(300);
+    ASSERT_NE(properties, nullptr);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_FALSE(preview->isVisible());
+    frame.SetWorkspace(false);
+    EXPECT_EQ(frame.workspace(), 1);
+    EXPECT_FALSE(frame.topRuler()->isVisible());
+    EXPECT_FALSE(frame.leftRuler()->isVisible());
+    EXPECT_FALSE(properties->isVisible());
+    EXPECT_TRUE(preview->isVisible());
+    frame.SetWorkspace(true);
+    EXPECT_EQ(frame.workspace(), 2);
+    EXPECT_TRUE(frame.topRuler()->isVisible());
+    EXPECT_TRUE(frame.leftRuler()->isVisible());
+    EXPECT_TRUE(frame.centralView()->isVisible());
+
+    // The screenshot: the ribbon is painted (tabs and buttons, not one flat colour).
+    const QImage shot = WidgetShot::save(&frame, u"main_frame_ribbon"_s);
+    ASSERT_FALSE(shot.isNull());
+    const QRect ribbon = inFrame(bar);
+    std::set<QRgb> colours;
+    for (int y = ribbon.top(); y <= ribbon.bottom(); y += 2)
+        for (int x = ribbon.left(); x <= ribbon.right(); x += 2)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u);
 }
 
 } // namespace
