@@ -1,6 +1,8 @@
 #include "shell/ui/CDApp.h"
+#include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 
+#include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
@@ -15,6 +17,8 @@ int main(int argc, char *argv[])
 
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    FrameLanguage language(Places::programFolder());
+    parts.language = &language;
     int exitCode = 0;
     {
         CDApp theApp(parts);

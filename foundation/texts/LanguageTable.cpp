@@ -54,6 +54,17 @@ const LanguageRow *byTextColumn(int textColumn)
     return nullptr;
 }
 
+QString codeOf(int commandId)
+{
+    const LanguageRow *row = byCommand(commandId);
+    return QString::fromUtf16(row ? row->code : u"ENG");
+}
+
+int startupCommandFor(QStringView registryValue)
+{
+    return registryValue.compare(u"JPN", Qt::CaseInsensitive) == 0 ? Japanese : English;
+}
+
 QString packPath(const QString &folder, int commandId)
 {
     const LanguageRow *row = byCommand(commandId);
@@ -66,7 +77,7 @@ QString packPath(const QString &folder, int commandId)
 
 bool isAvailable(const QString &folder, int commandId)
 {
-    if (commandId == EnglishCommand)
+    if (commandId == English)
         return true;
     const QString path = packPath(folder, commandId);
     return !path.isEmpty() && QFileInfo(path).isFile();

@@ -21,8 +21,8 @@ struct LanguageRow
 
 namespace LanguageTable {
 
-inline constexpr int EnglishCommand = 1228;
-inline constexpr int JapaneseCommand = 1234;
+inline constexpr int English = 1228;
+inline constexpr int Japanese = 1234;
 
 const std::array<LanguageRow, 11> &rows();
 
@@ -36,6 +36,12 @@ const LanguageRow *byTextColumn(int textColumn);
 
 // The pack's path in the given folder ("" for a command that is not a language).
 QString packPath(const QString &folder, int commandId);
+
+// The registry code of a command; "ENG" for any command that is not a language.
+QString codeOf(int commandId);
+// The start-up language a stored registry value selects: Japanese for "JPN" in any
+// letter case, English for everything else (other languages are chosen by command).
+int startupCommandFor(QStringView registryValue);
 
 // Whether the language can be chosen: English always, the others when their pack exists.
 bool isAvailable(const QString &folder, int commandId);

@@ -1,6 +1,6 @@
 #include "RegistryOptions.h"
 
-#include "LanguageTable.h"
+#include "foundation/texts/LanguageTable.h"
 #include "RegistryStore.h"
 
 namespace {

@@ -271,7 +271,7 @@ bool CMainFrame::SetLanguage(int command)
         return false;
     }
     m_languageAsked = true;
-    return m_parts.language->setLanguage(command);
+    return m_parts.language->setLanguage(*this, command);
 }
 
 int CMainFrame::workspace() const

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CMainFrame;
 class CommandMap;
 class SdkLibraryBinding;
 class QWidget;
@@ -60,9 +61,9 @@ class LanguageSwitcher
 {
 public:
     virtual ~LanguageSwitcher() = default;
-    // Switches to the language of the command; true when its pack was loaded. The
-    // switch ends by writing the registry options.
-    virtual bool setLanguage(int command) = 0;
+    // Switches the frame to the language of the command; true when its pack was
+    // loaded. The switch ends by writing the registry options.
+    virtual bool setLanguage(CMainFrame &frame, int command) = 0;
     // Restores the program's own texts and frees the language pack.
     virtual void releaseLanguage() = 0;
 };

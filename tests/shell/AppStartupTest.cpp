@@ -52,7 +52,6 @@ protected:
     bool start(CDApp &app, const QStringList &arguments = {})
     {
         const bool started = app.InitInstance(arguments);
-        m_language.frame = app.mainFrame();
         return started;
     }
     static void spin(int ms)

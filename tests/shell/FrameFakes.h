@@ -22,18 +22,14 @@ class FakeLanguage : public LanguageSwitcher
 public:
     explicit FakeLanguage(Journal &journal) : m_journal(journal) {}
     // Switches as the real switch ends: the frame keeps the command and writes the options.
-    bool setLanguage(int command) override
+    bool setLanguage(CMainFrame &frame, int command) override
     {
         m_journal.push_back("set language " + std::to_string(command));
-        if (frame) {
-            frame->setLanguageId(command);
-            frame->WriteRegistryOptions();
-        }
+        frame.setLanguageId(command);
+        frame.WriteRegistryOptions();
         return true;
     }
     void releaseLanguage() override { m_journal.push_back("release language"); }
-
-    CMainFrame *frame = nullptr;
 
 private:
     Journal &m_journal;

@@ -2,7 +2,7 @@
 #include "ProfileScope.h"
 #include "WidgetShot.h"
 
-#include "shell/core/LanguageTable.h"
+#include "foundation/texts/LanguageTable.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
 #include "shell/core/ShellIds.h"
@@ -18,12 +18,16 @@
 #include "platform/win/WindowMessage.h"
 
 #include "shell/ribbon/ui/WorkspacePanes.h"
+#include "shell/ui/FrameLanguage.h"
+#include "platform/ui/RibbonTab.h"
+#include "foundation/texts/TextLookup.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -76,7 +80,6 @@ protected:
     CMainFrame &create()
     {
         m_frame = std::make_unique<CMainFrame>(m_parts);
-        m_language.frame = m_frame.get();
         return *m_frame;
     }
     static void spin(int ms)
@@ -425,3 +428,69 @@ TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
+{
+    // A program folder with the text database, the delivered packs and a test Arabic pack.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
+    for (const QString &pack : QStringLiteral(KALVIO_LANGUAGE_PACKS).split(u'|'))
+        ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
+    FrameLanguage language(m_program.path());
+    m_parts.language = &language;
+    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    m_parts.designView = nullptr;
+    const QString key = RegistryOptions::instance().keyPath();
+    RegistryStore::writeString(key, u"Language"_s, u"JPN"_s);
+
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.resize(1280, 800);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    RibbonBar *bar = frame.ribbonBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->tabs().isEmpty());
+    RibbonTab *firstTab = bar->tabs().first();
+
+    struct Step
+    {
+        const char *shot;
+        int command;
+        int textColumn;
+        Qt::LayoutDirection direction;
+        const char16_t *registryCode;
+    };
+    const std::vector<Step> steps{
+        {"frame_language_jpn", LanguageTable::Japanese, 9, Qt::LeftToRight, u"JPN"},
+        {"frame_language_are", 1222, 10, Qt::RightToLeft, u"ARE"},
+        {"frame_language_eng", LanguageTable::English, 0, Qt::LeftToRight, u"ENG"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.shot);
+        if (step.command != LanguageTable::Japanese) // Japanese comes from the registry at start-up
+            ASSERT_TRUE(frame.SetLanguage(step.command));
+        spin(20);
+        EXPECT_EQ(frame.languageId(), step.command);
+        EXPECT_EQ(Utils::GetUiLanguageIndex(), step.textColumn);
+        EXPECT_EQ(frame.layoutDirection(), step.direction);
+        EXPECT_EQ(bar->isRightToLeft(), step.direction == Qt::RightToLeft);
+        EXPECT_EQ(RegistryStore::readString(key, u"Language"_s), QString::fromUtf16(step.registryCode));
+        // The caption the ribbon shows is the tab's text in the language's column.
+        EXPECT_FALSE(firstTab->caption().isEmpty());
+        EXPECT_TRUE(Utils::GetResString(firstTab->id()).startsWith(firstTab->caption()))
+            << firstTab->caption().toStdString();
+        WidgetShot::save(&frame, QString::fromLatin1(step.shot));
+    }
+    // Japanese and English captions differ: the switch really re-applied them.
+    frame.SetLanguage(LanguageTable::Japanese);
+    const QString japanese = firstTab->caption();
+    frame.SetLanguage(LanguageTable::English);
+    EXPECT_NE(firstTab->caption(), japanese);
+
+    // A language without its pack changes nothing but the options, written unchanged.
+    EXPECT_FALSE(frame.SetLanguage(1236));
+    EXPECT_EQ(frame.languageId(), LanguageTable::English);
+    EXPECT_EQ(RegistryStore::readString(key, u"Language"_s), u"ENG"_s);
+
+    m_frame.reset(); // the frame frees the pack while the switch still exists
+}

@@ -1,6 +1,6 @@
 #include "ProfileScope.h"
 
-#include "shell/core/LanguageTable.h"
+#include "foundation/texts/LanguageTable.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
 

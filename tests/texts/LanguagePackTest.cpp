@@ -42,7 +42,7 @@ TEST(LanguageTable, RowsAgreeWithTheTextDatabaseColumns)
         columns.insert(row.textColumn);
     }
     EXPECT_EQ(columns.size(), TextLanguages::Count);
-    EXPECT_EQ(LanguageTable::byCommand(LanguageTable::JapaneseCommand)->textColumn, TextLanguages::Japanese);
+    EXPECT_EQ(LanguageTable::byCommand(LanguageTable::Japanese)->textColumn, TextLanguages::Japanese);
     EXPECT_EQ(LanguageTable::byCommand(1223), nullptr); // the odd ids are icons
     EXPECT_EQ(LanguageTable::byCode(u"XYZ"), nullptr);
 }
@@ -55,14 +55,14 @@ TEST(LanguageTable, PopupListsEveryLanguageOnceEnglishFirst)
         seen.insert(command);
     }
     EXPECT_EQ(seen.size(), 11);
-    EXPECT_EQ(LanguageTable::popupOrder().front(), LanguageTable::EnglishCommand);
+    EXPECT_EQ(LanguageTable::popupOrder().front(), LanguageTable::English);
 }
 
 TEST(LanguageTable, ALanguageIsAvailableOnlyWithItsPackEnglishAlways)
 {
     TempFolder folder;
     const QString dir = folder.path();
-    EXPECT_TRUE(LanguageTable::isAvailable(dir, LanguageTable::EnglishCommand));
+    EXPECT_TRUE(LanguageTable::isAvailable(dir, LanguageTable::English));
     EXPECT_FALSE(LanguageTable::isAvailable(dir, 1236));
     EXPECT_FALSE(LanguageTable::isAvailable(dir, 4711));
     EXPECT_TRUE(LanguageTable::packPath(dir, 4711).isEmpty());

@@ -1,0 +1,77 @@
+#include "FrameLanguage.h"
+
+#include "CMainFrame.h"
+
+#include "platform/ui/RibbonBar.h"
+#include "shell/ribbon/ui/ProgramRibbon.h"
+#include "shell/ribbon/ui/WorkspacePanes.h"
+
+FrameLanguage::FrameLanguage(const QString &programFolder) : m_switch(*this, programFolder) {}
+
+bool FrameLanguage::setLanguage(CMainFrame &frame, int command)
+{
+    m_frame = &frame;
+    const bool loaded = m_switch.setLanguage(command);
+    m_frame = nullptr;
+    return loaded;
+}
+
+void FrameLanguage::releaseLanguage()
+{
+    m_switch.release();
+}
+
+int FrameLanguage::languageId() const
+{
+    return m_frame->languageId();
+}
+
+void FrameLanguage::setLanguageId(int command)
+{
+    m_frame->setLanguageId(command);
+}
+
+bool FrameLanguage::hasCommandBars() const
+{
+    return m_frame->ribbonBar() != nullptr;
+}
+
+void FrameLanguage::setPaintingLocked(bool locked)
+{
+    m_frame->setUpdatesEnabled(!locked);
+}
+
+void FrameLanguage::setRightToLeft(bool rightToLeft)
+{
+    m_frame->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_frame->ribbonBar()->setRightToLeft(rightToLeft);
+}
+
+void FrameLanguage::refreshTexts()
+{
+    if (ProgramRibbon *ribbon = m_frame->programRibbon()) {
+        ribbon->refreshRibbonTexts();
+        ribbon->buildBackstage();
+        ribbon->refreshPopupTexts();
+    }
+    if (WorkspacePanes *panes = m_frame->workspaces())
+        panes->refreshTitles();
+}
+
+void FrameLanguage::reopenFieldManager()
+{
+    // The field manager belongs to the design view, which is not part of the frame
+    // yet; the frame takes the focus either way.
+    m_frame->setFocus();
+}
+
+void FrameLanguage::refreshPropertyPane()
+{
+    // The properties pane holds no property pages yet; its title was refreshed with
+    // the other texts.
+}
+
+void FrameLanguage::writeRegistryOptions()
+{
+    m_frame->WriteRegistryOptions();
+}
