@@ -21,13 +21,6 @@ constexpr ArchiveVersion RoundedPart = makeVersion(1, 0, 13);
 constexpr ArchiveVersion WithOpacity = makeVersion(1, 0, 21);
 } // namespace
 
-int CGImg::SetPanel(int newPanel)
-{
-    panel = std::uint8_t(newPanel);
-    Reprocess();
-    return newPanel;
-}
-
 int CGImg::SaveToRecord(std::uint8_t *buffer, int capacity) const
 {
     const qint64 size = qint64(RecordFixedSize) + 2 * qint64(fileName.size()) + raw.size();
@@ -65,16 +58,6 @@ int CGImg::SaveToRecord(std::uint8_t *buffer, int capacity) const
     const int nameBytes = putUtf16z(b + 75, fileName);
     std::copy(raw.cbegin(), raw.cend(), b + 75 + nameBytes);
     return int(size);
-}
-
-void CGImg::Draw(QPainter &painter, const DesignState &state) const
-{
-    // The picture itself is the image kit's; the frame is drawn without fill.
-    if (background)
-        return;
-    CGRRect frame(*this);
-    frame.fill = 0;
-    ShapePainter::drawRoundRect(painter, frame, state);
 }
 
 void CGImg::Serialize(Archive &ar, DesignState &state)
@@ -204,6 +187,7 @@ void CGImg::setFileName(const QString &name)
 
 void CGImg::dropPicture()
 {
+    freePicture();
     raw.clear();
     pixelWidth = 0;
     pixelHeight = 0;

@@ -2,13 +2,22 @@
 
 // The picture element: the bytes of one picture file as loaded, and the settings that
 // say how the picture is zoomed, placed, rotated, mirrored, adjusted and clipped in
-// the element's frame. This class holds, copies, exchanges and stores those settings;
-// decoding and processing the picture belong to the image kit, which fills the hooks
-// below (until then an element draws its outline and keeps its bytes untouched).
+// the element's frame. Every change is recorded as pending and applied in one pass;
+// changes that alter the pixels start from a fresh decode of the stored bytes.
+// Loading and processing live in CGImgProcessing.cpp, the setters in CGImgEditing.cpp,
+// drawing in CGImgDraw.cpp.
 
 #include "CGRRect.h"
+#include "ImagePending.h"
+#include "ImagePlacement.h"
+#include "FaceFinder.h"
+#include "PanelConversion.h"
+
+#include "platform/imagekit/CxxImage.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QPainterPath>
 #include <QString>
 
 struct _tagGImgProp {
@@ -57,10 +66,82 @@ public:
     // Forgets the picture: no bytes, no pixels.
     void dropPicture();
 
-    // Hook of the image kit: decode the stored bytes afresh and apply every setting.
-    // Empty until the kit is part of the element.
-    void Reprocess() {}
+    // Re-applies every setting from the stored bytes (nothing without them).
+    void Reprocess();
+    int HitTest(int px, int py) const override;
+    void UpdateFromField(const DesignState &state) override;
+    void OnFlip(bool mirror, bool flip, bool apply) override;
+    void SetBounds(int left, int top, int right, int bottom, bool apply) override;
+    using CGBase::SetBounds;
+
+    // Loading. An empty path clears the picture and succeeds.
+    bool LoadFile(const QString &path);
+    // Decodes a copy of the bytes; the caller reprocesses.
+    bool LoadFromMemory(const QByteArray &bytes);
+    static int GetImageTypeFromExt(const QString &path);
+    // Why the last load failed.
+    QString lastError() const { return m_lastError; }
+
+    // Records a change (ImagePropType); for Zoom the value is the method and the two
+    // scales follow. With apply the picture is processed.
+    void SetImageProperty(int type, int value, int scaleXValue, int scaleYValue, bool apply);
+    void SetColorEffect(int value, bool apply);
+    void SetContrastBrightness(int newBrightness, int newContrast, bool apply);
+    void SetRotation(int value, bool apply);
+    void SetZoom(int method, int newScaleX, int newScaleY, bool apply);
+    void SetAutoEffect(int flag, bool apply);
+    void SetFindPortrait(int flag, bool apply);
+    void SetMirrorX(int flag);
+    void SetMirrorY(int flag);
+    void RotateBy(int angle, bool apply);
+    // Applies the pending changes in their fixed order; the panel rules read the given
+    // design's flags and printer settings (the current design without one).
+    void ProcessImage();
+    void ProcessImage(const DesignState &state);
+    void ApplyAlpha(int percent);
+    void BuildAlphaMap();
+    void FitPortrait(int find, int correct);
+    QPoint ComputeZoomScale(int method, int givenX, int givenY) const;
+
+    QSize GetPictureSize() const;
+    // Relative to the frame's corner.
+    QRect GetPictureRect() const;
+    void SetPictureOrigin(int px, int py);
+    void MovePictureTo(int px, int py) { SetPictureOrigin(px, py); }
+    void MovePictureBy(int dx, int dy);
+
+    bool hasPicture() const { return m_picture.isValid(); }
+    const CxxImage &picture() const { return m_picture; }
+    const CxxImage &blackCopy() const { return m_black; }
+    const ImagePending &pending() const { return m_pending; }
+    int appliedFlags() const { return m_applied; }
+    // Tests give the dither a fixed noise source.
+    void setRandomSource(PanelConversion::RandomSource source) { m_random = std::move(source); }
 
     // Full path of the last file loaded from disk; empty after a load from memory.
     QString sourcePath;
+
+private:
+    void freePicture();
+    bool decodeBytes(const QByteArray &bytes, ImageFileType type);
+    void adoptDecoded(CxxImage decoded);
+    bool redecode();
+    void requestReload();
+    void applyPanel(int newPanel, const DesignState &state);
+    void placeFace(const FaceRect &face);
+    void drawPicture(QPainter &painter, const DesignState &state);
+    ImagePlacement placement() const;
+
+    CxxImage m_picture;
+    CxxImage m_black; // the black panel's copy at the displayed size
+    QPainterPath m_clip; // card units, for hit testing
+    QImage m_alphaMap; // one byte per pixel of the loaded picture
+    ImagePending m_pending;
+    int m_applied = 0;
+    ImageSavedZoom m_savedZoom;
+    QRect m_cropShown;
+    bool m_hasCrop = false;
+    QByteArray m_backup; // rows handed to the face library's corrections
+    QString m_lastError;
+    PanelConversion::RandomSource m_random;
 };

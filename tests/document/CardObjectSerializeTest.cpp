@@ -12,6 +12,9 @@
 
 #include "platform/archive/Archive.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,7 +98,21 @@ StoredBytes textBytes()
     return b;
 }
 
-const QByteArray PictureBytes = QByteArray::fromHex("89504e470d0a1a0a");
+// A real PNG, as reading the element back decodes it: 480 x 640, which the element's
+// quarter turn makes the stored 640 x 480.
+const QByteArray &pictureBytes()
+{
+    static const QByteArray png = [] {
+        QImage image(480, 640, QImage::Format_RGB32);
+        image.fill(qRgb(40, 90, 160));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
+}
 
 void fillImage(CGImg &i)
 {
@@ -116,7 +133,7 @@ void fillImage(CGImg &i)
     i.opacity = 80;
     i.fieldId = 2;
     i.setFileName(QStringLiteral("a.png"));
-    i.raw = PictureBytes;
+    i.raw = pictureBytes();
 }
 
 // The image fields after the base part (and radius), in the newest layout.
@@ -125,7 +142,7 @@ StoredBytes imageBytes()
     StoredBytes b;
     b.i32(640).i32(480).i32(5000).i32(6000).u16(-10 & 0xFFFF).u16(20).i32(1).i32(0).i32(1);
     b.u16(0x34).i32(7).i32(-3).u8(3).i32(16777215).i32(0).u8(80).i32(0).i32(2);
-    b.i32(5).utf16(QStringLiteral("a.png")).i32(8).raw(PictureBytes);
+    b.i32(5).utf16(QStringLiteral("a.png")).i32(std::int32_t(pictureBytes().size())).raw(pictureBytes());
     return b;
 }
 
