@@ -1,17 +1,40 @@
 #include "CGBar.h"
 
 #include "CGFld.h"
+#include "DesignState.h"
 #include "FieldList.h"
 #include "RecordBytes.h"
 #include "ShapePainter.h"
 
+#include "document/barcode/BarcodeBuilder.h"
+#include "document/barcode/BarcodePainter.h"
+
 #include "platform/archive/Archive.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
 
 using namespace RecordBytes;
 
 namespace {
 // Older files store an index into an older list of type names, and no postal code.
 constexpr ArchiveVersion WithTypeTag = makeVersion(1, 0, 8);
+
+// Panels that change the bar colour. With the panel's document flag set, a grey from
+// whiteFrom up draws white and a darker one black; a cleared flag inverts that.
+struct BarPanelRule {
+    int panel;
+    bool keepGrey;
+    int whiteFrom;
+};
+constexpr std::array<BarPanelRule, 3> BarPanelRules{{
+    {Panel::Black, true, 0},
+    {Panel::Overlay, false, 129},
+    {Panel::Fluorescent, false, 128},
+}};
 } // namespace
 
 int CGBar::HitTest(int px, int py) const
@@ -47,10 +70,70 @@ int CGBar::SaveToRecord(std::uint8_t *buffer, int capacity) const
     return int(size);
 }
 
+COLORREF CGBar::BarColorForPanel(COLORREF color, int panel, int panelFlag)
+{
+    const auto rule = std::find_if(BarPanelRules.cbegin(), BarPanelRules.cend(),
+                                   [panel](const BarPanelRule &r) { return r.panel == panel; });
+    if (rule == BarPanelRules.cend())
+        return color;
+    const int grey = BarcodeBuilder::greyOf(color);
+    if (rule->keepGrey)
+        return RGB(BYTE(grey), BYTE(grey), BYTE(grey));
+    bool white = grey >= rule->whiteFrom;
+    if (panelFlag == 0)
+        white = !white;
+    return white ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
 void CGBar::Draw(QPainter &painter, const DesignState &state) const
 {
-    // Fill and outline; the symbol is the barcode library's to draw.
-    ShapePainter::drawRectangle(painter, *this, state);
+    // A drawing on screen leaves the symbol's rectangle, the text positions and a
+    // frame grown to fit the symbol in the element.
+    const_cast<CGBar *>(this)->drawBarcode(painter, state);
+}
+
+void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
+{
+    painter.save();
+    const RECT frame = rect();
+    if (fill)
+        painter.fillRect(QRectF(x, y, width, height), ShapePainter::toQColor(GetFillColor(state)));
+
+    BarcodeRequest request;
+    request.tag = typeTag;
+    request.data = data;
+    request.size = size;
+    request.flags = flags;
+    request.option1 = option1;
+    request.option2 = option2;
+    request.postalCode = postalCode;
+    request.frame = frame;
+    request.rotation = rotation;
+    request.barColour = BarColorForPanel(barColor, panel, state.panelFlag(panel));
+    request.fillSet = fill != 0;
+    request.fillColour = GetFillColor(state);
+    request.printer = painter.device() && painter.device()->devType() == QInternal::Printer;
+    const BarcodeDrawing drawing = BarcodeBuilder::build(request);
+    BarcodePainter::paint(painter, drawing);
+
+    // The outline goes round the frame the symbol left, on the printer too.
+    CGBase outline(*this);
+    outline.x = drawing.frame.left;
+    outline.y = drawing.frame.top;
+    outline.width = drawing.frame.width();
+    outline.height = drawing.frame.height();
+    ShapePainter::drawRectangleOutline(painter, outline, state);
+    painter.restore();
+
+    // A printed card changes nothing in the design.
+    if (request.printer)
+        return;
+    x = outline.x;
+    y = outline.y;
+    width = outline.width;
+    height = outline.height;
+    symbolRect = drawing.hasSymbol ? drawing.symbolRect : RECT{};
+    charPositions = drawing.charPositions;
 }
 
 void CGBar::UpdateFromField(const DesignState &state)

@@ -3,21 +3,18 @@
 // The barcode element: a type tag from the barcode type table, the data, a size,
 // display flags, the options of the two-dimensional types, the bar colour, the bound
 // field and a MaxiCode postal code. This class holds, copies, exchanges and stores
-// them; the symbol is drawn by the barcode library.
+// them; the barcode library turns them into the symbol it draws.
 
 #include "CGBase.h"
 #include "ModelCodes.h"
 
+#include "document/barcode/BarcodeRequest.h"
 #include "document/barcode/BarcodeTypeTable.h"
 
 #include <QString>
+#include <QVector>
 
-namespace BarcodeFlag {
-constexpr std::uint32_t ShowText = 0x1;
-constexpr std::uint32_t FitToFrame = 0x2;
-constexpr std::uint32_t ListOption1 = 0x0F000000;
-constexpr std::uint32_t ListOption2 = 0xF0000000;
-} // namespace BarcodeFlag
+#include <utility>
 
 struct _tagGBarProp {
     static constexpr int PostalCodeUnits = 100; // with the terminator
@@ -51,6 +48,17 @@ public:
 
     void setPostalCode(const QString &code);
 
-    // The symbol's rectangle of the last drawing; HitTest answers Content inside it.
-    mutable RECT symbolRect;
+    // The bar colour for a panel: grey on black; on overlay and fluorescent the grey
+    // cut to black or white, inverted where the document's flag for the panel is 0.
+    static COLORREF BarColorForPanel(COLORREF color, int panel, int panelFlag);
+
+    // The symbol's rectangle of the last drawing on screen; HitTest answers Content
+    // inside it.
+    RECT symbolRect;
+    // Start and width along the symbol of each human-readable character of the last
+    // linear drawing on screen.
+    QVector<std::pair<int, int>> charPositions;
+
+private:
+    void drawBarcode(QPainter &painter, const DesignState &state);
 };

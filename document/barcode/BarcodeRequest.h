@@ -13,6 +13,8 @@
 namespace BarcodeFlag {
 constexpr std::uint32_t ShowText = 0x1;   // "Show Digit"
 constexpr std::uint32_t FitToFrame = 0x2; // "Fit to Frame Width"
+constexpr std::uint32_t ListOption1 = 0x0F000000;
+constexpr std::uint32_t ListOption2 = 0xF0000000;
 // Codabar start and stop choice, kept in the flags' top nibbles.
 constexpr int listOption1(std::uint32_t flags) { return int((flags >> 24) & 0xF); }
 constexpr int listOption2(std::uint32_t flags) { return int((flags >> 28) & 0xF); }
