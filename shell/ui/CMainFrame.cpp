@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "foundation/texts/LanguageTable.h"
+
 #include "shell/core/FaceKitLibrary.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
@@ -53,6 +55,29 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     setObjectName(QStringLiteral("MainFrame"));
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
+    // The language commands belong to the design view; the frame answers them until
+    // the view exists.
+    for (const LanguageRow &row : LanguageTable::rows()) {
+        const int command = row.commandId;
+        m_commands.add(command, [this, command] { OnLanguage(command); },
+                       [this, command](CommandState &state) { OnUpdateLanguage(command, state); });
+    }
+}
+
+void CMainFrame::OnLanguage(int command)
+{
+    OnBeginWait();
+    SetLanguage(command);
+    SetRibbonState(5);
+    OnEndWait();
+}
+
+void CMainFrame::OnUpdateLanguage(int command, CommandState &state) const
+{
+    // Only enables and checks: the language index is the switch's to set.
+    const int current = m_nLanguageID == -1 ? LanguageTable::English : m_nLanguageID;
+    state.checked = command == current;
+    state.enabled = LanguageTable::isAvailable(Places::programFolder(), command);
 }
 
 CMainFrame::~CMainFrame()

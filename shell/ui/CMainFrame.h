@@ -110,6 +110,8 @@ private:
     void OnShowRecord(int row, int select);
     void OnFocusDBView();
     void OnShowStatusBar();
+    void OnLanguage(int command);
+    void OnUpdateLanguage(int command, CommandState &state) const;
     void OnClipboardChanged();
     void OnDestroy();
     void setPaneText(int paneId, const QString &text);

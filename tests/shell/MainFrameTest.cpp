@@ -492,5 +492,36 @@ TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
     EXPECT_EQ(frame.languageId(), LanguageTable::English);
     EXPECT_EQ(RegistryStore::readString(key, u"Language"_s), u"ENG"_s);
 
+    // The language commands through the router: offered when their pack is there,
+    // the current one checked; running one switches and ends the busy state.
+    const struct {
+        int command;
+        bool enabled;
+        bool checked;
+    } offered[] = {{LanguageTable::English, true, true}, {LanguageTable::Japanese, true, false},
+                   {1222, true, false}, {1236, false, false}, {1242, false, false}};
+    for (const auto &c : offered) {
+        SCOPED_TRACE(c.command);
+        const CommandState state = frame.router().stateOf(c.command);
+        EXPECT_EQ(state.enabled, c.enabled);
+        EXPECT_EQ(state.checked, c.checked);
+    }
+    EXPECT_TRUE(frame.router().route(LanguageTable::Japanese));
+    EXPECT_EQ(frame.languageId(), LanguageTable::Japanese);
+    EXPECT_TRUE(frame.router().stateOf(LanguageTable::Japanese).checked);
+    EXPECT_FALSE(BusyState::instance().isBusy());
+
+    // The language popup lists the eleven languages, English first, in their names.
+    const QList<RibbonControl *> popups = bar->findControls(1315);
+    ASSERT_FALSE(popups.isEmpty());
+    QList<int> items;
+    for (RibbonControl *item : popups.first()->allControls())
+        if (item != popups.first() && item->id() != 0) {
+            items << item->id();
+            EXPECT_EQ(item->caption(), Utils::GetResString(item->id()));
+        }
+    EXPECT_EQ(items.size(), 11);
+    EXPECT_EQ(items.value(0), LanguageTable::English);
+
     m_frame.reset(); // the frame frees the pack while the switch still exists
 }

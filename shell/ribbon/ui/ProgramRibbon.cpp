@@ -1,6 +1,7 @@
 #include "shell/ribbon/ui/ProgramRibbon.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
@@ -135,6 +136,10 @@ void ProgramRibbon::fillPopup(RibbonControl *control, RibbonPlace place)
         control->addMenuSeparator();
         control->addSubMenu(0, tr("Style"))->addMenuControl(1264);
         control->addSubMenu(0, tr("Width"))->addMenuControl(1265);
+        break;
+    case RibbonPlace::LanguagePopup:
+        for (int id : LanguageTable::popupOrder())
+            control->addMenuControl(id);
         break;
     default:
         break;
