@@ -47,18 +47,18 @@ int CGBar::HitTest(int px, int py) const
 
 int CGBar::SaveToRecord(std::uint8_t *buffer, int capacity) const
 {
-    const qint64 size = qint64(RecordFixedSize) + 2 * (qint64(data.size()) + postalCode.size());
-    if (size > INT32_MAX)
+    const qint64 recordSize = qint64(RecordFixedSize) + 2 * (qint64(data.size()) + postalCode.size());
+    if (recordSize > INT32_MAX)
         return 0;
     if (!buffer)
-        return int(size);
-    if (capacity > 0 && capacity < size)
+        return int(recordSize);
+    if (capacity > 0 && capacity < recordSize)
         return 0;
     writeRecordBase(buffer);
-    putI32(buffer, std::int32_t(size));
+    putI32(buffer, std::int32_t(recordSize));
     std::uint8_t *b = buffer + RecordBaseSize;
     std::copy(typeTag.bytes.cbegin(), typeTag.bytes.cend(), b);
-    putI32(b + 8, size);
+    putI32(b + 8, std::int32_t(size)); // the barcode size, not the record length
     putI32(b + 12, std::int32_t(flags));
     putU16(b + 16, std::uint16_t(option1));
     putU16(b + 18, std::uint16_t(option2));
@@ -67,7 +67,7 @@ int CGBar::SaveToRecord(std::uint8_t *buffer, int capacity) const
     putI32(b + 28, std::int32_t(data.size()));
     const int dataBytes = putUtf16z(b + 32, data);
     putUtf16z(b + 32 + dataBytes, postalCode);
-    return int(size);
+    return int(recordSize);
 }
 
 COLORREF CGBar::BarColorForPanel(COLORREF color, int panel, int panelFlag)

@@ -49,7 +49,10 @@ inline OwnedPtr<CWObj> makeObject(int type, int side, int panel, int n)
         bar->fieldId = n % 4 == 0 ? 1 : -1;
     } else if (auto *img = dynamic_cast<CGImg *>(e)) {
         img->fileName = QStringLiteral("photo%1.png").arg(n);
-        img->raw = pngBytes();
+        // Loaded and processed as the program does, so the picture's size and scales
+        // are what a reopened file works out again.
+        img->LoadFromMemory(pngBytes());
+        img->Reprocess();
         img->fieldId = n % 3 == 0 ? 3 : -1;
     }
     return obj;

@@ -164,7 +164,7 @@ TEST_F(Clipboard, CopyAndPasteRoundTripEveryElementType)
 }
 
 // Enable when the barcode element writes its size into its record.
-TEST_F(Clipboard, DISABLED_BarcodeSizeSurvivesTheClipboard)
+TEST_F(Clipboard, BarcodeSizeSurvivesTheClipboard)
 {
     CWObj *bar = add(ObjectType::Barcode);
     el<CGBar>(bar).size = 9;
