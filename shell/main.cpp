@@ -1,3 +1,4 @@
+#include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
@@ -6,6 +7,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "printer/SdkTables.h"
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +21,10 @@ int main(int argc, char *argv[])
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     FrameLanguage language(Places::programFolder());
     parts.language = &language;
+    SdkTableBinding comm2(g_vantaComm2);
+    SdkTableBinding comm60(g_vantaComm60);
+    parts.vantaComm2 = &comm2;
+    parts.vantaComm60 = &comm60;
     int exitCode = 0;
     {
         CDApp theApp(parts);
