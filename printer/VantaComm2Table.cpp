@@ -11,16 +11,7 @@ VantaComm2Table::~VantaComm2Table()
 
 int VantaComm2Table::Load(const QString &path)
 {
-    void *module = SdkModule::load(path);
-    if (module && module == m_hModule) {
-        // The same library again: drop the extra reference and bind afresh.
-        SdkModule::free(module);
-    } else {
-        // Another library, or none: the earlier one goes with its device.
-        Unload();
-        m_hModule = module;
-    }
-    if (!m_hModule)
+    if (!takeLibrary(path))
         return 0;
 
     QString missingList;
@@ -28,7 +19,7 @@ int VantaComm2Table::Load(const QString &path)
     forEachSlot([&](auto &slot, const char *exportName, const char *memberName, unsigned flags) {
         if (!exportName)
             return;
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(SdkModule::resolve(m_hModule, exportName));
+        bind(slot, exportName);
         if (slot || (flags & SdkOptional))
             return;
         requiredMissing = true;
@@ -47,18 +38,4 @@ int VantaComm2Table::Load(const QString &path)
         return 0;
     }
     return 1;
-}
-
-void VantaComm2Table::Unload()
-{
-    if (!m_hModule)
-        return;
-    if (m_hDevice) {
-        m_nLastResult = m_pfnCloseDevice ? m_pfnCloseDevice(m_hDevice) : -1;
-        m_hDevice = 0;
-    }
-    SdkModule::free(m_hModule);
-    m_hModule = nullptr;
-    // The slots point into the freed library.
-    forEachSlot([](auto &slot, const char *, const char *, unsigned) { slot = nullptr; });
 }

@@ -6,12 +6,14 @@
 // no device open or the slot unbound it stores -1 and does not call (call(),
 // callDevice()).
 
+#include "SdkBindingTable.h"
+
 #include "platform/printersdk/SdkExportFlags.h"
 #include "platform/printersdk/SdkTypes.h"
 
 #include <QString>
 
-class VantaComm2Table
+class VantaComm2Table : public SdkBindingTable<VantaComm2Table>
 {
 public:
     static constexpr int kSlotCount = 271;
@@ -19,43 +21,15 @@ public:
     VantaComm2Table() = default;
     // Releases the table: closes an open device and frees the library.
     ~VantaComm2Table();
-    VantaComm2Table(const VantaComm2Table &) = delete;
-    VantaComm2Table &operator=(const VantaComm2Table &) = delete;
 
     // Loads the library by absolute path and binds every slot: 1 when bound, 0 when the
     // library does not load or a required export is missing. A missing export the
     // operator can be told about is listed in one error box; the library is then freed.
     int Load(const QString &path);
-    // The release: closes an open device (VantaComm_CloseDevice, result kept) and frees
-    // the library. Does nothing when not loaded.
-    void Unload();
-    bool isLoaded() const { return m_hModule != nullptr; }
-
-    // Calls a slot that takes no device: the result, also kept as the last result;
-    // -1 without a call when the library is not loaded or the slot is unbound.
-    template<typename Slot, typename... Args>
-    SdkResult call(Slot slot, Args... args)
-    {
-        m_nLastResult = (m_hModule && slot) ? slot(args...) : -1;
-        return m_nLastResult;
-    }
-    // Calls a slot with the open device handle first; -1 without a call when no device
-    // is open or the slot is unbound.
-    template<typename Slot, typename... Args>
-    SdkResult callDevice(Slot slot, Args... args)
-    {
-        m_nLastResult = (m_hModule && m_hDevice && slot) ? slot(m_hDevice, args...) : -1;
-        return m_nLastResult;
-    }
-
     // Visits every slot in binding order: visitor(slot, exportName, memberName, flags);
     // exportName is nullptr for the slots no export fills.
     template<typename Visitor>
     void forEachSlot(Visitor &&visitor);
-
-    void *m_hModule = nullptr;
-    SdkHandle m_hDevice = 0;
-    int32_t m_nLastResult = 0;
 
 #define SDK_SLOT_Comm2(member, params) SdkResult(*m_pfn##member) params = nullptr;
 #define SDK_SLOT_Comm60(member, params)

@@ -6,12 +6,14 @@
 // no device open or the slot unbound it stores -1 and does not call (call(),
 // callDevice()).
 
+#include "SdkBindingTable.h"
+
 #include "platform/printersdk/SdkExportFlags.h"
 #include "platform/printersdk/SdkTypes.h"
 
 #include <QString>
 
-class VantaComm60Table
+class VantaComm60Table : public SdkBindingTable<VantaComm60Table>
 {
 public:
     static constexpr int kSlotCount = 257;
@@ -19,44 +21,16 @@ public:
     VantaComm60Table() = default;
     // Releases the table: closes an open device and frees the library.
     ~VantaComm60Table();
-    VantaComm60Table(const VantaComm60Table &) = delete;
-    VantaComm60Table &operator=(const VantaComm60Table &) = delete;
 
     // Loads the library by absolute path and binds every slot in two passes (two
     // optional exports are bound only in the second): 1 when bound, 0 when the library
     // does not load or a required export is missing; the table is then unloaded. Shows
     // nothing; the bindings go to the debug output (category kalvio.printersdk).
     int Load(const QString &path);
-    // The release: closes an open device (Vanta60_CloseDevice, result kept) and frees
-    // the library. Does nothing when not loaded.
-    void Unload();
-    bool isLoaded() const { return m_hModule != nullptr; }
-
-    // Calls a slot that takes no device: the result, also kept as the last result;
-    // -1 without a call when the library is not loaded or the slot is unbound.
-    template<typename Slot, typename... Args>
-    SdkResult call(Slot slot, Args... args)
-    {
-        m_nLastResult = (m_hModule && slot) ? slot(args...) : -1;
-        return m_nLastResult;
-    }
-    // Calls a slot with the open device handle first; -1 without a call when no device
-    // is open or the slot is unbound.
-    template<typename Slot, typename... Args>
-    SdkResult callDevice(Slot slot, Args... args)
-    {
-        m_nLastResult = (m_hModule && m_hDevice && slot) ? slot(m_hDevice, args...) : -1;
-        return m_nLastResult;
-    }
-
     // Visits every slot in binding order: visitor(slot, exportName, memberName, flags);
     // exportName is nullptr for the slots no export fills.
     template<typename Visitor>
     void forEachSlot(Visitor &&visitor);
-
-    void *m_hModule = nullptr;
-    SdkHandle m_hDevice = 0;
-    int32_t m_nLastResult = 0;
 
 #define SDK_SLOT_Comm2(member, params)
 #define SDK_SLOT_Comm60(member, params) SdkResult(*m_pfn##member) params = nullptr;
