@@ -290,6 +290,12 @@ void CWObj::Draw(QPainter &painter, const DesignState &state) const
         CardObjectDecorations::draw(painter, *this, state);
 }
 
+void CWObj::DrawContent(QPainter &painter, const DesignState &state) const
+{
+    if (!m_deleted && m_element)
+        m_element->Draw(painter, state);
+}
+
 void CWObj::DrawTwin(QPainter &painter, const DesignState &state) const
 {
     if (m_tracking && !m_rotating && m_twin && !m_isTwin)

@@ -96,6 +96,8 @@ public:
     // The element's clipboard record, with the object type in its type word.
     int SaveToRecord(std::uint8_t *buffer, int capacity) const;
     void Draw(QPainter &painter, const DesignState &state) const;
+    // The element alone, as the card prints: no on-screen decorations.
+    void DrawContent(QPainter &painter, const DesignState &state) const;
     void DrawTwin(QPainter &painter, const DesignState &state) const;
     void DrawTrack(QPainter &painter) const;
     // Drags run through the twin's handles; this one never tracks.

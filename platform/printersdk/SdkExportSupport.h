@@ -11,6 +11,7 @@
 #include "SdkExportFlags.h"
 #include "SdkResultCodes.h"
 #include "SdkTypes.h"
+#include "SimDesignLoader.h"
 #include "SimEngine.h"
 
 #include <QString>
@@ -30,6 +31,18 @@ namespace SdkTag {
 
 // The engine of the library being built (defined by each library's export file).
 SimEngine &simEngine();
+
+// The library's engine, opening designs with the program's design file reader.
+inline SimEngine &engineWithDesigns(SdkLibrary library)
+{
+    static const SimDesignLoader loader;
+    static SimEngine &engine = [&]() -> SimEngine & {
+        SimEngine &e = SimEngine::instance(library);
+        e.setDocumentLoader(&loader);
+        return e;
+    }();
+    return engine;
+}
 
 template<typename Tag, typename... Args>
 SdkResult handle(Args...)

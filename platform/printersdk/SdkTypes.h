@@ -82,6 +82,54 @@ struct SdkBitmapHeader
     uint32_t clrImportant;
 };
 
+// The SDK's description of one element of an open design (324 bytes), exchanged by
+// GetFieldLinkedUnitInfo2, SetUnitInfo2 and GetUnitInfo2Direct. Word 0 is the record
+// version the caller sets (2) and is never changed by the SDK; bytes not named here
+// are carried through as the caller gave them.
+struct SdkImageUnit
+{
+    int32_t version;
+    int32_t unitNumber;
+    int32_t kind;        // SdkUnitKind
+    uint8_t side;        // 0 card 1 front, 1 card 1 back, 2 card 2 front, 3 card 2 back
+    uint8_t reserved1[3];
+    int32_t x;           // card pixels
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int32_t rotation;    // degrees
+    uint8_t reserved2[20];
+    // From here on the image settings: the unit block that the image settings of
+    // every unit linked to one field share.
+    int32_t flags;
+    int32_t scaleX;      // hundredths of a percent
+    int32_t scaleY;
+    int16_t contrast;
+    int16_t brightness;
+    uint8_t reserved3[4];
+    uint16_t alignment;
+    uint8_t reserved4[2];
+    int32_t offsetX;
+    int32_t offsetY;
+    uint8_t zoomMethod;
+    uint8_t reserved5[7];
+    int32_t autoPortrait;
+    int32_t autoEffect;
+    uint8_t reserved6[220];
+};
+
+namespace SdkUnitKind {
+constexpr int32_t Image = 16;
+constexpr int32_t Text = 32;
+constexpr int32_t Barcode = 64;
+// What callers put in word 0 before any call.
+constexpr int32_t RecordVersion = 2;
+} // namespace SdkUnitKind
+
+// The unit block: the bytes from the flags that every unit of one field shares.
+constexpr size_t kSdkUnitBlockOffset = 56;
+constexpr size_t kSdkUnitBlockSize = 148;
+
 // Called by the modular printer's library when a job ends; the argument is an SdkJobInfo.
 using SdkJobCallback = void (*)(void *jobInfo);
 
@@ -127,3 +175,24 @@ static_assert(sizeof(SdkJobInfo) == 13);
 static_assert(offsetof(SdkJobInfo, result) == 4);
 static_assert(offsetof(SdkJobInfo, pendingCount) == 9);
 static_assert(sizeof(SdkBitmapHeader) == 40);
+static_assert(sizeof(SdkImageUnit) == 324);
+static_assert(offsetof(SdkImageUnit, unitNumber) == 4);
+static_assert(offsetof(SdkImageUnit, kind) == 8);
+static_assert(offsetof(SdkImageUnit, side) == 12);
+static_assert(offsetof(SdkImageUnit, x) == 16);
+static_assert(offsetof(SdkImageUnit, y) == 20);
+static_assert(offsetof(SdkImageUnit, width) == 24);
+static_assert(offsetof(SdkImageUnit, height) == 28);
+static_assert(offsetof(SdkImageUnit, rotation) == 32);
+static_assert(offsetof(SdkImageUnit, flags) == kSdkUnitBlockOffset);
+static_assert(offsetof(SdkImageUnit, scaleX) == 60);
+static_assert(offsetof(SdkImageUnit, scaleY) == 64);
+static_assert(offsetof(SdkImageUnit, contrast) == 68);
+static_assert(offsetof(SdkImageUnit, brightness) == 70);
+static_assert(offsetof(SdkImageUnit, alignment) == 76);
+static_assert(offsetof(SdkImageUnit, offsetX) == 80);
+static_assert(offsetof(SdkImageUnit, offsetY) == 84);
+static_assert(offsetof(SdkImageUnit, zoomMethod) == 88);
+static_assert(offsetof(SdkImageUnit, autoPortrait) == 96);
+static_assert(offsetof(SdkImageUnit, autoEffect) == 100);
+static_assert(kSdkUnitBlockOffset + kSdkUnitBlockSize <= sizeof(SdkImageUnit));

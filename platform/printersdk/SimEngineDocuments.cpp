@@ -127,15 +127,16 @@ SdkResult SimEngine::setFieldValue(const char *exportName, SdkHandle handle, con
 }
 
 SdkResult SimEngine::linkedUnit(const char *exportName, SdkHandle handle, const char16_t *name, void *unit,
-                                int32_t index)
+                                int32_t which)
 {
     return runDocument(exportName, handle, false, QString(), [&](Session &, SimDocument &document) {
         if (!unit)
             return SdkCode::InvalidBufPointer;
-        QByteArray record(static_cast<const char *>(unit), kSdkUnitRecordSize);
-        if (!document.linkedUnit(textOf(name), index, record) || record.size() != kSdkUnitRecordSize)
+        SdkImageUnit record;
+        std::memcpy(&record, unit, sizeof record);
+        if (!document.linkedUnit(textOf(name), which, record))
             return SdkCode::FieldNotFound;
-        std::memcpy(unit, record.constData(), kSdkUnitRecordSize);
+        std::memcpy(unit, &record, sizeof record);
         return SdkCode::Success;
     });
 }
@@ -145,7 +146,8 @@ SdkResult SimEngine::setUnit(const char *exportName, SdkHandle handle, const voi
     return runDocument(exportName, handle, false, QString(), [&](Session &, SimDocument &document) {
         if (!unit)
             return SdkCode::InvalidBufPointer;
-        const QByteArray record(static_cast<const char *>(unit), kSdkUnitRecordSize);
+        SdkImageUnit record;
+        std::memcpy(&record, unit, sizeof record);
         return document.setUnit(record) ? SdkCode::Success : SdkCode::ObjectNotFound;
     });
 }
@@ -155,10 +157,11 @@ SdkResult SimEngine::unitDirect(const char *exportName, SdkHandle handle, void *
     return runDocument(exportName, handle, false, QString(), [&](Session &, SimDocument &document) {
         if (!unit)
             return SdkCode::InvalidBufPointer;
-        QByteArray record(static_cast<const char *>(unit), kSdkUnitRecordSize);
-        if (!document.unitDirect(record) || record.size() != kSdkUnitRecordSize)
+        SdkImageUnit record;
+        std::memcpy(&record, unit, sizeof record);
+        if (!document.unitDirect(record))
             return SdkCode::ObjectNotFound;
-        std::memcpy(unit, record.constData(), kSdkUnitRecordSize);
+        std::memcpy(unit, &record, sizeof record);
         return SdkCode::Success;
     });
 }

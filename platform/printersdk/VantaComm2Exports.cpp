@@ -5,7 +5,7 @@
 
 SimEngine &simEngine()
 {
-    return SimEngine::instance(SdkLibrary::Comm2);
+    return engineWithDesigns(SdkLibrary::Comm2);
 }
 
 #define SDK_HANDLER(exportName) template<> SdkResult handle<SdkTag::exportName>

@@ -6,7 +6,7 @@
 
 SimEngine &simEngine()
 {
-    return SimEngine::instance(SdkLibrary::Comm60);
+    return engineWithDesigns(SdkLibrary::Comm60);
 }
 
 #define SDK_HANDLER(exportName) template<> SdkResult handle<SdkTag::exportName>

@@ -1,7 +1,6 @@
-// The design side of the engine, through a scripted document (the design reader and the
-// card renderer are not linked into the libraries yet): what the engine itself does —
-// open and close per session, field lists and values, unit records passed through, and
-// the bitmap layout a rendered side is handed out in.
+// The design side of the engine, through a scripted document: what the engine itself
+// does — open and close per session, field lists and values, unit records passed
+// through, and the bitmap layout a rendered side is handed out in.
 
 #include "platform/printersdk/SdkResultCodes.h"
 #include "platform/printersdk/SimEngine.h"
@@ -37,22 +36,22 @@ public:
         m_values.insert(field, value);
         return true;
     }
-    bool linkedUnit(const QString &field, int index, QByteArray &unit) const override
+    bool linkedUnit(const QString &field, int which, SdkImageUnit &unit) override
     {
-        if (field != u"PHOTO" || index != 0)
+        if (field != u"PHOTO" || which != 0)
             return false;
-        const int32_t kind = 16;
-        std::memcpy(unit.data() + 8, &kind, 4);
+        unit.kind = SdkUnitKind::Image;
         return true;
     }
-    bool setUnit(const QByteArray &unit) override
+    bool setUnit(const SdkImageUnit &unit) override
     {
         m_unit = unit;
+        m_hasUnit = true;
         return true;
     }
-    bool unitDirect(QByteArray &unit) const override
+    bool unitDirect(SdkImageUnit &unit) const override
     {
-        if (m_unit.isEmpty())
+        if (!m_hasUnit)
             return false;
         unit = m_unit;
         return true;
@@ -72,7 +71,8 @@ public:
 
 private:
     QHash<QString, QString> m_values;
-    QByteArray m_unit;
+    SdkImageUnit m_unit{};
+    bool m_hasUnit = false;
 };
 
 class ScriptedLoader : public SimDocumentLoader

@@ -10,6 +10,9 @@
 #include "foundation/RecordingPrompt.h"
 #include "platform/printersdk/SdkModels.h"
 
+#include "TempFolder.h"
+#include "TestCardDesign.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -59,6 +62,80 @@ SlotCounts countSlots(Table &table)
         counts.secondPassOnly += (flags & SdkSecondPassOnly) != 0;
     });
     return counts;
+}
+
+const char16_t *wide(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+// The pixel (x, y) of a preview bitmap: bottom-up 24-bit rows, blue first.
+QRgb bitmapPixel(const SdkBitmapHeader *header, int x, int y)
+{
+    const int stride = (header->width * 3 + 3) / 4 * 4;
+    const auto *pixels = reinterpret_cast<const uchar *>(header) + header->size;
+    const uchar *p = pixels + (header->height - 1 - y) * stride + x * 3;
+    return qRgb(p[2], p[1], p[0]);
+}
+
+int darkBitmapPixels(const SdkBitmapHeader *header, const RECT &area)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += qGray(bitmapPixel(header, x, y)) < 128;
+    return count;
+}
+
+// Opens the test design in a library's printer-less device, fills NAME and PHOTO and
+// checks the front's preview at probe pixels; then the back and card 2.
+template<typename Table, typename OpenSlot>
+void checkDesignPreview(Table &table, OpenSlot openDevice)
+{
+    TempFolder folder;
+    const QString design = folder.file(QStringLiteral("card.vdz"));
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
+
+    ASSERT_EQ(table.call(openDevice, &table.m_hDevice, 0, 0), 0);
+    ASSERT_NE(table.m_hDevice, 0);
+    ASSERT_EQ(table.callDevice(table.m_pfnOpenDocument, wide(design)), 0);
+    int32_t count = 0;
+    ASSERT_EQ(table.callDevice(table.m_pfnGetFieldCount, &count), 0);
+    EXPECT_EQ(count, 3);
+    SdkImageUnit unit{};
+    unit.version = SdkUnitKind::RecordVersion;
+    ASSERT_EQ(table.callDevice(table.m_pfnGetFieldLinkedUnitInfo2, u"PHOTO", &unit, 0), 0);
+    EXPECT_EQ(unit.kind, SdkUnitKind::Image);
+
+    const SdkBitmapHeader *bitmap = nullptr;
+    ASSERT_EQ(table.callDevice(table.m_pfnGetPreviewBitmap, 0, &bitmap), 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(darkBitmapPixels(bitmap, TestCardDesign::NameFrame), 0);
+
+    ASSERT_EQ(table.callDevice(table.m_pfnSetFieldValue, u"NAME", u"KIM MINSU"), 0);
+    ASSERT_EQ(table.callDevice(table.m_pfnSetFieldValue, u"PHOTO", wide(photo)), 0);
+    ASSERT_EQ(table.callDevice(table.m_pfnGetPreviewBitmap, 0, &bitmap), 0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->size, 40u);
+    EXPECT_EQ(bitmap->width, 1012);
+    EXPECT_EQ(bitmap->height, 636);
+    EXPECT_EQ(bitmap->bitCount, 24);
+    EXPECT_GT(darkBitmapPixels(bitmap, TestCardDesign::NameFrame), 100);
+    const RECT &p = TestCardDesign::PhotoFrame;
+    EXPECT_EQ(bitmapPixel(bitmap, (p.left + p.right) / 2, (p.top + p.bottom) / 2), qRgb(0, 0, 255));
+    EXPECT_EQ(bitmapPixel(bitmap, 5, 5), qRgb(255, 255, 255));
+
+    ASSERT_EQ(table.callDevice(table.m_pfnGetPreviewBitmap, 1, &bitmap), 0);
+    EXPECT_EQ(bitmapPixel(bitmap, 200, 200), qRgb(0, 0, 255)) << "the back shows PHOTO too";
+    // Card 2 is not used: no bitmap (VantaComm2 knows card 1 only).
+    EXPECT_NE(table.callDevice(table.m_pfnGetPreviewBitmap, 2, &bitmap), 0);
+    EXPECT_EQ(bitmap, nullptr);
+
+    EXPECT_EQ(table.callDevice(table.m_pfnCloseDocument), 0);
+    EXPECT_EQ(table.callDevice(table.m_pfnCloseDevice), 0);
+    table.m_hDevice = 0;
 }
 
 class SdkTablesTest : public ::testing::Test
@@ -139,6 +216,22 @@ TEST_F(SdkTablesTest, ListsOpensReadsAndClosesADevice)
     EXPECT_EQ(comm2.m_nLastResult, 0);
     EXPECT_EQ(comm2.callDevice(comm2.m_pfnDCLCloseDevice), 0);
     comm2.m_hDevice = 0;
+}
+
+TEST_F(SdkTablesTest, PreviewOfADesignWithFieldValues)
+{
+    {
+        SCOPED_TRACE("VantaComm2");
+        VantaComm2Table comm2;
+        ASSERT_EQ(comm2.Load(programLibrary("VantaComm2.so")), 1);
+        checkDesignPreview(comm2, comm2.m_pfnOpenDevice2);
+    }
+    {
+        SCOPED_TRACE("VantaComm60");
+        VantaComm60Table comm60;
+        ASSERT_EQ(comm60.Load(programLibrary("VantaComm60.so")), 1);
+        checkDesignPreview(comm60, comm60.m_pfnOpenDevice);
+    }
 }
 
 TEST_F(SdkTablesTest, ModularPrinterListAndReleaseClosesTheOpenDevice)
