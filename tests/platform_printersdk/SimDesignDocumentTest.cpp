@@ -3,6 +3,7 @@
 
 #include "platform/printersdk/SimDesignLoader.h"
 
+#include "document/FakeFaceFinder.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 
@@ -177,6 +178,29 @@ TEST_F(SimDesignDocumentTest, UnitSettingsAreKeptAndApplied)
     stray.unitNumber = 999;
     EXPECT_FALSE(m_document->setUnit(stray));
     EXPECT_FALSE(m_document->unitDirect(stray));
+}
+
+TEST_F(SimDesignDocumentTest, AutoPortraitFramesTheFaceThroughTheFaceLibrary)
+{
+    FakeFaceFinder faces;
+    faces.foundFace = FaceRect{100, 100, 140, 150};
+    const QString photo = m_folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, Qt::green, QSize(300, 400)));
+    ASSERT_TRUE(m_document->setFieldValue(u"PHOTO"_qs, photo));
+
+    SdkImageUnit unit = freshUnit();
+    ASSERT_TRUE(m_document->linkedUnit(u"PHOTO"_qs, 0, unit));
+    const int32_t fittedScale = unit.scaleX;
+    unit.autoPortrait = 1;
+    ASSERT_TRUE(m_document->setUnit(unit));
+    ASSERT_FALSE(faces.modes.empty());
+    EXPECT_TRUE(faces.modes.front() & FaceMode::Find);
+
+    SdkImageUnit framed = freshUnit();
+    framed.unitNumber = unit.unitNumber;
+    ASSERT_TRUE(m_document->unitDirect(framed));
+    EXPECT_EQ(framed.autoPortrait, 1);
+    EXPECT_GT(framed.scaleX, fittedScale) << "zoomed in on the face";
 }
 
 TEST(SimDesignLoaderTest, FilesThatAreNoDesignAreRefusedWithoutAsking)
