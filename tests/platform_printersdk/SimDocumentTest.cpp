@@ -6,6 +6,7 @@
 #include "platform/printersdk/SimEngine.h"
 #include "platform/printersdk/SimPreviewBitmap.h"
 
+#include "PreviewBitmapPixels.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,13 +87,9 @@ public:
     }
 };
 
-// The pixel (x, y) of a bitmap as handed out: bottom-up 24-bit rows, blue first.
 QColor pixelAt(const SdkBitmapHeader *header, int x, int y)
 {
-    const int stride = (header->width * 3 + 3) / 4 * 4;
-    const auto *pixels = reinterpret_cast<const uchar *>(header) + header->size;
-    const uchar *p = pixels + (header->height - 1 - y) * stride + x * 3;
-    return QColor(p[2], p[1], p[0]);
+    return QColor(previewPixel(header, x, y));
 }
 
 class SimDocumentTest : public ::testing::Test

@@ -10,6 +10,7 @@
 #include "foundation/RecordingPrompt.h"
 #include "platform/printersdk/SdkModels.h"
 
+#include "PreviewBitmapPixels.h"
 #include "TempFolder.h"
 #include "TestCardDesign.h"
 
@@ -69,21 +70,12 @@ const char16_t *wide(const QString &text)
     return reinterpret_cast<const char16_t *>(text.utf16());
 }
 
-// The pixel (x, y) of a preview bitmap: bottom-up 24-bit rows, blue first.
-QRgb bitmapPixel(const SdkBitmapHeader *header, int x, int y)
-{
-    const int stride = (header->width * 3 + 3) / 4 * 4;
-    const auto *pixels = reinterpret_cast<const uchar *>(header) + header->size;
-    const uchar *p = pixels + (header->height - 1 - y) * stride + x * 3;
-    return qRgb(p[2], p[1], p[0]);
-}
-
 int darkBitmapPixels(const SdkBitmapHeader *header, const RECT &area)
 {
     int count = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
-            count += qGray(bitmapPixel(header, x, y)) < 128;
+            count += qGray(previewPixel(header, x, y)) < 128;
     return count;
 }
 
@@ -124,11 +116,11 @@ void checkDesignPreview(Table &table, OpenSlot openDevice)
     EXPECT_EQ(bitmap->bitCount, 24);
     EXPECT_GT(darkBitmapPixels(bitmap, TestCardDesign::NameFrame), 100);
     const RECT &p = TestCardDesign::PhotoFrame;
-    EXPECT_EQ(bitmapPixel(bitmap, (p.left + p.right) / 2, (p.top + p.bottom) / 2), qRgb(0, 0, 255));
-    EXPECT_EQ(bitmapPixel(bitmap, 5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(previewPixel(bitmap, (p.left + p.right) / 2, (p.top + p.bottom) / 2), qRgb(0, 0, 255));
+    EXPECT_EQ(previewPixel(bitmap, 5, 5), qRgb(255, 255, 255));
 
     ASSERT_EQ(table.callDevice(table.m_pfnGetPreviewBitmap, 1, &bitmap), 0);
-    EXPECT_EQ(bitmapPixel(bitmap, 200, 200), qRgb(0, 0, 255)) << "the back shows PHOTO too";
+    EXPECT_EQ(previewPixel(bitmap, 200, 200), qRgb(0, 0, 255)) << "the back shows PHOTO too";
     // Card 2 is not used: no bitmap (VantaComm2 knows card 1 only).
     EXPECT_NE(table.callDevice(table.m_pfnGetPreviewBitmap, 2, &bitmap), 0);
     EXPECT_EQ(bitmap, nullptr);
