@@ -125,7 +125,9 @@ private:
                           sqlite3_stmt **out, bool quiet = false);
     // Without values (nullptr) the statement is returned unbound for the caller to bind.
     int prepareChecked(const QString &sql, const SqlValues *values, sqlite3_stmt **out, QString &error);
-    bool runTransactionSql(QStringView operation, const char *sql);
+    bool runTransactionSql(QStringView operation, const char *sql, bool writes = false);
+    // The main database file was deleted or renamed since it was opened.
+    bool databaseFileHasMoved() const;
     void runBulkWritePragmas(int results[5]);
     void reportFailure(QStringView operation, int code, const QString &message);
     QString errorMessage() const;
