@@ -10,6 +10,7 @@
 #include "PanelConversion.h"
 
 #include "foundation/Places.h"
+#include "platform/win/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,16 +56,13 @@ bool CGImg::LoadFile(const QString &path)
     m_applied = 0;
     m_backup.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > MaxRawLength) {
+    // Only a regular file is read: a FIFO would block, a device never end.
+    const RegularFile::Contents file = RegularFile::read(path, MaxRawLength);
+    if (!file.ok() || file.bytes.isEmpty()) {
         m_lastError = QStringLiteral("The picture file cannot be read: %1").arg(path);
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) {
-        m_lastError = QStringLiteral("The picture file cannot be read: %1").arg(path);
-        return false;
-    }
+    const QByteArray &bytes = file.bytes;
     if (!decodeBytes(bytes, ImageFileTypes::fromExtension(path))) {
         freePicture();
         return false;
