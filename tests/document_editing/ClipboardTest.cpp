@@ -1,4 +1,6 @@
 #include "DesignFixture.h"
+#include "FifoGuard.h"
+#include "TempFolder.h"
 
 #include "document/TextMeasurer.h"
 #include "document/editing/ClipBlock.h"
@@ -7,6 +9,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QtEndian>
@@ -380,4 +383,39 @@ TEST_F(Clipboard, APastedBackgroundImageIsAnOrdinaryImage)
     ASSERT_TRUE(clipboard.Copy().ok());
     ASSERT_EQ(clipboard.Paste(), 1);
     EXPECT_EQ(static_cast<const CGImg &>(*clipboard.pasteList()[0]->element()).background, 0);
+}
+
+TEST_F(Clipboard, ImageObjectFromFileReadsOnlyRegularFiles)
+{
+    // A FIFO blocked the read and a device was read without end; both now give an
+    // image object without a picture, like a missing file.
+    TempFolder dir;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString png = dir.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = pngFile.readAll();
+    const FifoGuard fifo(dir.file(QStringLiteral("pipe.png")));
+    ASSERT_TRUE(fifo.made());
+    const struct {
+        const char *name;
+        QString path;
+        QByteArray raw;
+    } cases[] = {
+        {"picture file", png, pngBytes},
+        {"FIFO", fifo.path(), QByteArray()},
+        {"device that never ends", QStringLiteral("/dev/zero"), QByteArray()},
+        {"missing file", dir.file(QStringLiteral("none.png")), QByteArray()},
+    };
+    ObjectClipboard clipboard(host, &state);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedPtr<CWObj> obj = fifo.finishesInTime([&] { return clipboard.ImageObjectFromFile(c.path); });
+        ASSERT_TRUE(obj && obj->element());
+        const auto &img = static_cast<const CGImg &>(*obj->element());
+        EXPECT_EQ(img.raw, c.raw);
+        EXPECT_EQ(img.sourcePath, c.raw.isEmpty() ? QString() : c.path);
+    }
 }
