@@ -1,0 +1,188 @@
+#pragma once
+
+// The project and card-database manager: the one object (theVantaDB) through which
+// every subsystem reaches the open project. It keeps the project's paths, reads and
+// writes the vdq project file, keeps the backup copies of the project's three files,
+// parses sequence formulas, and owns the three database connections. State that other
+// subsystems share through it is plain data here; what the paged record loader reads
+// from its own thread is atomic.
+
+#include "DatabaseRecords.h"
+#include "ProjectFile.h"
+#include "SeqFormula.h"
+
+#include "foundation/ProjectPaths.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DatabaseNeighbours;
+
+class CVantaDB : public ProjectPaths
+{
+public:
+    // The three working files of a project, each with a copy in the Backup folder.
+    enum class ProjectFileKind { Design, ProjectFile, Database };
+
+    CVantaDB();
+    ~CVantaDB() override;
+    CVantaDB(const CVantaDB &) = delete;
+    CVantaDB &operator=(const CVantaDB &) = delete;
+
+    // Back to the state at construction: connections closed, every member reset,
+    // neighbours and the backup chooser kept.
+    void reset();
+
+    // --- neighbours and seams ---
+    // Not owned; nullptr: none of the later subsystems is there.
+    void setNeighbours(DatabaseNeighbours *neighbours) { m_neighbours = neighbours; }
+    DatabaseNeighbours *neighbours() const { return m_neighbours; }
+    // Runs the backup dialog modally after an unclean end; the dialog restores the
+    // copies the operator picks through restoreFromBackup. Without one the working
+    // files are kept.
+    void setBackupChooser(std::function<void()> chooser) { m_backupChooser = std::move(chooser); }
+
+    // --- connections ---
+    SQLiteWrapper &cardDatabase() { return *m_cardDatabase; }
+    // The text database's connection is the one the text tables load through.
+    SQLiteWrapper &textDatabase();
+    SQLiteWrapper &secondDatabase() { return *m_secondDatabase; }
+
+    // Opens the file on the connection with the table as its current table; the error
+    // box "M0033" on failure.
+    static bool OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const QString &tableName);
+    // The card database at the project's database path with its table name.
+    bool OpenDatabase();
+
+    // --- project paths and project file ---
+    // Stores the folder (a trailing '/' is added) and the name of the project; the
+    // caller then derives the paths with SetProjectPaths.
+    void setProject(const QString &folder, const QString &name);
+    void SetProjectPaths();
+    // The card table's name for a project name: the name and "_tbl" with every character
+    // but A-Z, a-z, '_' and Hangul syllables removed.
+    static QString tableNameFor(const QString &projectName);
+
+    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr);
+    bool SaveProjectFile();
+    bool SetDefaultTableName();
+    bool CopyBindingFromProject(const QString &otherProjectFile);
+    bool ClearProject();
+    bool StoreProjectFolder();
+
+    // ProjectPaths
+    QString projectFolder() const override { return m_projectFolder; }
+    int projectKind() const override { return m_projectKind; }
+
+    // --- backup ---
+    bool IsVDZChanged();
+    bool IsVDQChanged();
+    bool IsDBChanged();
+    bool isChanged(ProjectFileKind kind);
+    bool BackupProjectFiles();
+    bool BackupVDZFile();
+    QString workingPath(ProjectFileKind kind) const;
+    QString backupPath(ProjectFileKind kind) const;
+    // Copies the backup copy over the working file (the card database closed meanwhile
+    // and reopened after).
+    bool restoreFromBackup(ProjectFileKind kind);
+
+    // --- sequence formulas ---
+    // True for a valid formula, which then is the last parsed one; cleared otherwise.
+    bool ParseSEQ(const QString &text);
+    static QString FormatSEQ(const QString &format, int value, int capacity = 1024);
+    static QString GetSeqPreviewValue(const QString &formula);
+
+    // --- state shared with the other subsystems ---
+    int m_activeRibbonTab = 0;
+    QList<int> m_selectedRows;
+    int m_currentRow = 0;
+    std::atomic<int> m_record_begin_index{0};
+    std::atomic<int> m_record_end_index{0};
+    std::atomic<int> m_previousBeginIndex{0};
+    std::atomic<int> m_previousEndIndex{0};
+    std::atomic<bool> m_loadAbort{false};
+    std::atomic<bool> m_loading{false};
+    int m_databaseKind = 0; // 2 SQLite card database, 1 Access database file
+    int m_printFilter = 0;  // 0 all, 1 printed, 2 not printed
+    int m_sortColumn = 0;
+    int m_sortOrder = 0;
+    int m_pageState = 0;
+    int m_uiLanguage = 0;
+    SeqFormula m_lastSequence;
+    int m_runningSequenceCount = 0;
+    int m_documentDeviceType = 0;
+    int m_magneticEncoding = 0;
+    int m_icBySystemPlugin = 0;
+    int m_rfBySystemPlugin = 0;
+    int m_icByUserPlugin = 0;
+    int m_rfByUserPlugin = 0;
+    int m_passwordFlag = 0; // never set: PWD is always written "FALSE"
+    int m_imageSettingsFlag = 0;
+    int m_modified = 0;
+    int m_backupState = 0; // [BACKUP] Backup: 1 "TRUE", 0 "FALSE"
+
+    QString m_uid;
+    QString m_printMarkFieldName;
+    QString m_printInfoFieldName;
+    QString m_projectName;
+    QString m_projectFileName;
+    QString m_projectFolder; // ends with '/'
+    QString m_vdz_path;
+    QString m_projectFilePath;
+    QString m_databaseFileName;
+    QString m_databasePath;
+    QString m_tableName;
+    QString m_backupFolder;
+    QString m_backupDesignPath;
+    QString m_backupProjectFilePath;
+    QString m_backupDatabasePath;
+
+    QString m_recordFilterText;
+    QString m_pwd;
+    QString m_vdzFields;
+    QString m_tblFields;
+    QString m_colWidths;
+    QString m_documentPrinterName;
+    QString m_programFolder;
+    QString m_lastFormula; // built by the sequence dialog
+    QString m_lastConcatenation;
+
+    QList<SequenceEntry> m_sequences;
+    QList<DesignFieldEntry> m_designFields;
+    QList<DesignFieldEntry> m_previousDesignFields;
+    QList<TableFieldEntry> m_tableFields;
+    QList<BindingEntry> m_bindings;
+    QImage m_previews[4]; // card 1 front, card 1 back, card 2 front, card 2 back
+
+    QString m_laserState;
+    QString m_printState;
+
+private:
+    void resetState();
+    ProjectFileKeys readProjectKeys();
+    QString capturePluginName() const;
+    void setCapturePluginName(const QString &name);
+    // Runs the action with the card database closed under the DB mutex and reopens it
+    // afterwards when the working database exists; the reopen's failure box is shown
+    // after the mutex is released.
+    bool withCardDatabaseClosed(const std::function<bool()> &action);
+    bool backupOne(ProjectFileKind kind);
+
+    std::unique_ptr<SQLiteWrapper> m_cardDatabase;
+    std::unique_ptr<SQLiteWrapper> m_secondDatabase;
+    DatabaseNeighbours *m_neighbours = nullptr;
+    std::function<void()> m_backupChooser;
+    QString m_capturePluginName; // kept while no plug-in manager is there
+    int m_projectKind = 0;
+    bool m_projectFileRestored = false;
+};
+
+// The program's one database manager.
+extern CVantaDB theVantaDB;
