@@ -93,6 +93,25 @@ public:
     // and reopened after).
     bool restoreFromBackup(ProjectFileKind kind);
 
+    // --- card table ---
+    // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
+    // type (by SQLite's affinity, in any case).
+    static short kindOfColumn(const QString &name, const QString &declaredType);
+    // Reloads the table field table from the card table's columns.
+    bool CheckDBFieldInfo();
+    // Creates the card table with the fixed columns and a column per design field named
+    // in the '|'-separated list (an image field adds its _CONFIG companion).
+    bool CreateCardTable(const QString &fieldList);
+    // True when the table exists, or when the database's only user table could be
+    // given that name.
+    bool CheckTableName(const QString &expected);
+    // Re-creates a field column (and its _CONFIG companion) empty, under the new name,
+    // as kind 10 or 11.
+    bool RetypeColumn(const QString &oldName, const QString &newName, int kind);
+    // Replaces a corrupted card database by an empty one with the same columns,
+    // keeping the damaged file beside it.
+    bool RebuildCorruptedDB();
+
     // --- sequence formulas ---
     // True for a valid formula, which then is the last parsed one; cleared otherwise.
     bool ParseSEQ(const QString &text);
@@ -174,6 +193,8 @@ private:
     // after the mutex is released.
     bool withCardDatabaseClosed(const std::function<bool()> &action);
     bool backupOne(ProjectFileKind kind);
+    // A free name for a damaged database: "<project>_corrupted.db", else numbered.
+    QString keptCorruptedPath() const;
 
     std::unique_ptr<SQLiteWrapper> m_cardDatabase;
     std::unique_ptr<SQLiteWrapper> m_secondDatabase;

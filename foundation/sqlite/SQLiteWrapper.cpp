@@ -144,7 +144,8 @@ void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString
 {
     Utils::WriteLog(QStringLiteral("SQLiteWrapper::") + operation.toString(), u"DB %s Fail... error = %d :: %s",
                     operation, code, message);
-    deferBox(PromptKind::Error, QStringLiteral("M0123"));
+    const bool locked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    deferBox(PromptKind::Error, locked ? QStringLiteral("M0122") : QStringLiteral("M0123"));
 }
 
 bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
@@ -242,6 +243,13 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
     int result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    // Reading the schema waits for another connection's lock like a step does.
+    QElapsedTimer busyTimer;
+    busyTimer.start();
+    while ((result & 0xFF) == SQLITE_BUSY && busyTimer.elapsed() < kBusyWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+        result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    }
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
