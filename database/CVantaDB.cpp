@@ -3,6 +3,7 @@
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "ProjectFile.h"
+#include "RecordWindowLoader.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -19,6 +20,14 @@ using namespace DatabaseConstants;
 
 CVantaDB theVantaDB;
 
+namespace {
+// The SQLite wrapper asks the program's manager for the record query and the window.
+const bool kHooksInstalled = [] {
+    DatabaseManager::installHooks(&theVantaDB);
+    return true;
+}();
+} // namespace
+
 CVantaDB::CVantaDB()
     : m_cardDatabase(std::make_unique<SQLiteWrapper>(SQLiteWrapper::Role::CardDatabase)),
       m_secondDatabase(std::make_unique<SQLiteWrapper>(SQLiteWrapper::Role::SecondDatabase))
@@ -28,6 +37,9 @@ CVantaDB::CVantaDB()
 
 CVantaDB::~CVantaDB()
 {
+    if (DatabaseManager::hooks() == this)
+        DatabaseManager::installHooks(nullptr);
+    m_loader.reset();
     // At process end only connections still open are touched: the DB mutex and the
     // log may already be gone.
     for (SQLiteWrapper *wrapper : {m_cardDatabase.get(), m_secondDatabase.get()}) {
@@ -38,6 +50,8 @@ CVantaDB::~CVantaDB()
 
 void CVantaDB::reset()
 {
+    if (m_loader)
+        m_loader->stop();
     m_cardDatabase->Close();
     m_secondDatabase->Close();
     resetState();
@@ -85,6 +99,17 @@ void CVantaDB::resetState()
     m_printState = QStringLiteral("IDLE");
     m_projectKind = 0;
     m_projectFileRestored = false;
+    m_userFilter.clear();
+    forgetRecords();
+}
+
+void CVantaDB::forgetRecords()
+{
+    m_snapshot.reset();
+    m_snapshotQuery = SqlStatement();
+    m_snapshotGeneration = 0;
+    m_positions.reset();
+    m_positionsSnapshot.reset();
 }
 
 bool CVantaDB::OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const QString &tableName)
@@ -304,7 +329,10 @@ bool CVantaDB::ClearProject()
     m_passwordFlag = 0;
     m_backupState = 0;
     m_projectKind = 0;
+    if (m_loader)
+        m_loader->stop();
     m_cardDatabase->Close();
+    forgetRecords();
     if (m_neighbours)
         m_neighbours->removeAllPrintDlg();
     m_designFields.clear();

@@ -9,11 +9,15 @@
 
 #include "DatabaseRecords.h"
 #include "ProjectFile.h"
+#include "RecordQuery.h"
+#include "RecordWindowData.h"
 #include "SeqFormula.h"
 
 #include "foundation/ProjectPaths.h"
+#include "foundation/sqlite/DatabaseManagerHooks.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -23,8 +27,10 @@
 #include <memory>
 
 class DatabaseNeighbours;
+class RecordView;
+class RecordWindowLoader;
 
-class CVantaDB : public ProjectPaths
+class CVantaDB : public ProjectPaths, public DatabaseManagerHooks
 {
 public:
     // The three working files of a project, each with a copy in the Backup folder.
@@ -112,6 +118,59 @@ public:
     // keeping the damaged file beside it.
     bool RebuildCorruptedDB();
 
+    // --- record window ---
+    // Not owned; nullptr: no record grid to fill.
+    void setRecordView(RecordView *view) { m_recordView = view; }
+    RecordQueryState recordQueryState() const;
+    SqlStatement BuildIndexQuery(const QString &columns) const;
+    SqlStatement BuildRecordQuery(const QString &columns) const;
+    SqlStatement BuildPrintMarkQuery(const QString &columns, int printFilter) const;
+    // Every write of records calls it: the index snapshot is read again at its next use.
+    void recordsChanged() { ++m_recordGeneration; }
+    quint64 recordGeneration() const { return m_recordGeneration.load(); }
+    // The record query's order as last read; empty before the first read.
+    IndexSnapshot indexSnapshot() const { return m_snapshot; }
+    // Reads the snapshot again when the query (filters, sort, language) or the records
+    // changed; off the GUI thread, under the wait cursor. False (and an empty snapshot)
+    // when the query fails; the GUI thread shows the message.
+    bool refreshIndexSnapshot();
+    // The window around a current row for a record count, and the row as it is kept.
+    struct Placement
+    {
+        RecordWindow window;
+        int row = 0;
+    };
+    static Placement placeWindow(int count, int row);
+    // Reads records [begin, end) of the snapshot by key, without picture columns, from
+    // any thread; never shows a box.
+    static RecordWindowData readWindow(SQLiteWrapper &database, const QString &table, const QStringList &columns,
+                                       const IndexSnapshot &snapshot, int begin, int end);
+    // The columns a window reads: every column but the pictures.
+    QStringList windowColumns();
+    // Places the window around the current row, reads it and fills the record grid.
+    bool LoadDBData();
+    // Paging: the window from a top row, read off the GUI thread and handed to the grid.
+    void requestWindow(int topRow);
+    RecordWindowLoader &loader();
+    // INDEX_ of a grid row; -1 for a row that is no record row.
+    qint64 GetRecordIndex(int row) const;
+
+    // --- record lookup and search ---
+    QString GetRecordValue(const QString &column, qint64 index);
+    QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
+    bool SearchRecordText(const QString &text, QStringList &hits);
+    bool GoToRecord(int number);
+    bool SearchPrintMark(int printed, QStringList &hits);
+
+    // DatabaseManagerHooks
+    SqlStatement buildRecordQuery(const QString &columns) override { return BuildRecordQuery(columns); }
+    RecordWindow recordWindow() override { return {m_record_begin_index.load(), m_record_end_index.load()}; }
+    void setRecordWindow(const RecordWindow &window) override;
+    bool isLoadAborted() override { return m_loadAbort.load(); }
+    void loadAborted() override;
+    QList<TableColumnEntry> tableColumnList() override;
+    bool rebuildCorruptedDatabase() override { return RebuildCorruptedDB(); }
+
     // --- sequence formulas ---
     // True for a valid formula, which then is the last parsed one; cleared otherwise.
     bool ParseSEQ(const QString &text);
@@ -130,6 +189,7 @@ public:
     std::atomic<bool> m_loading{false};
     int m_databaseKind = 0; // 2 SQLite card database, 1 Access database file
     int m_printFilter = 0;  // 0 all, 1 printed, 2 not printed
+    QList<UserFilterTerm> m_userFilter;
     int m_sortColumn = 0;
     int m_sortOrder = 0;
     int m_pageState = 0;
@@ -185,6 +245,8 @@ public:
 
 private:
     void resetState();
+    // Drops the index snapshot and what was built from it.
+    void forgetRecords();
     ProjectFileKeys readProjectKeys();
     QString capturePluginName() const;
     void setCapturePluginName(const QString &name);
@@ -203,6 +265,17 @@ private:
     QString m_capturePluginName; // kept while no plug-in manager is there
     int m_projectKind = 0;
     bool m_projectFileRestored = false;
+
+    RecordView *m_recordView = nullptr;
+    std::unique_ptr<RecordWindowLoader> m_loader;
+    std::atomic<quint64> m_recordGeneration{1};
+    IndexSnapshot m_snapshot;
+    SqlStatement m_snapshotQuery;
+    quint64 m_snapshotGeneration = 0;
+    // INDEX_ -> snapshot position, built once per snapshot for the searches.
+    std::shared_ptr<const QHash<qint64, int>> m_positions;
+    IndexSnapshot m_positionsSnapshot;
+    const QHash<qint64, int> &positions();
 };
 
 // The program's one database manager.

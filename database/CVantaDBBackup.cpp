@@ -3,6 +3,7 @@
 #include "CVantaDB.h"
 
 #include "ProjectFileCopy.h"
+#include "RecordWindowLoader.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/DbLock.h"
@@ -44,6 +45,9 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
 {
     bool result = false;
     bool reopenFailed = false;
+    // The paged loader reads through this connection: it finishes first.
+    if (m_loader)
+        m_loader->stop();
     {
         // No statement of another thread may run between the close and the reopen.
         DbLock lock;

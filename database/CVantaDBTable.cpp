@@ -4,6 +4,7 @@
 #include "CVantaDB.h"
 
 #include "DatabaseConstants.h"
+#include "RecordWindowLoader.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 using namespace DatabaseConstants;
 
@@ -147,6 +149,10 @@ QString CVantaDB::keptCorruptedPath() const
 
 bool CVantaDB::RebuildCorruptedDB()
 {
+    // The paged loader reads through the card connection: it finishes first, unless
+    // the damage was found on another thread than the loader's.
+    if (m_loader && QThread::currentThread() == m_loader->thread())
+        m_loader->stop();
     BusyState::instance().begin();
     const QDir folder(m_projectFolder);
     const QString rebuildPrefix = m_projectName + QStringLiteral("_rebuild_");
@@ -210,6 +216,7 @@ bool CVantaDB::RebuildCorruptedDB()
     if (!ok)
         return fail("swap");
     Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"KEPT %s", keptPath);
+    recordsChanged();
     BusyState::instance().end();
     return true;
 }

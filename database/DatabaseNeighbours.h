@@ -27,6 +27,11 @@ public:
 
     // Empties the record grid.
     virtual void clearRecordGrid() = 0;
+    // Shows the record of a grid row in the database pane and on the previews,
+    // selecting the row when asked.
+    virtual void showRecordInPane(int row, bool select) = 0;
+    // The status of the print job that holds a grid row; -1 when none does.
+    virtual int jobStatusOfRow(int row) = 0;
     // Refreshes the database pane's field grid; its result is ClearProject's.
     virtual bool refreshFieldPane() = 0;
 };

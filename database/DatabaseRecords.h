@@ -34,6 +34,9 @@ struct BindingEntry
     QString designField;
     QString tableField;
     int columnWidth = 0;
+    short kind = 0;       // 10 text, 11 image
+    short columnKind = 0; // the bound column's kind
+    int sortState = 0;    // 0 none, 1 ascending, 2 descending
 };
 
 // A sequence field of the record being printed.

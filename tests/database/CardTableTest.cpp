@@ -6,6 +6,7 @@
 
 #include "database/DatabaseConstants.h"
 
+#include "foundation/sqlite/DatabaseManagerHooks.h"
 #include "foundation/texts/BusyState.h"
 
 #include <QDir>
@@ -238,6 +239,20 @@ TEST_F(CorruptDatabaseTest, RebuildKeepsEveryDamagedFile)
     EXPECT_EQ(bytesOf(path(u"Card_corrupted_2.db"_s)), damaged);
     const QStringList leftovers = QDir(folder.path()).entryList({u"Card_rebuild_*"_s}, QDir::Files);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
+}
+
+TEST_F(CorruptDatabaseTest, StatementThatFindsDamageHasTheManagerRebuild)
+{
+    damage();
+    DatabaseManagerHooks *previous = DatabaseManager::hooks();
+    DatabaseManager::installHooks(&db);
+    prompts.clear();
+    int count = 0;
+    db.cardDatabase().PrepareQueryGetInt(u"SELECT COUNT(*) FROM Card_tbl WHERE Name LIKE '%x%'"_s, count);
+    DatabaseManager::installHooks(previous);
+    EXPECT_EQ(prompts.keys(), (QStringList{u"M0119"_s, u"M0121"_s}));
+    EXPECT_EQ(bytesOf(path(u"Card_corrupted.db"_s)), damaged);
+    EXPECT_EQ(db.cardDatabase().GetRecordCount(), 0);
 }
 
 } // namespace

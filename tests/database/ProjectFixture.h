@@ -35,6 +35,13 @@ public:
     void writeDefaultProfile() override { calls << QStringLiteral("writeDefaultProfile"); }
     void removeAllPrintDlg() override { calls << QStringLiteral("removeAllPrintDlg"); }
     void clearRecordGrid() override { calls << QStringLiteral("clearRecordGrid"); }
+    void showRecordInPane(int row, bool select) override
+    {
+        calls << QStringLiteral("showRecordInPane %1 %2").arg(row).arg(select);
+    }
+    // Job status by grid row; rows without an entry have no job.
+    QHash<int, int> jobStatus;
+    int jobStatusOfRow(int row) override { return jobStatus.value(row, -1); }
     bool refreshFieldPane() override
     {
         calls << QStringLiteral("refreshFieldPane");
