@@ -111,6 +111,10 @@ public:
     // True when the table exists, or when the database's only user table could be
     // given that name.
     bool CheckTableName(const QString &expected);
+    // Brings the binding table and the card table in line with the design fields: drops
+    // bindings of fields that left the design, retypes bound columns whose field changed
+    // kind, binds a field to its column (names compared also upper-cased) or adds one.
+    bool CompareFieldInfo();
     // Re-creates a field column (and its _CONFIG companion) empty, under the new name,
     // as kind 10 or 11.
     bool RetypeColumn(const QString &oldName, const QString &newName, int kind);
@@ -255,6 +259,8 @@ private:
     // after the mutex is released.
     bool withCardDatabaseClosed(const std::function<bool()> &action);
     bool backupOne(ProjectFileKind kind);
+    // Adds the column(s) of a design field and their record-buffer columns.
+    bool addFieldColumns(const QString &name, short kind);
     // A free name for a damaged database: "<project>_corrupted.db", else numbered.
     QString keptCorruptedPath() const;
 

@@ -14,6 +14,7 @@
 #include "platform/win/IniFile.h"
 
 #include <QDir>
+#include <optional>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
@@ -135,6 +136,107 @@ bool CVantaDB::RetypeColumn(const QString &oldName, const QString &newName, int 
         return false;
     }
     return CheckDBFieldInfo();
+}
+
+namespace {
+
+// The column kind a design field needs: 11 for an image, 10 for text and barcodes;
+// none for any other kind.
+std::optional<short> neededKind(int designKind)
+{
+    if (designKind == 16)
+        return 11;
+    if (designKind == 32 || designKind == 64)
+        return 10;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CVantaDB::addFieldColumns(const QString &name, short kind)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    QList<ColumnDefinition> added;
+    if (kind == 11)
+        added = {{name, kBlob}, {name + kConfigSuffix, kText}};
+    else
+        added = {{name, kText}};
+    for (const ColumnDefinition &column : std::as_const(added)) {
+        if (!db.AddColumn(column.name, column.type))
+            return false;
+        // Records already buffered get the new column, empty.
+        db.editRecordBuffer([&](QList<RecordColumn> &buffer) {
+            const qsizetype records = buffer.isEmpty() ? 0 : buffer.first().values.size();
+            RecordColumn fresh = RecordColumn::make(column.name, column.type);
+            fresh.values = QStringList(records);
+            buffer.append(fresh);
+        });
+    }
+    return true;
+}
+
+bool CVantaDB::CompareFieldInfo()
+{
+    const auto isDesignField = [this](const QString &name) {
+        return std::any_of(m_designFields.cbegin(), m_designFields.cend(),
+                           [&](const DesignFieldEntry &d) { return d.name == name; });
+    };
+    m_bindings.removeIf([&](const BindingEntry &b) { return !isDesignField(b.designField); });
+    Utils::WriteLog(u"CVantaDB::CompareFieldInfo", u"m_binding_len = %d", int(m_bindings.size()));
+
+    for (const DesignFieldEntry &field : std::as_const(m_designFields)) {
+        const std::optional<short> needed = neededKind(field.kind);
+        bool visited = false;
+        for (BindingEntry &binding : m_bindings) {
+            if (binding.designField != field.name)
+                continue;
+            visited = true;
+            if (needed && *needed != binding.columnKind) {
+                if (!RetypeColumn(binding.tableField, binding.tableField, *needed))
+                    return false;
+                binding.kind = binding.columnKind = *needed;
+                break;
+            }
+        }
+        if (visited)
+            continue;
+
+        const auto column = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(), [&](const TableFieldEntry &c) {
+            return c.name == field.name || c.name.toUpper() == field.name.toUpper();
+        });
+        if (column != m_tableFields.cend()) {
+            QString columnName = column->name;
+            short kind = needed.value_or(column->kind);
+            if (needed && column->kind != *needed) {
+                if (!RetypeColumn(columnName, field.name, *needed))
+                    return false;
+                columnName = field.name;
+            }
+            m_bindings.append({field.name, columnName, 0, kind, kind, 0});
+            continue;
+        }
+
+        const short kind = field.kind == 16 ? 11 : 10;
+        if (!addFieldColumns(field.name, kind))
+            return false;
+        CheckDBFieldInfo();
+        m_bindings.append({field.name, field.name, 0, kind, kind, 0});
+    }
+
+    bool allBound = true;
+    for (BindingEntry &binding : m_bindings) {
+        if (!binding.tableField.isEmpty())
+            continue;
+        const auto column = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(),
+                                         [&](const TableFieldEntry &c) { return c.name == binding.designField; });
+        if (column == m_tableFields.cend()) {
+            allBound = false;
+            continue;
+        }
+        binding.tableField = column->name;
+        binding.columnKind = column->kind;
+    }
+    return allBound;
 }
 
 QString CVantaDB::keptCorruptedPath() const

@@ -163,6 +163,41 @@ TEST_F(CardTableTest, RetypeRecreatesOnlyThatFieldEmpty)
     EXPECT_EQ(column(u"City"_s), (QStringList{u"Oslo"_s, u"Rome"_s}));
 }
 
+TEST_F(CardTableTest, ComparisonBindsRetypesAndAddsColumns)
+{
+    run(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name VARCHAR(50), PHOTO BLOB, "
+        "PHOTO_CONFIG TEXT, Note TEXT)"_s);
+    run(u"INSERT INTO Card_tbl VALUES (1, '', '', 'Ann', NULL, 'cfg', 'n1')"_s);
+    ASSERT_TRUE(db.CheckDBFieldInfo());
+    db.m_designFields = {{u"Name"_s, 32}, {u"photo"_s, 16}, {u"Note"_s, 16}, {u"New Field"_s, 32}, {u"Sign"_s, 16}};
+    // Two bindings in a row whose fields left the design, then one that stays.
+    db.m_bindings = {{u"Gone 1"_s, u"Name"_s, 0, 10, 10, 0},
+                     {u"Gone 2"_s, u"Note"_s, 0, 10, 10, 0},
+                     {u"Note"_s, u"Note"_s, 0, 10, 10, 0}};
+    ASSERT_TRUE(db.CompareFieldInfo());
+
+    QStringList pairs;
+    for (const BindingEntry &b : std::as_const(db.m_bindings))
+        pairs << u"%1>%2:%3"_s.arg(b.designField, b.tableField).arg(b.columnKind);
+    // Note became an image: retyped. Name (VARCHAR) is text already: bound as it is.
+    // photo finds PHOTO by its upper-case name. New fields get new columns.
+    EXPECT_EQ(pairs, (QStringList{u"Note>Note:11"_s, u"Name>Name:10"_s, u"photo>PHOTO:11"_s, u"New Field>New Field:10"_s,
+                                  u"Sign>Sign:11"_s}));
+    EXPECT_EQ(columns(), (QStringList{u"INDEX_ INTEGER"_s, u"PRTMARK TEXT"_s, u"PRTINFO TEXT"_s, u"Name VARCHAR(50)"_s,
+                                      u"PHOTO BLOB"_s, u"PHOTO_CONFIG TEXT"_s, u"Note BLOB"_s, u"Note_CONFIG TEXT"_s,
+                                      u"New Field TEXT"_s, u"Sign BLOB"_s, u"Sign_CONFIG TEXT"_s}));
+    // The adopted column and the unchanged image column keep their values.
+    EXPECT_EQ(column(u"Name"_s), QStringList{u"Ann"_s});
+    EXPECT_EQ(column(u"PHOTO_CONFIG"_s), QStringList{u"cfg"_s});
+    EXPECT_EQ(column(u"Note"_s), QStringList{QString()});
+
+    // A second comparison changes nothing.
+    const QStringList before = columns();
+    ASSERT_TRUE(db.CompareFieldInfo());
+    EXPECT_EQ(columns(), before);
+    EXPECT_EQ(db.m_bindings.size(), 5);
+}
+
 TEST_F(CardTableTest, BadDatabaseFilesAreRefusedAndLeftAlone)
 {
     // A file that is not a database: every step fails and its bytes stay.
