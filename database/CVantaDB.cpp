@@ -3,6 +3,7 @@
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "ProjectFile.h"
+#include "RecordThumbnails.h"
 #include "RecordWindowLoader.h"
 
 #include "foundation/ProgramLog.h"
@@ -40,6 +41,7 @@ CVantaDB::~CVantaDB()
     if (DatabaseManager::hooks() == this)
         DatabaseManager::installHooks(nullptr);
     m_loader.reset();
+    m_thumbnails.reset();
     // At process end only connections still open are touched: the DB mutex and the
     // log may already be gone.
     for (SQLiteWrapper *wrapper : {m_cardDatabase.get(), m_secondDatabase.get()}) {
@@ -50,8 +52,7 @@ CVantaDB::~CVantaDB()
 
 void CVantaDB::reset()
 {
-    if (m_loader)
-        m_loader->stop();
+    stopReaders();
     m_cardDatabase->Close();
     m_secondDatabase->Close();
     resetState();
@@ -329,8 +330,7 @@ bool CVantaDB::ClearProject()
     m_passwordFlag = 0;
     m_backupState = 0;
     m_projectKind = 0;
-    if (m_loader)
-        m_loader->stop();
+    stopReaders();
     m_cardDatabase->Close();
     forgetRecords();
     if (m_neighbours)

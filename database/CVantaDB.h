@@ -28,6 +28,7 @@
 
 class DatabaseNeighbours;
 class RecordView;
+class RecordThumbnails;
 class RecordWindowLoader;
 
 class CVantaDB : public ProjectPaths, public DatabaseManagerHooks
@@ -156,6 +157,8 @@ public:
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.
     void requestWindow(int topRow);
     RecordWindowLoader &loader();
+    // Pictures of the grid's image cells, read when a cell shows.
+    RecordThumbnails &thumbnails();
     // INDEX_ of a grid row; -1 for a row that is no record row.
     qint64 GetRecordIndex(int row) const;
 
@@ -274,6 +277,10 @@ private:
 
     RecordView *m_recordView = nullptr;
     std::unique_ptr<RecordWindowLoader> m_loader;
+    std::unique_ptr<RecordThumbnails> m_thumbnails;
+    // Waits for the paged loader and the picture reads: the card connection is about
+    // to close or its file to change.
+    void stopReaders();
     std::atomic<quint64> m_recordGeneration{1};
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;

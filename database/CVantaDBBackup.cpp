@@ -45,9 +45,8 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
 {
     bool result = false;
     bool reopenFailed = false;
-    // The paged loader reads through this connection: it finishes first.
-    if (m_loader)
-        m_loader->stop();
+    // The paged loader and the picture reads use this connection: they finish first.
+    stopReaders();
     {
         // No statement of another thread may run between the close and the reopen.
         DbLock lock;

@@ -6,6 +6,7 @@
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "RecordRowColours.h"
+#include "RecordThumbnails.h"
 #include "RecordView.h"
 #include "RecordWindowLoader.h"
 
@@ -239,6 +240,21 @@ RecordWindowLoader &CVantaDB::loader()
                              m_recordView->showWindow(window, colours(window, m_neighbours));
                      });
     return *m_loader;
+}
+
+RecordThumbnails &CVantaDB::thumbnails()
+{
+    if (!m_thumbnails)
+        m_thumbnails = std::make_unique<RecordThumbnails>(*m_cardDatabase);
+    return *m_thumbnails;
+}
+
+void CVantaDB::stopReaders()
+{
+    if (m_loader)
+        m_loader->stop();
+    if (m_thumbnails)
+        m_thumbnails->waitForReads();
 }
 
 bool CVantaDB::LoadDBData()

@@ -13,6 +13,7 @@
 
 #include "platform/win/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <optional>
 #include <QFileInfo>
@@ -251,10 +252,10 @@ QString CVantaDB::keptCorruptedPath() const
 
 bool CVantaDB::RebuildCorruptedDB()
 {
-    // The paged loader reads through the card connection: it finishes first, unless
-    // the damage was found on another thread than the loader's.
-    if (m_loader && QThread::currentThread() == m_loader->thread())
-        m_loader->stop();
+    // The paged loader and the picture reads use the card connection: they finish
+    // first, unless the damage was found on another thread than the GUI thread.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        stopReaders();
     BusyState::instance().begin();
     const QDir folder(m_projectFolder);
     const QString rebuildPrefix = m_projectName + QStringLiteral("_rebuild_");

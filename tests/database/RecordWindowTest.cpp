@@ -7,6 +7,7 @@
 #include "database/DatabaseConstants.h"
 #include "database/RecordQuery.h"
 #include "database/RecordRowColours.h"
+#include "database/RecordThumbnails.h"
 #include "database/RecordView.h"
 #include "database/RecordWindowLoader.h"
 
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QSignalSpy>
 
 #include <thread>
@@ -308,6 +310,49 @@ TEST(RecordWindowLoaderOrder, StaleResultIsDropped)
     QCoreApplication::processEvents();
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.first().first().value<RecordWindowData>().begin, 2);
+}
+
+TEST_F(RecordWindowTest, PicturesAreDecodedOffTheGuiThreadAndCached)
+{
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = 1"_s, {png}));
+
+    RecordThumbnails thumbnails(db.cardDatabase(), 4);
+    QSignalSpy ready(&thumbnails, &RecordThumbnails::thumbnailReady);
+    const auto waitFor = [&](int count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (ready.count() < count && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    const struct
+    {
+        const char *what;
+        qint64 index;
+        bool picture;
+    } cases[] = {{"a picture", 1, true}, {"bytes that are no picture", 2, false}, {"no record", 999, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = int(ready.count());
+        EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, c.index, 1).has_value());
+        waitFor(before + 1);
+        ASSERT_EQ(ready.count(), before + 1);
+        // Asked again, it comes from the cache without another read.
+        const auto cached = thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, c.index, 1);
+        ASSERT_TRUE(cached.has_value());
+        EXPECT_EQ(!cached->isNull(), c.picture);
+        if (c.picture)
+            EXPECT_EQ(cached->size(), QSize(160, RecordThumbnails::kHeight));
+        EXPECT_EQ(ready.count(), before + 1);
+    }
+    // After a write the records' generation differs: the picture is read again.
+    EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, 1, 2).has_value());
+    thumbnails.waitForReads();
 }
 
 TEST_F(RecordWindowTest, TableDroppedMeanwhileGivesAMessageAndAnEmptyGrid)
