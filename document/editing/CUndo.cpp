@@ -106,8 +106,16 @@ int CUndo::SaveUndo(int newStep, int code, CWObj *obj, const std::vector<CWObj *
         && !step->hasSavedColor())
         step->setSavedColor(value);
 
-    if (obj)
-        step->SaveItem(step->itemFor(obj), obj, code, *m_host);
+    if (obj) {
+        _tagUndoItem &item = step->itemFor(obj);
+        // Where a panel move takes the object from: undo puts it back at that index.
+        if (code == UndoTypeCode::PanelMove && step->code() == UndoTypeCode::PanelMove && !item.object)
+            item.listIndex = locate(state(), obj).index;
+        step->SaveItem(item, obj, code, *m_host);
+        // The removed background image goes to the step, not to the view to destroy.
+        if (code == UndoTypeCode::BackgroundImageRemove && step->code() == UndoTypeCode::BackgroundImageRemove)
+            detachBackground(item);
+    }
     if (selection)
         step->snapshot().insert(step->snapshot().end(), selection->begin(), selection->end());
     return 1;
@@ -159,13 +167,6 @@ void CUndo::ClearUndo()
     m_state = UndoOnly;
 }
 
-void CUndo::TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index)
-{
-    if (!obj || !RefersTo(obj.get()))
-        return;
-    m_kept.push_back(Kept{std::move(obj), side, layer, index});
-}
-
 bool CUndo::RefersTo(const CWObj *obj) const
 {
     const auto refers = [obj](const std::unique_ptr<CUndoData> &s) { return s->refersTo(obj); };
@@ -210,7 +211,6 @@ void CUndo::moveStep(CUndoData &step)
             if (!item.object)
                 continue;
             item.object->setDeleted(false);
-            returnToList(item.object);
             m_host->addToSelection(item.object, true);
         }
         step.setCode(UndoTypeCode::Create);
@@ -245,8 +245,12 @@ void CUndo::swapObjects(CUndoData &step)
     for (_tagUndoItem &item : step.items()) {
         if (!item.object || !item.copy)
             continue;
+        // A new picture goes back with the name and path it was loaded from.
+        ObjPropMask mask = item.mask;
+        if (step.code() == UndoTypeCode::ImageNewPicture && mask.has(1, PropW2::RawLength))
+            mask |= ObjPropMask{0, PropW2::FileNameLength | PropW2::FileName, 0, 0};
         // Images are processed again by the exchange itself.
-        item.object->SwapPropsAndUpdate(*item.copy, item.mask, state());
+        item.object->SwapPropsAndUpdate(*item.copy, mask, state());
         item.object->track().UpdateHandles();
     }
     reselectSnapshot(step, true);
@@ -267,7 +271,12 @@ void CUndo::movePanels(CUndoData &step)
         CardObjectList &old = lists[size_t(at.layer)];
         OwnedPtr<CWObj> owned = std::move(old[size_t(at.index)]);
         old.erase(old.begin() + at.index);
-        lists[size_t(layer)].push_back(std::move(owned));
+        // Back to the place it had in that list (stacking order kept); the place it
+        // leaves is where the next move of the step takes it.
+        CardObjectList &to = lists[size_t(layer)];
+        const size_t index = item.listIndex >= 0 ? std::min(size_t(item.listIndex), to.size()) : to.size();
+        to.insert(to.begin() + std::ptrdiff_t(index), std::move(owned));
+        item.listIndex = at.index;
     }
 }
 
@@ -314,11 +323,18 @@ void CUndo::removeBackground(CUndoData &step)
     if (step.items().empty() || !step.items().front().object)
         return;
     _tagUndoItem &item = step.items().front();
-    DesignState &design = state();
     if (m_host->isBackgroundMode(step.side())) {
         m_host->setBackgroundMode(step.side(), false);
         clearSelection();
     }
+    detachBackground(item);
+}
+
+void CUndo::detachBackground(_tagUndoItem &item)
+{
+    if (!item.object || item.detached)
+        return;
+    DesignState &design = state();
     for (SideBackground &bg : design.BackgroundObjectLists) {
         auto it = std::find_if(bg.objects.begin(), bg.objects.end(),
                                [&item](const auto &o) { return o.get() == item.object; });
@@ -377,46 +393,21 @@ void CUndo::restoreBackground(CUndoData &step)
     bg.objects.push_back(std::move(obj));
     bg.current = placed;
     for (auto &o : old)
-        TakePurgedObject(std::move(o), side, -1, 0);
-
-    if (item.object != placed) {
-        // Steps that knew the object the view destroyed now know the new one.
-        if (item.object)
-            replaceEverywhere(item.object, placed);
-        item.object = placed;
-    }
+        keepWhileReferred(std::move(o));
+    // Made again from the copy: the step knows the new object. Other steps are not
+    // searched for the old address, which may by now belong to another object.
+    item.object = placed;
     m_host->setBackgroundVisible(side, true);
 }
 
-void CUndo::returnToList(CWObj *obj)
+void CUndo::keepWhileReferred(OwnedPtr<CWObj> obj)
 {
-    auto it = std::find_if(m_kept.begin(), m_kept.end(), [obj](const Kept &k) { return k.obj.get() == obj; });
-    if (it == m_kept.end())
-        return;
-    DesignState &design = state();
-    if (it->layer < 0) {
-        // A background image: it cannot come back as an ordinary object.
-        return;
-    }
-    const CGBase *e = obj->element();
-    const int side = e && e->side < CardSide::Count ? e->side : clampSide(it->side);
-    const int layer = e ? CardLayer::forPanel(e->panel) : it->layer;
-    CardObjectList &list = design.LayerObjectLists[size_t(side)][size_t(layer)];
-    const size_t at = std::min(size_t(std::max(it->index, 0)), list.size());
-    list.insert(list.begin() + std::ptrdiff_t(at), std::move(it->obj));
-    m_kept.erase(it);
-}
-
-void CUndo::replaceEverywhere(const CWObj *from, CWObj *to)
-{
-    for (auto &s : m_undo)
-        s->replaceReferences(from, to);
-    for (auto &s : m_redo)
-        s->replaceReferences(from, to);
+    if (obj && RefersTo(obj.get()))
+        m_kept.push_back(std::move(obj));
 }
 
 void CUndo::dropUnreferenced()
 {
-    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [this](const Kept &k) { return !RefersTo(k.obj.get()); }),
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [this](const OwnedPtr<CWObj> &k) { return !RefersTo(k.get()); }),
                  m_kept.end());
 }

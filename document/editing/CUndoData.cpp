@@ -119,14 +119,3 @@ bool CUndoData::refersTo(const CWObj *obj) const
     }
     return false;
 }
-
-void CUndoData::replaceReferences(const CWObj *from, CWObj *to)
-{
-    std::replace(m_snapshot.begin(), m_snapshot.end(), const_cast<CWObj *>(from), to);
-    for (_tagUndoItem &item : m_items) {
-        if (item.object == from)
-            item.object = to;
-    }
-    for (auto &list : m_savedLayers)
-        std::replace(list.begin(), list.end(), const_cast<CWObj *>(from), to);
-}

@@ -25,6 +25,8 @@ struct _tagUndoItem {
     // A background image the step took off its side (its addition undone): the step
     // keeps it alive, since newer steps may still refer to it, until redo puts it back.
     OwnedPtr<CWObj> detached = makeOwned<CWObj>(nullptr);
+    // Panel moves: the object's index in the layer list it is not in now.
+    int listIndex = -1;
 };
 
 class CUndoData
@@ -61,7 +63,6 @@ public:
     void setSavedColor(COLORREF color);
 
     bool refersTo(const CWObj *obj) const;
-    void replaceReferences(const CWObj *from, CWObj *to);
 
 private:
     int m_code;

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 namespace Fixture {
@@ -68,22 +69,18 @@ inline OwnedPtr<CWObj> makeBackground(int side)
 
 } // namespace Fixture
 
-// Records what the undo history would keep.
+// Answers for the undo history: keeps the objects in `keep`, records what was asked.
 class RecordingKeeper : public PurgedObjectKeeper
 {
 public:
-    struct Taken {
-        OwnedPtr<CWObj> obj;
-        int side;
-        int layer;
-        int index;
-    };
-    void TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index) override
+    bool KeepsObject(const CWObj &obj) const override
     {
-        taken.push_back(Taken{std::move(obj), side, layer, index});
+        asked.push_back(&obj);
+        return std::find(keep.begin(), keep.end(), &obj) != keep.end();
     }
     void ClearUndo() override { ++clears; }
 
-    std::vector<Taken> taken;
+    std::vector<const CWObj *> keep;
+    mutable std::vector<const CWObj *> asked;
     int clears = 0;
 };
