@@ -35,6 +35,20 @@ Place locate(const DesignState &design, const CWObj *obj)
     return {};
 }
 
+// What loading a picture changes beside its bytes.
+constexpr ObjPropMask PictureSizeAndScales{0, PropW2::PixelWidth | PropW2::PixelHeight | PropW2::ScaleX | PropW2::ScaleY, 0, 0};
+constexpr ObjPropMask PictureName{0, PropW2::FileNameLength | PropW2::FileName, 0, 0};
+
+// The object after obj in its layer list; null when it is the last or in no list.
+CWObj *followerOf(const DesignState &design, const CWObj *obj)
+{
+    const Place at = locate(design, obj);
+    if (!at.found())
+        return nullptr;
+    const CardObjectList &list = design.LayerObjectLists[size_t(at.side)][size_t(at.layer)];
+    return size_t(at.index) + 1 < list.size() ? list[size_t(at.index) + 1].get() : nullptr;
+}
+
 bool isBackgroundImage(const CWObj *obj)
 {
     auto *img = obj ? dynamic_cast<const CGImg *>(obj->element()) : nullptr;
@@ -108,9 +122,9 @@ int CUndo::SaveUndo(int newStep, int code, CWObj *obj, const std::vector<CWObj *
 
     if (obj) {
         _tagUndoItem &item = step->itemFor(obj);
-        // Where a panel move takes the object from: undo puts it back at that index.
+        // Where a panel move takes the object from: undo puts it back there.
         if (code == UndoTypeCode::PanelMove && step->code() == UndoTypeCode::PanelMove && !item.object)
-            item.listIndex = locate(state(), obj).index;
+            item.listFollower = followerOf(state(), obj);
         step->SaveItem(item, obj, code, *m_host);
         // The removed background image goes to the step, not to the view to destroy.
         if (code == UndoTypeCode::BackgroundImageRemove && step->code() == UndoTypeCode::BackgroundImageRemove)
@@ -245,10 +259,14 @@ void CUndo::swapObjects(CUndoData &step)
     for (_tagUndoItem &item : step.items()) {
         if (!item.object || !item.copy)
             continue;
-        // A new picture goes back with the name and path it was loaded from.
+        // A picture goes back with the pixel size and scales its loading worked out
+        // (without a picture nothing works them out again), and a new picture with the
+        // name and path it was loaded from.
         ObjPropMask mask = item.mask;
+        if (mask.has(1, PropW2::RawLength))
+            mask |= PictureSizeAndScales;
         if (step.code() == UndoTypeCode::ImageNewPicture && mask.has(1, PropW2::RawLength))
-            mask |= ObjPropMask{0, PropW2::FileNameLength | PropW2::FileName, 0, 0};
+            mask |= PictureName;
         // Images are processed again by the exchange itself.
         item.object->SwapPropsAndUpdate(*item.copy, mask, state());
         item.object->track().UpdateHandles();
@@ -269,14 +287,18 @@ void CUndo::movePanels(CUndoData &step)
             continue;
         auto &lists = design.LayerObjectLists[size_t(at.side)];
         CardObjectList &old = lists[size_t(at.layer)];
+        CWObj *leftFollower = size_t(at.index) + 1 < old.size() ? old[size_t(at.index) + 1].get() : nullptr;
         OwnedPtr<CWObj> owned = std::move(old[size_t(at.index)]);
         old.erase(old.begin() + at.index);
-        // Back to the place it had in that list (stacking order kept); the place it
-        // leaves is where the next move of the step takes it.
+        // Back in front of the object it stood before (stacking order kept); the place
+        // it leaves is where the next move of the step takes it. Found by identity: a
+        // save may have dropped deleted objects around it.
         CardObjectList &to = lists[size_t(layer)];
-        const size_t index = item.listIndex >= 0 ? std::min(size_t(item.listIndex), to.size()) : to.size();
-        to.insert(to.begin() + std::ptrdiff_t(index), std::move(owned));
-        item.listIndex = at.index;
+        auto before = std::find_if(to.begin(), to.end(), [&item](const auto &o) {
+            return item.listFollower && o.get() == item.listFollower;
+        });
+        to.insert(before, std::move(owned));
+        item.listFollower = leftFollower;
     }
 }
 

@@ -110,7 +110,7 @@ bool CUndoData::refersTo(const CWObj *obj) const
     if (std::find(m_snapshot.begin(), m_snapshot.end(), obj) != m_snapshot.end())
         return true;
     for (const _tagUndoItem &item : m_items) {
-        if (item.object == obj)
+        if (item.object == obj || item.listFollower == obj)
             return true;
     }
     for (const auto &list : m_savedLayers) {

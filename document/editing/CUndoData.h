@@ -25,8 +25,9 @@ struct _tagUndoItem {
     // A background image the step took off its side (its addition undone): the step
     // keeps it alive, since newer steps may still refer to it, until redo puts it back.
     OwnedPtr<CWObj> detached = makeOwned<CWObj>(nullptr);
-    // Panel moves: the object's index in the layer list it is not in now.
-    int listIndex = -1;
+    // Panel moves: the object that followed this one in the layer list it is not in
+    // now (none: it was the last). The step refers to it, so a save keeps it.
+    CWObj *listFollower = nullptr;
 };
 
 class CUndoData

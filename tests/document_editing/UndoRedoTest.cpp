@@ -418,7 +418,7 @@ TEST_F(UndoRedo, UndoingABackgroundImageTakesItOffAndRedoPutsTheSameObjectBack)
     EXPECT_EQ(fingerprint(), after);
 }
 
-TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImageMakesItAgainFromItsCopy)
+TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImagePutsItBackOnItsSide)
 {
     host.side = 0;
     host.panel = Panel::Black;
@@ -426,13 +426,14 @@ TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImageMakesItAgainFromItsCopy)
     CWObj *bg = putBackground(state, 0);
     el<CGImg>(bg).contrast = 12;
     undo.SaveUndo(1, UndoTypeCode::BackgroundImageRemove, bg, nullptr);
-    // The view destroys the object it removes.
+    // The view then empties the side's entry: the step already holds the image.
     state.BackgroundObjectLists[0].current = nullptr;
     state.BackgroundObjectLists[0].objects.clear();
 
     undo.UndoRedo(CUndo::Undo);
     ASSERT_EQ(state.BackgroundObjectLists[0].objects.size(), 1u);
     CWObj *back = state.BackgroundObjectLists[0].objects[0].get();
+    EXPECT_EQ(back, bg);
     EXPECT_EQ(state.BackgroundObjectLists[0].current, back);
     const auto &img = el<CGImg>(back);
     EXPECT_EQ(img.background, 1);
