@@ -38,6 +38,10 @@ Place locate(const DesignState &design, const CWObj *obj)
 // What loading a picture changes beside its bytes.
 constexpr ObjPropMask PictureSizeAndScales{0, PropW2::PixelWidth | PropW2::PixelHeight | PropW2::ScaleX | PropW2::ScaleY, 0, 0};
 constexpr ObjPropMask PictureName{0, PropW2::FileNameLength | PropW2::FileName, 0, 0};
+constexpr ObjPropMask PictureZoomAndPlacement{0,
+                                              PropW2::ZoomMethod | PropW2::ScaleX | PropW2::ScaleY | PropW2::ImageHAlign
+                                                  | PropW2::ImageVAlign | PropW2::OffsetX | PropW2::OffsetY,
+                                              0, 0};
 
 // The object after obj in its layer list; null when it is the last or in no list.
 CWObj *followerOf(const DesignState &design, const CWObj *obj)
@@ -267,6 +271,9 @@ void CUndo::swapObjects(CUndoData &step)
             mask |= PictureSizeAndScales;
         if (step.code() == UndoTypeCode::ImageNewPicture && mask.has(1, PropW2::RawLength))
             mask |= PictureName;
+        // Portrait fitting sets its own zoom and placement: they go with the switch.
+        if (step.code() == UndoTypeCode::ImagePortrait && mask.has(1, PropW2::FindPortrait))
+            mask |= PictureZoomAndPlacement;
         // Images are processed again by the exchange itself.
         item.object->SwapPropsAndUpdate(*item.copy, mask, state());
         item.object->track().UpdateHandles();
@@ -416,8 +423,9 @@ void CUndo::restoreBackground(CUndoData &step)
     bg.current = placed;
     for (auto &o : old)
         keepWhileReferred(std::move(o));
-    // Made again from the copy: the step knows the new object. Other steps are not
-    // searched for the old address, which may by now belong to another object.
+    // The step knows the object it put back (made again from the copy when it held
+    // none). Other steps are never searched for an old address: it may by now belong
+    // to another object.
     item.object = placed;
     m_host->setBackgroundVisible(side, true);
 }

@@ -21,10 +21,10 @@
 
 namespace Fixture {
 
-inline QByteArray pngBytes()
+inline QByteArray pngBytes(int width = 3, int height = 2, QRgb colour = qRgb(10, 200, 30))
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(qRgb(10, 200, 30));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
