@@ -135,3 +135,118 @@ TEST_F(ProgramDesignFileHostTest, CurrentDesignSavesBackToTheSameBytesAndSetsThe
     EXPECT_EQ(g_docDevManager.m_drawTextOption, 1);
     EXPECT_EQ(DesignFile::write(reread, m_host), bytes);
 }
+
+// ---- designs opened end to end: the program's host, printer control and the SDK ----
+
+#include "printer/EmptyDevice.h"
+#include "printer/SdkTables.h"
+#include "platform/printersdk/SdkResultCodes.h"
+
+#include "tests/printer/SimProgramFolder.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr int kVersionOffset = 17;      // major, minor, build (u16) after the two head frames
+constexpr int kPrinterFrameLength = 25; // the printer frame's length word
+constexpr int kPrinterPayload = 29;
+// What a 1.0.31 file has at its end that 1.0.17 files lack: the laser design flag, the
+// font unit and the option block.
+constexpr int kLaterTail = 4 + 4 + 400;
+
+QByteArray currentDesign(const QString &printer, int drawTextOption, ProgramDesignFileHost &host)
+{
+    DesignState state;
+    state.DocDevModeRecord.setDeviceName(printer);
+    state.DocDevModeRecord.setU16(DocDevMode::DmSize, 220);
+    state.DrawTextOption = drawTextOption;
+    return DesignFile::write(state, host);
+}
+
+// The same design as a file of 1.0.17: that build's printer frame, and nothing of the
+// later tail.
+QByteArray build17Design(const QByteArray &current, const QByteArray &oldPayload)
+{
+    QByteArray bytes = current.left(kVersionOffset);
+    bytes += QByteArray("\x01\x00\x11\x00", 4);
+    bytes += current.mid(kVersionOffset + 4, 4);
+    QByteArray length(4, '\0');
+    qToLittleEndian<int32_t>(int32_t(oldPayload.size() + 12), length.data());
+    bytes += length + oldPayload;
+    bytes += current.mid(kPrinterPayload + DocDevMode::Size);
+    bytes.chop(kLaterTail);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ProgramDesignFileHostTest, OldDesignOpensConvertedForTheProgramAndTheSdk)
+{
+    SimProgramFolder folder(SimProgramFolder::defaultPrinters());
+    const QString printer = QStringLiteral("Corvel VANTA-31 Card Printer");
+    const QByteArray current = currentDesign(printer, 0, m_host);
+    ASSERT_EQ(OpenEmptyDevice(), 0);
+
+    struct Case
+    {
+        const char *name;
+        uint32_t side; // card 1 sides in the old block: 2 both, 0 front only
+        bool back;
+    };
+    const Case cases[] = {{"both sides", 2, true}, {"front only", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Build 17 kept card 1's use and sides 12 bytes earlier, and its magnetic words
+        // 40 bytes earlier.
+        const QByteArray old = build17Design(
+            current, oldFrame(24000, printer, {{128, 1}, {132, c.side}, {8456, 0x5A}}));
+        const QString path = folder.file(QStringLiteral("old.vdz"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+
+        DesignState state;
+        const DesignFileLoad load = DesignFile::read(old, state, m_host, [](ArchiveVersion) { return false; });
+        ASSERT_TRUE(load.ok()) << load.message.toStdString();
+        EXPECT_EQ(state.DocDevModeRecord.u32(DocDevMode::PublicSize + 8496), 0x5Au) << "moved to its new place";
+        g_docDevManager.m_record = &state.DocDevModeRecord;
+        DesignFile::apply(load, state, m_host);
+        EXPECT_EQ(g_docDevManager.m_globalDocDevMode.pc1Side(), int(c.side));
+        EXPECT_EQ(g_docDevManager.m_documentDeviceType, 5) << "the device manager knows the printer";
+
+        // The SDK opens the file itself and converts the old block the same way.
+        const auto wide = reinterpret_cast<const char16_t *>(path.utf16());
+        ASSERT_EQ(g_vantaComm2.callDevice(g_vantaComm2.m_pfnOpenDocument, wide), 0);
+        const SdkBitmapHeader *bitmap = nullptr;
+        EXPECT_EQ(g_vantaComm2.callDevice(g_vantaComm2.m_pfnGetPreviewBitmap, 0, &bitmap), 0);
+        EXPECT_EQ(g_vantaComm2.callDevice(g_vantaComm2.m_pfnGetPreviewBitmap, 1, &bitmap) == 0, c.back);
+        EXPECT_EQ(g_vantaComm2.callDevice(g_vantaComm2.m_pfnCloseDocument), 0);
+    }
+    CloseEmptyDevice();
+}
+
+TEST_F(ProgramDesignFileHostTest, CurrentDesignHandsItsDrawTextOptionToBothSdkDevices)
+{
+    SimProgramFolder folder(SimProgramFolder::defaultPrinters());
+    ASSERT_EQ(OpenEmptyDevice(), 0);
+    QByteArray bytes = currentDesign(QStringLiteral("Corvel VANTA-60 Card Printer"), 1, m_host);
+    // The reader takes 25,676 bytes of printer frame, the record's first 25,672 of them.
+    qToLittleEndian<int32_t>(25688, bytes.data() + kPrinterFrameLength);
+    bytes.insert(kPrinterPayload + DocDevMode::Size, QByteArray("\x01\x02\x03\x04", 4));
+
+    DesignState state;
+    const DesignFileLoad load = DesignFile::read(bytes, state, m_host, [](ArchiveVersion) { return false; });
+    ASSERT_TRUE(load.ok()) << load.message.toStdString();
+    DesignFile::apply(load, state, m_host);
+    EXPECT_EQ(g_docDevManager.m_documentDeviceType, 6);
+    EXPECT_EQ(state.DocDevModeRecord.deviceName(), QStringLiteral("Corvel VANTA-60 Card Printer"));
+    int32_t item2 = -1;
+    EXPECT_EQ(g_vantaComm2.callDevice(g_vantaComm2.m_pfnExGetConfig, 42, &item2), 0);
+    EXPECT_EQ(item2, 1);
+    int32_t item60 = -1;
+    EXPECT_EQ(g_vantaComm60.callDevice(g_vantaComm60.m_pfnExGetConfig, 42, &item60), 0);
+    EXPECT_EQ(item60, 1);
+    CloseEmptyDevice();
+}
