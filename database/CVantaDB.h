@@ -152,6 +152,9 @@ public:
                                        const IndexSnapshot &snapshot, int begin, int end);
     // The columns a window reads: every column but the pictures.
     QStringList windowColumns();
+    // Hands a window read to the record grid: the rows of the record query, the
+    // window's values and its row colours.
+    bool SQLite_ViewRecordSet(const RecordWindowData &window);
     // Places the window around the current row, reads it and fills the record grid.
     bool LoadDBData();
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.

@@ -236,8 +236,7 @@ RecordWindowLoader &CVantaDB::loader()
                          m_previousBeginIndex = m_record_begin_index.load();
                          m_previousEndIndex = m_record_end_index.load();
                          setRecordWindow({window.begin, window.begin + int(window.rows.size())});
-                         if (m_recordView)
-                             m_recordView->showWindow(window, colours(window, m_neighbours));
+                         SQLite_ViewRecordSet(window);
                      });
     return *m_loader;
 }
@@ -278,12 +277,11 @@ bool CVantaDB::LoadDBData()
     window.generation = m_snapshotGeneration;
     if (!window.error.isEmpty())
         Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {window.error});
-    if (m_recordView) {
+    if (m_recordView)
         m_recordView->saveSelection();
-        m_recordView->setRowCount(count + 2);
-        m_recordView->showWindow(window, colours(window, m_neighbours));
+    SQLite_ViewRecordSet(window);
+    if (m_recordView)
         m_recordView->restoreSelection();
-    }
     if (count != 0) {
         if (m_neighbours)
             m_neighbours->showRecordInPane(m_currentRow, false);
@@ -291,6 +289,23 @@ bool CVantaDB::LoadDBData()
             m_recordView->setTopRow(m_currentRow);
     }
     BusyState::instance().end();
+    return true;
+}
+
+bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
+{
+    Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"m_binding_len = %d", int(m_bindings.size()));
+    if (!m_recordView)
+        return true;
+    // Without a binding the grid shows its header rows only.
+    if (m_bindings.isEmpty()) {
+        m_recordView->setRowCount(2);
+        return true;
+    }
+    const int count = m_snapshot ? int(m_snapshot->size()) : 0;
+    m_recordView->setRowCount(count + 2);
+    Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
+    m_recordView->showWindow(window, colours(window, m_neighbours));
     return true;
 }
 

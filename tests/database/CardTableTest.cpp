@@ -228,6 +228,23 @@ TEST_F(CardTableTest, BadDatabaseFilesAreRefusedAndLeftAlone)
     EXPECT_EQ(tables, QStringList{u"keep"_s});
 }
 
+TEST_F(CardTableTest, OtherConnectionsStillReadAfterARecordWrite)
+{
+    ASSERT_TRUE(db.CreateCardTable(QString()));
+    db.cardDatabase().InitRecordBuffer();
+    db.cardDatabase().editRecordBuffer([](QList<RecordColumn> &buffer) {
+        for (RecordColumn &column : buffer)
+            column.values = {column.name == u"INDEX_" ? u"1"_s : QString()};
+    });
+    ASSERT_TRUE(db.cardDatabase().InsertRecord());
+    // The import's second connection, or another program, reads the table meanwhile.
+    SQLiteWrapper other;
+    ASSERT_TRUE(other.Open(db.m_databasePath, u"Card_tbl"_s));
+    prompts.clear();
+    EXPECT_EQ(other.GetRecordCount(), 1);
+    EXPECT_TRUE(prompts.keys().isEmpty()) << prompts.keys().join(u' ').toStdString();
+}
+
 class CorruptDatabaseTest : public CardTableTest
 {
 protected:

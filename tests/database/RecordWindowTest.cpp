@@ -207,6 +207,13 @@ TEST_F(RecordWindowTest, WindowsAreReadByKeyInTheQueryOrder)
     EXPECT_EQ(db.GetRecordIndex(1), -1);
     EXPECT_EQ(db.GetRecordIndex(122), -1);
     EXPECT_TRUE(neighbours.calls.contains(u"showRecordInPane 50 0"_s));
+    // Without a binding the grid keeps only its header rows.
+    const QList<BindingEntry> bindings = db.m_bindings;
+    db.m_bindings.clear();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(view.rowCount, 2);
+    EXPECT_EQ(view.windows.size(), 1);
+    db.m_bindings = bindings;
 
     // Sorted by name: the same rows are the last keys first.
     db.m_bindings[0].sortState = 1;
