@@ -292,6 +292,12 @@ private:
     std::shared_ptr<const QHash<qint64, int>> m_positions;
     IndexSnapshot m_positionsSnapshot;
     const QHash<qint64, int> &positions();
+    // The searches' common start: an index snapshot with records ("M0059" otherwise)
+    // and the table's columns.
+    bool readyToSearch();
+    // Runs a query of (INDEX_, value) rows and appends a hit line for each record of the
+    // snapshot.
+    void appendHits(const SqlStatement &query, const QString &column, QStringList &hits);
 };
 
 // The program's one database manager.

@@ -13,6 +13,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
+#include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 
 #include <future>
@@ -94,13 +95,15 @@ bool CVantaDB::refreshIndexSnapshot()
     loader().stop();
     const bool wasBusy = BusyState::instance().isBusy();
     BusyState::instance().begin();
-    auto read = std::async(std::launch::async, [this, query] {
+    const auto readOrder = [this, query] {
         auto indexes = std::make_shared<std::vector<qint64>>();
         QString error;
         const bool ok = m_cardDatabase->SelectInt64Column(query.sql, query.values, *indexes, &error);
         return std::make_tuple(ok, IndexSnapshot(std::move(indexes)), error);
-    });
-    auto [ok, snapshot, error] = read.get();
+    };
+    // Off the GUI thread; inline when the caller holds the DB mutex, which the worker
+    // would wait for.
+    auto [ok, snapshot, error] = DbLock::depth() > 0 ? readOrder() : std::async(std::launch::async, readOrder).get();
     if (!wasBusy)
         BusyState::instance().end();
     if (!ok) {
