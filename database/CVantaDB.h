@@ -3,9 +3,11 @@
 // The project and card-database manager: the one object (theVantaDB) through which
 // every subsystem reaches the open project. It keeps the project's paths, reads and
 // writes the vdq project file, keeps the backup copies of the project's three files,
-// parses sequence formulas, and owns the three database connections. State that other
-// subsystems share through it is plain data here; what the paged record loader reads
-// from its own thread is atomic.
+// parses sequence formulas, owns the database connections, keeps the card table in line
+// with the design, and serves the record grid: the record query, its order as an index
+// snapshot, the window of records and the searches. It is the SQLite wrapper's
+// database manager. State that other subsystems share through it is plain data here;
+// what the paged record loader reads from its own thread is atomic.
 
 #include "DatabaseRecords.h"
 #include "ProjectFile.h"
