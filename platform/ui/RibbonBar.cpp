@@ -48,7 +48,8 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_tabRowLayout->addStretch(1);
     layout->addLayout(m_tabRowLayout);
 
-    m_pages->setFixedHeight(96);
+    // As high as a group in the bar's font: large icons with two caption lines.
+    m_pages->setFixedHeight(RibbonGroup::groupHeight(fontMetrics()) + 4);
     layout->addWidget(m_pages);
 
     m_backstage = new RibbonBackstage(this, this);

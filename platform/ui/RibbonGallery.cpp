@@ -100,7 +100,7 @@ void RibbonGallery::relayout()
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIconSize(m_itemSize);
-        button->setFixedSize(m_itemSize + QSize(4, 4));
+        button->setFixedSize(m_itemSize + QSize(2, 2));
         m_layout->addWidget(button, i / m_columns, i % m_columns);
     }
 }

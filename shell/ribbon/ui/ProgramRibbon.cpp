@@ -8,6 +8,7 @@
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
+#include "platform/ui/ThemeIconFolder.h"
 #include "shell/ribbon/PanelTerms.h"
 #include "shell/ribbon/RibbonIds.h"
 #include "shell/ribbon/RibbonStateTable.h"
@@ -16,6 +17,7 @@
 #include "shell/ribbon/ui/RibbonPlaceFactory.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
@@ -36,7 +38,11 @@ QString ProgramRibbon::textOf(int id) const
 
 bool ProgramRibbon::build()
 {
-    RibbonIconPainter::registerAll(m_bar->icons(), [this](int id) { return RibbonText::parse(m_texts(id)).caption; });
+    // Icons for the sharpest screen the program may show them on.
+    qreal ratio = 1.0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = qMax(ratio, screen->devicePixelRatio());
+    RibbonIconPainter::registerAll(m_bar->icons(), ThemeIconFolder::standard(), ratio);
 
     RibbonControl *system = m_bar->systemButton();
     system->setIconId(RibbonIds::SystemButtonIcon);
