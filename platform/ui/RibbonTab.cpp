@@ -106,8 +106,10 @@ void RibbonTab::resizeEvent(QResizeEvent *)
 
 bool RibbonTab::event(QEvent *event)
 {
-    // A group that changed its size (new caption after a language switch) asks again.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange)
+    // A group that changed its size (new caption after a language switch) asks again;
+    // a hidden tab is not asked, so it lays its groups out again when it is shown.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange
+        || event->type() == QEvent::Show)
         relayout();
     return QWidget::event(event);
 }

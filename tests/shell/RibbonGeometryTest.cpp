@@ -1,0 +1,246 @@
+// The main frame's ribbon in every language at the usual screen sizes: no two controls
+// overlap, every caption is shown whole, and at the smallest size every command is
+// still there, some inside the popups of collapsed groups.
+
+#include "FrameFakes.h"
+#include "ProfileScope.h"
+#include "WidgetShot.h"
+
+#include "foundation/Places.h"
+#include "foundation/texts/BusyState.h"
+#include "foundation/texts/LanguageTable.h"
+#include "foundation/texts/TextDatabase.h"
+#include "foundation/texts/TextLookup.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonButton.h"
+#include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGroup.h"
+#include "platform/ui/RibbonTab.h"
+#include "shell/core/RegistryOptions.h"
+#include "shell/ribbon/RibbonIconStrips.h"
+#include "shell/ui/FrameLanguage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Part
+{
+    QString name;
+    QWidget *widget;
+};
+
+// What a group shows: its controls and its caption, or its one button when collapsed.
+QList<Part> visibleParts(RibbonGroup *group)
+{
+    QList<Part> parts;
+    const QString prefix = u"group %1 "_s.arg(group->id());
+    if (group->mode() == RibbonGroup::Mode::Collapsed) {
+        parts.append({prefix + u"collapsed"_s, group->collapsedButton()});
+        return parts;
+    }
+    for (RibbonControl *control : group->controls())
+        parts.append({prefix + u"control %1"_s.arg(control->id()), control->widget()});
+    parts.append({prefix + u"caption"_s, group->captionLabel()});
+    return parts;
+}
+
+QString describe(const QString &name, const QRect &rect)
+{
+    return u"%1 at %2,%3 %4x%5"_s.arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// The caption of a part as it is drawn, line by line, against the room it has.
+void expectWholeCaption(const Part &part)
+{
+    SCOPED_TRACE(part.name.toStdString());
+    if (auto *button = qobject_cast<RibbonButton *>(part.widget)) {
+        const QFontMetrics metrics = button->fontMetrics();
+        const QStringList lines = button->captionLines();
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect room = button->captionLineRect(i);
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), room.width()) << lines[i].toStdString();
+            EXPECT_TRUE(button->rect().contains(room)) << describe(lines[i], room).toStdString();
+        }
+        return;
+    }
+    for (QLabel *label : part.widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible())
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+    }
+    if (auto *label = qobject_cast<QLabel *>(part.widget))
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+}
+
+// No two parts intersect and each lies inside the area that shows them.
+void expectLaidOut(const QList<Part> &parts, QWidget *area)
+{
+    QList<QRect> rects;
+    for (const Part &part : parts) {
+        ASSERT_TRUE(part.widget->isVisible()) << part.name.toStdString();
+        const QRect rect(part.widget->mapTo(area, QPoint(0, 0)), part.widget->size());
+        EXPECT_TRUE(area->rect().contains(rect)) << describe(part.name, rect).toStdString() << " outside "
+                                                 << area->width() << "x" << area->height();
+        rects.append(rect);
+        expectWholeCaption(part);
+    }
+    for (int i = 0; i < rects.size(); ++i)
+        for (int j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j]))
+                << describe(parts[i].name, rects[i]).toStdString() << " overlaps "
+                << describe(parts[j].name, rects[j]).toStdString();
+}
+
+class RibbonGeometryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Places::setProgramFolderForTests(m_program.path());
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        RegistryOptions::instance().setKeyPath(u"Software\\CorvelTest\\VantaLumideskTest\\Options"_s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
+        // A pack for every language (the captions come from the text database).
+        for (const QString &pack : QStringLiteral(KALVIO_GEOMETRY_PACKS).split(u'|'))
+            ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
+        m_language = std::make_unique<FrameLanguage>(m_program.path());
+        m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+        m_parts.language = m_language.get();
+        m_parts.vantaComm2 = &m_comm2;
+        m_parts.vantaComm60 = &m_comm60;
+        m_parts.printManager = &m_printManager;
+        m_parts.records = &m_records;
+        m_parts.projects = &m_projects;
+        m_frame = std::make_unique<CMainFrame>(m_parts);
+        ASSERT_TRUE(m_frame->OnCreate());
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        m_language.reset();
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        Places::setProgramFolderForTests({});
+    }
+
+    void showTab(RibbonTab *tab)
+    {
+        m_frame->ribbonBar()->setCurrentTab(tab->id());
+        QApplication::processEvents();
+    }
+
+    ProfileScope m_profile;
+    TempFolder m_program;
+    Journal m_journal;
+    FakeSdkBinding m_comm2{m_journal, true};
+    FakeSdkBinding m_comm60{m_journal, true};
+    FakePrintManager m_printManager{m_journal};
+    FakeRecords m_records;
+    FakeProjects m_projects{m_journal};
+    FrameParts m_parts;
+    std::unique_ptr<FrameLanguage> m_language;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+// The frame is built once; each language is switched to and the frame resized.
+TEST_F(RibbonGeometryTest, EveryTabFitsInEveryLanguageAtTheUsualSizes)
+{
+    RibbonBar *bar = m_frame->ribbonBar();
+    std::set<int> stripCommands;
+    for (const RibbonIconStrip &strip : RibbonIconStrips::strips())
+        stripCommands.insert(strip.commands.begin(), strip.commands.end());
+    for (const LanguageRow &row : LanguageTable::rows()) {
+        const QString code = QString::fromUtf16(row.code);
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_TRUE(m_frame->SetLanguage(row.commandId));
+        for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            m_frame->resize(size);
+            QApplication::processEvents();
+            QTabBar *tabs = bar->tabBar();
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), tabs->tabRect(i).width())
+                    << tabs->tabText(i).toStdString();
+            for (RibbonTab *tab : bar->tabs()) {
+                SCOPED_TRACE(tab->id());
+                showTab(tab);
+                QList<Part> parts;
+                for (RibbonGroup *group : tab->groups()) {
+                    parts.append(visibleParts(group));
+                    for (RibbonControl *control : group->controls())
+                        if (stripCommands.count(control->iconId()) != 0)
+                            EXPECT_FALSE(control->action()->icon().isNull()) << control->id();
+                }
+                expectLaidOut(parts, tab);
+                if (size.width() == 1280)
+                    WidgetShot::save(m_frame.get(), u"ribbon_%1_tab_%2"_s.arg(code.toLower()).arg(tab->id()));
+            }
+        }
+    }
+}
+
+// On a small screen the groups at the end of a tab collapse into popups; every
+// command is still reached, in the tab or in a popup, and nothing is cut.
+TEST_F(RibbonGeometryTest, AtTheSmallestScreenEveryCommandIsStillThere)
+{
+    RibbonBar *bar = m_frame->ribbonBar();
+    for (int language : {LanguageTable::English, LanguageTable::Japanese, 1222, 1236}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(m_frame->SetLanguage(language));
+        m_frame->resize(1024, 768);
+        QApplication::processEvents();
+        for (RibbonTab *tab : bar->tabs()) {
+            SCOPED_TRACE(tab->id());
+            showTab(tab);
+            QList<Part> parts;
+            for (RibbonGroup *group : tab->groups())
+                parts.append(visibleParts(group));
+            expectLaidOut(parts, tab);
+            // Groups shrink from the end: after a collapsed group, every group is
+            // collapsed too, or collapsing it would not have made it narrower.
+            bool collapsedSeen = false;
+            for (RibbonGroup *group : tab->groups()) {
+                SCOPED_TRACE(group->id());
+                if (collapsedSeen && group->mode() != RibbonGroup::Mode::Collapsed)
+                    EXPECT_GE(group->widthFor(RibbonGroup::Mode::Collapsed), group->widthFor(group->mode()));
+                if (group->mode() != RibbonGroup::Mode::Collapsed) {
+                    for (RibbonControl *control : group->controls())
+                        EXPECT_TRUE(control->widget()->isVisible()) << control->id();
+                    continue;
+                }
+                collapsedSeen = true;
+                group->showPopup();
+                ASSERT_TRUE(group->isPopupShown());
+                QList<Part> inPopup;
+                for (RibbonControl *control : group->controls())
+                    inPopup.append({u"control %1"_s.arg(control->id()), control->widget()});
+                inPopup.append({u"caption"_s, group->captionLabel()});
+                expectLaidOut(inPopup, group->popup());
+                if (language == LanguageTable::English)
+                    WidgetShot::save(group->popup(), u"ribbon_1024_popup_%1_%2"_s.arg(tab->id()).arg(group->id()));
+                group->hidePopup();
+            }
+            if (language == LanguageTable::English)
+                WidgetShot::save(m_frame.get(), u"ribbon_1024_tab_%1"_s.arg(tab->id()));
+        }
+    }
+}
+
+} // namespace
