@@ -30,7 +30,7 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_quickAccessLayout->addStretch(1);
     layout->addLayout(m_quickAccessLayout);
 
-    m_tabRowLayout->setContentsMargins(0, 0, 4, 0);
+    m_tabRowLayout->setContentsMargins(4, 0, 4, 0);
     m_tabRowLayout->setSpacing(2);
     m_systemButton = new RibbonControl(0, Ribbon::ControlType::Button, Ribbon::ButtonStyle::CaptionOnly, this);
     m_systemButton->setFlags(Ribbon::ManualUpdate);

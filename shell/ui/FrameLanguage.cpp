@@ -45,6 +45,8 @@ void FrameLanguage::setRightToLeft(bool rightToLeft)
 {
     m_frame->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     m_frame->ribbonBar()->setRightToLeft(rightToLeft);
+    if (WorkspacePanes *panes = m_frame->workspaces())
+        panes->setRightToLeft(rightToLeft);
 }
 
 void FrameLanguage::refreshTexts()

@@ -7,6 +7,7 @@
 #include "WidgetShot.h"
 
 #include "foundation/Places.h"
+#include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextDatabase.h"
@@ -18,11 +19,13 @@
 #include "platform/ui/RibbonTab.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
+#include "shell/ribbon/ui/WorkspacePanes.h"
 #include "shell/ui/FrameLanguage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDockWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QTabBar>
@@ -77,9 +80,10 @@ void expectWholeCaption(const Part &part)
         return;
     }
     for (QLabel *label : part.widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                 << label->text().toStdString();
+        }
     }
     if (auto *label = qobject_cast<QLabel *>(part.widget))
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
@@ -241,6 +245,58 @@ TEST_F(RibbonGeometryTest, AtTheSmallestScreenEveryCommandIsStillThere)
                 WidgetShot::save(m_frame.get(), u"ribbon_1024_tab_%1"_s.arg(tab->id()));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The panes take a fifth of the frame once it has its size (maximised or resized),
+// show their whole title, and move to the left in right-to-left languages.
+TEST_F(RibbonGeometryTest, PanesTakeAFifthOfTheFrameAndMoveLeftForRightToLeft)
+{
+    QDockWidget *properties = m_frame->workspaces()->pane(1280);
+    QDockWidget *preview = m_frame->workspaces()->pane(300);
+    ASSERT_NE(properties, nullptr);
+    ASSERT_NE(preview, nullptr);
+    QWidget *view = m_frame->workspaces()->viewArea();
+    const struct {
+        const char *name;
+        int language;
+        QSize size;
+        Qt::DockWidgetArea area;
+    } steps[] = {
+        {"English 1280", LanguageTable::English, {1280, 800}, Qt::RightDockWidgetArea},
+        {"English 1920", LanguageTable::English, {1920, 1080}, Qt::RightDockWidgetArea},
+        {"Arabic 1920", 1222, {1920, 1080}, Qt::LeftDockWidgetArea},
+        {"Persian 1280", 1238, {1280, 800}, Qt::LeftDockWidgetArea},
+        {"Japanese 1024", LanguageTable::Japanese, {1024, 768}, Qt::RightDockWidgetArea},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(m_frame->SetLanguage(step.language));
+        m_frame->resize(step.size);
+        QApplication::processEvents();
+        EXPECT_EQ(m_frame->dockWidgetArea(properties), step.area);
+        EXPECT_EQ(m_frame->dockWidgetArea(preview), step.area);
+        EXPECT_TRUE(properties->isVisible());
+        EXPECT_FALSE(preview->isVisible()) << "the database workspace's pane stays closed";
+        EXPECT_NEAR(properties->width(), step.size.width() / 5, 3);
+        EXPECT_LE(properties->fontMetrics().horizontalAdvance(properties->windowTitle()), properties->width() / 2);
+        const int paneX = properties->mapTo(m_frame.get(), QPoint(0, 0)).x();
+        const int viewX = view->mapTo(m_frame.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(paneX < viewX, step.area == Qt::LeftDockWidgetArea);
+        EXPECT_EQ(m_frame->topRuler()->layoutDirection(),
+                  step.area == Qt::LeftDockWidgetArea ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    WidgetShot::save(m_frame.get(), u"frame_panes_jpn_1024"_s);
+
+    // The database workspace: its pane takes the same width, on the same side.
+    m_frame->SetWorkspace(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_NEAR(preview->width(), 1024 / 5, 3);
+    m_frame->SetWorkspace(true);
 }
 
 } // namespace
