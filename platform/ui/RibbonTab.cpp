@@ -65,6 +65,10 @@ void RibbonTab::relayout()
         return;
     m_inLayout = true;
     using Mode = RibbonGroup::Mode;
+    // A page that was hidden still has its old size when it is shown; the page area
+    // it fills has the size that counts.
+    const int available = parentWidget() ? parentWidget()->contentsRect().width() : width();
+    const QRect page(0, 0, available, height());
     QList<Mode> modes(m_groups.size(), Mode::Large);
     QList<int> widths;
     for (const RibbonGroup *group : std::as_const(m_groups))
@@ -78,11 +82,22 @@ void RibbonTab::relayout()
     // Shrink from the end of the tab: every group to small buttons first, then into
     // popups, one group at a time until the tab fits.
     for (Mode step : {Mode::Small, Mode::Collapsed})
-        for (int i = int(m_groups.size()) - 1; i >= 0 && total() > width(); --i) {
+        for (int i = int(m_groups.size()) - 1; i >= 0 && total() > available; --i) {
             const int narrower = m_groups[i]->widthFor(step);
             if (narrower < widths[i]) {
                 modes[i] = step;
                 widths[i] = narrower;
+            }
+        }
+    // Room left once the end collapsed goes back to the groups before the first
+    // collapsed one, from the start of the tab.
+    for (int i = 0; i < m_groups.size() && modes[i] != Mode::Collapsed; ++i)
+        if (modes[i] == Mode::Small) {
+            const Mode step = Mode::Large;
+            const int wider = m_groups[i]->widthFor(step);
+            if (total() - widths[i] + wider <= available) {
+                modes[i] = step;
+                widths[i] = wider;
             }
         }
     const int height = RibbonGroup::groupHeight(fontMetrics());
@@ -90,10 +105,10 @@ void RibbonTab::relayout()
     for (int i = 0; i < m_groups.size(); ++i) {
         m_groups[i]->setMode(modes[i]);
         const QRect group(x, Margin, widths[i], height);
-        m_groups[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), group));
+        m_groups[i]->setGeometry(QStyle::visualRect(layoutDirection(), page, group));
         x += widths[i];
         const QRect line(x, Margin, SeparatorWidth, height);
-        m_separators[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), line));
+        m_separators[i]->setGeometry(QStyle::visualRect(layoutDirection(), page, line));
         x += SeparatorWidth;
     }
     m_inLayout = false;

@@ -16,6 +16,7 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGroup.h"
+#include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
@@ -28,6 +29,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 
@@ -130,6 +132,7 @@ protected:
         m_parts.printManager = &m_printManager;
         m_parts.records = &m_records;
         m_parts.projects = &m_projects;
+        m_parts.documentCommands = &m_documentCommands;
         m_frame = std::make_unique<CMainFrame>(m_parts);
         ASSERT_TRUE(m_frame->OnCreate());
         m_frame->show();
@@ -158,6 +161,7 @@ protected:
     FakePrintManager m_printManager{m_journal};
     FakeRecords m_records;
     FakeProjects m_projects{m_journal};
+    CommandMap m_documentCommands;
     FrameParts m_parts;
     std::unique_ptr<FrameLanguage> m_language;
     std::unique_ptr<CMainFrame> m_frame;
@@ -297,6 +301,154 @@ TEST_F(RibbonGeometryTest, PanesTakeAFifthOfTheFrameAndMoveLeftForRightToLeft)
     EXPECT_TRUE(preview->isVisible());
     EXPECT_NEAR(preview->width(), 1024 / 5, 3);
     m_frame->SetWorkspace(true);
+}
+
+} // namespace
+
+namespace {
+
+void pressAlt(QWidget *window)
+{
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+}
+
+void typeKeys(QWidget *window, const char *keys)
+{
+    for (const char *key = keys; *key; ++key)
+        QTest::keyClick(window, *key);
+}
+
+// Alt, a tab's key tip, then a control's key tip runs the control's command through
+// the router; Escape steps back a level at a time.
+TEST_F(RibbonGeometryTest, KeyTipsRunCommandsThroughTheRouter)
+{
+    ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::English));
+    m_frame->resize(1920, 1080); // every group at full size
+    std::map<int, int> runs;
+    for (int command : {57643, 1179, 57635, 57634, 1461, 1450, 1197})
+        m_documentCommands.add(command, [&runs, command] { ++runs[command]; },
+                               [](CommandState &state) { state.enabled = true; });
+    m_frame->router().invalidate();
+    QApplication::processEvents();
+    RibbonKeyTips *tips = m_frame->ribbonBar()->keyTips();
+    ASSERT_NE(tips, nullptr);
+
+    const struct {
+        const char *keys; // typed after Alt
+        int command;
+        int tab; // the tab the key tips chose
+    } sequences[] = {
+        {"1", 57643, 2341},  // the first quick-access command: Undo
+        {"HS", 1179, 2341},  // Home, Save Project
+        {"EX", 57635, 2336}, // Edit, Cut: the key tip of its text
+        {"EC", 57634, 2336}, // Edit, Copy
+        {"VR", 1461, 2358},  // View, Rulers
+        {"VG", 1450, 2358},  // View, Grid
+        {"EZI", 1197, 2336}, // Edit, Zoom In: a key tip of two letters
+    };
+    for (const auto &sequence : sequences) {
+        SCOPED_TRACE(sequence.keys);
+        runs.clear();
+        m_frame->ribbonBar()->setCurrentTab(2341);
+        pressAlt(m_frame.get());
+        EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Tabs);
+        typeKeys(m_frame.get(), sequence.keys);
+        QApplication::processEvents();
+        EXPECT_EQ(runs[sequence.command], 1);
+        EXPECT_EQ(runs.size(), 1u) << "no other command ran";
+        EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Off);
+        EXPECT_EQ(m_frame->ribbonBar()->currentTabId(), sequence.tab);
+    }
+
+    // The badges, and Escape stepping back from the controls to the tabs to none.
+    pressAlt(m_frame.get());
+    WidgetShot::save(m_frame.get(), u"ribbon_keytips_tabs"_s);
+    EXPECT_TRUE(tips->shownKeys().contains(u"H"_s));
+    typeKeys(m_frame.get(), "H");
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Controls);
+    EXPECT_EQ(tips->keyTipOf(m_frame->ribbonBar()->findControls(1179).first()->widget()), u"S"_s);
+    WidgetShot::save(m_frame.get(), u"ribbon_keytips_home"_s);
+    QTest::keyClick(m_frame.get(), Qt::Key_Escape);
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Tabs);
+    QTest::keyClick(m_frame.get(), Qt::Key_Escape);
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Off);
+    // Alt with another key is a shortcut, not the key tips.
+    QTest::keyPress(m_frame.get(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(m_frame.get(), Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(m_frame.get(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Off);
+}
+
+// At 1024 x 768 a collapsed group's key tip opens its popup with key tips of its own.
+TEST_F(RibbonGeometryTest, KeyTipsReachIntoCollapsedGroups)
+{
+    ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::English));
+    m_frame->resize(1024, 768);
+    int inverted = 0;
+    m_documentCommands.add(1458, [&inverted] { ++inverted; }, [](CommandState &state) { state.enabled = true; });
+    m_frame->router().invalidate();
+    QApplication::processEvents();
+    RibbonTab *home = m_frame->ribbonBar()->findTab(2341);
+    m_frame->ribbonBar()->setCurrentTab(2341);
+    QApplication::processEvents();
+    RibbonGroup *invert = home->findGroup(2353);
+    ASSERT_NE(invert, nullptr);
+    ASSERT_EQ(invert->mode(), RibbonGroup::Mode::Collapsed);
+    RibbonKeyTips *tips = m_frame->ribbonBar()->keyTips();
+    pressAlt(m_frame.get());
+    typeKeys(m_frame.get(), "H");
+    ASSERT_EQ(tips->level(), RibbonKeyTips::Level::Controls) << tips->shownKeys().join(u' ').toStdString();
+    const QString groupKeys = tips->keyTipOf(invert->collapsedButton());
+    ASSERT_FALSE(groupKeys.isEmpty());
+    // Every control of the tab has a key tip of its own, and none is the start of another.
+    const QList<QString> shown = tips->shownKeys();
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = 0; j < shown.size(); ++j)
+            if (i != j)
+                EXPECT_FALSE(shown[i].isEmpty() || shown[j].startsWith(shown[i])) << shown[i].toStdString();
+    typeKeys(m_frame.get(), groupKeys.toLatin1().constData());
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::GroupPopup);
+    EXPECT_TRUE(invert->isPopupShown());
+    const QString controlKeys = tips->keyTipOf(invert->controls().first()->widget());
+    ASSERT_FALSE(controlKeys.isEmpty());
+    WidgetShot::save(invert->popup(), u"ribbon_keytips_popup"_s);
+    typeKeys(invert->popup(), controlKeys.toLatin1().constData());
+    EXPECT_EQ(inverted, 1);
+    EXPECT_FALSE(invert->isPopupShown());
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Off);
+}
+
+// The quick-access bar keeps its default set; its menu removes and adds those
+// commands and resets the bar.
+TEST_F(RibbonGeometryTest, QuickAccessMenuAddsRemovesAndResets)
+{
+    RibbonBar *bar = m_frame->ribbonBar();
+    const QList<int> defaults{57643, 57644, 57607};
+    EXPECT_EQ(bar->quickAccessDefaults(), defaults);
+    EXPECT_EQ(bar->quickAccessIds(), defaults);
+    QMenu *menu = bar->quickAccessMenu();
+    const auto menuItem = [menu](int index) {
+        QList<QAction *> items;
+        for (QAction *action : menu->actions())
+            if (action->isCheckable())
+                items.append(action);
+        return items.value(index);
+    };
+    Q_EMIT menu->aboutToShow();
+    ASSERT_NE(menuItem(1), nullptr);
+    EXPECT_TRUE(menuItem(1)->isChecked());
+    menuItem(1)->setChecked(false); // Redo off
+    EXPECT_EQ(bar->quickAccessIds(), (QList<int>{57643, 57607}));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(menuItem(1)->isChecked()) << "the menu shows what the bar shows";
+    menuItem(0)->setChecked(false); // Undo off
+    EXPECT_EQ(bar->quickAccessIds(), (QList<int>{57607}));
+    menuItem(1)->setChecked(true); // Redo back
+    EXPECT_EQ(bar->quickAccessIds(), (QList<int>{57644, 57607}));
+    QAction *reset = menu->actions().last();
+    reset->trigger();
+    EXPECT_EQ(bar->quickAccessIds(), defaults);
 }
 
 } // namespace
