@@ -17,6 +17,27 @@ constexpr int ArrowWidth = 8;
 // A caption narrower than this stays on one line under a large icon.
 constexpr int OneLineWidth = 52;
 
+bool isKatakana(QChar c)
+{
+    return (c.unicode() >= 0x30A0 && c.unicode() <= 0x30FF) || (c.unicode() >= 0x31F0 && c.unicode() <= 0x31FF);
+}
+
+bool isIdeograph(QChar c)
+{
+    return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
+}
+
+// What a break between two characters costs beyond the width it leaves: words written
+// without spaces (a katakana word, a compound of ideographs) are kept whole if possible.
+int breakPenalty(QChar before, QChar after)
+{
+    if (isKatakana(before) && isKatakana(after))
+        return 1000;
+    if (isIdeograph(before) && isIdeograph(after))
+        return 300;
+    return 0;
+}
+
 } // namespace
 
 RibbonButton::RibbonButton(QWidget *parent) : QToolButton(parent)
@@ -76,17 +97,20 @@ QStringList RibbonButton::wrapCaption(const QString &caption, const QFontMetrics
     const int whole = metrics.horizontalAdvance(caption);
     if (caption.isEmpty() || whole <= OneLineWidth)
         return caption.isEmpty() ? QStringList() : QStringList{caption};
+    // The two lines of the most even widths, keeping words of scripts without spaces
+    // together where another break is possible.
     QStringList best{caption};
-    int bestWidth = whole;
+    int bestCost = whole;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, caption);
     for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < caption.size(); at = breaks.toNextBoundary()) {
         const QString first = caption.left(at).trimmed();
         const QString second = caption.mid(at).trimmed();
         if (first.isEmpty() || second.isEmpty())
             continue;
-        const int width = qMax(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
-        if (width < bestWidth) {
-            bestWidth = width;
+        const int cost = qMax(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second))
+                         + breakPenalty(caption.at(at - 1), caption.at(at));
+        if (cost < bestCost) {
+            bestCost = cost;
             best = QStringList{first, second};
         }
     }

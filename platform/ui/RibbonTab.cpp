@@ -89,17 +89,22 @@ void RibbonTab::relayout()
                 widths[i] = narrower;
             }
         }
-    // Room left once the end collapsed goes back to the groups before the first
-    // collapsed one, from the start of the tab.
-    for (int i = 0; i < m_groups.size() && modes[i] != Mode::Collapsed; ++i)
-        if (modes[i] == Mode::Small) {
-            const Mode step = Mode::Large;
+    // Room left once the end shrank goes back to the groups from the start of the
+    // tab, each as large as fits; the first that stays collapsed keeps the rest so.
+    for (int i = 0; i < m_groups.size(); ++i) {
+        for (Mode step : {Mode::Large, Mode::Small}) {
+            if (int(modes[i]) <= int(step))
+                break;
             const int wider = m_groups[i]->widthFor(step);
             if (total() - widths[i] + wider <= available) {
                 modes[i] = step;
                 widths[i] = wider;
+                break;
             }
         }
+        if (modes[i] == Mode::Collapsed)
+            break;
+    }
     const int height = RibbonGroup::groupHeight(fontMetrics());
     int x = Margin;
     for (int i = 0; i < m_groups.size(); ++i) {

@@ -55,6 +55,7 @@ void FrameLanguage::refreshTexts()
         ribbon->refreshRibbonTexts();
         ribbon->buildBackstage();
         ribbon->refreshPopupTexts();
+        ribbon->refreshLanguagePopup(m_frame->languageId());
     }
     if (WorkspacePanes *panes = m_frame->workspaces())
         panes->refreshTitles();

@@ -250,6 +250,19 @@ void ProgramRibbon::refreshPopupTexts()
             }
 }
 
+void ProgramRibbon::refreshLanguagePopup(int languageCommand)
+{
+    // Command + 1 is a language's large icon; English's for anything else.
+    const int icon = LanguageTable::byCommand(languageCommand) ? languageCommand + 1 : LanguageTable::English + 1;
+    for (RibbonControl *popup : m_bar->findControls(RibbonIds::LanguagePopup)) {
+        popup->setIconId(icon);
+        popup->setIcon(m_bar->icons().icon(icon));
+        for (RibbonControl *item : popup->allControls())
+            if (item != popup && item->id() != 0)
+                applyControlTexts(item);
+    }
+}
+
 int ProgramRibbon::setRibbonState(int state)
 {
     for (const RibbonStateChange &change : RibbonStateTable::changes(state))
