@@ -28,8 +28,9 @@ RibbonBackstage::RibbonBackstage(RibbonBar *bar, QWidget *parent)
     side->setObjectName(QStringLiteral("RibbonBackstageEntries"));
     side->setAutoFillBackground(true);
     QPalette palette = side->palette();
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x57, 0x9a));
-    palette.setColor(QPalette::ButtonText, Qt::white);
+    // A light column, so the theme's dark command icons read on it.
+    palette.setColor(QPalette::Window, QColor(0xe3, 0xea, 0xf3));
+    palette.setColor(QPalette::ButtonText, QColor(0x23, 0x26, 0x29));
     side->setPalette(palette);
     side->setFixedWidth(160);
     auto *sideLayout = new QVBoxLayout(side);
@@ -62,6 +63,12 @@ QToolButton *RibbonBackstage::addEntryButton(RibbonControl *control)
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
+    // Entries without an icon keep their caption in line with the others.
+    if (control->action()->icon().isNull()) {
+        QPixmap blank(24, 24);
+        blank.fill(Qt::transparent);
+        control->setIcon(QIcon(blank));
+    }
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(32);
     control->setWidget(button);

@@ -93,7 +93,9 @@ void RibbonBar::attachControl(RibbonControl *control, bool route)
 void RibbonBar::applyIcons()
 {
     forEachControl([this](RibbonControl *control) {
-        if (control != m_systemButton || m_icons.contains(control->iconId()))
+        // A control without an icon of its own keeps what it shows (nothing, or a
+        // backstage entry's blank that keeps the captions in line).
+        if (m_icons.contains(control->iconId()))
             control->setIcon(m_icons.icon(control->iconId()));
         if (control->type() == Ribbon::ControlType::Gallery)
             if (auto *gallery = qobject_cast<RibbonGallery *>(control->widget()))

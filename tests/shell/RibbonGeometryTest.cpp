@@ -452,3 +452,61 @@ TEST_F(RibbonGeometryTest, QuickAccessMenuAddsRemovesAndResets)
 }
 
 } // namespace
+
+#include "shell/ui/CAboutDesignDlg.h"
+#include "shell/ui/LoadingDlg.h"
+#include "shell/ui/ProgramIcon.h"
+#include "platform/ui/RibbonBackstage.h"
+
+namespace {
+
+// The share of a picture's pixels close to the card icon's blue.
+double cardBlueShare(const QImage &picture, const QRect &area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int blue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            blue += c.alpha() > 128 && c.blue() > 140 && c.red() < 90 ? 1 : 0;
+        }
+    return double(blue) / (area.width() * area.height());
+}
+
+// The splash, the About box and the backstage show the program's own card icon.
+TEST_F(RibbonGeometryTest, TheProgramsOwnIconStandsOnSplashAboutAndBackstage)
+{
+    const QImage icon = ProgramIcon::pixmap(64).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GT(cardBlueShare(icon, icon.rect()), 0.2) << "the built-in card picture is drawn";
+    EXPECT_FALSE(m_frame->windowIcon().isNull());
+
+    LoadingDlg splash;
+    splash.show();
+    const QImage splashShot = WidgetShot::save(&splash, u"splash"_s);
+    EXPECT_GT(cardBlueShare(splashShot, QRect((splash.width() - 96) / 2, 60, 96, 96)), 0.2);
+    splash.stop();
+
+    CAboutDesignDlg about(m_frame.get());
+    about.show();
+    const auto *aboutIcon = about.findChild<QLabel *>(u"ProgramIcon"_s);
+    ASSERT_NE(aboutIcon, nullptr);
+    EXPECT_GT(cardBlueShare(aboutIcon->pixmap().toImage(), aboutIcon->pixmap().rect()), 0.2);
+    WidgetShot::save(&about, u"about_box"_s);
+
+    m_frame->resize(1280, 800);
+    m_frame->ribbonBar()->showBackstage();
+    QApplication::processEvents();
+    const auto *backstageIcon = m_frame->findChild<QLabel *>(u"RibbonBackstageProgramIcon"_s);
+    ASSERT_NE(backstageIcon, nullptr);
+    EXPECT_TRUE(backstageIcon->isVisible());
+    EXPECT_GT(cardBlueShare(backstageIcon->pixmap().toImage(), backstageIcon->pixmap().rect()), 0.2);
+    // The backstage's commands carry the ribbon's icons.
+    RibbonControl *newProject = m_frame->ribbonBar()->backstage()->findEntry(1177);
+    ASSERT_NE(newProject, nullptr);
+    EXPECT_FALSE(newProject->action()->icon().isNull());
+    WidgetShot::save(m_frame.get(), u"backstage"_s);
+    m_frame->ribbonBar()->backstage()->close();
+}
+
+} // namespace
