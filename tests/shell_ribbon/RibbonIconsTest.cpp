@@ -4,6 +4,9 @@
 #include "shell/ribbon/RibbonIconStrips.h"
 #include "shell/ribbon/ui/RibbonIconPainter.h"
 
+#include "WidgetShot.h"
+
+#include <QDir>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +70,21 @@ TEST(RibbonIcons, EveryStripCommandHasARealIcon)
 {
     const ThemeIconFolder &theme = ThemeIconFolder::standard();
     ASSERT_TRUE(theme.isAvailable()) << "the icon theme is installed at " << theme.folder().toStdString();
+    // A sheet of every strip, one row each, kept to look at.
+    QImage sheet(18 * 36, int(RibbonIconStrips::strips().size()) * 36, QImage::Format_ARGB32);
+    sheet.fill(QColor(0xef, 0xf0, 0xf1));
+    QPainter sheetPainter(&sheet);
+    int row = 0;
+    for (const RibbonIconStrip &strip : RibbonIconStrips::strips()) {
+        int column = 0;
+        for (int id : strip.commands)
+            sheetPainter.drawPixmap(2 + 36 * column++, 2 + 36 * row,
+                                    RibbonIconPainter::commandIcon(theme, id, strip.size));
+        ++row;
+    }
+    sheetPainter.end();
+    QDir().mkpath(WidgetShot::folder());
+    sheet.save(WidgetShot::folder() + QStringLiteral("/ribbon_icon_strips.png"));
     for (const RibbonIconStrip &strip : RibbonIconStrips::strips())
         for (int id : strip.commands)
             for (qreal ratio : {1.0, 2.0}) {
