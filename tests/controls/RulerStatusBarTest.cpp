@@ -23,6 +23,21 @@ int darkPixels(const QImage &image, const QRect &area)
     return n;
 }
 
+// A top ruler 400 pixels long at zoom 100, the selection from dot 50 to dot 150.
+struct MarkedTopRuler
+{
+    MarkedTopRuler()
+    {
+        host.resize(420, 60);
+        top.setGeometry(0, 0, 400, SRulerBar::kThickness);
+        top.zoom = 100;
+        top.markedRange = {50, 0, 150, 0};
+        host.show();
+    }
+    QWidget host;
+    SRulerBar top{true, &host, 1443};
+};
+
 } // namespace
 
 TEST(RulerScale, LabelsStandEveryTenMillimetresAt300Dpi)
@@ -66,13 +81,8 @@ TEST(RulerScale, WalksDownwardsBelowZeroAndStopsAtTheEnds)
 
 TEST(RulerBar, DrawsTicksLabelsAndTheSelectionBand)
 {
-    QWidget host;
-    host.resize(420, 60);
-    SRulerBar top(true, &host, 1443);
-    top.setGeometry(0, 0, 400, SRulerBar::kThickness);
-    top.zoom = 100;
-    top.markedRange = {50, 0, 150, 0};
-    host.show();
+    MarkedTopRuler ruler;
+    SRulerBar &top = ruler.top;
     const QImage shot = WidgetShot::save(&top, QStringLiteral("ruler_horizontal"));
     EXPECT_EQ(shot.height(), 21);
     // Labelled tick at 118 runs from 14 to the bottom; a small tick at 35 only from 18.
@@ -90,13 +100,8 @@ TEST(RulerBar, DrawsTicksLabelsAndTheSelectionBand)
 // stand where the left-to-right ruler has them, mirrored.
 TEST(RulerBar, RightToLeftMirrorsTheHorizontalRuler)
 {
-    QWidget host;
-    host.resize(420, 60);
-    SRulerBar top(true, &host, 1443);
-    top.setGeometry(0, 0, 400, SRulerBar::kThickness);
-    top.zoom = 100;
-    top.markedRange = {50, 0, 150, 0};
-    host.show();
+    MarkedTopRuler ruler;
+    SRulerBar &top = ruler.top;
     const QImage leftToRight = WidgetShot::grab(&top);
     top.setLayoutDirection(Qt::RightToLeft);
     const QImage rightToLeft = WidgetShot::save(&top, QStringLiteral("ruler_horizontal_rtl"));

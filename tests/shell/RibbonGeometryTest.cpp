@@ -116,10 +116,6 @@ class RibbonGeometryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Places::setProgramFolderForTests(m_program.path());
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        RegistryOptions::instance().setKeyPath(u"Software\\CorvelTest\\VantaLumideskTest\\Options"_s);
         ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
         // A pack for every language (the captions come from the text database).
         for (const QString &pack : QStringLiteral(KALVIO_GEOMETRY_PACKS).split(u'|'))
@@ -142,9 +138,6 @@ protected:
     {
         m_frame.reset();
         m_language.reset();
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        Places::setProgramFolderForTests({});
     }
 
     void showTab(RibbonTab *tab)
@@ -155,6 +148,7 @@ protected:
 
     ProfileScope m_profile;
     TempFolder m_program;
+    FrameStateScope m_state{m_program.path()};
     Journal m_journal;
     FakeSdkBinding m_comm2{m_journal, true};
     FakeSdkBinding m_comm60{m_journal, true};
