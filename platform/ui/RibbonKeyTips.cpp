@@ -3,6 +3,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
 
@@ -18,11 +19,9 @@
 
 #include <set>
 
-namespace {
-
 // Hands out key tips within one level: the given ones are kept, the others made from
 // the caption so that none is a prefix of another.
-class TipAllocator
+class KeyTipAllocator
 {
 public:
     void reserve(const QString &keys)
@@ -64,6 +63,9 @@ private:
     std::set<QString> m_used;
 };
 
+
+namespace {
+
 // Runs what a control does when it is chosen by keyboard.
 std::function<void()> runControl(RibbonControl *control)
 {
@@ -90,6 +92,24 @@ std::function<void()> runControl(RibbonControl *control)
 }
 
 } // namespace
+
+// A gallery's items each get a key tip of their own, so every tool is reached.
+void RibbonKeyTips::appendControlTips(QList<Tip> &tips, KeyTipAllocator &keys, RibbonControl *control)
+{
+    auto *gallery = qobject_cast<RibbonGallery *>(control->widget());
+    if (control->type() != Ribbon::ControlType::Gallery || !gallery) {
+        tips.append({keys.allocate(control->keyTip(), control->caption()), control->widget(), runControl(control)});
+        return;
+    }
+    for (int i = 0; i < gallery->itemCount(); ++i) {
+        const int id = gallery->itemId(i);
+        QAction *action = gallery->itemAction(id);
+        tips.append({keys.allocate({}, gallery->itemCaption(id)), gallery->itemWidget(id), [action] {
+                         if (action->isEnabled())
+                             action->trigger();
+                     }});
+    }
+}
 
 RibbonKeyTips::RibbonKeyTips(RibbonBar *bar) : QObject(bar), m_bar(bar)
 {
@@ -121,7 +141,7 @@ QString RibbonKeyTips::keyTipOf(const QWidget *widget) const
 QList<RibbonKeyTips::Tip> RibbonKeyTips::tabTips()
 {
     QList<Tip> tips;
-    TipAllocator allocator;
+    KeyTipAllocator allocator;
     // The system button is F, the quick-access commands are numbered, as ribbons do.
     allocator.reserve(QStringLiteral("F"));
     tips.append({QStringLiteral("F"), m_bar->systemButtonWidget(), [this] { m_bar->showBackstage(); }});
@@ -151,7 +171,7 @@ QList<RibbonKeyTips::Tip> RibbonKeyTips::controlTips()
     RibbonTab *tab = m_bar->currentTab();
     if (!tab)
         return tips;
-    TipAllocator allocator;
+    KeyTipAllocator allocator;
     for (const RibbonGroup *group : tab->groups())
         for (const RibbonControl *control : group->controls())
             allocator.reserve(control->keyTip().toUpper());
@@ -168,8 +188,7 @@ QList<RibbonKeyTips::Tip> RibbonKeyTips::controlTips()
             continue;
         }
         for (RibbonControl *control : group->controls())
-            tips.append({allocator.allocate(control->keyTip(), control->caption()), control->widget(),
-                         runControl(control)});
+            appendControlTips(tips, allocator, control);
     }
     return tips;
 }
@@ -177,11 +196,11 @@ QList<RibbonKeyTips::Tip> RibbonKeyTips::controlTips()
 QList<RibbonKeyTips::Tip> RibbonKeyTips::popupTips(RibbonGroup *group)
 {
     QList<Tip> tips;
-    TipAllocator allocator;
+    KeyTipAllocator allocator;
     for (const RibbonControl *control : group->controls())
         allocator.reserve(control->keyTip().toUpper());
     for (RibbonControl *control : group->controls())
-        tips.append({allocator.allocate(control->keyTip(), control->caption()), control->widget(), runControl(control)});
+        appendControlTips(tips, allocator, control);
     return tips;
 }
 

@@ -20,7 +20,9 @@
 
 class QLabel;
 class QWidget;
+class KeyTipAllocator;
 class RibbonBar;
+class RibbonControl;
 class RibbonGroup;
 
 class RibbonKeyTips : public QObject
@@ -59,6 +61,7 @@ private:
     QList<Tip> popupTips(RibbonGroup *group);
     void type(const QString &key);
     void back();
+    void appendControlTips(QList<Tip> &tips, KeyTipAllocator &allocator, RibbonControl *control);
     void clearBadges();
     void placeBadges();
 

@@ -1,6 +1,8 @@
-// The main frame's ribbon in every language at the usual screen sizes: no two controls
-// overlap, every caption is shown whole, and at the smallest size every command is
-// still there, some inside the popups of collapsed groups.
+// The ribbon and panes of the running main frame: in every language at the usual
+// screen sizes no two controls overlap and every caption is shown whole, at the
+// smallest size every command is still there (some inside the popups of collapsed
+// groups); the panes' width and side; key tips; the quick-access menu; the program's
+// own icon.
 
 #include "FrameFakes.h"
 #include "ProfileScope.h"
@@ -12,16 +14,21 @@
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLookup.h"
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
+#include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/FrameLanguage.h"
+#include "shell/ui/LoadingDlg.h"
+#include "shell/ui/ProgramIcon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -111,7 +118,7 @@ void expectLaidOut(const QList<Part> &parts, QWidget *area)
                 << describe(parts[j].name, rects[j]).toStdString();
 }
 
-class RibbonGeometryTest : public ::testing::Test
+class RibbonOnFrameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -162,7 +169,7 @@ protected:
 };
 
 // The frame is built once; each language is switched to and the frame resized.
-TEST_F(RibbonGeometryTest, EveryTabFitsInEveryLanguageAtTheUsualSizes)
+TEST_F(RibbonOnFrameTest, EveryTabFitsInEveryLanguageAtTheUsualSizes)
 {
     RibbonBar *bar = m_frame->ribbonBar();
     std::set<int> stripCommands;
@@ -200,7 +207,7 @@ TEST_F(RibbonGeometryTest, EveryTabFitsInEveryLanguageAtTheUsualSizes)
 
 // On a small screen the groups at the end of a tab collapse into popups; every
 // command is still reached, in the tab or in a popup, and nothing is cut.
-TEST_F(RibbonGeometryTest, AtTheSmallestScreenEveryCommandIsStillThere)
+TEST_F(RibbonOnFrameTest, AtTheSmallestScreenEveryCommandIsStillThere)
 {
     RibbonBar *bar = m_frame->ribbonBar();
     for (int language : {LanguageTable::English, LanguageTable::Japanese, 1222, 1236}) {
@@ -251,7 +258,7 @@ namespace {
 
 // The panes take a fifth of the frame once it has its size (maximised or resized),
 // show their whole title, and move to the left in right-to-left languages.
-TEST_F(RibbonGeometryTest, PanesTakeAFifthOfTheFrameAndMoveLeftForRightToLeft)
+TEST_F(RibbonOnFrameTest, PanesTakeAFifthOfTheFrameAndMoveLeftForRightToLeft)
 {
     QDockWidget *properties = m_frame->workspaces()->pane(1280);
     QDockWidget *preview = m_frame->workspaces()->pane(300);
@@ -315,7 +322,7 @@ void typeKeys(QWidget *window, const char *keys)
 
 // Alt, a tab's key tip, then a control's key tip runs the control's command through
 // the router; Escape steps back a level at a time.
-TEST_F(RibbonGeometryTest, KeyTipsRunCommandsThroughTheRouter)
+TEST_F(RibbonOnFrameTest, KeyTipsRunCommandsThroughTheRouter)
 {
     ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::English));
     m_frame->resize(1920, 1080); // every group at full size
@@ -375,7 +382,7 @@ TEST_F(RibbonGeometryTest, KeyTipsRunCommandsThroughTheRouter)
 }
 
 // At 1024 x 768 a collapsed group's key tip opens its popup with key tips of its own.
-TEST_F(RibbonGeometryTest, KeyTipsReachIntoCollapsedGroups)
+TEST_F(RibbonOnFrameTest, KeyTipsReachIntoCollapsedGroups)
 {
     ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::English));
     m_frame->resize(1024, 768);
@@ -415,7 +422,7 @@ TEST_F(RibbonGeometryTest, KeyTipsReachIntoCollapsedGroups)
 
 // The quick-access bar keeps its default set; its menu removes and adds those
 // commands and resets the bar.
-TEST_F(RibbonGeometryTest, QuickAccessMenuAddsRemovesAndResets)
+TEST_F(RibbonOnFrameTest, QuickAccessMenuAddsRemovesAndResets)
 {
     RibbonBar *bar = m_frame->ribbonBar();
     const QList<int> defaults{57643, 57644, 57607};
@@ -447,11 +454,6 @@ TEST_F(RibbonGeometryTest, QuickAccessMenuAddsRemovesAndResets)
 
 } // namespace
 
-#include "shell/ui/CAboutDesignDlg.h"
-#include "shell/ui/LoadingDlg.h"
-#include "shell/ui/ProgramIcon.h"
-#include "platform/ui/RibbonBackstage.h"
-
 namespace {
 
 // The share of a picture's pixels close to the card icon's blue.
@@ -468,7 +470,7 @@ double cardBlueShare(const QImage &picture, const QRect &area)
 }
 
 // The splash, the About box and the backstage show the program's own card icon.
-TEST_F(RibbonGeometryTest, TheProgramsOwnIconStandsOnSplashAboutAndBackstage)
+TEST_F(RibbonOnFrameTest, TheProgramsOwnIconStandsOnSplashAboutAndBackstage)
 {
     const QImage icon = ProgramIcon::pixmap(64).toImage();
     ASSERT_FALSE(icon.isNull());
@@ -501,6 +503,38 @@ TEST_F(RibbonGeometryTest, TheProgramsOwnIconStandsOnSplashAboutAndBackstage)
     EXPECT_FALSE(newProject->action()->icon().isNull());
     WidgetShot::save(m_frame.get(), u"backstage"_s);
     m_frame->ribbonBar()->backstage()->close();
+}
+
+} // namespace
+
+namespace {
+
+// Each drawing tool of the gallery has a key tip of its own and runs its command.
+TEST_F(RibbonOnFrameTest, KeyTipsReachEveryDrawingTool)
+{
+    ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::English));
+    m_frame->resize(1920, 1080);
+    int drawn = 0;
+    m_documentCommands.add(1439, [&drawn] { ++drawn; }, [](CommandState &state) { state.enabled = true; });
+    m_frame->router().invalidate();
+    QApplication::processEvents();
+    RibbonGroup *draw = m_frame->ribbonBar()->findTab(2341)->findGroup(2335);
+    ASSERT_NE(draw, nullptr);
+    RibbonGallery *gallery = draw->gallery(1161);
+    ASSERT_NE(gallery, nullptr);
+    RibbonKeyTips *tips = m_frame->ribbonBar()->keyTips();
+    pressAlt(m_frame.get());
+    typeKeys(m_frame.get(), "H");
+    std::set<QString> keys;
+    for (int i = 0; i < gallery->itemCount(); ++i) {
+        const QString tip = tips->keyTipOf(gallery->itemWidget(gallery->itemId(i)));
+        EXPECT_FALSE(tip.isEmpty()) << gallery->itemId(i);
+        keys.insert(tip);
+    }
+    EXPECT_EQ(keys.size(), size_t(gallery->itemCount()));
+    typeKeys(m_frame.get(), tips->keyTipOf(gallery->itemWidget(1439)).toLatin1().constData());
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(tips->level(), RibbonKeyTips::Level::Off);
 }
 
 } // namespace
