@@ -69,11 +69,6 @@ RibbonGroup::RibbonGroup(int id, const QString &caption, RibbonBar *bar, QWidget
     setCaption(caption);
 }
 
-RibbonGroup::~RibbonGroup()
-{
-    // The body may sit in the popup; both are children of this group and go with it.
-}
-
 void RibbonGroup::setCaption(const QString &caption)
 {
     m_caption = caption;

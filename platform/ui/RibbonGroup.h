@@ -31,8 +31,8 @@ class RibbonGroup : public QWidget
 public:
     enum class Mode { Large, Small, Collapsed };
 
+    // The popup is a child of the group, so the body goes with the group wherever it sits.
     RibbonGroup(int id, const QString &caption, RibbonBar *bar, QWidget *parent = nullptr);
-    ~RibbonGroup() override;
 
     int id() const { return m_id; }
     QString caption() const { return m_caption; }
