@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "ProgramIcon.h"
+
 #include "foundation/texts/LanguageTable.h"
 
 #include "shell/core/FaceKitLibrary.h"
@@ -16,6 +18,7 @@
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/win/WindowMessage.h"
 
@@ -53,6 +56,7 @@ double millimetres(int pixels, int resolution)
 CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(parent), m_parts(parts)
 {
     setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     // The language commands belong to the design view; the frame answers them until
@@ -158,6 +162,7 @@ bool CMainFrame::CreateRibbon()
         return false;
     }
     m_router.invalidate();
+    m_ribbonBar->backstage()->setProgramIcon(ProgramIcon::pixmap(32, devicePixelRatioF()));
 
     // The two workspaces' panes; what they hold comes with the object properties and
     // the database parts, empty until then.
