@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <cstring>
+
 namespace {
 
 constexpr int CardWidth = 1012;
@@ -42,21 +44,23 @@ void drawBase(QPainter &painter, const DesignState &state, int side, int panelMa
     CardRenderer::drawLayer(painter, state, side, CardLayer::ColourAndBlack, panelMask, screen);
 }
 
-// One tint: the surface prepared, the layer drawn into it, the surface blended.
-template <typename Prepare>
-void composeTint(QPainter &painter, const QTransform &toDevice, QImage &surface, const DesignState &state,
-                 int side, int layer, bool screen, Prepare prepare)
+// One tint: the surface readied from its prepared copy, the layer drawn into it, the
+// surface blended.
+void composeTint(QPainter &painter, const QTransform &toDevice, CardRenderer::PanelSurfaces &surfaces,
+                 const DesignState &state, int side, int layer, bool screen, const CardRenderer::MediaMasks *masks,
+                 int flag)
 {
     const QRect card(QPoint(0, 0), CardRenderer::cardSize(state));
+    QImage &surface = surfaces.begin(layer, toDevice, card, masks, flag);
     {
         QPainter tint(&surface);
         tint.setTransform(toDevice);
-        prepare(tint, card);
         CardRenderer::drawLayer(tint, state, side, layer, AllPanels, screen);
         if (layer == CardLayer::Fluorescent)
             CardRenderer::tintFluorescentSurface(tint, card);
     }
-    CardRenderer::blendSurface(painter, surface, toDevice.mapRect(card).intersected(surface.rect()));
+    const QRect device = toDevice.mapRect(card).intersected(QRect(QPoint(0, 0), surface.size() / surface.devicePixelRatio()));
+    CardRenderer::blendSurface(painter, surface, device);
 }
 
 } // namespace
@@ -126,21 +130,19 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     painter.save();
     painter.setTransform(toDevice);
     drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
-    if (view.masks && !view.masks->card.isNull())
-        mergeCardMask(painter, card, view.masks->card);
-    if (state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay) && view.overlaySurface) {
-        composeTint(painter, toDevice, *view.overlaySurface, state, side, CardLayer::Overlay, view.screen,
-                    [&](QPainter &surface, const QRect &rect) {
-                        prepareOverlaySurface(surface, rect, view.masks, state.OverlayPanelFlag);
-                    });
+    if (view.masks && !view.masks->card.isNull()) {
+        if (view.surfaces && !view.surfaces->isNull())
+            view.surfaces->mergeCardMask(painter, toDevice, card, view.masks->card);
+        else
+            mergeCardMask(painter, card, view.masks->card);
     }
-    if (state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent) &&
-        view.fluorescentSurface) {
-        composeTint(painter, toDevice, *view.fluorescentSurface, state, side, CardLayer::Fluorescent, view.screen,
-                    [&](QPainter &surface, const QRect &rect) {
-                        prepareFluorescentSurface(surface, rect, view.masks, state.FluorescentPanelFlag);
-                    });
-    }
+    const bool tints = view.surfaces && !view.surfaces->isNull();
+    if (tints && state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay))
+        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
+                    state.OverlayPanelFlag);
+    if (tints && state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent))
+        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen,
+                    view.masks, state.FluorescentPanelFlag);
     if (isWideCard(state))
         darkenWideCardBand(painter, card.size());
     painter.restore();
@@ -204,7 +206,8 @@ void CardRenderer::blendSurface(QPainter &painter, const QImage &surface, const 
     painter.save();
     painter.resetTransform();
     painter.setOpacity(TintAlpha / 255.0);
-    painter.drawImage(deviceRect.topLeft(), surface, deviceRect);
+    const qreal r = surface.devicePixelRatio();
+    painter.drawImage(QRectF(deviceRect), surface, QRectF(QPointF(deviceRect.topLeft()) * r, QSizeF(deviceRect.size()) * r));
     painter.restore();
 }
 
@@ -219,5 +222,72 @@ void CardRenderer::darkenWideCardBand(QPainter &painter, const QSize &card)
     for (const QRect &band : {QRect(0, 0, w, b), QRect(0, b, b, h - 2 * b), QRect(w - b, b, b, h - 2 * b),
                               QRect(0, h - b, w, b)})
         painter.fillRect(band, Qt::black);
+    painter.restore();
+}
+
+void CardRenderer::PanelSurfaces::resize(const QSize &devicePixels, qreal pixelRatio)
+{
+    const QSize size = devicePixels.expandedTo(QSize(1, 1));
+    for (Tint &tint : m_tints) {
+        for (QImage *image : {&tint.surface, &tint.prepared}) {
+            *image = QImage(size, QImage::Format_RGB32);
+            image->setDevicePixelRatio(pixelRatio);
+        }
+        tint.valid = false;
+    }
+    m_inverseCardMask = QImage(size, QImage::Format_RGB32);
+    m_inverseCardMask.setDevicePixelRatio(pixelRatio);
+    m_maskValid = false;
+}
+
+QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice, const QRect &card,
+                                           const MediaMasks *masks, int flag)
+{
+    Tint &tint = m_tints[layer == CardLayer::Fluorescent ? 1 : 0];
+    const QImage *panelMask = masks ? (layer == CardLayer::Fluorescent ? &masks->fluorescent : &masks->overlay) : nullptr;
+    const qint64 cardKey = masks ? masks->card.cacheKey() : 0;
+    const qint64 panelKey = panelMask ? panelMask->cacheKey() : 0;
+    if (!tint.valid || tint.transform != toDevice || tint.card != card || tint.cardMaskKey != cardKey ||
+        tint.panelMaskKey != panelKey || tint.flag != flag) {
+        QPainter prepare(&tint.prepared);
+        prepare.setTransform(toDevice);
+        if (layer == CardLayer::Fluorescent)
+            prepareFluorescentSurface(prepare, card, masks, flag);
+        else
+            prepareOverlaySurface(prepare, card, masks, flag);
+        tint.transform = toDevice;
+        tint.card = card;
+        tint.cardMaskKey = cardKey;
+        tint.panelMaskKey = panelKey;
+        tint.flag = flag;
+        tint.valid = true;
+    }
+    // Same size and format: a plain copy of the pixels, no allocation.
+    std::memcpy(tint.surface.bits(), tint.prepared.constBits(), std::size_t(tint.surface.sizeInBytes()));
+    return tint.surface;
+}
+
+void CardRenderer::PanelSurfaces::mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card,
+                                                const QImage &cardMask)
+{
+    if (!m_maskValid || m_maskTransform != toDevice || m_maskCard != card || m_maskKey != cardMask.cacheKey()) {
+        // Black (no change under OR) everywhere but the mapped card mask, inverted.
+        m_inverseCardMask.fill(Qt::black);
+        QPainter prepare(&m_inverseCardMask);
+        prepare.setTransform(toDevice);
+        prepare.setCompositionMode(QPainter::RasterOp_NotSource);
+        prepare.drawImage(card, cardMask);
+        m_maskTransform = toDevice;
+        m_maskCard = card;
+        m_maskKey = cardMask.cacheKey();
+        m_maskValid = true;
+    }
+    const QRect device = toDevice.mapRect(card).intersected(
+        QRect(QPoint(0, 0), m_inverseCardMask.size() / m_inverseCardMask.devicePixelRatio()));
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    const qreal r = m_inverseCardMask.devicePixelRatio();
+    painter.drawImage(QRectF(device), m_inverseCardMask, QRectF(QPointF(device.topLeft()) * r, QSizeF(device.size()) * r));
     painter.restore();
 }

@@ -40,14 +40,48 @@ struct MediaMasks {
     QImage fluorescent;
 };
 
+// The overlay and fluorescent surfaces of a view, the size of its device, with their
+// prepared contents: the mask composition runs again only when the mapping, the masks
+// or the flags change, and every paint starts a surface from its prepared copy. The
+// card mask is kept mapped to the device the same way. Made on resize, never per paint.
+class PanelSurfaces
+{
+public:
+    void resize(const QSize &devicePixels, qreal pixelRatio);
+    bool isNull() const { return m_tints[0].surface.isNull(); }
+
+    // The surface of an overlay or fluorescent layer, prepared for the card at this
+    // mapping; objects are drawn into it, then it is blended.
+    QImage &begin(int layer, const QTransform &toDevice, const QRect &card, const MediaMasks *masks, int flag);
+    // The card mask merged onto the painter's device (white where the mask is black).
+    void mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card, const QImage &cardMask);
+
+private:
+    struct Tint {
+        QImage surface;
+        QImage prepared;
+        QTransform transform;
+        QRect card;
+        qint64 cardMaskKey = 0;
+        qint64 panelMaskKey = 0;
+        int flag = -1;
+        bool valid = false;
+    };
+    Tint m_tints[2];
+    QImage m_inverseCardMask;
+    QTransform m_maskTransform;
+    QRect m_maskCard;
+    qint64 m_maskKey = 0;
+    bool m_maskValid = false;
+};
+
 // How a side is drawn.
 struct SideView {
     int panelMask = 0xF;              // panels of layer 0 drawn, and which tints show
     bool screen = false;              // on-screen decorations (captions, field names)
     bool showBackground = true;       // the side's background picture object
     const MediaMasks *masks = nullptr;
-    QImage *overlaySurface = nullptr; // tints need their surface
-    QImage *fluorescentSurface = nullptr;
+    PanelSurfaces *surfaces = nullptr; // the tints need them
 };
 
 // Draws the objects of one layer whose panel is in panelMask, head first; deleted

@@ -197,12 +197,11 @@ TEST(CardRendererTest, OverlayAndFluorescentShowAsTintsNotAsColour)
     EXPECT_EQ(printed.pixel(600, 400), qRgb(255, 255, 255));
 
     QImage screen(1012, 636, QImage::Format_RGB32);
-    QImage overlay(screen.size(), QImage::Format_RGB32);
-    QImage fluorescent(screen.size(), QImage::Format_RGB32);
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(screen.size(), 1.0);
     CardRenderer::SideView view;
     view.screen = true;
-    view.overlaySurface = &overlay;
-    view.fluorescentSurface = &fluorescent;
+    view.surfaces = &surfaces;
     {
         QPainter painter(&screen);
         CardRenderer::composeSide(painter, QTransform(), state, 0, view);
@@ -254,6 +253,30 @@ TEST(CardRendererTest, LargerCardDarkensItsEdgeBandOnce)
     }
 }
 
+// The prepared surfaces follow the masks, the flags and the mapping; a paint after a
+// change never shows the previous composition.
+TEST(CardRendererTest, PreparedSurfacesFollowTheirInputs)
+{
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(QSize(8, 2), 1.0);
+    CardRenderer::MediaMasks masks;
+    masks.card = maskRow("WWBB");
+    masks.overlay = maskRow("WBWB");
+    const QRect card(0, 0, 4, 1);
+    const auto row = [&](const QImage &surface, int scale) { return readRow(surface, 4, scale); };
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0), 1), "WBWW");
+    // Objects drawn into the surface do not stay for the next paint.
+    surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0).fill(Qt::red);
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0), 1), "WBWW");
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 1), 1), "BWWW") << "flag";
+    masks.overlay = maskRow("BBBB");
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 1), 1), "WWWW") << "mask";
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform::fromScale(2, 2), card, &masks, 1), 2), "WWWW")
+        << "mapping";
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Fluorescent, QTransform(), card, nullptr, 0), 1), "BBBB")
+        << "the fluorescent surface is its own";
+}
+
 TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
 {
     DesignState state;
@@ -263,6 +286,7 @@ TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
     masks.card.fill(Qt::white);
     // A chip cut-out at the left.
     QPainter(&masks.card).fillRect(QRect(100, 200, 150, 120), Qt::black);
+    // Straight onto the card, and through the view's prepared mask at 50 %.
     QImage screen(1012, 636, QImage::Format_RGB32);
     CardRenderer::SideView view;
     view.masks = &masks;
@@ -272,4 +296,16 @@ TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
     }
     EXPECT_EQ(screen.pixel(150, 250), qRgb(255, 255, 255));
     EXPECT_EQ(screen.pixel(50, 50), qRgb(255, 0, 0));
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(screen.size(), 1.0);
+    view.surfaces = &surfaces;
+    view.panelMask = Panel::Colour;
+    screen.fill(Qt::green);
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform::fromScale(0.5, 0.5), state, 0, view);
+    }
+    EXPECT_EQ(screen.pixel(75, 125), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(25, 25), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(600, 400), qRgb(0, 255, 0)) << "nothing outside the card";
 }

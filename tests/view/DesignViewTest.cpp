@@ -415,3 +415,68 @@ TEST_F(DesignViewTest, ContextMenuOfTheViewCarriesTheModelsStates)
     EXPECT_EQ(ViewGlobals::instance().PastePoint.x, 50);
     EXPECT_EQ(ViewGlobals::instance().PastePoint.y, 30);
 }
+
+TEST_F(DesignViewTest, TheCardIsCentredWhenItFitsAndReachableWhenItDoesNot)
+{
+    start();
+    model().setZoom(100);
+    struct Case {
+        QSize viewport;
+        POINT origin;
+    };
+    // A viewport exactly the card's size puts the card at (0, 0); a smaller one keeps a
+    // 10-pixel margin and scrolls over the card plus 20 pixels, so no part is cut off.
+    const Case cases[] = {{{1012, 636}, {0, 0}}, {{1112, 736}, {50, 50}}, {{1113, 737}, {50, 50}},
+                          {{600, 400}, {10, 10}}, {{1100, 500}, {44, 10}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.viewport.width()) + "x" + std::to_string(c.viewport.height()));
+        view().setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view().setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view().resize(c.viewport);
+        ASSERT_EQ(view().viewport()->size(), c.viewport);
+        const POINT origin = view().cardOriginClient();
+        EXPECT_EQ(origin.x, c.origin.x);
+        EXPECT_EQ(origin.y, c.origin.y);
+        if (c.viewport.width() < 1012) {
+            EXPECT_EQ(view().horizontalScrollBar()->maximum(), 1012 + 20 - c.viewport.width());
+            view().horizontalScrollBar()->setValue(view().horizontalScrollBar()->maximum());
+            const QPoint last = QPoint(c.viewport.width() - 11, 0);
+            EXPECT_EQ(view().clientToDesign(last).x, 1011) << "the card's last column is on screen";
+        }
+    }
+}
+
+TEST_F(DesignViewTest, ObjectsOnPanelsTheSideLacksAreNotDrawn)
+{
+    DesignState &state = model().state();
+    state.SideInUse = {1, 1, 0, 0};
+    state.PanelAllowed[1] = {0, 1, 0, 0};
+    // Read from a file made for another printer: colour and fluorescent objects on a
+    // side that prints black only.
+    add(state, 1, ObjectType::Rectangle, Panel::Colour, RECT{100, 100, 300, 300}, RGB(255, 0, 0));
+    add(state, 1, ObjectType::Rectangle, Panel::Fluorescent, RECT{400, 100, 600, 300}, 0);
+    add(state, 1, ObjectType::Rectangle, Panel::Black, RECT{700, 100, 900, 300}, 0);
+    view().resize(1100, 760);
+    start();
+    model().setZoom(100);
+    model().SetCurrentSide(1, 0xF, 1, true);
+    EXPECT_EQ(model().SidePanelMask[1], Panel::Black);
+    const QImage image = shot(QStringLiteral("view_side1_black_only"));
+    EXPECT_EQ(image.pixel(clientOf(POINT{200, 200})), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(clientOf(POINT{500, 200})), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(clientOf(POINT{800, 200})), qRgb(0, 0, 0));
+}
+
+TEST_F(DesignViewTest, CommandsWithNothingSelectedChangeNothing)
+{
+    start();
+    const auto &layers = model().state().LayerObjectLists[0];
+    add(model().state(), 0, ObjectType::Rectangle, Panel::Colour, RECT{10, 10, 50, 50}, 0);
+    for (int id : {PanelBlack, PanelOverlay, BarcodeFitWidth, TextDrawAll, TextWrap}) {
+        SCOPED_TRACE(id);
+        (*view().commands()->runOf(id))();
+        EXPECT_TRUE(CUndo::global().undoList().empty());
+        EXPECT_FALSE(model().isModified());
+        EXPECT_EQ(layers[0].size(), 1u);
+    }
+}

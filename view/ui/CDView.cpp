@@ -312,8 +312,9 @@ void CDView::ReCreateMask()
 
 void CDView::placeFrame()
 {
-    // Only a design opened without a project places the frame.
-    if (!m_frame || m_model.document().NewDesignFlag != 0)
+    // Without a project the design places the frame where the operator left it (the
+    // project life cycle sets the skip flag when a project opens).
+    if (!m_frame)
         return;
     if (!m_frame->takeSkipPlacement()) {
         QRect rect = m_frame->savedPlacementRect();
@@ -454,10 +455,9 @@ void CDView::makeSurfaces()
     const QSize size = viewport()->size() * ratio;
     if (m_back.size() == size && !m_back.isNull())
         return;
-    for (QImage *surface : {&m_back, &m_overlaySurface, &m_fluorescentSurface}) {
-        *surface = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        surface->setDevicePixelRatio(ratio);
-    }
+    m_back = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_back.setDevicePixelRatio(ratio);
+    m_surfaces.resize(size, ratio);
 }
 
 void CDView::resizeEvent(QResizeEvent *event)
@@ -512,8 +512,7 @@ void CDView::paintCard(QPainter &painter)
     view.screen = true;
     view.showBackground = m_model.BackgroundShown[s] != 0;
     view.masks = &m_masks[s];
-    view.overlaySurface = &m_overlaySurface;
-    view.fluorescentSurface = &m_fluorescentSurface;
+    view.surfaces = &m_surfaces;
     CardRenderer::composeSide(painter, toDevice, state, side, view);
 
     painter.save();
@@ -564,26 +563,32 @@ bool CDView::viewportEvent(QEvent *event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void CDView::mousePressEvent(QMouseEvent *event)
+void CDView::routeButton(QMouseEvent *event, ToolButtonHandler left, ToolButtonHandler right)
 {
     const POINT p = clientToDesign(event->position().toPoint());
     const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
-        currentTool().OnLButtonDown(flags, p);
+        (currentTool().*left)(flags, p);
     else if (event->button() == Qt::RightButton)
-        currentTool().OnRButtonDown(flags, p);
+        (currentTool().*right)(flags, p);
+}
+
+void CDView::mousePressEvent(QMouseEvent *event)
+{
+    routeButton(event, &CToolBase::OnLButtonDown, &CToolBase::OnRButtonDown);
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CDView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const POINT p = clientToDesign(event->position().toPoint());
-    const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
-    if (event->button() == Qt::LeftButton)
-        currentTool().OnLButtonUp(flags, p);
-    else if (event->button() == Qt::RightButton)
-        currentTool().OnRButtonUp(flags, p);
+    routeButton(event, &CToolBase::OnLButtonUp, &CToolBase::OnRButtonUp);
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CDView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    routeButton(event, &CToolBase::OnLButtonDblClk, &CToolBase::OnRButtonDblClk);
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void CDView::mouseMoveEvent(QMouseEvent *event)
@@ -591,17 +596,6 @@ void CDView::mouseMoveEvent(QMouseEvent *event)
     currentTool().OnMouseMove(mouseFlags(event->buttons(), event->modifiers()),
                               clientToDesign(event->position().toPoint()));
     QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void CDView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    const POINT p = clientToDesign(event->position().toPoint());
-    const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
-    if (event->button() == Qt::LeftButton)
-        currentTool().OnLButtonDblClk(flags, p);
-    else if (event->button() == Qt::RightButton)
-        currentTool().OnRButtonDblClk(flags, p);
-    QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void CDView::wheelEvent(QWheelEvent *event)

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 
+class CToolBase;
 class DesignViewModel;
 class FrameServices;
 class QMenu;
@@ -96,6 +97,9 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    using ToolButtonHandler = void (CToolBase::*)(unsigned, POINT);
+    // A button message to the current tool's handler of that button, in design units.
+    void routeButton(QMouseEvent *event, ToolButtonHandler left, ToolButtonHandler right);
     void addCommands();
     void addShortcuts();
     void runShortcut(int command);
@@ -113,8 +117,7 @@ private:
     std::function<int()> m_projectKind;
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
     QImage m_back;
-    QImage m_overlaySurface;
-    QImage m_fluorescentSurface;
+    CardRenderer::PanelSurfaces m_surfaces;
     std::array<CardRenderer::MediaMasks, 4> m_masks;
     ToolCursor::Shape m_cursorShape = ToolCursor::Arrow;
 };
