@@ -48,6 +48,8 @@ public:
     // (read and cleared), the saved placement, and putting the frame there.
     virtual bool takeSkipPlacement() = 0;
     virtual QRect savedPlacementRect() const = 0;
+    // The frame was maximised when the placement was saved.
+    virtual bool savedPlacementMaximised() const = 0;
     virtual void placeFrame(const QRect &rect, bool maximised) = 0;
     virtual void activateFrame() = 0;
 };

@@ -115,6 +115,7 @@ public:
     void createDBView() override;
     bool takeSkipPlacement() override;
     QRect savedPlacementRect() const override;
+    bool savedPlacementMaximised() const override { return m_savedPlacement.isMax != 0; }
     void placeFrame(const QRect &rect, bool maximised) override;
     void activateFrame() override;
     // The next design opened places the frame no more (a project open sets it).

@@ -176,6 +176,12 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^no printer control in this build"_s},
         {u"CDView::OnInitialUpdate"_s, u"^no device environment in this build"_s},
         {u"CDView::OnInitialUpdate"_s, u"^Printer Name = $"_s},
+        // No placement saved yet: the frame stays maximised.
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - X : -?\\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - Y : -?\\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - width : \\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - height : \\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
     };

@@ -36,6 +36,8 @@
 #include "TempFolder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -478,5 +480,46 @@ TEST_F(DesignViewTest, CommandsWithNothingSelectedChangeNothing)
         EXPECT_TRUE(CUndo::global().undoList().empty());
         EXPECT_FALSE(model().isModified());
         EXPECT_EQ(layers[0].size(), 1u);
+    }
+}
+
+TEST_F(DesignViewTest, InitialUpdatePlacesTheFrameUnlessToldToSkip)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *name;
+        QRect saved;
+        bool savedMaximised;
+        bool skip;
+        bool placed;
+        bool maximised;
+    };
+    const QSize big = area.size() - QSize(20, 20);
+    const bool bigIsSmall = big.width() < 1000 || big.height() < 800;
+    const Case cases[] = {
+        {"a saved window fitting the screen", QRect(QPoint(5, 5), big), false, false, true, bigIsSmall},
+        {"closed maximised", QRect(QPoint(5, 5), big), true, false, true, true},
+        {"too small a window", QRect(0, 0, 900, 700), false, false, true, true},
+        {"larger than the screen is cut to it", QRect(0, 0, 5000, 4000), false, false, true,
+         area.width() < 1000 || area.height() < 800},
+        {"a project open asked to skip", QRect(0, 0, 900, 700), false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.placed.clear();
+        frame.saved = c.saved;
+        frame.savedMaximised = c.savedMaximised;
+        frame.skipPlacement = c.skip;
+        const int activations = frame.activations;
+        start();
+        ASSERT_EQ(frame.placed.size(), c.placed ? 1u : 0u);
+        EXPECT_EQ(frame.activations, activations + 1);
+        EXPECT_FALSE(frame.skipPlacement) << "the skip flag is used once";
+        if (!c.placed)
+            continue;
+        const QRect placed = frame.placed[0].first;
+        EXPECT_EQ(placed.size(), c.saved.size().boundedTo(area.size()));
+        EXPECT_EQ(placed.center(), area.center());
+        EXPECT_EQ(frame.placed[0].second, c.maximised);
     }
 }

@@ -24,6 +24,7 @@
 #include "foundation/texts/TextDatabase.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGallery.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
@@ -136,6 +137,17 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     const QString termB = Utils::GetResString(2320);
     ASSERT_FALSE(termB.isEmpty());
     EXPECT_TRUE(captionHas(frame, 1295, termB)) << "page 1 uses ribbon type 9";
+
+    // The drawing-tool gallery's second click on the active tool ends drawing.
+    RibbonGallery *gallery = nullptr;
+    for (RibbonControl *control : frame.ribbonBar()->findControls(1161))
+        if (auto *g = qobject_cast<RibbonGallery *>(control->widget()))
+            gallery = g;
+    ASSERT_NE(gallery, nullptr);
+    Q_EMIT gallery->itemTriggered(1441);
+    EXPECT_EQ(workspace.model().activeShapeKind(), 5);
+    Q_EMIT gallery->itemTriggered(1441);
+    EXPECT_EQ(workspace.model().activeShapeKind(), -1);
 
     ASSERT_TRUE(frame.SetLanguage(LanguageTable::Japanese));
     spin(100);

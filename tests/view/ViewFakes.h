@@ -41,6 +41,7 @@ public:
     void createDBView() override { databaseView = true; }
     bool takeSkipPlacement() override { return std::exchange(skipPlacement, false); }
     QRect savedPlacementRect() const override { return saved; }
+    bool savedPlacementMaximised() const override { return savedMaximised; }
     void placeFrame(const QRect &rect, bool maximised) override { placed.push_back({rect, maximised}); }
     void activateFrame() override { ++activations; }
 
@@ -59,6 +60,7 @@ public:
     bool databaseView = false;
     bool skipPlacement = false;
     QRect saved;
+    bool savedMaximised = false;
     std::vector<std::pair<QRect, bool>> placed;
     int activations = 0;
 };

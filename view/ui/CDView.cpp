@@ -322,7 +322,9 @@ void CDView::placeFrame()
             const QRect area = window()->screen()->availableGeometry();
             rect.setSize(rect.size().boundedTo(area.size()));
             rect.moveCenter(area.center());
-            const bool maximise = rect.width() < 1000 || rect.height() < 800;
+            // Too small a window, or one closed maximised, opens maximised.
+            const bool maximise =
+                rect.width() < 1000 || rect.height() < 800 || m_frame->savedPlacementMaximised();
             constexpr QStringView tag = u"CDView::OnInitialUpdate";
             Utils::WriteLog(tag, u"WINDOW SIZE - X : %d", rect.x());
             Utils::WriteLog(tag, u"WINDOW SIZE - Y : %d", rect.y());
