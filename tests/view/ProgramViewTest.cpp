@@ -36,6 +36,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,15 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     const QString termB = Utils::GetResString(2320);
     ASSERT_FALSE(termB.isEmpty());
     EXPECT_TRUE(captionHas(frame, 1295, termB)) << "page 1 uses ribbon type 9";
+
+    // The ribbon's zoom box: a typed zoom and Enter.
+    const QList<RibbonControl *> boxes = frame.ribbonBar()->findControls(1484);
+    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_NE(boxes.first()->lineEdit(), nullptr);
+    boxes.first()->lineEdit()->setText(QStringLiteral("150"));
+    Q_EMIT boxes.first()->lineEdit()->returnPressed();
+    EXPECT_EQ(workspace.model().zoomPercent(), 150);
+    EXPECT_EQ(boxes.first()->editText(), QStringLiteral("150 %"));
 
     // The drawing-tool gallery's second click on the active tool ends drawing.
     RibbonGallery *gallery = nullptr;

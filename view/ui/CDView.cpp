@@ -548,14 +548,14 @@ void CDView::drawGrid(QPainter &painter, const QTransform &toDevice)
 {
     const int step = ZoomRules::gridStep(m_model.zoomPercent());
     const QSize card = cardSize();
-    QPolygon dots;
-    dots.reserve((card.width() / step + 1) * (card.height() / step + 1));
+    // The dot buffer keeps its capacity from paint to paint.
+    m_gridDots.resize(0);
     for (int y = 0; y < card.height(); y += step)
         for (int x = 0; x < card.width(); x += step)
-            dots << toDevice.map(QPoint(x, y));
+            m_gridDots.append(toDevice.map(QPoint(x, y)));
     painter.save();
     painter.setPen(QPen(QColor::fromRgb(CardRenderer::GridColour), 0));
-    painter.drawPoints(dots);
+    painter.drawPoints(m_gridDots);
     painter.restore();
 }
 

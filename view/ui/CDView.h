@@ -17,6 +17,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPolygon>
 
 #include <array>
 #include <functional>
@@ -118,6 +119,7 @@ private:
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
     QImage m_back;
     CardRenderer::PanelSurfaces m_surfaces;
+    QPolygon m_gridDots;
     std::array<CardRenderer::MediaMasks, 4> m_masks;
     ToolCursor::Shape m_cursorShape = ToolCursor::Arrow;
 };
