@@ -36,6 +36,7 @@
 #include "TempFolder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
@@ -522,4 +523,16 @@ TEST_F(DesignViewTest, InitialUpdatePlacesTheFrameUnlessToldToSkip)
         EXPECT_EQ(placed.center(), area.center());
         EXPECT_EQ(frame.placed[0].second, c.maximised);
     }
+}
+
+// A clipboard that another program took forgets where our last copy came from.
+TEST_F(DesignViewTest, ClipboardOwnerChangeResetsThePastePlacement)
+{
+    start();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("ours"));
+    ViewGlobals::instance().PastePlacement = RECT{10, 20, 30, 40};
+    view().clipboardChanged();
+    const bool kept = ViewGlobals::instance().PastePlacement.right == 30;
+    EXPECT_EQ(kept, clipboard->ownsClipboard());
 }

@@ -559,12 +559,6 @@ void CDView::drawGrid(QPainter &painter, const QTransform &toDevice)
     painter.restore();
 }
 
-bool CDView::viewportEvent(QEvent *event)
-{
-    // Painting is all in paintEvent; the background is never erased.
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
 void CDView::routeButton(QMouseEvent *event, ToolButtonHandler left, ToolButtonHandler right)
 {
     const POINT p = clientToDesign(event->position().toPoint());

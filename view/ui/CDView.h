@@ -95,7 +95,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
 
 private:
     using ToolButtonHandler = void (CToolBase::*)(unsigned, POINT);
