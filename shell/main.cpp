@@ -13,6 +13,9 @@
 #include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SpoolerDevModeSeed.h"
 #include "printer/SdkTables.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignOnlyLifeCycle.h"
+#include "view/ui/DesignWorkspace.h"
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +38,10 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
+    // The design workspace; the printer control part is not in this build yet.
+    DesignWorkspace design(nullptr, nullptr, nullptr);
+    parts.designView = &design.view();
+    parts.projects = &design.lifeCycle();
     int exitCode = 0;
     {
         CDApp theApp(parts);

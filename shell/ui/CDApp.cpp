@@ -106,6 +106,8 @@ bool CDApp::InitInstance(const QStringList &arguments)
             return false;
         }
     } else {
+        if (m_parts.projects)
+            m_parts.projects->newDesign();
         Utils::WriteLog(u"CMainFrame::CreateWizard", u"CreateWizard");
         if (Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES")
             m_frame->startAutoTemplateTimer();

@@ -93,6 +93,7 @@ class FakeProjects : public ProjectLifeCycle
 {
 public:
     explicit FakeProjects(Journal &journal) : m_journal(journal) {}
+    void newDesign() override { m_journal.push_back("new design"); }
     bool openProject(const QString &path) override
     {
         opened.append(path);

@@ -191,7 +191,9 @@ TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
     EXPECT_EQ(top.bottom() + 1, view.top());
     EXPECT_EQ(top.left(), view.left());
     EXPECT_EQ(left.right() + 1, view.left());
-    EXPECT_EQ(left.top(), view.top());
+    // The left ruler's scale counts from the top ruler's top edge: it fills the corner.
+    EXPECT_EQ(left.top(), top.top());
+    EXPECT_EQ(left.bottom(), view.bottom());
     EXPECT_GT(status.top(), view.bottom());
     EXPECT_GT(view.width(), frame.width() / 2);
 
