@@ -111,7 +111,7 @@ TEST_F(ViewModelTest, InitialUpdateStartsEverySideWithColourAndBlack)
     EXPECT_EQ(model().SideCurrentPanel[3], 2) << "and gets black as its panel";
     EXPECT_EQ(ViewGlobals::instance().CurrentTool, &ViewGlobals::instance().SelectTool());
     EXPECT_EQ(frame.panelTermUpdates, 1);
-    EXPECT_EQ(frame.fillColor, model().defaults.drawing.fillColor);
+    EXPECT_EQ(frame.fillColour, model().defaults.drawing.fillColor);
     EXPECT_TRUE(frame.databaseView);
     EXPECT_TRUE(model().initialised);
 }

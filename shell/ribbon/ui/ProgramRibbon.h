@@ -63,6 +63,14 @@ public:
     QString fontFaceText(int currentTabId) const;
     void setFontFaceText(const QString &text);
     void setFontSizeText(int size);
+    // The current tab's font size combo as a number; 0 when it holds none.
+    int fontSize(int currentTabId) const;
+    // The font face combos' list (font faces or barcode type names); the typed text stays.
+    void setFontList(const QStringList &names);
+    bool fontComboFocused(int id) const;
+    // The controls that show a setting take the caption of the command now in effect
+    // (the font size unit's popup shows "pixel" or "point").
+    void updateTabForId(int id);
     void updateDrawingToolGallery(int shapeKind);
 
     int databaseTabId() const { return m_databaseTab; }
