@@ -13,7 +13,7 @@
 #include "document/DesignState.h"
 #include "document/editing/FakeEditingHost.h"
 
-#include "platform/archive/Archive.h"
+#include "DesignFingerprint.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -60,31 +60,11 @@ protected:
             host.addToSelection(o, true);
     }
 
-    static QByteArray stored(const CWObj &obj, DesignState &design)
-    {
-        ArchiveWriter w;
-        w.setFileVersion(ProgramFileVersion);
-        Archive ar(w);
-        const_cast<CWObj &>(obj).Serialize(ar, design);
-        QByteArray bytes = w.data();
-        bytes.append(obj.isDeleted() ? 'D' : 'L');
-        return bytes;
-    }
+    static QByteArray stored(const CWObj &obj, DesignState &design) { return storedObject(obj, design); }
 
     QByteArray fingerprint()
     {
-        QByteArray out;
-        for (int s = 0; s < CardSide::Count; ++s) {
-            for (int l = 0; l < CardLayer::Count; ++l) {
-                out.append("|list ").append(QByteArray::number(s * 3 + l)).append(':');
-                for (const auto &o : state.LayerObjectLists[size_t(s)][size_t(l)])
-                    out.append(stored(*o, state)).append(';');
-            }
-            const SideBackground &bg = state.BackgroundObjectLists[size_t(s)];
-            out.append("|bg ").append(QByteArray::number(qulonglong(bg.color))).append(':');
-            for (const auto &o : bg.objects)
-                out.append(stored(*o, state)).append(bg.current == o.get() ? "*" : ";");
-        }
+        QByteArray out = designFingerprint(state);
         out.append("|sel:");
         for (CWObj *o : state.SelectionList)
             out.append(QByteArray::number(quintptr(o))).append(',');
