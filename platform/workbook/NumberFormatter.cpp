@@ -1,5 +1,6 @@
 #include "platform/workbook/NumberFormatter.h"
 
+#include "platform/workbook/JapaneseEra.h"
 #include "platform/workbook/SerialDate.h"
 
 #include <cmath>
@@ -11,6 +12,28 @@ namespace {
 const char *const monthNames[12] = {"January", "February", "March", "April", "May", "June", "July",
                                     "August", "September", "October", "November", "December"};
 const char *const dayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// AM/PM in the languages that have words of their own for it.
+struct DayHalfWords
+{
+    FormatLanguage language;
+    const char16_t *am;
+    const char16_t *pm;
+};
+
+constexpr DayHalfWords dayHalfWords[] = {
+    {FormatLanguage::Japanese, u"\u5348\u524D", u"\u5348\u5F8C"},
+    {FormatLanguage::Korean, u"\uC624\uC804", u"\uC624\uD6C4"},
+    {FormatLanguage::Chinese, u"\u4E0A\u5348", u"\u4E0B\u5348"},
+};
+
+QString dayHalf(FormatLanguage language, bool morning)
+{
+    for (const DayHalfWords &words : dayHalfWords)
+        if (words.language == language)
+            return QString::fromUtf16(morning ? words.am : words.pm);
+    return morning ? QStringLiteral("AM") : QStringLiteral("PM");
+}
 
 bool isPlaceholder(FormatToken::Kind kind)
 {
@@ -77,6 +100,75 @@ QString zeroPadded(qint64 value, int width)
 {
     return QString::number(value).rightJustified(width, u'0');
 }
+
+// A magnitude as its significant digits d.ddd times ten to `exponent`, cut to the 15
+// digits a spreadsheet keeps and rounded half up to `keep` digits; trailing zeros are
+// dropped, and nothing is left when the rounding leaves no digit.
+struct Significand
+{
+    std::string digits;
+    int exponent = 0;
+
+    static Significand of(double magnitude, int keep)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+        Significand result;
+        result.digits += buffer[0];
+        result.digits.append(buffer + 2, 14);
+        result.exponent = std::atoi(buffer + 17);
+        if (keep < 0)
+            return {};
+        if (keep < 15) {
+            const bool roundUp = result.digits[size_t(keep)] >= '5';
+            result.digits.resize(size_t(keep));
+            if (roundUp) {
+                size_t i = result.digits.size();
+                while (i > 0 && result.digits[i - 1] == '9')
+                    result.digits[--i] = '0';
+                if (i == 0) {
+                    // 9.99 up to 10: one more place, and 0.5 at the last kept place up to 1.
+                    result.digits.insert(0, 1, '1');
+                    ++result.exponent;
+                } else {
+                    ++result.digits[i - 1];
+                }
+            }
+        }
+        const size_t last = result.digits.find_last_not_of('0');
+        result.digits.resize(last == std::string::npos ? 0 : last + 1);
+        return result;
+    }
+
+    // "123.45", "0.00012": the digits placed around the point.
+    void appendDecimal(QString &out) const
+    {
+        const int length = int(digits.size());
+        if (exponent < 0) {
+            out += u"0.";
+            out += QString(-exponent - 1, u'0');
+            out += QLatin1String(digits.data(), length);
+            return;
+        }
+        out += QLatin1String(digits.data(), std::min(length, exponent + 1));
+        if (length <= exponent + 1) {
+            out += QString(exponent + 1 - length, u'0');
+            return;
+        }
+        out += u'.';
+        out += QLatin1String(digits.data() + exponent + 1, length - exponent - 1);
+    }
+
+    // "1.23457" of 1.23457E+19.
+    void appendMantissa(QString &out) const
+    {
+        out += QLatin1Char(digits[0]);
+        if (digits.size() > 1) {
+            out += u'.';
+            out += QLatin1String(digits.data() + 1, qsizetype(digits.size()) - 1);
+        }
+    }
+};
 
 class SectionRenderer
 {
@@ -369,9 +461,24 @@ QString SectionRenderer::dateTime(double v) const
     const int hour = int(secondOfDay / 3600);
     const int minute = int(secondOfDay / 60 % 60);
     const int second = int(secondOfDay % 60);
+    const JapaneseEra *era = JapaneseEra::of(date->year, date->month, date->day);
     QString out;
-    for (const FormatToken &token : m_tokens) {
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        const FormatToken &token = m_tokens[i];
         switch (token.kind) {
+        case FormatToken::EraName:
+            // Before the first era there is no era to name; the year is Gregorian.
+            if (era)
+                out += token.count == 1 ? era->letterText() : token.count == 2 ? era->firstCharacter() : era->nameText();
+            break;
+        case FormatToken::EraYear: {
+            const int year = era ? era->yearOf(date->year) : date->year;
+            // The first year of an era is written 元年, not 1年.
+            const bool gannen = era && year == 1 && i + 1 < m_tokens.size()
+                             && m_tokens[i + 1].kind == FormatToken::Literal && m_tokens[i + 1].text.startsWith(u'\u5E74');
+            out += gannen ? QStringLiteral("\u5143") : zeroPadded(year, token.count);
+            break;
+        }
         case FormatToken::Year:
             out += token.count <= 2 ? zeroPadded(date->year % 100, 2) : zeroPadded(date->year, 4);
             break;
@@ -411,7 +518,7 @@ QString SectionRenderer::dateTime(double v) const
             break;
         case FormatToken::AmPm:
             if (token.count == 2)
-                out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+                out += dayHalf(m_section.language, hour < 12);
             else
                 out += hour < 12 ? token.text.at(0) : token.text.at(2);
             break;
@@ -454,31 +561,29 @@ QString NumberFormatter::general(double value)
     if (value == 0)
         return QStringLiteral("0");
     const double magnitude = std::fabs(value);
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (magnitude >= 1e11 || magnitude < 1e-9) {
-        int exponent = int(std::floor(std::log10(magnitude)));
-        Digits mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
-        if (mantissa.integer.size() > 1) {
-            ++exponent;
-            mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
-        }
-        QString fraction = mantissa.fraction;
-        while (fraction.endsWith(u'0'))
-            fraction.chop(1);
-        return sign + mantissa.integer + (fraction.isEmpty() ? QString() : u'.' + fraction) + u'E'
-             + (exponent < 0 ? u'-' : u'+') + zeroPadded(std::abs(exponent), 2);
+    const int exponent = Significand::of(magnitude, 15).exponent;
+    // The plain form fills eleven characters at most (the sign not counted): ten
+    // significant digits and the point, or eleven digits of a whole number.
+    Significand plain;
+    if (exponent < 11)
+        plain = Significand::of(magnitude, exponent >= 10 ? 11 : exponent >= 0 ? 10 : 10 + exponent);
+    const Significand scientific = Significand::of(magnitude, 6);
+    // Scientific only when the plain form cannot hold the number or shows fewer of
+    // its digits: 1E+11, 1E-10 and 1.23457E-05, but 0.00001 and 12345678901.
+    const bool usePlain = !plain.digits.empty() && plain.exponent < 11 && plain.exponent == scientific.exponent
+                       && plain.digits.size() >= scientific.digits.size();
+    QString out;
+    out.reserve(12);
+    if (value < 0)
+        out += u'-';
+    if (usePlain) {
+        plain.appendDecimal(out);
+    } else {
+        scientific.appendMantissa(out);
+        out += scientific.exponent < 0 ? u"E-" : u"E+";
+        out += zeroPadded(std::abs(scientific.exponent), 2);
     }
-    // Eleven characters at most: the integer digits, the point, the decimals.
-    const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
-    int decimals = std::max(0, 10 - integerDigits);
-    Digits digits = roundedDigits(magnitude, decimals);
-    QString fraction = digits.fraction;
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (digits.integer.isEmpty() && fraction.isEmpty())
-        return QStringLiteral("0");
-    return sign + (digits.integer.isEmpty() ? QStringLiteral("0") : digits.integer)
-         + (fraction.isEmpty() ? QString() : u'.' + fraction);
+    return out;
 }
 
 QString NumberFormatter::format(double value) const

@@ -3,7 +3,8 @@
 // Formats a number by a spreadsheet number-format code, in the 1900 date system:
 // sections chosen by sign or condition, literals and escapes, digit placeholders,
 // thousands and scaling commas, percent, exponent, fractions, every date and time
-// token with AM/PM and elapsed time. Colour and locale prefixes change no text.
+// token with AM/PM and elapsed time, Japanese era dates. Colours change no text; a
+// locale prefix names the language of era codes and of the AM/PM words.
 
 #include "platform/workbook/NumberFormatCode.h"
 
@@ -21,8 +22,10 @@ public:
     QString formatText(const QString &text) const;
 
     static QString format(QStringView code, double value) { return NumberFormatter(code).format(value); }
-    // The "General" rendering: at most 11 characters, scientific for very large or
-    // very small magnitudes.
+    // The "General" form, shown for the General code and for numbers without a format:
+    // at most eleven characters besides the sign, no trailing zeros, scientific with an
+    // upper-case E only when the plain form cannot show the number or shows fewer of
+    // its digits (1000000, 0.00001, 1.23457E+19, 1E-10).
     static QString general(double value);
 
 private:

@@ -42,8 +42,8 @@ public:
     // Whether the cell refers to a style of the workbook.
     bool hasFormat() const { return m_style >= 0; }
     int styleIndex() const { return m_style; }
-    // The cell's text without its number format: numbers as the shortest decimal that
-    // reads back to the same value (44927 -> "44927"), booleans "TRUE" or "FALSE",
+    // The cell's text without its number format: numbers in their General form
+    // (44927 -> "44927", 1E-10 -> "1E-10"), booleans "TRUE" or "FALSE",
     // errors as written, strings and dates as stored; empty cells give "".
     QString text() const;
 

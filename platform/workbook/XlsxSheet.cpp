@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsxSheet.h"
 
+#include "platform/workbook/NumberFormatter.h"
 #include "platform/workbook/OoxmlText.h"
 #include "platform/workbook/SerialDate.h"
 #include "platform/workbook/XlsxXml.h"
@@ -65,12 +66,8 @@ QString cellTypeName(CellType type)
 QString XlsxCell::text() const
 {
     switch (m_type) {
-    case CellType::Number: {
-        char buffer[32];
-        const double value = m_number == 0 ? 0.0 : m_number; // no "-0"
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
-    }
+    case CellType::Number:
+        return NumberFormatter::general(m_number);
     case CellType::Boolean:
         return m_number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellType::Empty:

@@ -210,6 +210,41 @@ TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
     EXPECT_DOUBLE_EQ(sheet.cell(4, 1)->number(), 59);
 }
 
+// Numbers written without a style, as openpyxl and other writers leave them, read in
+// their General form rather than as the shortest decimal ("1e+06").
+TEST(XlsxReader, NumbersWithoutAFormatReadInTheirGeneralForm)
+{
+    struct NumberCase
+    {
+        const char *stored;
+        const char16_t *text;
+    };
+    const std::vector<NumberCase> cases = {
+        {"1000000", u"1000000"},
+        {"1E-10", u"1E-10"},
+        {"12345678901234567890", u"1.23457E+19"},
+        {"0.30000000000000004", u"0.3"},
+        {"-1234.5", u"-1234.5"},
+        {"123456789012", u"1.23457E+11"},
+        {"0.000012345", u"0.000012345"},
+        {"-0", u"0"},
+    };
+    QByteArray cells;
+    for (size_t i = 0; i < cases.size(); ++i)
+        cells += "<c r=\"" + columnLetters(int(i) + 1).toLatin1() + "1\"><v>" + cases[i].stored + "</v></c>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheetWith(cells)));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        const XlsxCell *cell = sheet.cell(int(i) + 1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->type(), CellType::Number);
+        EXPECT_FALSE(cell->hasFormat());
+        EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(cases[i].text).toStdString());
+    }
+}
+
 TEST(XlsxReader, DamagedInputFailsWithAMessage)
 {
     const QByteArray good = readFixture("lo-types.xlsx");
