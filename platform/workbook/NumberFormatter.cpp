@@ -3,8 +3,10 @@
 #include "platform/workbook/JapaneseEra.h"
 #include "platform/workbook/SerialDate.h"
 
+#include <QHash>
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -40,87 +42,38 @@ bool isPlaceholder(FormatToken::Kind kind)
     return kind == FormatToken::Zero || kind == FormatToken::Hash || kind == FormatToken::Question;
 }
 
-struct Digits
-{
-    QString integer;  // without leading zeros; empty for zero
-    QString fraction; // exactly the requested number of digits
-};
-
-// |v| rounded half away from zero to `decimals` places after cutting it to the 15
-// significant digits a spreadsheet keeps (so 2.675 rounds to 2.68, as users expect).
-Digits roundedDigits(double v, int decimals)
-{
-    decimals = std::clamp(decimals, 0, 30);
-    if (!std::isfinite(v))
-        v = 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(v));
-    std::string all;
-    all += buffer[0];
-    all.append(buffer + 2, 14);
-    const int exponent = std::atoi(buffer + 17);
-    int point = exponent + 1;
-    if (point < 0) {
-        all.insert(0, size_t(-point), '0');
-        point = 0;
-    }
-    if (int(all.size()) < point)
-        all.append(size_t(point - int(all.size())), '0');
-    std::string fraction = all.substr(size_t(point));
-    std::string integer = all.substr(0, size_t(point));
-    bool roundUp = false;
-    if (int(fraction.size()) > decimals) {
-        roundUp = fraction[size_t(decimals)] >= '5';
-        fraction.resize(size_t(decimals));
-    } else {
-        fraction.append(size_t(decimals - int(fraction.size())), '0');
-    }
-    std::string joined = integer + fraction;
-    if (roundUp) {
-        int i = int(joined.size()) - 1;
-        for (; i >= 0; --i) {
-            if (joined[size_t(i)] == '9') {
-                joined[size_t(i)] = '0';
-            } else {
-                ++joined[size_t(i)];
-                break;
-            }
-        }
-        if (i < 0)
-            joined.insert(0, 1, '1');
-    }
-    integer = joined.substr(0, joined.size() - size_t(decimals));
-    fraction = joined.substr(joined.size() - size_t(decimals));
-    const size_t firstNonZero = integer.find_first_not_of('0');
-    integer = firstNonZero == std::string::npos ? std::string() : integer.substr(firstNonZero);
-    return {QString::fromLatin1(integer), QString::fromLatin1(fraction)};
-}
-
-QString zeroPadded(qint64 value, int width)
-{
-    return QString::number(value).rightJustified(width, u'0');
-}
-
-// A magnitude as its significant digits d.ddd times ten to `exponent`, cut to the 15
-// digits a spreadsheet keeps and rounded half up to `keep` digits; trailing zeros are
-// dropped, and nothing is left when the rounding leaves no digit.
+// A magnitude as its significant digits d.ddd times ten to `exponent`.
 struct Significand
 {
-    std::string digits;
+    std::string digits; // fifteen at most, so it stays in the string's own buffer
     int exponent = 0;
 
-    static Significand of(double magnitude, int keep)
+    // The 15 significant digits a spreadsheet keeps, trailing zeros included.
+    static Significand of(double magnitude)
     {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
         Significand result;
+        if (error != std::errc()) {
+            result.digits.assign(15, '0');
+            return result;
+        }
+        // d.dddddddddddddde[+-]x
         result.digits += buffer[0];
         result.digits.append(buffer + 2, 14);
-        result.exponent = std::atoi(buffer + 17);
+        std::from_chars(buffer + (buffer[17] == '+' ? 18 : 17), end, result.exponent);
+        return result;
+    }
+
+    // Rounded half up to `keep` digits, trailing zeros dropped; nothing is left when the
+    // rounding leaves no digit.
+    Significand rounded(int keep) const
+    {
         if (keep < 0)
             return {};
-        if (keep < 15) {
-            const bool roundUp = result.digits[size_t(keep)] >= '5';
+        Significand result = *this;
+        if (keep < int(digits.size())) {
+            const bool roundUp = digits[size_t(keep)] >= '5';
             result.digits.resize(size_t(keep));
             if (roundUp) {
                 size_t i = result.digits.size();
@@ -169,6 +122,75 @@ struct Significand
         }
     }
 };
+
+struct Digits
+{
+    QString integer;  // without leading zeros; empty for zero
+    QString fraction; // exactly the requested number of digits
+};
+
+// |v| rounded half away from zero to `decimals` places after cutting it to the 15
+// significant digits a spreadsheet keeps (so 2.675 rounds to 2.68, as users expect).
+Digits roundedDigits(double v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    if (!std::isfinite(v))
+        v = 0;
+    const Significand significand = Significand::of(std::fabs(v));
+    std::string all = significand.digits;
+    int point = significand.exponent + 1;
+    if (point < 0) {
+        all.insert(0, size_t(-point), '0');
+        point = 0;
+    }
+    if (int(all.size()) < point)
+        all.append(size_t(point - int(all.size())), '0');
+    std::string fraction = all.substr(size_t(point));
+    std::string integer = all.substr(0, size_t(point));
+    bool roundUp = false;
+    if (int(fraction.size()) > decimals) {
+        roundUp = fraction[size_t(decimals)] >= '5';
+        fraction.resize(size_t(decimals));
+    } else {
+        fraction.append(size_t(decimals - int(fraction.size())), '0');
+    }
+    std::string joined = integer + fraction;
+    if (roundUp) {
+        int i = int(joined.size()) - 1;
+        for (; i >= 0; --i) {
+            if (joined[size_t(i)] == '9') {
+                joined[size_t(i)] = '0';
+            } else {
+                ++joined[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            joined.insert(0, 1, '1');
+    }
+    integer = joined.substr(0, joined.size() - size_t(decimals));
+    fraction = joined.substr(joined.size() - size_t(decimals));
+    const size_t firstNonZero = integer.find_first_not_of('0');
+    integer = firstNonZero == std::string::npos ? std::string() : integer.substr(firstNonZero);
+    return {QString::fromLatin1(integer), QString::fromLatin1(fraction)};
+}
+
+// The digits of a value that is not negative, led by zeros to `width`.
+void appendPadded(QString &out, qint64 value, int width)
+{
+    char buffer[24];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    for (qsizetype i = end - buffer; i < width; ++i)
+        out += u'0';
+    out += QLatin1String(buffer, end - buffer);
+}
+
+QString zeroPadded(qint64 value, int width)
+{
+    QString out;
+    appendPadded(out, value, width);
+    return out;
+}
 
 class SectionRenderer
 {
@@ -348,7 +370,7 @@ QString SectionRenderer::scientific(double v, size_t exponentAt) const
         ++exponentDigits;
         ++end;
     }
-    out += zeroPadded(std::abs(exponent), exponentDigits);
+    appendPadded(out, std::abs(exponent), exponentDigits);
     for (size_t i = end; i < m_tokens.size(); ++i)
         if (m_tokens[i].kind == FormatToken::Literal || m_tokens[i].kind == FormatToken::Percent)
             out += m_tokens[i].text;
@@ -476,15 +498,21 @@ QString SectionRenderer::dateTime(double v) const
             // The first year of an era is written 元年, not 1年.
             const bool gannen = era && year == 1 && i + 1 < m_tokens.size()
                              && m_tokens[i + 1].kind == FormatToken::Literal && m_tokens[i + 1].text.startsWith(u'\u5E74');
-            out += gannen ? QStringLiteral("\u5143") : zeroPadded(year, token.count);
+            if (gannen)
+                out += u'\u5143';
+            else
+                appendPadded(out, year, token.count);
             break;
         }
         case FormatToken::Year:
-            out += token.count <= 2 ? zeroPadded(date->year % 100, 2) : zeroPadded(date->year, 4);
+            if (token.count <= 2)
+                appendPadded(out, date->year % 100, 2);
+            else
+                appendPadded(out, date->year, 4);
             break;
         case FormatToken::Month:
             if (token.count <= 2)
-                out += zeroPadded(date->month, token.count);
+                appendPadded(out, date->month, token.count);
             else if (token.count == 3)
                 out += QString::fromLatin1(monthNames[date->month - 1], 3);
             else if (token.count == 5)
@@ -494,7 +522,7 @@ QString SectionRenderer::dateTime(double v) const
             break;
         case FormatToken::Day:
             if (token.count <= 2)
-                out += zeroPadded(date->day, token.count);
+                appendPadded(out, date->day, token.count);
             else if (token.count == 3)
                 out += QString::fromLatin1(dayNames[date->weekday], 3);
             else
@@ -504,14 +532,14 @@ QString SectionRenderer::dateTime(double v) const
             int shown = hour;
             if (m_section.hasAmPm)
                 shown = hour % 12 == 0 ? 12 : hour % 12;
-            out += zeroPadded(shown, std::min(token.count, 2));
+            appendPadded(out, shown, std::min(token.count, 2));
             break;
         }
         case FormatToken::Minute:
-            out += zeroPadded(minute, std::min(token.count, 2));
+            appendPadded(out, minute, std::min(token.count, 2));
             break;
         case FormatToken::Second:
-            out += zeroPadded(second, std::min(token.count, 2));
+            appendPadded(out, second, std::min(token.count, 2));
             break;
         case FormatToken::SubSecond:
             out += u'.' + zeroPadded(sub, subDigits).left(token.count);
@@ -523,13 +551,13 @@ QString SectionRenderer::dateTime(double v) const
                 out += hour < 12 ? token.text.at(0) : token.text.at(2);
             break;
         case FormatToken::ElapsedHours:
-            out += zeroPadded(totalSeconds / 3600, token.count);
+            appendPadded(out, totalSeconds / 3600, token.count);
             break;
         case FormatToken::ElapsedMinutes:
-            out += zeroPadded(totalSeconds / 60, token.count);
+            appendPadded(out, totalSeconds / 60, token.count);
             break;
         case FormatToken::ElapsedSeconds:
-            out += zeroPadded(totalSeconds, token.count);
+            appendPadded(out, totalSeconds, token.count);
             break;
         case FormatToken::Literal:
         case FormatToken::Percent:
@@ -554,6 +582,21 @@ NumberFormatter::NumberFormatter(QStringView code)
 {
 }
 
+std::shared_ptr<const NumberFormatter> NumberFormatter::compiled(const QString &code)
+{
+    // A workbook uses a handful of codes; a cache grown past them starts over.
+    constexpr qsizetype capacity = 256;
+    thread_local QHash<QString, std::shared_ptr<const NumberFormatter>> cache;
+    const auto found = cache.constFind(code);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= capacity)
+        cache.clear();
+    auto formatter = std::make_shared<const NumberFormatter>(code);
+    cache.insert(code, formatter);
+    return formatter;
+}
+
 QString NumberFormatter::general(double value)
 {
     if (!std::isfinite(value))
@@ -561,17 +604,20 @@ QString NumberFormatter::general(double value)
     if (value == 0)
         return QStringLiteral("0");
     const double magnitude = std::fabs(value);
-    const int exponent = Significand::of(magnitude, 15).exponent;
+    // Whole numbers of up to eleven digits, the most common, show all their digits.
+    if (magnitude < 1e11 && magnitude == std::floor(magnitude))
+        return QString::number(qint64(value));
+    const Significand all = Significand::of(magnitude);
     // The plain form fills eleven characters at most (the sign not counted): ten
     // significant digits and the point, or eleven digits of a whole number.
+    const int exponent = all.exponent;
     Significand plain;
-    if (exponent < 11)
-        plain = Significand::of(magnitude, exponent >= 10 ? 11 : exponent >= 0 ? 10 : 10 + exponent);
-    const Significand scientific = Significand::of(magnitude, 6);
+    if (exponent >= -9 && exponent <= 10)
+        plain = all.rounded(exponent == 10 ? 11 : exponent >= 0 ? 10 : 10 + exponent);
+    const Significand scientific = all.rounded(6);
     // Scientific only when the plain form cannot hold the number or shows fewer of
     // its digits: 1E+11, 1E-10 and 1.23457E-05, but 0.00001 and 12345678901.
-    const bool usePlain = !plain.digits.empty() && plain.exponent < 11 && plain.exponent == scientific.exponent
-                       && plain.digits.size() >= scientific.digits.size();
+    const bool usePlain = !plain.digits.empty() && plain.exponent <= 10 && plain.digits.size() >= scientific.digits.size();
     QString out;
     out.reserve(12);
     if (value < 0)
@@ -581,7 +627,7 @@ QString NumberFormatter::general(double value)
     } else {
         scientific.appendMantissa(out);
         out += scientific.exponent < 0 ? u"E-" : u"E+";
-        out += zeroPadded(std::abs(scientific.exponent), 2);
+        appendPadded(out, std::abs(scientific.exponent), 2);
     }
     return out;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 class NumberFormatter
 {
 public:
@@ -21,7 +23,12 @@ public:
     // A text value through the code's text section (@); unchanged when it has none.
     QString formatText(const QString &text) const;
 
-    static QString format(QStringView code, double value) { return NumberFormatter(code).format(value); }
+    // The compiled form of a code. Each distinct code text is parsed once and kept in a
+    // small cache of the calling thread, so cells sharing a code share its parse and
+    // threads never wait on each other.
+    static std::shared_ptr<const NumberFormatter> compiled(const QString &code);
+    static QString format(const QString &code, double value) { return compiled(code)->format(value); }
+    static QString format(QStringView code, double value) { return format(code.toString(), value); }
     // The "General" form, shown for the General code and for numbers without a format:
     // at most eleven characters besides the sign, no trailing zeros, scientific with an
     // upper-case E only when the plain form cannot show the number or shows fewer of

@@ -261,3 +261,11 @@ NumberFormat XlsxSheet::numberFormat(const XlsxCell &cell) const
 {
     return m_styles ? m_styles->numberFormat(cell.styleIndex()) : NumberFormat();
 }
+
+QString XlsxSheet::shownText(const XlsxCell &cell) const
+{
+    if ((cell.type() == CellType::Number || cell.type() == CellType::Date) && m_styles)
+        if (const NumberFormatter *formatter = m_styles->appliedFormatter(cell.styleIndex()))
+            return formatter->format(cell.number());
+    return cell.text();
+}

@@ -51,6 +51,9 @@ public:
     int columnCount() const { return usedRange().columnCount(); }
 
     NumberFormat numberFormat(const XlsxCell &cell) const;
+    // The cell as a reader sees it: a number or date through the number format its
+    // style applies (in the 1900 date system), every other cell its text().
+    QString shownText(const XlsxCell &cell) const;
 
 private:
     QString m_title;

@@ -285,6 +285,16 @@ TEST(NumberFormatter, TextSection)
     EXPECT_EQ(NumberFormatter::format(u"@", 12.5), QStringLiteral("12.5"));
 }
 
+// Cells sharing a code share one parse of it, found by the code's text.
+TEST(NumberFormatter, CompiledCodesAreSharedByText)
+{
+    const QString code = QStringLiteral("#,##0.00");
+    const auto first = NumberFormatter::compiled(code);
+    EXPECT_EQ(NumberFormatter::compiled(QString(code.constData(), code.size())).get(), first.get());
+    EXPECT_NE(NumberFormatter::compiled(QStringLiteral("0.00")).get(), first.get());
+    EXPECT_EQ(first->format(1234.5), QStringLiteral("1,234.50"));
+}
+
 TEST(BuiltinNumberFormats, KnownAndUnknownIds)
 {
     EXPECT_EQ(BuiltinNumberFormats::code(0), QStringLiteral("General"));

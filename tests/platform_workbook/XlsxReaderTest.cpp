@@ -1,4 +1,3 @@
-#include "platform/workbook/NumberFormatter.h"
 #include "platform/workbook/XlsxWorkbook.h"
 #include "platform/workbook/ZipPackage.h"
 
@@ -19,15 +18,6 @@ QByteArray readFixture(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What an import shows for a cell: numbers through their applied number format.
-QString shownText(const XlsxSheet &sheet, const XlsxCell &cell)
-{
-    const NumberFormat format = sheet.numberFormat(cell);
-    if ((cell.type() == CellType::Number || cell.type() == CellType::Date) && format.applied)
-        return NumberFormatter::format(format.code, cell.number());
-    return cell.text();
-}
-
 struct CellCase
 {
     int column;
@@ -46,7 +36,7 @@ void checkCells(const XlsxSheet &sheet, const std::vector<CellCase> &cases)
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cellTypeName(cell->type()), cellTypeName(expected.type));
         EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(expected.text).toStdString());
-        EXPECT_EQ(shownText(sheet, *cell).toStdString(), QString::fromUtf16(expected.shown).toStdString());
+        EXPECT_EQ(sheet.shownText(*cell).toStdString(), QString::fromUtf16(expected.shown).toStdString());
     }
 }
 
@@ -168,20 +158,24 @@ TEST(XlsxReader, ColumnLetters)
     EXPECT_EQ(columnLetters(16384), QStringLiteral("XFD"));
 }
 
-// A minimal package around a sheet (and optional shared strings) for damaged cases.
+// A minimal package around a sheet (and optional shared strings and styles) for damaged
+// and hand-made cases.
 QByteArray package(const QByteArray &sheet, const QByteArray &sharedStrings = QByteArray(),
-                   bool withSheet = true)
+                   bool withSheet = true, const QByteArray &styles = QByteArray())
 {
     ZipPackageWriter writer;
     writer.add(QStringLiteral("xl/workbook.xml"),
                "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
                "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-               "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+               "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+               "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>");
     if (withSheet)
         writer.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     if (!sharedStrings.isEmpty())
         writer.add(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    if (!styles.isEmpty())
+        writer.add(QStringLiteral("xl/styles.xml"), styles);
     return writer.finish().value();
 }
 
@@ -242,6 +236,46 @@ TEST(XlsxReader, NumbersWithoutAFormatReadInTheirGeneralForm)
         EXPECT_EQ(cell->type(), CellType::Number);
         EXPECT_FALSE(cell->hasFormat());
         EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(cases[i].text).toStdString());
+    }
+}
+
+// Cells of a workbook made by a Japanese or Korean user show their era dates and AM/PM
+// words; a style that does not apply its format, and a style the sheet lacks, show the
+// plain text.
+TEST(XlsxReader, ShownTextGoesThroughTheAppliedFormat)
+{
+    const QByteArray styles =
+        "<styleSheet><numFmts>"
+        "<numFmt numFmtId=\"164\" formatCode=\"[$-411]ggge&quot;\u5E74&quot;m&quot;\u6708&quot;d&quot;\u65E5&quot;\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"[$-412]AM/PM h:mm\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" applyNumberFormat=\"0\"/>"
+        "<xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    const QByteArray cells =
+        "<c r=\"A1\" s=\"1\"><v>43586</v></c>"
+        "<c r=\"B1\" s=\"1\" t=\"d\"><v>1989-01-08</v></c>"
+        "<c r=\"C1\" s=\"2\"><v>0.75</v></c>"
+        "<c r=\"D1\" s=\"3\"><v>43586</v></c>"
+        "<c r=\"E1\" s=\"4\"><v>43586</v></c>"
+        "<c r=\"F1\" s=\"9\"><v>1000000</v></c>"
+        "<c r=\"G1\" s=\"1\" t=\"inlineStr\"><is><t>text</t></is></c>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheetWith(cells), QByteArray(), true, styles));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    const std::vector<std::pair<const char *, const char16_t *>> expected = {
+        {"A1", u"\u4EE4\u548C\u5143\u5E745\u67081\u65E5"},
+        {"B1", u"\u5E73\u6210\u5143\u5E741\u67088\u65E5"},
+        {"C1", u"\uC624\uD6C4 6:00"},
+        {"D1", u"43586"},
+        {"E1", u"05-01-19"},
+        {"F1", u"1000000"},
+        {"G1", u"text"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        const XlsxCell *cell = sheet.cell(int(i) + 1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(sheet.shownText(*cell).toStdString(), QString::fromUtf16(expected[i].second).toStdString());
     }
 }
 
