@@ -18,7 +18,5 @@ struct JapaneseEra
 
     // The year of the era a Gregorian year falls in: the first year is 1.
     int yearOf(int year) const { return year - firstYear + 1; }
-    QString letterText() const { return QString(QChar(letter)); }
-    QString firstCharacter() const { return QString(QChar(name[0])); }
     QString nameText() const { return QString::fromUtf16(name); }
 };

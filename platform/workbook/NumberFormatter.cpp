@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -178,11 +179,17 @@ Digits roundedDigits(double v, int decimals)
 // The digits of a value that is not negative, led by zeros to `width`.
 void appendPadded(QString &out, qint64 value, int width)
 {
-    char buffer[24];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    for (qsizetype i = end - buffer; i < width; ++i)
-        out += u'0';
-    out += QLatin1String(buffer, end - buffer);
+    char16_t buffer[40];
+    char16_t *const end = buffer + std::size(buffer);
+    char16_t *begin = end;
+    quint64 rest = quint64(std::max<qint64>(value, 0));
+    do {
+        *--begin = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (end - begin < std::min(width, 30))
+        *--begin = u'0';
+    out += QStringView(begin, end);
 }
 
 QString zeroPadded(qint64 value, int width)
@@ -311,6 +318,7 @@ QString SectionRenderer::plain(double v) const
     }
     const Digits digits = roundedDigits(v, decimals);
     QString out;
+    out.reserve(digits.integer.size() * 4 / 3 + decimals + 8);
     integerPart(out, 0, point, digits.integer, thousands, decimals > 0);
     if (point < m_tokens.size()) {
         out += u'.';
@@ -485,13 +493,15 @@ QString SectionRenderer::dateTime(double v) const
     const int second = int(secondOfDay % 60);
     const JapaneseEra *era = JapaneseEra::of(date->year, date->month, date->day);
     QString out;
+    out.reserve(32);
     for (size_t i = 0; i < m_tokens.size(); ++i) {
         const FormatToken &token = m_tokens[i];
         switch (token.kind) {
         case FormatToken::EraName:
             // Before the first era there is no era to name; the year is Gregorian.
             if (era)
-                out += token.count == 1 ? era->letterText() : token.count == 2 ? era->firstCharacter() : era->nameText();
+                out += token.count == 1 ? QStringView(&era->letter, 1)
+                     : token.count == 2 ? QStringView(era->name, 1) : QStringView(era->name);
             break;
         case FormatToken::EraYear: {
             const int year = era ? era->yearOf(date->year) : date->year;

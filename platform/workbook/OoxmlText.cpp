@@ -1,5 +1,7 @@
 #include "platform/workbook/OoxmlText.h"
 
+#include <cstring>
+
 namespace {
 
 bool isHex(QChar c)
@@ -39,6 +41,18 @@ QString OoxmlText::decode(const QString &stored)
         }
     }
     return out;
+}
+
+QString OoxmlText::decodeUtf8(const char *stored)
+{
+    const QString text = QString::fromUtf8(stored);
+    return std::strstr(stored, "_x") ? decode(text) : text;
+}
+
+QString OoxmlText::decodeUtf8(const QByteArray &stored)
+{
+    const QString text = QString::fromUtf8(stored);
+    return stored.contains("_x") ? decode(text) : text;
 }
 
 QString OoxmlText::encode(const QString &text)

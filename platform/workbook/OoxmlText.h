@@ -8,6 +8,10 @@
 namespace OoxmlText {
 
 QString decode(const QString &stored);
+// The same from the UTF-8 bytes of a part; text without "_x", nearly all of it, is only
+// converted.
+QString decodeUtf8(const char *stored);
+QString decodeUtf8(const QByteArray &stored);
 QString encode(const QString &text);
 
 } // namespace OoxmlText

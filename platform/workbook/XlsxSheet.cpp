@@ -41,8 +41,29 @@ bool parseReference(const char *text, int &column, int &row)
     return true;
 }
 
+// The quick reading of an index as writers put it: digits only, at most nine of them;
+// -1 for anything else, which the callers then read the slower, general way.
+int parseIndex(const char *text)
+{
+    int value = 0;
+    const char *p = text;
+    while (*p >= '0' && *p <= '9' && p - text < 9)
+        value = value * 10 + (*p++ - '0');
+    return p == text || *p != 0 ? -1 : value;
+}
+
 bool parseNumber(const char *text, double &value)
 {
+    // Whole numbers of up to 15 digits, most numbers of a sheet, are exact as read here.
+    const char *p = text[0] == '-' ? text + 1 : text;
+    const char *digits = p;
+    qint64 whole = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 15)
+        whole = whole * 10 + (*p++ - '0');
+    if (*p == 0 && p != digits) {
+        value = text[0] == '-' ? -double(whole) : double(whole);
+        return true;
+    }
     while (*text == ' ')
         ++text;
     const char *end = text + std::strlen(text);
@@ -103,11 +124,19 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                    .arg(title, QString::fromUtf8(parsed.description())));
     const pugi::xml_node data = XlsxXml::child(document.document_element(), "sheetData");
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
-    size_t cellCount = 0;
-    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling())
+    // Room for as many cells in each row as the widest of the first rows has; a sheet
+    // that widens further down grows the list as it goes.
+    size_t rowCount = 0;
+    size_t widest = 0;
+    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
+        if (++rowCount > 16)
+            continue;
+        size_t width = 0;
         for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling())
-            ++cellCount;
-    sheet.m_cells.reserve(cellCount);
+            ++width;
+        widest = std::max(widest, width);
+    }
+    sheet.m_cells.reserve(rowCount * widest);
     bool sorted = true;
     int rowNumber = 0;
     auto fail = [&](const char *what, int row) {
@@ -129,10 +158,24 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
             if (!XlsxXml::is(cellNode, "c"))
                 continue;
             XlsxCell cell;
-            const pugi::xml_attribute reference = cellNode.attribute("r");
+            // One pass over the attributes: r, s and t are all a cell has that matters.
+            const char *reference = nullptr;
+            pugi::xml_attribute style;
+            const char *type = "";
+            for (pugi::xml_attribute a = cellNode.first_attribute(); a; a = a.next_attribute()) {
+                const char *name = a.name();
+                if (name[0] == 0 || name[1] != 0)
+                    continue;
+                if (name[0] == 'r')
+                    reference = a.value();
+                else if (name[0] == 's')
+                    style = a;
+                else if (name[0] == 't')
+                    type = a.value();
+            }
             int row = rowNumber;
             int column = columnNumber + 1;
-            if (reference && !parseReference(reference.value(), column, row))
+            if (reference && !parseReference(reference, column, row))
                 return fail("a cell reference out of range", rowNumber);
             if (column > maxColumns)
                 return fail("a column out of range", rowNumber);
@@ -140,13 +183,13 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
             columnNumber = column;
             cell.m_row = row;
             cell.m_column = quint16(column);
-            const pugi::xml_attribute style = cellNode.attribute("s");
             if (style) {
-                const int index = style.as_int(-1);
+                int index = parseIndex(style.value());
+                if (index < 0)
+                    index = style.as_int(-1);
                 // A style the sheet does not have reads as no style at all.
                 cell.m_style = index >= 0 && index < styleCount ? index : -1;
             }
-            const char *type = cellNode.attribute("t").value();
             pugi::xml_node valueNode;
             pugi::xml_node inlineNode;
             for (pugi::xml_node part = cellNode.first_child(); part; part = part.next_sibling()) {
@@ -166,15 +209,16 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                 // No value, or an empty one (a formula never calculated).
                 cell.m_type = CellType::Empty;
             } else if (std::strcmp(type, "s") == 0) {
-                double index = -1;
-                if (!parseNumber(value, index) || index < 0 || index >= double(sharedStrings.size())
-                    || index != std::floor(index))
+                double index = parseIndex(value);
+                if (index < 0 && !parseNumber(value, index))
+                    index = -1;
+                if (index < 0 || index >= double(sharedStrings.size()) || index != std::floor(index))
                     return fail("a shared string that does not exist", row);
                 cell.m_type = CellType::SharedString;
                 cell.m_text = sharedStrings[size_t(index)];
             } else if (std::strcmp(type, "str") == 0) {
                 cell.m_type = CellType::FormulaString;
-                cell.m_text = OoxmlText::decode(QString::fromUtf8(value));
+                cell.m_text = OoxmlText::decodeUtf8(value);
             } else if (std::strcmp(type, "b") == 0) {
                 cell.m_type = CellType::Boolean;
                 cell.m_number = XlsxXml::isTrue(value) ? 1 : 0;
@@ -213,7 +257,20 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
         }
         sheet.m_cells = std::move(unique);
     }
+    sheet.indexRows();
     return sheet;
+}
+
+void XlsxSheet::indexRows()
+{
+    const int lastRow = m_cells.empty() ? 0 : m_cells.back().row();
+    m_rowStarts.assign(size_t(lastRow) + 1, 0);
+    size_t at = 0;
+    for (int row = 1; row <= lastRow + 1; ++row) {
+        while (at < m_cells.size() && m_cells[at].row() < row)
+            ++at;
+        m_rowStarts[size_t(row) - 1] = quint32(at);
+    }
 }
 
 std::vector<const XlsxCell *> XlsxSheet::cellsByColumn() const
@@ -229,14 +286,13 @@ std::vector<const XlsxCell *> XlsxSheet::cellsByColumn() const
 
 const XlsxCell *XlsxSheet::cell(int column, int row) const
 {
-    auto found = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(row, column),
-                                  [](const XlsxCell &cell, const std::pair<int, int> &place) {
-                                      return cell.row() != place.first ? cell.row() < place.first
-                                                                       : cell.column() < place.second;
-                                  });
-    if (found == m_cells.end() || found->row() != row || found->column() != column)
+    if (row < 1 || size_t(row) >= m_rowStarts.size())
         return nullptr;
-    return &*found;
+    const auto first = m_cells.begin() + m_rowStarts[size_t(row) - 1];
+    const auto last = m_cells.begin() + m_rowStarts[size_t(row)];
+    const auto found = std::lower_bound(first, last, column,
+                                        [](const XlsxCell &cell, int place) { return cell.column() < place; });
+    return found == last || found->column() != column ? nullptr : &*found;
 }
 
 CellRange XlsxSheet::usedRange() const

@@ -56,8 +56,12 @@ public:
     QString shownText(const XlsxCell &cell) const;
 
 private:
+    void indexRows();
+
     QString m_title;
     std::vector<XlsxCell> m_cells;
+    // Where each row's cells begin in m_cells: row r spans [m_rowStarts[r - 1], m_rowStarts[r]).
+    std::vector<quint32> m_rowStarts;
     std::shared_ptr<const XlsxStyles> m_styles;
 };
 

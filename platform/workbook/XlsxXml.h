@@ -16,12 +16,15 @@ namespace XlsxXml {
 
 // Entities other than the five predefined ones are never expanded: pugixml skips a
 // DOCTYPE and has no external entity support, so no file or URL is ever fetched.
-constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 inline const char *localName(const char *name)
 {
-    const char *colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
+    // Names are short: a plain loop beats a library call on every node of a sheet.
+    for (const char *p = name; *p; ++p)
+        if (*p == ':')
+            return p + 1;
+    return name;
 }
 
 inline bool is(const pugi::xml_node &node, const char *name)
@@ -58,7 +61,7 @@ inline QString itemText(const pugi::xml_node &item)
 {
     const pugi::xml_node first = item.first_child();
     if (first && !first.next_sibling() && is(first, "t"))
-        return OoxmlText::decode(QString::fromUtf8(first.child_value()));
+        return OoxmlText::decodeUtf8(first.child_value());
     QByteArray bytes;
     for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
         if (is(part, "t"))
@@ -66,7 +69,7 @@ inline QString itemText(const pugi::xml_node &item)
         else if (is(part, "r"))
             bytes += child(part, "t").child_value();
     }
-    return OoxmlText::decode(QString::fromUtf8(bytes));
+    return OoxmlText::decodeUtf8(bytes);
 }
 
 } // namespace XlsxXml
