@@ -204,6 +204,45 @@ TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
     EXPECT_DOUBLE_EQ(sheet.cell(4, 1)->number(), 59);
 }
 
+// Rows written out of order and a place written twice: cells are found by position, the
+// last one written at a place wins, and rows or columns without cells find nothing.
+TEST(XlsxReader, CellsAreFoundByPositionWhateverTheOrderWritten)
+{
+    const QByteArray sheet =
+        "<worksheet><sheetData>"
+        "<row r=\"5\"><c r=\"B5\"><v>52</v></c><c r=\"A5\"><v>51</v></c></row>"
+        "<row r=\"2\"><c r=\"C2\"><v>23</v></c><c r=\"C2\"><v>24</v></c></row>"
+        "<row r=\"7\"><c r=\"A7\"><v>71</v></c></row>"
+        "</sheetData></worksheet>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheet));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet0 = *book->sheetByIndex(0);
+    struct Lookup
+    {
+        int column, row;
+        const char16_t *text; // null: no cell there
+    };
+    const std::vector<Lookup> lookups = {
+        {1, 5, u"51"}, {2, 5, u"52"}, {3, 2, u"24"}, {1, 7, u"71"},
+        {1, 2, nullptr}, {1, 3, nullptr}, {3, 5, nullptr}, {1, 1, nullptr},
+        {1, 0, nullptr}, {1, 8, nullptr}, {1, XlsxSheet::maxRows + 1, nullptr},
+    };
+    for (const Lookup &lookup : lookups) {
+        SCOPED_TRACE((columnLetters(lookup.column) + QString::number(lookup.row)).toStdString());
+        const XlsxCell *cell = sheet0.cell(lookup.column, lookup.row);
+        if (!lookup.text) {
+            EXPECT_EQ(cell, nullptr);
+            continue;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), QString::fromUtf16(lookup.text));
+    }
+    QStringList order;
+    for (const XlsxCell &cell : sheet0.cells())
+        order << columnLetters(cell.column()) + QString::number(cell.row());
+    EXPECT_EQ(order.join(u' '), QStringLiteral("C2 A5 B5 A7"));
+}
+
 // Numbers written without a style, as openpyxl and other writers leave them, read in
 // their General form rather than as the shortest decimal ("1e+06").
 TEST(XlsxReader, NumbersWithoutAFormatReadInTheirGeneralForm)
