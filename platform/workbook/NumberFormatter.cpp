@@ -124,6 +124,22 @@ struct Significand
     }
 };
 
+// The digits of a value that is not negative, led by zeros to `width`.
+void appendPadded(QString &out, qint64 value, int width)
+{
+    char16_t buffer[40];
+    char16_t *const end = buffer + std::size(buffer);
+    char16_t *begin = end;
+    quint64 rest = quint64(std::max<qint64>(value, 0));
+    do {
+        *--begin = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (end - begin < std::min(width, 30))
+        *--begin = u'0';
+    out += QStringView(begin, end);
+}
+
 struct Digits
 {
     QString integer;  // without leading zeros; empty for zero
@@ -137,6 +153,26 @@ Digits roundedDigits(double v, int decimals)
     decimals = std::clamp(decimals, 0, 30);
     if (!std::isfinite(v))
         v = 0;
+    v = std::fabs(v);
+    // Below a billion units of the last place, the cut to 15 digits moves the value by
+    // less than a millionth of a unit: only a value that close to a half could round
+    // otherwise, so every other one is rounded here in whole numbers.
+    constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < int(std::size(powers))) {
+        const double scaled = v * powers[decimals];
+        const double whole = std::floor(scaled);
+        if (scaled < 1e9 && std::fabs(scaled - whole - 0.5) > 1e-6) {
+            const qint64 units = qint64(whole) + (scaled - whole > 0.5 ? 1 : 0);
+            const qint64 unitsPerOne = qint64(powers[decimals]);
+            Digits digits;
+            if (units / unitsPerOne != 0)
+                digits.integer = QString::number(units / unitsPerOne);
+            appendPadded(digits.fraction, units % unitsPerOne, decimals);
+            if (decimals == 0)
+                digits.fraction.clear();
+            return digits;
+        }
+    }
     const Significand significand = Significand::of(std::fabs(v));
     std::string all = significand.digits;
     int point = significand.exponent + 1;
@@ -174,22 +210,6 @@ Digits roundedDigits(double v, int decimals)
     const size_t firstNonZero = integer.find_first_not_of('0');
     integer = firstNonZero == std::string::npos ? std::string() : integer.substr(firstNonZero);
     return {QString::fromLatin1(integer), QString::fromLatin1(fraction)};
-}
-
-// The digits of a value that is not negative, led by zeros to `width`.
-void appendPadded(QString &out, qint64 value, int width)
-{
-    char16_t buffer[40];
-    char16_t *const end = buffer + std::size(buffer);
-    char16_t *begin = end;
-    quint64 rest = quint64(std::max<qint64>(value, 0));
-    do {
-        *--begin = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    while (end - begin < std::min(width, 30))
-        *--begin = u'0';
-    out += QStringView(begin, end);
 }
 
 QString zeroPadded(qint64 value, int width)

@@ -5,13 +5,20 @@
 
 #include <QString>
 
+#include <string_view>
+
+class XmlPullReader;
+
 namespace OoxmlText {
 
 QString decode(const QString &stored);
 // The same from the UTF-8 bytes of a part; text without "_x", nearly all of it, is only
 // converted.
-QString decodeUtf8(const char *stored);
-QString decodeUtf8(const QByteArray &stored);
+QString decodeUtf8(std::string_view stored);
+// The text of a string item (<si> of the shared strings, <is> of a cell), read from just
+// after its start to its end: its own <t>, or the <t> of each rich-text run; phonetic
+// runs are readings, not text. False when the part is damaged.
+bool readItem(XmlPullReader &xml, QString &text);
 QString encode(const QString &text);
 
 } // namespace OoxmlText

@@ -1,7 +1,9 @@
 #pragma once
 
 // One cell that exists in a worksheet of an .xlsx workbook: where it is, its type, its
-// value, and the style it refers to. Cells that are not in the file do not exist.
+// value, and the style it refers to. Cells that are not in the file do not exist. A
+// cell's text is held by its sheet (or the workbook's shared strings), so a cell is
+// small and valid as long as its sheet.
 
 #include <QString>
 
@@ -49,7 +51,7 @@ public:
 
 private:
     friend class XlsxSheet;
-    QString m_text;
+    const QString *m_text = nullptr;
     double m_number = 0;
     int m_row = 0;
     int m_style = -1;

@@ -4,8 +4,10 @@
 #include "platform/workbook/OoxmlText.h"
 #include "platform/workbook/SerialDate.h"
 #include "platform/workbook/XlsxXml.h"
+#include "platform/workbook/XmlPullReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,6 +54,17 @@ int parseIndex(const char *text)
     return p == text || *p != 0 ? -1 : value;
 }
 
+// A whole-number attribute as the usual XML readers take it: blanks, a sign and digits,
+// whatever follows ignored, 0 when there are none.
+int attributeNumber(const char *text)
+{
+    const int quick = parseIndex(text);
+    if (quick >= 0)
+        return quick;
+    const long value = std::strtol(text, nullptr, 10);
+    return int(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
 bool parseNumber(const char *text, double &value)
 {
     // Whole numbers of up to 15 digits, most numbers of a sheet, are exact as read here.
@@ -94,7 +107,7 @@ QString XlsxCell::text() const
     case CellType::Empty:
         return QString();
     default:
-        return m_text;
+        return m_text ? *m_text : QString();
     }
 }
 
@@ -110,136 +123,172 @@ QString columnLetters(int column)
 }
 
 Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
-                                   const std::vector<QString> &sharedStrings,
+                                   std::shared_ptr<const std::vector<QString>> sharedStringList,
                                    std::shared_ptr<const XlsxStyles> styles)
 {
     XlsxSheet sheet;
     sheet.m_title = title;
     sheet.m_styles = std::move(styles);
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(xml.data(), size_t(xml.size()), XlsxXml::parseOptions);
-    if (!parsed)
-        return Status::failure(QStringLiteral("The sheet %1 is damaged: %2")
-                                   .arg(title, QString::fromUtf8(parsed.description())));
-    const pugi::xml_node data = XlsxXml::child(document.document_element(), "sheetData");
+    sheet.m_sharedStrings = sharedStringList ? std::move(sharedStringList) : std::make_shared<const std::vector<QString>>();
+    const std::vector<QString> &sharedStrings = *sheet.m_sharedStrings;
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
-    // Room for as many cells in each row as the widest of the first rows has; a sheet
-    // that widens further down grows the list as it goes.
-    size_t rowCount = 0;
-    size_t widest = 0;
-    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
-        if (++rowCount > 16)
-            continue;
-        size_t width = 0;
-        for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling())
-            ++width;
-        widest = std::max(widest, width);
-    }
-    sheet.m_cells.reserve(rowCount * widest);
-    bool sorted = true;
-    int rowNumber = 0;
+    // A sheet is read as it streams by, without a tree: sheets are the largest parts.
+    XmlPullReader reader(xml.data(), xml.data() + xml.size());
+    auto damaged = [&] {
+        return Status::failure(QStringLiteral("The sheet %1 is damaged: %2")
+                                   .arg(title, QString::fromUtf8(reader.error() ? reader.error() : "Unexpected end of data")));
+    };
     auto fail = [&](const char *what, int row) {
         return Status::failure(QStringLiteral("The sheet %1 is damaged: %2 in row %3.")
                                    .arg(title, QString::fromLatin1(what)).arg(row));
     };
-    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
-        if (!XlsxXml::is(rowNode, "row"))
+    // Each row is expected to be about as wide as the first one.
+    sheet.m_cells.reserve(size_t(xml.size()) / 64);
+    bool sorted = true;
+    bool dataSeen = false; // only the first sheetData holds cells
+    int rowNumber = 0;
+    int columnNumber = 0;
+    for (;;) {
+        const XmlPullReader::Token token = reader.next();
+        if (token == XmlPullReader::Token::End)
+            break;
+        if (token == XmlPullReader::Token::Error)
+            return damaged();
+        if (token != XmlPullReader::Token::StartElement)
             continue;
-        // Rows and cells without a position follow the one before them.
-        const pugi::xml_attribute rowAttribute = rowNode.attribute("r");
-        const int nextRow = rowAttribute ? rowAttribute.as_int(0) : rowNumber + 1;
-        if (nextRow < 1 || nextRow > maxRows)
-            return fail("a row number out of range", rowNumber + 1);
-        sorted = sorted && nextRow > rowNumber;
-        rowNumber = nextRow;
-        int columnNumber = 0;
-        for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling()) {
-            if (!XlsxXml::is(cellNode, "c"))
+        const int depth = reader.depth();
+        if (depth == 2 && reader.nameIs("sheetData")) {
+            if (dataSeen)
                 continue;
-            XlsxCell cell;
-            // One pass over the attributes: r, s and t are all a cell has that matters.
-            const char *reference = nullptr;
-            pugi::xml_attribute style;
-            const char *type = "";
-            for (pugi::xml_attribute a = cellNode.first_attribute(); a; a = a.next_attribute()) {
-                const char *name = a.name();
-                if (name[0] == 0 || name[1] != 0)
+            dataSeen = true;
+            // Rows and cells are read below until the end of sheetData.
+            for (;;) {
+                const XmlPullReader::Token inner = reader.next();
+                if (inner == XmlPullReader::Token::Error || inner == XmlPullReader::Token::End)
+                    return damaged();
+                if (inner == XmlPullReader::Token::EndElement && reader.depth() < 2)
+                    break;
+                if (inner != XmlPullReader::Token::StartElement)
                     continue;
-                if (name[0] == 'r')
-                    reference = a.value();
-                else if (name[0] == 's')
-                    style = a;
-                else if (name[0] == 't')
-                    type = a.value();
+                if (reader.depth() == 3 && reader.nameIs("row")) {
+                    // Rows and cells without a position follow the one before them.
+                    const char *position = reader.attribute("r");
+                    const int nextRow = position ? attributeNumber(position) : rowNumber + 1;
+                    if (nextRow < 1 || nextRow > maxRows)
+                        return fail("a row number out of range", rowNumber + 1);
+                    sorted = sorted && nextRow > rowNumber;
+                    rowNumber = nextRow;
+                    columnNumber = 0;
+                    continue;
+                }
+                if (reader.depth() != 4 || !reader.nameIs("c"))
+                    continue;
+                XlsxCell cell;
+                int row = rowNumber;
+                int column = columnNumber + 1;
+                const char *reference = reader.attribute("r");
+                if (reference && !parseReference(reference, column, row))
+                    return fail("a cell reference out of range", rowNumber);
+                if (column > maxColumns)
+                    return fail("a column out of range", rowNumber);
+                sorted = sorted && row == rowNumber && column > columnNumber;
+                columnNumber = column;
+                cell.m_row = row;
+                cell.m_column = quint16(column);
+                if (const char *style = reader.attribute("s")) {
+                    const int index = attributeNumber(style);
+                    // A style the sheet does not have reads as no style at all.
+                    cell.m_style = index >= 0 && index < styleCount ? index : -1;
+                }
+                const char *typeAttribute = reader.attribute("t");
+                const std::string_view type = typeAttribute ? typeAttribute : "";
+                // The cell's parts: its value, a formula, an inline string.
+                bool hasValue = false;
+                std::string_view value;
+                std::string joinedValue;
+                int valueDepth = 0;
+                QString inlineText;
+                for (;;) {
+                    const XmlPullReader::Token part = reader.next();
+                    if (part == XmlPullReader::Token::Error || part == XmlPullReader::Token::End)
+                        return damaged();
+                    if (part == XmlPullReader::Token::EndElement) {
+                        if (reader.depth() < 4)
+                            break;
+                        if (reader.depth() < valueDepth)
+                            valueDepth = 0;
+                    } else if (part == XmlPullReader::Token::Text) {
+                        if (valueDepth != 0 && reader.depth() == valueDepth) {
+                            if (value.empty()) {
+                                value = reader.text();
+                            } else {
+                                joinedValue = std::string(value) + std::string(reader.text());
+                                value = joinedValue;
+                            }
+                        }
+                    } else if (reader.depth() == 5) {
+                        if (reader.nameIs("v")) {
+                            // The last value written counts.
+                            hasValue = true;
+                            value = std::string_view();
+                            valueDepth = 5;
+                        } else if (reader.nameIs("f")) {
+                            cell.m_formula = true;
+                        } else if (reader.nameIs("is")) {
+                            if (!OoxmlText::readItem(reader, inlineText))
+                                return damaged();
+                        }
+                    }
+                }
+                // Numbers, indexes and flags are read as text ending where the value ends:
+                // the value's end in the buffer was the end tag's, already read.
+                const char *valueChars = "";
+                if (!value.empty() && value.data() != joinedValue.data()) {
+                    const_cast<char *>(value.data())[value.size()] = 0;
+                    valueChars = value.data();
+                } else if (!value.empty()) {
+                    valueChars = joinedValue.c_str();
+                }
+                if (type == "inlineStr") {
+                    cell.m_type = CellType::InlineString;
+                    cell.m_text = sheet.keep(inlineText);
+                } else if (!hasValue || (value.empty() && type != "str")) {
+                    // No value, or an empty one (a formula never calculated).
+                    cell.m_type = CellType::Empty;
+                } else if (type == "s") {
+                    double index = parseIndex(valueChars);
+                    if (index < 0 && !parseNumber(valueChars, index))
+                        index = -1;
+                    if (index < 0 || index >= double(sharedStrings.size()) || index != std::floor(index))
+                        return fail("a shared string that does not exist", row);
+                    cell.m_type = CellType::SharedString;
+                    cell.m_text = &sharedStrings[size_t(index)];
+                } else if (type == "str") {
+                    cell.m_type = CellType::FormulaString;
+                    cell.m_text = sheet.keep(OoxmlText::decodeUtf8(value));
+                } else if (type == "b") {
+                    cell.m_type = CellType::Boolean;
+                    cell.m_number = XlsxXml::isTrue(valueChars) ? 1 : 0;
+                } else if (type == "e") {
+                    cell.m_type = CellType::Error;
+                    cell.m_text = sheet.keep(QString::fromUtf8(value.data(), qsizetype(value.size())));
+                } else if (type == "d") {
+                    cell.m_type = CellType::Date;
+                    cell.m_text = sheet.keep(QString::fromUtf8(value.data(), qsizetype(value.size())));
+                    const QString &text = *cell.m_text;
+                    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+                    if (!moment.isValid())
+                        moment = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+                    if (!moment.isValid())
+                        moment = QDateTime(QDate(1899, 12, 31), QTime::fromString(text, Qt::ISODateWithMs));
+                    cell.m_number = moment.isValid() ? SerialDate::toSerial(moment) : 0;
+                } else {
+                    if (!parseNumber(valueChars, cell.m_number))
+                        return fail("a number that does not read as one", row);
+                    cell.m_type = CellType::Number;
+                }
+                sheet.m_cells.push_back(cell);
             }
-            int row = rowNumber;
-            int column = columnNumber + 1;
-            if (reference && !parseReference(reference, column, row))
-                return fail("a cell reference out of range", rowNumber);
-            if (column > maxColumns)
-                return fail("a column out of range", rowNumber);
-            sorted = sorted && row == rowNumber && column > columnNumber;
-            columnNumber = column;
-            cell.m_row = row;
-            cell.m_column = quint16(column);
-            if (style) {
-                int index = parseIndex(style.value());
-                if (index < 0)
-                    index = style.as_int(-1);
-                // A style the sheet does not have reads as no style at all.
-                cell.m_style = index >= 0 && index < styleCount ? index : -1;
-            }
-            pugi::xml_node valueNode;
-            pugi::xml_node inlineNode;
-            for (pugi::xml_node part = cellNode.first_child(); part; part = part.next_sibling()) {
-                const char *name = XlsxXml::localName(part.name());
-                if (name[0] == 'v' && name[1] == 0)
-                    valueNode = part;
-                else if (name[0] == 'f' && name[1] == 0)
-                    cell.m_formula = true;
-                else if (std::strcmp(name, "is") == 0)
-                    inlineNode = part;
-            }
-            const char *value = valueNode.child_value();
-            if (std::strcmp(type, "inlineStr") == 0) {
-                cell.m_type = CellType::InlineString;
-                cell.m_text = XlsxXml::itemText(inlineNode);
-            } else if (!valueNode || (*value == 0 && std::strcmp(type, "str") != 0)) {
-                // No value, or an empty one (a formula never calculated).
-                cell.m_type = CellType::Empty;
-            } else if (std::strcmp(type, "s") == 0) {
-                double index = parseIndex(value);
-                if (index < 0 && !parseNumber(value, index))
-                    index = -1;
-                if (index < 0 || index >= double(sharedStrings.size()) || index != std::floor(index))
-                    return fail("a shared string that does not exist", row);
-                cell.m_type = CellType::SharedString;
-                cell.m_text = sharedStrings[size_t(index)];
-            } else if (std::strcmp(type, "str") == 0) {
-                cell.m_type = CellType::FormulaString;
-                cell.m_text = OoxmlText::decodeUtf8(value);
-            } else if (std::strcmp(type, "b") == 0) {
-                cell.m_type = CellType::Boolean;
-                cell.m_number = XlsxXml::isTrue(value) ? 1 : 0;
-            } else if (std::strcmp(type, "e") == 0) {
-                cell.m_type = CellType::Error;
-                cell.m_text = QString::fromUtf8(value);
-            } else if (std::strcmp(type, "d") == 0) {
-                cell.m_type = CellType::Date;
-                cell.m_text = QString::fromUtf8(value);
-                QDateTime moment = QDateTime::fromString(cell.m_text, Qt::ISODateWithMs);
-                if (!moment.isValid())
-                    moment = QDateTime(QDate::fromString(cell.m_text, Qt::ISODate), QTime(0, 0));
-                if (!moment.isValid())
-                    moment = QDateTime(QDate(1899, 12, 31), QTime::fromString(cell.m_text, Qt::ISODateWithMs));
-                cell.m_number = moment.isValid() ? SerialDate::toSerial(moment) : 0;
-            } else {
-                if (!parseNumber(value, cell.m_number))
-                    return fail("a number that does not read as one", row);
-                cell.m_type = CellType::Number;
-            }
-            sheet.m_cells.push_back(std::move(cell));
         }
     }
     if (!sorted) {
@@ -259,6 +308,11 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
     }
     sheet.indexRows();
     return sheet;
+}
+
+const QString *XlsxSheet::keep(QString text)
+{
+    return &m_texts.emplace_back(std::move(text));
 }
 
 void XlsxSheet::indexRows()

@@ -1,9 +1,8 @@
 #pragma once
 
-// Small helpers shared by the .xlsx part readers: element names compared without their
-// namespace prefix (producers differ in prefixes), and the parse options every part uses.
-
-#include "platform/workbook/OoxmlText.h"
+// Small helpers shared by the .xlsx part readers that build a tree (the small parts):
+// element names compared without their namespace prefix (producers differ in prefixes),
+// and the parse options every such part uses.
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +19,7 @@ constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_si
 
 inline const char *localName(const char *name)
 {
-    // Names are short: a plain loop beats a library call on every node of a sheet.
+    // Names are short: a plain loop beats a library call.
     for (const char *p = name; *p; ++p)
         if (*p == ':')
             return p + 1;
@@ -53,23 +52,6 @@ inline pugi::xml_attribute attribute(const pugi::xml_node &node, const char *nam
 inline bool isTrue(const char *value)
 {
     return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
-}
-
-// The text of a string item: its own <t>, or the <t> of each rich-text run; phonetic
-// runs are readings, not text.
-inline QString itemText(const pugi::xml_node &item)
-{
-    const pugi::xml_node first = item.first_child();
-    if (first && !first.next_sibling() && is(first, "t"))
-        return OoxmlText::decodeUtf8(first.child_value());
-    QByteArray bytes;
-    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
-        if (is(part, "t"))
-            bytes += part.child_value();
-        else if (is(part, "r"))
-            bytes += child(part, "t").child_value();
-    }
-    return OoxmlText::decodeUtf8(bytes);
 }
 
 } // namespace XlsxXml
