@@ -51,6 +51,20 @@ QString OoxmlText::decodeUtf8(std::string_view stored)
     return stored.find("_x") == std::string_view::npos ? text : decode(text);
 }
 
+QByteArray OoxmlText::partAsUtf8(QByteArray part)
+{
+    const bool littleEndian = part.startsWith("\xFF\xFE");
+    if (!littleEndian && !part.startsWith("\xFE\xFF"))
+        return part;
+    QString text(part.size() / 2 - 1, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar first = uchar(part[2 + 2 * i]);
+        const uchar second = uchar(part[3 + 2 * i]);
+        text[i] = QChar(littleEndian ? ushort(first | second << 8) : ushort(second | first << 8));
+    }
+    return text.toUtf8();
+}
+
 bool OoxmlText::readItem(XmlPullReader &xml, QString &text)
 {
     const int item = xml.depth();

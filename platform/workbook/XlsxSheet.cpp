@@ -133,6 +133,7 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
     const std::vector<QString> &sharedStrings = *sheet.m_sharedStrings;
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
     // A sheet is read as it streams by, without a tree: sheets are the largest parts.
+    xml = OoxmlText::partAsUtf8(std::move(xml));
     XmlPullReader reader(xml.data(), xml.data() + xml.size());
     auto damaged = [&] {
         return Status::failure(QStringLiteral("The sheet %1 is damaged: %2")

@@ -109,7 +109,7 @@ Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString
     Result<QByteArray> bytes = reader.read(part);
     if (!bytes)
         return bytes.status();
-    QByteArray xml = bytes.takeValue();
+    QByteArray xml = OoxmlText::partAsUtf8(bytes.takeValue());
     XmlPullReader items(xml.data(), xml.data() + xml.size());
     for (;;) {
         const XmlPullReader::Token token = items.next();

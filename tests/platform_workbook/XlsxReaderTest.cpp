@@ -318,6 +318,31 @@ TEST(XlsxReader, ShownTextGoesThroughTheAppliedFormat)
     }
 }
 
+// Parts may be written in UTF-16 with a byte order mark, in either byte order.
+TEST(XlsxReader, PartsInUtf16Read)
+{
+    auto utf16 = [](const QString &text, bool littleEndian) {
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+        }
+        return bytes;
+    };
+    const QString sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData><row r=\"1\">"
+                                         "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>\u65E5\u672C</t></is></c>"
+                                         "</row></sheetData></worksheet>");
+    const QString strings = QStringLiteral("<sst><si><t>Caf\u00E9</t></si></sst>");
+    for (bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(utf16(sheet, littleEndian), utf16(strings, littleEndian)));
+        ASSERT_TRUE(book.ok()) << book.message().toStdString();
+        EXPECT_EQ(book->sheetByIndex(0)->cell(1, 1)->text(), QStringLiteral("Caf\u00E9"));
+        EXPECT_EQ(book->sheetByIndex(0)->cell(2, 1)->text(), QStringLiteral("\u65E5\u672C"));
+    }
+}
+
 TEST(XlsxReader, DamagedInputFailsWithAMessage)
 {
     const QByteArray good = readFixture("lo-types.xlsx");
