@@ -133,8 +133,9 @@ void BM_UnzipAndParseOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_ReadShownTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_UnzipAndParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// Processor time, not wall time: the machine is shared, and both sides run on one thread.
+BENCHMARK(BM_ReadShownTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UnzipAndParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Remembers each benchmark's time per iteration to print the ratio after the run.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -143,7 +144,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     double time(const std::string &name) const

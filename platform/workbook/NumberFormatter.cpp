@@ -637,6 +637,38 @@ QString NumberFormatter::general(double value)
     // Whole numbers of up to eleven digits, the most common, show all their digits.
     if (magnitude < 1e11 && magnitude == std::floor(magnitude))
         return QString::number(qint64(value));
+    // From 1 up to ten digits before the point the plain form always shows, with ten
+    // significant digits. They are rounded in whole numbers unless the value lies within
+    // a ten-thousandth of a half at the last place, where the cut to 15 digits decides.
+    if (magnitude >= 1 && magnitude < 1e10) {
+        constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+        int integerDigits = 1;
+        while (integerDigits < 10 && magnitude >= powers[integerDigits])
+            ++integerDigits;
+        const int decimals = 10 - integerDigits;
+        const double scaled = magnitude * powers[decimals];
+        const double whole = std::floor(scaled);
+        if (std::fabs(scaled - whole - 0.5) > 1e-4) {
+            qint64 units = qint64(whole) + (scaled - whole > 0.5 ? 1 : 0);
+            qint64 unitsPerOne = qint64(powers[decimals]);
+            int shown = decimals;
+            while (shown > 0 && units % 10 == 0) {
+                units /= 10;
+                unitsPerOne /= 10;
+                --shown;
+            }
+            QString out;
+            out.reserve(12);
+            if (value < 0)
+                out += u'-';
+            appendPadded(out, units / unitsPerOne, 1);
+            if (shown > 0) {
+                out += u'.';
+                appendPadded(out, units % unitsPerOne, shown);
+            }
+            return out;
+        }
+    }
     const Significand all = Significand::of(magnitude);
     // The plain form fills eleven characters at most (the sign not counted): ten
     // significant digits and the point, or eleven digits of a whole number.

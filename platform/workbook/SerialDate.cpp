@@ -17,15 +17,15 @@ std::optional<SerialDate> SerialDate::fromSerial(qint64 serial)
     // Days from 1 March of year 0 (so leap days end each year), then the year of 400,
     // the year and the day in it, in whole-number arithmetic: cheap for every cell.
     // Serial 61 is 1 March 1900, 693,960 days after 1 March of year 0.
-    const qint64 days = serial - (serial < 60 ? 60 : 61) + 693960;
-    const qint64 cycle = days / 146097;
-    const qint64 dayOfCycle = days - cycle * 146097;
-    const qint64 yearOfCycle = (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365;
-    const qint64 dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
-    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const unsigned days = unsigned(serial - (serial < 60 ? 60 : 61) + 693960);
+    const unsigned cycle = days / 146097;
+    const unsigned dayOfCycle = days - cycle * 146097;
+    const unsigned yearOfCycle = (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365;
+    const unsigned dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
+    const unsigned monthFromMarch = (5 * dayOfYear + 2) / 153;
     result.day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
     result.month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    result.year = int(cycle * 400 + yearOfCycle + (result.month <= 2 ? 1 : 0));
+    result.year = int(cycle * 400 + yearOfCycle) + (result.month <= 2 ? 1 : 0);
     return result;
 }
 

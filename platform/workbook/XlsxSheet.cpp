@@ -345,6 +345,12 @@ const XlsxCell *XlsxSheet::cell(int column, int row) const
         return nullptr;
     const auto first = m_cells.begin() + m_rowStarts[size_t(row) - 1];
     const auto last = m_cells.begin() + m_rowStarts[size_t(row)];
+    // Rows are mostly without gaps: try the place the column would have first.
+    if (first != last && column >= first->column() && column - first->column() < last - first) {
+        const auto guess = first + (column - first->column());
+        if (guess->column() == column)
+            return &*guess;
+    }
     const auto found = std::lower_bound(first, last, column,
                                         [](const XlsxCell &cell, int place) { return cell.column() < place; });
     return found == last || found->column() != column ? nullptr : &*found;

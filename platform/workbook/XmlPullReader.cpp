@@ -41,8 +41,19 @@ inline bool same(std::string_view a, std::string_view b)
 
 std::string_view localName(std::string_view name)
 {
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':')
+            return name.substr(i + 1);
+    return name;
+}
+
+// The first `wanted` in [from, end), or end: spans between markup are short, and a loop
+// is quicker on them than a library call.
+inline char *find(char *from, char *end, char wanted)
+{
+    while (from < end && *from != wanted)
+        ++from;
+    return from;
 }
 
 // A character reference's code point written as UTF-8 at `out`; the number of bytes, 0
@@ -144,8 +155,7 @@ XmlPullReader::Token XmlPullReader::next()
     while (m_at < m_end) {
         if (*m_at != '<') {
             char *const start = m_at;
-            char *const stop = static_cast<char *>(std::memchr(m_at, '<', size_t(m_end - m_at)));
-            m_at = stop ? stop : m_end;
+            m_at = find(m_at, m_end, '<');
             // Text outside the root element is only layout.
             if (m_open.empty())
                 continue;
@@ -220,8 +230,8 @@ XmlPullReader::Token XmlPullReader::startElement()
             return fail("Attribute value is not quoted");
         const char quote = *m_at++;
         char *const valueStart = m_at;
-        char *const valueEnd = static_cast<char *>(std::memchr(m_at, quote, size_t(m_end - m_at)));
-        if (!valueEnd)
+        char *const valueEnd = find(m_at, m_end, quote);
+        if (valueEnd == m_end)
             return fail("Attribute value is not closed");
         m_at = valueEnd + 1;
         const std::string_view value = decode(valueStart, valueEnd, true);

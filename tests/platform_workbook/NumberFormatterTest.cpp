@@ -56,6 +56,11 @@ TEST(NumberFormatter, GeneralShowsAtMostElevenCharacters)
         {"two thirds round half up", u"General", 2.0 / 3, u"0.666666667"},
         {"negative third", u"General", -1.0 / 3, u"-0.333333333"},
         {"negative zero", u"General", -0.0, u"0"},
+        {"ten significant digits", u"General", 1234.5678901234, u"1234.56789"},
+        {"rounding carries into the whole part", u"General", 123456789.987654, u"123456790"},
+        {"rounding up to eleven digits", u"General", 9999999999.7, u"10000000000"},
+        {"a half at the last place rounds up", u"General", 1.0000000005, u"1.000000001"},
+        {"binary error below a half", u"General", 1.00000000005, u"1"},
     });
 }
 
