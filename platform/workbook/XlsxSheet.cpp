@@ -88,6 +88,72 @@ bool parseNumber(const char *text, double &value)
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
+// What a cell element holds inside: its value, a formula, an inline string.
+struct CellParts
+{
+    bool hasValue = false;
+    bool formula = false;
+    std::string_view value; // where it lies in the part, or in `joined`
+    std::string joined;     // a value that came in more than one piece
+    QString inlineText;
+
+    // Reads from just after the cell's start to its end; false when the part is damaged.
+    bool read(XmlPullReader &reader)
+    {
+        const int cell = reader.depth();
+        int valueDepth = 0; // depth of the <v> being read, 0 outside one
+        for (;;) {
+            switch (reader.next()) {
+            case XmlPullReader::Token::EndElement:
+                if (reader.depth() < cell)
+                    return true;
+                if (reader.depth() < valueDepth)
+                    valueDepth = 0;
+                break;
+            case XmlPullReader::Token::Text:
+                if (valueDepth != 0 && reader.depth() == valueDepth) {
+                    if (value.empty()) {
+                        value = reader.text();
+                    } else {
+                        joined = std::string(value) + std::string(reader.text());
+                        value = joined;
+                    }
+                }
+                break;
+            case XmlPullReader::Token::StartElement:
+                if (reader.depth() != cell + 1)
+                    break;
+                if (reader.nameIs("v")) {
+                    // The last value written counts.
+                    hasValue = true;
+                    value = std::string_view();
+                    valueDepth = reader.depth();
+                } else if (reader.nameIs("f")) {
+                    formula = true;
+                } else if (reader.nameIs("is") && !OoxmlText::readItem(reader, inlineText)) {
+                    return false;
+                }
+                break;
+            case XmlPullReader::Token::End:
+            case XmlPullReader::Token::Error:
+                return false;
+            }
+        }
+    }
+
+    // The value ending where it ends, for the number readers. A value lying in the part
+    // is ended in place: its end tag there has been read already.
+    const char *valueChars()
+    {
+        if (value.empty())
+            return "";
+        if (value.data() == joined.data())
+            return joined.c_str();
+        const_cast<char *>(value.data())[value.size()] = 0;
+        return value.data();
+    }
+};
+
 } // namespace
 
 QString cellTypeName(CellType type)
@@ -143,7 +209,7 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
         return Status::failure(QStringLiteral("The sheet %1 is damaged: %2 in row %3.")
                                    .arg(title, QString::fromLatin1(what)).arg(row));
     };
-    // Each row is expected to be about as wide as the first one.
+    // Room for about a cell in every 64 bytes of the part; a denser sheet grows the list.
     sheet.m_cells.reserve(size_t(xml.size()) / 64);
     bool sorted = true;
     bool dataSeen = false; // only the first sheetData holds cells
@@ -203,57 +269,16 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                 }
                 const char *typeAttribute = reader.attribute("t");
                 const std::string_view type = typeAttribute ? typeAttribute : "";
-                // The cell's parts: its value, a formula, an inline string.
-                bool hasValue = false;
-                std::string_view value;
-                std::string joinedValue;
-                int valueDepth = 0;
-                QString inlineText;
-                for (;;) {
-                    const XmlPullReader::Token part = reader.next();
-                    if (part == XmlPullReader::Token::Error || part == XmlPullReader::Token::End)
-                        return damaged();
-                    if (part == XmlPullReader::Token::EndElement) {
-                        if (reader.depth() < 4)
-                            break;
-                        if (reader.depth() < valueDepth)
-                            valueDepth = 0;
-                    } else if (part == XmlPullReader::Token::Text) {
-                        if (valueDepth != 0 && reader.depth() == valueDepth) {
-                            if (value.empty()) {
-                                value = reader.text();
-                            } else {
-                                joinedValue = std::string(value) + std::string(reader.text());
-                                value = joinedValue;
-                            }
-                        }
-                    } else if (reader.depth() == 5) {
-                        if (reader.nameIs("v")) {
-                            // The last value written counts.
-                            hasValue = true;
-                            value = std::string_view();
-                            valueDepth = 5;
-                        } else if (reader.nameIs("f")) {
-                            cell.m_formula = true;
-                        } else if (reader.nameIs("is")) {
-                            if (!OoxmlText::readItem(reader, inlineText))
-                                return damaged();
-                        }
-                    }
-                }
-                // Numbers, indexes and flags are read as text ending where the value ends:
-                // the value's end in the buffer was the end tag's, already read.
-                const char *valueChars = "";
-                if (!value.empty() && value.data() != joinedValue.data()) {
-                    const_cast<char *>(value.data())[value.size()] = 0;
-                    valueChars = value.data();
-                } else if (!value.empty()) {
-                    valueChars = joinedValue.c_str();
-                }
+                CellParts parts;
+                if (!parts.read(reader))
+                    return damaged();
+                cell.m_formula = parts.formula;
+                const std::string_view value = parts.value;
+                const char *valueChars = parts.valueChars();
                 if (type == "inlineStr") {
                     cell.m_type = CellType::InlineString;
-                    cell.m_text = sheet.keep(inlineText);
-                } else if (!hasValue || (value.empty() && type != "str")) {
+                    cell.m_text = sheet.keep(parts.inlineText);
+                } else if (!parts.hasValue || (value.empty() && type != "str")) {
                     // No value, or an empty one (a formula never calculated).
                     cell.m_type = CellType::Empty;
                 } else if (type == "s") {
