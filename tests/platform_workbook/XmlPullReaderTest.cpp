@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,15 +35,24 @@ std::string transcript(std::string xml)
     }
 }
 
+struct TranscriptCase
+{
+    const char *name;
+    const char *xml;
+    const char *tokens;
+};
+
+void checkTranscripts(const std::vector<TranscriptCase> &cases)
+{
+    for (const TranscriptCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(transcript(row.xml), row.tokens);
+    }
+}
+
 TEST(XmlPullReader, TokensOfWellFormedDocuments)
 {
-    struct Case
-    {
-        const char *name;
-        const char *xml;
-        const char *tokens;
-    };
-    const Case cases[] = {
+    checkTranscripts({
         {"declaration, comment and layout outside the root", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c --><r/>\n", "<r></r>"},
         {"prefixes are dropped from names", "<x:r><x:c a=\"1\"/></x:r>", "<r><c a=1></c></r>"},
         {"single-quoted attribute with entities", "<r a='&lt;&amp;&quot;&apos;&gt;'/>", "<r a=<&\"'>></r>"},
@@ -54,22 +64,12 @@ TEST(XmlPullReader, TokensOfWellFormedDocuments)
         {"DOCTYPE skipped whole, its entity never expanded",
          "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\"> <!-- ] > -->]><r>&e;</r>", "<r>\"&e;\"</r>"},
         {"space before the end of a tag", "<r ><c a=\"1\" /></r >", "<r><c a=1></c></r>"},
-    };
-    for (const Case &row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(transcript(row.xml), row.tokens);
-    }
+    });
 }
 
 TEST(XmlPullReader, FaultsOfFormEndReadingWithAnError)
 {
-    struct Case
-    {
-        const char *name;
-        const char *xml;
-        const char *tokens;
-    };
-    const Case cases[] = {
+    checkTranscripts({
         {"empty part", "", "!error"},
         {"only a comment", "<!-- x -->", "!error"},
         {"element left open", "<r><c>", "<r><c>!error"},
@@ -84,11 +84,7 @@ TEST(XmlPullReader, FaultsOfFormEndReadingWithAnError)
         {"unclosed DOCTYPE", "<!DOCTYPE r [", "!error"},
         {"less-than at the very end", "<r>x<", "<r>\"x\"!error"},
         {"markup it does not know", "<r><!ELEMENT r></r>", "<r>!error"},
-    };
-    for (const Case &row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(transcript(row.xml), row.tokens);
-    }
+    });
 }
 
 } // namespace
