@@ -1,6 +1,6 @@
 #include "SimEngine.h"
 
-#include "SimApduText.h"
+#include "ApduText.h"
 
 #include "SdkResultCodes.h"
 #include "SimDeviceFile.h"
@@ -645,7 +645,7 @@ SdkResult SimEngine::transmit(const char *exportName, SdkHandle handle, bool con
                                         ? QByteArray(reinterpret_cast<const char *>(command), commandLength)
                                         : QByteArray();
     return run(exportName, handle, Needs::Printer, true,
-               QStringLiteral("command=%1").arg(SimApduText::masked(commandBytes)),
+               QStringLiteral("command=%1").arg(ApduText::masked(commandBytes)),
                [&](Session &session, SimDevice *device) {
                    if (!responseLength || !response || (commandLength > 0 && !command))
                        return SdkCode::InvalidBufPointer;

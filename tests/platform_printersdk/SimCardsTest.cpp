@@ -1,5 +1,5 @@
 #include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/SimApduText.h"
+#include "platform/printersdk/ApduText.h"
 #include "platform/printersdk/SimContactChip.h"
 #include "platform/printersdk/SimContactlessCard.h"
 #include "platform/printersdk/SimEngine.h"
@@ -163,7 +163,7 @@ TEST(SimCardsTest, JournalTextMasksKeysAndPins)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        EXPECT_EQ(SimApduText::masked(hex(c.command)), QString::fromLatin1(c.journal).remove(QLatin1Char(' ')));
+        EXPECT_EQ(ApduText::masked(hex(c.command)), QString::fromLatin1(c.journal).remove(QLatin1Char(' ')));
     }
 }
 
