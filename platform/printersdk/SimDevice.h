@@ -15,6 +15,13 @@
 #include <cstdint>
 #include <memory>
 
+// Whether the spooler lists the printer, and as what.
+enum class SimInstall { Local, Network, NotInstalled };
+// The driver's key: present with its "InfPath", present without it, or missing.
+enum class SimDriverKey { Installed, NoInfPath, Missing };
+// How the simulated driver answers the identification escape.
+enum class SimEscape { Right, Wrong, None };
+
 struct SimDevice
 {
     // From the device file.
@@ -46,6 +53,15 @@ struct SimDevice
     // with 90 00. Shared by the copies of the device.
     std::shared_ptr<SimContactlessCard> contactlessCard;
     std::shared_ptr<SimContactChip> contactChip;
+
+    // How the spooler sees the printer (the simulated driver side).
+    SimInstall install = SimInstall::Local;
+    QString port;             // local: the connection; network: "IP_" + connection
+    uint32_t attributes = 0;  // the spooler's attribute word
+    QString driverName;
+    SimDriverKey driverKey = SimDriverKey::Installed;
+    QString infPath;          // the driver key's "InfPath" value
+    SimEscape escape = SimEscape::None;
 
     // Run time.
     qsizetype scriptPosition = 0;
