@@ -29,6 +29,27 @@ constexpr int TrackCellsCount = 36;
 constexpr int TrackFieldsAt = 40;
 constexpr int TrackFieldsCount = 44;
 
+// The plain ints of the ENC_INFO block; the reader checks kind and counts afterwards.
+struct IntField
+{
+    int offset;
+    int32_t EncInfo::*member;
+};
+constexpr IntField kIntFields[] = {
+    {EncOffset::Kind, &EncInfo::kind},
+    {EncOffset::CardType, &EncInfo::cardType},
+    {EncOffset::StartBlock, &EncInfo::startBlock},
+    {EncOffset::EndBlock, &EncInfo::endBlock},
+    {EncOffset::IsUser, &EncInfo::isUser},
+    {EncOffset::IcPowerSkip, &EncInfo::icPowerSkip},
+    {EncOffset::RfPowerSkip, &EncInfo::rfPowerSkip},
+    {EncOffset::UrlMode, &EncInfo::urlMode},
+    {EncOffset::Format, &EncInfo::format},
+    {EncOffset::FormatBar, &EncInfo::formatBar},
+    {EncOffset::InputCount, &EncInfo::inputCount},
+    {EncOffset::OutputCount, &EncInfo::outputCount},
+};
+
 // A cell in the area.
 constexpr int CellBytes = 36;
 // A bound field in the area: id, name slot, value slot.
@@ -161,19 +182,9 @@ namespace EncodingRecords {
 QByteArray packEncInfo(const EncInfo &info)
 {
     ByteRecordWriter w(EncInfoSize);
-    w.putI32(EncOffset::Kind, info.kind);
-    w.putI32(EncOffset::CardType, info.cardType);
-    w.putI32(EncOffset::StartBlock, info.startBlock);
-    w.putI32(EncOffset::EndBlock, info.endBlock);
-    w.putI32(EncOffset::IsUser, info.isUser);
-    w.putI32(EncOffset::IcPowerSkip, info.icPowerSkip);
-    w.putI32(EncOffset::RfPowerSkip, info.rfPowerSkip);
-    w.putI32(EncOffset::UrlMode, info.urlMode);
-    w.putI32(EncOffset::Format, info.format);
-    w.putI32(EncOffset::FormatBar, info.formatBar);
+    for (const IntField &field : kIntFields)
+        w.putI32(field.offset, info.*field.member);
     w.putTextSlot(EncOffset::EncoderName, info.encoderName);
-    w.putI32(EncOffset::InputCount, info.inputCount);
-    w.putI32(EncOffset::OutputCount, info.outputCount);
     for (int i = 0; i < EncInfo::MaxItems; ++i) {
         putItem(w, EncOffset::Inputs + i * FieldSize, info.inputs[std::size_t(i)]);
         w.putI32(EncOffset::InputUse + i * 4, info.inputUse[std::size_t(i)]);
@@ -190,19 +201,12 @@ Result<EncInfo> readEncInfo(const QByteArray &payload)
         return Result<EncInfo>::failure(
             QStringLiteral("The encoding set-up holds %1 bytes; it needs at least %2.").arg(payload.size()).arg(EncInfoSize));
     EncInfo info;
-    info.kind = r.i32In(EncOffset::Kind, EncInfo::KindContact, EncInfo::KindContactless);
-    info.cardType = r.i32(EncOffset::CardType);
-    info.startBlock = r.i32(EncOffset::StartBlock);
-    info.endBlock = r.i32(EncOffset::EndBlock);
-    info.isUser = r.i32(EncOffset::IsUser);
-    info.icPowerSkip = r.i32(EncOffset::IcPowerSkip);
-    info.rfPowerSkip = r.i32(EncOffset::RfPowerSkip);
-    info.urlMode = r.i32(EncOffset::UrlMode);
-    info.format = r.i32(EncOffset::Format);
-    info.formatBar = r.i32(EncOffset::FormatBar);
+    for (const IntField &field : kIntFields)
+        info.*field.member = r.i32(field.offset);
     info.encoderName = r.textSlot(EncOffset::EncoderName);
-    info.inputCount = r.i32In(EncOffset::InputCount, 0, EncInfo::MaxItems);
-    info.outputCount = r.i32In(EncOffset::OutputCount, 0, EncInfo::MaxItems);
+    r.i32In(EncOffset::Kind, EncInfo::KindContact, EncInfo::KindContactless);
+    r.i32In(EncOffset::InputCount, 0, EncInfo::MaxItems);
+    r.i32In(EncOffset::OutputCount, 0, EncInfo::MaxItems);
     for (int i = 0; i < EncInfo::MaxItems && r.ok(); ++i) {
         info.inputs[std::size_t(i)] = readItem(r, EncOffset::Inputs + i * FieldSize);
         info.inputUse[std::size_t(i)] = r.i32(EncOffset::InputUse + i * 4);
