@@ -43,6 +43,8 @@ const QByteArray kOutOfRange = QByteArray::fromHex("6A82");
 const QByteArray kWrongLength = QByteArray::fromHex("6700");
 const QByteArray kUnknown = QByteArray::fromHex("6D00");
 const QByteArray kTransportAccess = QByteArray::fromHex("FF078069");
+// Key B reads back under the transport access bits, so it is never the card's key A.
+const QByteArray kTransportKeyB = QByteArray::fromHex("FFFFFFFFFFFF");
 
 uint8_t byteAt(const QByteArray &bytes, int index)
 {
@@ -60,7 +62,7 @@ SimContactlessCard::SimContactlessCard(Kind kind, QByteArray uid, QByteArray key
         keyA = keyA.leftJustified(6, '\0', true);
         for (int b = 0; b < blockCount(); ++b) {
             if (trailerOf(b) == b)
-                m_memory.replace(b * 16, 16, keyA + kTransportAccess + keyA);
+                m_memory.replace(b * 16, 16, keyA + kTransportAccess + kTransportKeyB);
         }
         m_memory.replace(0, qMin<int>(int(m_uid.size()), 16), m_uid.left(16)); // manufacturer block
     } else {

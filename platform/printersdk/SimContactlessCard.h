@@ -21,8 +21,8 @@ public:
     enum class Kind { Classic1K, Classic4K, Mini, Ultralight, Ntag213, Ntag215, Ntag216 };
     enum class Reader { Standard, Vendor };
 
-    // A blank card: data blocks zero, every sector keyed with keyA (6 bytes) and the
-    // transport access bits.
+    // A blank card: data blocks zero, every sector keyed with keyA (6 bytes), the
+    // transport access bits and key B FF FF FF FF FF FF.
     SimContactlessCard(Kind kind, QByteArray uid, QByteArray keyA);
 
     // The kind named as the device file and the logs name it ("MIFARE_CLASSIC_1K",

@@ -159,3 +159,30 @@ TEST(HexTextTest, ConvertsOnlyEvenRunsOfHexDigits)
         EXPECT_FALSE(HexTextToBytes(QString::fromUtf8(bad), bytes));
     }
 }
+
+// Through the simulated printer library and the contact bridge: the PIN opens the
+// chip's file, what was written reads back, and the journal shows no PIN.
+TEST(ICEncoderAtrTest, EncodesThroughTheSimulatedContactStation)
+{
+    SimulatedPrinter printer(QStringLiteral("ContactChip=1\nContactChipPin=31323334"));
+    uint8_t atr[64] = {};
+    ASSERT_EQ(printer.table.callDevice(printer.table.m_pfnICPowerOn, 1, 64, atr), 0);
+    EncodingData data;
+    data.engineHandle = SimulatedPrinter::Pid;
+    data.transceive = &TransceiveBridge::ICTransmitCallback;
+    data.inputs = {transmit(QStringLiteral("00 20 00 01 04 31 32 33 34")), transmit(QStringLiteral("00D6000003 414441")),
+                   transmit(QStringLiteral("00 B0 00 00 03"))};
+    data.outputs = {atrOutput()};
+    LogCapture logs;
+    ICEncoder encoder(&data, &printer.table, nullptr, 5);
+    EXPECT_EQ(encoder.StartEncoding(), 0);
+    EXPECT_TRUE(logs.encoderLog().contains(QStringLiteral("RESPONSE=41 44 41 90 00"))) << logs.encoderLog().toStdString();
+    EXPECT_EQ(data.results.size(), 1);
+    EXPECT_TRUE(printer.journal().contains(QStringLiteral("command=0020000104********"))) << printer.journal().toStdString();
+    EXPECT_FALSE(printer.journal().contains(QStringLiteral("31323334")));
+
+    data.engineHandle = SimulatedPrinter::Pid + 1;
+    QString response;
+    EXPECT_EQ(ICEncoder(&data, &printer.table, nullptr, 5).TransmitApdu(QStringLiteral("00A40400"), response), -1)
+        << "no engine has that handle";
+}

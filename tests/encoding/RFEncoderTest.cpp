@@ -312,6 +312,7 @@ TEST(RFEncoderEndToEndTest, EncodesAndReadsBackThroughTheSimulatedReader)
 {
     TempFolder program;
     Places::setProgramFolderForTests(program.path());
+    LogCapture logs;
     SimulatedPrinter printer(QStringLiteral("ContactlessCard=MIFARE_CLASSIC_1K\nContactlessReader=Corvel PICC Reader\n"
                                             "ContactlessUid=04112233445566"));
     uint8_t atr[32] = {};
@@ -348,5 +349,10 @@ TEST(RFEncoderEndToEndTest, EncodesAndReadsBackThroughTheSimulatedReader)
     const QString journal = printer.journal();
     EXPECT_TRUE(journal.contains(QStringLiteral("FF82200006************"))) << journal.toStdString();
     EXPECT_FALSE(journal.contains(kKey, Qt::CaseInsensitive));
+    // Detection reads every block, trailers too; no line may show the key.
+    const QString log = logs.encoderLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("CARD = MIFARE_CLASSIC_1K"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("3B 9A 61 C2 E7 D4"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(kKey)) << log.toStdString();
     Places::setProgramFolderForTests({});
 }

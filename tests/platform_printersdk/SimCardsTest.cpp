@@ -60,7 +60,7 @@ TEST(SimCardsTest, ClassicBlocksNeedTheSectorKeyAndReadBackWhatWasWritten)
     EXPECT_EQ(card.transmit(readBlock(8, 16), Card::Reader::Standard), hex("69 82")) << "block 8 is another sector";
     // The trailer keeps keys and access bits; key A never reads back.
     EXPECT_EQ(card.transmit(readBlock(7, 16), Card::Reader::Standard),
-              hex("000000000000 FF078069 3B9A61C2E7D4 9000"));
+              hex("000000000000 FF078069 FFFFFFFFFFFF 9000"));
     EXPECT_EQ(card.transmit(readBlock(64, 16), Card::Reader::Standard), hex("6A 82")) << "past the card's end";
     card.transmit(authenticate(0), Card::Reader::Standard);
     EXPECT_EQ(card.transmit(writeBlock(0, data), Card::Reader::Standard), hex("69 86")) << "manufacturer block";

@@ -169,3 +169,30 @@ TEST(ProtocolRecordsTest, RecordsTravelAsCopyDataMessagesWithTheirIds)
     EXPECT_EQ(manager.lastId, PrintMessage::MID_PRINTRESULT);
     EXPECT_EQ(manager.lastPayload, record);
 }
+
+TEST(PrintMessagesTest, ErrorPopRequestIsTakenByItsReceiver)
+{
+    class EngineWindow : public QObject
+    {
+    public:
+        bool event(QEvent *e) override
+        {
+            if (WindowMessage *m = WindowMessage::from(e)) {
+                taken = PrintMessage::takeErrorPop(*m);
+                return m->reply(0);
+            }
+            return QObject::event(e);
+        }
+        std::unique_ptr<PrintMessage::ErrorPopRequest> taken;
+    } engine;
+    auto request = std::make_unique<PrintMessage::ErrorPopRequest>();
+    request->job = reinterpret_cast<VantaPrintJob *>(0x1234);
+    request->result = 0x80000005;
+    ASSERT_TRUE(PrintMessage::postErrorPop(&engine, std::move(request)));
+    EXPECT_EQ(engine.taken, nullptr) << "posted, not sent";
+    QCoreApplication::sendPostedEvents(&engine);
+    ASSERT_NE(engine.taken, nullptr);
+    EXPECT_EQ(engine.taken->result, int32_t(0x80000005));
+    EXPECT_EQ(engine.taken->job, reinterpret_cast<VantaPrintJob *>(0x1234));
+    EXPECT_FALSE(PrintMessage::postErrorPop(nullptr, std::make_unique<PrintMessage::ErrorPopRequest>()));
+}
