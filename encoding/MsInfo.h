@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+class DesignState;
+
 struct MsInfo
 {
     int32_t bitMode = 0;
@@ -22,4 +24,8 @@ struct MsInfo
 
     // The track number each position holds.
     static constexpr std::array<int, 4> TrackOrder{MagTrack::Iso1, MagTrack::Iso2, MagTrack::Iso3, MagTrack::Jis};
+
+    // The design's option bytes, widened, and copies of its tracks (made with their
+    // defaults where the design has none yet).
+    static MsInfo fromDesign(DesignState &design);
 };

@@ -1,5 +1,8 @@
 #include "encoding/EncodingRecords.h"
 
+#include "document/DesignState.h"
+#include "document/designfile/MagTracks.h"
+
 #include <gtest/gtest.h>
 
 using namespace EncodingRecords;
@@ -150,4 +153,21 @@ TEST(EncodingRecordsTest, ShortOrInconsistentSetUpsAreRefused)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.refused);
     }
+}
+
+TEST(EncodingRecordsTest, MsInfoCopiesTheDesignsTracksInItsOwnOrder)
+{
+    DesignState design;
+    design.MagMode = 1;
+    design.MagCoercivity = 3;
+    MagTracks::track(design, MagTrack::Jis).fillCharacter = 'J';
+    MagTracks::track(design, MagTrack::Iso2).enabled = 1;
+    MsInfo info = MsInfo::fromDesign(design);
+    EXPECT_EQ(info.bitMode, 1);
+    EXPECT_EQ(info.coercivity, 3);
+    EXPECT_EQ(info.tracks[1].enabled, 1);
+    EXPECT_EQ(info.tracks[3].fillCharacter, 'J');
+    EXPECT_EQ(info.tracks[3].trackNumber, MagTrack::Jis);
+    info.tracks[1].cells[0].character = u'9';
+    EXPECT_EQ(MagTracks::track(design, MagTrack::Iso2).cells[0].character, 0) << "a copy, not the design's record";
 }
