@@ -175,6 +175,14 @@ int CUndo::UndoRedo(int direction)
     return 1;
 }
 
+void CUndo::DropNewestStep()
+{
+    if (m_grouping || m_undo.empty())
+        return;
+    m_undo.pop_back();
+    dropUnreferenced();
+}
+
 void CUndo::ClearUndo()
 {
     // The redo steps go as well: nothing can reach them any more, and they refer to

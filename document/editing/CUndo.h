@@ -50,6 +50,9 @@ public:
     void SaveSelection(int code);
     // Moves the newest step of one list to the other; 0 when that list is empty.
     int UndoRedo(int direction);
+    // Drops the newest step (a gesture that changed nothing), unless steps are being
+    // grouped or there is none.
+    void DropNewestStep();
     // Forgets every step (a new or opened design).
     void ClearUndo();
 
