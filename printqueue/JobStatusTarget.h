@@ -4,8 +4,11 @@
 // row in the record grid. The print manager and the database workspace implement it;
 // until they do, tests use a fake.
 //
-// shownQueuePrinter is asked on the thread that changes the status, before any job
-// lock is taken, and must be safe there. The two updates run on the GUI thread only.
+// shownQueuePrinter is asked on the thread that changes the status, before the job's
+// lock is taken. Its caller may hold a print window's lock, so it must not take the
+// print manager's lock (that would reverse the order manager, window, job): it reads
+// a copy of the dialog's state that the GUI thread keeps under a lock of its own.
+// The two updates run on the GUI thread only.
 
 #include "platform/win/WinTypes.h"
 
