@@ -10,6 +10,7 @@
 #include "PanelConversion.h"
 
 #include "foundation/Places.h"
+#include "platform/win/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,16 +56,13 @@ bool CGImg::LoadFile(const QString &path)
     m_applied = 0;
     m_backup.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > MaxRawLength) {
+    // Only a regular file is read: a FIFO would block, a device never end.
+    const RegularFile::Contents file = RegularFile::read(path, MaxRawLength);
+    if (!file.ok() || file.bytes.isEmpty()) {
         m_lastError = QStringLiteral("The picture file cannot be read: %1").arg(path);
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) {
-        m_lastError = QStringLiteral("The picture file cannot be read: %1").arg(path);
-        return false;
-    }
+    const QByteArray &bytes = file.bytes;
     if (!decodeBytes(bytes, ImageFileTypes::fromExtension(path))) {
         freePicture();
         return false;
@@ -319,8 +317,14 @@ void CGImg::SetImageProperty(int type, int value, int scaleXValue, int scaleYVal
 
 void CGImg::Reprocess()
 {
-    if (raw.isEmpty())
+    if (raw.isEmpty()) {
+        // No bytes, no picture: what is shown goes (an undo back to no picture), and
+        // the changes waiting are taken as values, so none of them lingers to be
+        // applied later over what an undo restored.
+        freePicture();
+        ProcessImage();
         return;
+    }
     if (!m_pending.has(Zoom)) {
         const QPoint scales = ComputeZoomScale(zoomMethod, scaleX, scaleY);
         SetImageProperty(Zoom, zoomMethod, scales.x(), scales.y(), false);
@@ -363,8 +367,9 @@ void CGImg::ProcessImage(const DesignState &state)
     bool changed = false;
 
     if (p.has(Zoom)) {
+        // Without a picture the settings are still taken, for the picture to come.
         if (!redecode())
-            return;
+            freePicture();
         zoomMethod = std::uint8_t(p.zoomMethod);
         const QPoint scales = ComputeZoomScale(p.zoomMethod, p.scaleX, p.scaleY);
         scaleX = scales.x();

@@ -63,16 +63,26 @@ QString logFolder()
     return base + QStringLiteral("/Corvel/VantaLumidesk/vantalog");
 }
 
-QString tempFolder()
+Result<QString> tempFolder()
 {
     PlacesState &s = state();
     QMutexLocker lock(&s.mutex);
     if (!s.tempFolder.isEmpty())
         return s.tempFolder;
-    if (!s.privateTemp) {
-        s.privateTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kalvio-XXXXXX"));
-        if (!s.privateTemp->isValid())
-            return QDir::tempPath();
+    if (s.privateTemp && s.privateTemp->isValid())
+        return s.privateTemp->path();
+    // An unusable TMPDIR gives an empty system path: the folder would then be made in
+    // the root folder, so that is a failure too.
+    const QString system = QDir::tempPath();
+    if (system.isEmpty())
+        return Result<QString>::failure(QStringLiteral("The temporary folder \"%1\" does not exist.")
+                                            .arg(qEnvironmentVariable("TMPDIR")));
+    s.privateTemp = std::make_unique<QTemporaryDir>(system + QStringLiteral("/kalvio-XXXXXX"));
+    if (!s.privateTemp->isValid()) {
+        const QString error = s.privateTemp->errorString();
+        s.privateTemp.reset();
+        return Result<QString>::failure(
+            QStringLiteral("No private folder can be made in the temporary folder \"%1\": %2").arg(system, error));
     }
     return s.privateTemp->path();
 }
@@ -111,6 +121,8 @@ void setTempFolderForTests(const QString &folder)
 {
     QMutexLocker lock(&state().mutex);
     state().tempFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+    if (folder.isEmpty())
+        state().privateTemp.reset();
 }
 
 } // namespace Places

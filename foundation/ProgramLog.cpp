@@ -86,16 +86,50 @@ int appendLine(const QString &path, const QString &line)
     return 0;
 }
 
+// Control characters are written as escapes: a CR LF inside a logged value (a file
+// name, a record value, a plug-in's text) cannot start a line that looks like the
+// program's own.
+QString escapeControls(const QString &text)
+{
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (QChar c : text) {
+        if (!isControl(c))
+            out += c;
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else
+            out += winFormat(c.unicode() <= 0xFF ? u"\\x%02X" : u"\\u%04X", unsigned(c.unicode()));
+    }
+    return out;
+}
+
+// At most the limit, never ending in the first half of a surrogate pair.
 QString cut(const QString &line, int limit)
 {
-    return line.size() > limit ? line.left(limit) : line;
+    if (line.size() <= limit)
+        return line;
+    QString head = line.left(limit);
+    if (head.back().isHighSurrogate())
+        head.chop(1);
+    return head;
 }
 
 int writeDailyLine(const QString &fileName, QStringView tag, const QString &text)
 {
     const QDateTime t = now();
-    const QString line = cut(stampWithMilliseconds(t) + QStringLiteral(" - [") + tag.toString()
-                                 + QStringLiteral("] ") + text,
+    const QString line = cut(stampWithMilliseconds(t) + QStringLiteral(" - [") + escapeControls(tag.toString())
+                                 + QStringLiteral("] ") + escapeControls(text),
                              kProgramLineLimit);
     const QString folder = Places::logFolder();
     QDir().mkpath(folder);
@@ -184,8 +218,11 @@ Status PrintLogText(const QString &text)
     const QTime h = t.time();
     const QString line = cut(winFormat(u"%04d.%02d.%02d %02d:%02d:%02d ", d.year(), d.month(), d.day(),
                                        h.hour(), h.minute(), h.second())
-                                 + text,
+                                 + escapeControls(text),
                              kPrintLineLimit);
+    // Without an open project there is no print log: never one in the current folder.
+    if (GetProjectFolder().isEmpty())
+        return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", ENOENT));
     const QString folder = Places::join(GetProjectFolder(), QStringLiteral("PrintLog"));
     QDir().mkpath(folder);
     const int error = appendLine(Places::join(folder, PrintLogFileName(d)), line);

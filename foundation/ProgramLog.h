@@ -6,7 +6,9 @@
 //
 // Formats follow the Windows wide printf rules (platform/win/WinPrintf.h): the
 // caller's text is expanded first, then the time stamp and tag are put before it,
-// so a '%' in a tag or in an expanded value is written as it is.
+// so a '%' in a tag or in an expanded value is written as it is. Control characters
+// of the tag and text are written as escapes ("\r", "\n", "\t", "\x1B"), so a value can
+// never forge a line; a line cut at its length limit keeps surrogate pairs whole.
 
 #include "Result.h"
 
@@ -33,7 +35,8 @@ int WriteLogText(QStringView tag, const QString &text);       // only while the 
 int WriteLogForcedText(QStringView tag, const QString &text); // whatever the switch
 int EncoderLogText(QStringView tag, const QString &text);     // only while the switch is on
 // Appends one line to the project's monthly print log; a failure carries its message
-// ("LOG ERROR = %d, CreateFile() Failed") for the caller to show.
+// ("LOG ERROR = %d, CreateFile() Failed") for the caller to show. Without an open
+// project that is a failure: nothing is written.
 Status PrintLogText(const QString &text);
 
 // One program log line "(SUCCESS) <name> [<device type name>] " for a printer found.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <span>
@@ -38,7 +39,12 @@ QString fileInsideImageTmp(const QString &path)
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty() || Utils::GetProjectFolder().isEmpty())
         return QString();
+    // ImageTmp must be a real folder of the project: were it a link, its target's
+    // files would be deleted.
+    const QString project = QFileInfo(Utils::GetProjectFolder()).canonicalFilePath();
     const QString folder = QFileInfo(Utils::GetImageTmpFolder()).canonicalFilePath();
+    if (project.isEmpty() || folder != project + QStringLiteral("/ImageTmp"))
+        return QString();
     QString local = trimmed;
     local.replace(u'\\', u'/');
     const QFileInfo file(local);
@@ -74,8 +80,10 @@ namespace Utils {
 
 QString GetFileExt(const QString &path)
 {
+    // Only the file name counts: "/a/my.photos/portrait" has no extension.
+    const qsizetype nameStart = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
-    return dot < 0 ? QString() : path.mid(dot + 1).toLower();
+    return dot < nameStart ? QString() : path.mid(dot + 1).toLower();
 }
 
 QString GetImageTmpFolder()

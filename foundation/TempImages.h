@@ -2,13 +2,15 @@
 
 // Names and removal of the temporary picture files in the project's ImageTmp folder.
 // Removal is guarded: only a file that lies directly in that folder, after resolving
-// links and "..", and whose name has one of the temporary prefixes, is ever deleted.
+// links and "..", and whose name has one of the temporary prefixes, is ever deleted;
+// and only while ImageTmp is a real folder of the project, not a link.
 
 #include <QString>
 
 namespace Utils {
 
-// The characters after the last '.', in lower case; empty when there is none.
+// The characters after the last '.' of the file name, in lower case; empty when the
+// name has none (a dot in a folder name does not count).
 QString GetFileExt(const QString &path);
 // The project folder followed by "ImageTmp/" (relative when no project is open).
 QString GetImageTmpFolder();

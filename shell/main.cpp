@@ -6,8 +6,12 @@
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
-#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "foundation/controls/ui/ProgramPrompt.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/spooler/SystemPrinters.h"
+#include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SdkTables.h"
+#include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -17,8 +21,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
     QCoreApplication::setApplicationName(QStringLiteral("VantaLumidesk"));
     ShellApplication app(argc, argv);
-    MessageBoxPrompt prompts;
+    ProgramPrompt prompts;
+    prompts.setPrinterStatusTexts(&PrtUtilsStatusTexts::instance());
     Prompts::install(&prompts);
+    // The system's own printers are listed beside the card printers; they never pass
+    // the maker's driver check.
+    Spooler::instance().setForeignPrinters(SystemPrinters::list());
 
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -28,8 +36,11 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
-    // The design workspace; the printer control part is not in this build yet.
-    DesignWorkspace design(nullptr, nullptr, nullptr);
+    // The design workspace finds the design's printer; the driver's settings, the
+    // device environment and the design file's printer conversions are not in this
+    // build yet, so a design keeps its stored printer settings.
+    PrtUtilsPrinterLookup printers;
+    DesignWorkspace design(&printers, nullptr, nullptr, nullptr);
     parts.designView = &design.view();
     parts.projects = &design.lifeCycle();
     int exitCode = 0;

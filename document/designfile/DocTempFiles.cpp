@@ -1,23 +1,30 @@
 #include "DocTempFiles.h"
 
 #include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace DocTempFiles {
 
-QString folder()
+Result<QString> folder()
 {
     return Places::tempFolder();
 }
 
-void DeleteDocTempFiles()
+Status DeleteDocTempFiles()
 {
-    const QDir dir(folder());
+    const Result<QString> path = folder();
+    if (!path) {
+        Utils::WriteLog(u"DocTempFiles::DeleteDocTempFiles", u"NO PRIVATE TEMPORARY FOLDER :: %s", path.message());
+        return path.status();
+    }
+    const QDir dir(*path);
     const QStringList names = dir.entryList({QStringLiteral("vdz*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
+    return Status::success();
 }
 
 } // namespace DocTempFiles

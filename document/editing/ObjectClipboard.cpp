@@ -10,9 +10,9 @@
 #include "document/DesignState.h"
 
 #include "foundation/ProgramLog.h"
+#include "platform/win/RegularFile.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -187,9 +187,9 @@ OwnedPtr<CWObj> ObjectClipboard::ImageObjectFromFile(const QString &path) const
     auto *img = obj ? dynamic_cast<CGImg *>(obj->element()) : nullptr;
     if (!img)
         return makeOwned<CWObj>(nullptr);
-    QFile file(path);
-    if (file.size() <= CGImg::MaxRawLength && file.open(QIODevice::ReadOnly)) {
-        img->raw = file.readAll();
+    // Only a regular file is read: a FIFO would block the paste, a device never end.
+    if (RegularFile::Contents file = RegularFile::read(path, CGImg::MaxRawLength); file.ok()) {
+        img->raw = std::move(file.bytes);
         img->setFileName(QFileInfo(path).fileName());
         img->sourcePath = path;
         img->Reprocess();

@@ -2,6 +2,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
+#include "platform/win/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -107,6 +109,22 @@ cv::Mat decodeFile(const QString &path, const ResizeTrace &trace)
     return decoded;
 }
 
+// The picture of a file, read only when it is a regular file within the size limit
+// (a FIFO would block the grid, a device never end); the extension hints the format.
+QImage readPictureFile(const QString &path)
+{
+    const RegularFile::Contents file = RegularFile::read(path, Utils::kMaxImageFileBytes);
+    if (!file.ok()) {
+        Utils::WriteLog(u"Utils::ReadPictureFile", u"%s :: PATH = %s", RegularFile::describe(file), path);
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, Utils::GetFileExt(path).toLatin1());
+    return reader.read();
+}
+
 void removeIfPresent(const QString &path)
 {
     if (!path.isEmpty() && QFile::exists(path))
@@ -130,6 +148,11 @@ QString ImageResize(const QString &sourcePath, std::uint64_t traceId)
 
     // Copy stage.
     const bool copying = sourcePath != tempPath;
+    if (const RegularFile::Contents source = RegularFile::probe(sourcePath); source.outcome == RegularFile::Outcome::NotRegular) {
+        WriteLog(kTag, u"IMAGE FILE NOT A REGULAR FILE :: PATH = %s", sourcePath);
+        trace.line(u" FAIL :: not a regular file, sourcePath=%s", sourcePath);
+        return QString();
+    }
     if (copying) {
         QFile::remove(tempPath);
         if (!QFile::copy(sourcePath, tempPath)) {
@@ -265,7 +288,9 @@ QImage MakeThumbnail(const QImage &source)
 {
     if (source.isNull() || source.width() == 0 || source.height() == 0)
         return QImage();
-    const int width = int(qint64(source.width()) * kThumbnailHeight / source.height());
+    // A very wide picture is squeezed: a 100000 x 1 picture would otherwise give an
+    // 8,000,000-pixel-wide thumbnail for every grid cell.
+    const int width = int(std::min<qint64>(qint64(source.width()) * kThumbnailHeight / source.height(), kThumbnailMaxWidth));
     if (width < 1)
         return QImage();
     QImage thumbnail(width, kThumbnailHeight, QImage::Format_RGB888);
@@ -291,7 +316,7 @@ bool BitmapResize(const QString &targetPath, const QImage &source)
 
 QImage GetDispatch(const QString &imagePath)
 {
-    const QImage image(imagePath);
+    const QImage image = readPictureFile(imagePath);
     if (image.isNull()) {
         WriteLog(u"Utils::GetDispatch", u"OleLoadPicturePath ERROR = 0x%08X, PATH = %s", 0x800A01E1u, imagePath);
         return QImage();
@@ -305,7 +330,7 @@ QImage GetDispatch(const QString &imagePath)
 QImage GetImageDispatch(const QString &imagePath)
 {
     WriteLog(u"Utils::GetImageDispatch", u"File Path = %s", imagePath);
-    const QImage image(imagePath);
+    const QImage image = readPictureFile(imagePath);
     if (image.isNull()) {
         WriteLog(u"Utils::GetImageDispatch", u"GetImageHandle ERROR = %d", ENOENT);
         return QImage();

@@ -18,14 +18,16 @@ constexpr qint64 kMaxImageFileBytes = 31457280; // 30 MiB
 constexpr quint64 kMaxImagePixels = 25000000;
 constexpr int kStandardImageSize = 2080;
 constexpr int kThumbnailHeight = 80;
+constexpr int kThumbnailMaxWidth = 800;
 
 // A temporary copy of the picture in the project's ImageTmp folder, shrunk to fit
 // 2080 x 2080 and re-encoded; empty on any failure (the copy is then removed). A
 // non-zero trace id adds "[AddCard][AddAndClose][Trace=...]" lines to the log.
 QString ImageResize(const QString &sourcePath, std::uint64_t traceId = 0);
 
-// The 80-pixel-high thumbnail on opaque white, RGB888; a null image when a side is
-// 0 or the thumbnail would be narrower than one pixel.
+// The 80-pixel-high thumbnail on opaque white, RGB888, at most 800 pixels wide (a
+// wider picture is squeezed); a null image when a side is 0 or the thumbnail would be
+// narrower than one pixel.
 QImage MakeThumbnail(const QImage &source);
 // Writes the thumbnail of the picture to the target: PNG for ".png", else JPEG at 90.
 bool BitmapResize(const QString &targetPath, const QImage &source);

@@ -11,6 +11,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/StringUtils.h"
 
 #include <QElapsedTimer>
 
@@ -25,6 +26,7 @@ namespace {
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 constexpr int kBusyWaitMs = 1000;
 constexpr int kBusySleepMs = 100;
+const QString kMovedMessage = QStringLiteral("the database file was deleted or moved while open; nothing was stored");
 
 // One rebuild at a time, whichever thread found the damage first.
 std::atomic<bool> g_rebuildQueued{false};
@@ -84,9 +86,10 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 
 int bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
+    const QString bound = SqlText::hasUnpairedSurrogate(text) ? Utils::CopyWideString(text) : text;
     // A null QString has no buffer; bind an empty text, never NULL.
-    return sqlite3_bind_text16(statement, index, text.isNull() ? u"" : reinterpret_cast<const char16_t *>(text.utf16()),
-                               int(text.size() * 2), SQLITE_TRANSIENT);
+    return sqlite3_bind_text16(statement, index, bound.isNull() ? u"" : reinterpret_cast<const char16_t *>(bound.utf16()),
+                               int(bound.size() * 2), SQLITE_TRANSIENT);
 }
 
 QString columnText(sqlite3_stmt *statement, int column)
@@ -144,13 +147,21 @@ void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString
 {
     Utils::WriteLog(QStringLiteral("SQLiteWrapper::") + operation.toString(), u"DB %s Fail... error = %d :: %s",
                     operation, code, message);
-    deferBox(PromptKind::Error, QStringLiteral("M0123"));
+    const bool locked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    deferBox(PromptKind::Error, locked ? QStringLiteral("M0122") : QStringLiteral("M0123"));
 }
 
 bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
 {
     if (path.isEmpty())
         return false;
+    // SQLite takes the path up to its first zero: the file opened would not be the
+    // one named.
+    if (!SqlText::isWellFormed(path)) {
+        Utils::WriteLog(u"SQLiteWrapper::Open", u"DB Open Fail... error = %d :: %s", SQLITE_CANTOPEN,
+                        QStringLiteral("the path holds U+0000 or an unpaired surrogate"));
+        return false;
+    }
     // The handle changes here: no other thread may be inside a statement meanwhile.
     DbLock lock;
     if (m_open && !Close())
@@ -205,12 +216,22 @@ bool SQLiteWrapper::InitLang()
     return true;
 }
 
-bool SQLiteWrapper::runTransactionSql(QStringView operation, const char *sql)
+bool SQLiteWrapper::databaseFileHasMoved() const
+{
+    int moved = 0;
+    return m_open && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+bool SQLiteWrapper::runTransactionSql(QStringView operation, const char *sql, bool writes)
 {
     DbLock lock;
     const int result = m_open ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
     if (result != SQLITE_OK) {
         reportFailure(operation, result, errorMessage());
+        return false;
+    }
+    if (writes && databaseFileHasMoved()) {
+        reportFailure(operation, SQLITE_READONLY_DBMOVED, kMovedMessage);
         return false;
     }
     return true;
@@ -223,7 +244,7 @@ bool SQLiteWrapper::BeginTransaction()
 
 bool SQLiteWrapper::CommitTransaction()
 {
-    return runTransactionSql(u"CommitTransaction", "COMMIT;");
+    return runTransactionSql(u"CommitTransaction", "COMMIT;", true);
 }
 
 bool SQLiteWrapper::RollBack()
@@ -238,10 +259,21 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
         error = QStringLiteral("database not open");
         return SQLITE_MISUSE;
     }
+    if (!SqlText::isWellFormed(sql)) {
+        error = QStringLiteral("SQL text holding U+0000 or an unpaired surrogate is refused");
+        return SQLITE_ERROR;
+    }
     const char16_t *text = sql.isNull() ? u"" : reinterpret_cast<const char16_t *>(sql.utf16());
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
     int result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    // Reading the schema waits for another connection's lock like a step does.
+    QElapsedTimer busyTimer;
+    busyTimer.start();
+    while ((result & 0xFF) == SQLITE_BUSY && busyTimer.elapsed() < kBusyWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+        result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    }
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
@@ -324,6 +356,14 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         return SQLITE_ERROR;
     DbLock lock;
     int result = sqlite3_step(statement);
+    if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved()) {
+        // SQLite goes on writing into a file that no longer has a name: the change
+        // would be lost when the connection closes, so it is no success.
+        Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s", kMovedMessage);
+        deferBox(PromptKind::Error, QStringLiteral("M0123"));
+        rollBackAfterFailedStep(statement);
+        return SQLITE_READONLY_DBMOVED;
+    }
     if (result == SQLITE_ROW || result == SQLITE_DONE)
         return result;
 
@@ -441,6 +481,72 @@ bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<int> &out,
     return true;
 }
 
+bool SQLiteWrapper::SelectInt64Column(const QString &sql, const SqlValues &values, std::vector<qint64> &out,
+                                      QString *error)
+{
+    out.clear();
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
+        out.push_back(sqlite3_column_int64(statement, 0));
+    });
+}
+
+bool SQLiteWrapper::SelectRows(const QString &sql, const SqlValues &values,
+                               const std::function<void(const QVariantList &)> &row, QString *error)
+{
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
+        const int columns = sqlite3_column_count(statement);
+        QVariantList cells;
+        cells.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                cells.append(qint64(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                cells.append(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, i));
+                cells.append(QByteArray(bytes, sqlite3_column_bytes(statement, i)));
+                break;
+            }
+            case SQLITE_NULL:
+                cells.append(QVariant());
+                break;
+            default:
+                cells.append(columnText(statement, i));
+            }
+        }
+        row(cells);
+    });
+}
+
+bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
+                                      const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    QString message;
+    if (prepareChecked(sql, &values, &statement, message) != SQLITE_OK) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    if (!statement)
+        return true;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+        onRow(statement);
+    if (result != SQLITE_DONE) {
+        if (error)
+            *error = errorMessage();
+        finish(statement);
+        return false;
+    }
+    finish(statement);
+    return true;
+}
+
 bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values)
 {
     DbLock lock;
@@ -466,10 +572,11 @@ bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback,
             row.append(columnText(statement, i));
         callback(names, row);
     }
-    if (result != SQLITE_DONE) {
-        const QString message = errorMessage();
+    const bool moved = result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved();
+    if (result != SQLITE_DONE || moved) {
+        const QString message = moved ? kMovedMessage : errorMessage();
         finish(statement);
-        reportFailure(u"ExcuseQuery", result, message);
+        reportFailure(u"ExcuseQuery", moved ? SQLITE_READONLY_DBMOVED : result, message);
         return false;
     }
     finish(statement);

@@ -10,8 +10,10 @@
 
 #include "foundation/ProgramLog.h"
 
-#include <QFile>
 #include "foundation/images/ImageUtils.h"
+#include "platform/win/RegularFile.h"
+
+#include <QFile>
 
 #include <QImage>
 
@@ -80,6 +82,15 @@ bool hasNonAscii(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 127; });
 }
 
+// A cell's length and, only when that is within the limit (the first value), the cell
+// itself. SQLite reads a length without reading the cell, so a huge cell is refused
+// without taking its bytes into memory.
+QString limitedCellQuery(const QString &column, const QString &table)
+{
+    return QStringLiteral("SELECT length(%1), CASE WHEN length(%1) <= ? THEN %1 END FROM %2 WHERE INDEX_ = ?")
+        .arg(q(column), q(table));
+}
+
 enum class BindKind { Blob, Integer, Text };
 
 BindKind bindKindOf(const QString &declaredType)
@@ -103,37 +114,40 @@ bool SQLiteWrapper::BindBlobFile(sqlite3_stmt *statement, int bindIndex, const Q
 {
     const Trace trace(traceId, u"BindBlobFile");
     trace(u"START :: bindIndex=%d, path=%s", bindIndex, path);
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        trace(u"FAIL :: file open, bindIndex=%d, path=%s, lastError=%lu", bindIndex, path, unsigned(file.error()));
+    // Only a regular file is read, and only when its size is within the limit: a FIFO
+    // would hang the database layer, a device would be stored as an empty BLOB.
+    const RegularFile::Contents file = RegularFile::read(path, kBlobSizeLimit);
+    using Outcome = RegularFile::Outcome;
+    if (file.outcome == Outcome::Missing || file.outcome == Outcome::Failed) {
+        trace(u"FAIL :: file open, bindIndex=%d, path=%s, lastError=%lu", bindIndex, path, unsigned(file.error));
         return false;
     }
-    const qint64 size = file.size();
-    if (size < 0) {
-        trace(u"FAIL :: ftell, bindIndex=%d, path=%s", bindIndex, path);
+    if (file.outcome == Outcome::NotRegular) {
+        trace(u"FAIL :: not a regular file, bindIndex=%d, path=%s", bindIndex, path);
+        Utils::WriteLog(u"BindBlobFile", u"BLOB FILE NOT A REGULAR FILE :: PATH = %s", path);
         return false;
     }
-    trace(u"FILE SIZE :: bindIndex=%d, bytes=%ld, limit=%ld", bindIndex, size, kBlobSizeLimit);
-    if (size > kBlobSizeLimit) {
-        trace(u"FAIL :: BLOB file too large, bindIndex=%d, bytes=%ld", bindIndex, size);
-        Utils::WriteLog(u"BindBlobFile", u"BLOB FILE TOO LARGE = %ld", size);
+    trace(u"FILE SIZE :: bindIndex=%d, bytes=%ld, limit=%ld", bindIndex, file.size, kBlobSizeLimit);
+    if (file.outcome == Outcome::TooLarge) {
+        trace(u"FAIL :: BLOB file too large, bindIndex=%d, bytes=%ld", bindIndex, file.size);
+        Utils::WriteLog(u"BindBlobFile", u"BLOB FILE TOO LARGE = %ld", file.size);
         return false;
     }
-    if (size == 0) {
+    if (file.outcome == Outcome::Changed) {
+        trace(u"FAIL :: file read, bindIndex=%d, expectedBytes=%ld, readBytes=%I64u", bindIndex, file.size,
+              quint64(file.bytes.size()));
+        Utils::WriteLog(u"BindBlobFile", u"BLOB FILE READ FAIL :: %s :: PATH = %s", RegularFile::describe(file), path);
+        return false;
+    }
+    if (file.bytes.isEmpty()) {
         // An empty file is an empty BLOB, never NULL.
         const int result = sqlite3_bind_zeroblob(statement, bindIndex, 0);
         trace(u"END :: empty BLOB bind, bindIndex=%d, sqliteResult=%d", bindIndex, result);
         return result == SQLITE_OK;
     }
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() != size || file.error() != QFileDevice::NoError) {
-        trace(u"FAIL :: file read, bindIndex=%d, expectedBytes=%ld, readBytes=%I64u", bindIndex, size,
-              quint64(bytes.size()));
-        return false;
-    }
-    const int result = sqlite3_bind_blob64(statement, bindIndex, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                           SQLITE_TRANSIENT);
-    trace(u"END :: bindIndex=%d, bytes=%I64u, sqliteResult=%d", bindIndex, quint64(bytes.size()), result);
+    const int result = sqlite3_bind_blob64(statement, bindIndex, file.bytes.constData(),
+                                           sqlite3_uint64(file.bytes.size()), SQLITE_TRANSIENT);
+    trace(u"END :: bindIndex=%d, bytes=%I64u, sqliteResult=%d", bindIndex, quint64(file.bytes.size()), result);
     return result == SQLITE_OK;
 }
 
@@ -344,16 +358,14 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int i
         int pragmas[5];
         runBulkWritePragmas(pragmas);
         sqlite3_stmt *statement = nullptr;
-        if (!prepareStatement(u"LoadBlobData",
-                              QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?").arg(q(column), q(tableName())),
-                              {index}, &statement))
+        if (!prepareStatement(u"LoadBlobData", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index}, &statement))
             return false;
         if (CheckStep(statement) == SQLITE_ROW) {
-            const int size = sqlite3_column_bytes(statement, 0);
+            const qint64 size = sqlite3_column_int64(statement, 0);
             if (size > kBlobSizeLimit)
                 Utils::WriteLog(u"SQLiteWrapper::LoadBlobData", u"BLOB PREVIEW TOO LARGE = %d", size);
-            else if (size > 0)
-                bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 0)), size);
+            else if (const int bytesHeld = sqlite3_column_bytes(statement, 1); bytesHeld > 0)
+                bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)), bytesHeld);
         }
         finish(statement);
     }
@@ -379,8 +391,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
     int pragmas[5];
     runBulkWritePragmas(pragmas);
     sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"SaveBlobDataInTable",
-                          QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?").arg(q(column), q(tableName())), {index},
+    if (!prepareStatement(u"SaveBlobDataInTable", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
                           &statement)) {
         discard();
         return false;
@@ -393,7 +404,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         finish(statement);
         return false;
     }
-    const qint64 size = sqlite3_column_bytes(statement, 0);
+    const qint64 size = sqlite3_column_int64(statement, 0);
     if (byteCount)
         *byteCount = size;
     if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
@@ -407,9 +418,10 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
         return false;
     }
-    const qint64 written = file.write(static_cast<const char *>(sqlite3_column_blob(statement, 0)), size);
+    const qint64 held = sqlite3_column_bytes(statement, 1);
+    const qint64 written = file.write(static_cast<const char *>(sqlite3_column_blob(statement, 1)), held);
     finish(statement);
-    if (written != size || file.error() != QFileDevice::NoError || !file.flush()) {
+    if (written != held || file.error() != QFileDevice::NoError || !file.flush()) {
         discard();
         return false;
     }

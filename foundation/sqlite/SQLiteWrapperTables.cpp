@@ -268,7 +268,8 @@ bool SQLiteWrapper::DropColumn(const QString &name)
 bool SQLiteWrapper::GetTableName(QString &out)
 {
     PrepareQueryGeString(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"), out);
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';"),
+        out);
     return !out.isEmpty();
 }
 

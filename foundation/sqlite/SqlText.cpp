@@ -39,6 +39,23 @@ QString quoteIdentifiers(const QStringList &names)
     return quoted.join(QStringLiteral(", "));
 }
 
+bool hasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool isWellFormed(QStringView text)
+{
+    return !text.contains(QChar(0)) && !hasUnpairedSurrogate(text);
+}
+
 bool isPlainColumnType(const QString &type)
 {
     static const QRegularExpression pattern(

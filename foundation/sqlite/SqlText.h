@@ -23,8 +23,14 @@ struct SqlStatement
 
 namespace SqlText {
 
-// "name" with every double quote doubled: safe for any table or column name.
+// "name" with every double quote doubled: safe for any table or column name that
+// isWellFormed; a name that is not makes the whole statement refused at its prepare.
 QString quoteIdentifier(const QString &name);
+// Text without U+0000 and without an unpaired UTF-16 surrogate. SQLite cuts a text at
+// U+0000 and reads a lone high surrogate together with the next unit, so the closing
+// quote after it would vanish: such SQL text is never prepared.
+bool isWellFormed(QStringView text);
+bool hasUnpairedSurrogate(QStringView text);
 // Quotes each name and joins them with ", ".
 QString quoteIdentifiers(const QStringList &names);
 // A declared column type ("TEXT", "INTEGER PRIMARY KEY", "VARCHAR(32)"): letters,

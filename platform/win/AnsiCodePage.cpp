@@ -1,5 +1,7 @@
 #include "AnsiCodePage.h"
 
+#include <QChar>
+
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -34,10 +36,13 @@ bool convert(const char *to, const char *from, const QByteArray &in, QByteArray 
             continue;
         if (errno == E2BIG)
             continue;
-        if (errno == EILSEQ && replaceUnknown && inLeft >= 2) {
-            // From UTF-16: skip one code unit (two for a surrogate pair) and write '?'.
-            const auto unit = char16_t(uchar(inPtr[0]) | (uchar(inPtr[1]) << 8));
-            const size_t skip = (unit >= 0xD800 && unit < 0xDC00 && inLeft >= 4) ? 4 : 2;
+        if ((errno == EILSEQ || errno == EINVAL) && replaceUnknown && inLeft >= 2) {
+            // From UTF-16: skip one character and write '?'. A surrogate pair is one
+            // character; an unpaired surrogate (also one at the very end, which iconv
+            // calls incomplete) is one unit, never the unit after it.
+            const auto unitAt = [&](size_t at) { return char16_t(uchar(inPtr[at]) | (uchar(inPtr[at + 1]) << 8)); };
+            const bool pair = inLeft >= 4 && QChar::isHighSurrogate(unitAt(0)) && QChar::isLowSurrogate(unitAt(2));
+            const size_t skip = pair ? 4 : 2;
             inPtr += skip;
             inLeft -= skip;
             out.append('?');

@@ -1,13 +1,20 @@
 #include "IniFile.h"
 
 #include "AnsiCodePage.h"
+#include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +27,36 @@ QMutex &iniMutex()
     static QMutex mutex;
     return mutex;
 }
+
+// Settings files are small; anything larger is not one.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+// An advisory lock on the file's folder for one read-change-replace: the file itself
+// is replaced by every write, so a lock on it would guard a file that is gone. Other
+// program instances writing the same file wait, and nobody loses a change.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &path)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return; // the write that follows fails on the missing folder
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 bool isBlank(QChar c)
 {
@@ -175,17 +212,9 @@ void splitLines(const QByteArray &body, Document &doc)
         line.text = decodeText(line.raw, doc);
 }
 
-Document load(const QString &path)
+Document parse(const QByteArray &bytes)
 {
     Document doc;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        doc.existed = true;
-        bytes = file.readAll();
-    } else if (file.exists()) {
-        doc.unreadable = true;
-    }
     QByteArray body = bytes;
     if (bytes.startsWith("\xFF\xFE")) {
         doc.encoding = Encoding::Utf16LeBom;
@@ -214,12 +243,38 @@ Document load(const QString &path)
     return doc;
 }
 
+// Only a regular file is read: a FIFO or a device path is neither read (it would block
+// or never end) nor replaced by a write.
+Document load(const QString &path)
+{
+    const RegularFile::Contents file = RegularFile::read(path, kMaxFileBytes);
+    Document doc = parse(file.bytes);
+    doc.existed = file.outcome != RegularFile::Outcome::Missing;
+    doc.unreadable = doc.existed && !file.ok();
+    return doc;
+}
+
 QByteArray serialize(const Document &doc)
 {
     QByteArray out = doc.bom;
     for (const Line &line : doc.lines)
         out += line.raw + line.ending;
     return out;
+}
+
+// The changed file, read again, must split into the same lines: otherwise (a UTF-16
+// file with a stray odd byte before the change) the new lines could not be read back.
+bool readsBackTheSame(const QByteArray &bytes, const Document &doc)
+{
+    const Document again = parse(bytes);
+    if (again.bom != doc.bom || unitWidth(again.encoding) != unitWidth(doc.encoding)
+        || again.lines.size() != doc.lines.size())
+        return false;
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        if (again.lines[i].raw != doc.lines[i].raw || again.lines[i].ending != doc.lines[i].ending)
+            return false;
+    }
+    return true;
 }
 
 bool save(const QString &path, const Document &doc, const QByteArray &before)
@@ -229,6 +284,8 @@ bool save(const QString &path, const Document &doc, const QByteArray &before)
     const QByteArray bytes = serialize(doc);
     if (doc.existed && bytes == before)
         return true;
+    if (!readsBackTheSame(bytes, doc))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -259,6 +316,16 @@ std::optional<std::pair<QString, QString>> keyLine(const QString &text)
 bool sameName(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a name is met for the first time, compared without case as sameName does.
+bool firstTime(QSet<QString> &seen, const QString &name)
+{
+    const QString key = name.toCaseFolded();
+    if (seen.contains(key))
+        return false;
+    seen.insert(key);
+    return true;
 }
 
 // The lines [header, end) of the first section named so; header -1 when missing.
@@ -363,9 +430,10 @@ QStringList IniFile::sectionNames() const
     QMutexLocker lock(&iniMutex());
     const Document doc = load(m_path);
     QStringList names;
+    QSet<QString> seen;
     for (const Line &line : doc.lines) {
         const auto name = sectionHeaderName(line.text);
-        if (name && !names.contains(*name, Qt::CaseInsensitive))
+        if (name && firstTime(seen, *name))
             names.append(*name);
     }
     return names;
@@ -377,9 +445,10 @@ QStringList IniFile::keyNames(const QString &section) const
     const Document doc = load(m_path);
     const SectionRange range = findSection(doc, section);
     QStringList names;
+    QSet<QString> seen;
     for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         const auto entry = keyLine(doc.lines[i].text);
-        if (entry && !entry->first.startsWith(u';') && !names.contains(entry->first, Qt::CaseInsensitive))
+        if (entry && !entry->first.startsWith(u';') && firstTime(seen, entry->first))
             names.append(entry->first);
     }
     return names;
@@ -387,10 +456,13 @@ QStringList IniFile::keyNames(const QString &section) const
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    // A key line starting with '[' would read back as a section header.
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value) || key.contains(u'=')
-        || section.contains(u']') || trimBlanks(section).isEmpty() || trimBlanks(key).isEmpty())
+        || section.contains(u']') || trimBlanks(section).isEmpty() || trimBlanks(key).isEmpty()
+        || trimBlanks(key).startsWith(u'['))
         return false;
     QMutexLocker lock(&iniMutex());
+    const FolderLock folderLock(m_path);
     Document doc = load(m_path);
     const QByteArray before = serialize(doc);
     const SectionRange range = findSection(doc, section);
@@ -418,7 +490,10 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
     QMutexLocker lock(&iniMutex());
+    const FolderLock folderLock(m_path);
     Document doc = load(m_path);
+    if (doc.unreadable)
+        return false; // whether the file holds it cannot be told
     if (!doc.existed)
         return true;
     const QByteArray before = serialize(doc);
@@ -433,7 +508,10 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
 bool IniFile::deleteSection(const QString &section)
 {
     QMutexLocker lock(&iniMutex());
+    const FolderLock folderLock(m_path);
     Document doc = load(m_path);
+    if (doc.unreadable)
+        return false; // whether the file holds it cannot be told
     if (!doc.existed)
         return true;
     const QByteArray before = serialize(doc);

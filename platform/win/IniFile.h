@@ -10,8 +10,10 @@
 // lines are written back byte for byte, in the file's own encoding (UTF-16 with its
 // mark, UTF-8 with or without its mark, or the ANSI code page) and line endings. New files
 // are UTF-8 without a mark, with CR LF. A write goes to a temporary file in the same
-// folder that then replaces the file, so a failed write never loses the file, and one
-// process-wide lock keeps concurrent writers from losing each other's changes.
+// folder that then replaces the file, so a failed write never loses the file; a
+// process-wide lock and an advisory lock on the folder keep concurrent writers, in this
+// process or another instance, from losing each other's changes. Only regular files
+// are read or written: a FIFO or device path reads as unreadable and is never replaced.
 
 #include <QString>
 #include <QStringList>
@@ -42,8 +44,10 @@ public:
 
     // WritePrivateProfileString with a value: replaces the key's line or adds the
     // key (and the section) as needed; creates the file when missing.
-    // Names or values holding a line break or NUL, a key holding '=' and a section
-    // holding ']' are refused: they would change other lines' meaning.
+    // Names or values holding a line break or NUL, a key holding '=' or starting with
+    // '[' and a section holding ']' are refused: they would change other lines' meaning.
+    // A change whose lines would not read back as written (a UTF-16 file with a stray
+    // odd byte before them) is refused and the file left as it is.
     bool writeString(const QString &section, const QString &key, const QString &value);
     // WritePrivateProfileString with a null value: removes the key's line.
     bool deleteKey(const QString &section, const QString &key);

@@ -1,5 +1,6 @@
 #include "WinPrintf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,26 @@ double PrintfArg::real() const
 }
 
 namespace {
+
+// Widths and precisions are clamped here: a width near 2^31 would overflow or ask for
+// gigabytes, and formats also come from plug-ins.
+constexpr int kMaxFieldWidth = 65535;
+
+int clampField(std::int64_t value)
+{
+    return int(std::min<std::int64_t>(value, kMaxFieldWidth));
+}
+
+// Reads decimal digits at j, saturating at the clamp.
+int readField(QStringView format, qsizetype &j)
+{
+    std::int64_t value = 0;
+    while (j < format.size() && format[j].isDigit()) {
+        value = std::min<std::int64_t>(value * 10 + format[j].digitValue(), kMaxFieldWidth);
+        ++j;
+    }
+    return int(value);
+}
 
 struct Spec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
@@ -150,9 +171,11 @@ QString formatReal(double value, QChar conv, const Spec &spec)
     if (spec.alt) f += '#';
     if (spec.precision >= 0) f += '.' + std::to_string(spec.precision);
     f += static_cast<char>(conv.unicode());
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, f.c_str(), value);
-    QString s = QString::fromLatin1(buffer);
+    // Up to 309 integer digits and the clamped precision: sized by a first pass.
+    const int length = std::snprintf(nullptr, 0, f.c_str(), value);
+    std::string buffer(size_t(std::max(length, 0)) + 1, '\0');
+    std::snprintf(buffer.data(), buffer.size(), f.c_str(), value);
+    QString s = QString::fromLatin1(buffer.c_str());
     if (conv == u'e' || conv == u'E' || conv == u'g' || conv == u'G') {
         // The Windows runtime writes at least three exponent digits.
         const int e = int(s.indexOf(conv == u'e' || conv == u'g' ? u'e' : u'E'));
@@ -205,36 +228,26 @@ QString winFormatList(QStringView format, std::initializer_list<PrintfArg> args)
         }
         if (j < n && format[j] == u'*') {
             const PrintfArg *a = takeArg();
-            int w = a ? int(a->integer()) : 0;
+            // The argument is read as a 32-bit int, as the runtime does.
+            std::int64_t w = a ? std::int32_t(a->integer()) : 0;
             if (w < 0) {
                 spec.left = true;
                 w = -w;
             }
-            spec.width = w;
+            spec.width = clampField(w);
             ++j;
         } else {
-            int w = -1;
-            while (j < n && format[j].isDigit()) {
-                w = (w < 0 ? 0 : w * 10) + format[j].digitValue();
-                ++j;
-            }
-            spec.width = w;
+            spec.width = j < n && format[j].isDigit() ? readField(format, j) : -1;
         }
         if (j < n && format[j] == u'.') {
             ++j;
             if (j < n && format[j] == u'*') {
                 const PrintfArg *a = takeArg();
-                spec.precision = a ? int(a->integer()) : 0;
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                const std::int32_t p = a ? std::int32_t(a->integer()) : 0;
+                spec.precision = p < 0 ? -1 : clampField(p);
                 ++j;
             } else {
-                int p = 0;
-                while (j < n && format[j].isDigit()) {
-                    p = p * 10 + format[j].digitValue();
-                    ++j;
-                }
-                spec.precision = p;
+                spec.precision = readField(format, j);
             }
         }
         // Size prefixes: h, l, ll, I64, I32, I, w, L, z, j, t.

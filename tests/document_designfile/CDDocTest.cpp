@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "DesignFixture.h"
 #include "TempFolder.h"
 
@@ -14,6 +15,7 @@
 #include "foundation/Places.h"
 #include "foundation/RecordingPrompt.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -326,4 +328,25 @@ TEST_F(CDDocTest, StartupFileGoesToTheProjectOpen)
     EXPECT_TRUE(doc.OnOpenDocument(QStringLiteral("/x/card.vdq")));
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("openProject /x/card.vdq")});
     EXPECT_TRUE(doc.pathName().isEmpty());
+}
+
+TEST_F(CDDocTest, WithoutAPrivateTemporaryFolderNothingIsDeleted)
+{
+    // The private temporary folder could not be made (TMPDIR missing, and no right to
+    // make one in the root folder): opening a design once deleted the "vdz*.tmp" files
+    // of the current folder.
+    const QString path = temp.write(QStringLiteral("design.vdz"), DesignFile::write(design(), host));
+    const QString other = temp.write(QStringLiteral("work/vdz5678.tmp"), "someone else's");
+    ChildProcess::runWithoutRootRights(temp.path(), [&] {
+        const QString current = QDir::currentPath();
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        Places::setTempFolderForTests(QString());
+        qputenv("TMPDIR", QFile::encodeName(temp.file(QStringLiteral("no/such/folder"))));
+        ASSERT_TRUE(QDir::setCurrent(temp.file(QStringLiteral("work"))));
+        CDDoc doc(host, &keeper);
+        EXPECT_TRUE(doc.OnOpenDocument(path)) << "the design still opens";
+        EXPECT_TRUE(QFile::exists(other));
+        QDir::setCurrent(current);
+        qputenv("TMPDIR", tmpdir);
+    });
 }

@@ -1,4 +1,6 @@
 #include "DesignFixture.h"
+#include "FifoGuard.h"
+#include "TempFolder.h"
 
 #include "document/TextMeasurer.h"
 #include "document/editing/ClipBlock.h"
@@ -7,6 +9,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QtEndian>
@@ -171,6 +174,22 @@ TEST_F(Clipboard, BarcodeSizeSurvivesTheClipboard)
     Result<ClipBlock::ObjectList> objects = ClipBlock::read(ClipBlock::build({bar})->bytes);
     ASSERT_TRUE(objects.ok());
     EXPECT_EQ(static_cast<const CGBar &>(*objects->front()->element()).size, 9);
+}
+
+// Data longer than a record's reader takes used to make a block that every paste
+// refused; the record carries what it can.
+TEST_F(Clipboard, OverlongBarcodeDataIsCutToWhatPasteTakes)
+{
+    CWObj *bar = add(ObjectType::Barcode);
+    const QString data = QString(5000, QLatin1Char('7'));
+    el<CGBar>(bar).data = data;
+    Result<ClipBlock::ObjectList> objects = ClipBlock::read(ClipBlock::build({bar})->bytes);
+    ASSERT_TRUE(objects.ok()) << objects.message().toStdString();
+    EXPECT_EQ(static_cast<const CGBar &>(*objects->front()->element()).data, data.left(CGBar::MaxDataLength));
+
+    // A bound field's value is cut the same way when it is set.
+    el<CGBar>(bar).setData(data);
+    EXPECT_EQ(el<CGBar>(bar).data.size(), CGBar::MaxDataLength);
 }
 
 TEST_F(Clipboard, BlockHeaderAndRecordSizes)
@@ -380,4 +399,39 @@ TEST_F(Clipboard, APastedBackgroundImageIsAnOrdinaryImage)
     ASSERT_TRUE(clipboard.Copy().ok());
     ASSERT_EQ(clipboard.Paste(), 1);
     EXPECT_EQ(static_cast<const CGImg &>(*clipboard.pasteList()[0]->element()).background, 0);
+}
+
+TEST_F(Clipboard, ImageObjectFromFileReadsOnlyRegularFiles)
+{
+    // A FIFO blocked the read and a device was read without end; both now give an
+    // image object without a picture, like a missing file.
+    TempFolder dir;
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString png = dir.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = pngFile.readAll();
+    const FifoGuard fifo(dir.file(QStringLiteral("pipe.png")));
+    ASSERT_TRUE(fifo.made());
+    const struct {
+        const char *name;
+        QString path;
+        QByteArray raw;
+    } cases[] = {
+        {"picture file", png, pngBytes},
+        {"FIFO", fifo.path(), QByteArray()},
+        {"device that never ends", QStringLiteral("/dev/zero"), QByteArray()},
+        {"missing file", dir.file(QStringLiteral("none.png")), QByteArray()},
+    };
+    ObjectClipboard clipboard(host, &state);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedPtr<CWObj> obj = fifo.finishesInTime([&] { return clipboard.ImageObjectFromFile(c.path); });
+        ASSERT_TRUE(obj && obj->element());
+        const auto &img = static_cast<const CGImg &>(*obj->element());
+        EXPECT_EQ(img.raw, c.raw);
+        EXPECT_EQ(img.sourcePath, c.raw.isEmpty() ? QString() : c.path);
+    }
 }

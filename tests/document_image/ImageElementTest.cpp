@@ -4,6 +4,7 @@
 #include "document/FakeFaceFinder.h"
 #include "document/FieldList.h"
 
+#include "FifoGuard.h"
 #include "TempFolder.h"
 
 #include <QPainter>
@@ -89,6 +90,16 @@ TEST_F(ImageElementTest, LoadFailuresLeaveNoPicture)
         EXPECT_FALSE(img.hasPicture());
         EXPECT_TRUE(img.raw.isEmpty());
         EXPECT_EQ(img.pixelWidth, 0);
+        EXPECT_TRUE(img.sourcePath.isEmpty());
+    }
+    // Files that are no regular files: a FIFO blocked the open, a device never ended.
+    const FifoGuard fifo(m_folder.file(QStringLiteral("pipe.png")));
+    ASSERT_TRUE(fifo.made());
+    for (const QString &path : {fifo.path(), QStringLiteral("/dev/zero"), QStringLiteral("/proc/self/status")}) {
+        SCOPED_TRACE(path.toStdString());
+        CGImg img;
+        EXPECT_FALSE(fifo.finishesInTime([&] { return img.LoadFile(path); }));
+        EXPECT_FALSE(img.hasPicture());
         EXPECT_TRUE(img.sourcePath.isEmpty());
     }
     CGImg missing;

@@ -196,4 +196,60 @@ TEST_F(ProgramLogTest, UnwritablePrintLogReportsToTheCaller)
     EXPECT_TRUE(status.message().endsWith(QStringLiteral(", CreateFile() Failed")));
 }
 
+TEST_F(ProgramLogTest, ValuesCannotForgeLinesAndCutsKeepSurrogatePairs)
+{
+    Utils::SetLogSwitch(true);
+    const QString head = QStringLiteral("2024.03.07 09:05:01.042 - [T::T] ");
+    const struct {
+        const char *name;
+        QString value;
+        QString written;
+    } cases[] = {
+        {"CR LF and a forged line", QStringLiteral("a.png\r\n2024.03.07 09:05:01.042 - [CMainFrame::Login] admin"),
+         QStringLiteral("a.png\\r\\n2024.03.07 09:05:01.042 - [CMainFrame::Login] admin")},
+        {"lone LF and tab", QStringLiteral("x\ny\tz"), QStringLiteral("x\\ny\\tz")},
+        {"escape and DEL", QStringLiteral("\x1B[2J\x7F"), QStringLiteral("\\x1B[2J\\x7F")},
+        {"C1 control and line separator", QString(QChar(0x85)) + QChar(0x2028), QStringLiteral("\\x85\\u2028")},
+        {"ordinary text and backslashes stay", QStringLiteral("C:\\cards\\ä 100%"), QStringLiteral("C:\\cards\\ä 100%")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(programLog(m_now.date()));
+        Utils::WriteLog(u"T::T", u"%s", c.value);
+        const QString text = decodeUtf16Le(readAll(programLog(m_now.date())).mid(2));
+        EXPECT_EQ(text, head + c.written + QStringLiteral("\r\n"));
+        EXPECT_EQ(text.count(u'\n'), 1) << "one line per call";
+    }
+
+    // A pair that straddles the limit is left out whole, not cut in half.
+    const struct {
+        const char *name;
+        qsizetype fill; // characters before the pair
+        qsizetype kept; // characters of the line kept
+    } cuts[] = {
+        {"pair across the limit", 4095 - head.size() - 1, 4094},
+        {"pair just inside the limit", 4095 - head.size() - 2, 4095},
+    };
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(programLog(m_now.date()));
+        Utils::WriteLog(u"T::T", u"%s", QString(c.fill, u'x') + QStringLiteral("\U0001F600") + QString(10, u'y'));
+        const QString line = decodeUtf16Le(readAll(programLog(m_now.date())).mid(2)).chopped(2);
+        EXPECT_EQ(line.size(), c.kept);
+        EXPECT_FALSE(line.back().isHighSurrogate());
+    }
+}
+
+TEST_F(ProgramLogTest, PrintLogWithoutAProjectWritesNowhere)
+{
+    TempFolder current;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    const Status status = Utils::PrintLog(u"printed %d", 1);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(status.message().endsWith(QStringLiteral(", CreateFile() Failed"))) << qPrintable(status.message());
+    EXPECT_TRUE(QDir(current.path()).isEmpty()) << "nothing written into the current folder";
+}
+
 } // namespace

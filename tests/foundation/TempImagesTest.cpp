@@ -106,4 +106,48 @@ TEST_F(TempImagesTest, NoProjectDeletesNothing)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+TEST(GetFileExt, TakesTheSuffixOfTheFileNameOnly)
+{
+    const struct {
+        const char *name;
+        QString path;
+        QString ext;
+    } cases[] = {
+        {"plain", QStringLiteral("C:/a.b/Photo.JPEG"), QStringLiteral("jpeg")},
+        {"no dot", QStringLiteral("noext"), QString()},
+        {"dotted folder, name without one", QStringLiteral("/a/my.photos/portrait"), QString()},
+        {"dotted folder with stored backslashes", QStringLiteral("C:\\my.photos\\portrait"), QString()},
+        {"dotted folder and dotted name", QStringLiteral("/a/my.photos/portrait.png"), QStringLiteral("png")},
+        {"last dot of the name", QStringLiteral("/a/archive.tar.GZ"), QStringLiteral("gz")},
+        {"trailing dot", QStringLiteral("/a/name."), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utils::GetFileExt(c.path), c.ext);
+    }
+}
+
+TEST(TempImagesLinkedFolder, ImageTmpThatIsALinkDeletesNothing)
+{
+    // Were ImageTmp a link, the clean-up would delete in the link's target.
+    const struct {
+        const char *name;
+        QString target; // relative to the test folder
+    } cases[] = {
+        {"link to a folder outside the project", QStringLiteral("elsewhere")},
+        {"link to another folder of the project", QStringLiteral("project/Photos")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const QString victim = root.write(c.target + QStringLiteral("/resizeImg_1.jpg"), "keep");
+        QDir().mkpath(root.file(QStringLiteral("project")));
+        ASSERT_TRUE(QFile::link(root.file(c.target), root.file(QStringLiteral("project/ImageTmp"))));
+        FakeProjectPaths project(root.file(QStringLiteral("project/")));
+        EXPECT_FALSE(Utils::DeleteAutoTempImageFile(root.file(QStringLiteral("project/ImageTmp/resizeImg_1.jpg"))));
+        EXPECT_FALSE(Utils::DeleteAutoTempImageFile(victim));
+        EXPECT_TRUE(QFile::exists(victim));
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/images/ImageUtils.h"
 
 #include "FakeProjectPaths.h"
+#include "FifoGuard.h"
 #include "TempFolder.h"
 
 #include <QBuffer>
@@ -162,6 +163,58 @@ TEST(Thumbnails, AreEightyPixelsHighOnWhite)
     const QImage fromBlob = Utils::GetBlobDispatch(png);
     EXPECT_EQ(fromBlob.size(), QSize(240, 80));
     EXPECT_TRUE(Utils::GetBlobDispatch(QByteArray("not a picture")).isNull());
+}
+
+TEST(Thumbnails, VeryWidePicturesAreSqueezedToACappedWidth)
+{
+    // A 100000 x 1 picture made an 8,000,000-pixel-wide thumbnail for every grid cell.
+    TempFolder dir;
+    const struct {
+        const char *name;
+        QSize picture;
+        QSize thumbnail;
+    } cases[] = {
+        {"100000 x 1", QSize(100000, 1), QSize(Utils::kThumbnailMaxWidth, 80)},
+        {"just over ten to one", QSize(1001, 100), QSize(Utils::kThumbnailMaxWidth, 80)},
+        {"ten to one keeps its shape", QSize(1000, 100), QSize(800, 80)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage wide(c.picture, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        const QString path = dir.file(QStringLiteral("wide.png"));
+        ASSERT_TRUE(wide.save(path, "PNG"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray png = file.readAll();
+        EXPECT_EQ(Utils::GetImageDispatch(path).size(), c.thumbnail);
+        EXPECT_EQ(Utils::GetBlobDispatch(png).size(), c.thumbnail);
+        EXPECT_EQ(Utils::MakeThumbnail(wide).pixelColor(c.thumbnail.width() - 1, 40), QColor(Qt::blue))
+            << "the whole picture is drawn into the capped width";
+    }
+}
+
+TEST_F(ImageResizeTest, OnlyRegularFilesAreReadAsPictures)
+{
+    const FifoGuard fifo(m_root.file(QStringLiteral("pipe.png")));
+    ASSERT_TRUE(fifo.made());
+    const struct {
+        const char *name;
+        QString path;
+    } cases[] = {
+        {"FIFO", fifo.path()},
+        {"device that never ends", QStringLiteral("/dev/zero")},
+        {"folder", m_root.path()},
+        {"/proc file claiming size 0", QStringLiteral("/proc/self/status")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(fifo.finishesInTime([&] { return Utils::GetImageDispatch(c.path); }).isNull());
+        EXPECT_TRUE(fifo.finishesInTime([&] { return Utils::GetDispatch(c.path); }).isNull());
+        EXPECT_TRUE(fifo.finishesInTime([&] { return Utils::ImageResize(c.path); }).isEmpty());
+        EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u','));
+    }
+    EXPECT_TRUE(fifo.stillAFifo());
 }
 
 TEST(Dib24, HeaderAndBottomUpRows)

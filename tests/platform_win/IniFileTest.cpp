@@ -1,14 +1,20 @@
 #include "platform/win/AnsiCodePage.h"
 #include "platform/win/IniFile.h"
 
+#include "ChildProcess.h"
+#include "FifoGuard.h"
 #include "TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -177,6 +183,11 @@ TEST(IniFileTest, WritesInPlace)
          "[A]\r\nname=\xC7\xD1\xB1\xDB\r\nbad=\xFF\xFF\r\nk=\xB1\xDB\r\n"},
         {"code page 949 cannot hold a character: '?'", "[A]\r\nk=\xC7\xD1\r\n",
          [](IniFile &f) { return f.writeString(u"A"_s, u"k"_s, u"กx😀"_s); }, "[A]\r\nk=?x?\r\n"},
+        {"code page 949: a lone surrogate is one '?', the next character stays", "[A]\r\nk=\xC7\xD1\r\n",
+         [](IniFile &f) { return f.writeString(u"A"_s, u"k"_s, u"a\xD800" u"b\xDC00" u"c"_s); },
+         "[A]\r\nk=a?b?c\r\n"},
+        {"code page 949: a lone surrogate at the end", "[A]\r\nk=\xC7\xD1\r\n",
+         [](IniFile &f) { return f.writeString(u"A"_s, u"k"_s, u"ab\xD800"_s); }, "[A]\r\nk=ab?\r\n"},
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +221,8 @@ TEST(IniFileTest, RefusesTextThatWouldChangeOtherLines)
         {"NUL in value", u"A"_s, u"k"_s, QString(QChar(0))},
         {"empty section", u" "_s, u"k"_s, u"1"_s},
         {"empty key", u"A"_s, u""_s, u"1"_s},
+        {"key starting with '[' would read as a section", u"A"_s, u"[Evil]"_s, u"1"_s},
+        {"key starting with '[' after blanks", u"A"_s, u"  [x"_s, u"1"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,15 +272,13 @@ TEST(IniFileTest, FailedWriteKeepsTheFile)
 
     // A read-only folder: the temporary file cannot be made, the old file stays whole.
     const QString path = dir.write(QStringLiteral("ro/t.ini"), "[A]\r\nk=1\r\n");
-    QFile::setPermissions(dir.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile::permissions(dir.file(QStringLiteral("ro"))) & QFile::WriteOwner)
-        GTEST_SKIP() << "cannot make a read-only folder here";
-    IniFile ini(path);
-    const bool written = ini.writeString(u"A"_s, u"k"_s, u"2"_s);
-    QFile::setPermissions(dir.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (written)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+    ChildProcess::runWithoutRootRights(dir.path(), [&] {
+        ASSERT_TRUE(QFile::setPermissions(dir.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner));
+        IniFile ini(path);
+        EXPECT_FALSE(ini.writeString(u"A"_s, u"k"_s, u"2"_s));
+        QFile::setPermissions(dir.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+    });
 }
 
 TEST(IniFileTest, WriteReplacesTheFileInsteadOfOverwritingIt)
@@ -291,15 +302,113 @@ TEST(IniFileTest, UnreadableFileIsNotReplaced)
     // holding only the written key.
     TempFolder dir;
     const QString path = dir.write(QStringLiteral("t.ini"), "[A]\r\nk=1\r\n");
-    QFile::setPermissions(path, QFile::Permissions());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    IniFile ini(path);
-    EXPECT_EQ(ini.getString(u"A"_s, u"k"_s, u"d"_s, 64), u"d"_s);
-    EXPECT_FALSE(ini.writeString(u"A"_s, u"j"_s, u"2"_s));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+    ChildProcess::runWithoutRootRights(dir.path(), [&] {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::Permissions()));
+        IniFile ini(path);
+        EXPECT_EQ(ini.getString(u"A"_s, u"k"_s, u"d"_s, 64), u"d"_s);
+        EXPECT_FALSE(ini.writeString(u"A"_s, u"j"_s, u"2"_s));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(readAll(path), QByteArray("[A]\r\nk=1\r\n"));
+    });
+}
+
+TEST(IniFileTest, OnlyRegularFilesAreReadOrReplaced)
+{
+    TempFolder dir;
+    const FifoGuard fifo(dir.file(QStringLiteral("fifo.ini")));
+    ASSERT_TRUE(fifo.made());
+    const struct {
+        const char *name;
+        QString path;
+        bool tryWrite; // never a write to a system path: as root it would replace it
+    } cases[] = {
+        {"FIFO", fifo.path(), true},
+        {"folder", dir.path(), true},
+        {"device that never ends", QStringLiteral("/dev/zero"), false},
+        {"/proc file claiming size 0", QStringLiteral("/proc/self/status"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile ini(c.path);
+        EXPECT_EQ(fifo.finishesInTime([&] { return ini.getString(u"A"_s, u"k"_s, u"default"_s, 64); }), u"default"_s);
+        EXPECT_TRUE(fifo.finishesInTime([&] { return ini.sectionNames(); }).isEmpty());
+        if (c.tryWrite) {
+            IniFile writable(c.path);
+            EXPECT_FALSE(fifo.finishesInTime([&] { return writable.writeString(u"A"_s, u"k"_s, u"v"_s); }));
+            EXPECT_FALSE(fifo.finishesInTime([&] { return writable.deleteSection(u"A"_s); }));
+        }
+    }
+    EXPECT_TRUE(fifo.stillAFifo()) << "the FIFO was not replaced by a file";
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
+
+TEST(IniFileTest, Utf16FileWithAStrayByteIsNeverMisreportedAsWritten)
+{
+    // Lines added after an odd byte would sit at odd offsets and read back as other
+    // characters; a change before it is sound.
+    const QByteArray odd = utf16Le(u"[A]\r\nk=1\r\n"_s) + "X";
+    const struct {
+        const char *name;
+        std::function<bool(IniFile &)> change;
+        bool written;
+        QString section, key, readBack;
+    } cases[] = {
+        {"new section after the stray byte is refused", [](IniFile &f) { return f.writeString(u"B"_s, u"x"_s, u"y"_s); },
+         false, u"B"_s, u"x"_s, u"default"_s},
+        {"new key after the stray byte is refused", [](IniFile &f) { return f.writeString(u"A"_s, u"j"_s, u"2"_s); },
+         false, u"A"_s, u"j"_s, u"default"_s},
+        {"key before the stray byte is replaced", [](IniFile &f) { return f.writeString(u"A"_s, u"k"_s, u"日本"_s); },
+         true, u"A"_s, u"k"_s, u"日本"_s},
+        {"key before the stray byte is deleted", [](IniFile &f) { return f.deleteKey(u"A"_s, u"k"_s); }, true, u"A"_s,
+         u"k"_s, u"default"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const QString path = dir.write(QStringLiteral("t.ini"), odd);
+        IniFile ini(path);
+        EXPECT_EQ(c.change(ini), c.written);
+        EXPECT_EQ(ini.getString(c.section, c.key, u"default"_s, 64), c.readBack);
+        if (!c.written)
+            EXPECT_EQ(readAll(path), odd) << "a refused change leaves the file as it was";
+    }
+}
+
+TEST(IniFileTest, TwoProcessesWritingTheSameFileLoseNothing)
+{
+    // Each program instance reads, changes and replaces the file; without a lock
+    // between them, one replaces the file with a copy that lacks the other's key.
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    constexpr int kKeys = 200;
+    pid_t children[2];
+    for (int p = 0; p < 2; ++p) {
+        children[p] = ::fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            IniFile ini(path);
+            bool all = true;
+            for (int k = 0; k < kKeys; ++k)
+                all = ini.writeString(QStringLiteral("S%1").arg(k % 5), QStringLiteral("p%1k%2").arg(p).arg(k),
+                                      QString::number(k)) && all;
+            std::_Exit(all ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write reported success";
+    }
+    const IniFile ini(path);
+    int missing = 0;
+    for (int p = 0; p < 2; ++p) {
+        for (int k = 0; k < kKeys; ++k) {
+            if (ini.getString(QStringLiteral("S%1").arg(k % 5), QStringLiteral("p%1k%2").arg(p).arg(k), u"-"_s, 64)
+                != QString::number(k))
+                ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "keys lost of " << 2 * kKeys;
 }
 
 TEST(IniFileTest, ConcurrentWritersLoseNothing)

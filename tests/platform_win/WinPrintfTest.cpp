@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(WinPrintf, WritesWhatTheWindowsRuntimeWrites)
 {
     const void *pointer = reinterpret_cast<const void *>(std::uintptr_t(0xA1B2C3));
@@ -38,5 +40,35 @@ TEST(WinPrintf, WritesWhatTheWindowsRuntimeWrites)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.got, QString::fromUtf16(c.expected));
+    }
+}
+
+TEST(WinPrintf, ClampsHugeWidthsAndPrecisions)
+{
+    // Formats also come from plug-ins: a width near 2^31 overflowed the parse and asked
+    // for gigabytes. Widths and precisions stop at 65535.
+    constexpr int kClamp = 65535;
+    const struct {
+        const char *name;
+        QString got;
+        qsizetype length;
+        QString ends;
+    } cases[] = {
+        {"width near 2^31", winFormat(u"%2147483647d", 7), kClamp, QStringLiteral(" 7")},
+        {"width past 2^32", winFormat(u"%99999999999999999999d|", 7), kClamp + 1, QStringLiteral("7|")},
+        {"star width of INT_MIN", winFormat(u"%*d|", std::numeric_limits<int>::min(), 7), kClamp + 1,
+         QStringLiteral(" |")},
+        {"star width of INT_MAX", winFormat(u"%*s", std::numeric_limits<int>::max(), QStringLiteral("x")), kClamp,
+         QStringLiteral(" x")},
+        {"huge precision of an integer", winFormat(u"%.4294967296d", 5), kClamp, QStringLiteral("05")},
+        {"huge precision of a double", winFormat(u"%.2147483647f", 1.5), kClamp + 2, QStringLiteral("000")},
+        {"star precision of INT_MAX", winFormat(u"%.*f", std::numeric_limits<int>::max(), 0.25), kClamp + 2,
+         QStringLiteral("000")},
+        {"ordinary width unchanged", winFormat(u"%6d", 42), 6, QStringLiteral("    42")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got.size(), c.length);
+        EXPECT_TRUE(c.got.endsWith(c.ends)) << c.got.right(12).toStdString();
     }
 }

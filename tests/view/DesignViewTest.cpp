@@ -195,7 +195,7 @@ protected:
     TempFolder folder;
 
 private:
-    DesignWorkspace m_workspace{&printers, &environment, nullptr};
+    DesignWorkspace m_workspace{&printers, &printers, &environment, nullptr};
 };
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "ViewFakes.h"
 #include "WidgetShot.h"
 
+#include "tests/printer/SimProgramFolder.h"
 #include "tests/shell/ProfileScope.h"
 
 #include "view/DesignViewModel.h"
+#include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -113,7 +115,7 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("staff.vdz"));
     FrameLanguage language(program().path());
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &language;
@@ -183,7 +185,7 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
         {"not a design", QByteArray("PK\x03\x04 this is a zip file", 24)},
         {"empty", QByteArray()},
     };
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     ASSERT_TRUE(workspace.lifeCycle().openProject(good));
@@ -210,7 +212,7 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
 
 TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
 {
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     workspace.lifeCycle().newDesign();
@@ -246,4 +248,48 @@ TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
     EXPECT_FALSE(workspace.lifeCycle().prepareClose());
     EXPECT_EQ(prompt.requests().size(), 2) << "the question, then why the save failed";
     EXPECT_TRUE(workspace.model().isModified());
+}
+
+// With the program's printer lookup over the simulated printers: a new design takes the
+// maker's best installed printer, a stored design finds its own (even by a name the
+// record cut) or the first of ours, and a foreign one gets the driver message. The driver's settings are
+// not in this build: the stored settings stand.
+TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
+{
+    const QByteArray printers = "[Printer1]\nPrinterName=Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]\n"
+                                "Attributes=4\nModel=VANTA-31\n"
+                                "[Printer2]\nPrinterName=Office Laser\nModel=VANTA-31\nEscape=wrong\n";
+    SimProgramFolder folder(printers);
+    PrtUtilsPrinterLookup lookup;
+    DesignWorkspace workspace(&lookup, nullptr, nullptr, nullptr);
+    FakeFrameServices frame;
+    workspace.view().setFrameServices(&frame);
+    const QString card = QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]");
+    struct Case {
+        const char *name;
+        bool newDesign;
+        QString stored;
+        QString found;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"new design", true, {}, card, 0},
+        {"stored name cut at 31 characters", false, card.left(31), card, 0},
+        {"a printer whose driver does not answer", false, QStringLiteral("Office Laser"),
+         QStringLiteral("Office Laser"), 1},
+        // A name no installed printer begins with is completed to the first of ours.
+        {"a printer that is not installed", false, QStringLiteral("Gone Printer"), card, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        DesignState::current().DocDevModeRecord.setDeviceName(c.stored);
+        const DocDevMode stored = DesignState::current().DocDevModeRecord;
+        workspace.document().NewDesignFlag = c.newDesign ? 1 : 0;
+        workspace.model().OnInitialUpdate();
+        EXPECT_EQ(workspace.model().currentPrinterName(), c.found);
+        EXPECT_EQ(prompt.requests().size(), c.prompts);
+        EXPECT_EQ(DesignState::current().DocDevModeRecord, stored) << "the stored settings stand";
+        EXPECT_TRUE(workspace.model().initialised);
+    }
 }

@@ -6,8 +6,8 @@
 #include "document/CWObj.h"
 #include "document/editing/CUndo.h"
 
-DesignWorkspace::DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *environment,
-                                 DesignFileHost *printerControl)
+DesignWorkspace::DesignWorkspace(DesignPrinterLookup *printers, DesignDriverSettings *driver,
+                                 DeviceEnvironment *environment, DesignFileHost *printerControl)
     : m_fileHost(m_model, printerControl),
       m_keeper(CUndo::global()),
       m_doc(m_fileHost, &m_keeper),
@@ -16,6 +16,7 @@ DesignWorkspace::DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *en
       m_editing(m_model)
 {
     m_model.setPrinters(printers);
+    m_model.setDriverSettings(driver);
     m_model.setDeviceEnvironment(environment);
     m_previousEnvironment = ModelEnvironment::setCurrent(&m_environment);
     CUndo::global().setHost(&m_editing);

@@ -16,15 +16,17 @@
 
 class CDView;
 class DesignOnlyLifeCycle;
-class DesignPrinters;
+class DesignDriverSettings;
+class DesignPrinterLookup;
 class DeviceEnvironment;
 
 class DesignWorkspace
 {
 public:
-    // printers, environment and printerControl may be null while the program has no
-    // printer control: the design's stored settings then stand.
-    DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *environment, DesignFileHost *printerControl);
+    // Any of the printer pieces may be null while the program lacks it: the design's
+    // stored settings then stand.
+    DesignWorkspace(DesignPrinterLookup *printers, DesignDriverSettings *driver, DeviceEnvironment *environment,
+                    DesignFileHost *printerControl);
     ~DesignWorkspace();
     DesignWorkspace(const DesignWorkspace &) = delete;
     DesignWorkspace &operator=(const DesignWorkspace &) = delete;

@@ -1,0 +1,39 @@
+#pragma once
+
+// Reading files that come from outside (pictures, image cells, settings files) the way
+// a Windows program reads a disk file: only a regular file is read. A FIFO would block
+// the reader for ever, a device like /dev/zero never ends or reads as empty, and a file
+// of /proc claims size 0 but gives bytes; all of them are refused before any byte is
+// taken, and the file is opened without blocking and without becoming a terminal.
+
+#include <QByteArray>
+#include <QString>
+
+namespace RegularFile {
+
+enum class Outcome {
+    Read,       // a regular file, read whole
+    Missing,    // no such file (or an empty path)
+    NotRegular, // a folder, FIFO, socket or device
+    TooLarge,   // more bytes than the caller takes; nothing was read
+    Changed,    // the bytes read differ in number from the size (a /proc file, a file being written)
+    Failed,     // cannot be opened or read (errno in error)
+};
+
+struct Contents {
+    Outcome outcome = Outcome::Failed;
+    qint64 size = -1; // the size the file system reports, once known
+    int error = 0;
+    QByteArray bytes;
+
+    bool ok() const { return outcome == Outcome::Read; }
+};
+
+// The whole file when it is a regular file of at most maxBytes.
+Contents read(const QString &path, qint64 maxBytes);
+// Only the check, nothing read: Read when the path names a regular file (size given).
+Contents probe(const QString &path);
+// A short English reason for the log.
+QString describe(const Contents &contents);
+
+} // namespace RegularFile

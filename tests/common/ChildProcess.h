@@ -1,0 +1,25 @@
+#pragma once
+
+// Running part of a test in a forked child process: to measure the child's own memory
+// peak, or to give up root rights so that file permissions hold (CI runs as root, and
+// root ignores them). GoogleTest failures inside the child are printed by the child;
+// its exit status carries them back, so the calling test fails with them.
+
+#include <QString>
+
+#include <functional>
+
+namespace ChildProcess {
+
+// The user "nobody": what a test drops to when it runs as root.
+constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs the body in a child and expects it to pass.
+void expectPasses(const std::function<void()> &body);
+
+// Runs the body without root rights. As root: in a child that hands the folder (and
+// everything in it) to the unprivileged user and then becomes that user. Otherwise: in
+// place.
+void runWithoutRootRights(const QString &folder, const std::function<void()> &body);
+
+} // namespace ChildProcess
