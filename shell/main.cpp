@@ -1,5 +1,6 @@
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
+#include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 
@@ -10,7 +11,9 @@
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
+#include "printer/SpoolerDevModeSeed.h"
 #include "printer/SdkTables.h"
+#include "view/DevChasmDriverSettings.h"
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
@@ -27,6 +30,7 @@ int main(int argc, char *argv[])
     // The system's own printers are listed beside the card printers; they never pass
     // the maker's driver check.
     Spooler::instance().setForeignPrinters(SystemPrinters::list());
+    InstallSpoolerDevModeSeeder();
 
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -36,18 +40,25 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
-    // The design workspace finds the design's printer; the driver's settings, the
-    // device environment and the design file's printer conversions are not in this
-    // build yet, so a design keeps its stored printer settings.
+    // The design file's program side: printer control, the frame, the design view and
+    // the life cycle (the design workspace fills in the last two).
+    ProgramDesignFileHost designHost(nullptr, nullptr);
+    // The design workspace finds the design's printer and exchanges its settings with
+    // the driver; the device environment (media masks) is not in this build yet.
     PrtUtilsPrinterLookup printers;
-    DesignWorkspace design(&printers, nullptr, nullptr, nullptr);
+    DevChasmDriverSettings driverSettings;
+    DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
     parts.projects = &design.lifeCycle();
     int exitCode = 0;
     {
         CDApp theApp(parts);
-        if (theApp.InitInstance(QCoreApplication::arguments().mid(1)))
+        ProgramDesignFileHost::install(&designHost);
+        if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
+            designHost.setFrame(theApp.mainFrame());
             exitCode = QApplication::exec();
+        }
+        ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
     Prompts::install(nullptr);

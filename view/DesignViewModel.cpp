@@ -436,17 +436,15 @@ void DesignViewModel::OnInitialUpdate()
         else
             applyPrinter(name, deviceType, copy);
     }
-    if (m_applied < 0) {
-        if (m_environment)
-            m_environment->initPage(st.DocDevModeRecord);
-        else
-            Utils::WriteLog(tag, u"no device environment in this build: the stored settings stand, without media masks");
-    }
+    if (m_applied < 0 && m_environment)
+        m_environment->initPage(st.DocDevModeRecord);
 
     copy = st.DocDevModeRecord;
     Utils::WriteLog(tag, u"Printer Name = %s", name);
     if (m_environment)
         m_environment->matchDeviceEnvironment(name, copy);
+    else
+        Utils::WriteLog(tag, u"no device environment in this build: no page set-up, no media masks");
 
     ViewGlobals &globals = ViewGlobals::instance();
     globals.CurrentTool = &globals.SelectTool();

@@ -208,4 +208,17 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>RibbonBar</name>
+    <message>
+        <location filename="../../platform/ui/RibbonBar.cpp"/>
+        <source>Customize Quick Access Toolbar</source>
+        <translation>クイック アクセス ツール バーのユーザー設定</translation>
+    </message>
+    <message>
+        <location filename="../../platform/ui/RibbonBar.cpp"/>
+        <source>Reset Quick Access Toolbar</source>
+        <translation>クイック アクセス ツール バーをリセット</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "ProgramIcon.h"
+
 #include "foundation/texts/LanguageTable.h"
 
 #include "shell/core/FaceKitLibrary.h"
@@ -16,6 +18,7 @@
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
@@ -55,6 +58,7 @@ double millimetres(int pixels, int resolution)
 CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(parent), m_parts(parts)
 {
     setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     // The language commands belong to the design view; the frame answers them until
@@ -162,6 +166,7 @@ bool CMainFrame::CreateRibbon()
         return false;
     }
     m_router.invalidate();
+    m_ribbonBar->backstage()->setProgramIcon(ProgramIcon::pixmap(32, devicePixelRatioF()));
     // The drawing-tool gallery's choice is the view's to interpret (a second click on
     // the active tool ends drawing); other galleries run their item's command.
     for (RibbonControl *control : m_ribbonBar->findControls(ID_TOOL_GALLERY))

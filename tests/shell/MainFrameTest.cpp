@@ -52,10 +52,6 @@ class MainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Places::setProgramFolderForTests(m_program.path());
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        RegistryOptions::instance().setKeyPath(u"Software\\CorvelTest\\VantaLumideskTest\\Options"_s);
         m_parts.loadTextTables = [this] {
             m_journal.push_back("load texts");
             return m_textsLoad;
@@ -72,9 +68,6 @@ protected:
     void TearDown() override
     {
         m_frame.reset();
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        Places::setProgramFolderForTests({});
     }
 
     CMainFrame &create()
@@ -91,6 +84,7 @@ protected:
 
     ProfileScope m_profile;
     TempFolder m_program;
+    FrameStateScope m_state{m_program.path()};
     Journal m_journal;
     bool m_textsLoad = true;
     FakeSdkBinding m_comm2{m_journal, true};

@@ -9,10 +9,13 @@
 #include "tests/shell/ProfileScope.h"
 
 #include "view/DesignViewModel.h"
+#include "view/DevChasmDriverSettings.h"
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
+
+#include "shell/ui/ProgramDesignFileHost.h"
 
 #include "document/CGBase.h"
 #include "document/CWObj.h"
@@ -21,6 +24,7 @@
 #include "document/designfile/FakeDesignFileHost.h"
 
 #include "foundation/Places.h"
+#include "printer/CDocDevManager.h"
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextDatabase.h"
@@ -115,7 +119,8 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("staff.vdz"));
     FrameLanguage language(program().path());
-    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &language;
@@ -185,7 +190,8 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
         {"not a design", QByteArray("PK\x03\x04 this is a zip file", 24)},
         {"empty", QByteArray()},
     };
-    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     ASSERT_TRUE(workspace.lifeCycle().openProject(good));
@@ -212,7 +218,8 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
 
 TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
 {
-    DesignWorkspace workspace(nullptr, nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     workspace.lifeCycle().newDesign();
@@ -250,10 +257,11 @@ TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
     EXPECT_TRUE(workspace.model().isModified());
 }
 
-// With the program's printer lookup over the simulated printers: a new design takes the
-// maker's best installed printer, a stored design finds its own (even by a name the
-// record cut) or the first of ours, and a foreign one gets the driver message. The driver's settings are
-// not in this build: the stored settings stand.
+// With the program's printer lookup and driver exchange over the simulated printers: a
+// new design takes the maker's best installed printer, a stored design finds its own
+// (even by a name the record cut) or the first of ours, and takes the driver's settings
+// through the device manager; a foreign printer gets the driver message and the stored
+// settings stand.
 TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
 {
     const QByteArray printers = "[Printer1]\nPrinterName=Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]\n"
@@ -261,7 +269,9 @@ TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
                                 "[Printer2]\nPrinterName=Office Laser\nModel=VANTA-31\nEscape=wrong\n";
     SimProgramFolder folder(printers);
     PrtUtilsPrinterLookup lookup;
-    DesignWorkspace workspace(&lookup, nullptr, nullptr, nullptr);
+    DevChasmDriverSettings driver;
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, &lookup, &driver, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     const QString card = QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]");
@@ -289,7 +299,14 @@ TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
         workspace.model().OnInitialUpdate();
         EXPECT_EQ(workspace.model().currentPrinterName(), c.found);
         EXPECT_EQ(prompt.requests().size(), c.prompts);
-        EXPECT_EQ(DesignState::current().DocDevModeRecord, stored) << "the stored settings stand";
+        const DocDevMode &now = DesignState::current().DocDevModeRecord;
+        if (c.prompts) {
+            EXPECT_EQ(now, stored) << "the stored settings stand";
+        } else {
+            EXPECT_EQ(now.deviceName(), card.left(31)) << "the driver's settings, named by the driver";
+            EXPECT_EQ(g_docDevManager.m_globalDocDevMode, now) << "applied through the device manager";
+        }
         EXPECT_TRUE(workspace.model().initialised);
     }
+    g_docDevManager.reset();
 }

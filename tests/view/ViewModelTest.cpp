@@ -9,6 +9,8 @@
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
+#include "shell/ui/ProgramDesignFileHost.h"
+
 #include "document/CGBar.h"
 #include "document/CGBase.h"
 #include "document/CGTxt.h"
@@ -61,7 +63,8 @@ protected:
     FakeDeviceEnvironment environment;
 
 private:
-    DesignWorkspace m_workspace{&printers, &printers, &environment, nullptr};
+    ProgramDesignFileHost m_fileHost{nullptr, nullptr};
+    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
 };
 
 } // namespace
@@ -393,7 +396,8 @@ TEST_F(ViewModelTest, WithoutTheDriversSettingsTheStoredSettingsStand)
     printers.local = {name};
     printers.driverType = {{name, 4}};
     printers.settings = {{name, printerRecord(name)}};
-    DesignWorkspace bare{&printers, nullptr, &environment, nullptr};
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace bare{host, &printers, nullptr, &environment};
     DocDevMode stored = printerRecord(name);
     stored.setI32(DocDevMode::PC1Ribbon, 9);
     design().DocDevModeRecord = stored;
