@@ -27,7 +27,23 @@ QString kindName(PromptKind kind)
 
 } // namespace
 
+PromptButton PromptService::printerError(const PrinterErrorRequest &request)
+{
+    Utils::WriteLogForced(u"PromptService::printerError", u"NO PRINTER ERROR BOX :: type=%d, code=0x%08X",
+                          request.deviceType, std::uint32_t(request.resultCode));
+    return PromptButton::Cancel;
+}
+
 namespace Prompts {
+
+PromptButton showPrinterError(const PrinterErrorRequest &request)
+{
+    if (PromptService *service = g_service.load())
+        return service->printerError(request);
+    Utils::WriteLogForced(u"Prompts::showPrinterError", u"NO PROMPT SERVICE :: type=%d, code=0x%08X",
+                          request.deviceType, std::uint32_t(request.resultCode));
+    return PromptButton::Cancel;
+}
 
 void install(PromptService *service)
 {

@@ -9,8 +9,12 @@
 // (while logging is on) to the program log, and answers Cancel: nothing is shown, and a
 // caller that asked a question must treat the answer as a refusal.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <optional>
 
 enum class PromptKind {
     Error,         // error box, one button
@@ -34,12 +38,29 @@ struct PromptRequest
     bool operator==(const PromptRequest &other) const = default;
 };
 
+// The printer error box: a printer SDK result with its message, the printer's status
+// values for the detail area (absent when none were read), and Retry offered or not.
+struct PrinterErrorRequest
+{
+    int deviceType = 0;
+    std::int32_t resultCode = 0;
+    std::optional<QList<std::int64_t>> status;
+    bool retry = false;
+    // The system error code of the thread that met the failure, taken there.
+    int lastError = 0;
+
+    bool operator==(const PrinterErrorRequest &other) const = default;
+};
+
 class PromptService
 {
 public:
     virtual ~PromptService() = default;
     // Shows the prompt and waits for the operator; may be called from any thread.
     virtual PromptButton prompt(const PromptRequest &request) = 0;
+    // Shows the printer error box and waits: Ok for Retry, Cancel for Cancel or OK. A
+    // service without that box logs the request and answers Cancel.
+    virtual PromptButton printerError(const PrinterErrorRequest &request);
 };
 
 namespace Prompts {
@@ -53,6 +74,8 @@ inline PromptButton show(PromptKind kind, const QString &messageKey, const QStri
 {
     return show(PromptRequest{kind, messageKey, arguments});
 }
+
+PromptButton showPrinterError(const PrinterErrorRequest &request);
 
 // Installs a service for one scope and restores the previous one after it (tests).
 class ScopedService

@@ -7,6 +7,19 @@ PromptButton RecordingPrompt::prompt(const PromptRequest &request)
     return m_answer;
 }
 
+PromptButton RecordingPrompt::printerError(const PrinterErrorRequest &request)
+{
+    std::lock_guard lock(m_mutex);
+    m_printerErrors.append(request);
+    return m_answer;
+}
+
+QList<PrinterErrorRequest> RecordingPrompt::printerErrors() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_printerErrors;
+}
+
 void RecordingPrompt::setAnswer(PromptButton answer)
 {
     std::lock_guard lock(m_mutex);
@@ -32,4 +45,5 @@ void RecordingPrompt::clear()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+    m_printerErrors.clear();
 }

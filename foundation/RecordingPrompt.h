@@ -13,15 +13,18 @@ class RecordingPrompt : public PromptService
 {
 public:
     PromptButton prompt(const PromptRequest &request) override;
+    PromptButton printerError(const PrinterErrorRequest &request) override;
 
     void setAnswer(PromptButton answer);
     QList<PromptRequest> requests() const;
     // The message keys in the order they were asked for.
     QStringList keys() const;
+    QList<PrinterErrorRequest> printerErrors() const;
     void clear();
 
 private:
     mutable std::mutex m_mutex;
     QList<PromptRequest> m_requests;
+    QList<PrinterErrorRequest> m_printerErrors;
     PromptButton m_answer = PromptButton::Ok;
 };

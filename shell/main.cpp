@@ -6,7 +6,10 @@
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
-#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "foundation/controls/ui/ProgramPrompt.h"
+#include "platform/spooler/Spooler.h"
+#include "platform/spooler/SystemPrinters.h"
+#include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SdkTables.h"
 
 int main(int argc, char *argv[])
@@ -14,8 +17,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
     QCoreApplication::setApplicationName(QStringLiteral("VantaLumidesk"));
     ShellApplication app(argc, argv);
-    MessageBoxPrompt prompts;
+    ProgramPrompt prompts;
+    prompts.setPrinterStatusTexts(&PrtUtilsStatusTexts::instance());
     Prompts::install(&prompts);
+    // The system's own printers are listed beside the card printers; they never pass
+    // the maker's driver check.
+    Spooler::instance().setForeignPrinters(SystemPrinters::list());
 
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };

@@ -21,9 +21,11 @@ QString vanta71(const PrinterStatusTexts &t, const StatusRecord &r)
 {
     return t.VANTA71_GetErrorToString(valueAt(r, 0), valueAt(r, 1));
 }
+// The four values are msg1, msg2, err1 and err2; the texts read them as s0 = msg1,
+// s1 = err1, s2 = msg2 (hopper empty and lock), s3 = err2.
 QString vanta32(const PrinterStatusTexts &t, const StatusRecord &r)
 {
-    return t.VANTA32_GetErrorToString(valueAt(r, 0), valueAt(r, 2), valueAt(r, 0), valueAt(r, 3));
+    return t.VANTA32_GetErrorToString(valueAt(r, 0), valueAt(r, 2), valueAt(r, 1), valueAt(r, 3));
 }
 
 struct FamilyRow

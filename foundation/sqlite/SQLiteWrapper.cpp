@@ -147,7 +147,8 @@ void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString
 {
     Utils::WriteLog(QStringLiteral("SQLiteWrapper::") + operation.toString(), u"DB %s Fail... error = %d :: %s",
                     operation, code, message);
-    deferBox(PromptKind::Error, QStringLiteral("M0123"));
+    const bool locked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    deferBox(PromptKind::Error, locked ? QStringLiteral("M0122") : QStringLiteral("M0123"));
 }
 
 bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
@@ -266,6 +267,13 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
     int result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    // Reading the schema waits for another connection's lock like a step does.
+    QElapsedTimer busyTimer;
+    busyTimer.start();
+    while ((result & 0xFF) == SQLITE_BUSY && busyTimer.elapsed() < kBusyWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+        result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
+    }
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
@@ -469,6 +477,72 @@ bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<int> &out,
     }
     while (CheckStep(statement) == SQLITE_ROW)
         out.append(sqlite3_column_int(statement, 0));
+    finish(statement);
+    return true;
+}
+
+bool SQLiteWrapper::SelectInt64Column(const QString &sql, const SqlValues &values, std::vector<qint64> &out,
+                                      QString *error)
+{
+    out.clear();
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
+        out.push_back(sqlite3_column_int64(statement, 0));
+    });
+}
+
+bool SQLiteWrapper::SelectRows(const QString &sql, const SqlValues &values,
+                               const std::function<void(const QVariantList &)> &row, QString *error)
+{
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
+        const int columns = sqlite3_column_count(statement);
+        QVariantList cells;
+        cells.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                cells.append(qint64(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                cells.append(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, i));
+                cells.append(QByteArray(bytes, sqlite3_column_bytes(statement, i)));
+                break;
+            }
+            case SQLITE_NULL:
+                cells.append(QVariant());
+                break;
+            default:
+                cells.append(columnText(statement, i));
+            }
+        }
+        row(cells);
+    });
+}
+
+bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
+                                      const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    QString message;
+    if (prepareChecked(sql, &values, &statement, message) != SQLITE_OK) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    if (!statement)
+        return true;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+        onRow(statement);
+    if (result != SQLITE_DONE) {
+        if (error)
+            *error = errorMessage();
+        finish(statement);
+        return false;
+    }
     finish(statement);
     return true;
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -69,6 +70,15 @@ public:
     bool PrepareQueryGetIntArray(const QString &sql, QList<int> &out, const SqlValues &values = {});
     // Runs one statement and hands every result row to the callback, under the DB mutex.
     bool ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values = {});
+
+    // Quiet reads for work off the GUI thread: no box and no log line; a failure comes
+    // back as its message for the caller to hand to the GUI thread. Column 0 of every
+    // row as a 64-bit integer:
+    bool SelectInt64Column(const QString &sql, const SqlValues &values, std::vector<qint64> &out,
+                           QString *error = nullptr);
+    // Every row's columns as values (integer, real, text, QByteArray for a BLOB, null).
+    bool SelectRows(const QString &sql, const SqlValues &values, const std::function<void(const QVariantList &)> &row,
+                    QString *error = nullptr);
 
     // Steps once and applies the error policy; returns SQLite's result code.
     int CheckStep(sqlite3_stmt *statement);
@@ -128,6 +138,8 @@ private:
     bool runTransactionSql(QStringView operation, const char *sql, bool writes = false);
     // The main database file was deleted or renamed since it was opened.
     bool databaseFileHasMoved() const;
+    bool SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
+                           const std::function<void(sqlite3_stmt *)> &onRow);
     void runBulkWritePragmas(int results[5]);
     void reportFailure(QStringView operation, int code, const QString &message);
     QString errorMessage() const;

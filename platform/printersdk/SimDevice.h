@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+// Whether the spooler lists the printer, and as what.
+enum class SimInstall { Local, Network, NotInstalled };
+// The driver's key: present with its "InfPath", present without it, or missing.
+enum class SimDriverKey { Installed, NoInfPath, Missing };
+// How the simulated driver answers the identification escape.
+enum class SimEscape { Right, Wrong, None };
+
 struct SimDevice
 {
     // From the device file.
@@ -39,6 +46,15 @@ struct SimDevice
     QList<uint64_t> statusScript;         // first status words read, in order
     QHash<QString, int32_t> faults;       // export name -> result it answers with
     QList<int> modules;                   // modular printers: attached module codes
+
+    // How the spooler sees the printer (the simulated driver side).
+    SimInstall install = SimInstall::Local;
+    QString port;             // local: the connection; network: "IP_" + connection
+    uint32_t attributes = 0;  // the spooler's attribute word
+    QString driverName;
+    SimDriverKey driverKey = SimDriverKey::Installed;
+    QString infPath;          // the driver key's "InfPath" value
+    SimEscape escape = SimEscape::None;
 
     // Run time.
     qsizetype scriptPosition = 0;

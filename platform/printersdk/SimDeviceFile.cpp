@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 constexpr int kValueSize = 4096;
@@ -73,6 +75,59 @@ QString defaultFirmware(SdkFamily family)
     }
 }
 
+template<typename Enum, size_t N>
+Enum choice(const IniFile &file, const QString &section, const QString &key,
+            const std::pair<const char16_t *, Enum> (&names)[N], QStringList &warnings)
+{
+    const QString text = value(file, section, key).trimmed();
+    if (text.isEmpty())
+        return names[0].second;
+    for (const auto &[name, choice] : names) {
+        if (text.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    warnings.append(QStringLiteral("[%1] %2: \"%3\" is not known, \"%4\" taken")
+                        .arg(section, key, text, QString::fromUtf16(names[0].first)));
+    return names[0].second;
+}
+
+// The spooler's side of a printer: how it is installed, its port, attributes and driver.
+void readSpoolerSide(const IniFile &file, const QString &section, SimDevice &device, QStringList &warnings)
+{
+    static const std::pair<const char16_t *, SimInstall> installs[] = {
+        {u"local", SimInstall::Local}, {u"network", SimInstall::Network}, {u"none", SimInstall::NotInstalled}};
+    static const std::pair<const char16_t *, SimDriverKey> driverKeys[] = {
+        {u"installed", SimDriverKey::Installed}, {u"noinfpath", SimDriverKey::NoInfPath},
+        {u"missing", SimDriverKey::Missing}};
+    static const std::pair<const char16_t *, SimEscape> escapes[] = {
+        {u"right", SimEscape::Right}, {u"wrong", SimEscape::Wrong}, {u"none", SimEscape::None}};
+
+    device.install = choice(file, section, QStringLiteral("Install"), installs, warnings);
+    const bool network = device.install == SimInstall::Network;
+    device.port = value(file, section, QStringLiteral("Port"),
+                        network ? QStringLiteral("IP_") + device.connection : device.connection);
+    // PRINTER_ATTRIBUTE_LOCAL, or PRINTER_ATTRIBUTE_NETWORK for a connection.
+    const uint32_t defaultAttributes = network ? 0x10 : 0x40;
+    device.attributes = defaultAttributes;
+    const QString attributes = value(file, section, QStringLiteral("Attributes"));
+    uint64_t number = 0;
+    if (!attributes.isEmpty()) {
+        if (parseNumber(attributes, number) && number <= 0xFFFFFFFFu)
+            device.attributes = static_cast<uint32_t>(number);
+        else
+            warnings.append(QStringLiteral("[%1] Attributes: \"%2\" is not a number").arg(section, attributes));
+    }
+    device.driverName = value(file, section, QStringLiteral("Driver"),
+                              QStringLiteral("Corvel ") + QString::fromUtf16(device.model->name) +
+                                  QStringLiteral(" Card Printer Driver"));
+    device.driverKey = choice(file, section, QStringLiteral("DriverKey"), driverKeys, warnings);
+    device.infPath = value(file, section, QStringLiteral("InfPath"));
+    const QString driverFolder = value(file, section, QStringLiteral("DriverFolder"));
+    if (device.infPath.isEmpty() && !driverFolder.isEmpty())
+        device.infPath = driverFolder + QStringLiteral("/corvelcard.inf");
+    device.escape = choice(file, section, QStringLiteral("Escape"), escapes, warnings);
+}
+
 SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel *model, QStringList &warnings)
 {
     SimDevice device;
@@ -128,6 +183,8 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     }
     device.statusScript = numberList(value(file, section, QStringLiteral("StatusScript")), where, warnings);
     device.faults = faultList(value(file, section, QStringLiteral("Faults")), where, warnings);
+
+    readSpoolerSide(file, section, device, warnings);
 
     const QString modules = value(file, section, QStringLiteral("Modules"));
     if (!modules.isEmpty()) {

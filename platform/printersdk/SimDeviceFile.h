@@ -18,6 +18,16 @@
 //   StatusScript=<hex>,...     first status words read, in order, before the resting one
 //   Faults=<export>:<code>,... as above, for this printer only
 //   Modules=<hex>,...          modular printers: attached modules
+//   The spooler's side (platform/spooler):
+//   Install=local|network|none how the spooler lists it (default local)
+//   Port=...                   default: the connection; "IP_" + connection for network
+//   Attributes=<number>        attribute word (default 0x40 local, 0x10 network)
+//   Driver=...                 driver name (default "Corvel <model> Card Printer Driver")
+//   DriverKey=installed|noinfpath|missing   the driver's key and its "InfPath" value
+//   DriverFolder=<folder>      the driver's folder (default: the spooler's driver folder)
+//   InfPath=<path>             the "InfPath" text in full, instead of DriverFolder
+//   Escape=right|wrong|none    answer to the identification escape (default right;
+//                              only the models the escape knows answer)
 //
 // A section that names no known model is skipped with a warning.
 

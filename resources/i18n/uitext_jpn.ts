@@ -107,4 +107,105 @@
         <translation>プレビュー / フィールド</translation>
     </message>
 </context>
+<context>
+    <name>CBackupDlg</name>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>VDZ File</source>
+        <translation>VDZ ファイル</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>VDQ File</source>
+        <translation>VDQ ファイル</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>DB File</source>
+        <translation>DB ファイル</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>Backup</source>
+        <translation>バックアップ</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>Current Folder: </source>
+        <translation>現在のフォルダー: </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>Backup Folder: </source>
+        <translation>バックアップ フォルダー: </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CBackupDlg.cpp"/>
+        <source>Same File</source>
+        <translation>同じファイル</translation>
+    </message>
+</context>
+<context>
+    <name>CSEQDlg</name>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>SEQ Settings</source>
+        <translation>連番の設定</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Prefix</source>
+        <translation>接頭辞</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Suffix</source>
+        <translation>接尾辞</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Format Size</source>
+        <translation>桁数</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Start Number</source>
+        <translation>開始番号</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>End Number</source>
+        <translation>終了番号</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Step Count</source>
+        <translation>増分</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Add Zero</source>
+        <translation>ゼロを追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Add Spaces</source>
+        <translation>スペースを追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSEQDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

@@ -1,7 +1,7 @@
 #include "RegistryOptions.h"
 
 #include "foundation/texts/LanguageTable.h"
-#include "RegistryStore.h"
+#include "foundation/RegistryStore.h"
 
 namespace {
 

@@ -175,7 +175,8 @@ TEST_F(MsgBoxDlgTest, DetailTextComesFromTheFamilyOfTheDeviceType)
         {6, "VANTA60 10"},
         {7, "VANTA60X 10"},
         {8, "VANTA71 10 11"},
-        {9, "VANTA32 10 12 10 13"}, {10, "VANTA32 10 12 10 13"}, {11, "VANTA32 10 12 10 13"},
+        // msg1, msg2, err1, err2 go to the texts as s0 = msg1, s1 = err1, s2 = msg2, s3 = err2.
+        {9, "VANTA32 10 12 11 13"}, {10, "VANTA32 10 12 11 13"}, {11, "VANTA32 10 12 11 13"},
     };
     const MsgBoxDetail::StatusRecord record{10, 11, 12, 13};
     for (const Case &c : cases) {
@@ -187,7 +188,7 @@ TEST_F(MsgBoxDlgTest, DetailTextComesFromTheFamilyOfTheDeviceType)
         EXPECT_EQ(MsgBoxDetail::build(true, other, 0, record, texts, 0), m0102);
     }
     // A short record reads its missing values as 0.
-    EXPECT_EQ(MsgBoxDetail::build(true, 9, 0, MsgBoxDetail::StatusRecord{7}, texts, 0), QStringLiteral("VANTA32 7 0 7 0"));
+    EXPECT_EQ(MsgBoxDetail::build(true, 9, 0, MsgBoxDetail::StatusRecord{7}, texts, 0), QStringLiteral("VANTA32 7 0 0 0"));
 }
 
 TEST_F(MsgBoxDlgTest, DetailFallsBackToTheGeneralMessage)

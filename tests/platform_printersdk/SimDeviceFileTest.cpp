@@ -20,25 +20,31 @@ const SimDevice *bySection(const SimSetup &setup, const QString &section)
 
 } // namespace
 
-TEST(SimDeviceFileTest, DefaultSetHasOnePrinterOfEachDeviceType)
+TEST(SimDeviceFileTest, DefaultSetHasOnePrinterOfEachDeviceTypeAndANetworkVanta60)
 {
     const SimSetup setup = SimDeviceFile::read(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
     EXPECT_TRUE(setup.warnings.isEmpty()) << setup.warnings.join(u'\n').toStdString();
-    ASSERT_EQ(setup.devices.size(), 11);
+    ASSERT_EQ(setup.devices.size(), 12);
     // "Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]": two blanks before "[".
-    const QRegularExpression form(QStringLiteral(R"(^Corvel VANTA-\d\d [^\[]*\S  \[Connection:\(USB \d{4}\)\]$)"));
+    const QRegularExpression form(
+        QStringLiteral(R"(^Corvel VANTA-\d\d [^\[]*\S  \[Connection:\((USB \d{4}|\d+\.\d+\.\d+\.\d+)\)\]$)"));
     QList<int> deviceTypes;
     for (const SimDevice &device : setup.devices) {
         SCOPED_TRACE(device.deviceName.toStdString());
         EXPECT_TRUE(form.match(device.deviceName).hasMatch());
         EXPECT_TRUE(device.deviceName.startsWith(device.printerName + QStringLiteral("  [")));
         EXPECT_TRUE(device.deviceName.contains(QString::fromUtf16(device.model->name)));
+        // A network printer's port is the text the SDK's extended list gives, after "IP_".
+        if (device.install == SimInstall::Network)
+            EXPECT_EQ(device.port, QStringLiteral("IP_") + device.connection);
+        else
+            EXPECT_EQ(device.port, device.connection);
         // The laser module device is the VANTA-60 whose name holds "Laser".
         const bool laser = device.deviceName.contains(u"Laser");
         deviceTypes.append(laser && device.model->deviceType == 6 ? 7 : device.model->deviceType);
     }
     std::sort(deviceTypes.begin(), deviceTypes.end());
-    EXPECT_EQ(deviceTypes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(deviceTypes, (QList<int>{1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST(SimDeviceFileTest, ReadsPrintersAndSkipsWhatItCannotUse)

@@ -232,9 +232,11 @@ TEST_F(SdkTablesTest, ModularPrinterListAndReleaseClosesTheOpenDevice)
     ASSERT_EQ(comm60.Load(programLibrary("VantaComm60.so")), 1);
     SdkDeviceList list{};
     ASSERT_EQ(comm60.call(comm60.m_pfnGetDeviceList, &list), 0);
-    ASSERT_EQ(list.count, 2);
+    // The two local VANTA-60s and the network one of the default device file.
+    ASSERT_EQ(list.count, 3);
     EXPECT_EQ(deviceName(list.entries[0]), kVanta60);
     EXPECT_TRUE(deviceName(list.entries[1]).contains(u"Laser 95"));
+    EXPECT_TRUE(deviceName(list.entries[2]).contains(u"(192.168.10.60)"));
 
     ASSERT_EQ(comm60.call(comm60.m_pfnDCLOpenDevice, &comm60.m_hDevice,
                           reinterpret_cast<const char16_t *>(kVanta60.utf16()), 1, 2),

@@ -1,4 +1,4 @@
-#include "RegistryStore.h"
+#include "foundation/RegistryStore.h"
 
 #include <QCoreApplication>
 

@@ -1,0 +1,195 @@
+// The record window on a card table of 1,000,000 records (ten text columns, a small
+// picture in every tenth record): a window move, a sort change (plain and by
+// collation) and a search (a common and a rare text), each against a plain SELECT of
+// the same rows on the same connection, best of several runs.
+
+#include "database/CVantaDB.h"
+
+#include "foundation/Places.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kTextColumns = 10;
+constexpr int kRuns = 5;
+
+double bestSeconds(const std::function<void()> &work, int runs = kRuns)
+{
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void report(const char *what, double ours, double plain, double goal)
+{
+    std::printf("%s = %.2f (goal: at most %.2f)   [%.2f ms against %.2f ms]\n", what, ours / plain, goal, ours * 1e3,
+                plain * 1e3);
+}
+
+// Steps a plain SELECT through the raw connection, reading every column as the window
+// or the search would.
+std::size_t plainSelect(sqlite3 *db, const QString &sql, const std::function<void(sqlite3_stmt *)> &bind = {})
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr);
+    if (bind)
+        bind(statement);
+    std::size_t rows = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_INTEGER)
+                sqlite3_column_int64(statement, c);
+            else
+                QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(statement, c)),
+                                   sqlite3_column_bytes16(statement, c) / 2);
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+std::vector<qint64> plainKeys(sqlite3 *db, const QString &sql)
+{
+    std::vector<qint64> keys;
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    return keys;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    // Sorting by collation needs the collations, registered when the settings say so.
+    Places::setProgramFolderForTests(folder.path());
+    QFile settings(folder.filePath(QStringLiteral("VANTA_Lumidesk.ini")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[Sort]\r\nDetail=YES\r\n");
+    settings.close();
+
+    CVantaDB &db = theVantaDB;
+    db.setProject(folder.path(), QStringLiteral("Bench"));
+    db.SetProjectPaths();
+    if (!db.OpenDatabase())
+        return 1;
+    SQLiteWrapper &card = db.cardDatabase();
+    QString columns = QStringLiteral("INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT");
+    QString values = QStringLiteral("i, CASE WHEN i % 4 = 0 THEN '*' END, ''");
+    const char *cities[] = {"Oslo", "Rome", "Lima", "Kyiv", "Doha", "Baku", "Riga", "Bern"};
+    for (int c = 0; c < kTextColumns; ++c) {
+        columns += QStringLiteral(", F%1 TEXT").arg(c);
+        if (c == 1)
+            values += QStringLiteral(", CASE i % 8 WHEN 0 THEN '%1' WHEN 1 THEN '%2' WHEN 2 THEN '%3' WHEN 3 THEN '%4' "
+                                     "WHEN 4 THEN '%5' WHEN 5 THEN '%6' WHEN 6 THEN '%7' ELSE '%8' END")
+                          .arg(QLatin1String(cities[0]), QLatin1String(cities[1]), QLatin1String(cities[2]),
+                               QLatin1String(cities[3]), QLatin1String(cities[4]), QLatin1String(cities[5]),
+                               QLatin1String(cities[6]), QLatin1String(cities[7]));
+        else
+            values += QStringLiteral(", printf('Value %1 %07d', (i * %2) % 1000003)").arg(c).arg(7919 + 2 * c);
+    }
+    columns += QStringLiteral(", Photo BLOB, Photo_CONFIG TEXT");
+    values += QStringLiteral(", CASE WHEN i % 10 = 0 THEN randomblob(300) END, ''");
+    card.PrepareQuery(QStringLiteral("CREATE TABLE Bench_tbl (%1);").arg(columns));
+    card.BeginTransaction();
+    card.PrepareQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO Bench_tbl SELECT %2 FROM n;")
+                          .arg(kRecords)
+                          .arg(values));
+    card.CommitTransaction();
+    db.CheckDBFieldInfo();
+    for (const TableFieldEntry &field : std::as_const(db.m_tableFields)) {
+        if (field.name.startsWith(u'F'))
+            db.m_bindings.append({field.name, field.name, 1500, 10, 10, 0});
+    }
+    sqlite3 *raw = card.handle();
+    std::printf("card table: %d records\n", card.GetRecordCount());
+
+    // Window move: 50 records at a random place of the sorted order, by key.
+    db.m_bindings[0].sortState = 1;
+    db.refreshIndexSnapshot();
+    const IndexSnapshot snapshot = db.indexSnapshot();
+    const QStringList windowColumns = db.windowColumns();
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> place(0, kRecords - 50);
+    std::vector<int> places(200);
+    for (int &p : places)
+        p = place(random);
+    const double window = bestSeconds([&] {
+        for (int p : places)
+            CVantaDB::readWindow(card, db.m_tableName, windowColumns, snapshot, p, p + 50);
+    });
+    const QString plainWindowSql = QStringLiteral("SELECT %1 FROM Bench_tbl WHERE INDEX_ BETWEEN ? AND ?;")
+                                       .arg(SqlText::quoteIdentifiers(windowColumns));
+    const double windowPlain = bestSeconds([&] {
+        for (int p : places)
+            plainSelect(raw, plainWindowSql, [p](sqlite3_stmt *s) {
+                sqlite3_bind_int64(s, 1, p + 1);
+                sqlite3_bind_int64(s, 2, p + 50);
+            });
+    });
+    report("window move / plain SELECT of its rows", window, windowPlain, 3.0);
+
+    // Sort change: the index snapshot read again in the new order.
+    const auto sortChange = [&](bool detail, int state) {
+        QFile::remove(folder.filePath(QStringLiteral("VANTA_Lumidesk.ini")));
+        if (detail && settings.open(QIODevice::WriteOnly)) {
+            settings.write("[Sort]\r\nDetail=YES\r\n");
+            settings.close();
+        }
+        db.m_bindings[0].sortState = state;
+        db.refreshIndexSnapshot();
+    };
+    int flip = 1;
+    const double sortPlainOurs = bestSeconds([&] { sortChange(false, (flip = 3 - flip)); }, 3);
+    const double sortPlain = bestSeconds([&] { plainKeys(raw, QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\" ASC;")); }, 3);
+    report("sort change / plain SELECT of the order", sortPlainOurs, sortPlain, 1.5);
+    const double sortCollateOurs = bestSeconds([&] { sortChange(true, (flip = 3 - flip)); }, 3);
+    const double sortCollate = bestSeconds(
+        [&] { plainKeys(raw, QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\" COLLATE LANG_ENG ASC;")); }, 3);
+    report("sort change by collation / plain SELECT of the order", sortCollateOurs, sortCollate, 1.5);
+
+    // Search: every text column, a common and a rare text.
+    db.m_bindings[0].sortState = 0;
+    db.refreshIndexSnapshot();
+    QStringList hits;
+    db.SearchRecordText(QStringLiteral("zzz-warm-up"), hits); // the position map is built once
+    for (const char *text : {"Oslo", "0004242"}) {
+        const QString needle = QString::fromLatin1(text);
+        const double ours = bestSeconds([&] { db.SearchRecordText(needle, hits); }, 3);
+        const std::size_t found = hits.size();
+        const double plain = bestSeconds([&] {
+            for (int c = 0; c < kTextColumns; ++c)
+                plainSelect(raw,
+                            QStringLiteral("SELECT INDEX_, F%1 FROM Bench_tbl WHERE F%1 LIKE '%' || ? || '%' ESCAPE '\\';").arg(c),
+                            [&](sqlite3_stmt *s) {
+                                sqlite3_bind_text16(s, 1, needle.utf16(), int(needle.size() * 2), SQLITE_TRANSIENT);
+                            });
+        }, 3);
+        const QByteArray what = QStringLiteral("search \"%1\" (%2 hits) / plain SELECT of the hits").arg(needle).arg(found).toUtf8();
+        report(what.constData(), ours, plain, 1.5);
+    }
+    db.reset();
+    return 0;
+}

@@ -1,0 +1,381 @@
+#include "CVantaDB.h"
+
+#include "DatabaseConstants.h"
+#include "DatabaseNeighbours.h"
+#include "ProjectFile.h"
+#include "RecordThumbnails.h"
+#include "RecordWindowLoader.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/RegistryStore.h"
+#include "foundation/texts/TextDatabase.h"
+#include "foundation/texts/TextLookup.h"
+
+#include "platform/win/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace DatabaseConstants;
+
+CVantaDB theVantaDB;
+
+namespace {
+// The SQLite wrapper asks the program's manager for the record query and the window.
+const bool kHooksInstalled = [] {
+    DatabaseManager::installHooks(&theVantaDB);
+    return true;
+}();
+} // namespace
+
+CVantaDB::CVantaDB()
+    : m_cardDatabase(std::make_unique<SQLiteWrapper>(SQLiteWrapper::Role::CardDatabase)),
+      m_secondDatabase(std::make_unique<SQLiteWrapper>(SQLiteWrapper::Role::SecondDatabase))
+{
+    resetState();
+}
+
+CVantaDB::~CVantaDB()
+{
+    if (DatabaseManager::hooks() == this)
+        DatabaseManager::installHooks(nullptr);
+    m_loader.reset();
+    m_thumbnails.reset();
+    // At process end only connections still open are touched: the DB mutex and the
+    // log may already be gone.
+    for (SQLiteWrapper *wrapper : {m_cardDatabase.get(), m_secondDatabase.get()}) {
+        if (wrapper->isOpen())
+            wrapper->Close();
+    }
+}
+
+void CVantaDB::reset()
+{
+    stopReaders();
+    m_cardDatabase->Close();
+    m_secondDatabase->Close();
+    resetState();
+}
+
+SQLiteWrapper &CVantaDB::textDatabase()
+{
+    return Utils::TextDatabaseWrapper();
+}
+
+void CVantaDB::resetState()
+{
+    m_activeRibbonTab = kHomeTabId;
+    m_selectedRows.clear();
+    m_currentRow = kFirstRecordRow;
+    m_record_begin_index = 0;
+    m_record_end_index = kWindowSize;
+    m_previousBeginIndex = 0;
+    m_previousEndIndex = kWindowSize;
+    m_loadAbort = false;
+    m_loading = false;
+    m_databaseKind = 0;
+    m_printFilter = m_sortColumn = m_sortOrder = m_pageState = 0;
+    m_uiLanguage = 0;
+    m_lastSequence = SeqFormula();
+    m_runningSequenceCount = 0;
+    m_documentDeviceType = 0;
+    m_magneticEncoding = m_icBySystemPlugin = m_rfBySystemPlugin = m_icByUserPlugin = m_rfByUserPlugin = 0;
+    m_passwordFlag = m_imageSettingsFlag = m_modified = m_backupState = 0;
+    for (QString *text : {&m_uid, &m_printMarkFieldName, &m_printInfoFieldName, &m_projectName, &m_projectFileName,
+                          &m_projectFolder, &m_vdz_path, &m_projectFilePath, &m_databaseFileName, &m_databasePath,
+                          &m_tableName, &m_backupFolder, &m_backupDesignPath, &m_backupProjectFilePath,
+                          &m_backupDatabasePath, &m_recordFilterText, &m_pwd, &m_vdzFields, &m_tblFields,
+                          &m_colWidths, &m_documentPrinterName, &m_programFolder, &m_lastFormula,
+                          &m_lastConcatenation, &m_capturePluginName})
+        text->clear();
+    m_sequences.clear();
+    m_designFields.clear();
+    m_previousDesignFields.clear();
+    m_tableFields.clear();
+    m_bindings.clear();
+    for (QImage &preview : m_previews)
+        preview = QImage();
+    m_laserState = QStringLiteral("NONE");
+    m_printState = QStringLiteral("IDLE");
+    m_projectKind = 0;
+    m_projectFileRestored = false;
+    m_userFilter.clear();
+    forgetRecords();
+}
+
+void CVantaDB::forgetRecords()
+{
+    m_snapshot.reset();
+    m_snapshotQuery = SqlStatement();
+    m_snapshotGeneration = 0;
+    m_positions.reset();
+    m_positionsSnapshot.reset();
+}
+
+bool CVantaDB::OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const QString &tableName)
+{
+    if (wrapper.Open(path, tableName))
+        return true;
+    Prompts::show(PromptKind::Error, kMsgOpenDatabaseFailed, {path});
+    return false;
+}
+
+bool CVantaDB::OpenDatabase()
+{
+    return OpenDatabase(*m_cardDatabase, m_databasePath, m_tableName);
+}
+
+void CVantaDB::setProject(const QString &folder, const QString &name)
+{
+    m_projectFolder = QDir::fromNativeSeparators(folder);
+    m_projectFolder.replace(u'\\', u'/');
+    if (!m_projectFolder.isEmpty() && !m_projectFolder.endsWith(u'/'))
+        m_projectFolder += u'/';
+    m_projectName = name;
+}
+
+QString CVantaDB::tableNameFor(const QString &projectName)
+{
+    QString name;
+    for (const QChar c : projectName + kTableSuffix) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_' || (u >= 0xAC00 && u <= 0xD7A3))
+            name += c;
+    }
+    return name;
+}
+
+void CVantaDB::SetProjectPaths()
+{
+    const QString &folder = m_projectFolder;
+    const QString &name = m_projectName;
+    m_projectFileName = name + kProjectSuffix;
+    m_vdz_path = folder + name + kDesignSuffix;
+    m_projectFilePath = folder + m_projectFileName;
+    m_databaseFileName = name + kDatabaseSuffix;
+    m_databasePath = folder + m_databaseFileName;
+    m_tableName = tableNameFor(name);
+    m_backupFolder = folder + kBackupFolder;
+    m_backupProjectFilePath = m_backupFolder + name + kProjectSuffix;
+    m_backupDesignPath = m_backupFolder + name + kDesignSuffix;
+    m_backupDatabasePath = m_backupFolder + name + kDatabaseSuffix;
+    if (!folder.isEmpty())
+        QDir().mkpath(folder + kImageTmpFolder);
+    m_record_begin_index = 0;
+    m_record_end_index = kWindowSize;
+}
+
+QString CVantaDB::capturePluginName() const
+{
+    return m_neighbours ? m_neighbours->capturePluginName() : m_capturePluginName;
+}
+
+void CVantaDB::setCapturePluginName(const QString &name)
+{
+    if (m_neighbours)
+        m_neighbours->setCapturePluginName(name);
+    else
+        m_capturePluginName = name;
+}
+
+ProjectFileKeys CVantaDB::readProjectKeys()
+{
+    IniFile file(m_projectFilePath);
+    const ProjectFileKeys keys = ProjectFile::readKeys(file);
+    m_uid = keys.uid;
+    if (QFileInfo::exists(m_databasePath))
+        m_databaseKind = 2;
+    else if (QFileInfo::exists(m_projectFolder + m_projectName + kAccessDatabaseSuffix))
+        m_databaseKind = 1;
+    else
+        m_databaseKind = 2;
+    m_pwd = keys.pwd;
+    if (m_pwd.isEmpty()) {
+        m_pwd = kFalse;
+        file.writeString(kSectionDb, kKeyPwd, m_pwd);
+    }
+    m_vdzFields = keys.vdzFields;
+    m_tblFields = keys.tblFields;
+    m_colWidths = keys.colWidths;
+    m_printMarkFieldName = keys.printMarkName;
+    m_printInfoFieldName = keys.printInfoName;
+    QString capture = keys.captureName;
+    if (capture.isEmpty()) {
+        capture = kDefaultCapturePlugin;
+        file.writeString(kSectionCamsnap, kKeyCaptureName, capture);
+    }
+    setCapturePluginName(capture);
+    return keys;
+}
+
+bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorFlag)
+{
+    const auto fail = [errorFlag](const QString &messageKey, const QStringList &arguments = {}) {
+        Prompts::show(PromptKind::Error, messageKey, arguments);
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
+    };
+    if (errorFlag)
+        *errorFlag = 0;
+    Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"%s (project %d)", path, projectFlag);
+
+    if (projectFlag == 0) {
+        m_projectKind = 1;
+        if (!BackupVDZFile())
+            return fail(kMsgBackupFailed);
+        return true;
+    }
+    m_projectKind = 2;
+    // A file the profile reader cannot take would read as empty and be written over.
+    if (const Status readable = ProjectFile::checkReadable(m_projectFilePath); !readable) {
+        Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"%s", readable.message());
+        return fail(kMsgProjectFileFailed, {m_projectFilePath});
+    }
+
+    const ProjectFileKeys keys = readProjectKeys();
+    if (keys.backup == kTrue) {
+        m_backupState = 1;
+    } else {
+        m_backupState = 0;
+        if (IsVDZChanged() || IsVDQChanged() || IsDBChanged()) {
+            Prompts::show(PromptKind::Info, kMsgUncleanEnd);
+            m_projectFileRestored = false;
+            if (m_backupChooser)
+                m_backupChooser();
+            else
+                Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"NO BACKUP DIALOG: CURRENT FILES KEPT");
+            // The operator took the backup project file: its values are the project's.
+            if (m_projectFileRestored)
+                readProjectKeys();
+        }
+    }
+    if (m_neighbours)
+        m_neighbours->readPluginProfile(1, true);
+
+    if (!BackupProjectFiles())
+        return fail(kMsgBackupFailed);
+    m_backupState = 0;
+    if (!SaveProjectFile())
+        return fail(kMsgProjectFileFailed, {m_projectFilePath});
+    StoreProjectFolder();
+    return true;
+}
+
+bool CVantaDB::SaveProjectFile()
+{
+    IniFile file(m_projectFilePath);
+    bool ok = true;
+    const auto write = [&](const QString &section, const QString &key, const QString &value) {
+        ok = file.writeString(section, key, value) && ok;
+    };
+    write(kSectionVdz, kKeyVdzName, m_projectName + kDesignSuffix);
+    write(kSectionDb, kKeyUid, m_uid);
+    write(kSectionDb, kKeyDbPath, m_databasePath);
+    write(kSectionDb, kKeyDbName, m_databaseFileName);
+    write(kSectionDb, kKeyTableName, m_tableName);
+    write(kSectionDb, kKeyPwd, m_passwordFlag ? kTrue : kFalse);
+    write(kSectionBind, kKeyVdzFields, m_vdzFields);
+    write(kSectionBind, kKeyTblFields, m_tblFields);
+    write(kSectionBind, kKeyColWidths, m_colWidths);
+    write(kSectionPrint, kKeyPrtMarkName, m_printMarkFieldName);
+    write(kSectionPrint, kKeyPrtInfoWrite, m_printInfoFieldName);
+    QString capture = capturePluginName();
+    if (capture.isEmpty()) {
+        capture = kDefaultCapturePlugin;
+        setCapturePluginName(capture);
+    }
+    write(kSectionCamsnap, kKeyCaptureName, capture);
+    write(kSectionBackup, kKeyBackup, m_backupState == 1 ? kTrue : kFalse);
+    if (m_neighbours)
+        m_neighbours->writeDefaultProfile();
+    return ok;
+}
+
+bool CVantaDB::SetDefaultTableName()
+{
+    m_tableName = tableNameFor(m_projectName);
+    return IniFile(m_projectFilePath).writeString(kSectionDb, kKeyTableName, m_tableName);
+}
+
+bool CVantaDB::CopyBindingFromProject(const QString &otherProjectFile)
+{
+    const IniFile other(otherProjectFile);
+    IniFile own(m_projectFilePath);
+    bool ok = true;
+    m_pwd = other.getString(kSectionDb, kKeyPwd, QString(), kLongValue);
+    ok = own.writeString(kSectionDb, kKeyPwd, m_pwd) && ok;
+    const std::pair<const QString *, QString *> lists[] = {
+        {&kKeyVdzFields, &m_vdzFields}, {&kKeyTblFields, &m_tblFields}, {&kKeyColWidths, &m_colWidths}};
+    for (const auto &[key, member] : lists) {
+        *member = other.getString(kSectionBind, *key, QString(), kWholeValue);
+        ok = own.writeString(kSectionBind, *key, *member) && ok;
+    }
+    return ok;
+}
+
+bool CVantaDB::ClearProject()
+{
+    for (QString *text : {&m_projectName, &m_projectFileName, &m_projectFolder, &m_vdz_path, &m_projectFilePath,
+                          &m_databaseFileName, &m_databasePath, &m_tableName, &m_backupFolder, &m_backupDesignPath,
+                          &m_backupProjectFilePath, &m_backupDatabasePath, &m_uid, &m_printMarkFieldName,
+                          &m_printInfoFieldName, &m_documentPrinterName, &m_lastConcatenation})
+        text->clear();
+    m_databaseKind = 0;
+    m_lastSequence = SeqFormula();
+    m_runningSequenceCount = 0;
+    m_printFilter = 0;
+    m_magneticEncoding = m_icBySystemPlugin = m_rfBySystemPlugin = m_icByUserPlugin = m_rfByUserPlugin = 0;
+    m_passwordFlag = 0;
+    m_backupState = 0;
+    m_projectKind = 0;
+    stopReaders();
+    m_cardDatabase->Close();
+    forgetRecords();
+    if (m_neighbours)
+        m_neighbours->removeAllPrintDlg();
+    m_designFields.clear();
+    m_previousDesignFields.clear();
+    m_bindings.clear();
+    m_tableFields.clear();
+    m_pwd.clear();
+    m_vdzFields.clear();
+    m_tblFields.clear();
+    m_colWidths.clear();
+    for (QImage &preview : m_previews)
+        preview = QImage();
+    m_cardDatabase->Close();
+    if (!m_neighbours)
+        return true;
+    m_neighbours->clearRecordGrid();
+    return m_neighbours->refreshFieldPane();
+}
+
+bool CVantaDB::StoreProjectFolder()
+{
+    const QString keyPath = Utils::GetResString(kRegistryKeyTextId);
+    if (keyPath.isEmpty())
+        return false;
+    return RegistryStore::writeString(keyPath + kConfigSubkey, kVdqPathValue, m_projectFolder);
+}
+
+bool CVantaDB::ParseSEQ(const QString &text)
+{
+    m_lastSequence = SeqFormula();
+    const auto formula = SeqFormulas::parse(text);
+    if (!formula)
+        return false;
+    m_lastSequence = *formula;
+    return true;
+}
+
+QString CVantaDB::FormatSEQ(const QString &format, int value, int capacity)
+{
+    return SeqFormulas::format(format, value, capacity);
+}
+
+QString CVantaDB::GetSeqPreviewValue(const QString &formula)
+{
+    return SeqFormulas::previewValue(formula);
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+// The project and card-database manager: the one object (theVantaDB) through which
+// every subsystem reaches the open project. It keeps the project's paths, reads and
+// writes the vdq project file, keeps the backup copies of the project's three files,
+// parses sequence formulas, and owns the three database connections. State that other
+// subsystems share through it is plain data here; what the paged record loader reads
+// from its own thread is atomic.
+
+#include "DatabaseRecords.h"
+#include "ProjectFile.h"
+#include "RecordQuery.h"
+#include "RecordWindowData.h"
+#include "SeqFormula.h"
+
+#include "foundation/ProjectPaths.h"
+#include "foundation/sqlite/DatabaseManagerHooks.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DatabaseNeighbours;
+class RecordView;
+class RecordThumbnails;
+class RecordWindowLoader;
+
+class CVantaDB : public ProjectPaths, public DatabaseManagerHooks
+{
+public:
+    // The three working files of a project, each with a copy in the Backup folder.
+    enum class ProjectFileKind { Design, ProjectFile, Database };
+
+    CVantaDB();
+    ~CVantaDB() override;
+    CVantaDB(const CVantaDB &) = delete;
+    CVantaDB &operator=(const CVantaDB &) = delete;
+
+    // Back to the state at construction: connections closed, every member reset,
+    // neighbours and the backup chooser kept.
+    void reset();
+
+    // --- neighbours and seams ---
+    // Not owned; nullptr: none of the later subsystems is there.
+    void setNeighbours(DatabaseNeighbours *neighbours) { m_neighbours = neighbours; }
+    DatabaseNeighbours *neighbours() const { return m_neighbours; }
+    // Runs the backup dialog modally after an unclean end; the dialog restores the
+    // copies the operator picks through restoreFromBackup. Without one the working
+    // files are kept.
+    void setBackupChooser(std::function<void()> chooser) { m_backupChooser = std::move(chooser); }
+
+    // --- connections ---
+    SQLiteWrapper &cardDatabase() { return *m_cardDatabase; }
+    // The text database's connection is the one the text tables load through.
+    SQLiteWrapper &textDatabase();
+    SQLiteWrapper &secondDatabase() { return *m_secondDatabase; }
+
+    // Opens the file on the connection with the table as its current table; the error
+    // box "M0033" on failure.
+    static bool OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const QString &tableName);
+    // The card database at the project's database path with its table name.
+    bool OpenDatabase();
+
+    // --- project paths and project file ---
+    // Stores the folder (a trailing '/' is added) and the name of the project; the
+    // caller then derives the paths with SetProjectPaths.
+    void setProject(const QString &folder, const QString &name);
+    void SetProjectPaths();
+    // The card table's name for a project name: the name and "_tbl" with every character
+    // but A-Z, a-z, '_' and Hangul syllables removed.
+    static QString tableNameFor(const QString &projectName);
+
+    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr);
+    bool SaveProjectFile();
+    bool SetDefaultTableName();
+    bool CopyBindingFromProject(const QString &otherProjectFile);
+    bool ClearProject();
+    bool StoreProjectFolder();
+
+    // ProjectPaths
+    QString projectFolder() const override { return m_projectFolder; }
+    int projectKind() const override { return m_projectKind; }
+
+    // --- backup ---
+    bool IsVDZChanged();
+    bool IsVDQChanged();
+    bool IsDBChanged();
+    bool isChanged(ProjectFileKind kind);
+    bool BackupProjectFiles();
+    bool BackupVDZFile();
+    QString workingPath(ProjectFileKind kind) const;
+    QString backupPath(ProjectFileKind kind) const;
+    // Copies the backup copy over the working file (the card database closed meanwhile
+    // and reopened after).
+    bool restoreFromBackup(ProjectFileKind kind);
+
+    // --- card table ---
+    // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
+    // type (by SQLite's affinity, in any case).
+    static short kindOfColumn(const QString &name, const QString &declaredType);
+    // Reloads the table field table from the card table's columns.
+    bool CheckDBFieldInfo();
+    // Creates the card table with the fixed columns and a column per design field named
+    // in the '|'-separated list (an image field adds its _CONFIG companion).
+    bool CreateCardTable(const QString &fieldList);
+    // True when the table exists, or when the database's only user table could be
+    // given that name.
+    bool CheckTableName(const QString &expected);
+    // Brings the binding table and the card table in line with the design fields: drops
+    // bindings of fields that left the design, retypes bound columns whose field changed
+    // kind, binds a field to its column (names compared also upper-cased) or adds one.
+    bool CompareFieldInfo();
+    // Re-creates a field column (and its _CONFIG companion) empty, under the new name,
+    // as kind 10 or 11.
+    bool RetypeColumn(const QString &oldName, const QString &newName, int kind);
+    // Replaces a corrupted card database by an empty one with the same columns,
+    // keeping the damaged file beside it.
+    bool RebuildCorruptedDB();
+
+    // --- record window ---
+    // Not owned; nullptr: no record grid to fill.
+    void setRecordView(RecordView *view) { m_recordView = view; }
+    RecordQueryState recordQueryState() const;
+    SqlStatement BuildIndexQuery(const QString &columns) const;
+    SqlStatement BuildRecordQuery(const QString &columns) const;
+    SqlStatement BuildPrintMarkQuery(const QString &columns, int printFilter) const;
+    // Every write of records calls it: the index snapshot is read again at its next use.
+    void recordsChanged() { ++m_recordGeneration; }
+    quint64 recordGeneration() const { return m_recordGeneration.load(); }
+    // The record query's order as last read; empty before the first read.
+    IndexSnapshot indexSnapshot() const { return m_snapshot; }
+    // Reads the snapshot again when the query (filters, sort, language) or the records
+    // changed; off the GUI thread, under the wait cursor. False (and an empty snapshot)
+    // when the query fails; the GUI thread shows the message.
+    bool refreshIndexSnapshot();
+    // The window around a current row for a record count, and the row as it is kept.
+    struct Placement
+    {
+        RecordWindow window;
+        int row = 0;
+    };
+    static Placement placeWindow(int count, int row);
+    // Reads records [begin, end) of the snapshot by key, without picture columns, from
+    // any thread; never shows a box.
+    static RecordWindowData readWindow(SQLiteWrapper &database, const QString &table, const QStringList &columns,
+                                       const IndexSnapshot &snapshot, int begin, int end);
+    // The columns a window reads: every column but the pictures.
+    QStringList windowColumns();
+    // Places the window around the current row, reads it and fills the record grid.
+    bool LoadDBData();
+    // Paging: the window from a top row, read off the GUI thread and handed to the grid.
+    void requestWindow(int topRow);
+    RecordWindowLoader &loader();
+    // Pictures of the grid's image cells, read when a cell shows.
+    RecordThumbnails &thumbnails();
+    // INDEX_ of a grid row; -1 for a row that is no record row.
+    qint64 GetRecordIndex(int row) const;
+
+    // --- record lookup and search ---
+    QString GetRecordValue(const QString &column, qint64 index);
+    QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
+    bool SearchRecordText(const QString &text, QStringList &hits);
+    bool GoToRecord(int number);
+    bool SearchPrintMark(int printed, QStringList &hits);
+
+    // DatabaseManagerHooks
+    SqlStatement buildRecordQuery(const QString &columns) override { return BuildRecordQuery(columns); }
+    RecordWindow recordWindow() override { return {m_record_begin_index.load(), m_record_end_index.load()}; }
+    void setRecordWindow(const RecordWindow &window) override;
+    bool isLoadAborted() override { return m_loadAbort.load(); }
+    void loadAborted() override;
+    QList<TableColumnEntry> tableColumnList() override;
+    bool rebuildCorruptedDatabase() override { return RebuildCorruptedDB(); }
+
+    // --- sequence formulas ---
+    // True for a valid formula, which then is the last parsed one; cleared otherwise.
+    bool ParseSEQ(const QString &text);
+    static QString FormatSEQ(const QString &format, int value, int capacity = 1024);
+    static QString GetSeqPreviewValue(const QString &formula);
+
+    // --- state shared with the other subsystems ---
+    int m_activeRibbonTab = 0;
+    QList<int> m_selectedRows;
+    int m_currentRow = 0;
+    std::atomic<int> m_record_begin_index{0};
+    std::atomic<int> m_record_end_index{0};
+    std::atomic<int> m_previousBeginIndex{0};
+    std::atomic<int> m_previousEndIndex{0};
+    std::atomic<bool> m_loadAbort{false};
+    std::atomic<bool> m_loading{false};
+    int m_databaseKind = 0; // 2 SQLite card database, 1 Access database file
+    int m_printFilter = 0;  // 0 all, 1 printed, 2 not printed
+    QList<UserFilterTerm> m_userFilter;
+    int m_sortColumn = 0;
+    int m_sortOrder = 0;
+    int m_pageState = 0;
+    int m_uiLanguage = 0;
+    SeqFormula m_lastSequence;
+    int m_runningSequenceCount = 0;
+    int m_documentDeviceType = 0;
+    int m_magneticEncoding = 0;
+    int m_icBySystemPlugin = 0;
+    int m_rfBySystemPlugin = 0;
+    int m_icByUserPlugin = 0;
+    int m_rfByUserPlugin = 0;
+    int m_passwordFlag = 0; // never set: PWD is always written "FALSE"
+    int m_imageSettingsFlag = 0;
+    int m_modified = 0;
+    int m_backupState = 0; // [BACKUP] Backup: 1 "TRUE", 0 "FALSE"
+
+    QString m_uid;
+    QString m_printMarkFieldName;
+    QString m_printInfoFieldName;
+    QString m_projectName;
+    QString m_projectFileName;
+    QString m_projectFolder; // ends with '/'
+    QString m_vdz_path;
+    QString m_projectFilePath;
+    QString m_databaseFileName;
+    QString m_databasePath;
+    QString m_tableName;
+    QString m_backupFolder;
+    QString m_backupDesignPath;
+    QString m_backupProjectFilePath;
+    QString m_backupDatabasePath;
+
+    QString m_recordFilterText;
+    QString m_pwd;
+    QString m_vdzFields;
+    QString m_tblFields;
+    QString m_colWidths;
+    QString m_documentPrinterName;
+    QString m_programFolder;
+    QString m_lastFormula; // built by the sequence dialog
+    QString m_lastConcatenation;
+
+    QList<SequenceEntry> m_sequences;
+    QList<DesignFieldEntry> m_designFields;
+    QList<DesignFieldEntry> m_previousDesignFields;
+    QList<TableFieldEntry> m_tableFields;
+    QList<BindingEntry> m_bindings;
+    QImage m_previews[4]; // card 1 front, card 1 back, card 2 front, card 2 back
+
+    QString m_laserState;
+    QString m_printState;
+
+private:
+    void resetState();
+    // Drops the index snapshot and what was built from it.
+    void forgetRecords();
+    ProjectFileKeys readProjectKeys();
+    QString capturePluginName() const;
+    void setCapturePluginName(const QString &name);
+    // Runs the action with the card database closed under the DB mutex and reopens it
+    // afterwards when the working database exists; the reopen's failure box is shown
+    // after the mutex is released.
+    bool withCardDatabaseClosed(const std::function<bool()> &action);
+    bool backupOne(ProjectFileKind kind);
+    // Adds the column(s) of a design field and their record-buffer columns.
+    bool addFieldColumns(const QString &name, short kind);
+    // A free name for a damaged database: "<project>_corrupted.db", else numbered.
+    QString keptCorruptedPath() const;
+
+    std::unique_ptr<SQLiteWrapper> m_cardDatabase;
+    std::unique_ptr<SQLiteWrapper> m_secondDatabase;
+    DatabaseNeighbours *m_neighbours = nullptr;
+    std::function<void()> m_backupChooser;
+    QString m_capturePluginName; // kept while no plug-in manager is there
+    int m_projectKind = 0;
+    bool m_projectFileRestored = false;
+
+    RecordView *m_recordView = nullptr;
+    std::unique_ptr<RecordWindowLoader> m_loader;
+    std::unique_ptr<RecordThumbnails> m_thumbnails;
+    // Waits for the paged loader and the picture reads: the card connection is about
+    // to close or its file to change.
+    void stopReaders();
+    std::atomic<quint64> m_recordGeneration{1};
+    IndexSnapshot m_snapshot;
+    SqlStatement m_snapshotQuery;
+    quint64 m_snapshotGeneration = 0;
+    // INDEX_ -> snapshot position, built once per snapshot for the searches.
+    std::shared_ptr<const QHash<qint64, int>> m_positions;
+    IndexSnapshot m_positionsSnapshot;
+    const QHash<qint64, int> &positions();
+};
+
+// The program's one database manager.
+extern CVantaDB theVantaDB;

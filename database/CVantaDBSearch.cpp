@@ -1,0 +1,160 @@
+// Single values of a record and the searches of the search dialog: by text in every
+// text column, by record number, by printed mark. Hits are placed by their position in
+// the index snapshot.
+
+#include "CVantaDB.h"
+
+#include "DatabaseNeighbours.h"
+
+#include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNothingFound = u"M0019"_s;
+const QString kNoRecords = u"M0059"_s;
+
+bool isFixedColumn(const QString &name)
+{
+    return name == u"INDEX_" || name == u"PRTMARK" || name == u"PRTINFO";
+}
+
+// The search text as a LIKE pattern's middle: its own %, _ and \\ match themselves.
+QString likeLiteral(QString text)
+{
+    text.replace(u'\\', u"\\\\"_s);
+    text.replace(u'%', u"\\%"_s);
+    text.replace(u'_', u"\\_"_s);
+    return text;
+}
+
+QString hitLine(int number, const QString &column, const QString &value)
+{
+    return QString::number(number) + u'|' + column + u'|' + value;
+}
+
+} // namespace
+
+const QHash<qint64, int> &CVantaDB::positions()
+{
+    if (!m_positions || m_positionsSnapshot != m_snapshot) {
+        auto map = std::make_shared<QHash<qint64, int>>();
+        if (m_snapshot) {
+            map->reserve(qsizetype(m_snapshot->size()));
+            for (size_t p = 0; p < m_snapshot->size(); ++p)
+                map->insert((*m_snapshot)[p], int(p));
+        }
+        m_positions = std::move(map);
+        m_positionsSnapshot = m_snapshot;
+    }
+    return *m_positions;
+}
+
+QString CVantaDB::GetRecordValue(const QString &column, qint64 index)
+{
+    QString value;
+    m_cardDatabase->PrepareQueryGeString(u"SELECT %1 FROM %2 WHERE INDEX_ = ?;"_s.arg(
+                                             SqlText::quoteIdentifier(column), SqlText::quoteIdentifier(m_tableName)),
+                                         value, {index});
+    return value;
+}
+
+QString CVantaDB::GetFieldValue(const QString &field, int kind, int row, qint64 index)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(row);
+    // Read from the table for every kind: the grid holds values only inside its window.
+    const auto binding = std::find_if(m_bindings.cbegin(), m_bindings.cend(),
+                                      [&](const BindingEntry &b) { return b.designField == field; });
+    if (binding == m_bindings.cend() || binding->tableField.isEmpty())
+        return QString();
+    return GetRecordValue(binding->tableField, index);
+}
+
+bool CVantaDB::SearchRecordText(const QString &text, QStringList &hits)
+{
+    hits.clear();
+    refreshIndexSnapshot();
+    if (!m_snapshot || m_snapshot->empty()) {
+        Prompts::show(PromptKind::Error, kNoRecords);
+        return false;
+    }
+    if (m_tableFields.isEmpty() && !CheckDBFieldInfo())
+        return false;
+    BusyState::instance().begin();
+    const QHash<qint64, int> &placeOf = positions();
+    const QString table = SqlText::quoteIdentifier(m_tableName);
+    for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
+        if (field.kind == 11 || isFixedColumn(field.name))
+            continue;
+        const QString column = SqlText::quoteIdentifier(field.name);
+        // The value comes with the key: no second look-up per hit.
+        const QString sql = u"SELECT INDEX_, %1 FROM %2 WHERE %1 LIKE '%' || ? || '%' ESCAPE '\\';"_s.arg(column, table);
+        m_cardDatabase->SelectRows(sql, {likeLiteral(text)}, [&](const QVariantList &cells) {
+            const auto found = placeOf.constFind(cells.value(0).toLongLong());
+            if (found != placeOf.constEnd())
+                hits.append(hitLine(found.value() + 1, field.name, cells.value(1).toString()));
+        });
+    }
+    BusyState::instance().end();
+    if (hits.isEmpty()) {
+        Prompts::show(PromptKind::Error, kNothingFound);
+        return false;
+    }
+    return true;
+}
+
+bool CVantaDB::GoToRecord(int number)
+{
+    BusyState::instance().begin();
+    refreshIndexSnapshot();
+    const int count = m_snapshot ? int(m_snapshot->size()) : 0;
+    if (number > count + 1) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, kNothingFound);
+        return false;
+    }
+    m_currentRow = number + 1;
+    LoadDBData();
+    if (m_neighbours)
+        m_neighbours->showRecordInPane(m_currentRow, true);
+    BusyState::instance().end();
+    return true;
+}
+
+bool CVantaDB::SearchPrintMark(int printed, QStringList &hits)
+{
+    hits.clear();
+    if (m_printFilter + (printed == 0 ? 1 : 0) == 2) {
+        Prompts::show(PromptKind::Error, kNothingFound);
+        return false;
+    }
+    refreshIndexSnapshot();
+    if (!m_snapshot || m_snapshot->empty()) {
+        Prompts::show(PromptKind::Error, kNoRecords);
+        return false;
+    }
+    if (m_tableFields.isEmpty() && !CheckDBFieldInfo())
+        return false;
+    const auto shown = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(), [](const TableFieldEntry &f) {
+        return f.kind != 11 && !isFixedColumn(f.name) && !f.name.contains(u"_CONFIG");
+    });
+    BusyState::instance().begin();
+    // Without a column to show, the hits show the key.
+    const QString column = shown != m_tableFields.cend() ? shown->name : u"INDEX_"_s;
+    const SqlStatement query = BuildPrintMarkQuery(u"INDEX_, "_s + SqlText::quoteIdentifier(column), printed ? 1 : 2);
+    const QHash<qint64, int> &placeOf = positions();
+    m_cardDatabase->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
+        const auto found = placeOf.constFind(cells.value(0).toLongLong());
+        if (found != placeOf.constEnd())
+            hits.append(hitLine(found.value() + 1, column, cells.value(1).toString()));
+    });
+    BusyState::instance().end();
+    if (hits.isEmpty()) {
+        Prompts::show(PromptKind::Error, kNothingFound);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,325 @@
+// The card table: its columns and their kinds, creating it, finding it again under
+// another name, giving a field column a new kind, and replacing a corrupted database.
+
+#include "CVantaDB.h"
+
+#include "DatabaseConstants.h"
+#include "RecordWindowLoader.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/sqlite/DbLock.h"
+#include "foundation/texts/BusyState.h"
+
+#include "platform/win/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <optional>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QThread>
+
+using namespace DatabaseConstants;
+
+namespace {
+
+const QString kIndexColumn = QStringLiteral("INDEX_");
+const QString kConfigSuffix = QStringLiteral("_CONFIG");
+const QString kText = QStringLiteral("TEXT");
+const QString kBlob = QStringLiteral("BLOB");
+
+bool isFixedColumn(const QString &name)
+{
+    return name == kIndexColumn || name == QLatin1String("PRTMARK") || name == QLatin1String("PRTINFO");
+}
+
+} // namespace
+
+short CVantaDB::kindOfColumn(const QString &name, const QString &declaredType)
+{
+    // By SQLite's column affinity, in any case: an adopted VARCHAR(50) or integer column
+    // is a text column and keeps its values.
+    const QString type = declaredType.toUpper();
+    if (name == kIndexColumn && type.contains(QLatin1String("INT")))
+        return 4;
+    if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+        return 11;
+    return 10;
+}
+
+bool CVantaDB::CheckDBFieldInfo()
+{
+    Utils::WriteLog(u"CVantaDB::CheckDBFieldInfo", u"START");
+    m_tableFields.clear();
+    if (!m_cardDatabase->GetTableInfo())
+        return false;
+    for (const RecordColumn &column : m_cardDatabase->columnList())
+        m_tableFields.append({column.name, kindOfColumn(column.name, column.declaredType), QString()});
+    Utils::WriteLog(u"CVantaDB::CheckDBFieldInfo", u"m_dao_fieldcnt = %d", int(m_tableFields.size()));
+    return true;
+}
+
+bool CVantaDB::CreateCardTable(const QString &fieldList)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    if (!db.isOpen())
+        OpenDatabase();
+    // The table and its columns come whole or not at all.
+    if (!db.BeginTransaction())
+        return false;
+    bool ok = db.CreateTable(m_tableName, SQLiteWrapper::cardTableFixedColumns());
+    for (const QString &name : fieldList.split(u'|')) {
+        if (!ok)
+            break;
+        const auto field = std::find_if(m_designFields.cbegin(), m_designFields.cend(),
+                                        [&](const DesignFieldEntry &f) { return f.name == name; });
+        if (field == m_designFields.cend())
+            continue;
+        if (field->kind == 16)
+            ok = db.AddColumn(name, kBlob) && db.AddColumn(name + kConfigSuffix, kText);
+        else
+            ok = db.AddColumn(name, kText);
+    }
+    if (!ok || !db.CommitTransaction()) {
+        db.RollBack();
+        return false;
+    }
+    IniFile file(m_projectFilePath);
+    m_vdzFields = m_tblFields = fieldList;
+    file.writeString(kSectionBind, kKeyVdzFields, fieldList);
+    file.writeString(kSectionBind, kKeyTblFields, fieldList);
+    return true;
+}
+
+bool CVantaDB::CheckTableName(const QString &expected)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    int count = 0;
+    if (db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"),
+                              count, {expected})
+        && count > 0)
+        return true;
+    if (!db.PrepareQueryGetInt(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"), count)
+        || count == 0)
+        return false;
+    QString existing;
+    if (!db.GetTableName(existing))
+        return false;
+    return db.RenameTable(existing, expected);
+}
+
+bool CVantaDB::RetypeColumn(const QString &oldName, const QString &newName, int kind)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    const QString table = SqlText::quoteIdentifier(db.tableName());
+    const auto hasColumn = [this](const QString &name) {
+        return std::any_of(m_tableFields.cbegin(), m_tableFields.cend(),
+                           [&](const TableFieldEntry &f) { return f.name == name; });
+    };
+    if (!CheckDBFieldInfo() || !db.BeginTransaction())
+        return false;
+    // One transaction: the field is re-created or stays as it was. The other columns
+    // keep their declared types, values and order.
+    bool ok = true;
+    for (const QString &name : {oldName, oldName + kConfigSuffix}) {
+        if (ok && hasColumn(name))
+            ok = db.PrepareQuery(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2;").arg(table, SqlText::quoteIdentifier(name)));
+    }
+    if (ok && kind == 11)
+        ok = db.AddColumn(newName, kBlob) && db.AddColumn(newName + kConfigSuffix, kText);
+    else if (ok)
+        ok = db.AddColumn(newName, kText);
+    if (!ok || !db.CommitTransaction()) {
+        db.RollBack();
+        CheckDBFieldInfo();
+        return false;
+    }
+    return CheckDBFieldInfo();
+}
+
+namespace {
+
+// The column kind a design field needs: 11 for an image, 10 for text and barcodes;
+// none for any other kind.
+std::optional<short> neededKind(int designKind)
+{
+    if (designKind == 16)
+        return 11;
+    if (designKind == 32 || designKind == 64)
+        return 10;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CVantaDB::addFieldColumns(const QString &name, short kind)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    QList<ColumnDefinition> added;
+    if (kind == 11)
+        added = {{name, kBlob}, {name + kConfigSuffix, kText}};
+    else
+        added = {{name, kText}};
+    for (const ColumnDefinition &column : std::as_const(added)) {
+        if (!db.AddColumn(column.name, column.type))
+            return false;
+        // Records already buffered get the new column, empty.
+        db.editRecordBuffer([&](QList<RecordColumn> &buffer) {
+            const qsizetype records = buffer.isEmpty() ? 0 : buffer.first().values.size();
+            RecordColumn fresh = RecordColumn::make(column.name, column.type);
+            fresh.values = QStringList(records);
+            buffer.append(fresh);
+        });
+    }
+    return true;
+}
+
+bool CVantaDB::CompareFieldInfo()
+{
+    const auto isDesignField = [this](const QString &name) {
+        return std::any_of(m_designFields.cbegin(), m_designFields.cend(),
+                           [&](const DesignFieldEntry &d) { return d.name == name; });
+    };
+    m_bindings.removeIf([&](const BindingEntry &b) { return !isDesignField(b.designField); });
+    Utils::WriteLog(u"CVantaDB::CompareFieldInfo", u"m_binding_len = %d", int(m_bindings.size()));
+
+    for (const DesignFieldEntry &field : std::as_const(m_designFields)) {
+        const std::optional<short> needed = neededKind(field.kind);
+        bool visited = false;
+        for (BindingEntry &binding : m_bindings) {
+            if (binding.designField != field.name)
+                continue;
+            visited = true;
+            if (needed && *needed != binding.columnKind) {
+                if (!RetypeColumn(binding.tableField, binding.tableField, *needed))
+                    return false;
+                binding.kind = binding.columnKind = *needed;
+                break;
+            }
+        }
+        if (visited)
+            continue;
+
+        const auto column = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(), [&](const TableFieldEntry &c) {
+            return c.name == field.name || c.name.toUpper() == field.name.toUpper();
+        });
+        if (column != m_tableFields.cend()) {
+            QString columnName = column->name;
+            short kind = needed.value_or(column->kind);
+            if (needed && column->kind != *needed) {
+                if (!RetypeColumn(columnName, field.name, *needed))
+                    return false;
+                columnName = field.name;
+            }
+            m_bindings.append({field.name, columnName, 0, kind, kind, 0});
+            continue;
+        }
+
+        const short kind = field.kind == 16 ? 11 : 10;
+        if (!addFieldColumns(field.name, kind))
+            return false;
+        CheckDBFieldInfo();
+        m_bindings.append({field.name, field.name, 0, kind, kind, 0});
+    }
+
+    bool allBound = true;
+    for (BindingEntry &binding : m_bindings) {
+        if (!binding.tableField.isEmpty())
+            continue;
+        const auto column = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(),
+                                         [&](const TableFieldEntry &c) { return c.name == binding.designField; });
+        if (column == m_tableFields.cend()) {
+            allBound = false;
+            continue;
+        }
+        binding.tableField = column->name;
+        binding.columnKind = column->kind;
+    }
+    return allBound;
+}
+
+QString CVantaDB::keptCorruptedPath() const
+{
+    const QString base = m_projectFolder + m_projectName + QStringLiteral("_corrupted");
+    QString path = base + kDatabaseSuffix;
+    // An earlier damaged file holds records of its own: it is never overwritten.
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("_%1").arg(n) + kDatabaseSuffix;
+    return path;
+}
+
+bool CVantaDB::RebuildCorruptedDB()
+{
+    // The paged loader and the picture reads use the card connection: they finish
+    // first, unless the damage was found on another thread than the GUI thread.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        stopReaders();
+    BusyState::instance().begin();
+    const QDir folder(m_projectFolder);
+    const QString rebuildPrefix = m_projectName + QStringLiteral("_rebuild_");
+    // Files of a rebuild that never finished.
+    for (const QString &stale : folder.entryList({rebuildPrefix + QStringLiteral("*.db")}, QDir::Files))
+        QFile::remove(folder.filePath(stale));
+
+    bool ok = false;
+    QString temporaryPath;
+    {
+        QTemporaryFile reserve(folder.filePath(rebuildPrefix + QStringLiteral("XXXXXX.db")));
+        reserve.setAutoRemove(false);
+        if (reserve.open())
+            temporaryPath = reserve.fileName();
+    }
+    const auto fail = [&](const char *step) {
+        Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"FAILED AT %s", QString::fromLatin1(step));
+        m_secondDatabase->Close();
+        if (!temporaryPath.isEmpty())
+            QFile::remove(temporaryPath);
+        BusyState::instance().end();
+        return false;
+    };
+    if (temporaryPath.isEmpty())
+        return fail("temporary file");
+
+    QList<ColumnDefinition> columns = SQLiteWrapper::cardTableFixedColumns();
+    {
+        DbLock lock;
+        if (!m_cardDatabase->GetTableInfo())
+            return fail("columns");
+        for (const RecordColumn &column : m_cardDatabase->columnList()) {
+            if (isFixedColumn(column.name))
+                continue;
+            const QString type = SqlText::isPlainColumnType(column.declaredType) && !column.declaredType.isEmpty()
+                                     ? column.declaredType
+                                     : (kindOfColumn(column.name, column.declaredType) == 11 ? kBlob : kText);
+            columns.append({column.name, type});
+        }
+    }
+    if (!OpenDatabase(*m_secondDatabase, temporaryPath, QString())
+        || !m_secondDatabase->CreateTable(m_tableName, columns) || !m_secondDatabase->Close())
+        return fail("new database");
+
+    const QString keptPath = keptCorruptedPath();
+    {
+        DbLock lock;
+        if (!m_cardDatabase->Close())
+            return fail("close");
+        // The files change places only now that the new one is complete.
+        if (QFile::rename(m_databasePath, keptPath)) {
+            ok = QFile::rename(temporaryPath, m_databasePath);
+            if (ok)
+                temporaryPath.clear();
+            else
+                QFile::rename(keptPath, m_databasePath);
+        }
+        if (!m_cardDatabase->Open(m_databasePath, m_tableName))
+            ok = false;
+    }
+    if (!ok)
+        return fail("swap");
+    Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"KEPT %s", keptPath);
+    recordsChanged();
+    BusyState::instance().end();
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The database manager's fixed names: the project file's sections and keys, the
+// project folder's sub-folders, message keys and UI text ids.
+
+#include <QString>
+
+namespace DatabaseConstants {
+
+// Sub-folders and suffixes of a project folder.
+inline const QString kBackupFolder = QStringLiteral("Backup/");
+inline const QString kImageTmpFolder = QStringLiteral("ImageTmp/");
+inline const QString kProjectSuffix = QStringLiteral(".vdq");
+inline const QString kDesignSuffix = QStringLiteral(".vdz");
+inline const QString kDatabaseSuffix = QStringLiteral(".db");
+inline const QString kAccessDatabaseSuffix = QStringLiteral(".mdb");
+inline const QString kTableSuffix = QStringLiteral("_tbl");
+
+// The project file.
+inline const QString kSectionVdz = QStringLiteral("VDZ");
+inline const QString kSectionDb = QStringLiteral("DB");
+inline const QString kSectionBind = QStringLiteral("BIND");
+inline const QString kSectionPrint = QStringLiteral("PRINT");
+inline const QString kSectionCamsnap = QStringLiteral("camsnap");
+inline const QString kSectionBackup = QStringLiteral("BACKUP");
+
+inline const QString kKeyVdzName = QStringLiteral("VDZ_Name");
+inline const QString kKeyUid = QStringLiteral("UID");
+inline const QString kKeyDbPath = QStringLiteral("SQLiteDBPath");
+inline const QString kKeyDbName = QStringLiteral("SQLiteDBName");
+inline const QString kKeyTableName = QStringLiteral("TableName");
+inline const QString kKeyPwd = QStringLiteral("PWD");
+inline const QString kKeyVdzFields = QStringLiteral("VDZ_Fields");
+inline const QString kKeyTblFields = QStringLiteral("TBL_Fields");
+inline const QString kKeyColWidths = QStringLiteral("Col_Widths");
+inline const QString kKeyPrtMarkName = QStringLiteral("PRTMARK_FName");
+inline const QString kKeyPrtInfoWrite = QStringLiteral("PRTINFO_FName");
+inline const QString kKeyPrtInfoRead = QStringLiteral("PRTInfo_FName");
+inline const QString kKeyCaptureName = QStringLiteral("Name");
+inline const QString kKeyBackup = QStringLiteral("Backup");
+
+inline const QString kTrue = QStringLiteral("TRUE");
+inline const QString kFalse = QStringLiteral("FALSE");
+inline const QString kDefaultCapturePlugin = QStringLiteral("Snapdemo Plugin");
+
+// Read capacities of the project file's values, in characters with the terminator.
+constexpr int kShortValue = 256;
+constexpr int kLongValue = 1024;
+// The binding lists are read whole: a cut list written back at open loses bindings.
+constexpr int kWholeValue = 1 << 20;
+
+// The registry value that records the last project folder, under the options key.
+inline const QString kConfigSubkey = QStringLiteral("\\Config");
+inline const QString kVdqPathValue = QStringLiteral("VDQPath");
+constexpr int kRegistryKeyTextId = 2319;
+
+// Messages.
+inline const QString kMsgOpenDatabaseFailed = QStringLiteral("M0033");
+inline const QString kMsgProjectFileFailed = QStringLiteral("M0109");
+inline const QString kMsgBackupFailed = QStringLiteral("M0115");
+inline const QString kMsgUncleanEnd = QStringLiteral("M0120");
+inline const QString kMsgRestoreFailed = QStringLiteral("M0124");
+
+// UI texts of the sequence dialog.
+constexpr int kTextStepNeedsStartAboveEnd = 2266;
+constexpr int kTextStepNeedsEndAboveStart = 2360;
+constexpr int kTextNumberMissing = 2366;
+constexpr int kTextNumberInvalid = 2367;
+constexpr int kTextFormulaCharacters = 2363;
+
+// Record window and rows.
+constexpr int kWindowSize = 50;
+constexpr int kFirstRecordRow = 2;
+constexpr int kHomeTabId = 2341;
+
+} // namespace DatabaseConstants

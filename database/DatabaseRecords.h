@@ -1,0 +1,51 @@
+#pragma once
+
+// Plain records of the database manager that the field, binding, record and print
+// code fill: the card table's fields, the design's fields, the binding between them
+// and the sequence fields of the record being printed.
+
+#include <QList>
+#include <QString>
+
+namespace DatabaseRecords {
+// Entries of each table the manager keeps.
+constexpr int kTableCapacity = 100;
+constexpr int kSequenceCapacity = 10;
+} // namespace DatabaseRecords
+
+// One column of the card table; value holds the record being built or shown.
+struct TableFieldEntry
+{
+    QString name;
+    short kind = 0; // 4 key, 10 text, 11 image, 0 other
+    QString value;
+};
+
+// One field of the open design.
+struct DesignFieldEntry
+{
+    QString name;
+    int kind = 0; // 16 image, 32 text, 64 barcode
+};
+
+// A design field bound to a table column, with the record grid's column width.
+struct BindingEntry
+{
+    QString designField;
+    QString tableField;
+    int columnWidth = 0;
+    short kind = 0;       // 10 text, 11 image
+    short columnKind = 0; // the bound column's kind
+    int sortState = 0;    // 0 none, 1 ascending, 2 descending
+};
+
+// A sequence field of the record being printed.
+struct SequenceEntry
+{
+    QString fieldName;
+    QString format;
+    int start = 0;
+    int end = 0;
+    int step = 0;
+    int current = 0;
+};

@@ -1,0 +1,62 @@
+#include "RecordThumbnails.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+RecordThumbnails::RecordThumbnails(SQLiteWrapper &database, int capacity, QObject *parent)
+    : QObject(parent), m_database(database), m_cache(capacity)
+{
+}
+
+RecordThumbnails::~RecordThumbnails()
+{
+    waitForReads();
+}
+
+std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QString &column, qint64 index,
+                                                  quint64 generation)
+{
+    const Key key{index, column, generation};
+    if (const QImage *cached = m_cache.object(key))
+        return *cached;
+    if (m_reading.contains(key))
+        return std::nullopt;
+    m_reading.insert(key);
+    ++m_inFlight;
+    SQLiteWrapper *database = &m_database;
+    // A picture over the size limit is never read into memory.
+    const QString quoted = SqlText::quoteIdentifier(column);
+    const QString sql = QStringLiteral("SELECT CASE WHEN length(%1) <= %3 THEN %1 END FROM %2 WHERE INDEX_ = ?;")
+                            .arg(quoted, SqlText::quoteIdentifier(table))
+                            .arg(SQLiteWrapper::kBlobSizeLimit);
+    QThreadPool::globalInstance()->start([this, database, sql, key] {
+        QByteArray bytes;
+        const bool read = database->SelectRows(sql, {key.index},
+                                               [&](const QVariantList &cells) { bytes = cells.value(0).toByteArray(); });
+        QImage image;
+        if (!bytes.isEmpty() && image.loadFromData(bytes))
+            image = image.scaledToHeight(kHeight, Qt::SmoothTransformation);
+        else
+            image = QImage();
+        QMetaObject::invokeMethod(this, [this, key, image, read] { arrived(key, image, read); }, Qt::QueuedConnection);
+        --m_inFlight;
+    });
+    return std::nullopt;
+}
+
+void RecordThumbnails::arrived(const Key &key, const QImage &image, bool read)
+{
+    m_reading.remove(key);
+    // A failed read (the database closed meanwhile) is tried again next time.
+    if (read)
+        m_cache.insert(key, new QImage(image));
+    Q_EMIT thumbnailReady(key.index, key.column, image);
+}
+
+void RecordThumbnails::waitForReads()
+{
+    while (m_inFlight.load() > 0)
+        QThread::msleep(2);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the database manager asks of the record grid page: rows, the window's values and
+// colours, the top row, the saved selection and the filter combos. The record grid page
+// implements it; with none installed there is no grid to fill.
+
+#include "RecordWindowData.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+class RecordView
+{
+public:
+    virtual ~RecordView() = default;
+
+    // Header rows included: records + 2.
+    virtual void setRowCount(int rows) = 0;
+    // The window's rows with their colours (nothing: the row keeps its colour).
+    virtual void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) = 0;
+    virtual void setTopRow(int row) = 0;
+    virtual void saveSelection() = 0;
+    virtual void restoreSelection() = 0;
+    virtual void initFilterCombos() = 0;
+};

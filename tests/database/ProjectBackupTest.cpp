@@ -1,0 +1,308 @@
+// The backup copies of a project's three files: when they are made, how files are
+// compared, the backup dialog after an unclean end and what each choice restores,
+// and copies that fail without costing the working file.
+
+#include "ProjectFixture.h"
+
+#include "database/DatabaseConstants.h"
+#include "database/ProjectFileCopy.h"
+#include "database/ui/CBackupDlg.h"
+
+#include "foundation/controls/ui/ControlIds.h"
+
+#include "foundation/texts/LanguagePack.h"
+
+#include "WidgetShot.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using namespace DatabaseConstants;
+using namespace Qt::StringLiterals;
+using Kind = CVantaDB::ProjectFileKind;
+
+const QDateTime kLongAgo(QDate(2001, 2, 3), QTime(4, 5, 6));
+
+class ProjectBackupTest : public ProjectFixture
+{
+protected:
+    // Copies of the three working files as they are now, each marked as made long ago.
+    void makeCopies()
+    {
+        QDir(path(u"Backup"_s)).removeRecursively();
+        ASSERT_TRUE(db.BackupProjectFiles());
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            ageCopy(kind);
+    }
+    void ageCopy(Kind kind)
+    {
+        QFile copy(db.backupPath(kind));
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+    }
+    QDateTime copyTime(Kind kind) const { return QFileInfo(db.backupPath(kind)).lastModified(); }
+    // The working database with one more record than its copy.
+    void changeDatabase()
+    {
+        ASSERT_TRUE(db.cardDatabase().Open(db.m_databasePath, db.m_tableName));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO t VALUES ('changed')"_s));
+        ASSERT_TRUE(db.cardDatabase().Close());
+    }
+};
+
+TEST_F(ProjectBackupTest, FirstOpenCopiesAllThreeFiles)
+{
+    writeWorkingFiles();
+    ASSERT_FALSE(QFileInfo::exists(path(u"Backup"_s)));
+    ASSERT_TRUE(db.OpenProjectFile(db.m_projectFilePath, 1));
+    EXPECT_TRUE(prompts.keys().isEmpty()) << prompts.keys().join(u' ').toStdString();
+    for (const Kind kind : {Kind::Design, Kind::Database}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(bytesOf(db.backupPath(kind)), bytesOf(db.workingPath(kind)));
+    }
+    // The copy of the project file was taken before the open wrote Backup=FALSE into it.
+    const IniFile copy(db.m_backupProjectFilePath);
+    EXPECT_EQ(copy.getString(kSectionDb, kKeyUid, QString(), 256), u"u1");
+    EXPECT_EQ(copy.getString(kSectionBackup, kKeyBackup, u"<missing>"_s, 256), u"<missing>");
+    EXPECT_EQ(key(kSectionBackup, kKeyBackup), u"FALSE");
+}
+
+TEST_F(ProjectBackupTest, OnlyChangedFilesAreCopiedAgain)
+{
+    writeWorkingFiles();
+    makeCopies();
+    write(u"Card.vdz"_s, "design 2");
+    changeDatabase();
+    ASSERT_TRUE(db.BackupProjectFiles());
+    EXPECT_EQ(copyTime(Kind::ProjectFile), kLongAgo);
+    EXPECT_NE(copyTime(Kind::Design), kLongAgo);
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
+    EXPECT_EQ(bytesOf(db.m_backupDatabasePath), bytesOf(db.m_databasePath));
+    // The database is compared and copied with its connection closed, then reopened.
+    ASSERT_TRUE(db.OpenDatabase());
+    changeDatabase();
+    ASSERT_TRUE(db.OpenDatabase());
+    EXPECT_TRUE(db.IsDBChanged());
+    EXPECT_TRUE(db.cardDatabase().isOpen());
+    EXPECT_TRUE(db.BackupProjectFiles());
+    EXPECT_TRUE(db.cardDatabase().isOpen());
+    EXPECT_FALSE(db.IsDBChanged());
+}
+
+TEST_F(ProjectBackupTest, FilesDifferOnlyWhenBothExistAndTheirDigestsDiffer)
+{
+    const QString a = write(u"a"_s, "one");
+    const QString same = write(u"same"_s, "one");
+    const QString other = write(u"other"_s, "two");
+    const QString empty = write(u"empty"_s, "");
+    const QString folderA = path(u"dirA"_s);
+    const QString folderB = path(u"dirB"_s);
+    QDir().mkpath(folderA);
+    QDir().mkpath(folderB);
+    const struct
+    {
+        const char *what;
+        QString first, second;
+        bool differ;
+    } cases[] = {
+        {"equal contents", a, same, false},
+        {"different contents", a, other, true},
+        {"empty against text", empty, a, true},
+        {"one file missing", a, path(u"missing"_s), false},
+        {"both missing", path(u"x"_s), path(u"y"_s), false},
+        {"one unreadable, one readable", folderA, a, true},
+        {"both unreadable", folderA, folderB, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ProjectFileCopy::differ(c.first, c.second), c.differ);
+    }
+}
+
+TEST_F(ProjectBackupTest, EmptyTableNameStopsAtTheDatabase)
+{
+    writeWorkingFiles();
+    makeCopies();
+    write(u"Card.vdq"_s, "[DB]\r\nUID=u2\r\n");
+    write(u"Card.vdz"_s, "design 2");
+    changeDatabase();
+    db.m_tableName.clear();
+    EXPECT_FALSE(db.BackupProjectFiles());
+    EXPECT_EQ(bytesOf(db.m_backupProjectFilePath), "[DB]\r\nUID=u2\r\n");
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
+    EXPECT_NE(bytesOf(db.m_backupDatabasePath), bytesOf(db.m_databasePath));
+    // A missing working file stops the backup too.
+    db.m_tableName = u"Card_tbl"_s;
+    QFile::remove(db.m_vdz_path);
+    EXPECT_FALSE(db.BackupProjectFiles());
+}
+
+TEST_F(ProjectBackupTest, CleanProjectIsNotComparedAtOpen)
+{
+    writeWorkingFiles("[BACKUP]\r\nBackup=TRUE\r\n");
+    makeCopies();
+    write(u"Card.vdz"_s, "design 2");
+    bool asked = false;
+    db.setBackupChooser([&] { asked = true; });
+    ASSERT_TRUE(db.OpenProjectFile(db.m_projectFilePath, 1));
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(prompts.keys().isEmpty());
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
+}
+
+// After an unclean end the operator chooses, file by file, in the backup dialog.
+class BackupDialogTest : public ProjectBackupTest
+{
+protected:
+    // Working files that all differ from their copies, and a project file that says
+    // the last run did not end.
+    void uncleanEnd()
+    {
+        writeWorkingFiles("[DB]\r\nUID=from copy\r\n[PRINT]\r\nPRTMARK_FName=CopyMark\r\n");
+        makeCopies();
+        write(u"Card.vdq"_s, "[DB]\r\nUID=working\r\n[PRINT]\r\nPRTMARK_FName=WorkMark\r\n[BACKUP]\r\nBackup=FALSE\r\n");
+        write(u"Card.vdz"_s, "design 2");
+        changeDatabase();
+        original[Kind::Design] = bytesOf(db.m_vdz_path);
+        original[Kind::ProjectFile] = bytesOf(db.m_projectFilePath);
+        original[Kind::Database] = bytesOf(db.m_databasePath);
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            copies[kind] = bytesOf(db.backupPath(kind));
+    }
+    // Opens the project with a dialog on which choose() picks.
+    bool openChoosing(const std::function<void(CBackupDlg &)> &choose)
+    {
+        db.setBackupChooser([&] {
+            CBackupDlg dialog(db);
+            choose(dialog);
+            ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId)->click();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        });
+        return db.OpenProjectFile(db.m_projectFilePath, 1);
+    }
+
+    std::map<Kind, QByteArray> original;
+    std::map<Kind, QByteArray> copies;
+};
+
+TEST_F(BackupDialogTest, EachChosenCopyReplacesOnlyItsWorkingFile)
+{
+    for (const Kind chosen : {Kind::Design, Kind::ProjectFile, Kind::Database}) {
+        SCOPED_TRACE(int(chosen));
+        uncleanEnd();
+        prompts.clear();
+        ASSERT_TRUE(openChoosing([&](CBackupDlg &dialog) {
+            for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database}) {
+                EXPECT_TRUE(dialog.differs(kind));
+                EXPECT_TRUE(dialog.currentButton(kind)->isChecked());
+                EXPECT_TRUE(dialog.currentButton(kind)->text().startsWith(u"Current Folder: 20"));
+                EXPECT_EQ(dialog.backupButton(kind)->text(), u"Backup Folder: 2001-02-03 04:05:06");
+            }
+            dialog.backupButton(chosen)->setChecked(true);
+        }));
+        EXPECT_EQ(prompts.keys(), QStringList{kMsgUncleanEnd});
+        for (const Kind kind : {Kind::Design, Kind::Database}) {
+            SCOPED_TRACE(int(kind));
+            EXPECT_EQ(bytesOf(db.workingPath(kind)), kind == chosen ? copies[kind] : original[kind]);
+        }
+        // The restored project file's values are the project's; a kept one keeps its own.
+        EXPECT_EQ(db.m_uid, chosen == Kind::ProjectFile ? u"from copy" : u"working");
+        EXPECT_EQ(key(kSectionDb, kKeyUid), db.m_uid);
+        EXPECT_EQ(db.m_printMarkFieldName, chosen == Kind::ProjectFile ? u"CopyMark" : u"WorkMark");
+        EXPECT_EQ(key(kSectionBackup, kKeyBackup), u"FALSE");
+        // The database connection is open again after its copy was taken.
+        if (chosen == Kind::Database)
+            EXPECT_TRUE(db.cardDatabase().isOpen());
+        db.cardDatabase().Close();
+    }
+}
+
+TEST_F(BackupDialogTest, EqualFilesShowSameFileAndAreNeverCopied)
+{
+    uncleanEnd();
+    write(u"Card.vdz"_s, copies[Kind::Design]);
+    QFile::remove(db.m_databasePath);
+    QFile::copy(db.m_backupDatabasePath, db.m_databasePath);
+    ASSERT_TRUE(openChoosing([&](CBackupDlg &dialog) {
+        for (const Kind kind : {Kind::Design, Kind::Database}) {
+            EXPECT_FALSE(dialog.differs(kind));
+            EXPECT_EQ(dialog.currentButton(kind)->text(), u"Same File");
+            EXPECT_EQ(dialog.backupButton(kind)->text(), u"Same File");
+            dialog.backupButton(kind)->setChecked(true);
+        }
+        EXPECT_TRUE(dialog.differs(Kind::ProjectFile));
+    }));
+    EXPECT_EQ(copyTime(Kind::Design), kLongAgo);
+    EXPECT_EQ(copyTime(Kind::Database), kLongAgo);
+    EXPECT_EQ(db.m_uid, u"working");
+}
+
+TEST_F(BackupDialogTest, FailedRestoreKeepsTheWorkingFile)
+{
+    uncleanEnd();
+    // A copy that cannot be read: a folder stands where the design's copy was.
+    QFile::remove(db.m_backupDesignPath);
+    ASSERT_TRUE(QDir().mkpath(db.m_backupDesignPath));
+    int errorFlag = 0;
+    db.setBackupChooser([&] {
+        CBackupDlg dialog(db);
+        dialog.backupButton(Kind::Design)->setChecked(true);
+        dialog.backupButton(Kind::ProjectFile)->setChecked(true);
+        dialog.accept();
+    });
+    // The design stays; the other chosen copy is still taken. The backup that follows
+    // cannot replace the folder: "M0115", and the open fails.
+    EXPECT_FALSE(db.OpenProjectFile(db.m_projectFilePath, 1, &errorFlag));
+    EXPECT_EQ(errorFlag, 1);
+    EXPECT_EQ(prompts.keys(), (QStringList{kMsgUncleanEnd, kMsgRestoreFailed, kMsgBackupFailed}));
+    EXPECT_EQ(bytesOf(db.m_vdz_path), original[Kind::Design]);
+    EXPECT_EQ(db.m_uid, u"from copy");
+}
+
+TEST_F(BackupDialogTest, EscapeDoesNotCloseTheDialog)
+{
+    uncleanEnd();
+    CBackupDlg dialog(db);
+    dialog.show();
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(BackupDialogTest, Screenshots)
+{
+    uncleanEnd();
+    write(u"Card.vdz"_s, copies[Kind::Design]);
+    const struct
+    {
+        const char *shot;
+        QString pack;
+        QString sameFile;
+    } languages[] = {
+        {"backup_dialog_eng", QString(), u"Same File"_s},
+        {"backup_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"同じファイル"_s},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.shot);
+        LanguagePack pack;
+        if (!language.pack.isEmpty())
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        CBackupDlg dialog(db);
+        dialog.adjustSize();
+        EXPECT_EQ(dialog.currentButton(Kind::Design)->text(), language.sameFile);
+        const QImage shot = WidgetShot::save(&dialog, QString::fromLatin1(language.shot));
+        EXPECT_FALSE(shot.isNull());
+        // Every caption fits its button.
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database}) {
+            QRadioButton *button = dialog.backupButton(kind);
+            EXPECT_GE(button->width(), button->sizeHint().width());
+        }
+    }
+}
+
+} // namespace
