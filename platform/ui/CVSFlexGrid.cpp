@@ -509,7 +509,20 @@ QList<int> CVSFlexGrid::selectedRowList() const
 
 int CVSFlexGrid::selectedRows() const
 {
-    return int(selectedRowList().size());
+    // Counted from the ranges, so a million selected rows cost no list of them.
+    QList<std::pair<int, int>> spans;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        spans.append({range.top(), range.bottom()});
+    std::sort(spans.begin(), spans.end());
+    int count = 0;
+    int coveredTo = -1;
+    for (const auto &[top, bottom] : spans) {
+        if (bottom > coveredTo) {
+            count += bottom - std::max(top, coveredTo + 1) + 1;
+            coveredTo = bottom;
+        }
+    }
+    return count;
 }
 
 int CVSFlexGrid::selectedRow(int index) const
@@ -870,6 +883,8 @@ bool CVSFlexGrid::toggleCheck(int row, int col)
     if (cancel)
         return false;
     setCellChecked(row, col, state == FlexGrid::Checked ? FlexGrid::Unchecked : FlexGrid::Checked);
+    // No editor opened: an owner that copies the editor's text back gets the cell's own.
+    m_lastEditText = textMatrix(row, col);
     Q_EMIT afterEdit(row, col);
     return true;
 }
@@ -927,6 +942,9 @@ void CVSFlexGrid::mouseReleaseEvent(QMouseEvent *event)
 void CVSFlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     trackMouse(viewport()->mapTo(this, event->position().toPoint()));
+    // The second press of a double click toggles a check box as the first did.
+    if (event->button() == Qt::LeftButton && cellChecked(m_mouseRow, m_mouseCol) != FlexGrid::NoCheckBox)
+        toggleCheck(m_mouseRow, m_mouseCol);
     Q_EMIT dblClick();
     QTableView::mouseDoubleClickEvent(event);
 }
