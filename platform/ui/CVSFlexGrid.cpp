@@ -5,7 +5,6 @@
 #include "FlexHeaderView.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
@@ -54,7 +53,7 @@ CVSFlexGrid::CVSFlexGrid(QWidget *parent) : QTableView(parent)
     m_topHeader->setDefaultSectionSize(toPixels(m_defaultColTwips));
     m_leftHeader->setDefaultSectionSize(toPixels(m_defaultRowTwips));
     connect(m_topHeader, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (m_userResized || (m_topHeader->viewport()->underMouse() && QApplication::mouseButtons() != Qt::NoButton)) {
+        if (m_userResized) {
             m_columns[col].widthTwips = toTwips(size);
             m_resizedCol = col;
         }

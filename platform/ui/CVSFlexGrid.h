@@ -151,6 +151,7 @@ public:
 Q_SIGNALS:
     void click();
     void dblClick();
+    // A Qt key code; a handler that sets it to 0 swallows the key. Shift: 1 Shift, 2 Ctrl, 4 Alt.
     void keyDown(int *key, int shift);
     void mouseUp(int button, int shift, double x, double y);
     void afterScroll(int oldTopRow, int oldLeftCol, int newTopRow, int newLeftCol);

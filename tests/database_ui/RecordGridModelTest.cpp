@@ -161,19 +161,16 @@ public:
     void initFilterCombos() override { ++filterCombosFilled; }
 };
 
-// The card table of the record window tests with real pictures in every fifth record.
+// The record tests' card table with real pictures in every fifth record, no picture in
+// others and pictures that do not decode in the rest.
 class RecordGridViewTest : public ProjectFixture
 {
 protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        ASSERT_TRUE(db.OpenDatabase());
-        run(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, \"FIRST NAME\" TEXT, "
-            "Photo BLOB, Photo_CONFIG TEXT)"_s);
-        run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
-            "INSERT INTO Card_tbl SELECT i, CASE WHEN i % 3 = 0 THEN '*' END, '', printf('N%03d', 121 - i), "
-            "NULL, 'cfg' FROM n"_s);
+        createSampleCardTable(); // every picture a broken PNG header
+        run(u"UPDATE Card_tbl SET Photo = NULL WHERE INDEX_ % 5 = 4"_s);
         QImage face(120, 150, QImage::Format_RGB32);
         face.fill(QColor(0x30, 0x80, 0xC0));
         QByteArray png;
@@ -184,7 +181,6 @@ protected:
             ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"_s,
                                                        {png, key}));
         }
-        ASSERT_TRUE(db.CheckDBFieldInfo());
         db.m_bindings = {{u"Name"_s, u"FIRST NAME"_s, 100, 10, 10, 0}, {u"Photo"_s, u"Photo"_s, 120, 11, 11, 0}};
         grid.resize(640, 420);
         grid.show();
@@ -283,13 +279,27 @@ TEST_F(RecordGridViewTest, Screenshot)
     neighbours.jobStatus[5] = 7; // an error
     ASSERT_TRUE(db.LoadDBData());
     grid.viewport()->repaint();
-    waitUntil([&] { return !grid.cellPicture(2, 4).isNull() && !grid.cellPicture(7, 4).isNull(); });
+    const auto answered = [&](qint64 index) {
+        return db.thumbnails().thumbnail(db.m_tableName, u"Photo"_s, index, db.recordGeneration()).has_value();
+    };
+    waitUntil([&] { return answered(1) && answered(2) && answered(4) && answered(6); });
+    grid.viewport()->repaint();
     ASSERT_FALSE(grid.cellPicture(2, 4).isNull()) << "the picture of INDEX_ 1";
-    EXPECT_TRUE(grid.cellPicture(3, 4).isNull()) << "a record without a picture";
+    EXPECT_FALSE(grid.cellPicture(7, 4).isNull()) << "the picture of INDEX_ 6";
+    EXPECT_TRUE(grid.cellPicture(3, 4).isNull()) << "a picture that does not decode leaves the cell empty";
+    EXPECT_TRUE(grid.cellPicture(5, 4).isNull()) << "a record without a picture";
     EXPECT_EQ(grid.cellPicture(2, 4).height(), 80);
     const QImage shot = WidgetShot::save(&grid, u"record_grid"_s);
     EXPECT_EQ(shot.pixelColor(grid.cellRect(4, 3).topLeft() + QPoint(4, 4)), QColor(0xFA, 0xF4, 0xC0));
     EXPECT_EQ(shot.pixelColor(grid.cellRect(5, 3).topLeft() + QPoint(4, 4)), QColor(0xFF, 0x00, 0x00));
     EXPECT_NE(shot.pixelColor(grid.cellRect(5, 0).topLeft() + QPoint(4, 4)), QColor(0xFF, 0x00, 0x00))
         << "the number column is not painted";
+
+    // Japanese design field names, sorted ascending.
+    db.m_bindings[0].designField = u"氏名"_s;
+    db.m_bindings[1].designField = u"顔写真"_s;
+    db.m_bindings[0].sortState = 1;
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.textMatrix(1, 3), u"FIRST NAME \u25B2"_s);
+    EXPECT_FALSE(WidgetShot::save(&grid, u"record_grid_jpn"_s).isNull());
 }
