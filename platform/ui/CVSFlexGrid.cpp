@@ -481,7 +481,7 @@ bool CVSFlexGrid::isSelected(int row) const
     return validRow(row) && selectionModel()->isRowSelected(row, {});
 }
 
-bool CVSFlexGrid::setIsSelected(int row, bool selected)
+bool CVSFlexGrid::SetIsSelected(int row, bool selected)
 {
     if (row == -1 && !selected) {
         dropSelection();
@@ -602,7 +602,7 @@ bool CVSFlexGrid::setColDataType(int col, int type)
     return true;
 }
 
-QString CVSFlexGrid::colComboList(int col) const
+QString CVSFlexGrid::GetColComboList(int col) const
 {
     return validCol(col) ? column(col).comboList : QString();
 }

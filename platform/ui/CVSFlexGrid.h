@@ -84,7 +84,7 @@ public:
     void dropSelection();
     bool isSelected(int row) const;
     // Row -1 with false unselects every row.
-    bool setIsSelected(int row, bool selected);
+    bool SetIsSelected(int row, bool selected);
     QList<int> selectedRowList() const;
     int selectedRows() const;
     int selectedRow(int index) const;
@@ -99,7 +99,7 @@ public:
     int colDataType(int col) const;
     bool setColDataType(int col, int type);
     // Items separated by "|" give a drop-down editor; "..." a cell button.
-    QString colComboList(int col) const;
+    QString GetColComboList(int col) const;
     bool setColComboList(int col, const QString &list);
     bool autoSize(int col1, int col2);
     int clientWidth() const; // twips

@@ -108,7 +108,7 @@ QWidget *FlexCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
 {
     QString list = m_grid->editComboList();
     if (list.isEmpty())
-        list = m_grid->colComboList(index.column());
+        list = m_grid->GetColComboList(index.column());
     QWidget *editor = nullptr;
     if (!list.isEmpty() && list != u"...") {
         auto *combo = new QComboBox(parent);

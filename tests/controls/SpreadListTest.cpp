@@ -92,7 +92,7 @@ TEST(SpreadList, CellButtonKinds)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(grid.GetCellButtonKind(c.row, c.col), c.kind);
     }
-    EXPECT_EQ(grid.colComboList(3), QString()) << "kind -1 empties the column's list";
+    EXPECT_EQ(grid.GetColComboList(3), QString()) << "kind -1 empties the column's list";
     EXPECT_FALSE(grid.cellButtonPicture(3, 3).isNull()) << "the sequence icon loads from the resources";
     EXPECT_FALSE(grid.IsCellChecked(5, 2));
 

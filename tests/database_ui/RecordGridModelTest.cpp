@@ -269,7 +269,7 @@ TEST_F(RecordGridViewTest, SelectionSurvivesAReloadAndAllRowsAreDetected)
     EXPECT_FALSE(view.allRowsSelected());
     grid.SelectAllCells();
     EXPECT_TRUE(view.allRowsSelected());
-    grid.setIsSelected(121, false);
+    grid.SetIsSelected(121, false);
     EXPECT_FALSE(view.allRowsSelected());
 }
 

@@ -72,7 +72,7 @@ void SpreadList::RestoreSelectedRows(const QList<int> &rows)
 {
     dropSelection();
     for (const int row : rows)
-        setIsSelected(row >= this->rows() ? this->rows() - 1 : row, true);
+        SetIsSelected(row >= this->rows() ? this->rows() - 1 : row, true);
 }
 
 void SpreadList::SelectAllCells()
@@ -123,7 +123,7 @@ QString SpreadList::GetCellText(int row, int col) const
 
 void SpreadList::SetCellComboIndex(int row, int col, int n)
 {
-    const QStringList items = colComboList(col).split(u'|', Qt::SkipEmptyParts);
+    const QStringList items = GetColComboList(col).split(u'|', Qt::SkipEmptyParts);
     if (n >= 0 && n < items.size())
         setTextMatrix(row, col, items[n]);
 }
