@@ -107,7 +107,8 @@ void RecordGridView::setTopRow(int row)
 
 void RecordGridView::saveSelection()
 {
-    m_db.m_currentRow = m_grid.row();
+    // The current row stays the manager's: a load has just placed the window around it
+    // (a search's jump among them), and the grid's old row must not replace it.
     m_db.m_selectedRows = m_grid.GetSelectedRows();
 }
 

@@ -28,6 +28,7 @@ public:
     void setRowCount(int rows) override;
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) override;
     void setTopRow(int row) override;
+    // Keeps the selected rows; the current row is the manager's m_currentRow.
     void saveSelection() override;
     void restoreSelection() override;
 

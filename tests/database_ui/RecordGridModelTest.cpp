@@ -266,6 +266,11 @@ TEST_F(RecordGridViewTest, SelectionSurvivesAReloadAndAllRowsAreDetected)
     grid.RestoreSelectedRows({5, 6, 9});
     ASSERT_TRUE(db.LoadDBData());
     EXPECT_EQ(grid.GetSelectedRows(), (QList<int>{5, 6, 9}));
+    db.m_currentRow = 40; // a jump to a record
+    grid.dropSelection();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.row(), 40) << "the load's current row is not replaced by the grid's old one";
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{40});
     EXPECT_FALSE(view.allRowsSelected());
     grid.SelectAllCells();
     EXPECT_TRUE(view.allRowsSelected());
@@ -278,6 +283,7 @@ TEST_F(RecordGridViewTest, Screenshot)
     db.m_currentRow = 2;
     neighbours.jobStatus[5] = 7; // an error
     ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{2}) << "the current row is selected after a load";
     grid.viewport()->repaint();
     const auto answered = [&](qint64 index) {
         return db.thumbnails().thumbnail(db.m_tableName, u"Photo"_s, index, db.recordGeneration()).has_value();
