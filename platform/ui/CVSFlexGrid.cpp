@@ -63,6 +63,10 @@ CVSFlexGrid::CVSFlexGrid(QWidget *parent) : QTableView(parent)
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     attachModel(m_store);
+    // A new grid has the control's default shape: 50 rows, 10 columns, one fixed of each.
+    m_store->resizeGrid(kDefaultRows, kDefaultCols);
+    setFixedRows(1);
+    setFixedCols(1);
 }
 
 CVSFlexGrid::~CVSFlexGrid() = default;
@@ -84,6 +88,9 @@ void CVSFlexGrid::attachModel(FlexGridModel *model)
         if (first < m_fixedRows)
             applySections();
     });
+    // Fewer rows or columns than fixed ones leave only as many fixed.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &CVSFlexGrid::applySections);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &CVSFlexGrid::applySections);
     applySections();
 }
 

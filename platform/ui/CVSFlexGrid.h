@@ -4,8 +4,8 @@
 // (a sparse cell store unless another is given) with the flex grid's operations and
 // events. Grid coordinates count from 0 and include the fixed rows and columns, which
 // stay in place while the rest scrolls: fixed rows above, fixed columns at the left.
-// Lengths are twips. An operation on a row or column outside the grid is refused
-// without effect. GUI thread only.
+// Lengths are twips. A new grid has 50 rows and 10 columns, one of each fixed. An
+// operation on a row or column outside the grid is refused without effect. GUI thread only.
 
 #include "FlexGridTypes.h"
 
@@ -27,6 +27,9 @@ class CVSFlexGrid : public QTableView
     Q_OBJECT
 
 public:
+    static constexpr int kDefaultRows = 50;
+    static constexpr int kDefaultCols = 10;
+
     explicit CVSFlexGrid(QWidget *parent = nullptr);
     ~CVSFlexGrid() override;
 

@@ -337,3 +337,18 @@ TEST(FlexGrid, MergedHeaderCellsAreDrawnAsOne)
     const QImage unmerged = grid.grab().toImage();
     EXPECT_NE(unmerged.pixelColor(edgeX, row0.top() + 2), back);
 }
+
+TEST(FlexGrid, NewGridHasTheControlsShapeAndFixedPartShrinksWithIt)
+{
+    CVSFlexGrid grid;
+    EXPECT_EQ(grid.rows(), CVSFlexGrid::kDefaultRows);
+    EXPECT_EQ(grid.cols(), CVSFlexGrid::kDefaultCols);
+    EXPECT_EQ(grid.fixedRows(), 1);
+    EXPECT_EQ(grid.fixedCols(), 1);
+    // A form sets its two header rows before its row count.
+    EXPECT_TRUE(grid.setFixedRows(2));
+    grid.setRows(1);
+    EXPECT_EQ(grid.fixedRows(), 1) << "no more fixed rows than rows";
+    grid.setCols(0);
+    EXPECT_EQ(grid.fixedCols(), 0);
+}
