@@ -454,7 +454,8 @@ void CVSFlexGrid::setEditable(int editable)
     m_editable = editable;
     switch (editable) {
     case FlexGrid::EditKeyboardMouse:
-        setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+        // Typing, F2, a double click, or a click on the cell that is already current.
+        setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
         break;
     case FlexGrid::EditKeyboard:
         setEditTriggers(EditKeyPressed | AnyKeyPressed);

@@ -5,6 +5,7 @@
 #include "platform/ui/CVSFlexGrid.h"
 #include "platform/ui/FlexCellStore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -351,4 +352,20 @@ TEST(FlexGrid, NewGridHasTheControlsShapeAndFixedPartShrinksWithIt)
     EXPECT_EQ(grid.fixedRows(), 1) << "no more fixed rows than rows";
     grid.setCols(0);
     EXPECT_EQ(grid.fixedCols(), 0);
+}
+
+TEST(FlexGrid, ClickOnTheCurrentCellStartsEditingOnlyWhenMouseEditingIsOn)
+{
+    for (const int editable : {int(FlexGrid::EditKeyboardMouse), int(FlexGrid::EditKeyboard)}) {
+        SCOPED_TRACE(editable);
+        ShownGrid shown;
+        CVSFlexGrid &grid = shown.grid;
+        grid.setEditable(editable);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(3, 2));
+        EXPECT_FALSE(grid.isEditing()) << "the first click only makes the cell current";
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(3, 2));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_EQ(grid.isEditing(), editable == FlexGrid::EditKeyboardMouse);
+    }
 }
