@@ -3,9 +3,11 @@
 // The project and card-database manager: the one object (theVantaDB) through which
 // every subsystem reaches the open project. It keeps the project's paths, reads and
 // writes the vdq project file, keeps the backup copies of the project's three files,
-// parses sequence formulas, and owns the three database connections. State that other
-// subsystems share through it is plain data here; what the paged record loader reads
-// from its own thread is atomic.
+// parses sequence formulas, owns the database connections, keeps the card table in line
+// with the design, and serves the record grid: the record query, its order as an index
+// snapshot, the window of records and the searches. It is the SQLite wrapper's
+// database manager. State that other subsystems share through it is plain data here;
+// what the paged record loader reads from its own thread is atomic.
 
 #include "DatabaseRecords.h"
 #include "ProjectFile.h"
@@ -152,6 +154,9 @@ public:
                                        const IndexSnapshot &snapshot, int begin, int end);
     // The columns a window reads: every column but the pictures.
     QStringList windowColumns();
+    // Hands a window read to the record grid: the rows of the record query, the
+    // window's values and its row colours.
+    bool SQLite_ViewRecordSet(const RecordWindowData &window);
     // Places the window around the current row, reads it and fills the record grid.
     bool LoadDBData();
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.
@@ -289,6 +294,12 @@ private:
     std::shared_ptr<const QHash<qint64, int>> m_positions;
     IndexSnapshot m_positionsSnapshot;
     const QHash<qint64, int> &positions();
+    // The searches' common start: an index snapshot with records ("M0059" otherwise)
+    // and the table's columns.
+    bool readyToSearch();
+    // Runs a query of (INDEX_, value) rows and appends a hit line for each record of the
+    // snapshot.
+    void appendHits(const SqlStatement &query, const QString &column, QStringList &hits);
 };
 
 // The program's one database manager.

@@ -13,6 +13,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
+#include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 
 #include <future>
@@ -94,13 +95,15 @@ bool CVantaDB::refreshIndexSnapshot()
     loader().stop();
     const bool wasBusy = BusyState::instance().isBusy();
     BusyState::instance().begin();
-    auto read = std::async(std::launch::async, [this, query] {
+    const auto readOrder = [this, query] {
         auto indexes = std::make_shared<std::vector<qint64>>();
         QString error;
         const bool ok = m_cardDatabase->SelectInt64Column(query.sql, query.values, *indexes, &error);
         return std::make_tuple(ok, IndexSnapshot(std::move(indexes)), error);
-    });
-    auto [ok, snapshot, error] = read.get();
+    };
+    // Off the GUI thread; inline when the caller holds the DB mutex, which the worker
+    // would wait for.
+    auto [ok, snapshot, error] = DbLock::depth() > 0 ? readOrder() : std::async(std::launch::async, readOrder).get();
     if (!wasBusy)
         BusyState::instance().end();
     if (!ok) {
@@ -236,8 +239,7 @@ RecordWindowLoader &CVantaDB::loader()
                          m_previousBeginIndex = m_record_begin_index.load();
                          m_previousEndIndex = m_record_end_index.load();
                          setRecordWindow({window.begin, window.begin + int(window.rows.size())});
-                         if (m_recordView)
-                             m_recordView->showWindow(window, colours(window, m_neighbours));
+                         SQLite_ViewRecordSet(window);
                      });
     return *m_loader;
 }
@@ -278,12 +280,11 @@ bool CVantaDB::LoadDBData()
     window.generation = m_snapshotGeneration;
     if (!window.error.isEmpty())
         Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {window.error});
-    if (m_recordView) {
+    if (m_recordView)
         m_recordView->saveSelection();
-        m_recordView->setRowCount(count + 2);
-        m_recordView->showWindow(window, colours(window, m_neighbours));
+    SQLite_ViewRecordSet(window);
+    if (m_recordView)
         m_recordView->restoreSelection();
-    }
     if (count != 0) {
         if (m_neighbours)
             m_neighbours->showRecordInPane(m_currentRow, false);
@@ -291,6 +292,29 @@ bool CVantaDB::LoadDBData()
             m_recordView->setTopRow(m_currentRow);
     }
     BusyState::instance().end();
+    return true;
+}
+
+bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
+{
+    Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"m_binding_len = %d", int(m_bindings.size()));
+    if (!m_recordView)
+        return true;
+    // Without a binding the grid shows its header rows only.
+    if (m_bindings.isEmpty()) {
+        m_recordView->setRowCount(2);
+        return true;
+    }
+    const int count = m_snapshot ? int(m_snapshot->size()) : 0;
+    m_recordView->setRowCount(count + 2);
+    QStringList hidden;
+    for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
+        if (field.name.contains(QLatin1String("_CONFIG")))
+            hidden.append(field.name);
+    }
+    m_recordView->setHeaders(m_bindings, hidden);
+    Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
+    m_recordView->showWindow(window, colours(window, m_neighbours));
     return true;
 }
 

@@ -52,6 +52,27 @@ const QHash<qint64, int> &CVantaDB::positions()
     return *m_positions;
 }
 
+bool CVantaDB::readyToSearch()
+{
+    refreshIndexSnapshot();
+    if (!m_snapshot || m_snapshot->empty()) {
+        Prompts::show(PromptKind::Error, kNoRecords);
+        return false;
+    }
+    return !m_tableFields.isEmpty() || CheckDBFieldInfo();
+}
+
+void CVantaDB::appendHits(const SqlStatement &query, const QString &column, QStringList &hits)
+{
+    // The value comes with the key, and the key's place from the map: no look-up per hit.
+    const QHash<qint64, int> &placeOf = positions();
+    m_cardDatabase->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
+        const auto found = placeOf.constFind(cells.value(0).toLongLong());
+        if (found != placeOf.constEnd())
+            hits.append(hitLine(found.value() + 1, column, cells.value(1).toString()));
+    });
+}
+
 QString CVantaDB::GetRecordValue(const QString &column, qint64 index)
 {
     QString value;
@@ -76,27 +97,16 @@ QString CVantaDB::GetFieldValue(const QString &field, int kind, int row, qint64 
 bool CVantaDB::SearchRecordText(const QString &text, QStringList &hits)
 {
     hits.clear();
-    refreshIndexSnapshot();
-    if (!m_snapshot || m_snapshot->empty()) {
-        Prompts::show(PromptKind::Error, kNoRecords);
-        return false;
-    }
-    if (m_tableFields.isEmpty() && !CheckDBFieldInfo())
+    if (!readyToSearch())
         return false;
     BusyState::instance().begin();
-    const QHash<qint64, int> &placeOf = positions();
     const QString table = SqlText::quoteIdentifier(m_tableName);
     for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
         if (field.kind == 11 || isFixedColumn(field.name))
             continue;
         const QString column = SqlText::quoteIdentifier(field.name);
-        // The value comes with the key: no second look-up per hit.
         const QString sql = u"SELECT INDEX_, %1 FROM %2 WHERE %1 LIKE '%' || ? || '%' ESCAPE '\\';"_s.arg(column, table);
-        m_cardDatabase->SelectRows(sql, {likeLiteral(text)}, [&](const QVariantList &cells) {
-            const auto found = placeOf.constFind(cells.value(0).toLongLong());
-            if (found != placeOf.constEnd())
-                hits.append(hitLine(found.value() + 1, field.name, cells.value(1).toString()));
-        });
+        appendHits({sql, {likeLiteral(text)}}, field.name, hits);
     }
     BusyState::instance().end();
     if (hits.isEmpty()) {
@@ -131,12 +141,7 @@ bool CVantaDB::SearchPrintMark(int printed, QStringList &hits)
         Prompts::show(PromptKind::Error, kNothingFound);
         return false;
     }
-    refreshIndexSnapshot();
-    if (!m_snapshot || m_snapshot->empty()) {
-        Prompts::show(PromptKind::Error, kNoRecords);
-        return false;
-    }
-    if (m_tableFields.isEmpty() && !CheckDBFieldInfo())
+    if (!readyToSearch())
         return false;
     const auto shown = std::find_if(m_tableFields.cbegin(), m_tableFields.cend(), [](const TableFieldEntry &f) {
         return f.kind != 11 && !isFixedColumn(f.name) && !f.name.contains(u"_CONFIG");
@@ -144,13 +149,7 @@ bool CVantaDB::SearchPrintMark(int printed, QStringList &hits)
     BusyState::instance().begin();
     // Without a column to show, the hits show the key.
     const QString column = shown != m_tableFields.cend() ? shown->name : u"INDEX_"_s;
-    const SqlStatement query = BuildPrintMarkQuery(u"INDEX_, "_s + SqlText::quoteIdentifier(column), printed ? 1 : 2);
-    const QHash<qint64, int> &placeOf = positions();
-    m_cardDatabase->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
-        const auto found = placeOf.constFind(cells.value(0).toLongLong());
-        if (found != placeOf.constEnd())
-            hits.append(hitLine(found.value() + 1, column, cells.value(1).toString()));
-    });
+    appendHits(BuildPrintMarkQuery(u"INDEX_, "_s + SqlText::quoteIdentifier(column), printed ? 1 : 2), column, hits);
     BusyState::instance().end();
     if (hits.isEmpty()) {
         Prompts::show(PromptKind::Error, kNothingFound);

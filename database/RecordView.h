@@ -4,6 +4,7 @@
 // colours, the top row, the saved selection and the filter combos. The record grid page
 // implements it; with none installed there is no grid to fill.
 
+#include "DatabaseRecords.h"
 #include "RecordWindowData.h"
 
 #include <QList>
@@ -18,6 +19,9 @@ public:
 
     // Header rows included: records + 2.
     virtual void setRowCount(int rows) = 0;
+    // The field columns, one per binding, then one hidden column per picture settings
+    // column of the table, in table order.
+    virtual void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) = 0;
     // The window's rows with their colours (nothing: the row keeps its colour).
     virtual void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) = 0;
     virtual void setTopRow(int row) = 0;

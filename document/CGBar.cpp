@@ -35,6 +35,12 @@ constexpr std::array<BarPanelRule, 3> BarPanelRules{{
     {Panel::Overlay, false, 129},
     {Panel::Fluorescent, false, 128},
 }};
+
+// What a file or record holds of the data: no more than its reader takes back.
+QStringView storedData(const QString &data)
+{
+    return QStringView(data).left(_tagGBarProp::MaxDataLength);
+}
 } // namespace
 
 int CGBar::HitTest(int px, int py) const
@@ -47,7 +53,8 @@ int CGBar::HitTest(int px, int py) const
 
 int CGBar::SaveToRecord(std::uint8_t *buffer, int capacity) const
 {
-    const qint64 recordSize = qint64(RecordFixedSize) + 2 * (qint64(data.size()) + postalCode.size());
+    const QStringView stored = storedData(data);
+    const qint64 recordSize = qint64(RecordFixedSize) + 2 * (qint64(stored.size()) + postalCode.size());
     if (recordSize > INT32_MAX)
         return 0;
     if (!buffer)
@@ -64,8 +71,8 @@ int CGBar::SaveToRecord(std::uint8_t *buffer, int capacity) const
     putU16(b + 18, std::uint16_t(option2));
     putI32(b + 20, std::int32_t(barColor));
     putI32(b + 24, fieldId);
-    putI32(b + 28, std::int32_t(data.size()));
-    const int dataBytes = putUtf16z(b + 32, data);
+    putI32(b + 28, std::int32_t(stored.size()));
+    const int dataBytes = putUtf16z(b + 32, stored);
     putUtf16z(b + 32 + dataBytes, postalCode);
     return int(recordSize);
 }
@@ -141,7 +148,7 @@ void CGBar::UpdateFromField(const DesignState &state)
     if (fieldId < 0)
         return;
     if (const CGFld *field = FieldList::find(state, fieldId))
-        data = field->value;
+        setData(field->value);
 }
 
 void CGBar::Serialize(Archive &ar, DesignState &state)
@@ -157,8 +164,9 @@ void CGBar::Serialize(Archive &ar, DesignState &state)
         w.writeI16(option2);
         w.writeU32(barColor);
         w.writeI32(fieldId);
-        w.writeI32(std::int32_t(data.size()));
-        writeUtf16(w, data);
+        const QStringView stored = storedData(data);
+        w.writeI32(std::int32_t(stored.size()));
+        writeUtf16(w, stored);
         writeFixedUtf16(w, postalCode, PostalCodeUnits);
         return;
     }
@@ -192,6 +200,11 @@ void CGBar::CopyProps(const CGBar &source)
 {
     CopyBaseProps(source);
     static_cast<_tagGBarProp &>(*this) = source;
+}
+
+void CGBar::setData(const QString &text)
+{
+    data = text.left(MaxDataLength);
 }
 
 void CGBar::setPostalCode(const QString &code)

@@ -47,6 +47,8 @@ public:
     void CopyProps(const CGBar &source);
 
     void setPostalCode(const QString &code);
+    // Longer data is cut to what a design file or clipboard record can carry back.
+    void setData(const QString &text);
 
     // The bar colour for a panel: grey on black; on overlay and fluorescent the grey
     // cut to black or white, inverted where the document's flag for the panel is 0.

@@ -137,7 +137,9 @@ void CGBase::Serialize(Archive &ar, DesignState &state)
         w.writeI32(height);
         w.writeI32(rotation);
         w.writeU16(lineStyle);
-        w.writeU16(lineWidth);
+        // The reader takes no width from an object without an outline; writing one
+        // would make a reopened design save to other bytes.
+        w.writeU16(lineStyle == LineStyle::None ? 0 : lineWidth);
         w.writeU32(lineColor);
         w.writeI32(fill);
         w.writeU32(fillColor);

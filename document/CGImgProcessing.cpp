@@ -317,8 +317,14 @@ void CGImg::SetImageProperty(int type, int value, int scaleXValue, int scaleYVal
 
 void CGImg::Reprocess()
 {
-    if (raw.isEmpty())
+    if (raw.isEmpty()) {
+        // No bytes, no picture: what is shown goes (an undo back to no picture), and
+        // the changes waiting are taken as values, so none of them lingers to be
+        // applied later over what an undo restored.
+        freePicture();
+        ProcessImage();
         return;
+    }
     if (!m_pending.has(Zoom)) {
         const QPoint scales = ComputeZoomScale(zoomMethod, scaleX, scaleY);
         SetImageProperty(Zoom, zoomMethod, scales.x(), scales.y(), false);
@@ -361,8 +367,9 @@ void CGImg::ProcessImage(const DesignState &state)
     bool changed = false;
 
     if (p.has(Zoom)) {
+        // Without a picture the settings are still taken, for the picture to come.
         if (!redecode())
-            return;
+            freePicture();
         zoomMethod = std::uint8_t(p.zoomMethod);
         const QPoint scales = ComputeZoomScale(p.zoomMethod, p.scaleX, p.scaleY);
         scaleX = scales.x();

@@ -20,6 +20,17 @@ constexpr ObjPropMask TrackGeometryMask{0x3FB, 0, 0, 0};
 constexpr std::uint32_t SidePanelGeometry = ObjPropGroup::SidePanel | ObjPropGroup::Geometry;
 } // namespace
 
+bool CWObj::exchangesContent(const ObjPropMask &mask) const
+{
+    if (dynamic_cast<const CGTxt *>(m_element.get()))
+        return mask.has(1, PropW2::TextData);
+    if (dynamic_cast<const CGImg *>(m_element.get()))
+        return mask.has(1, PropW2::RawLength);
+    if (dynamic_cast<const CGBar *>(m_element.get()))
+        return mask.has(2, PropW3::Data);
+    return false;
+}
+
 const ArchiveClass &CWObj::archiveClass()
 {
     static const ArchiveClass cls{QByteArrayLiteral("CWObj"), 0};
@@ -257,7 +268,9 @@ void CWObj::SwapPropsAndUpdate(CWObj &other, const ObjPropMask &mask, const Desi
     SwapProps(other, mask);
     if (auto *img = dynamic_cast<CGImg *>(m_element.get()))
         img->Reprocess();
-    if (m_element && boundFieldId() != field)
+    // A binding exchanged together with the content it had brings that content back;
+    // rebuilding it from the field's value now would lose it (a photo whose file is gone).
+    if (m_element && boundFieldId() != field && !exchangesContent(mask))
         m_element->UpdateFromField(state);
 }
 

@@ -129,6 +129,8 @@ public:
     int fieldUsageBit() const;
     // Whether an image has a picture, a text its text, a barcode its data.
     bool hasContent() const;
+    // Whether the mask carries the content a bound field gives (text, picture, data).
+    bool exchangesContent(const ObjPropMask &mask) const;
 
     // CGTrackOwner
     CGBase *trackElement() const override { return m_element.get(); }

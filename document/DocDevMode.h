@@ -44,6 +44,7 @@ public:
 
     void clear() { m_bytes.fill(0); }
     const std::uint8_t *data() const { return m_bytes.data(); }
+    std::uint8_t *data() { return m_bytes.data(); }
     QByteArray toByteArray() const;
     // Copies up to Size bytes from the start of bytes; the rest stays as it was.
     void assignPrefix(const QByteArray &bytes);

@@ -10,6 +10,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-image-formats-plugins
+  # SVG pictures and the icon theme the ribbon draws its command icons from
+  qt6-svg-dev libqt6svg6 breeze-icon-theme
   libgl-dev
   # pictures, camera, faces
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev

@@ -1,5 +1,6 @@
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
+#include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 
@@ -10,7 +11,11 @@
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
+#include "printer/SpoolerDevModeSeed.h"
 #include "printer/SdkTables.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignOnlyLifeCycle.h"
+#include "view/ui/DesignWorkspace.h"
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +28,7 @@ int main(int argc, char *argv[])
     // The system's own printers are listed beside the card printers; they never pass
     // the maker's driver check.
     Spooler::instance().setForeignPrinters(SystemPrinters::list());
+    InstallSpoolerDevModeSeeder();
 
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -32,11 +38,21 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
+    // The design workspace; the printer control part is not in this build yet.
+    DesignWorkspace design(nullptr, nullptr, nullptr);
+    parts.designView = &design.view();
+    parts.projects = &design.lifeCycle();
     int exitCode = 0;
     {
         CDApp theApp(parts);
-        if (theApp.InitInstance(QCoreApplication::arguments().mid(1)))
+        // The design file's program side: printer control, the frame and the life cycle.
+        ProgramDesignFileHost designHost(nullptr, parts.projects);
+        ProgramDesignFileHost::install(&designHost);
+        if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
+            designHost.setFrame(theApp.mainFrame());
             exitCode = QApplication::exec();
+        }
+        ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
     Prompts::install(nullptr);

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/common/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,7 +23,7 @@ constexpr int kRecords = 100000;
 constexpr int kFieldColumns = 7; // plus INDEX_, PRTMARK and PRTINFO: ten columns
 
 const char *const kPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
-                                "PRAGMA cache_size = 10000", "PRAGMA locking_mode = EXCLUSIVE"};
+                                "PRAGMA cache_size = 10000", "PRAGMA locking_mode = NORMAL"};
 
 QList<ColumnDefinition> fieldColumns()
 {
@@ -132,30 +134,6 @@ void BM_RawPrepared(benchmark::State &state)
 
 BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// Remembers each benchmark's time per iteration to print the ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // The time of the first run whose name starts with the given name.
-    double time(const std::string &name) const
-    {
-        for (const auto &[runName, seconds] : m_seconds) {
-            if (runName.rfind(name, 0) == 0)
-                return seconds;
-        }
-        return 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 } // namespace
 

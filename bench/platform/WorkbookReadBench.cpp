@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include "bench/common/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -78,28 +80,6 @@ void BM_UnzipAndParseOnly(benchmark::State &state)
 
 BENCHMARK(BM_ReadCellByCell)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_UnzipAndParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// Remembers each benchmark's time per iteration to print the ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double time(const std::string &name) const
-    {
-        for (const auto &[runName, seconds] : m_seconds)
-            if (runName.rfind(name, 0) == 0)
-                return seconds;
-        return 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 } // namespace
 

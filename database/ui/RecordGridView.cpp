@@ -55,20 +55,23 @@ void RecordGridView::InitGridHeader()
     applyColumnLook();
 }
 
-void RecordGridView::ShowBindingInGrid()
+void RecordGridView::ShowBindingInGrid(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns)
 {
     QList<RecordGridColumn> columns = m_model.columns().mid(0, 3);
-    for (const BindingEntry &binding : std::as_const(m_db.m_bindings)) {
+    for (const BindingEntry &binding : bindings) {
         const int width = binding.columnWidth > 0 ? binding.columnWidth * 20 : kDefaultColumnTwips;
         columns.append({binding.designField, binding.tableField, binding.tableField + sortMark(binding.sortState),
                         binding.kind, false, width});
     }
-    for (const TableFieldEntry &field : std::as_const(m_db.m_tableFields)) {
-        if (field.name.contains(QStringLiteral("_CONFIG")))
-            columns.append({field.name, field.name, field.name, 10, true, kDefaultColumnTwips});
-    }
+    for (const QString &name : hiddenColumns)
+        columns.append({name, name, name, 10, true, kDefaultColumnTwips});
     m_model.setColumns(columns);
     applyColumnLook();
+}
+
+void RecordGridView::setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns)
+{
+    ShowBindingInGrid(bindings, hiddenColumns);
 }
 
 void RecordGridView::applyColumnLook()
@@ -85,12 +88,13 @@ void RecordGridView::applyColumnLook()
 void RecordGridView::setRowCount(int rows)
 {
     if (m_db.m_bindings.isEmpty()) {
+        // No binding: the header rows and the three fixed columns only.
+        ShowBindingInGrid({}, {});
         m_model.setRecords({}, RecordGridModel::kHeaderRows);
         return;
     }
     connect(&m_db.thumbnails(), &RecordThumbnails::thumbnailReady, &m_model, &RecordGridModel::pictureArrived,
             Qt::UniqueConnection);
-    ShowBindingInGrid();
     m_model.setRecords(m_db.indexSnapshot(), rows);
 }
 

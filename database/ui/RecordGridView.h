@@ -26,6 +26,7 @@ public:
 
     // RecordView (grid side)
     void setRowCount(int rows) override;
+    void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) override;
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) override;
     void setTopRow(int row) override;
     // Keeps the selected rows; the current row is the manager's m_currentRow.
@@ -35,8 +36,8 @@ public:
     // The fixed part as the empty grid shows it: 2 header rows, "VDZ"/"DB", PRTMARK and
     // PRTINFO hidden, heights, widths and alignment.
     void InitGridHeader();
-    // The columns of the binding table and the table's _CONFIG columns.
-    void ShowBindingInGrid();
+    // One column per binding, then the hidden columns (the table's _CONFIG columns).
+    void ShowBindingInGrid(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns);
     // True when every record row is selected (and there is one).
     bool allRowsSelected() const;
 

@@ -88,13 +88,16 @@ void buildLinear(const BarcodeRequest &request, BarcodeType type, int rotation, 
     const bool fit = request.flags & BarcodeFlag::FitToFrame;
     const bool showText = request.flags & BarcodeFlag::ShowText;
     const int group = GetBarcodeGroupByTag(request.tag);
+    const bool horizontal = rotation == 0 || rotation == 180;
     int size = request.size;
-    if (fit && group == 0) {
-        const bool horizontal = rotation == 0 || rotation == 180;
+    if (fit && group == 0)
         size = LinearLayout::fitSize(*code, horizontal ? request.frame.width() : request.frame.height(), showText);
-    }
     const LinearGeometry geometry = LinearLayout::layout(*code, size, fit, code39RatioOf(type));
     const int band = showText ? BarcodeBuilder::textBandHeight(size, request.printer) : 0;
+    // A frame the text band fills leaves no room for bars: text alone would read as a
+    // symbol that no scanner can find, so nothing is drawn.
+    if (band > 0 && (horizontal ? request.frame.height() : request.frame.width()) <= band)
+        return;
     LinearLayout::place(geometry, request.frame, rotation, band, drawing);
     // The frame only grows with the symbol when fitting; otherwise the symbol may stick out.
     if (!fit)

@@ -8,6 +8,7 @@
 namespace {
 
 namespace Value {
+constexpr int Shift = 98;
 constexpr int ShiftToC = 99;
 constexpr int ShiftToB = 100;
 constexpr int ShiftToA = 101;
@@ -150,9 +151,15 @@ Result<LinearCode> code128(const QString &data, char set)
             if (c.unicode() < 32 || c.unicode() >= 128)
                 return Result<LinearCode>::failure(QStringLiteral("Code 128 has no symbol for U+%1")
                                                        .arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            // Set A's values from 64 up are control characters: "`", "{" to "~" and DEL
+            // go out as their set B value behind a Shift, so the bars carry what was typed.
+            if (codeSet == CodeSet::A && valueIn(CodeSet::A, c) < 0)
+                values.append(Value::Shift);
             values.append(c.unicode() - 32);
             cells.append(TextCell{int(values.size()), 0, 1});
         }
+        if (values.size() + 1 > MaxTextLength)
+            return Result<LinearCode>::failure(QStringLiteral("Code 128 data empty or too long"));
         code = assemble(start, values);
         // The text ends with the check character.
         code.text = text + QChar(code.chars[code.chars.size() - 2].value + 32);

@@ -134,25 +134,52 @@ bool readFieldList(Archive &ar, DesignState &state)
     return r.ok();
 }
 
-// Takes the deleted objects out of the layer lists.
-void purgeDeleted(DesignState &state, PurgedObjectKeeper *keeper)
+// A deleted object the undo history still refers to, out of its list while the lists
+// are written.
+struct SetAside {
+    OwnedPtr<CWObj> obj;
+    int side;
+    int layer;
+    std::size_t index; // in the list without the destroyed objects
+};
+
+// Takes the deleted objects out of the layer lists: destroyed, unless the keeper's
+// steps refer to them.
+std::vector<SetAside> purgeDeleted(DesignState &state, const PurgedObjectKeeper *keeper)
 {
+    std::vector<SetAside> kept;
     for (int side = 0; side < CardSide::Count; ++side) {
         for (int layer = 0; layer < CardLayer::Count; ++layer) {
             CardObjectList &list = state.LayerObjectLists[std::size_t(side)][std::size_t(layer)];
-            for (std::size_t i = 0; i < list.size();) {
+            CardObjectList remaining;
+            // Where the object stands once the destroyed ones are gone.
+            std::size_t position = 0;
+            for (std::size_t i = 0; i < list.size(); ++i) {
                 if (!list[i] || !list[i]->isDeleted()) {
-                    ++i;
+                    remaining.push_back(std::move(list[i]));
+                    ++position;
                     continue;
                 }
-                OwnedPtr<CWObj> obj = std::move(list[i]);
-                list.erase(list.begin() + std::ptrdiff_t(i));
                 auto &sel = state.SelectionList;
-                sel.erase(std::remove(sel.begin(), sel.end(), obj.get()), sel.end());
-                if (keeper)
-                    keeper->TakePurgedObject(std::move(obj), side, layer, int(i));
+                sel.erase(std::remove(sel.begin(), sel.end(), list[i].get()), sel.end());
+                if (keeper && keeper->KeepsObject(*list[i]))
+                    kept.push_back(SetAside{std::move(list[i]), side, layer, position++});
             }
+            list = std::move(remaining);
         }
+    }
+    return kept;
+}
+
+// Puts the set-aside objects back where they stood, so undo finds every list as its
+// steps left it (positions and layer orders included).
+void restoreSetAside(DesignState &state, std::vector<SetAside> kept)
+{
+    // In list order: each one goes back in front of the objects that followed it.
+    for (SetAside &k : kept) {
+        CardObjectList &list = state.LayerObjectLists[std::size_t(k.side)][std::size_t(k.layer)];
+        const std::size_t at = std::min(k.index, list.size());
+        list.insert(list.begin() + std::ptrdiff_t(at), std::move(k.obj));
     }
 }
 
@@ -210,7 +237,7 @@ QByteArray write(DesignState &state, DesignFileHost &host, PurgedObjectKeeper *k
     DocTempFiles::DeleteDocTempFiles();
 
     MagTracks::ValidateMagTracks(state);
-    purgeDeleted(state, keeper);
+    std::vector<SetAside> setAside = purgeDeleted(state, keeper);
     // The printer block carries the magnetic settings: they go in before it is written.
     host.setMagSettingsToDocDev(state.DocDevModeRecord);
 
@@ -256,6 +283,7 @@ QByteArray write(DesignState &state, DesignFileHost &host, PurgedObjectKeeper *k
             }
         }
     }
+    restoreSetAside(state, std::move(setAside));
 
     Utils::WriteLog(Tag, u"[DOC >>>]: field");
     w.writeCount(std::uint32_t(state.FieldList.size()));

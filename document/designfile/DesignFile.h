@@ -60,8 +60,9 @@ bool askOperatorAboutNewerVersion(ArchiveVersion version);
 // flags, the laser design flag, the font unit and the two options.
 void seedFrom(const DesignState &from, DesignState &fresh);
 
-// Writes the design. Deleted objects leave the lists first (to the keeper when given,
-// else destroyed); inconsistent enabled tracks are repaired; the card database's
+// Writes the design. Deleted objects are left out of the file; those the keeper's undo
+// steps refer to stay in their lists where they stood, the others are destroyed;
+// inconsistent enabled tracks are repaired; the card database's
 // magnetic settings go into the printer record before it is written.
 QByteArray write(DesignState &state, DesignFileHost &host, PurgedObjectKeeper *keeper = nullptr);
 

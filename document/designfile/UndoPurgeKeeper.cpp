@@ -3,9 +3,9 @@
 #include "document/CWObj.h"
 #include "document/editing/CUndo.h"
 
-void UndoPurgeKeeper::TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index)
+bool UndoPurgeKeeper::KeepsObject(const CWObj &obj) const
 {
-    m_undo.TakePurgedObject(std::move(obj), side, layer, index);
+    return m_undo.RefersTo(&obj);
 }
 
 void UndoPurgeKeeper::ClearUndo()

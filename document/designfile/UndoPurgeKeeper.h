@@ -1,6 +1,7 @@
 #pragma once
 
-// Hands the objects a save drops, and the clearing of the history, to the undo manager.
+// Asks the undo manager which deleted objects a save keeps, and hands it the clearing
+// of the history.
 
 #include "PurgedObjectKeeper.h"
 
@@ -11,7 +12,7 @@ class UndoPurgeKeeper : public PurgedObjectKeeper
 public:
     explicit UndoPurgeKeeper(CUndo &undo) : m_undo(undo) {}
 
-    void TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index) override;
+    bool KeepsObject(const CWObj &obj) const override;
     void ClearUndo() override;
 
 private:

@@ -35,6 +35,24 @@ Place locate(const DesignState &design, const CWObj *obj)
     return {};
 }
 
+// What loading a picture changes beside its bytes.
+constexpr ObjPropMask PictureSizeAndScales{0, PropW2::PixelWidth | PropW2::PixelHeight | PropW2::ScaleX | PropW2::ScaleY, 0, 0};
+constexpr ObjPropMask PictureName{0, PropW2::FileNameLength | PropW2::FileName, 0, 0};
+constexpr ObjPropMask PictureZoomAndPlacement{0,
+                                              PropW2::ZoomMethod | PropW2::ScaleX | PropW2::ScaleY | PropW2::ImageHAlign
+                                                  | PropW2::ImageVAlign | PropW2::OffsetX | PropW2::OffsetY,
+                                              0, 0};
+
+// The object after obj in its layer list; null when it is the last or in no list.
+CWObj *followerOf(const DesignState &design, const CWObj *obj)
+{
+    const Place at = locate(design, obj);
+    if (!at.found())
+        return nullptr;
+    const CardObjectList &list = design.LayerObjectLists[size_t(at.side)][size_t(at.layer)];
+    return size_t(at.index) + 1 < list.size() ? list[size_t(at.index) + 1].get() : nullptr;
+}
+
 bool isBackgroundImage(const CWObj *obj)
 {
     auto *img = obj ? dynamic_cast<const CGImg *>(obj->element()) : nullptr;
@@ -106,8 +124,16 @@ int CUndo::SaveUndo(int newStep, int code, CWObj *obj, const std::vector<CWObj *
         && !step->hasSavedColor())
         step->setSavedColor(value);
 
-    if (obj)
-        step->SaveItem(step->itemFor(obj), obj, code, *m_host);
+    if (obj) {
+        _tagUndoItem &item = step->itemFor(obj);
+        // Where a panel move takes the object from: undo puts it back there.
+        if (code == UndoTypeCode::PanelMove && step->code() == UndoTypeCode::PanelMove && !item.object)
+            item.listFollower = followerOf(state(), obj);
+        step->SaveItem(item, obj, code, *m_host);
+        // The removed background image goes to the step, not to the view to destroy.
+        if (code == UndoTypeCode::BackgroundImageRemove && step->code() == UndoTypeCode::BackgroundImageRemove)
+            detachBackground(item);
+    }
     if (selection)
         step->snapshot().insert(step->snapshot().end(), selection->begin(), selection->end());
     return 1;
@@ -149,6 +175,14 @@ int CUndo::UndoRedo(int direction)
     return 1;
 }
 
+void CUndo::DropNewestStep()
+{
+    if (m_grouping || m_undo.empty())
+        return;
+    m_undo.pop_back();
+    dropUnreferenced();
+}
+
 void CUndo::ClearUndo()
 {
     // The redo steps go as well: nothing can reach them any more, and they refer to
@@ -157,13 +191,6 @@ void CUndo::ClearUndo()
     m_redo.clear();
     m_kept.clear();
     m_state = UndoOnly;
-}
-
-void CUndo::TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index)
-{
-    if (!obj || !RefersTo(obj.get()))
-        return;
-    m_kept.push_back(Kept{std::move(obj), side, layer, index});
 }
 
 bool CUndo::RefersTo(const CWObj *obj) const
@@ -210,7 +237,6 @@ void CUndo::moveStep(CUndoData &step)
             if (!item.object)
                 continue;
             item.object->setDeleted(false);
-            returnToList(item.object);
             m_host->addToSelection(item.object, true);
         }
         step.setCode(UndoTypeCode::Create);
@@ -245,8 +271,19 @@ void CUndo::swapObjects(CUndoData &step)
     for (_tagUndoItem &item : step.items()) {
         if (!item.object || !item.copy)
             continue;
+        // A picture goes back with the pixel size and scales its loading worked out
+        // (without a picture nothing works them out again), and a new picture with the
+        // name and path it was loaded from.
+        ObjPropMask mask = item.mask;
+        if (mask.has(1, PropW2::RawLength))
+            mask |= PictureSizeAndScales;
+        if (step.code() == UndoTypeCode::ImageNewPicture && mask.has(1, PropW2::RawLength))
+            mask |= PictureName;
+        // Portrait fitting sets its own zoom and placement: they go with the switch.
+        if (step.code() == UndoTypeCode::ImagePortrait && mask.has(1, PropW2::FindPortrait))
+            mask |= PictureZoomAndPlacement;
         // Images are processed again by the exchange itself.
-        item.object->SwapPropsAndUpdate(*item.copy, item.mask, state());
+        item.object->SwapPropsAndUpdate(*item.copy, mask, state());
         item.object->track().UpdateHandles();
     }
     reselectSnapshot(step, true);
@@ -265,9 +302,18 @@ void CUndo::movePanels(CUndoData &step)
             continue;
         auto &lists = design.LayerObjectLists[size_t(at.side)];
         CardObjectList &old = lists[size_t(at.layer)];
+        CWObj *leftFollower = size_t(at.index) + 1 < old.size() ? old[size_t(at.index) + 1].get() : nullptr;
         OwnedPtr<CWObj> owned = std::move(old[size_t(at.index)]);
         old.erase(old.begin() + at.index);
-        lists[size_t(layer)].push_back(std::move(owned));
+        // Back in front of the object it stood before (stacking order kept); the place
+        // it leaves is where the next move of the step takes it. Found by identity: a
+        // save may have dropped deleted objects around it.
+        CardObjectList &to = lists[size_t(layer)];
+        auto before = std::find_if(to.begin(), to.end(), [&item](const auto &o) {
+            return item.listFollower && o.get() == item.listFollower;
+        });
+        to.insert(before, std::move(owned));
+        item.listFollower = leftFollower;
     }
 }
 
@@ -314,11 +360,18 @@ void CUndo::removeBackground(CUndoData &step)
     if (step.items().empty() || !step.items().front().object)
         return;
     _tagUndoItem &item = step.items().front();
-    DesignState &design = state();
     if (m_host->isBackgroundMode(step.side())) {
         m_host->setBackgroundMode(step.side(), false);
         clearSelection();
     }
+    detachBackground(item);
+}
+
+void CUndo::detachBackground(_tagUndoItem &item)
+{
+    if (!item.object || item.detached)
+        return;
+    DesignState &design = state();
     for (SideBackground &bg : design.BackgroundObjectLists) {
         auto it = std::find_if(bg.objects.begin(), bg.objects.end(),
                                [&item](const auto &o) { return o.get() == item.object; });
@@ -377,46 +430,22 @@ void CUndo::restoreBackground(CUndoData &step)
     bg.objects.push_back(std::move(obj));
     bg.current = placed;
     for (auto &o : old)
-        TakePurgedObject(std::move(o), side, -1, 0);
-
-    if (item.object != placed) {
-        // Steps that knew the object the view destroyed now know the new one.
-        if (item.object)
-            replaceEverywhere(item.object, placed);
-        item.object = placed;
-    }
+        keepWhileReferred(std::move(o));
+    // The step knows the object it put back (made again from the copy when it held
+    // none). Other steps are never searched for an old address: it may by now belong
+    // to another object.
+    item.object = placed;
     m_host->setBackgroundVisible(side, true);
 }
 
-void CUndo::returnToList(CWObj *obj)
+void CUndo::keepWhileReferred(OwnedPtr<CWObj> obj)
 {
-    auto it = std::find_if(m_kept.begin(), m_kept.end(), [obj](const Kept &k) { return k.obj.get() == obj; });
-    if (it == m_kept.end())
-        return;
-    DesignState &design = state();
-    if (it->layer < 0) {
-        // A background image: it cannot come back as an ordinary object.
-        return;
-    }
-    const CGBase *e = obj->element();
-    const int side = e && e->side < CardSide::Count ? e->side : clampSide(it->side);
-    const int layer = e ? CardLayer::forPanel(e->panel) : it->layer;
-    CardObjectList &list = design.LayerObjectLists[size_t(side)][size_t(layer)];
-    const size_t at = std::min(size_t(std::max(it->index, 0)), list.size());
-    list.insert(list.begin() + std::ptrdiff_t(at), std::move(it->obj));
-    m_kept.erase(it);
-}
-
-void CUndo::replaceEverywhere(const CWObj *from, CWObj *to)
-{
-    for (auto &s : m_undo)
-        s->replaceReferences(from, to);
-    for (auto &s : m_redo)
-        s->replaceReferences(from, to);
+    if (obj && RefersTo(obj.get()))
+        m_kept.push_back(std::move(obj));
 }
 
 void CUndo::dropUnreferenced()
 {
-    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [this](const Kept &k) { return !RefersTo(k.obj.get()); }),
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [this](const OwnedPtr<CWObj> &k) { return !RefersTo(k.get()); }),
                  m_kept.end());
 }

@@ -5,9 +5,10 @@
 // the recorded properties with their copies. One instance serves the program; tests
 // make their own over their own design and host.
 //
-// Objects that leave the design while steps still refer to them (deleted objects
-// dropped when the design is saved, a background image whose addition was undone)
-// are kept here, and go back to their list when a step brings them back.
+// Deleted objects stay in their lists, where they stood, while a step refers to them
+// (a save leaves them there, unwritten). The one object a step takes out of the design,
+// a background image whose removal or addition it records, belongs to that step until
+// the step puts it back, so no step ever holds the address of a destroyed object.
 
 #include "CUndoData.h"
 
@@ -49,6 +50,9 @@ public:
     void SaveSelection(int code);
     // Moves the newest step of one list to the other; 0 when that list is empty.
     int UndoRedo(int direction);
+    // Drops the newest step (a gesture that changed nothing), unless steps are being
+    // grouped or there is none.
+    void DropNewestStep();
     // Forgets every step (a new or opened design).
     void ClearUndo();
 
@@ -60,24 +64,15 @@ public:
     void setGrouping(bool on) { m_grouping = on; }
     bool grouping() const { return m_grouping; }
 
-    // Takes an object the design drops from [side][layer] at index (a deleted object
-    // left out of a saved file): kept while a step refers to it, destroyed otherwise.
-    void TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index);
+    // Whether a step refers to the object (a save keeps such deleted objects).
     bool RefersTo(const CWObj *obj) const;
-    // Objects kept for the steps and not in any list of the design.
+    // Background images replaced on their side and kept for the steps that know them.
     int keptObjectCount() const { return int(m_kept.size()); }
 
     const StepList &undoList() const { return m_undo; }
     const StepList &redoList() const { return m_redo; }
 
 private:
-    struct Kept {
-        OwnedPtr<CWObj> obj;
-        int side;
-        int layer;
-        int index;
-    };
-
     DesignState &state() const;
     void clearSelection();
     void reselectSnapshot(const CUndoData &step, bool skipBackground);
@@ -88,8 +83,8 @@ private:
     void swapBackgroundColor(CUndoData &step);
     void removeBackground(CUndoData &step);
     void restoreBackground(CUndoData &step);
-    void returnToList(CWObj *obj);
-    void replaceEverywhere(const CWObj *from, CWObj *to);
+    void detachBackground(_tagUndoItem &item);
+    void keepWhileReferred(OwnedPtr<CWObj> obj);
     void dropUnreferenced();
 
     DesignState *m_design = nullptr;
@@ -98,5 +93,5 @@ private:
     StepList m_redo;
     int m_state = UndoOnly;
     bool m_grouping = false;
-    std::vector<Kept> m_kept;
+    std::vector<OwnedPtr<CWObj>> m_kept;
 };

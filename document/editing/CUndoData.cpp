@@ -110,7 +110,7 @@ bool CUndoData::refersTo(const CWObj *obj) const
     if (std::find(m_snapshot.begin(), m_snapshot.end(), obj) != m_snapshot.end())
         return true;
     for (const _tagUndoItem &item : m_items) {
-        if (item.object == obj)
+        if (item.object == obj || item.listFollower == obj)
             return true;
     }
     for (const auto &list : m_savedLayers) {
@@ -118,15 +118,4 @@ bool CUndoData::refersTo(const CWObj *obj) const
             return true;
     }
     return false;
-}
-
-void CUndoData::replaceReferences(const CWObj *from, CWObj *to)
-{
-    std::replace(m_snapshot.begin(), m_snapshot.end(), const_cast<CWObj *>(from), to);
-    for (_tagUndoItem &item : m_items) {
-        if (item.object == from)
-            item.object = to;
-    }
-    for (auto &list : m_savedLayers)
-        std::replace(list.begin(), list.end(), const_cast<CWObj *>(from), to);
 }

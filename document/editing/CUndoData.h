@@ -22,9 +22,13 @@ struct _tagUndoItem {
     CWObj *object = nullptr;
     ObjPropMask mask;
     OwnedPtr<CWObj> copy = makeOwned<CWObj>(nullptr);
-    // A background image the step took off its side (its addition undone): the step
-    // keeps it alive, since newer steps may still refer to it, until redo puts it back.
+    // A background image the step took off its side (its removal recorded, or its
+    // addition undone): the step keeps it alive, since other steps may still refer to
+    // it, until undo or redo puts it back.
     OwnedPtr<CWObj> detached = makeOwned<CWObj>(nullptr);
+    // Panel moves: the object that followed this one in the layer list it is not in
+    // now (none: it was the last). The step refers to it, so a save keeps it.
+    CWObj *listFollower = nullptr;
 };
 
 class CUndoData
@@ -61,7 +65,6 @@ public:
     void setSavedColor(COLORREF color);
 
     bool refersTo(const CWObj *obj) const;
-    void replaceReferences(const CWObj *from, CWObj *to);
 
 private:
     int m_code;

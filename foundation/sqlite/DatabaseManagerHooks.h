@@ -48,7 +48,7 @@ public:
     // clear its loading flag.
     virtual void loadAborted() = 0;
 
-    // The card table's columns, in order; at most 100 entries, ending at the first
+    // The card table's columns, in order, ending at the first
     // empty name.
     virtual QList<TableColumnEntry> tableColumnList() = 0;
 

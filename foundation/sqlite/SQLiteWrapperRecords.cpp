@@ -29,10 +29,12 @@ namespace {
 const QString kEmpty;
 
 // Connection settings for bulk writes. The rollback journal stays: a failed import or
-// rebuild must roll back, and a crash must not leave a damaged card database.
+// rebuild must roll back, and a crash must not leave a damaged card database. The
+// locking stays normal: an exclusive lock would shut the other connections out after
+// the first write.
 constexpr const char *kBulkWritePragmas[5] = {
     "PRAGMA synchronous = OFF",   "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
-    "PRAGMA cache_size = 10000", "PRAGMA locking_mode = EXCLUSIVE",
+    "PRAGMA cache_size = 10000", "PRAGMA locking_mode = NORMAL",
 };
 
 QString q(const QString &name)

@@ -10,6 +10,8 @@
 
 #include "foundation/ProgramLog.h"
 
+#include <QHash>
+
 using namespace SqliteSupport;
 
 namespace {
@@ -227,13 +229,24 @@ bool SQLiteWrapper::DropColumn(const QString &name)
     const QString current = tableName();
     const QString temporary = QStringLiteral("%1_%2_tbl").arg(current, QStringLiteral("tmp"));
 
-    // The kept columns: the fixed three, then every listed field but the dropped one.
+    // The kept columns: the fixed three, then every listed field but the dropped one,
+    // each with the type the table declares (VARCHAR(50) stays VARCHAR(50)); a listed
+    // column the table lacks takes the type of its kind.
+    QHash<QString, QString> declared;
+    if (const auto existing = readColumnList()) {
+        for (const RecordColumn &column : *existing)
+            declared.insert(column.name, column.declaredType);
+    }
     QList<ColumnDefinition> columns = cardTableFixedColumns();
-    for (qsizetype i = 0; i < listed.size() && i < 100 && !listed.at(i).name.isEmpty(); ++i) {
+    for (qsizetype i = 0; i < listed.size() && !listed.at(i).name.isEmpty(); ++i) {
         const TableColumnEntry &entry = listed.at(i);
         if (isFixedColumn(entry.name) || entry.name == name)
             continue;
-        columns.append({entry.name, entry.kind == TableColumnEntry::Text ? QStringLiteral("TEXT") : QStringLiteral("BLOB")});
+        const QString type = declared.value(entry.name);
+        const bool keepType = !type.isEmpty() && SqlText::isPlainColumnType(type);
+        columns.append({entry.name, keepType ? type
+                                    : entry.kind == TableColumnEntry::Text ? QStringLiteral("TEXT")
+                                                                           : QStringLiteral("BLOB")});
     }
     QStringList names;
     for (const ColumnDefinition &column : std::as_const(columns))

@@ -4,6 +4,8 @@
 // the two SDK libraries exchange with the program. Texts in the records are UTF-16
 // (char16_t), cut at their field's size and zero-filled.
 
+#include "platform/win/DevModeW.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -139,11 +141,11 @@ constexpr int32_t kVantaSize = 13216;
 constexpr int32_t kVanta31Size = 13760; // also VANTA32
 constexpr int32_t kVanta71Size = 13196;
 constexpr int32_t kVanta60Size = 25720;
-constexpr int32_t kDevModeSize = 220;
-constexpr size_t kDeviceNameOffset = 0; // char16_t[32]
-constexpr size_t kDevModeSizeOffset = 68; // uint16
-constexpr size_t kDriverExtraOffset = 70; // uint16
-constexpr size_t kOrientationOffset = 76; // int16
+constexpr int32_t kDevModeSize = sizeof(DEVMODEW);
+constexpr size_t kDeviceNameOffset = offsetof(DEVMODEW, dmDeviceName);
+constexpr size_t kDevModeSizeOffset = offsetof(DEVMODEW, dmSize);
+constexpr size_t kDriverExtraOffset = offsetof(DEVMODEW, dmDriverExtra);
+constexpr size_t kOrientationOffset = offsetof(DEVMODEW, dmOrientation);
 constexpr size_t kVantaRibbonOffset = 9080;
 constexpr size_t kVanta31RibbonOffset = 5072; // also VANTA32
 constexpr size_t kVanta71RibbonOffset = 4508;

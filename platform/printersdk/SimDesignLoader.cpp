@@ -5,18 +5,22 @@
 #include "document/DesignState.h"
 #include "document/designfile/DesignFile.h"
 #include "document/designfile/DesignFileHost.h"
+#include "printer/settings/PrinterSetupBuilds.h"
 
 #include <QFile>
 
 namespace {
 
-// The reader asks the host only about old printer blocks and the driver check. The
-// library has no printer control of its own: an old block stays as stored, and no
-// driver answers the check.
+// The reader asks the host only about old printer blocks and the driver check. Old
+// blocks are converted by the program's own conversions; the library reaches no
+// printer driver, so none answers the check (a VANTA-60 is known by its name).
 class QuietDesignFileHost : public DesignFileHost
 {
 public:
-    void convertPrinterSetup(PrinterSetupConverter, const QByteArray &, DocDevMode &) override {}
+    void convertPrinterSetup(PrinterSetupConverter which, const QByteArray &oldData, DocDevMode &record) override
+    {
+        ConvertPrinterSetup(which, oldData, record);
+    }
     int verifyDriver(const QString &) override { return 0; }
     void setDocDev(const DocDevMode &) override {}
     void applySdkConfig42(int) override {}

@@ -62,6 +62,7 @@ struct SimDevice
     bool printPulse = false;  // the next status read shows the printer printing
     bool printedOnce = false;
     QByteArray settings;      // printer settings record, made on first read
+    bool settingsSetThroughSdk = false; // then the SDK's copy wins over the stored DEVMODE
     int32_t lastJobNumber = 0;
     int32_t recentlyFinished = 0;
     int preemptionHolder = 0; // session handle holding the preemption, 0 = free

@@ -3,6 +3,7 @@
 #include "platform/win/IniFile.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -207,6 +208,19 @@ QString fileName()
     return QStringLiteral("PrinterSim.ini");
 }
 
+QString defaultDevModeStore()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/spooler");
+}
+
+QString devModeFileName(const QString &section)
+{
+    QString name;
+    for (QChar c : section)
+        name += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'_' ? c : QChar(u'_');
+    return QStringLiteral("printer_") + name + QStringLiteral(".devmode");
+}
+
 QString deviceNameFor(const QString &printerName, const QString &connection)
 {
     if (connection.isEmpty())
@@ -223,6 +237,7 @@ SimSetup read(const QString &path)
         return setup;
     }
     setup.journalPath = value(file, kSimulatorSection, QStringLiteral("Journal"));
+    setup.devModeStore = value(file, kSimulatorSection, QStringLiteral("DevModeStore"));
     setup.faults = faultList(value(file, kSimulatorSection, QStringLiteral("Faults")),
                              QStringLiteral("[Simulator]"), setup.warnings);
     for (const QString &section : file.sectionNames()) {

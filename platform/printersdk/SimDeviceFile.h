@@ -5,6 +5,9 @@
 //   [Simulator]
 //   Journal=<path>             journal file; empty: printersdk_journal.log in the log folder
 //   Faults=<export>:<code>,... every call of the export answers with the code
+//   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
+//                              "spooler" in the user's data folder); the SDK's printer
+//                              settings come from there
 //   [<any other section>]      one printer per section, in file order
 //   PrinterName=Corvel VANTA-31 Card Printer
 //   Model=VANTA-31             a model name of the SDK's model table
@@ -41,6 +44,7 @@
 struct SimSetup
 {
     QString journalPath;
+    QString devModeStore;
     QHash<QString, int32_t> faults;
     QList<SimDevice> devices;
     QStringList warnings;
@@ -52,6 +56,11 @@ namespace SimDeviceFile {
 QString fileName();
 // A missing or unreadable file gives no devices and a warning.
 SimSetup read(const QString &path);
+// The folder of the stored DEVMODEs when the device file names none.
+QString defaultDevModeStore();
+// The stored DEVMODE's file name of a device-file section: one path component made of
+// the section's plain characters, never the printer's name.
+QString devModeFileName(const QString &section);
 // The SDK device name of a printer on a connection.
 QString deviceNameFor(const QString &printerName, const QString &connection);
 

@@ -4,6 +4,8 @@
 #include "SimDeviceFile.h"
 #include "foundation/Places.h"
 
+#include <QFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringView>
@@ -14,6 +16,9 @@
 #include <cstring>
 
 namespace {
+
+// The driver's own private data between the public part and the settings block.
+constexpr qsizetype kDriverHeaderSize = 564;
 
 // What the simulated printers show in their first status word.
 struct SimFamilyBits
@@ -99,6 +104,7 @@ void SimEngine::ensureLoaded()
     SimSetup setup = SimDeviceFile::read(m_deviceFilePath);
     m_warnings = setup.warnings;
     m_faults = setup.faults;
+    m_devModeStore = setup.devModeStore.isEmpty() ? SimDeviceFile::defaultDevModeStore() : setup.devModeStore;
     for (SimDevice &device : setup.devices) {
         if (device.model->library == m_library)
             m_devices.append(std::move(device));
@@ -370,8 +376,32 @@ SdkResult SimEngine::selectModule(const char *exportName, SdkHandle handle, int 
                });
 }
 
+QByteArray SimEngine::storedSettings(const SimDevice &device) const
+{
+    QFile file(QDir(m_devModeStore).filePath(SimDeviceFile::devModeFileName(device.section)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray devMode = file.readAll();
+    const SdkFamilyLayout &layout = SdkModels::layout(device.model->family);
+    const qsizetype blockSize = layout.settingsSize - SdkSettings::kDevModeSize;
+    if (device.model->family == SdkFamily::Vanta71) {
+        // The VANTA-71's record leaves out the driver's own 564 bytes.
+        if (devMode.size() != SdkSettings::kDevModeSize + kDriverHeaderSize + blockSize)
+            return {};
+        return devMode.left(SdkSettings::kDevModeSize) + devMode.right(blockSize);
+    }
+    return devMode.size() == layout.settingsSize ? devMode : QByteArray();
+}
+
 QByteArray &SimEngine::settingsOf(SimDevice &device)
 {
+    // Until the SDK itself is given settings, the driver's stored DEVMODE is the record:
+    // what the driver set-up wrote is what a print reads.
+    if (!device.settingsSetThroughSdk) {
+        const QByteArray stored = storedSettings(device);
+        if (!stored.isEmpty())
+            device.settings = stored;
+    }
     if (device.settings.isEmpty()) {
         const SdkFamilyLayout &layout = SdkModels::layout(device.model->family);
         QByteArray record(layout.settingsSize, '\0');
@@ -416,6 +446,7 @@ SdkResult SimEngine::setSettings(const char *exportName, SdkHandle handle, const
                    if (size != settings.size())
                        return SdkCode::InvalidParam;
                    settings = QByteArray(static_cast<const char *>(record), size);
+                   device->settingsSetThroughSdk = true;
                    return SdkCode::Success;
                });
 }

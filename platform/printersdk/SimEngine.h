@@ -152,6 +152,9 @@ private:
     SimDevice *findDevice(const char16_t *name);
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
     QByteArray &settingsOf(SimDevice &device);
+    // The settings record made from the spooler's stored DEVMODE of the printer; empty
+    // when none is stored or it has not the family's size.
+    QByteArray storedSettings(const SimDevice &device) const;
 
     const SdkLibrary m_library;
     const QString m_deviceFilePath;
@@ -160,6 +163,7 @@ private:
     QList<SimDevice> m_devices;
     QHash<QString, int32_t> m_faults;
     QStringList m_warnings;
+    QString m_devModeStore;
     QHash<SdkHandle, Session> m_sessions;
     SdkHandle m_nextHandle = 0x100;
     SimJournal m_journal;

@@ -30,16 +30,6 @@ int familyBlockSize(SdkFamily family)
     }
 }
 
-// One path component made of the section's plain characters: a section name never
-// reaches the file system as it stands.
-QString storeNameOf(const QString &section)
-{
-    QString name;
-    for (QChar c : section)
-        name += (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'_' ? c : QChar(u'_');
-    return QStringLiteral("printer_") + name;
-}
-
 SpoolerPrinter fromSimDevice(const SimDevice &device)
 {
     SpoolerPrinter printer;
@@ -65,7 +55,7 @@ SpoolerPrinter fromSimDevice(const SimDevice &device)
     printer.escape = device.escape == SimEscape::Right   ? SpoolerPrinter::Escape::Right
                      : device.escape == SimEscape::Wrong ? SpoolerPrinter::Escape::Wrong
                                                          : SpoolerPrinter::Escape::None;
-    printer.storeName = storeNameOf(device.section);
+    printer.storeName = SimDeviceFile::devModeFileName(device.section);
     return printer;
 }
 
@@ -86,9 +76,8 @@ Spooler &Spooler::instance()
 
 Spooler::Config Spooler::defaultConfig()
 {
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    return {Places::join(Places::programFolder(), SimDeviceFile::fileName()),
-            Places::join(dataFolder, QStringLiteral("spooler")), Places::programFolder()};
+    return {Places::join(Places::programFolder(), SimDeviceFile::fileName()), SimDeviceFile::defaultDevModeStore(),
+            Places::programFolder()};
 }
 
 void Spooler::configure(const Config &config)
@@ -137,6 +126,8 @@ void Spooler::ensureLoaded()
     m_printers.clear();
     const SimSetup setup = SimDeviceFile::read(m_config.deviceFile);
     m_warnings = setup.warnings;
+    // The device file names the store the simulated SDK reads too.
+    m_storeFolder = setup.devModeStore.isEmpty() ? m_config.storeFolder : setup.devModeStore;
     for (const SimDevice &device : setup.devices) {
         if (device.install == SimInstall::NotInstalled)
             continue;
@@ -149,6 +140,27 @@ void Spooler::ensureLoaded()
     }
     for (const QString &warning : m_warnings)
         Utils::WriteLogForced(u"Spooler::ensureLoaded", u"%s", warning);
+}
+
+SpoolerPrinter *Spooler::lookup(const QString &printerName)
+{
+    ensureLoaded();
+    SpoolerPrinter *printer = find(printerName);
+    if (!printer)
+        setLastError(SpoolerError::InvalidPrinterName);
+    return printer;
+}
+
+bool Spooler::store(const SpoolerPrinter &printer, const QByteArray &devMode)
+{
+    if (printer.storeName.isEmpty())
+        return true;
+    QDir().mkpath(m_storeFolder);
+    QSaveFile file(storePath(printer));
+    if (file.open(QIODevice::WriteOnly) && file.write(devMode) == devMode.size() && file.commit())
+        return true;
+    Utils::WriteLogForced(u"Spooler::store", u"CANNOT STORE THE DEVMODE OF %s :: %s", printer.name, file.errorString());
+    return false;
 }
 
 SpoolerPrinter *Spooler::find(const QString &printerName)
@@ -175,12 +187,9 @@ bool Spooler::enumPrinters(PrinterEnum which, QList<PrinterInfo2> &records)
 std::optional<PrinterInfo2> Spooler::printerInfo(const QString &printerName)
 {
     std::lock_guard lock(m_mutex);
-    ensureLoaded();
-    SpoolerPrinter *printer = find(printerName);
-    if (!printer) {
-        setLastError(SpoolerError::InvalidPrinterName);
+    SpoolerPrinter *printer = lookup(printerName);
+    if (!printer)
         return std::nullopt;
-    }
     return infoOf(*printer);
 }
 
@@ -211,18 +220,15 @@ DriverKeyValue Spooler::driverKey(const QString &driverName)
 
 QString Spooler::storePath(const SpoolerPrinter &printer) const
 {
-    return Places::join(m_config.storeFolder, printer.storeName + QStringLiteral(".devmode"));
+    return Places::join(m_storeFolder, printer.storeName);
 }
 
 int Spooler::devModeSize(const QString &printerName)
 {
     std::lock_guard lock(m_mutex);
-    ensureLoaded();
-    const SpoolerPrinter *printer = find(printerName);
-    if (!printer) {
-        setLastError(SpoolerError::InvalidPrinterName);
+    const SpoolerPrinter *printer = lookup(printerName);
+    if (!printer)
         return -1;
-    }
     return DevModeLayout::kPublicSize +
            (printer->familyBlockSize ? DevModeLayout::kDriverHeaderSize + printer->familyBlockSize : 0);
 }
@@ -270,13 +276,7 @@ QByteArray &Spooler::devModeOf(SpoolerPrinter &printer)
         devMode = m_seeder ? m_seeder(printer, size) : blankDevMode(printer, size);
         if (!devModeFits(printer, devMode))
             devMode = blankDevMode(printer, size);
-        if (!printer.storeName.isEmpty()) {
-            QDir().mkpath(m_config.storeFolder);
-            QSaveFile file(storePath(printer));
-            if (!file.open(QIODevice::WriteOnly) || file.write(devMode) != devMode.size() || !file.commit())
-                Utils::WriteLogForced(u"Spooler::devModeOf", u"CANNOT STORE THE DEVMODE OF %s :: %s", printer.name,
-                                      file.errorString());
-        }
+        store(printer, devMode);
     }
     return m_devModes.emplace(printer.name, devMode).first->second;
 }
@@ -284,37 +284,25 @@ QByteArray &Spooler::devModeOf(SpoolerPrinter &printer)
 std::optional<QByteArray> Spooler::currentDevMode(const QString &printerName)
 {
     std::lock_guard lock(m_mutex);
-    ensureLoaded();
-    SpoolerPrinter *printer = find(printerName);
-    if (!printer) {
-        setLastError(SpoolerError::InvalidPrinterName);
+    SpoolerPrinter *printer = lookup(printerName);
+    if (!printer)
         return std::nullopt;
-    }
     return devModeOf(*printer);
 }
 
 bool Spooler::writeDevMode(const QString &printerName, const QByteArray &devMode)
 {
     std::lock_guard lock(m_mutex);
-    ensureLoaded();
-    SpoolerPrinter *printer = find(printerName);
-    if (!printer) {
-        setLastError(SpoolerError::InvalidPrinterName);
+    SpoolerPrinter *printer = lookup(printerName);
+    if (!printer)
         return false;
-    }
     if (!devModeFits(*printer, devMode)) {
         setLastError(SpoolerError::InvalidParameter);
         return false;
     }
-    if (!printer->storeName.isEmpty()) {
-        QDir().mkpath(m_config.storeFolder);
-        QSaveFile file(storePath(*printer));
-        if (!file.open(QIODevice::WriteOnly) || file.write(devMode) != devMode.size() || !file.commit()) {
-            Utils::WriteLogForced(u"Spooler::writeDevMode", u"CANNOT STORE THE DEVMODE OF %s :: %s", printer->name,
-                                  file.errorString());
-            setLastError(SpoolerError::WriteFault);
-            return false;
-        }
+    if (!store(*printer, devMode)) {
+        setLastError(SpoolerError::WriteFault);
+        return false;
     }
     m_devModes[printer->name] = devMode;
     return true;
@@ -323,11 +311,8 @@ bool Spooler::writeDevMode(const QString &printerName, const QByteArray &devMode
 int Spooler::createInformationContext(const QString &printerName)
 {
     std::lock_guard lock(m_mutex);
-    ensureLoaded();
-    if (!find(printerName)) {
-        setLastError(SpoolerError::InvalidPrinterName);
+    if (!lookup(printerName))
         return 0;
-    }
     const int context = m_nextContext++;
     m_contexts.emplace(context, printerName);
     return context;

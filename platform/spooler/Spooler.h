@@ -55,7 +55,7 @@ public:
     struct Config
     {
         QString deviceFile;   // the simulated printers' device file
-        QString storeFolder;  // where each printer's DEVMODE is kept
+        QString storeFolder;  // where each printer's DEVMODE is kept, unless the device file names a store
         QString driverFolder; // the simulated drivers' folder (the SDK libraries lie there)
     };
 
@@ -103,6 +103,10 @@ private:
     Spooler();
     void ensureLoaded();
     SpoolerPrinter *find(const QString &printerName);
+    // find() after loading; an unknown name leaves "invalid printer name" as last error.
+    SpoolerPrinter *lookup(const QString &printerName);
+    // Writes the printer's DEVMODE file (nothing for a printer kept in memory).
+    bool store(const SpoolerPrinter &printer, const QByteArray &devMode);
     QString storePath(const SpoolerPrinter &printer) const;
     QByteArray &devModeOf(SpoolerPrinter &printer);
     bool devModeFits(const SpoolerPrinter &printer, const QByteArray &devMode) const;
@@ -110,6 +114,7 @@ private:
 
     std::recursive_mutex m_mutex;
     Config m_config;
+    QString m_storeFolder;
     bool m_loaded = false;
     QList<SpoolerPrinter> m_printers;
     QList<SpoolerPrinter> m_foreign;

@@ -3,10 +3,14 @@
 // What the print spooler tells about an installed printer: the fields of its level-2
 // information record the program reads, and the DEVMODE layout constants.
 
+#include "platform/win/DevModeW.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // A level-2 printer information record: the four fields the program reads and a copy
 // of the printer's current DEVMODE.
@@ -35,14 +39,14 @@ constexpr uint32_t EnableDevq = 0x80;
 // The public DEVMODEW part and the driver's private data behind it: the maker's drivers
 // keep a 564-byte header of their own, then the model family's settings block.
 namespace DevModeLayout {
-constexpr int kPublicSize = 220;
+constexpr int kPublicSize = sizeof(DEVMODEW);
 constexpr int kDriverHeaderSize = 564;
-constexpr int kDeviceNameOffset = 0;  // char16_t[32]
-constexpr int kDeviceNameUnits = 32;
-constexpr int kSpecVersionOffset = 64;
-constexpr int kSizeOffset = 68;        // dmSize, u16
-constexpr int kDriverExtraOffset = 70; // dmDriverExtra, u16
-constexpr int kOrientationOffset = 76; // dmOrientation, i16
+constexpr int kDeviceNameOffset = offsetof(DEVMODEW, dmDeviceName);
+constexpr int kDeviceNameUnits = std::size(DEVMODEW{}.dmDeviceName);
+constexpr int kSpecVersionOffset = offsetof(DEVMODEW, dmSpecVersion);
+constexpr int kSizeOffset = offsetof(DEVMODEW, dmSize);
+constexpr int kDriverExtraOffset = offsetof(DEVMODEW, dmDriverExtra);
+constexpr int kOrientationOffset = offsetof(DEVMODEW, dmOrientation);
 constexpr uint16_t kSpecVersion = 0x0401;
 } // namespace DevModeLayout
 

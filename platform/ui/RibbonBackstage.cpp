@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -27,8 +28,9 @@ RibbonBackstage::RibbonBackstage(RibbonBar *bar, QWidget *parent)
     side->setObjectName(QStringLiteral("RibbonBackstageEntries"));
     side->setAutoFillBackground(true);
     QPalette palette = side->palette();
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x57, 0x9a));
-    palette.setColor(QPalette::ButtonText, Qt::white);
+    // A light column, so the theme's dark command icons read on it.
+    palette.setColor(QPalette::Window, QColor(0xe3, 0xea, 0xf3));
+    palette.setColor(QPalette::ButtonText, QColor(0x23, 0x26, 0x29));
     side->setPalette(palette);
     side->setFixedWidth(160);
     auto *sideLayout = new QVBoxLayout(side);
@@ -38,7 +40,14 @@ RibbonBackstage::RibbonBackstage(RibbonBar *bar, QWidget *parent)
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &RibbonBackstage::close);
-    sideLayout->addWidget(back);
+    auto *top = new QHBoxLayout;
+    top->addWidget(back);
+    top->addStretch(1);
+    m_programIcon = new QLabel(side);
+    m_programIcon->setObjectName(QStringLiteral("RibbonBackstageProgramIcon"));
+    m_programIcon->hide();
+    top->addWidget(m_programIcon);
+    sideLayout->addLayout(top);
     sideLayout->addLayout(m_entryLayout);
     sideLayout->addStretch(1);
     layout->addWidget(side);
@@ -50,14 +59,28 @@ QToolButton *RibbonBackstage::addEntryButton(RibbonControl *control)
 {
     auto *button = new QToolButton(this);
     button->setDefaultAction(control->action());
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The entry's icon beside its caption, as on the ribbon.
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
+    // Entries without an icon keep their caption in line with the others.
+    if (control->action()->icon().isNull()) {
+        QPixmap blank(24, 24);
+        blank.fill(Qt::transparent);
+        control->setIcon(QIcon(blank));
+    }
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(32);
     control->setWidget(button);
     m_entryLayout->addWidget(button);
     m_buttons.append(button);
     return button;
+}
+
+void RibbonBackstage::setProgramIcon(const QPixmap &icon)
+{
+    m_programIcon->setPixmap(icon);
+    m_programIcon->setVisible(!icon.isNull());
 }
 
 RibbonControl *RibbonBackstage::addCommand(int id)
@@ -77,6 +100,7 @@ RibbonControl *RibbonBackstage::addCommand(int id)
 RibbonControl *RibbonBackstage::addPage(int id, QWidget *page, bool isDefault)
 {
     auto *control = new RibbonControl(id, Ribbon::ControlType::Button, Ribbon::ButtonStyle::CaptionOnly, this);
+    control->setIcon(m_bar->icons().icon(id));
     control->setFlags(Ribbon::ManualUpdate);
     control->setCheckable(true);
     connect(control->action(), &QAction::triggered, this, [this, control] { setCurrentPage(control->id()); });

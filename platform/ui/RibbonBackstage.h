@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QWidget>
 
+class QLabel;
+class QPixmap;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -33,6 +35,9 @@ public:
     // Removes every entry and deletes the pages (before the host builds them again).
     void clear();
 
+    // The program's own icon at the top of the entry column.
+    void setProgramIcon(const QPixmap &icon);
+
     void showOver(QWidget *window);
     void close();
 
@@ -53,6 +58,7 @@ private:
     QList<QToolButton *> m_buttons;
     QVBoxLayout *m_entryLayout;
     QStackedWidget *m_stack;
+    QLabel *m_programIcon = nullptr;
     int m_currentPage = 0;
     int m_defaultPage = 0;
 };

@@ -4,10 +4,12 @@
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
+#include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -27,10 +29,22 @@ RibbonBar::RibbonBar(QWidget *parent)
 
     m_quickAccessLayout->setContentsMargins(4, 1, 4, 1);
     m_quickAccessLayout->setSpacing(1);
+    // The arrow after the quick-access commands opens the menu that customises them.
+    m_quickAccessMenu = new QMenu(this);
+    m_quickAccessMenu->setObjectName(QStringLiteral("QuickAccessMenu"));
+    connect(m_quickAccessMenu, &QMenu::aboutToShow, this, &RibbonBar::fillQuickAccessMenu);
+    m_quickAccessMenuButton = new QToolButton(this);
+    m_quickAccessMenuButton->setObjectName(QStringLiteral("QuickAccessMenuButton"));
+    m_quickAccessMenuButton->setAutoRaise(true);
+    m_quickAccessMenuButton->setArrowType(Qt::DownArrow);
+    m_quickAccessMenuButton->setPopupMode(QToolButton::InstantPopup);
+    m_quickAccessMenuButton->setMenu(m_quickAccessMenu);
+    m_quickAccessMenuButton->setToolTip(tr("Customize Quick Access Toolbar"));
+    m_quickAccessLayout->addWidget(m_quickAccessMenuButton);
     m_quickAccessLayout->addStretch(1);
     layout->addLayout(m_quickAccessLayout);
 
-    m_tabRowLayout->setContentsMargins(0, 0, 4, 0);
+    m_tabRowLayout->setContentsMargins(4, 0, 4, 0);
     m_tabRowLayout->setSpacing(2);
     m_systemButton = new RibbonControl(0, Ribbon::ControlType::Button, Ribbon::ButtonStyle::CaptionOnly, this);
     m_systemButton->setFlags(Ribbon::ManualUpdate);
@@ -48,10 +62,12 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_tabRowLayout->addStretch(1);
     layout->addLayout(m_tabRowLayout);
 
-    m_pages->setFixedHeight(96);
+    // As high as a group in the bar's font: large icons with two caption lines.
+    m_pages->setFixedHeight(RibbonGroup::groupHeight(fontMetrics()) + 4);
     layout->addWidget(m_pages);
 
     m_backstage = new RibbonBackstage(this, this);
+    m_keyTips = new RibbonKeyTips(this);
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         if (index < 0 || index >= m_tabs.size())
@@ -77,7 +93,9 @@ void RibbonBar::attachControl(RibbonControl *control, bool route)
 void RibbonBar::applyIcons()
 {
     forEachControl([this](RibbonControl *control) {
-        if (control != m_systemButton || m_icons.contains(control->iconId()))
+        // A control without an icon of its own keeps what it shows (nothing, or a
+        // backstage entry's blank that keeps the captions in line).
+        if (m_icons.contains(control->iconId()))
             control->setIcon(m_icons.icon(control->iconId()));
         if (control->type() == Ribbon::ControlType::Gallery)
             if (auto *gallery = qobject_cast<RibbonGallery *>(control->widget()))
@@ -146,7 +164,8 @@ RibbonControl *RibbonBar::makeBarButton(int id, Ribbon::ButtonStyle style, QHBox
     button->setToolButtonStyle(style == Ribbon::ButtonStyle::IconOnly ? Qt::ToolButtonIconOnly
                                                                       : Qt::ToolButtonTextBesideIcon);
     control->setWidget(button);
-    into->insertWidget(into->count() - (into == m_quickAccessLayout ? 1 : 0), button);
+    // Quick-access commands go before the menu arrow and the stretch.
+    into->insertWidget(into->count() - (into == m_quickAccessLayout ? 2 : 0), button);
     return control;
 }
 
@@ -161,8 +180,43 @@ QList<int> RibbonBar::quickAccessIds() const
 {
     QList<int> ids;
     for (const RibbonControl *control : m_quickAccess)
-        ids.append(control->id());
+        if (control->widget() && !control->widget()->isHidden())
+            ids.append(control->id());
     return ids;
+}
+
+void RibbonBar::setQuickAccessShown(int id, bool shown)
+{
+    for (RibbonControl *control : std::as_const(m_quickAccess))
+        if (control->id() == id && control->widget())
+            control->widget()->setVisible(shown);
+}
+
+void RibbonBar::resetQuickAccess()
+{
+    for (RibbonControl *control : std::as_const(m_quickAccess))
+        if (control->widget())
+            control->widget()->setVisible(m_quickAccessDefaults.contains(control->id()));
+}
+
+void RibbonBar::fillQuickAccessMenu()
+{
+    m_quickAccessMenu->clear();
+    QAction *title = m_quickAccessMenu->addAction(tr("Customize Quick Access Toolbar"));
+    title->setEnabled(false);
+    const QList<int> shown = quickAccessIds();
+    for (const RibbonControl *control : std::as_const(m_quickAccess)) {
+        if (!m_quickAccessDefaults.contains(control->id()))
+            continue;
+        QAction *item = m_quickAccessMenu->addAction(control->action()->icon(), control->action()->text());
+        item->setCheckable(true);
+        item->setChecked(shown.contains(control->id()));
+        const int id = control->id();
+        connect(item, &QAction::toggled, this, [this, id](bool on) { setQuickAccessShown(id, on); });
+    }
+    m_quickAccessMenu->addSeparator();
+    connect(m_quickAccessMenu->addAction(tr("Reset Quick Access Toolbar")), &QAction::triggered, this,
+            &RibbonBar::resetQuickAccess);
 }
 
 RibbonControl *RibbonBar::addTabRowControl(int id, int flags)

@@ -17,12 +17,14 @@
 #include <functional>
 
 class QHBoxLayout;
+class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
 class RibbonControl;
 class RibbonGroup;
+class RibbonKeyTips;
 class RibbonTab;
 
 class RibbonBar : public QWidget
@@ -56,7 +58,13 @@ public:
     // The set a reset of the quick-access bar goes back to.
     void setQuickAccessDefaults() { m_quickAccessDefaults = quickAccessIds(); }
     QList<int> quickAccessDefaults() const { return m_quickAccessDefaults; }
+    // The commands the bar shows now, in order.
     QList<int> quickAccessIds() const;
+    // Adds or removes a command of the default set; a reset shows the default set again.
+    void setQuickAccessShown(int id, bool shown);
+    void resetQuickAccess();
+    // The menu under the bar's arrow: the default set to tick, and the reset.
+    QMenu *quickAccessMenu() const { return m_quickAccessMenu; }
 
     RibbonControl *addTabRowControl(int id, int flags);
     const QList<RibbonControl *> &tabRowControls() const { return m_tabRow; }
@@ -76,6 +84,9 @@ public:
     void updateCommandStates();
     void runCommand(int id);
 
+    // Alt shows the key tips of the tabs, then of the chosen tab's controls.
+    RibbonKeyTips *keyTips() const { return m_keyTips; }
+
     void setRightToLeft(bool rightToLeft);
     bool isRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
 
@@ -85,6 +96,7 @@ Q_SIGNALS:
 
 private:
     void onTabCaptionChanged(RibbonTab *tab);
+    void fillQuickAccessMenu();
     RibbonControl *makeBarButton(int id, Ribbon::ButtonStyle style, QHBoxLayout *into);
 
     RibbonIconSet m_icons;
@@ -100,4 +112,7 @@ private:
     QHBoxLayout *m_tabRowLayout = nullptr;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_pages = nullptr;
+    RibbonKeyTips *m_keyTips = nullptr;
+    QMenu *m_quickAccessMenu = nullptr;
+    QToolButton *m_quickAccessMenuButton = nullptr;
 };

@@ -88,19 +88,29 @@ int RibbonGallery::checkedItem() const
     return 0;
 }
 
+QWidget *RibbonGallery::itemWidget(int id) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].id == id)
+            return m_buttons.value(i);
+    return nullptr;
+}
+
 void RibbonGallery::relayout()
 {
     while (QLayoutItem *old = m_layout->takeAt(0)) {
         delete old->widget();
         delete old;
     }
+    m_buttons.clear();
     for (int i = 0; i < m_items.size(); ++i) {
         auto *button = new QToolButton(this);
         button->setDefaultAction(m_items[i].action);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIconSize(m_itemSize);
-        button->setFixedSize(m_itemSize + QSize(4, 4));
+        button->setFixedSize(m_itemSize + QSize(2, 2));
         m_layout->addWidget(button, i / m_columns, i % m_columns);
+        m_buttons.append(button);
     }
 }

@@ -36,6 +36,8 @@ public:
     int checkedItem() const;
 
     QAction *itemAction(int id) const;
+    // The button that shows the item.
+    QWidget *itemWidget(int id) const;
 
 Q_SIGNALS:
     void itemTriggered(int id);
@@ -49,6 +51,7 @@ private:
         QAction *action;
     };
     QList<Item> m_items;
+    QList<QWidget *> m_buttons; // in the order of m_items
     QActionGroup *m_group;
     QGridLayout *m_layout;
     QSize m_itemSize{32, 32};

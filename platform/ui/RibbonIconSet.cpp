@@ -4,7 +4,8 @@ void RibbonIconSet::add(int id, const QPixmap &pixmap)
 {
     if (pixmap.isNull())
         return;
-    m_pixmaps[id][pixmap.width()] = pixmap;
+    // Keyed by the size it covers on screen, whatever the screen's pixel ratio.
+    m_pixmaps[id][qRound(pixmap.deviceIndependentSize().width())] = pixmap;
 }
 
 int RibbonIconSet::addStrip(const QImage &strip, int size, const QList<int> &ids)

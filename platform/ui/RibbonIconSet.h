@@ -14,6 +14,7 @@
 class RibbonIconSet
 {
 public:
+    // The pixmap counts for the size it covers in device-independent pixels.
     void add(int id, const QPixmap &pixmap);
     // Returns how many ids got an icon.
     int addStrip(const QImage &strip, int size, const QList<int> &ids);

@@ -1,11 +1,14 @@
 #pragma once
 
-// One tab of the ribbon: its page of groups, left to right.
+// One tab of the ribbon: its page of groups, left to right (right to left when
+// mirrored). When the page is too narrow for every group at full size, groups shrink
+// from the end of the tab: first each to small buttons, then each into one popup
+// button, until the groups fit.
 
 #include <QList>
 #include <QWidget>
 
-class QHBoxLayout;
+class QFrame;
 class RibbonBar;
 class RibbonGroup;
 
@@ -27,8 +30,17 @@ public:
     // The first group of the id; a tab may hold two groups of the same id.
     RibbonGroup *findGroup(int id) const;
 
+    // Chooses each group's mode for the width and places the groups.
+    void relayout();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void captionChanged(RibbonTab *tab);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int m_id;
@@ -36,5 +48,6 @@ private:
     QString m_keyTip;
     RibbonBar *m_bar;
     QList<RibbonGroup *> m_groups;
-    QHBoxLayout *m_layout;
+    QList<QFrame *> m_separators;
+    bool m_inLayout = false;
 };

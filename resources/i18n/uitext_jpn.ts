@@ -209,6 +209,19 @@
     </message>
 </context>
 <context>
+    <name>RibbonBar</name>
+    <message>
+        <location filename="../../platform/ui/RibbonBar.cpp"/>
+        <source>Customize Quick Access Toolbar</source>
+        <translation>クイック アクセス ツール バーのユーザー設定</translation>
+    </message>
+    <message>
+        <location filename="../../platform/ui/RibbonBar.cpp"/>
+        <source>Reset Quick Access Toolbar</source>
+        <translation>クイック アクセス ツール バーをリセット</translation>
+    </message>
+</context>
+<context>
     <name>CCellFormatDlg</name>
     <message>
         <location filename="../../database/ui/CCellFormatDlg.cpp"/>

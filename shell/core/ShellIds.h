@@ -34,6 +34,9 @@ constexpr int ID_PANE_SIZE = 1221;
 constexpr int ID_PANE_CURSOR = 1218;
 constexpr int ID_RULER_LEFT = 1442;
 constexpr int ID_RULER_TOP = 1443;
+// The ribbon's zoom box and drawing-tool gallery.
+constexpr int ID_ZOOM_EDIT = 1484;
+constexpr int ID_TOOL_GALLERY = 1161;
 
 // The print manager's child window id.
 constexpr int ID_PRINT_MANAGER = 100;

@@ -1,5 +1,7 @@
 #include "CAboutDesignDlg.h"
 
+#include "ProgramIcon.h"
+
 #include "shell/core/ShellIds.h"
 
 #include "foundation/SystemUtils.h"
@@ -43,7 +45,8 @@ CAboutDesignDlg::CAboutDesignDlg(QWidget *parent)
                                info.string(FileVersionInfo::LegalCopyright)));
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    icon->setPixmap(ProgramIcon::pixmap(64, devicePixelRatioF()));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);

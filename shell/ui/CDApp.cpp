@@ -4,6 +4,7 @@
 #include "CLicenseDlg.h"
 #include "CMainFrame.h"
 #include "LoadingDlg.h"
+#include "ProgramIcon.h"
 
 #include "shell/core/ExceptionDiagnostics.h"
 #include "shell/core/FirstChanceRecorder.h"
@@ -17,6 +18,7 @@
 
 #include "BuildDate.h"
 
+#include <QApplication>
 #include <QSysInfo>
 
 using namespace ShellIds;
@@ -50,6 +52,7 @@ bool CDApp::InitInstance(const QStringList &arguments)
     if (!FirstChanceRecorder::isInstalled())
         FirstChanceRecorder::install();
 
+    QApplication::setWindowIcon(ProgramIcon::icon());
     m_splash = std::make_unique<LoadingDlg>();
     m_splash->show();
     m_splash->pump();
@@ -103,6 +106,8 @@ bool CDApp::InitInstance(const QStringList &arguments)
             return false;
         }
     } else {
+        if (m_parts.projects)
+            m_parts.projects->newDesign();
         Utils::WriteLog(u"CMainFrame::CreateWizard", u"CreateWizard");
         if (Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES")
             m_frame->startAutoTemplateTimer();

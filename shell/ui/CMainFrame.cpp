@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "ProgramIcon.h"
+
 #include "foundation/texts/LanguageTable.h"
 
 #include "shell/core/FaceKitLibrary.h"
@@ -16,7 +18,10 @@
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGallery.h"
 #include "platform/win/WindowMessage.h"
 
 #include "shell/ribbon/RibbonIds.h"
@@ -53,6 +58,7 @@ double millimetres(int pixels, int resolution)
 CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(parent), m_parts(parts)
 {
     setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     // The language commands belong to the design view; the frame answers them until
@@ -102,6 +108,8 @@ bool CMainFrame::OnCreate()
         return false;
     if (!CreateRulerBars())
         return false;
+    if (m_parts.designView)
+        m_parts.designView->attachFrame(*this, m_router);
 
     connect(&BusyState::instance(), &BusyState::busyChanged, this, &CMainFrame::OnBusyChanged);
 
@@ -158,6 +166,17 @@ bool CMainFrame::CreateRibbon()
         return false;
     }
     m_router.invalidate();
+    m_ribbonBar->backstage()->setProgramIcon(ProgramIcon::pixmap(32, devicePixelRatioF()));
+    // The drawing-tool gallery's choice is the view's to interpret (a second click on
+    // the active tool ends drawing); other galleries run their item's command.
+    for (RibbonControl *control : m_ribbonBar->findControls(ID_TOOL_GALLERY))
+        if (auto *gallery = qobject_cast<RibbonGallery *>(control->widget())) {
+            disconnect(gallery, &RibbonGallery::itemTriggered, m_ribbonBar, &RibbonBar::runCommand);
+            connect(gallery, &RibbonGallery::itemTriggered, this, [this](int item) {
+                if (!m_parts.designView || !m_parts.designView->galleryChosen(ID_TOOL_GALLERY, item))
+                    m_ribbonBar->runCommand(item);
+            });
+        }
 
     // The two workspaces' panes; what they hold comes with the object properties and
     // the database parts, empty until then.
@@ -193,8 +212,9 @@ bool CMainFrame::CreateRulerBars()
         m_leftRuler->setVisible(show);
         m_topRuler->setVisible(show);
     });
+    // The left ruler reaches up beside the top ruler: its scale counts from there.
     grid->addWidget(m_topRuler, 0, 1);
-    grid->addWidget(m_leftRuler, 1, 0);
+    grid->addWidget(m_leftRuler, 0, 0, 2, 1);
     grid->addWidget(m_workspaces->viewArea(), 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
@@ -236,8 +256,8 @@ void CMainFrame::UpdateStatusPane(int paneId, POINT cursor)
 {
     if (!m_statusBar || !m_parts.designView || paneId != ID_PANE_CURSOR)
         return;
-    const POINT origin = m_parts.designView->scrollOrigin();
-    const POINT logical = m_parts.designView->toLogical(POINT{cursor.x + origin.x, cursor.y + origin.y});
+    // The view's logical units are the card's: the pane agrees with the rulers.
+    const POINT logical = m_parts.designView->toLogical(cursor);
     setPaneText(paneId, winFormat(u"%3.1f x %3.1f mm", millimetres(logical.x, m_parts.designView->resolutionX()),
                                   millimetres(logical.y, m_parts.designView->resolutionY())));
 }
@@ -261,6 +281,107 @@ void CMainFrame::UpdateRulers()
         ruler->resolutionX = view.resolutionX();
         ruler->resolutionY = view.resolutionY();
     }
+}
+
+void CMainFrame::setRulerMarkers(POINT position)
+{
+    for (SRulerBar *ruler : {m_leftRuler, m_topRuler})
+        if (ruler)
+            ruler->SetMarkerPos(position.x, position.y);
+}
+
+bool CMainFrame::rulersVisible() const
+{
+    return m_topRuler && !m_topRuler->isHidden();
+}
+
+void CMainFrame::showRulers(bool show)
+{
+    for (SRulerBar *ruler : {m_leftRuler, m_topRuler})
+        if (ruler)
+            ruler->setVisible(show);
+}
+
+QString CMainFrame::zoomBoxText() const
+{
+    if (!m_ribbonBar)
+        return QString();
+    const QList<RibbonControl *> boxes = m_ribbonBar->findControls(ID_ZOOM_EDIT);
+    return boxes.isEmpty() ? QString() : boxes.first()->editText();
+}
+
+void CMainFrame::setZoomBoxText(const QString &text)
+{
+    if (m_ribbonBar)
+        for (RibbonControl *box : m_ribbonBar->findControls(ID_ZOOM_EDIT))
+            box->setEditText(text);
+}
+
+void CMainFrame::updateDrawingToolGallery(int shapeKind)
+{
+    if (m_ribbon)
+        m_ribbon->updateDrawingToolGallery(shapeKind);
+}
+
+void CMainFrame::setFontFaceText(const QString &text)
+{
+    if (m_ribbon)
+        m_ribbon->setFontFaceText(text);
+}
+
+void CMainFrame::setFontSizeText(int size)
+{
+    if (m_ribbon)
+        m_ribbon->setFontSizeText(size);
+}
+
+void CMainFrame::UpdatePanelTerms()
+{
+    // Without a design in the view the terms stay as they are.
+    const int ribbonType = m_parts.designView ? m_parts.designView->currentPageRibbonType() : -1;
+    if (m_ribbon && ribbonType >= 0)
+        m_ribbon->updatePanelTerms(ribbonType);
+}
+
+bool CMainFrame::hasDatabaseView() const
+{
+    return m_workspaces && m_workspaces->databaseView();
+}
+
+void CMainFrame::createDBView()
+{
+    if (m_workspaces && !m_workspaces->databaseView())
+        m_workspaces->createDbView();
+}
+
+bool CMainFrame::takeSkipPlacement()
+{
+    const bool skip = m_skipPlacement;
+    m_skipPlacement = false;
+    return skip;
+}
+
+QRect CMainFrame::savedPlacementRect() const
+{
+    const RECT &r = m_savedPlacement.rect;
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void CMainFrame::placeFrame(const QRect &rect, bool maximised)
+{
+    if (maximised) {
+        setGeometry(rect);
+        showMaximized();
+        return;
+    }
+    showNormal();
+    setGeometry(rect);
+}
+
+void CMainFrame::activateFrame()
+{
+    raise();
+    activateWindow();
 }
 
 QString CMainFrame::GetIniString(const QString &section, const QString &key, const QString &defaultValue)
@@ -296,7 +417,10 @@ bool CMainFrame::SetLanguage(int command)
         return false;
     }
     m_languageAsked = true;
-    return m_parts.language->setLanguage(*this, command);
+    const bool switched = m_parts.language->setLanguage(*this, command);
+    // The new texts carry term A: the design's page may ask for term B.
+    UpdatePanelTerms();
+    return switched;
 }
 
 int CMainFrame::workspace() const

@@ -8,7 +8,10 @@
 
 #include "FrameParts.h"
 
+#include "view/FrameServices.h"
+
 #include "shell/core/CommandRouter.h"
+#include "shell/core/ShellIds.h"
 #include "shell/core/LastWindow.h"
 #include "shell/core/LibraryBindChain.h"
 
@@ -27,7 +30,7 @@ class SRulerBar;
 class SStatusBar;
 class WorkspacePanes;
 
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public FrameServices
 {
     Q_OBJECT
 
@@ -89,6 +92,38 @@ public:
     // Files dropped on the frame: the first one with a path is opened.
     void OnDropFiles(const QList<QUrl> &dropped);
 
+    // FrameServices: what the design view asks of the frame.
+    void updateRulers() override { UpdateRulers(); }
+    void setRulerMarkers(POINT position) override;
+    bool rulersVisible() const override;
+    void showRulers(bool show) override;
+    void updateCursorPane(POINT client) override { UpdateStatusPane(ShellIds::ID_PANE_CURSOR, client); }
+    QString zoomBoxText() const override;
+    void setZoomBoxText(const QString &text) override;
+    void updatePanelTerms() override { UpdatePanelTerms(); }
+    void updateDrawingToolGallery(int shapeKind) override;
+    void setFontFaceText(const QString &text) override;
+    void setFontSizeText(int size) override;
+    // The ribbon's fill and line colour controls hold these values.
+    void setFillColor(COLORREF color) override { m_fillColor = color; }
+    void setLineColor(COLORREF color) override { m_lineColor = color; }
+    COLORREF fillColor() const { return m_fillColor; }
+    COLORREF lineColor() const { return m_lineColor; }
+    void beginWait() override { OnBeginWait(); }
+    void endWait() override { OnEndWait(); }
+    bool hasDatabaseView() const override;
+    void createDBView() override;
+    bool takeSkipPlacement() override;
+    QRect savedPlacementRect() const override;
+    bool savedPlacementMaximised() const override { return m_savedPlacement.isMax != 0; }
+    void placeFrame(const QRect &rect, bool maximised) override;
+    void activateFrame() override;
+    // The next design opened places the frame no more (a project open sets it).
+    void setSkipPlacement(bool skip) { m_skipPlacement = skip; }
+
+    // The panel commands of the ribbon name the panel by the current page's ribbon type.
+    void UpdatePanelTerms();
+
     // Opens the template wizard after a short delay (start-up without a file).
     void startAutoTemplateTimer();
     bool autoTemplateTimerActive() const { return m_autoTemplateTimer.isActive(); }
@@ -141,5 +176,8 @@ private:
     bool m_watchingClipboard = false;
     bool m_destroyed = false;
     bool m_waitCursor = false;
+    bool m_skipPlacement = false;
+    COLORREF m_fillColor = 0xFFFFFF;
+    COLORREF m_lineColor = 0;
     QBasicTimer m_autoTemplateTimer;
 };

@@ -45,6 +45,8 @@ void FrameLanguage::setRightToLeft(bool rightToLeft)
 {
     m_frame->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     m_frame->ribbonBar()->setRightToLeft(rightToLeft);
+    if (WorkspacePanes *panes = m_frame->workspaces())
+        panes->setRightToLeft(rightToLeft);
 }
 
 void FrameLanguage::refreshTexts()
@@ -53,6 +55,7 @@ void FrameLanguage::refreshTexts()
         ribbon->refreshRibbonTexts();
         ribbon->buildBackstage();
         ribbon->refreshPopupTexts();
+        ribbon->refreshLanguagePopup(m_frame->languageId());
     }
     if (WorkspacePanes *panes = m_frame->workspaces())
         panes->refreshTitles();

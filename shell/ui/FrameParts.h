@@ -13,6 +13,8 @@
 
 class CMainFrame;
 class CommandMap;
+class CommandRouter;
+class FrameServices;
 class SdkLibraryBinding;
 class QWidget;
 
@@ -22,6 +24,12 @@ class DesignViewPort
 public:
     virtual ~DesignViewPort() = default;
     virtual QWidget *widget() = 0;
+    // The frame is made: the view reaches its services and routes through its router.
+    virtual void attachFrame(FrameServices &frame, CommandRouter &router)
+    {
+        (void)frame;
+        (void)router;
+    }
     // The view's commands, next in the routing chain after the frame.
     virtual const CommandMap *commands() = 0;
     // The clipboard changed: the view refreshes its paste state.
@@ -35,6 +43,15 @@ public:
     virtual RECT selectionBounds() const = 0; // union of the selected objects; empty when none
     // A point of the view's client area in the view's logical units.
     virtual POINT toLogical(POINT client) const = 0;
+    // The ribbon type of the design's current card page; -1 without a design.
+    virtual int currentPageRibbonType() const { return -1; }
+    // A ribbon gallery's choice; false when the view leaves it to the item's command.
+    virtual bool galleryChosen(int galleryId, int itemId)
+    {
+        (void)galleryId;
+        (void)itemId;
+        return false;
+    }
 };
 
 // The card database manager and its view.
@@ -73,6 +90,8 @@ class ProjectLifeCycle
 {
 public:
     virtual ~ProjectLifeCycle() = default;
+    // Start-up without a file: a new empty design.
+    virtual void newDesign() = 0;
     // Opens a design (design-only mode) or a project, decided by the path; false when
     // it failed (the life cycle has shown why).
     virtual bool openProject(const QString &path) = 0;

@@ -1,5 +1,7 @@
 #include "LoadingDlg.h"
 
+#include "ProgramIcon.h"
+
 #include "foundation/SystemUtils.h"
 
 #include <QCoreApplication>
@@ -62,5 +64,9 @@ void LoadingDlg::paintEvent(QPaintEvent *)
     font.setPointSize(24);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, version.string(FileVersionInfo::ProductName));
+    // The program's card icon above its name.
+    constexpr int IconSize = 96;
+    painter.drawPixmap(QPoint((width() - IconSize) / 2, 60), ProgramIcon::pixmap(IconSize, devicePixelRatioF()));
+    painter.drawText(QRect(0, 60 + IconSize + 10, width(), 60), Qt::AlignCenter,
+                     version.string(FileVersionInfo::ProductName));
 }

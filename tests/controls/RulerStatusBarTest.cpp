@@ -23,6 +23,21 @@ int darkPixels(const QImage &image, const QRect &area)
     return n;
 }
 
+// A top ruler 400 pixels long at zoom 100, the selection from dot 50 to dot 150.
+struct MarkedTopRuler
+{
+    MarkedTopRuler()
+    {
+        host.resize(420, 60);
+        top.setGeometry(0, 0, 400, SRulerBar::kThickness);
+        top.zoom = 100;
+        top.markedRange = {50, 0, 150, 0};
+        host.show();
+    }
+    QWidget host;
+    SRulerBar top{true, &host, 1443};
+};
+
 } // namespace
 
 TEST(RulerScale, LabelsStandEveryTenMillimetresAt300Dpi)
@@ -66,13 +81,8 @@ TEST(RulerScale, WalksDownwardsBelowZeroAndStopsAtTheEnds)
 
 TEST(RulerBar, DrawsTicksLabelsAndTheSelectionBand)
 {
-    QWidget host;
-    host.resize(420, 60);
-    SRulerBar top(true, &host, 1443);
-    top.setGeometry(0, 0, 400, SRulerBar::kThickness);
-    top.zoom = 100;
-    top.markedRange = {50, 0, 150, 0};
-    host.show();
+    MarkedTopRuler ruler;
+    SRulerBar &top = ruler.top;
     const QImage shot = WidgetShot::save(&top, QStringLiteral("ruler_horizontal"));
     EXPECT_EQ(shot.height(), 21);
     // Labelled tick at 118 runs from 14 to the bottom; a small tick at 35 only from 18.
@@ -84,6 +94,33 @@ TEST(RulerBar, DrawsTicksLabelsAndTheSelectionBand)
     EXPECT_NE(shot.pixel(200, 8), qRgb(255, 255, 255));
     // Label "10" above the tick at 118.
     EXPECT_GT(darkPixels(shot, QRect(110, 0, 17, 12)), 3);
+}
+
+// Right to left the horizontal ruler runs from the right edge: ticks, band and labels
+// stand where the left-to-right ruler has them, mirrored.
+TEST(RulerBar, RightToLeftMirrorsTheHorizontalRuler)
+{
+    MarkedTopRuler ruler;
+    SRulerBar &top = ruler.top;
+    const QImage leftToRight = WidgetShot::grab(&top);
+    top.setLayoutDirection(Qt::RightToLeft);
+    const QImage rightToLeft = WidgetShot::save(&top, QStringLiteral("ruler_horizontal_rtl"));
+    const int last = top.width() - 1;
+    const struct {
+        const char *what;
+        int x, y;
+    } mirrored[] = {{"labelled tick", 118, 15}, {"small tick", 35, 19}, {"between ticks", 35, 15},
+                    {"inside the band", 100, 8}, {"outside the band", 200, 8}};
+    for (const auto &c : mirrored) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rightToLeft.pixel(last - c.x, c.y), leftToRight.pixel(c.x, c.y));
+    }
+    EXPECT_NE(rightToLeft.pixel(118, 15), leftToRight.pixel(118, 15)) << "the ruler is not drawn left to right";
+    // The label "10" stands over its mirrored tick, reading left to right.
+    EXPECT_GT(darkPixels(rightToLeft, QRect(last - 126, 0, 17, 12)), 3);
+    top.SetMarkerPos(40, 0);
+    const QImage withMarker = WidgetShot::grab(&top);
+    EXPECT_NE(withMarker.pixel(last - 40, 3), rightToLeft.pixel(last - 40, 3)) << "the marker is mirrored too";
 }
 
 TEST(RulerBar, ZoomZeroDrawsNothingAndKeepsNoMarker)

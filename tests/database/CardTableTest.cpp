@@ -143,6 +143,8 @@ TEST_F(CardTableTest, RetypeRecreatesOnlyThatFieldEmpty)
 {
     run(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name VARCHAR(50), "
         "\"Photo ID\" TEXT, City TEXT)"_s);
+    // A temporary table left by an interrupted rebuild does not stand in the way.
+    run(u"CREATE TABLE Card_tbl_tmp_tbl (junk TEXT)"_s);
     run(u"INSERT INTO Card_tbl VALUES (1, '*', 'i', 'Ann', 'p1', 'Oslo'), (2, '', '', 'Bo', 'p2', 'Rome')"_s);
     // Text to image: the column comes back as BLOB with its companion, at the end.
     ASSERT_TRUE(db.RetypeColumn(u"Photo ID"_s, u"Photo ID"_s, 11));
@@ -161,6 +163,28 @@ TEST_F(CardTableTest, RetypeRecreatesOnlyThatFieldEmpty)
     EXPECT_FALSE(db.RetypeColumn(u"City"_s, u"Name"_s, 10));
     EXPECT_EQ(columns(), before);
     EXPECT_EQ(column(u"City"_s), (QStringList{u"Oslo"_s, u"Rome"_s}));
+}
+
+TEST_F(CardTableTest, DroppingAColumnKeepsEveryOtherAsDeclared)
+{
+    QString create = u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name VARCHAR(50), "
+                     "Age integer"_s;
+    for (int i = 0; i < 120; ++i)
+        create += u", \"F %1\" TEXT"_s.arg(i);
+    run(create + u')');
+    run(u"INSERT INTO Card_tbl (INDEX_, Name, Age, \"F 119\") VALUES (1, 'Ann', 31, 'last')"_s);
+    ASSERT_TRUE(db.CheckDBFieldInfo());
+    QStringList expected = columns();
+    expected.removeOne(u"F 3 TEXT"_s);
+    DatabaseManagerHooks *previous = DatabaseManager::hooks();
+    DatabaseManager::installHooks(&db);
+    const bool dropped = db.cardDatabase().DropColumn(u"F 3"_s);
+    DatabaseManager::installHooks(previous);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(columns(), expected);
+    EXPECT_EQ(columns().value(3), u"Name VARCHAR(50)");
+    EXPECT_EQ(column(u"Age"_s), QStringList{u"31"_s});
+    EXPECT_EQ(column(u"F 119"_s), QStringList{u"last"_s});
 }
 
 TEST_F(CardTableTest, ComparisonBindsRetypesAndAddsColumns)
@@ -228,6 +252,23 @@ TEST_F(CardTableTest, BadDatabaseFilesAreRefusedAndLeftAlone)
     EXPECT_EQ(tables, QStringList{u"keep"_s});
 }
 
+TEST_F(CardTableTest, OtherConnectionsStillReadAfterARecordWrite)
+{
+    ASSERT_TRUE(db.CreateCardTable(QString()));
+    db.cardDatabase().InitRecordBuffer();
+    db.cardDatabase().editRecordBuffer([](QList<RecordColumn> &buffer) {
+        for (RecordColumn &column : buffer)
+            column.values = {column.name == u"INDEX_" ? u"1"_s : QString()};
+    });
+    ASSERT_TRUE(db.cardDatabase().InsertRecord());
+    // The import's second connection, or another program, reads the table meanwhile.
+    SQLiteWrapper other;
+    ASSERT_TRUE(other.Open(db.m_databasePath, u"Card_tbl"_s));
+    prompts.clear();
+    EXPECT_EQ(other.GetRecordCount(), 1);
+    EXPECT_TRUE(prompts.keys().isEmpty()) << prompts.keys().join(u' ').toStdString();
+}
+
 class CorruptDatabaseTest : public CardTableTest
 {
 protected:
@@ -238,7 +279,7 @@ protected:
         QFile::remove(db.m_databasePath);
         ASSERT_TRUE(db.OpenDatabase());
         run(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name VARCHAR(50), "
-            "Photo BLOB, Photo_CONFIG TEXT)"_s);
+            "\"FIRST NAME\" TEXT, Photo BLOB, Photo_CONFIG TEXT)"_s);
         run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
             "INSERT INTO Card_tbl (INDEX_, Name) SELECT i, printf('Name %d of the card table', i) FROM n"_s);
         ASSERT_TRUE(db.cardDatabase().Close());
@@ -264,7 +305,7 @@ TEST_F(CorruptDatabaseTest, RebuildKeepsEveryDamagedFile)
     EXPECT_FALSE(QFileInfo::exists(path(u"Card_rebuild_stale.db"_s)));
     EXPECT_TRUE(db.cardDatabase().isOpen());
     EXPECT_EQ(columns(), (QStringList{u"INDEX_ INTEGER"_s, u"PRTMARK TEXT"_s, u"PRTINFO TEXT"_s, u"Name VARCHAR(50)"_s,
-                                      u"Photo BLOB"_s, u"Photo_CONFIG TEXT"_s}));
+                                      u"FIRST NAME TEXT"_s, u"Photo BLOB"_s, u"Photo_CONFIG TEXT"_s}));
     EXPECT_EQ(db.cardDatabase().GetRecordCount(), 0);
 
     // A second damage keeps the first copy and adds a numbered one.

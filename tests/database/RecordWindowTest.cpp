@@ -30,10 +30,19 @@ class FakeRecordView : public RecordView
 public:
     int rowCount = -1;
     int topRow = -1;
+    QStringList headers;
+    QStringList hidden;
     QList<RecordWindowData> windows;
     QList<QList<std::optional<std::uint32_t>>> colours;
 
     void setRowCount(int rows) override { rowCount = rows; }
+    void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) override
+    {
+        headers.clear();
+        for (const BindingEntry &binding : bindings)
+            headers.append(binding.designField);
+        hidden = hiddenColumns;
+    }
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &c) override
     {
         windows.append(window);
@@ -196,11 +205,20 @@ TEST_F(RecordWindowTest, WindowsAreReadByKeyInTheQueryOrder)
     EXPECT_EQ(first.keys.first(), 49);
     EXPECT_EQ(first.keys.size(), 50);
     EXPECT_FALSE(first.columns.contains(u"Photo"_s)); // pictures are not read with the window
+    EXPECT_EQ(view.headers, (QStringList{u"Name"_s, u"Photo"_s}));
+    EXPECT_EQ(view.hidden, QStringList{u"Photo_CONFIG"_s});
     EXPECT_EQ(first.value(0, u"Photo_CONFIG"_s), u"cfg");
     EXPECT_EQ(db.GetRecordIndex(50), 49);
     EXPECT_EQ(db.GetRecordIndex(1), -1);
     EXPECT_EQ(db.GetRecordIndex(122), -1);
     EXPECT_TRUE(neighbours.calls.contains(u"showRecordInPane 50 0"_s));
+    // Without a binding the grid keeps only its header rows.
+    const QList<BindingEntry> bindings = db.m_bindings;
+    db.m_bindings.clear();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(view.rowCount, 2);
+    EXPECT_EQ(view.windows.size(), 1);
+    db.m_bindings = bindings;
 
     // Sorted by name: the same rows are the last keys first.
     db.m_bindings[0].sortState = 1;

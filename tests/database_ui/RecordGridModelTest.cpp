@@ -235,12 +235,18 @@ TEST_F(RecordGridViewTest, FillsTheGridFromTheRecordWindow)
     }
     for (const int hidden : {1, 2, 5})
         EXPECT_TRUE(grid.colHidden(hidden)) << hidden;
+    EXPECT_EQ(grid.cols(), 6);
     EXPECT_EQ(grid.GetRowBackColor(4), 0xC0F4FAu) << "printed";
     EXPECT_EQ(grid.GetRowBackColor(2), 0xFFFFFFu) << "not printed, no job";
     EXPECT_EQ(grid.rowHeight(2), 1200);
     EXPECT_EQ(grid.colWidth(3), 2000);
     EXPECT_EQ(grid.colWidth(4), 2400);
     EXPECT_EQ(view.model().recordIndex(2), 1);
+
+    db.m_bindings.clear();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.rows(), 2) << "no binding: the header rows only, whatever the table holds";
+    EXPECT_EQ(grid.cols(), 3);
 }
 
 TEST_F(RecordGridViewTest, ScrollingPastTheWindowLoadsTheRowsShown)

@@ -394,6 +394,42 @@ TEST(CardObjectSerialize, DamagedRecordsAreFormatErrors)
     }
 }
 
+// What is written must read back to the same bytes: an outline width beside the
+// style "none" (which the reader drops) and barcode data beyond what the reader
+// takes used to make a reopened design save differently, or not open at all.
+TEST(CardObjectSerialize, WrittenObjectsReadBackToTheSameBytes)
+{
+    struct Case {
+        const char *name;
+        int type;
+        std::function<void(CGBase &)> set;
+    };
+    const std::vector<Case> cases{
+        {"no outline with a width", ObjectType::Rectangle, [](CGBase &e) {
+             e.lineStyle = LineStyle::None;
+             e.lineWidth = 7;
+         }},
+        {"a thick continuous outline", ObjectType::Oval, [](CGBase &e) {
+             e.lineStyle = LineStyle::Continuous;
+             e.lineWidth = 7;
+         }},
+        {"barcode data over the limit", ObjectType::Barcode,
+         [](CGBase &e) { static_cast<CGBar &>(e).data = QString(5000, QLatin1Char('A')); }},
+        {"barcode data at the limit", ObjectType::Barcode,
+         [](CGBase &e) { static_cast<CGBar &>(e).data = QString(CGBar::MaxDataLength, QLatin1Char('B')); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignState state;
+        OwnedPtr<CWObj> obj = makeObject(c.type);
+        c.set(*obj->element());
+        const QByteArray first = store(*obj, state);
+        Loaded back = load(first, ProgramFileVersion, state);
+        ASSERT_TRUE(back.ok) << back.error.toStdString();
+        EXPECT_EQ(store(*back.obj, state), first);
+    }
+}
+
 TEST(CardObjectSerialize, FieldsStoreFixedZeroFilledNameAndValue)
 {
     struct Case {

@@ -9,6 +9,11 @@
 #include "document/DesignState.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +46,7 @@ TEST(CardRendererTest, DrawsTheSideAsItPrints)
     DesignState state;
     state.BackgroundObjectLists[0].color = Blue;
     addObject(state, ObjectType::Rectangle, RECT{100, 100, 200, 200}, RGB(255, 0, 0));
-    // Drawn later, on the overlay layer: covers the red one where they meet.
+    // The overlay panel prints on a page of its own: it never paints over the card.
     addObject(state, ObjectType::Rectangle, RECT{150, 150, 250, 250}, RGB(255, 255, 0), Panel::Overlay);
     addObject(state, ObjectType::Rectangle, RECT{300, 100, 400, 200}, RGB(0, 255, 0))->setDeleted(true);
     // An empty picture shows a dotted frame and a caption on screen, nothing on a card.
@@ -50,9 +55,8 @@ TEST(CardRendererTest, DrawsTheSideAsItPrints)
     const QImage side = CardRenderer::renderSide(state, 0);
     ASSERT_EQ(side.size(), QSize(1012, 636));
     EXPECT_EQ(side.pixel(120, 120), qRgb(255, 0, 0));
-    // The overlay panel has its own output colour; where the two meet it shows.
-    EXPECT_EQ(side.pixel(170, 170), side.pixel(240, 240));
-    EXPECT_NE(side.pixel(170, 170), qRgb(255, 0, 0));
+    EXPECT_EQ(side.pixel(170, 170), qRgb(255, 0, 0));
+    EXPECT_EQ(side.pixel(240, 240), qRgb(0, 0, 255));
     EXPECT_EQ(side.pixel(5, 5), qRgb(0, 0, 255));
     EXPECT_EQ(pixelsOtherThan(side, QRect(300, 100, 100, 100), qRgb(0, 0, 255)), 0) << "deleted object drawn";
     EXPECT_EQ(pixelsOtherThan(side, QRect(495, 295, 210, 210), qRgb(0, 0, 255)), 0) << "decorations drawn";
@@ -80,8 +84,9 @@ TEST(CardRendererTest, CardSizeFollowsPrinterAndOrientation)
         {u"", 0, {1012, 636}},
         {u"Corvel VANTA-31 Card Printer", 2, {1012, 636}},
         {u"Corvel VANTA-31 Card Printer", 1, {636, 1012}},
-        {u"Corvel VANTA-71 Card Printer", 2, {1040, 636}},
-        {u"Corvel VANTA-71 Card Printer", 1, {636, 1040}},
+        // The larger card is larger both ways.
+        {u"Corvel VANTA-71 Card Printer", 2, {1040, 664}},
+        {u"Corvel VANTA-71 Card Printer", 1, {664, 1040}},
     };
     for (const Case &c : cases) {
         DesignState state;
@@ -91,4 +96,216 @@ TEST(CardRendererTest, CardSizeFollowsPrinterAndOrientation)
         EXPECT_EQ(CardRenderer::cardSize(state), c.size);
         EXPECT_EQ(CardRenderer::renderSide(state, 0).size(), c.size);
     }
+}
+
+namespace {
+
+// One row of pixels, W white and B black.
+QImage maskRow(const char *pattern)
+{
+    const int width = int(std::strlen(pattern));
+    QImage image(width, 1, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x)
+        image.setPixel(x, 0, pattern[x] == 'W' ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return image;
+}
+
+// The surface's row 0 read back as W, B or ? per card pixel, sampled at scale.
+std::string readRow(const QImage &surface, int width, int scale)
+{
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = surface.pixel(x * scale, 0);
+        row += pixel == qRgb(255, 255, 255) ? 'W' : pixel == qRgb(0, 0, 0) ? 'B' : '?';
+    }
+    return row;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+std::string rgbText(QRgb c)
+{
+    return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
+}
+
+} // namespace
+
+// Each row probes all four combinations of card mask (WWBB) and panel mask (WBWB).
+TEST(CardRendererTest, PanelSurfacesCombineTheMasks)
+{
+    struct Case {
+        const char *name;
+        bool fluorescent;
+        int flag;
+        bool cardMask;
+        bool panelMask;
+        int scale;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"overlay drawn as is", false, 0, true, true, 1, "WBWW"},
+        {"overlay inverted", false, 1, true, true, 1, "BWWW"},
+        {"overlay at 200 %", false, 0, true, true, 2, "WBWW"},
+        {"overlay without card mask, flag 0", false, 0, false, true, 1, "BBBB"},
+        {"overlay without its mask, flag 1", false, 1, true, false, 1, "WWWW"},
+        {"fluorescent plain", true, 1, true, true, 1, "BWWW"},
+        {"fluorescent inverted", true, 0, true, true, 1, "WBWW"},
+        {"fluorescent at 200 %", true, 1, true, true, 2, "BWWW"},
+        {"fluorescent without masks, flag 1", true, 1, false, false, 1, "WWWW"},
+        {"fluorescent without its mask, flag 0", true, 0, true, false, 1, "BBBB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardRenderer::MediaMasks masks;
+        if (c.cardMask)
+            masks.card = maskRow("WWBB");
+        const QImage panel = maskRow("WBWB");
+        if (c.panelMask)
+            (c.fluorescent ? masks.fluorescent : masks.overlay) = panel;
+        QImage surface(4 * c.scale, c.scale, QImage::Format_RGB32);
+        surface.fill(qRgb(128, 128, 128));
+        {
+            QPainter painter(&surface);
+            painter.scale(c.scale, c.scale);
+            if (c.fluorescent)
+                CardRenderer::prepareFluorescentSurface(painter, QRect(0, 0, 4, 1), &masks, c.flag);
+            else
+                CardRenderer::prepareOverlaySurface(painter, QRect(0, 0, 4, 1), &masks, c.flag);
+        }
+        EXPECT_EQ(readRow(surface, 4, c.scale), c.expected);
+    }
+}
+
+// A full-card overlay rectangle (fill colour 0) once made the printed card all black.
+// As it prints, the card keeps its colour objects; in the view the overlay shows as a
+// tint, and fluorescent objects as a blue tint.
+TEST(CardRendererTest, OverlayAndFluorescentShowAsTintsNotAsColour)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    addObject(state, ObjectType::Rectangle, RECT{100, 100, 200, 200}, RGB(255, 0, 0));
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 636}, RGB(0, 0, 0), Panel::Overlay);
+    addObject(state, ObjectType::Rectangle, RECT{300, 100, 400, 200}, RGB(0, 0, 0), Panel::Fluorescent);
+
+    const QImage printed = CardRenderer::renderSide(state, 0);
+    EXPECT_EQ(printed.pixel(150, 150), qRgb(255, 0, 0));
+    EXPECT_EQ(printed.pixel(350, 150), qRgb(255, 255, 255));
+    EXPECT_EQ(printed.pixel(600, 400), qRgb(255, 255, 255));
+
+    QImage screen(1012, 636, QImage::Format_RGB32);
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(screen.size(), 1.0);
+    CardRenderer::SideView view;
+    view.screen = true;
+    view.surfaces = &surfaces;
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform(), state, 0, view);
+    }
+    // Overlay flag 0 with no masks: the surface starts black and the rectangle's
+    // inverted output (white) covers it; the fluorescent surface is white outside its
+    // object. Both blend over the whole card, a light tint twice.
+    const auto tinted = [](int card, int tint) { return (card * (255 - 63) + tint * 63 + 127) / 255; };
+    const int lightened = tinted(tinted(0, 255), 255);
+    const QRgb red = qRgb(255, lightened, lightened);
+    EXPECT_TRUE(near(screen.pixel(150, 150), red)) << rgbText(screen.pixel(150, 150));
+    // Fluorescent flag 1: white surface, black output turned blue.
+    const QRgb blue = qRgb(tinted(255, 0), tinted(255, 0), 255);
+    EXPECT_TRUE(near(screen.pixel(350, 150), blue)) << rgbText(screen.pixel(350, 150));
+    EXPECT_TRUE(near(screen.pixel(600, 400), qRgb(255, 255, 255))) << rgbText(screen.pixel(600, 400));
+
+    // Panels hidden by the view's mask draw nothing, tints included.
+    view.panelMask = Panel::Black;
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform(), state, 0, view);
+    }
+    EXPECT_EQ(screen.pixel(150, 150), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(350, 150), qRgb(255, 255, 255));
+}
+
+TEST(CardRendererTest, LargerCardDarkensItsEdgeBandOnce)
+{
+    DesignState state;
+    state.DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-71 Card Printer"));
+    QImage screen(CardRenderer::cardSize(state), QImage::Format_RGB32);
+    CardRenderer::SideView view;
+    view.panelMask = Panel::Colour | Panel::Black;
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform(), state, 0, view);
+    }
+    const int dark = (255 * (255 - 63) + 127) / 255;
+    struct Probe {
+        QPoint at;
+        int grey;
+    };
+    // Corners belong to one band only: darkened once, like the middle of each band.
+    const Probe probes[] = {{{0, 0}, dark},      {{13, 13}, dark},  {{520, 5}, dark}, {{5, 300}, dark},
+                            {{1039, 663}, dark}, {{1030, 5}, dark}, {{14, 14}, 255},  {{520, 332}, 255}};
+    for (const Probe &p : probes) {
+        SCOPED_TRACE(std::to_string(p.at.x()) + "," + std::to_string(p.at.y()));
+        EXPECT_NEAR(qRed(screen.pixel(p.at)), p.grey, 1);
+    }
+}
+
+// The prepared surfaces follow the masks, the flags and the mapping; a paint after a
+// change never shows the previous composition.
+TEST(CardRendererTest, PreparedSurfacesFollowTheirInputs)
+{
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(QSize(8, 2), 1.0);
+    CardRenderer::MediaMasks masks;
+    masks.card = maskRow("WWBB");
+    masks.overlay = maskRow("WBWB");
+    const QRect card(0, 0, 4, 1);
+    const auto row = [&](const QImage &surface, int scale) { return readRow(surface, 4, scale); };
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0), 1), "WBWW");
+    // Objects drawn into the surface do not stay for the next paint.
+    surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0).fill(Qt::red);
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 0), 1), "WBWW");
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 1), 1), "BWWW") << "flag";
+    masks.overlay = maskRow("BBBB");
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform(), card, &masks, 1), 1), "WWWW") << "mask";
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Overlay, QTransform::fromScale(2, 2), card, &masks, 1), 2), "WWWW")
+        << "mapping";
+    EXPECT_EQ(row(surfaces.begin(CardLayer::Fluorescent, QTransform(), card, nullptr, 0), 1), "BBBB")
+        << "the fluorescent surface is its own";
+}
+
+TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
+{
+    DesignState state;
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 636}, RGB(255, 0, 0));
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    // A chip cut-out at the left.
+    QPainter(&masks.card).fillRect(QRect(100, 200, 150, 120), Qt::black);
+    // Straight onto the card, and through the view's prepared mask at 50 %.
+    QImage screen(1012, 636, QImage::Format_RGB32);
+    CardRenderer::SideView view;
+    view.masks = &masks;
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform(), state, 0, view);
+    }
+    EXPECT_EQ(screen.pixel(150, 250), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(50, 50), qRgb(255, 0, 0));
+    CardRenderer::PanelSurfaces surfaces;
+    surfaces.resize(screen.size(), 1.0);
+    view.surfaces = &surfaces;
+    view.panelMask = Panel::Colour;
+    screen.fill(Qt::green);
+    {
+        QPainter painter(&screen);
+        CardRenderer::composeSide(painter, QTransform::fromScale(0.5, 0.5), state, 0, view);
+    }
+    EXPECT_EQ(screen.pixel(75, 125), qRgb(255, 255, 255));
+    EXPECT_EQ(screen.pixel(25, 25), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(600, 400), qRgb(0, 255, 0)) << "nothing outside the card";
 }

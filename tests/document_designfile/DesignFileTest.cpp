@@ -292,35 +292,43 @@ TEST(DesignFileWrite, ClassNamesOnceThenIndexes)
     EXPECT_EQ(bytes.mid(bytes.indexOf(cwobj) - 2, 2).toHex(), QByteArray("0100")) << "the list count before it";
 }
 
-TEST(DesignFileWrite, DeletedObjectsLeaveTheFileAndTheLists)
+// Deleted objects never reach the file. Those an undo step still refers to stay in
+// their list where they stood (they used to be handed over with their index in the
+// already-shortened list, and came back out of order); the others are destroyed.
+TEST(DesignFileWrite, DeletedObjectsLeaveTheFileAndOnlyKeptOnesStay)
 {
     DesignState s;
     MagTracks::ResetMagTracks(s);
     auto &list = s.LayerObjectLists[1][0];
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         list.push_back(Fixture::makeObject(ObjectType::Rectangle, 1, 1, i));
-    CWObj *gone1 = list[1].get();
-    CWObj *gone2 = list[2].get();
-    gone1->setDeleted(true);
-    gone2->setDeleted(true);
-    s.SelectionList = {gone1, list[3].get()};
+    CWObj *first = list[0].get();
+    CWObj *gone = list[1].get();
+    CWObj *kept1 = list[2].get();
+    CWObj *kept2 = list[3].get();
+    CWObj *last = list[4].get();
+    for (CWObj *o : {gone, kept1, kept2})
+        o->setDeleted(true);
+    s.SelectionList = {kept1, last};
     FakeDesignFileHost host;
     RecordingKeeper keeper;
+    keeper.keep = {kept1, kept2};
     const QByteArray bytes = DesignFile::write(s, host, &keeper);
 
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(s.SelectionList.size(), 1u);
-    ASSERT_EQ(keeper.taken.size(), 2u);
-    EXPECT_EQ(keeper.taken[0].obj.get(), gone1);
-    EXPECT_EQ(keeper.taken[0].side, 1);
-    EXPECT_EQ(keeper.taken[0].layer, 0);
-    EXPECT_EQ(keeper.taken[0].index, 1);
-    EXPECT_EQ(keeper.taken[1].obj.get(), gone2);
-    EXPECT_EQ(keeper.taken[1].index, 1);
+    EXPECT_EQ(keeper.asked, (std::vector<const CWObj *>{gone, kept1, kept2}));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].get(), first);
+    EXPECT_EQ(list[1].get(), kept1);
+    EXPECT_EQ(list[2].get(), kept2);
+    EXPECT_EQ(list[3].get(), last);
+    EXPECT_TRUE(kept1->isDeleted());
+    EXPECT_EQ(s.SelectionList, std::vector<CWObj *>{last}) << "a deleted object is not selected";
 
     DesignState back;
     ASSERT_TRUE(readInto(bytes, back, host).ok());
     EXPECT_EQ(back.LayerObjectLists[1][0].size(), 2u);
+    // Writing again writes the same: the kept objects are still left out.
+    EXPECT_TRUE(DesignFile::write(s, host, &keeper) == bytes);
 }
 
 TEST(DesignFileWrite, MagneticSettingsGoIntoThePrinterBlockFirst)

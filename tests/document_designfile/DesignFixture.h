@@ -16,14 +16,15 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 namespace Fixture {
 
-inline QByteArray pngBytes()
+inline QByteArray pngBytes(int width = 3, int height = 2, QRgb colour = qRgb(10, 200, 30))
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(qRgb(10, 200, 30));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -68,22 +69,18 @@ inline OwnedPtr<CWObj> makeBackground(int side)
 
 } // namespace Fixture
 
-// Records what the undo history would keep.
+// Answers for the undo history: keeps the objects in `keep`, records what was asked.
 class RecordingKeeper : public PurgedObjectKeeper
 {
 public:
-    struct Taken {
-        OwnedPtr<CWObj> obj;
-        int side;
-        int layer;
-        int index;
-    };
-    void TakePurgedObject(OwnedPtr<CWObj> obj, int side, int layer, int index) override
+    bool KeepsObject(const CWObj &obj) const override
     {
-        taken.push_back(Taken{std::move(obj), side, layer, index});
+        asked.push_back(&obj);
+        return std::find(keep.begin(), keep.end(), &obj) != keep.end();
     }
     void ClearUndo() override { ++clears; }
 
-    std::vector<Taken> taken;
+    std::vector<const CWObj *> keep;
+    mutable std::vector<const CWObj *> asked;
     int clears = 0;
 };

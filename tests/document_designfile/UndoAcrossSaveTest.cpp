@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-// A deleted object leaves the saved file and its list but stays with the undo step
-// that deleted it; undoing the delete puts it back where it was, and the next save
-// writes it again.
+// A deleted object leaves the saved file but stays where it was for the undo step
+// that deleted it; undoing the delete brings it back there, and the next save writes
+// it again.
 TEST(UndoAcrossSave, DeletedObjectComesBackAfterASave)
 {
     DesignState state;
@@ -32,8 +32,9 @@ TEST(UndoAcrossSave, DeletedObjectComesBackAfterASave)
     state.SelectionList.clear();
 
     const QByteArray afterDelete = DesignFile::write(state, host, &keeper);
-    EXPECT_EQ(list.size(), 2u);
-    EXPECT_EQ(undo.keptObjectCount(), 1);
+    // Left out of the file, kept in its place for the step.
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].get(), middle);
     EXPECT_LT(afterDelete.size(), beforeDelete.size());
 
     ASSERT_EQ(undo.UndoRedo(CUndo::Undo), 1);

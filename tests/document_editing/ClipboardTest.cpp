@@ -176,6 +176,22 @@ TEST_F(Clipboard, BarcodeSizeSurvivesTheClipboard)
     EXPECT_EQ(static_cast<const CGBar &>(*objects->front()->element()).size, 9);
 }
 
+// Data longer than a record's reader takes used to make a block that every paste
+// refused; the record carries what it can.
+TEST_F(Clipboard, OverlongBarcodeDataIsCutToWhatPasteTakes)
+{
+    CWObj *bar = add(ObjectType::Barcode);
+    const QString data = QString(5000, QLatin1Char('7'));
+    el<CGBar>(bar).data = data;
+    Result<ClipBlock::ObjectList> objects = ClipBlock::read(ClipBlock::build({bar})->bytes);
+    ASSERT_TRUE(objects.ok()) << objects.message().toStdString();
+    EXPECT_EQ(static_cast<const CGBar &>(*objects->front()->element()).data, data.left(CGBar::MaxDataLength));
+
+    // A bound field's value is cut the same way when it is set.
+    el<CGBar>(bar).setData(data);
+    EXPECT_EQ(el<CGBar>(bar).data.size(), CGBar::MaxDataLength);
+}
+
 TEST_F(Clipboard, BlockHeaderAndRecordSizes)
 {
     CWObj *rect = add(ObjectType::Rectangle);

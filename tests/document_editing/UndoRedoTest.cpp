@@ -1,6 +1,16 @@
 #include "DesignFixture.h"
 
+#include "document/designfile/DesignFile.h"
+#include "document/designfile/FakeDesignFileHost.h"
+#include "document/designfile/MagTracks.h"
+#include "document/designfile/UndoPurgeKeeper.h"
 #include "document/editing/CUndo.h"
+
+#include "document/CGFld.h"
+#include "document/FieldList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -10,6 +20,16 @@ class UndoRedo : public DesignFixture
 {
 protected:
     CUndo undo{&state, &host};
+
+    // Writes the design as File > Save does, the undo history keeping what it needs.
+    QByteArray save()
+    {
+        FakeDesignFileHost fileHost;
+        UndoPurgeKeeper keeper(undo);
+        if (!state.MagTracks[0])
+            MagTracks::ResetMagTracks(state);
+        return DesignFile::write(state, fileHost, &keeper);
+    }
 
     // Records the selection under code, edits, then walks undo, redo, undo and checks
     // the design against its state before and after the edit each time.
@@ -398,7 +418,7 @@ TEST_F(UndoRedo, UndoingABackgroundImageTakesItOffAndRedoPutsTheSameObjectBack)
     EXPECT_EQ(fingerprint(), after);
 }
 
-TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImageMakesItAgainFromItsCopy)
+TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImagePutsItBackOnItsSide)
 {
     host.side = 0;
     host.panel = Panel::Black;
@@ -406,13 +426,14 @@ TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImageMakesItAgainFromItsCopy)
     CWObj *bg = putBackground(state, 0);
     el<CGImg>(bg).contrast = 12;
     undo.SaveUndo(1, UndoTypeCode::BackgroundImageRemove, bg, nullptr);
-    // The view destroys the object it removes.
+    // The view then empties the side's entry: the step already holds the image.
     state.BackgroundObjectLists[0].current = nullptr;
     state.BackgroundObjectLists[0].objects.clear();
 
     undo.UndoRedo(CUndo::Undo);
     ASSERT_EQ(state.BackgroundObjectLists[0].objects.size(), 1u);
     CWObj *back = state.BackgroundObjectLists[0].objects[0].get();
+    EXPECT_EQ(back, bg);
     EXPECT_EQ(state.BackgroundObjectLists[0].current, back);
     const auto &img = el<CGImg>(back);
     EXPECT_EQ(img.background, 1);
@@ -429,9 +450,9 @@ TEST_F(UndoRedo, UndoingTheRemovalOfABackgroundImageMakesItAgainFromItsCopy)
     EXPECT_TRUE(state.BackgroundObjectLists[0].objects.empty());
 }
 
-// Deleted objects leave the lists when the design is saved; the steps that refer to
-// them keep them, and undo brings them back into their list.
-TEST_F(UndoRedo, ObjectsPurgedAtSaveComeBackToTheirList)
+// Deleted objects leave the saved file; those the steps refer to stay where they stood,
+// and undo brings them back there.
+TEST_F(UndoRedo, ObjectsDeletedBeforeASaveComeBackToTheirPlace)
 {
     CWObj *a = add(ObjectType::Rectangle);
     CWObj *b = add(ObjectType::Text);
@@ -442,51 +463,265 @@ TEST_F(UndoRedo, ObjectsPurgedAtSaveComeBackToTheirList)
     state.SelectionList.clear();
     const QByteArray deleted = fingerprint();
 
-    // What saving does with the deleted object.
-    auto &list = state.LayerObjectLists[0][0];
-    OwnedPtr<CWObj> purged = std::move(list[1]);
-    list.erase(list.begin() + 1);
-    undo.TakePurgedObject(std::move(purged), 0, 0, 1);
-    EXPECT_EQ(undo.keptObjectCount(), 1);
+    save();
+    EXPECT_EQ(fingerprint(), deleted);
 
     undo.UndoRedo(CUndo::Undo);
+    auto &list = state.LayerObjectLists[0][0];
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].get(), a);
     EXPECT_EQ(list[1].get(), b);
     EXPECT_EQ(list[2].get(), c);
     EXPECT_FALSE(b->isDeleted());
-    EXPECT_EQ(undo.keptObjectCount(), 0);
     undo.UndoRedo(CUndo::Redo);
     EXPECT_EQ(fingerprint(), deleted);
 }
 
-TEST_F(UndoRedo, PurgedObjectsNoStepRefersToAreDestroyed)
+TEST_F(UndoRedo, DeletedObjectsNoStepRefersToGoAtTheNextSave)
 {
     CWObj *a = add(ObjectType::Rectangle);
-    add(ObjectType::Oval);
+    CWObj *oval = add(ObjectType::Oval);
     auto &list = state.LayerObjectLists[0][0];
     select({a});
     undo.SaveUndo(1, UndoTypeCode::Create, a, &state.SelectionList);
     undo.UndoRedo(CUndo::Undo);
     ASSERT_TRUE(a->isDeleted());
+    // Deleted with no step to bring it back.
+    oval->setDeleted(true);
 
-    // Saving drops both: the oval no step knows, the undone creation a redo step knows.
-    OwnedPtr<CWObj> oval = std::move(list[1]);
-    OwnedPtr<CWObj> created = std::move(list[0]);
-    list.clear();
-    undo.TakePurgedObject(std::move(oval), 0, 0, 1);
-    EXPECT_EQ(undo.keptObjectCount(), 0);
-    undo.TakePurgedObject(std::move(created), 0, 0, 0);
-    EXPECT_EQ(undo.keptObjectCount(), 1);
+    // The undone creation stays for its redo step; the oval goes.
+    save();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].get(), a);
 
-    // A new step throws the redo step away, and the object with it.
+    // A new step throws the redo step away: the next save drops the object too.
     CWObj *c = add(ObjectType::Line);
     select({c});
     undo.SaveSelection(UndoTypeCode::Move);
-    EXPECT_EQ(undo.keptObjectCount(), 0);
+    EXPECT_FALSE(undo.RefersTo(a));
+    save();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].get(), c);
 
     undo.ClearUndo();
     EXPECT_TRUE(undo.undoList().empty());
     EXPECT_TRUE(undo.redoList().empty());
     EXPECT_FALSE(undo.canUndo());
+}
+
+// A panel move used to put the object back at the end of its old list on undo, so it
+// came back in front of objects it had been behind.
+TEST_F(UndoRedo, PanelMoveKeepsTheStackingOrderBothWays)
+{
+    CWObj *below = add(ObjectType::Rectangle);
+    CWObj *obj = add(ObjectType::Text);
+    CWObj *above = add(ObjectType::Oval);
+    CWObj *overlay = add(ObjectType::Line, 0, Panel::Overlay);
+    CWObj *overlayTop = add(ObjectType::Line, 0, Panel::Overlay);
+    auto &layers = state.LayerObjectLists[0];
+    select({obj});
+    // The panel command appends the object to the overlay layer.
+    walk(UndoTypeCode::PanelMove, [&] {
+        el<CGBase>(obj).panel = Panel::Overlay;
+        layers[1].push_back(std::move(layers[0][1]));
+        layers[0].erase(layers[0].begin() + 1);
+    });
+    const auto order = [](const CardObjectList &list) {
+        std::vector<CWObj *> out;
+        for (const auto &o : list)
+            out.push_back(o.get());
+        return out;
+    };
+    EXPECT_EQ(order(layers[0]), (std::vector<CWObj *>{below, obj, above}));
+    undo.UndoRedo(CUndo::Redo);
+    EXPECT_EQ(order(layers[1]), (std::vector<CWObj *>{overlay, overlayTop, obj}));
+}
+
+namespace {
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+// Undoing a picture load used to bring back the bytes but leave the new file name and
+// path, and undoing the first load left the picture on show with its pixel size.
+TEST_F(UndoRedo, PictureLoadUndoneBringsBackNameAndPathOrNoPictureAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = writePicture(dir, QStringLiteral("first.png"), pngBytes(4, 3));
+    const QString second = writePicture(dir, QStringLiteral("second.png"), pngBytes(6, 5, Qt::blue));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+
+    CWObj *obj = add(ObjectType::Image);
+    auto &img = el<CGImg>(obj);
+    select({obj});
+    struct Load {
+        const char *name;
+        QString path;
+    };
+    const Load loads[] = {{"first picture into an empty image", first}, {"another picture over it", second}};
+    for (const Load &load : loads) {
+        SCOPED_TRACE(load.name);
+        const bool hadPicture = img.hasPicture();
+        const QByteArray raw = img.raw;
+        const QString name = img.fileName;
+        const QString path = img.sourcePath;
+        const std::int32_t pixels = img.pixelWidth;
+        undo.SaveSelection(UndoTypeCode::ImageNewPicture);
+        ASSERT_TRUE(img.LoadFile(load.path));
+        const QByteArray loadedRaw = img.raw;
+        const QString loadedName = img.fileName;
+        const std::int32_t loadedPixels = img.pixelWidth;
+
+        undo.UndoRedo(CUndo::Undo);
+        EXPECT_EQ(img.hasPicture(), hadPicture);
+        EXPECT_EQ(img.raw, raw);
+        EXPECT_EQ(img.fileName, name);
+        EXPECT_EQ(img.sourcePath, path);
+        EXPECT_EQ(img.pixelWidth, pixels);
+
+        undo.UndoRedo(CUndo::Redo);
+        EXPECT_TRUE(img.hasPicture());
+        EXPECT_EQ(img.raw, loadedRaw);
+        EXPECT_EQ(img.fileName, loadedName);
+        EXPECT_EQ(img.sourcePath, load.path);
+        EXPECT_EQ(img.pixelWidth, loadedPixels);
+    }
+}
+
+// An image without a picture ignored panel, rotation and zoom changes, and kept them
+// pending: the next picture then took a zoom that an undo had already taken back.
+TEST_F(UndoRedo, ImageWithoutPictureTakesChangesAndKeepsNothingPending)
+{
+    CWObj *obj = add(ObjectType::Image);
+    auto &img = el<CGImg>(obj);
+    ASSERT_FALSE(img.hasPicture());
+
+    img.SetPanel(Panel::Black);
+    EXPECT_EQ(img.panel, Panel::Black);
+    img.SetRotation(90, true);
+    EXPECT_EQ(img.rotation, 90);
+    EXPECT_EQ(img.pending().bits, 0);
+
+    select({obj});
+    undo.SaveSelection(UndoTypeCode::ImageZoom);
+    img.SetZoom(ZoomMethod::User, 5000, 6000, true);
+    EXPECT_EQ(img.zoomMethod, ZoomMethod::User);
+    EXPECT_EQ(img.scaleX, 5000);
+    EXPECT_EQ(img.scaleY, 6000);
+    EXPECT_EQ(img.pending().bits, 0);
+
+    undo.UndoRedo(CUndo::Undo);
+    EXPECT_NE(img.zoomMethod, ZoomMethod::User);
+    ASSERT_TRUE(img.LoadFromMemory(pngBytes(40, 20)));
+    img.Reprocess();
+    EXPECT_NE(img.zoomMethod, ZoomMethod::User) << "a zoom taken back came in with the picture";
+    EXPECT_NE(img.scaleY, 6000);
+}
+
+// Undoing a binding change used to rebuild the content from the field's value of now:
+// an image whose field names a missing file lost its picture.
+TEST_F(UndoRedo, UndoneBindingBringsBackTheContentItExchanged)
+{
+    OwnedPtr<CGFld> field = createOwned<CGFld>(3, QStringLiteral("Photo"), QStringLiteral("/nowhere/gone.png"));
+    FieldList::add(state, std::move(field));
+    struct Case {
+        const char *name;
+        int type;
+        std::function<void(CWObj *)> bind;      // bound to field 3 with its stored content
+        std::function<bool(CWObj *)> hasStored; // that content is there
+        std::function<void(CWObj *)> unbind;
+    };
+    const std::vector<Case> cases{
+        {"image", ObjectType::Image,
+         on<CGImg>([](CGImg &i) {
+             i.LoadFromMemory(pngBytes(4, 3));
+             i.Reprocess();
+             i.fieldId = 3;
+         }),
+         [](CWObj *o) { return el<CGImg>(o).raw == pngBytes(4, 3) && el<CGImg>(o).hasPicture(); },
+         on<CGImg>([](CGImg &i) { i.fieldId = -1; })},
+        {"text", ObjectType::Text, on<CGTxt>([](CGTxt &t) { t.text = QStringLiteral("stored"); t.fieldId = 3; }),
+         [](CWObj *o) { return el<CGTxt>(o).text == QStringLiteral("stored"); },
+         on<CGTxt>([](CGTxt &t) { t.fieldId = -1; t.text = QStringLiteral("typed"); })},
+        {"barcode", ObjectType::Barcode, on<CGBar>([](CGBar &b) { b.data = QStringLiteral("STORED"); b.fieldId = 3; }),
+         [](CWObj *o) { return el<CGBar>(o).data == QStringLiteral("STORED"); },
+         on<CGBar>([](CGBar &b) { b.fieldId = -1; b.data = QStringLiteral("TYPED"); })},
+    };
+    for (const int code : {int(UndoTypeCode::FieldBinding), int(UndoTypeCode::FieldManager)}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, code %2").arg(QLatin1String(c.name)).arg(code).toStdString());
+            undo.ClearUndo();
+            CWObj *obj = add(c.type);
+            c.bind(obj);
+            select({obj});
+            undo.SaveSelection(code);
+            c.unbind(obj);
+            undo.UndoRedo(CUndo::Undo);
+            EXPECT_EQ(obj->boundFieldId(), 3);
+            EXPECT_TRUE(c.hasStored(obj));
+        }
+    }
+}
+
+// The view used to destroy a background image it removed while steps still held its
+// address; a new object could take that address, and undo then brought back a fresh
+// copy, rewrote the other steps to it and left a destroyed object selected. The step
+// owns the removed image now: the very object comes back.
+TEST_F(UndoRedo, RemovedBackgroundImageComesBackWhateverTookItsAddress)
+{
+    host.side = 0;
+    CWObj *bg = putBackground(state, 0);
+    select({bg});
+    undo.SaveSelection(UndoTypeCode::ImageContrast);
+    el<CGImg>(bg).contrast = 20;
+    const QByteArray withContrast = stored(*bg, state);
+    undo.SaveUndo(1, UndoTypeCode::BackgroundImageRemove, bg, &state.SelectionList);
+    EXPECT_TRUE(state.BackgroundObjectLists[0].objects.empty());
+    EXPECT_EQ(state.BackgroundObjectLists[0].current, nullptr);
+    EXPECT_TRUE(state.SelectionList.empty());
+    // The view then destroys what is left on the side: nothing.
+    state.BackgroundObjectLists[0].objects.clear();
+
+    // New objects of the same kind, the likeliest to be given a freed block.
+    std::vector<CWObj *> fresh;
+    for (int i = 0; i < 8; ++i)
+        fresh.push_back(add(ObjectType::Image, 0, Panel::Colour, RECT{400 + i, 10, 500 + i, 110}));
+    select({fresh.back()});
+    undo.SaveSelection(UndoTypeCode::Move);
+    el<CGBase>(fresh.back()).x += 30;
+
+    undo.UndoRedo(CUndo::Undo);
+    undo.UndoRedo(CUndo::Undo);
+    ASSERT_EQ(state.BackgroundObjectLists[0].objects.size(), 1u);
+    EXPECT_EQ(state.BackgroundObjectLists[0].objects[0].get(), bg);
+    EXPECT_EQ(state.BackgroundObjectLists[0].current, bg);
+    EXPECT_EQ(stored(*bg, state), withContrast);
+    const auto &list = state.LayerObjectLists[0][0];
+    ASSERT_EQ(list.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(list[i].get(), fresh[i]);
+        EXPECT_EQ(el<CGBase>(fresh[i]).x, 400 + int(i));
+    }
+    for (CWObj *o : state.SelectionList)
+        EXPECT_TRUE(o == bg || std::find(fresh.begin(), fresh.end(), o) != fresh.end()) << "a destroyed object is selected";
+
+    undo.UndoRedo(CUndo::Undo);
+    EXPECT_EQ(el<CGImg>(bg).contrast, 0);
+    // Every step again, then a new design: nothing refers to a destroyed object.
+    while (undo.UndoRedo(CUndo::Redo)) {
+    }
+    EXPECT_TRUE(state.BackgroundObjectLists[0].objects.empty());
+    EXPECT_EQ(el<CGBase>(fresh.back()).x, 437);
+    undo.ClearUndo();
+    state.reset();
 }

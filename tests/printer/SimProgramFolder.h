@@ -25,7 +25,9 @@ public:
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
             EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, m_folder.file(library)));
         m_folder.write(QStringLiteral("PrinterSim.ini"),
-                       "[Simulator]\nJournal=" + QFile::encodeName(journalPath()) + "\n" + simulatorKeys + "\n\n" +
+                       "[Simulator]\nJournal=" + QFile::encodeName(journalPath()) + "\n" + simulatorKeys +
+                           // The spooler and the libraries keep the DEVMODEs in the folder's store.
+                           "\nDevModeStore=" + QFile::encodeName(m_folder.file(QStringLiteral("store"))) + "\n\n" +
                            deviceFile);
         Places::setLogFolderForTests(m_folder.file(QStringLiteral("logs")));
         Spooler::instance().configure({m_folder.file(QStringLiteral("PrinterSim.ini")),

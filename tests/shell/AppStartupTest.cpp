@@ -99,7 +99,7 @@ TEST_F(AppStartupTest, StartsInOrderShowsTheMaximisedFrameAndEndsCleanly)
     EXPECT_LE(app.mainFrame()->savedPlacement().rect.width(), 900);
     EXPECT_FALSE(app.mainFrame()->autoTemplateTimerActive()) << "no AUTO_START in the settings";
     EXPECT_EQ(m_journal, (Journal{"load texts", "set language 1228", "load VantaComm2.so", "load VantaComm60.so",
-                                  "create print manager"}));
+                                  "create print manager", "new design"}));
 
     // The operator opens another file; the end saves the list, frame first.
     app.recentFiles().add(u"/projects/new.vdq"_s);
@@ -128,12 +128,12 @@ TEST_F(AppStartupTest, CommandLineAndAutoStartDecideWhatOpens)
          true, {"open /cards/staff.vdq"}},
         {"a file that fails to open ends the program", "", {u"/cards/broken.vdz"_s}, false, false,
          {"open /cards/broken.vdz"}},
-        {"options are not files", "", {u"-platform"_s}, true, true, {}},
+        {"options are not files: a new design", "", {u"-platform"_s}, true, true, {"new design"}},
         {"no file, AUTO_START=YES: wizard after 500 ms", "[Template]\r\nAUTO_START=YES\r\n", {}, true, true,
-         {"template wizard"}},
-        {"no file, AUTO_START=yes is not YES", "[Template]\r\nAUTO_START=yes\r\n", {}, true, true, {}},
+         {"new design", "template wizard"}},
+        {"no file, AUTO_START=yes is not YES", "[Template]\r\nAUTO_START=yes\r\n", {}, true, true, {"new design"}},
         {"update offer accepted or declined goes on", "[Update]\r\nAuto=YES\r\n", {}, true, true,
-         {"offer update"}},
+         {"offer update", "new design"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,10 @@
 
 #include "FakeSdkBinding.h"
 
+#include "foundation/Places.h"
+#include "foundation/texts/BusyState.h"
 #include "shell/core/CommandRouter.h"
+#include "shell/core/RegistryOptions.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameParts.h"
 
@@ -16,6 +19,28 @@
 #include <vector>
 
 using Journal = std::vector<std::string>;
+
+// The process-wide state a frame test starts from and leaves behind: the program
+// folder, no busy state, and registry options under the tests' own key.
+class FrameStateScope
+{
+public:
+    explicit FrameStateScope(const QString &programFolder)
+    {
+        Places::setProgramFolderForTests(programFolder);
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        RegistryOptions::instance().setKeyPath(QStringLiteral("Software\\CorvelTest\\VantaLumideskTest\\Options"));
+    }
+    ~FrameStateScope()
+    {
+        BusyState::instance().resetForTests();
+        RegistryOptions::instance().resetForTests();
+        Places::setProgramFolderForTests({});
+    }
+    FrameStateScope(const FrameStateScope &) = delete;
+    FrameStateScope &operator=(const FrameStateScope &) = delete;
+};
 
 class FakeLanguage : public LanguageSwitcher
 {
@@ -68,6 +93,7 @@ class FakeProjects : public ProjectLifeCycle
 {
 public:
     explicit FakeProjects(Journal &journal) : m_journal(journal) {}
+    void newDesign() override { m_journal.push_back("new design"); }
     bool openProject(const QString &path) override
     {
         opened.append(path);

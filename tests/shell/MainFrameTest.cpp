@@ -52,10 +52,6 @@ class MainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Places::setProgramFolderForTests(m_program.path());
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        RegistryOptions::instance().setKeyPath(u"Software\\CorvelTest\\VantaLumideskTest\\Options"_s);
         m_parts.loadTextTables = [this] {
             m_journal.push_back("load texts");
             return m_textsLoad;
@@ -72,9 +68,6 @@ protected:
     void TearDown() override
     {
         m_frame.reset();
-        BusyState::instance().resetForTests();
-        RegistryOptions::instance().resetForTests();
-        Places::setProgramFolderForTests({});
     }
 
     CMainFrame &create()
@@ -91,6 +84,7 @@ protected:
 
     ProfileScope m_profile;
     TempFolder m_program;
+    FrameStateScope m_state{m_program.path()};
     Journal m_journal;
     bool m_textsLoad = true;
     FakeSdkBinding m_comm2{m_journal, true};
@@ -197,7 +191,9 @@ TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
     EXPECT_EQ(top.bottom() + 1, view.top());
     EXPECT_EQ(top.left(), view.left());
     EXPECT_EQ(left.right() + 1, view.left());
-    EXPECT_EQ(left.top(), view.top());
+    // The left ruler's scale counts from the top ruler's top edge: it fills the corner.
+    EXPECT_EQ(left.top(), top.top());
+    EXPECT_EQ(left.bottom(), view.bottom());
     EXPECT_GT(status.top(), view.bottom());
     EXPECT_GT(view.width(), frame.width() / 2);
 

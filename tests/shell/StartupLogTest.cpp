@@ -159,7 +159,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} - \\[([^\\]]+)\\] (.*)$"_s);
     // A first start in an empty log folder: the pruning count finds no log yet and
     // says so, then the banner follows; no file was given, so the wizard's auto-start
-    // is looked at; the close request ends the session.
+    // is looked at after the view's initial update of the new empty design (no printer
+    // control in this build yet); the close request ends the session.
     const struct {
         QString tag;
         QString text;
@@ -169,6 +170,18 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDApp::InitInstance"_s, u"^.+ Ver : \\d+\\.\\d+\\.\\d+"_s},
         {u"CDApp::InitInstance"_s, u"^Build Date : \\d{4}-\\d{2}-\\d{2}$"_s},
         {u"CDApp::InitInstance"_s, u"^OS Type : \\S+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^################# OnInitialUpdate #################$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^IS NEW DOC!!$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^bFound = FALSE$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^no printer control in this build"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^no device environment in this build"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^Printer Name = $"_s},
+        // No placement saved yet: the frame stays maximised.
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - X : -?\\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - Y : -?\\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - width : \\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - height : \\d+$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
     };

@@ -79,7 +79,12 @@ void SRulerBar::paintEvent(QPaintEvent *)
     // Card dots to device pixels: dot * zoom / 100 plus the view's drawing origin.
     const int originX = m_horizontal ? scrollOriginX : 0;
     const int originY = m_horizontal ? 0 : scrollOriginY + kThickness;
-    auto toDeviceX = [&](double dots) { return int(std::lround(dots * zoom / 100.0)) + originX; };
+    // Mirrored for right-to-left languages: the card's left edge is at the right.
+    const bool mirrored = m_horizontal && layoutDirection() == Qt::RightToLeft;
+    auto toDeviceX = [&](double dots) {
+        const int x = int(std::lround(dots * zoom / 100.0)) + originX;
+        return mirrored ? width() - 1 - x : x;
+    };
     auto toDeviceY = [&](double dots) { return int(std::lround(dots * zoom / 100.0)) + originY; };
     auto toDots = [&](int device, int origin) { return int((long long)(device - origin) * 100 / zoom); };
 
@@ -87,18 +92,20 @@ void SRulerBar::paintEvent(QPaintEvent *)
     if (!m_horizontal)
         client.setTop(client.top() + kThickness);
     const int cLeft = toDots(client.left(), originX), cRight = toDots(client.right() + 1, originX);
+    const auto band = [&](QPoint a, QPoint b) { return QRect(a, b).normalized(); };
     const int cTop = toDots(client.top(), originY), cBottom = toDots(client.bottom() + 1, originY);
 
     // The selection's extent as a white band.
     if (markedRange.right > markedRange.left || markedRange.bottom > markedRange.top) {
         painter.setPen(QPen(pal.color(QPalette::Dark), 0));
         painter.setBrush(Qt::white);
-        QRect band = m_horizontal
-            ? QRect(QPoint(toDeviceX(markedRange.left), toDeviceY(cTop + 3)),
-                    QPoint(toDeviceX(markedRange.right) - 1, toDeviceY(cBottom - 1) - 1))
-            : QRect(QPoint(toDeviceX(cLeft + 3), toDeviceY(markedRange.top)),
-                    QPoint(toDeviceX(cRight - 1) - 1, toDeviceY(markedRange.bottom) - 1));
-        painter.drawRect(band);
+        const int inward = mirrored ? 1 : -1;
+        const QRect extent = m_horizontal
+            ? band(QPoint(toDeviceX(markedRange.left), toDeviceY(cTop + 3)),
+                   QPoint(toDeviceX(markedRange.right) + inward, toDeviceY(cBottom - 1) - 1))
+            : band(QPoint(toDeviceX(cLeft + 3), toDeviceY(markedRange.top)),
+                   QPoint(toDeviceX(cRight - 1) - 1, toDeviceY(markedRange.bottom) - 1));
+        painter.drawRect(extent);
     }
 
     const float spacing = tickSpacing();
@@ -140,6 +147,8 @@ void SRulerBar::paintEvent(QPaintEvent *)
 
 QRect SRulerBar::markerRect(int x, int y) const
 {
+    if (m_horizontal && layoutDirection() == Qt::RightToLeft)
+        return QRect(width() - 1 - (scrollOriginX + x), 0, 1, height());
     if (m_horizontal)
         return QRect(scrollOriginX + x, 0, 1, height());
     return QRect(0, scrollOriginY + kThickness + y, width(), 1);
@@ -156,7 +165,7 @@ void SRulerBar::drawMarker(QPainter &painter) const
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     for (const auto &run : runs) {
         if (m_horizontal)
-            painter.fillRect(QRect(scrollOriginX + m_markerX, run.from, 1, run.length), Qt::black);
+            painter.fillRect(QRect(markerRect(m_markerX, m_markerY).left(), run.from, 1, run.length), Qt::black);
         else
             painter.fillRect(QRect(run.from, scrollOriginY + kThickness + m_markerY, run.length, 1), Qt::black);
     }

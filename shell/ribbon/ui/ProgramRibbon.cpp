@@ -8,6 +8,7 @@
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
+#include "platform/ui/ThemeIconFolder.h"
 #include "shell/ribbon/PanelTerms.h"
 #include "shell/ribbon/RibbonIds.h"
 #include "shell/ribbon/RibbonStateTable.h"
@@ -16,6 +17,7 @@
 #include "shell/ribbon/ui/RibbonPlaceFactory.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
@@ -36,7 +38,11 @@ QString ProgramRibbon::textOf(int id) const
 
 bool ProgramRibbon::build()
 {
-    RibbonIconPainter::registerAll(m_bar->icons(), [this](int id) { return RibbonText::parse(m_texts(id)).caption; });
+    // Icons for the sharpest screen the program may show them on.
+    qreal ratio = 1.0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = qMax(ratio, screen->devicePixelRatio());
+    RibbonIconPainter::registerAll(m_bar->icons(), ThemeIconFolder::standard(), ratio);
 
     RibbonControl *system = m_bar->systemButton();
     system->setIconId(RibbonIds::SystemButtonIcon);
@@ -242,6 +248,19 @@ void ProgramRibbon::refreshPopupTexts()
                         if (inner->id() != 0)
                             applyControlTexts(inner);
             }
+}
+
+void ProgramRibbon::refreshLanguagePopup(int languageCommand)
+{
+    // Command + 1 is a language's large icon; English's for anything else.
+    const int icon = LanguageTable::byCommand(languageCommand) ? languageCommand + 1 : LanguageTable::English + 1;
+    for (RibbonControl *popup : m_bar->findControls(RibbonIds::LanguagePopup)) {
+        popup->setIconId(icon);
+        popup->setIcon(m_bar->icons().icon(icon));
+        for (RibbonControl *item : popup->allControls())
+            if (item != popup && item->id() != 0)
+                applyControlTexts(item);
+    }
 }
 
 int ProgramRibbon::setRibbonState(int state)

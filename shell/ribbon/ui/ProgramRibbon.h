@@ -52,6 +52,8 @@ public:
     // After a language switch: every text, then the backstage and popups.
     void refreshRibbonTexts();
     void refreshPopupTexts();
+    // The language popup shows the large icon of the language now in use.
+    void refreshLanguagePopup(int languageCommand);
 
     int setRibbonState(int state);
     // Term B in the panel controls for ribbon type 9, term A otherwise.

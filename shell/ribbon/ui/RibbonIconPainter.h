@@ -1,23 +1,24 @@
 #pragma once
 
-// Draws the command icon strips: each icon a rounded tile in its strip's colour with
-// a white glyph, so every strip has one weight and one colour. Glyphs come from a
-// table for the common commands; any other command shows the first letter of its
-// caption.
+// The pictures of the ribbon's commands: the theme's icon of the command's name where
+// there is one, else a pictogram we draw ourselves (simple shapes in the theme's
+// line colour, never a letter), and a badge with the language's short name for the
+// language commands. Drawn at the asked size for the screen's pixel ratio.
 
-#include <QImage>
+#include "shell/ribbon/RibbonIconNames.h"
 
-#include <functional>
-#include <vector>
+#include <QPixmap>
 
 class RibbonIconSet;
+class ThemeIconFolder;
 
 namespace RibbonIconPainter {
 
-QImage paintIcon(int commandId, int size, int stripId, const QString &caption);
-QImage paintStrip(int stripId, int size, const std::vector<int> &commands,
-                  const std::function<QString(int)> &caption);
-// Paints and registers every strip of the program's table, in table order.
-void registerAll(RibbonIconSet &icons, const std::function<QString(int)> &caption);
+QPixmap pictogram(RibbonPictogram kind, int size, qreal devicePixelRatio = 1.0);
+QPixmap languageBadge(const QString &shortName, int size, qreal devicePixelRatio = 1.0);
+// The picture of one command of the strips table at that size.
+QPixmap commandIcon(const ThemeIconFolder &theme, int commandId, int size, qreal devicePixelRatio = 1.0);
+// Every command of the strips table, at each strip's size, in table order.
+void registerAll(RibbonIconSet &icons, const ThemeIconFolder &theme, qreal devicePixelRatio);
 
 } // namespace RibbonIconPainter

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class CommandRouter;
 class RibbonBar;

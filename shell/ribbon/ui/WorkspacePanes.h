@@ -26,11 +26,17 @@ public:
 
     WorkspacePanes(QMainWindow *frame, TextSource texts = {}, QObject *parent = nullptr);
 
-    // Pane 1280 docked right, a fifth of the frame wide, holding the properties window.
+    // Pane 1280 docked right, holding the properties window.
     QDockWidget *createPropertiesPane(QWidget *content);
-    // Pane 300 docked right as wide as its content, closed until the database
-    // workspace shows it.
+    // Pane 300 docked right, closed until the database workspace shows it.
     QDockWidget *createPreviewFieldsPane(QWidget *content);
+    // Both panes take a fifth of the frame's width, and the preview pane at least its
+    // content's; never narrower than their title and content need. They follow the
+    // frame's size (maximising included) until the operator drags their edge; no
+    // width is stored.
+    int paneWidth(int paneId) const;
+    // Right-to-left languages dock the panes on the left.
+    void setRightToLeft(bool rightToLeft);
     QDockWidget *pane(int paneId) const;
     // Captions again after a language switch.
     void refreshTitles();
@@ -56,8 +62,14 @@ public:
 
     WorkspaceSwitcher &switcher() { return m_switcher; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static void setPaneId(QWidget *view, int id);
+    QDockWidget *addPane(int paneId, QWidget *content);
+    int neededWidth(const QDockWidget *dock) const;
+    void applyPaneWidths();
 
     QMainWindow *m_frame;
     TextSource m_texts;
@@ -70,4 +82,9 @@ private:
     std::function<void(bool)> m_showRulers;
     std::function<void()> m_designShown;
     WorkspaceSwitcher m_switcher{*this};
+    Qt::DockWidgetArea m_area = Qt::RightDockWidgetArea;
+    bool m_followFrame = true; // until the operator drags a pane's edge
+    bool m_applying = false;
+    bool m_frameWatched = false;
+    QSize m_appliedFrameSize;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+// The console reporter every benchmark here prints its ratios with: it remembers each
+// benchmark's time per iteration (in the benchmark's unit) for the lines after the run.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The time of the first run whose name starts with the given name; 0 when none ran.
+    double time(const std::string &name) const
+    {
+        for (const auto &[runName, seconds] : m_seconds)
+            if (runName.rfind(name, 0) == 0)
+                return seconds;
+        return 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};

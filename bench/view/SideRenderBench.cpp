@@ -1,0 +1,141 @@
+// One full card side as the design view composes it (every element kind, overlay and
+// fluorescent tints, a card mask) at the printed size, against a plain fill of the
+// same surface. Prints the ratio (goal: within 25 times). Run offscreen:
+// QT_QPA_PLATFORM=offscreen bench_view_side_render
+
+#include "document/CGBar.h"
+#include "document/CGImg.h"
+#include "document/CGTxt.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/CardRenderer.h"
+#include "document/DesignState.h"
+#include "document/barcode/BarcodeTypeTable.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include "bench/common/RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const LineSettings Outline{0 | (5u << 16), RGB(0, 0, 0)};
+
+CWObj *add(DesignState &state, int type, int panel, const RECT &r, COLORREF fill)
+{
+    OwnedPtr<CWObj> obj = CreateCardObject(0, panel, 0, type, r, Outline, FillSettings{1, fill, 0});
+    CWObj *raw = obj.get();
+    state.LayerObjectLists[0][std::size_t(CardLayer::forPanel(panel))].push_back(std::move(obj));
+    return raw;
+}
+
+// A busy side: shapes, a photo, texts, a 1-D and a 2-D barcode, overlay and
+// fluorescent objects, a card mask with a chip cut-out.
+struct Side {
+    DesignState state;
+    CardRenderer::MediaMasks masks;
+    QTemporaryDir folder;
+
+    Side()
+    {
+        state.PanelAllowed[0] = {1, 1, 1, 1};
+        QImage photo(600, 800, QImage::Format_RGB32);
+        photo.fill(QColor(40, 90, 160));
+        QPainter(&photo).fillRect(QRect(100, 100, 400, 500), QColor(230, 190, 150));
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("photo.png"));
+        photo.save(path);
+
+        add(state, ObjectType::Rectangle, Panel::Colour, RECT{0, 0, 1012, 120}, RGB(20, 60, 140));
+        add(state, ObjectType::RoundRect, Panel::Colour, RECT{30, 140, 330, 560}, RGB(240, 240, 240));
+        add(state, ObjectType::Oval, Panel::Colour, RECT{880, 20, 990, 100}, RGB(250, 200, 0));
+        add(state, ObjectType::Line, Panel::Black, RECT{360, 400, 980, 402}, 0);
+        CWObj *image = add(state, ObjectType::Image, Panel::Colour, RECT{50, 160, 310, 520}, 0xFFFFFF);
+        static_cast<CGImg *>(image->element())->LoadFile(path);
+        static_cast<CGImg *>(image->element())->ProcessImage(state);
+        const char16_t *lines[] = {u"KALVIO STAFF CARD", u"Name: Åke Ödman", u"Department: 設計部", u"Valid to 2030-12"};
+        for (int i = 0; i < 4; ++i) {
+            CWObj *text = add(state, ObjectType::Text, Panel::Black, RECT{360, 150 + i * 60, 980, 200 + i * 60}, 0xFFFFFF);
+            static_cast<CGTxt *>(text->element())->text = QString::fromUtf16(lines[i]);
+        }
+        CWObj *code = add(state, ObjectType::Barcode, Panel::Black, RECT{360, 440, 800, 600}, 0xFFFFFF);
+        static_cast<CGBar *>(code->element())->data = QStringLiteral("STAFF004711");
+        CWObj *qr = add(state, ObjectType::Barcode, Panel::Black, RECT{830, 440, 990, 600}, 0xFFFFFF);
+        static_cast<CGBar *>(qr->element())->typeTag = BarcodeTypeTable::tagOf(BarcodeType::QrCode);
+        static_cast<CGBar *>(qr->element())->data = QStringLiteral("https://example.org/staff/004711");
+        add(state, ObjectType::Rectangle, Panel::Overlay, RECT{30, 140, 330, 560}, 0);
+        CWObj *uv = add(state, ObjectType::Text, Panel::Fluorescent, RECT{360, 20, 860, 100}, 0xFFFFFF);
+        static_cast<CGTxt *>(uv->element())->text = QStringLiteral("GENUINE");
+
+        for (QImage *mask : {&masks.card, &masks.overlay, &masks.fluorescent}) {
+            *mask = QImage(1012, 636, QImage::Format_RGB32);
+            mask->fill(Qt::white);
+        }
+        QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+    }
+};
+
+Side &side()
+{
+    static Side s;
+    return s;
+}
+
+struct Surfaces {
+    QImage card{1012, 636, QImage::Format_RGB32};
+    CardRenderer::PanelSurfaces panels;
+    Surfaces() { panels.resize(card.size(), 1.0); }
+};
+
+void BM_ComposeFullSide(benchmark::State &state)
+{
+    Side &s = side();
+    Surfaces surfaces;
+    CardRenderer::SideView view;
+    view.masks = &s.masks;
+    view.surfaces = &surfaces.panels;
+    for (auto _ : state) {
+        QPainter painter(&surfaces.card);
+        CardRenderer::composeSide(painter, QTransform(), s.state, 0, view);
+    }
+    benchmark::DoNotOptimize(surfaces.card.constBits());
+}
+
+void BM_PlainFill(benchmark::State &state)
+{
+    Surfaces surfaces;
+    int shade = 0;
+    for (auto _ : state) {
+        QPainter painter(&surfaces.card);
+        painter.fillRect(surfaces.card.rect(), QColor(shade, shade, shade));
+        shade = (shade + 1) & 0xFF;
+    }
+    benchmark::DoNotOptimize(surfaces.card.constBits());
+}
+
+BENCHMARK(BM_ComposeFullSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    side();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double full = reporter.time("BM_ComposeFullSide");
+    const double fill = reporter.time("BM_PlainFill");
+    if (full > 0 && fill > 0)
+        std::printf("full side / plain fill = %.2f (goal: at most 25.00)\n", full / fill);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,249 @@
+// The design workspace in the program: the frame started with a design file shows it,
+// keeps its panel terms through a language switch, and the design-only life cycle
+// survives damaged files and offers a modified design for saving.
+
+#include "ViewFakes.h"
+#include "WidgetShot.h"
+
+#include "tests/shell/ProfileScope.h"
+
+#include "view/DesignViewModel.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignOnlyLifeCycle.h"
+#include "view/ui/DesignWorkspace.h"
+
+#include "document/CGBase.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/designfile/CDDoc.h"
+#include "document/designfile/FakeDesignFileHost.h"
+
+#include "foundation/Places.h"
+#include "foundation/texts/LanguageTable.h"
+#include "foundation/texts/TextLookup.h"
+#include "foundation/texts/TextDatabase.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGallery.h"
+#include "shell/core/RegistryOptions.h"
+#include "shell/ui/CDApp.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameLanguage.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class ProgramViewTest : public ViewTestBase
+{
+protected:
+    ProgramViewTest()
+    {
+        Places::setProgramFolderForTests(m_program.path());
+        Places::setTempFolderForTests(m_program.file(QStringLiteral("tmp")));
+        QDir().mkpath(m_program.file(QStringLiteral("tmp")));
+        RegistryOptions::instance().resetForTests();
+        RegistryOptions::instance().setKeyPath(QStringLiteral("Software\\CorvelTest\\ViewTest\\Options"));
+    }
+    ~ProgramViewTest() override
+    {
+        RegistryOptions::instance().resetForTests();
+        Places::setTempFolderForTests(QString());
+        Places::setProgramFolderForTests(QString());
+    }
+    void installTextsAndPacks()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
+        for (const QString &pack : QStringLiteral(KALVIO_LANGUAGE_PACKS).split(u'|'))
+            ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
+    }
+    // A design with a black rectangle whose first page uses ribbon type 9, saved as
+    // the program would save it; the current design is emptied again.
+    QString saveDesign(const QString &name)
+    {
+        DesignState &state = DesignState::current();
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Use, 1);
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 9);
+        OwnedPtr<CWObj> obj = CreateCardObject(0, Panel::Black, 0, ObjectType::Rectangle, RECT{100, 100, 400, 300},
+                                               LineSettings{255, 0}, FillSettings{1, 0, 0});
+        state.LayerObjectLists[0][0].push_back(std::move(obj));
+        FakeDesignFileHost host;
+        CDDoc doc(host);
+        const QString path = m_program.file(name);
+        EXPECT_TRUE(doc.OnSaveDocument(path).ok());
+        CDDoc::DeleteContents(state);
+        state.DocDevModeRecord = DocDevMode();
+        return path;
+    }
+    TempFolder &program() { return m_program; }
+
+private:
+    ProfileScope m_profile;
+    TempFolder m_program;
+};
+
+bool captionHas(CMainFrame &frame, int id, const QString &term)
+{
+    for (RibbonControl *control : frame.ribbonBar()->findControls(id))
+        if (control->caption().contains(term, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelTerms)
+{
+    installTextsAndPacks();
+    const QString path = saveDesign(QStringLiteral("staff.vdz"));
+    FrameLanguage language(program().path());
+    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    FrameParts parts;
+    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    parts.language = &language;
+    parts.designView = &workspace.view();
+    parts.projects = &workspace.lifeCycle();
+    CDApp app(parts);
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(100);
+
+    EXPECT_EQ(workspace.document().pathName(), path);
+    EXPECT_EQ(DesignState::current().LayerObjectLists[0][0].size(), 1u);
+    EXPECT_EQ(frame.zoomBoxText(), QStringLiteral("%1 %").arg(workspace.model().zoomPercent()));
+    const QImage english = WidgetShot::save(&frame, QStringLiteral("program_design_eng"));
+    const QImage view = WidgetShot::grab(workspace.view().viewport());
+    const POINT origin = workspace.view().scrollOrigin();
+    const int zoom = workspace.model().zoomPercent();
+    EXPECT_EQ(view.pixel(origin.x + 250 * zoom / 100, origin.y + 200 * zoom / 100), qRgb(0, 0, 0))
+        << "the design's rectangle is on screen";
+
+    const QString termB = Utils::GetResString(2320);
+    ASSERT_FALSE(termB.isEmpty());
+    EXPECT_TRUE(captionHas(frame, 1295, termB)) << "page 1 uses ribbon type 9";
+
+    // The ribbon's zoom box: a typed zoom and Enter.
+    const QList<RibbonControl *> boxes = frame.ribbonBar()->findControls(1484);
+    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_NE(boxes.first()->lineEdit(), nullptr);
+    boxes.first()->lineEdit()->setText(QStringLiteral("150"));
+    Q_EMIT boxes.first()->lineEdit()->returnPressed();
+    EXPECT_EQ(workspace.model().zoomPercent(), 150);
+    EXPECT_EQ(boxes.first()->editText(), QStringLiteral("150 %"));
+
+    // The drawing-tool gallery's second click on the active tool ends drawing.
+    RibbonGallery *gallery = nullptr;
+    for (RibbonControl *control : frame.ribbonBar()->findControls(1161))
+        if (auto *g = qobject_cast<RibbonGallery *>(control->widget()))
+            gallery = g;
+    ASSERT_NE(gallery, nullptr);
+    Q_EMIT gallery->itemTriggered(1441);
+    EXPECT_EQ(workspace.model().activeShapeKind(), 5);
+    Q_EMIT gallery->itemTriggered(1441);
+    EXPECT_EQ(workspace.model().activeShapeKind(), -1);
+
+    ASSERT_TRUE(frame.SetLanguage(LanguageTable::Japanese));
+    spin(100);
+    const QString japaneseTermB = Utils::GetResString(2320);
+    EXPECT_NE(japaneseTermB, termB);
+    EXPECT_TRUE(captionHas(frame, 1295, japaneseTermB)) << "the switch keeps term B";
+    EXPECT_FALSE(captionHas(frame, 1295, Utils::GetResString(2317)));
+    WidgetShot::save(&frame, QStringLiteral("program_design_jpn"));
+    app.ExitInstance();
+}
+
+TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
+{
+    const QString good = saveDesign(QStringLiteral("good.vdz"));
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const struct {
+        const char *name;
+        QByteArray content;
+    } bad[] = {
+        {"truncated", bytes.left(bytes.size() / 2)},
+        {"not a design", QByteArray("PK\x03\x04 this is a zip file", 24)},
+        {"empty", QByteArray()},
+    };
+    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    FakeFrameServices frame;
+    workspace.view().setFrameServices(&frame);
+    ASSERT_TRUE(workspace.lifeCycle().openProject(good));
+    CWObj *shown = DesignState::current().LayerObjectLists[0][0].front().get();
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.name);
+        const QString path = program().file(QStringLiteral("bad.vdz"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(b.content);
+        file.close();
+        prompt.clear();
+        EXPECT_FALSE(workspace.lifeCycle().openProject(path));
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("1269")}) << "the design file's message";
+        EXPECT_EQ(workspace.document().pathName(), good);
+        ASSERT_EQ(DesignState::current().LayerObjectLists[0][0].size(), 1u);
+        EXPECT_EQ(DesignState::current().LayerObjectLists[0][0].front().get(), shown);
+    }
+    prompt.clear();
+    EXPECT_FALSE(workspace.lifeCycle().openProject(program().file(QStringLiteral("staff.vdq"))))
+        << "projects come with the project life cycle";
+    EXPECT_EQ(workspace.document().pathName(), good);
+}
+
+TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
+{
+    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    FakeFrameServices frame;
+    workspace.view().setFrameServices(&frame);
+    workspace.lifeCycle().newDesign();
+    const QString target = program().file(QStringLiteral("new.vdz"));
+    int asked = 0;
+    workspace.lifeCycle().setSavePathAsker([&] {
+        ++asked;
+        return target;
+    });
+
+    EXPECT_TRUE(workspace.lifeCycle().prepareClose()) << "nothing changed";
+    EXPECT_TRUE(prompt.keys().isEmpty());
+
+    workspace.model().SetModifiedFlag();
+    prompt.setAnswer(PromptButton::Cancel);
+    EXPECT_TRUE(workspace.lifeCycle().prepareClose()) << "Cancel closes without saving";
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_FALSE(QFile::exists(target));
+
+    workspace.model().SetModifiedFlag();
+    prompt.setAnswer(PromptButton::Ok);
+    EXPECT_TRUE(workspace.lifeCycle().prepareClose());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(workspace.model().isModified());
+
+    // A save that fails keeps the frame open: the design's file became a folder.
+    EXPECT_EQ(workspace.document().pathName(), target);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QDir().mkpath(target));
+    workspace.model().SetModifiedFlag();
+    prompt.clear();
+    EXPECT_FALSE(workspace.lifeCycle().prepareClose());
+    EXPECT_EQ(prompt.requests().size(), 2) << "the question, then why the save failed";
+    EXPECT_TRUE(workspace.model().isModified());
+}

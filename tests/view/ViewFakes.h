@@ -1,0 +1,152 @@
+#pragma once
+
+// Readable fakes around the design view: the frame's services, the printer pieces and
+// the device environment, each recording what it was asked; and a fixture that gives
+// every test a fresh current design and view state.
+
+#include "view/DesignPrinters.h"
+#include "view/FrameServices.h"
+#include "view/ViewGlobals.h"
+
+#include "document/DesignState.h"
+#include "document/editing/CUndo.h"
+
+#include "foundation/RecordingPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeFrameServices : public FrameServices
+{
+public:
+    void updateRulers() override { ++rulerUpdates; }
+    void setRulerMarkers(POINT position) override { markers.push_back(position); }
+    bool rulersVisible() const override { return rulersShown; }
+    void showRulers(bool show) override { rulersShown = show; }
+    void updateCursorPane(POINT client) override { cursorPane.push_back(client); }
+    QString zoomBoxText() const override { return zoomBox; }
+    void setZoomBoxText(const QString &text) override { zoomBox = text; }
+    void updatePanelTerms() override { ++panelTermUpdates; }
+    void updateDrawingToolGallery(int shapeKind) override { galleryKind = shapeKind; }
+    void setFontFaceText(const QString &text) override { fontFace = text; }
+    void setFontSizeText(int size) override { fontSize = size; }
+    void setFillColor(COLORREF color) override { fillColor = color; }
+    void setLineColor(COLORREF color) override { lineColor = color; }
+    void beginWait() override { ++busy; }
+    void endWait() override { --busy; }
+    bool hasDatabaseView() const override { return databaseView; }
+    void createDBView() override { databaseView = true; }
+    bool takeSkipPlacement() override { return std::exchange(skipPlacement, false); }
+    QRect savedPlacementRect() const override { return saved; }
+    bool savedPlacementMaximised() const override { return savedMaximised; }
+    void placeFrame(const QRect &rect, bool maximised) override { placed.push_back({rect, maximised}); }
+    void activateFrame() override { ++activations; }
+
+    int rulerUpdates = 0;
+    std::vector<POINT> markers;
+    bool rulersShown = true;
+    std::vector<POINT> cursorPane;
+    QString zoomBox;
+    int panelTermUpdates = 0;
+    int galleryKind = -2;
+    QString fontFace;
+    int fontSize = 0;
+    COLORREF fillColor = 0x123456;
+    COLORREF lineColor = 0x123456;
+    int busy = 0;
+    bool databaseView = false;
+    bool skipPlacement = false;
+    QRect saved;
+    bool savedMaximised = false;
+    std::vector<std::pair<QRect, bool>> placed;
+    int activations = 0;
+};
+
+// Printers as a script: installed lists, driver answers and driver settings by name.
+class FakeDesignPrinters : public DesignPrinters
+{
+public:
+    QStringList localPrinters() override { return local; }
+    QStringList networkPrinters() override { return network; }
+    bool findPrinterSimilarLonger(QString &name) override
+    {
+        for (const QString &p : local + network)
+            if (p.startsWith(name)) {
+                name = p;
+                return true;
+            }
+        return false;
+    }
+    QString findInstalledPrinter() override { return installed; }
+    int verifyDriverByName(const QString &name) override { return driverType.value(name, 0); }
+    std::optional<DocDevMode> driverSettings(const QString &name) override
+    {
+        journal.push_back("driver settings " + name.toStdString());
+        if (!settings.contains(name))
+            return std::nullopt;
+        return settings.value(name);
+    }
+    DocDevMode pushToDriver(const QString &name, const DocDevMode &record) override
+    {
+        journal.push_back("push " + name.toStdString());
+        pushed = record;
+        // The driver answers with its own name.
+        DocDevMode answer = record;
+        answer.setDeviceName(name);
+        return answer;
+    }
+    void setDocDev(const DocDevMode &record, int deviceType) override
+    {
+        journal.push_back("set doc dev " + record.deviceName().toStdString() + " type " + std::to_string(deviceType));
+    }
+
+    QStringList local;
+    QStringList network;
+    QString installed;
+    QMap<QString, int> driverType;
+    QMap<QString, DocDevMode> settings;
+    DocDevMode pushed;
+    std::vector<std::string> journal;
+};
+
+class FakeDeviceEnvironment : public DeviceEnvironment
+{
+public:
+    void initPage(DocDevMode &) override { journal.push_back("init page"); }
+    void matchDeviceEnvironment(const QString &printer, const DocDevMode &) override
+    {
+        journal.push_back("match " + printer.toStdString());
+    }
+    CardRenderer::MediaMasks mediaMasks(int side) override { return masks[std::size_t(side & 3)]; }
+
+    std::array<CardRenderer::MediaMasks, 4> masks;
+    std::vector<std::string> journal;
+};
+
+// A fresh current design, view state and undo history for every test; prompts are
+// recorded, never shown.
+class ViewTestBase : public ::testing::Test
+{
+protected:
+    ViewTestBase() : m_previous(DesignState::swapCurrent(std::make_unique<DesignState>()))
+    {
+        ViewGlobals::instance().reset();
+        CUndo::global().ClearUndo();
+    }
+    ~ViewTestBase() override
+    {
+        CUndo::global().ClearUndo();
+        ViewGlobals::instance().reset();
+        DesignState::swapCurrent(std::move(m_previous));
+    }
+    DesignState &design() { return DesignState::current(); }
+
+    RecordingPrompt prompt;
+
+private:
+    std::unique_ptr<DesignState> m_previous;
+    Prompts::ScopedService m_prompts{&prompt};
+};

@@ -1,0 +1,4 @@
+#include "DesignPrinters.h"
+
+DesignPrinters::~DesignPrinters() = default;
+DeviceEnvironment::~DeviceEnvironment() = default;

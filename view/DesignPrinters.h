@@ -1,0 +1,51 @@
+#pragma once
+
+// The printer pieces the design view's initial update needs: the printer lists and
+// name matching, the driver check, the driver's settings and the device manager that
+// applies a design's printer settings record. The printer control part of the program
+// implements it; tests use a scripted fake.
+
+#include "document/CardRenderer.h"
+#include "document/DocDevMode.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DesignPrinters
+{
+public:
+    virtual ~DesignPrinters();
+
+    virtual QStringList localPrinters() = 0;
+    virtual QStringList networkPrinters() = 0;
+    // True when an installed printer of the maker begins with name; name then becomes
+    // that printer's full name.
+    virtual bool findPrinterSimilarLonger(QString &name) = 0;
+    // The best installed printer of the maker; empty when there is none.
+    virtual QString findInstalledPrinter() = 0;
+    // The maker's DeviceType the printer's driver answers; 0 when it does not.
+    virtual int verifyDriverByName(const QString &name) = 0;
+    // The driver's settings of the printer as a record; none when they cannot be made.
+    virtual std::optional<DocDevMode> driverSettings(const QString &name) = 0;
+    // Pushes the record into the printer's driver and reads the driver back.
+    virtual DocDevMode pushToDriver(const QString &name, const DocDevMode &record) = 0;
+    // The device manager applies the record (card size, device type of the design).
+    virtual void setDocDev(const DocDevMode &record, int deviceType) = 0;
+};
+
+// The view's part of the printer settings (the page set-up without a printer, the
+// device resolution and the media masks); built by the print and printer-setting part.
+class DeviceEnvironment
+{
+public:
+    virtual ~DeviceEnvironment();
+
+    // Default page settings for a design whose printer cannot be used.
+    virtual void initPage(DocDevMode &record) = 0;
+    virtual void matchDeviceEnvironment(const QString &printerName, const DocDevMode &record) = 0;
+    // The media masks of a side from the design's settings; null images where a side
+    // has none.
+    virtual CardRenderer::MediaMasks mediaMasks(int side) = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the design view asks of the main frame: rulers, status panes, the ribbon's zoom
+// box, panel terms, drawing-tool gallery, font and colour controls, the busy pair, the
+// database view and the frame window. The main frame implements it; tests use a fake.
+
+#include "platform/win/WinTypes.h"
+
+#include <QRect>
+#include <QString>
+
+class FrameServices
+{
+public:
+    virtual ~FrameServices() = default;
+
+    // Rulers: zoom, origin and selection copied from the view, both repainted, the
+    // position and size panes refreshed.
+    virtual void updateRulers() = 0;
+    // The mouse markers of both rulers, device pixels from the card's corner.
+    virtual void setRulerMarkers(POINT position) = 0;
+    virtual bool rulersVisible() const = 0;
+    virtual void showRulers(bool show) = 0;
+    // The cursor pane (1218), from a client point of the view.
+    virtual void updateCursorPane(POINT client) = 0;
+
+    virtual QString zoomBoxText() const = 0;
+    virtual void setZoomBoxText(const QString &text) = 0;
+
+    // The ribbon's panel commands take the term the current page's ribbon type asks for.
+    virtual void updatePanelTerms() = 0;
+    // Marks the draw tool's shape kind in the drawing-tool gallery; -1 for none.
+    virtual void updateDrawingToolGallery(int shapeKind) = 0;
+
+    virtual void setFontFaceText(const QString &text) = 0;
+    virtual void setFontSizeText(int size) = 0;
+    virtual void setFillColor(COLORREF color) = 0;
+    virtual void setLineColor(COLORREF color) = 0;
+
+    virtual void beginWait() = 0;
+    virtual void endWait() = 0;
+
+    // The database view, made once.
+    virtual bool hasDatabaseView() const = 0;
+    virtual void createDBView() = 0;
+
+    // Window placement after a design opened without a project: the one-shot skip flag
+    // (read and cleared), the saved placement, and putting the frame there.
+    virtual bool takeSkipPlacement() = 0;
+    virtual QRect savedPlacementRect() const = 0;
+    // The frame was maximised when the placement was saved.
+    virtual bool savedPlacementMaximised() const = 0;
+    virtual void placeFrame(const QRect &rect, bool maximised) = 0;
+    virtual void activateFrame() = 0;
+};

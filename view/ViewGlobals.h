@@ -1,0 +1,42 @@
+#pragma once
+
+// The design view's process-wide state: the zoom preset, the card origin the tools
+// read, the two mouse tools with the current one and the view they work on, and the
+// snap switch. One instance; tests reset it.
+
+#include "platform/win/WinTypes.h"
+
+#include <memory>
+
+class CToolBase;
+class CToolDraw;
+class CToolSelect;
+class ToolViewHost;
+
+class ViewGlobals
+{
+public:
+    static ViewGlobals &instance();
+    ~ViewGlobals();
+
+    // 75, 100, 200, 300, 400, a typed percent, or -1 for fitting the window.
+    int ZoomPreset = -1;
+    POINT CardOrigin{0, 0};
+    CToolBase *CurrentTool = nullptr;
+    ToolViewHost *ToolView = nullptr;
+    bool SnapToGrid = false;
+    // The union of the last copied objects, and where the context menu was opened.
+    RECT PastePlacement{0, 0, 0, 0};
+    POINT PastePoint{0, 0};
+
+    CToolSelect &SelectTool() { return *m_select; }
+    CToolDraw &DrawTool() { return *m_draw; }
+
+    // Back to the state at start: select tool current, no view, fit, snap off.
+    void reset();
+
+private:
+    ViewGlobals();
+    std::unique_ptr<CToolSelect> m_select;
+    std::unique_ptr<CToolDraw> m_draw;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+// The design workspace as the program assembles it: the design document with the
+// view's part of the design file host, the view's state, the hosts the card model and
+// undo reach the view through, the view window and the design-only life cycle.
+
+#include "view/DesignViewModel.h"
+#include "view/ViewHosts.h"
+
+#include "document/designfile/CDDoc.h"
+#include "document/designfile/UndoPurgeKeeper.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CDView;
+class DesignOnlyLifeCycle;
+class DesignPrinters;
+class DeviceEnvironment;
+
+class DesignWorkspace
+{
+public:
+    // printers, environment and printerControl may be null while the program has no
+    // printer control: the design's stored settings then stand.
+    DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *environment, DesignFileHost *printerControl);
+    ~DesignWorkspace();
+    DesignWorkspace(const DesignWorkspace &) = delete;
+    DesignWorkspace &operator=(const DesignWorkspace &) = delete;
+
+    CDView &view() const { return *m_view; }
+    DesignViewModel &model() { return m_model; }
+    CDDoc &document() { return m_doc; }
+    DesignOnlyLifeCycle &lifeCycle() const { return *m_lifeCycle; }
+
+private:
+    ViewDesignFileHost m_fileHost;
+    // Objects a save drops stay with the undo steps that refer to them.
+    UndoPurgeKeeper m_keeper;
+    CDDoc m_doc;
+    DesignViewModel m_model;
+    ViewModelEnvironment m_environment;
+    ViewEditingHost m_editing;
+    ModelEnvironment *m_previousEnvironment = nullptr;
+    // The frame takes the window into its layout and destroys it with itself.
+    QPointer<CDView> m_view;
+    std::unique_ptr<DesignOnlyLifeCycle> m_lifeCycle;
+};
