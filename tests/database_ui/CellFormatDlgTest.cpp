@@ -52,9 +52,11 @@ void chooseType(CCellFormatDlg &dialog, int row, int type)
 
 struct OpenDialog {
     CCellFormatDlg dialog;
-    explicit OpenDialog(const QString &fields = QStringLiteral("|NAME|BIRTH|ISSUED"))
+    SpreadList *fields = dialog.fieldGrid();
+    SpreadList *formats = dialog.formatGrid();
+    explicit OpenDialog(const QString &fieldList = QStringLiteral("|NAME|BIRTH|ISSUED"))
     {
-        dialog.m_fieldList = fields;
+        dialog.m_fieldList = fieldList;
         dialog.show();
         QCoreApplication::processEvents();
     }
@@ -107,8 +109,7 @@ TEST(CellFormatDlg, SetListsUsedFieldsWithTheirCodes)
 {
     OpenDialog open;
     CCellFormatDlg &dialog = open.dialog;
-    SpreadList *fields = dialog.fieldGrid();
-    SpreadList *formats = dialog.formatGrid();
+    auto [fields, formats] = std::pair(open.fields, open.formats);
     ASSERT_EQ(fields->rows(), 4);
     EXPECT_EQ(fields->textMatrix(2, CCellFormatDlg::NameCol), QStringLiteral("BIRTH"));
     EXPECT_EQ(fields->textMatrix(2, CCellFormatDlg::TypeCol), QStringLiteral("General"));
@@ -140,8 +141,7 @@ TEST(CellFormatDlg, LocaleChangeKeepsTheStoredCodeUntilTheNextChoice)
 {
     OpenDialog open;
     CCellFormatDlg &dialog = open.dialog;
-    SpreadList *fields = dialog.fieldGrid();
-    SpreadList *formats = dialog.formatGrid();
+    auto [fields, formats] = std::pair(open.fields, open.formats);
     chooseType(dialog, 1, 2);
     clickCell(formats, 2, 1);
     EXPECT_EQ(fields->textMatrix(1, CCellFormatDlg::CodeCol), QStringLiteral("30202"));
@@ -164,8 +164,7 @@ TEST(CellFormatDlg, UnusedFieldLosesItsFormatAndDoubleClickActsOnce)
 {
     OpenDialog open;
     CCellFormatDlg &dialog = open.dialog;
-    SpreadList *fields = dialog.fieldGrid();
-    SpreadList *formats = dialog.formatGrid();
+    auto [fields, formats] = std::pair(open.fields, open.formats);
     chooseType(dialog, 2, 1);
     doubleClickCell(formats, 4, 1);
     EXPECT_TRUE(formats->IsCellChecked(4, 1));
