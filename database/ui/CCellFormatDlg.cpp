@@ -89,6 +89,28 @@ CCellFormatDlg::CCellFormatDlg(QWidget *parent) : CBaseDialog(parent)
     connect(m_formatGrid, &CVSFlexGrid::click, this, &CCellFormatDlg::OnFormatGridClick);
     connect(m_formatGrid, &CVSFlexGrid::dblClick, this, &CCellFormatDlg::OnFormatGridDblClick);
     connect(m_formatGrid, &CVSFlexGrid::beforeEdit, this, [](int, int col, bool *cancel) { *cancel = col == 0; });
+    // Space on a box does what a click on it does.
+    connect(m_fieldGrid, &CVSFlexGrid::keyDown, this, [this](int *key, int) {
+        const int row = m_fieldGrid->row();
+        if (*key != Qt::Key_Space || m_fieldGrid->col() != UseCol || row < 1)
+            return;
+        *key = 0;
+        m_fieldGrid->SetCellChecked(row, UseCol, m_fieldGrid->IsCellChecked(row, UseCol) ? FlexGrid::Unchecked
+                                                                                        : FlexGrid::Checked);
+        LoadFormatList(row);
+        FillFormatGrid(row);
+        ClearFormatIfNotUsed(row);
+        ClearFirstTickedFormat();
+    });
+    connect(m_formatGrid, &CVSFlexGrid::keyDown, this, [this](int *key, int) {
+        const int sampleRow = m_formatGrid->row();
+        if (*key != Qt::Key_Space || m_formatGrid->col() != 1 || sampleRow < 1)
+            return;
+        *key = 0;
+        m_formatGrid->SetCellChecked(sampleRow, 1, m_formatGrid->IsCellChecked(sampleRow, 1) ? FlexGrid::Unchecked
+                                                                                             : FlexGrid::Checked);
+        SampleToggled(sampleRow);
+    });
     connect(m_set, &QPushButton::clicked, this, &CCellFormatDlg::OnBnClickedSet);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -250,8 +272,13 @@ void CCellFormatDlg::OnFieldGridComboClose(int row, int col)
 
 void CCellFormatDlg::OnFormatGridClick()
 {
-    const int sampleRow = m_formatGrid->mouseRow();
-    if (m_formatGrid->mouseCol() != 1 || sampleRow < 1)
+    if (m_formatGrid->mouseCol() == 1)
+        SampleToggled(m_formatGrid->mouseRow());
+}
+
+void CCellFormatDlg::SampleToggled(int sampleRow)
+{
+    if (sampleRow < 1)
         return;
     BusyState::instance().begin();
     const int fieldRow = m_fieldGrid->row();

@@ -55,6 +55,8 @@ private:
     void OnFieldGridComboClose(int row, int col);
     void OnFormatGridClick();
     void OnFormatGridDblClick();
+    // A sample's box changed: store the sample, or drop the field's format and use.
+    void SampleToggled(int sampleRow);
     void LoadFormatList(int row);
     void FillFormatGrid(int row);
     void StoreFormat(int row, int sampleRow);

@@ -964,6 +964,12 @@ void CVSFlexGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Space ticks a check box from the keyboard as a click does.
+    if (key == Qt::Key_Space && !m_editor && cellChecked(row(), col()) != FlexGrid::NoCheckBox) {
+        toggleCheck(row(), col());
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

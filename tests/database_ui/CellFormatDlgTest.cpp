@@ -178,6 +178,24 @@ TEST(CellFormatDlg, UnusedFieldLosesItsFormatAndDoubleClickActsOnce)
     EXPECT_FALSE(fields->isEditing()) << "field names cannot be edited";
 }
 
+TEST(CellFormatDlg, SpaceChoosesASampleAsAClickDoes)
+{
+    OpenDialog open;
+    CCellFormatDlg &dialog = open.dialog;
+    chooseType(dialog, 3, 2);
+    open.formats->setCurrentCell(3, 1);
+    open.formats->setFocus();
+    QTest::keyClick(open.formats, Qt::Key_Space);
+    EXPECT_TRUE(open.formats->IsCellChecked(3, 1));
+    EXPECT_EQ(open.fields->textMatrix(3, CCellFormatDlg::CodeCol), QStringLiteral("30203"));
+    open.fields->setCurrentCell(3, CCellFormatDlg::UseCol);
+    open.fields->setFocus();
+    QTest::keyClick(open.fields, Qt::Key_Space);
+    EXPECT_TRUE(open.fields->IsCellChecked(3, CCellFormatDlg::UseCol));
+    dialog.OnBnClickedSet();
+    EXPECT_EQ(dialog.m_result, QStringLiteral("ISSUED:30203"));
+}
+
 TEST(CellFormatDlg, EnterAndEscapeNeitherCloseNorConfirm)
 {
     OpenDialog open;

@@ -271,6 +271,20 @@ TEST(FlexGrid, ClickingACheckBoxTogglesItUnlessEditingIsRefused)
     EXPECT_EQ(grid.cellChecked(3, 3), FlexGrid::NoCheckBox) << "a cell without a box gets none";
 }
 
+TEST(FlexGrid, SpaceTicksTheCurrentCheckBox)
+{
+    ShownGrid shown;
+    CVSFlexGrid &grid = shown.grid;
+    grid.setCellChecked(4, 3, FlexGrid::Unchecked);
+    grid.setCurrentCell(4, 3);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(grid.cellChecked(4, 3), FlexGrid::Checked);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(grid.cellChecked(4, 3), FlexGrid::Unchecked);
+    EXPECT_FALSE(grid.isEditing());
+}
+
 TEST(FlexGrid, CellButtonClickIsReportedInsteadOfEditing)
 {
     ShownGrid shown;
