@@ -213,10 +213,11 @@ QRect CVSFlexGrid::cellRect(int row, int col) const
     int x = 0;
     int width = 0;
     if (col < m_fixedCols) {
-        x = m_leftHeader->geometry().x();
+        int offset = 0;
         for (int c = 0; c < col; ++c)
-            x += colHidden(c) ? 0 : toPixels(colWidth(c));
+            offset += colHidden(c) ? 0 : toPixels(colWidth(c));
         width = colHidden(col) ? 0 : toPixels(colWidth(col));
+        x = FlexHeaderView::fixedColumnRect(*this, m_leftHeader->geometry(), offset, width, 0, 0).x();
     } else {
         x = viewport()->geometry().x() + columnViewportPosition(col);
         width = columnWidth(col);
@@ -256,6 +257,8 @@ std::pair<int, int> CVSFlexGrid::cellAt(const QPoint &pos) const
     const QRect body = viewport()->geometry();
     const QRect top = m_topHeader->isVisible() ? m_topHeader->geometry() : QRect();
     const QRect left = m_leftHeader->isVisible() ? m_leftHeader->geometry() : QRect();
+    // Fixed columns count from the leading edge: the right one when right to left.
+    const auto leading = [&](int x) { return isRightToLeft() ? left.right() - x : x - left.x(); };
     int row = -1;
     int col = -1;
     if (body.contains(pos)) {
@@ -267,10 +270,10 @@ std::pair<int, int> CVSFlexGrid::cellAt(const QPoint &pos) const
         col = m_topHeader->logicalIndexAt(pos.x() - top.x());
     } else if (left.contains(pos)) {
         row = m_leftHeader->logicalIndexAt(pos.y() - left.y());
-        col = fixedColAt(pos.x() - left.x());
-    } else if (pos.x() >= left.x() && pos.x() < body.x() && pos.y() >= top.y() && pos.y() < body.y()) {
+        col = fixedColAt(leading(pos.x()));
+    } else if (pos.x() >= left.left() && pos.x() <= left.right() && pos.y() >= top.y() && pos.y() < body.y()) {
         row = fixedRowAt(pos.y() - top.y());
-        col = fixedColAt(pos.x() - left.x());
+        col = fixedColAt(leading(pos.x()));
     }
     if (row < 0 || col < 0)
         return {-1, -1};

@@ -52,47 +52,30 @@ void FlexHeaderView::paintEvent(QPaintEvent *)
 void FlexHeaderView::paintTop(QPainter *painter)
 {
     const CVSFlexGrid &grid = *m_grid;
-    const int first = visualIndexAt(0);
-    int last = visualIndexAt(viewport()->width() - 1);
-    if (first < 0)
-        return;
-    if (last < 0)
-        last = count() - 1;
-    const auto textAt = [&](int row, int visual) {
-        return grid.gridModel()->index(row, logicalIndex(visual)).data().toString();
-    };
-    const auto shown = [&](int visual) { return visual >= 0 && visual < count() && !isSectionHidden(logicalIndex(visual)); };
-
+    const auto textAt = [&](int row, int logical) { return grid.gridModel()->index(row, logical).data().toString(); };
+    // Columns in their visual order, hidden ones left out; rectangles come from the
+    // header, so a right-to-left grid draws mirrored.
+    QList<int> columns;
+    for (int visual = 0; visual < count(); ++visual) {
+        if (!isSectionHidden(logicalIndex(visual)))
+            columns.append(logicalIndex(visual));
+    }
+    const QRect visible = viewport()->rect();
     int top = 0;
     for (int row = 0; row < grid.fixedRows(); ++row) {
         const int height = fixedRowPixels(grid, row);
         const bool merging = grid.mergeCells() && grid.mergeRow(row);
-        for (int visual = first; visual <= last; ++visual) {
-            if (!shown(visual))
-                continue;
-            const QString text = textAt(row, visual);
-            // A merged run is drawn once, from its first visible column.
-            int start = visual;
-            int previous = visual - 1;
-            while (merging && previous >= 0 && (!shown(previous) || textAt(row, previous) == text)) {
-                if (shown(previous))
-                    start = previous;
-                --previous;
-            }
-            if (start != visual && visual != first)
-                continue;
-            int end = visual;
-            int next = visual + 1;
-            while (merging && next < count() && (!shown(next) || textAt(row, next) == text)) {
-                if (shown(next))
-                    end = next;
-                ++next;
-            }
-            const int left = sectionViewportPosition(logicalIndex(start));
-            const int right = sectionViewportPosition(logicalIndex(end)) + sectionSize(logicalIndex(end));
-            FlexCellDelegate::paintCell(painter, QRect(left, top, right - left, height), grid, row,
-                                        logicalIndex(start), true, false);
-            visual = end;
+        for (int i = 0; i < columns.size();) {
+            // A merged run of equal texts is drawn once over all its columns.
+            int end = i + 1;
+            while (merging && end < columns.size() && textAt(row, columns[end]) == textAt(row, columns[i]))
+                ++end;
+            QRect cell;
+            for (int j = i; j < end; ++j)
+                cell |= QRect(sectionViewportPosition(columns[j]), top, sectionSize(columns[j]), height);
+            if (cell.intersects(visible))
+                FlexCellDelegate::paintCell(painter, cell, grid, row, columns[i], true, false);
+            i = end;
         }
         top += height;
     }
@@ -113,20 +96,29 @@ void FlexHeaderView::paintLeft(QPainter *painter)
             continue;
         const int top = sectionViewportPosition(row);
         const int height = sectionSize(row);
-        int left = 0;
+        int offset = 0;
         for (int col = 0; col < grid.fixedCols(); ++col) {
             const int width = fixedColPixels(grid, col);
             if (width > 0)
-                FlexCellDelegate::paintCell(painter, QRect(left, top, width, height), grid, row, col, true, false);
-            left += width;
+                FlexCellDelegate::paintCell(painter, fixedColumnRect(grid, viewport()->rect(), offset, width, top, height),
+                                            grid, row, col, true, false);
+            offset += width;
         }
     }
+}
+
+QRect FlexHeaderView::fixedColumnRect(const CVSFlexGrid &grid, const QRect &area, int offset, int width, int top,
+                                      int height)
+{
+    // Right to left, the fixed columns run from the right edge.
+    const int x = grid.isRightToLeft() ? area.right() + 1 - offset - width : area.left() + offset;
+    return {x, top, width, height};
 }
 
 void FlexHeaderView::paintCorner(QPainter *painter, const QRect &rect, const CVSFlexGrid &grid)
 {
     const auto textAt = [&](int row, int col) { return grid.gridModel()->index(row, col).data().toString(); };
-    int left = rect.left();
+    int offset = 0;
     for (int col = 0; col < grid.fixedCols(); ++col) {
         const int width = fixedColPixels(grid, col);
         const bool merging = grid.mergeCells() && grid.mergeCol(col);
@@ -137,10 +129,11 @@ void FlexHeaderView::paintCorner(QPainter *painter, const QRect &rect, const CVS
             while (merging && next < grid.fixedRows() && textAt(next, col) == textAt(row, col))
                 height += fixedRowPixels(grid, next++);
             if (width > 0)
-                FlexCellDelegate::paintCell(painter, QRect(left, top, width, height), grid, row, col, true, false);
+                FlexCellDelegate::paintCell(painter, fixedColumnRect(grid, rect, offset, width, top, height), grid, row,
+                                            col, true, false);
             top += height;
             row = next;
         }
-        left += width;
+        offset += width;
     }
 }

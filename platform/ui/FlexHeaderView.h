@@ -19,6 +19,8 @@ public:
 
     // Draws the fixed rows x fixed columns block (the corner) into `rect`.
     static void paintCorner(QPainter *painter, const QRect &rect, const CVSFlexGrid &grid);
+    // A fixed column `offset` pixels into `area` from its leading edge.
+    static QRect fixedColumnRect(const CVSFlexGrid &grid, const QRect &area, int offset, int width, int top, int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -218,10 +218,14 @@ TEST(SpreadList, FormGridScreenshots)
          {QStringLiteral("NAME"), QStringLiteral("DEPARTMENT"), QStringLiteral("EMPLOYEE NO")}},
         {"spreadlist_form_jpn", QStringLiteral("文字列フィールド"),
          {QStringLiteral("氏名"), QStringLiteral("所属部署"), QStringLiteral("社員番号")}},
+        {"spreadlist_form_are", QStringLiteral("حقل نصي"),
+         {QStringLiteral("الاسم"), QStringLiteral("القسم"), QStringLiteral("رقم الموظف")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shot);
         SpreadList grid;
+        if (QString::fromLatin1(c.shot).endsWith(u"_are"))
+            grid.setLayoutDirection(Qt::RightToLeft);
         grid.setRows(2);
         grid.setCols(4);
         grid.setFixedRows(2);

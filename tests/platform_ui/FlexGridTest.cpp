@@ -383,3 +383,23 @@ TEST(FlexGrid, ClickOnTheCurrentCellStartsEditingOnlyWhenMouseEditingIsOn)
         EXPECT_EQ(grid.isEditing(), editable == FlexGrid::EditKeyboardMouse);
     }
 }
+
+TEST(FlexGrid, RightToLeftGridFindsItsFixedCellsOnTheRight)
+{
+    CVSFlexGrid grid;
+    grid.setLayoutDirection(Qt::RightToLeft);
+    grid.setRows(5);
+    grid.setCols(4);
+    grid.setFixedRows(1);
+    grid.setFixedCols(1);
+    grid.resize(480, 240);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QRect number = grid.cellRect(2, 0);
+    const QRect value = grid.cellRect(2, 1);
+    EXPECT_GT(number.left(), value.left()) << "the number column is at the right";
+    QTest::mouseClick(grid.verticalHeader()->viewport(), Qt::LeftButton, {},
+                      number.center() - grid.verticalHeader()->geometry().topLeft());
+    EXPECT_EQ(grid.mouseRow(), 2);
+    EXPECT_EQ(grid.mouseCol(), 0);
+}
