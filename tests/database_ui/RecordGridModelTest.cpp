@@ -243,6 +243,14 @@ TEST_F(RecordGridViewTest, FillsTheGridFromTheRecordWindow)
     EXPECT_EQ(grid.colWidth(4), 2400);
     EXPECT_EQ(view.model().recordIndex(2), 1);
 
+    // The grid wrapper's row count on the record grid: numbers stay computed.
+    grid.SetRowCount(122);
+    EXPECT_EQ(grid.textMatrix(121, 0), u"120"_s);
+    EXPECT_FALSE(grid.SetIsSelected(122, true)) << "no row past the records";
+    grid.SetRowCount(2);
+    EXPECT_EQ(grid.rows(), 2) << "emptied to its header rows";
+    EXPECT_EQ(grid.textMatrix(1, 3), u"FIRST NAME \u25BC"_s);
+
     db.m_bindings.clear();
     ASSERT_TRUE(db.LoadDBData());
     EXPECT_EQ(grid.rows(), 2) << "no binding: the header rows only, whatever the table holds";
