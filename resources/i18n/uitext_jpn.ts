@@ -221,4 +221,67 @@
         <translation>クイック アクセス ツール バーをリセット</translation>
     </message>
 </context>
+<context>
+    <name>CCellFormatDlg</name>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Format</source>
+        <translation>書式</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Locale : </source>
+        <translation>ロケール : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Field : </source>
+        <translation>フィールド : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Set</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>General</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Date</source>
+        <translation>日付</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Time</source>
+        <translation>時刻</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Field Name</source>
+        <translation>フィールド名</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Selected Format</source>
+        <translation>選択した書式</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+</context>
 </TS>

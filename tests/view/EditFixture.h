@@ -12,6 +12,8 @@
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
+#include "shell/ui/ProgramDesignFileHost.h"
+
 #include "document/CGBar.h"
 #include "document/CGImg.h"
 #include "document/CGTxt.h"
@@ -95,6 +97,7 @@ protected:
     ScriptedColorDialog colours;
 
 private:
-    DesignWorkspace m_workspace{&printers, &environment, nullptr};
+    ProgramDesignFileHost m_fileHost{nullptr, nullptr};
+    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
     ColorDialogs::ScopedService m_colours{&colours};
 };
