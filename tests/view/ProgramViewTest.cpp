@@ -107,6 +107,24 @@ private:
     TempFolder m_program;
 };
 
+// The program's parts as main() puts them together, without a printer control part.
+struct StartedProgram {
+    explicit StartedProgram(const QString &folder) : language(folder) {}
+
+    FrameLanguage language;
+    ProgramDesignFileHost host{nullptr, nullptr};
+    DesignWorkspace workspace{host, nullptr, nullptr, nullptr};
+    FrameParts parts = [this] {
+        FrameParts p;
+        p.loadTextTables = [] { return Utils::LoadTextTables(); };
+        p.language = &language;
+        p.designView = &workspace.view();
+        p.projects = &workspace.lifeCycle();
+        return p;
+    }();
+    CDApp app{parts};
+};
+
 bool captionHas(CMainFrame &frame, int id, const QString &term)
 {
     for (RibbonControl *control : frame.ribbonBar()->findControls(id))
@@ -121,15 +139,9 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
 {
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("staff.vdz"));
-    FrameLanguage language(program().path());
-    ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
-    FrameParts parts;
-    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    parts.language = &language;
-    parts.designView = &workspace.view();
-    parts.projects = &workspace.lifeCycle();
-    CDApp app(parts);
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
     ASSERT_TRUE(app.InitInstance({path}));
     CMainFrame &frame = *app.mainFrame();
     frame.resize(1280, 860);
@@ -318,15 +330,9 @@ TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
 {
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("copy.vdz"));
-    FrameLanguage language(program().path());
-    ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
-    FrameParts parts;
-    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    parts.language = &language;
-    parts.designView = &workspace.view();
-    parts.projects = &workspace.lifeCycle();
-    CDApp app(parts);
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
     QGuiApplication::clipboard()->clear();
     ASSERT_TRUE(app.InitInstance({path}));
     CMainFrame &frame = *app.mainFrame();
