@@ -385,5 +385,15 @@ TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
             WidgetShot::save(&frame, QStringLiteral("program_pasted_copy"));
         }
     }
+    // The commands keep their states through a language switch.
+    const std::vector<int> before = enabledStates();
+    ASSERT_TRUE(frame.SetLanguage(LanguageTable::Japanese));
+    spin(100);
+    frame.activateWindow();
+    workspace.view().setFocus();
+    QTest::keyClick(&workspace.view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(enabledStates(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 1, 0})) << "Ctrl+Y puts the copy back";
+    EXPECT_NE(before, enabledStates());
+    WidgetShot::save(&frame, QStringLiteral("program_pasted_copy_jpn"));
     app.ExitInstance();
 }
