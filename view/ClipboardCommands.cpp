@@ -123,7 +123,7 @@ void deleteSelection(DesignViewModel &model)
         if (!isBackgroundImage(obj))
             others.push_back(obj);
     if (!others.empty()) {
-        model.undo().SaveUndo(1, UndoTypeCode::Delete, others.front(), &walk);
+        model.undo().SaveUndo(1, UndoTypeCode::Delete, others.front(), &others);
         for (std::size_t i = 1; i < others.size(); ++i)
             EditSupport::record(model, UndoTypeCode::Delete, others[i]);
     }

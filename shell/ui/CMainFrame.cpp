@@ -350,9 +350,8 @@ int CMainFrame::comboFontSize() const
 
 void CMainFrame::setFontListKind(int kind)
 {
-    if (!m_ribbon || kind == m_fontListKind)
+    if (!m_ribbon)
         return;
-    m_fontListKind = kind;
     QStringList names;
     if (kind == 1)
         names = QFontDatabase::families();
@@ -373,8 +372,11 @@ bool CMainFrame::fontSizeFocused() const
 
 void CMainFrame::updateTabForId(int id)
 {
-    if (m_ribbon)
-        m_ribbon->updateTabForId(id);
+    if (!m_ribbon)
+        return;
+    if (id == RibbonIds::FontUnitText96 || id == RibbonIds::FontUnitTextOther)
+        m_ribbon->setFontUnit96(id == RibbonIds::FontUnitText96);
+    m_ribbon->updateTabForId();
 }
 
 void CMainFrame::UpdatePanelTerms()

@@ -188,6 +188,5 @@ private:
     COLORREF m_fillColor = 0xFFFFFF;
     COLORREF m_lineColor = 0;
     COLORREF m_fontColor = 0;
-    int m_fontListKind = -1;
     QBasicTimer m_autoTemplateTimer;
 };

@@ -339,7 +339,12 @@ void ProgramRibbon::setFontList(const QStringList &names)
 {
     for (RibbonControl *control : fontCombos(RibbonIds::FontFaceCombo)) {
         QComboBox *combo = control->comboBox();
-        if (combo->isVisible() && combo->view()->isVisible())
+        // The update pass asks often: a list already there, or one the operator has
+        // open, stays.
+        const bool same = combo->count() == names.size()
+                          && (names.isEmpty() || (combo->itemText(0) == names.front()
+                                                  && combo->itemText(combo->count() - 1) == names.back()));
+        if (same || combo->view()->isVisible())
             continue;
         const QString typed = control->editText();
         const QSignalBlocker quiet(combo);
@@ -355,14 +360,6 @@ bool ProgramRibbon::fontComboFocused(int id) const
         if (control->comboBox()->hasFocus())
             return true;
     return false;
-}
-
-void ProgramRibbon::updateTabForId(int id)
-{
-    constexpr int FontUnitPopup = 2370;
-    if ((id == 2368 || id == 2369) && m_texts)
-        for (RibbonControl *control : m_bar->findControls(FontUnitPopup))
-            control->setCaption(m_texts(id));
 }
 
 void ProgramRibbon::updateDrawingToolGallery(int shapeKind)

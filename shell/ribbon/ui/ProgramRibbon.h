@@ -68,9 +68,6 @@ public:
     // The font face combos' list (font faces or barcode type names); the typed text stays.
     void setFontList(const QStringList &names);
     bool fontComboFocused(int id) const;
-    // The controls that show a setting take the caption of the command now in effect
-    // (the font size unit's popup shows "pixel" or "point").
-    void updateTabForId(int id);
     void updateDrawingToolGallery(int shapeKind);
 
     int databaseTabId() const { return m_databaseTab; }
