@@ -61,14 +61,8 @@ CObjPropDlg::CObjPropDlg(ObjPropState &state, QObject *activeView, std::function
         } else if (kind == ObjPropPageKind::Size) {
             m_size = new CSizePropDlg(m_state);
             m_size->onModified = [this] { SetModified(); };
-            m_size->onRotationEdited = [this](int) {
-                // Nothing else shows a rotation yet; the guard keeps the two pages from
-                // echoing once the image page does.
-                if (m_rotationEcho)
-                    return;
-                m_rotationEcho = true;
-                m_rotationEcho = false;
-            };
+            m_size->onRotationEdited = [this](int degrees) { m_rotationEcho.edited(ObjPropPageKind::Size, degrees); };
+            m_rotationEcho.addPage(ObjPropPageKind::Size, [this](int degrees) { m_size->setRotation(degrees); });
             page = m_size;
         } else {
             // A page not created: its tab stays and shows nothing.

@@ -8,6 +8,7 @@
 #include "foundation/controls/ui/CBaseDialog.h"
 #include "platform/win/WindowMessage.h"
 #include "properties/ObjPropState.h"
+#include "properties/RotationEcho.h"
 
 #include <QPointer>
 
@@ -44,6 +45,9 @@ public:
     QCheckBox *objectFixedBox() const { return m_objectFixed; }
     QCheckBox *setAsDefaultBox() const { return m_setAsDefault; }
 
+    // The pages that show a rotation register here.
+    RotationEcho &rotationEcho() { return m_rotationEcho; }
+
     void accept() override;
 
 private:
@@ -60,6 +64,5 @@ private:
     QCheckBox *m_setAsDefault;
     QCheckBox *m_objectFixed;
     bool m_modified = false;
-    // Stops the rotation boxes of the size and image pages from setting each other back.
-    bool m_rotationEcho = false;
+    RotationEcho m_rotationEcho;
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -300,6 +301,61 @@ TEST_F(PropertyGatherTest, LinesWithImagesCannotBeFilled)
     auto dialog = open();
     EXPECT_FALSE(dialog->fillLinePage()->fillButton()->isEnabled());
     EXPECT_TRUE(dialog->fillLinePage()->lineButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The image page shows the rotation too; a page of its kind stands in for it here.
+TEST_F(PropertyGatherTest, RotationPassesBetweenPagesWithoutEchoingBack)
+{
+    add(ObjectType::Image);
+    auto dialog = open();
+    std::vector<int> otherPageGot;
+    RotationEcho &echo = dialog->rotationEcho();
+    echo.addPage(ObjPropPageKind::Image, [&](int degrees) {
+        otherPageGot.push_back(degrees);
+        // Setting its box raises its own change, which must not come back.
+        echo.edited(ObjPropPageKind::Image, degrees);
+    });
+    CSpinEdit *rotation = dialog->sizePage()->box(Ctrl::Rotation);
+    rotation->StepUp();
+    EXPECT_EQ(rotation->text(), QStringLiteral("90 °"));
+    EXPECT_EQ(otherPageGot, std::vector<int>{90});
+
+    // The other way round: the size page's box follows, and says nothing back.
+    echo.edited(ObjPropPageKind::Image, 180);
+    EXPECT_EQ(rotation->text(), QStringLiteral("180 °"));
+    EXPECT_EQ(otherPageGot, std::vector<int>{90});
+}
+
+} // namespace
+
+namespace {
+
+TEST(PropertyGather, DialogShowsTheTabsOfItsSelection)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> types;
+        std::vector<int> tabs;
+    };
+    namespace K = ObjPropPageKind;
+    const std::vector<Case> cases = {
+        {"a text", {ObjectType::Text}, {K::Data, K::FillLine, K::Size, K::Text, K::Laser}},
+        {"a rectangle", {ObjectType::Rectangle}, {K::FillLine, K::Size, K::Laser}},
+        {"lines with an image", {ObjectType::Line, ObjectType::Image}, {K::FillLine, K::Size, K::Laser}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyGather t;
+        for (int type : c.types)
+            t.add(type);
+        auto dialog = t.open();
+        EXPECT_EQ(dialog->tabKinds(), c.tabs);
+        EXPECT_EQ(dialog->tabs()->currentIndex(), 0);
+    }
 }
 
 } // namespace

@@ -104,11 +104,11 @@ TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
         EXPECT_GE(picker.menuButton(ID_MORE_COLORS)->width(), picker.menuButton(ID_MORE_COLORS)->sizeHint().width());
         EXPECT_FALSE(WidgetShot::save(&picker, QStringLiteral("color_picker_") + suffix).isNull());
 
-        // A text with a blue fill and a dashed red outline.
+        // A text without fill (the button shows the checkerboard) and a dashed red outline.
         CardSelection t;
         CGTxt &text = t.addAs<CGTxt>(ObjectType::Text, RECT{120, 80, 720, 230});
         text.text = QStringLiteral("Jane Doe");
-        text.fillColor = RGB(0, 112, 192);
+        text.fill = 0;
         text.lineStyle = 1;
         text.lineColor = RGB(255, 0, 0);
         text.lineWidth = 5;
