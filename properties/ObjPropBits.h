@@ -45,10 +45,6 @@ constexpr std::uint32_t BarcodeW2 = BarcodeGroupEqual | PropW2::BarcodeType | Pr
                                     | PropW2::ListOption1;
 constexpr std::uint32_t BarcodeW3 = PropW3::ListOption2 | PropW3::Option1 | PropW3::Option2;
 
-} // namespace ObjPropBits
-
-namespace ObjPropBits {
-
 inline void clear(ObjPropMask &mask, int word, std::uint32_t bits)
 {
     mask.words[std::size_t(word)] &= ~bits;
@@ -58,13 +54,6 @@ inline void set(ObjPropMask &mask, int word, std::uint32_t bits, bool on = true)
     if (on)
         mask.words[std::size_t(word)] |= bits;
     else
-        clear(mask, word, bits);
-}
-// Clears the bits where the two values differ.
-template<typename T>
-inline void keepIfEqual(ObjPropMask &mask, int word, std::uint32_t bits, const T &a, const T &b)
-{
-    if (!(a == b))
         clear(mask, word, bits);
 }
 

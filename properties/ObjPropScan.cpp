@@ -1,7 +1,7 @@
 #include "ObjPropScan.h"
 
-#include "FillLinePage.h"
 #include "ObjPropBits.h"
+#include "PropertyRows.h"
 #include "SizePage.h"
 
 #include "document/CGBar.h"
@@ -15,54 +15,21 @@ namespace {
 
 constexpr int SeveralObjects = 9;
 
-FillLineBlock fillLineOf(const CGBase &e)
-{
-    return {e.fill, e.fillColor, e.fillTransparency, e.lineStyle, e.lineColor, e.lineWidth};
-}
+// What a differing value shows: no fill, white, opaque, no line, black, thinnest.
+constexpr std::array<PropertyRow<FillLineBlock>, 6> FillLineRows{{
+    propertyRow<FillLineBlock, PropW1::LineStyle, &CGBase::lineStyle, &FillLineBlock::lineStyle>(),
+    propertyRow<FillLineBlock, PropW1::LineWidth, &CGBase::lineWidth, &FillLineBlock::lineWidth>(),
+    propertyRow<FillLineBlock, PropW1::LineColor, &CGBase::lineColor, &FillLineBlock::lineColor>(),
+    propertyRow<FillLineBlock, PropW1::Fill, &CGBase::fill, &FillLineBlock::fill>(),
+    propertyRow<FillLineBlock, PropW1::FillColor, &CGBase::fillColor, &FillLineBlock::fillColor>(),
+    propertyRow<FillLineBlock, PropW1::FillTransparency, &CGBase::fillTransparency, &FillLineBlock::transparency>(),
+}};
 
-void compareFillLine(ObjPropState &state, const CGBase &q, const CGBase &r)
-{
-    ObjPropMask &same = state.ObjPropSameMask;
-    keepIfEqual(same, W1, PropW1::LineStyle, q.lineStyle, r.lineStyle);
-    keepIfEqual(same, W1, PropW1::LineWidth, q.lineWidth, r.lineWidth);
-    keepIfEqual(same, W1, PropW1::LineColor, q.lineColor, r.lineColor);
-    keepIfEqual(same, W1, PropW1::Fill, q.fill, r.fill);
-    keepIfEqual(same, W1, PropW1::FillColor, q.fillColor, r.fillColor);
-    keepIfEqual(same, W1, PropW1::FillTransparency, q.fillTransparency, r.fillTransparency);
-
-    // What a differing value shows: no fill, white, opaque, no line, black, thinnest.
-    FillLineBlock &read = state.Values.fillLine.read;
-    read = FillLineBlock();
-    const FillLineBlock first = fillLineOf(q);
-    if (same.has(W1, PropW1::Fill))
-        read.fill = first.fill;
-    if (same.has(W1, PropW1::FillColor))
-        read.fillColor = first.fillColor;
-    if (same.has(W1, PropW1::FillTransparency))
-        read.transparency = first.transparency;
-    if (same.has(W1, PropW1::LineStyle))
-        read.lineStyle = first.lineStyle;
-    if (same.has(W1, PropW1::LineColor))
-        read.lineColor = first.lineColor;
-    if (same.has(W1, PropW1::LineWidth))
-        read.lineWidth = first.lineWidth;
-}
-
-void compareLaser(ObjPropState &state, const CGBase &q, const CGBase &r)
-{
-    ObjPropMask &same = state.ObjPropSameMask;
-    keepIfEqual(same, W1, PropW1::LaserPower, q.laserPower, r.laserPower);
-    keepIfEqual(same, W1, PropW1::LaserSpeed, q.laserSpeed, r.laserSpeed);
-    keepIfEqual(same, W1, PropW1::LaserAngle, q.laserAngle, r.laserAngle);
-    LaserBlock &read = state.Values.laser.read;
-    read = LaserBlock();
-    if (same.has(W1, PropW1::LaserPower))
-        read.power = q.laserPower;
-    if (same.has(W1, PropW1::LaserSpeed))
-        read.speed = q.laserSpeed;
-    if (same.has(W1, PropW1::LaserAngle))
-        read.angle = q.laserAngle;
-}
+constexpr std::array<PropertyRow<LaserBlock>, 3> LaserRows{{
+    propertyRow<LaserBlock, PropW1::LaserPower, &CGBase::laserPower, &LaserBlock::power>(),
+    propertyRow<LaserBlock, PropW1::LaserSpeed, &CGBase::laserSpeed, &LaserBlock::speed>(),
+    propertyRow<LaserBlock, PropW1::LaserAngle, &CGBase::laserAngle, &LaserBlock::angle>(),
+}};
 
 // The image, text frame and barcode pages are not built yet: their bits are cleared so
 // no stale value shows and none is reported.
@@ -128,9 +95,9 @@ int CollectSelectionProperties(ObjPropState &state, const std::vector<CWObj *> &
         }
 
         const CGBase &other = *r->element();
-        compareFillLine(state, first, other);
+        compareRows(same, FillLineRows, first, other, values.fillLine.read, FillLineBlock());
         SizePage::CompareSelection(state, first, other);
-        compareLaser(state, first, other);
+        compareRows(same, LaserRows, first, other, values.laser.read, LaserBlock());
         clearPagesNotBuilt(same);
 
         const int common = values.summary.commonType;

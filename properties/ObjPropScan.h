@@ -10,7 +10,8 @@
 namespace ObjPropScan {
 
 // Scans the list into the same mask and the read blocks; returns the first object's
-// type (0 for an empty list, which leaves an all-zero same mask).
+// type (0 for an empty list, which leaves an all-zero same mask). The summary keeps
+// the list's address: it must outlive the dialog (the view passes its SelectionList).
 int CollectSelectionProperties(ObjPropState &state, const std::vector<CWObj *> &list);
 
 // The twelve lengths of one set (0 read, 1 edited): toDevice 1 from hundredths of a

@@ -1,6 +1,7 @@
 #include "SizePage.h"
 
 #include "ObjPropBits.h"
+#include "PropertyRows.h"
 
 #include "document/CGBase.h"
 
@@ -8,32 +9,28 @@ using namespace ObjPropBits;
 
 namespace SizePage {
 
+namespace {
+
+constexpr std::array<PropertyRow<SizeBlock>, 8> SizeRows{{
+    propertyRow<SizeBlock, PropW1::Side, &CGBase::side>(),
+    propertyRow<SizeBlock, PropW1::Panel, &CGBase::panel>(),
+    propertyRow<SizeBlock, PropW1::Fixed, &CGBase::fixed>(),
+    propertyRow<SizeBlock, PropW1::X, &CGBase::x, &SizeBlock::left>(),
+    propertyRow<SizeBlock, PropW1::Y, &CGBase::y, &SizeBlock::top>(),
+    propertyRow<SizeBlock, PropW1::Width, &CGBase::width, &SizeBlock::width>(),
+    propertyRow<SizeBlock, PropW1::Height, &CGBase::height, &SizeBlock::height>(),
+    propertyRow<SizeBlock, PropW1::Rotation, &CGBase::rotation, &SizeBlock::rotation>(),
+}};
+
+} // namespace
+
 void CompareSelection(ObjPropState &state, const CGBase &first, const CGBase &other)
 {
-    ObjPropMask &same = state.ObjPropSameMask;
-    keepIfEqual(same, W1, PropW1::Side, first.side, other.side);
-    keepIfEqual(same, W1, PropW1::Panel, first.panel, other.panel);
-    keepIfEqual(same, W1, PropW1::Fixed, first.fixed, other.fixed);
-    keepIfEqual(same, W1, PropW1::X, first.x, other.x);
-    keepIfEqual(same, W1, PropW1::Y, first.y, other.y);
-    keepIfEqual(same, W1, PropW1::Width, first.width, other.width);
-    keepIfEqual(same, W1, PropW1::Height, first.height, other.height);
-    keepIfEqual(same, W1, PropW1::Rotation, first.rotation, other.rotation);
-
-    SizeBlock &read = state.Values.size.read;
-    const int keepAspect = read.keepAspect;
-    read = SizeBlock();
-    read.keepAspect = keepAspect;
-    if (same.has(W1, PropW1::X))
-        read.left = first.x;
-    if (same.has(W1, PropW1::Y))
-        read.top = first.y;
-    if (same.has(W1, PropW1::Width))
-        read.width = first.width;
-    if (same.has(W1, PropW1::Height))
-        read.height = first.height;
-    if (same.has(W1, PropW1::Rotation))
-        read.rotation = first.rotation;
+    // Lengths read 0 and scales 100 where the selection differs; the keep-aspect flag
+    // is not the selection's and stays.
+    SizeBlock defaults;
+    defaults.keepAspect = state.Values.size.read.keepAspect;
+    compareRows(state.ObjPropSameMask, SizeRows, first, other, state.Values.size.read, defaults);
 }
 
 void GetChanges(ObjPropState &state, const std::array<SpinReading, BoxCount> &boxes)

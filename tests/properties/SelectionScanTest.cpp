@@ -1,6 +1,7 @@
 #include "PropertyFixture.h"
 
 #include "properties/ObjPropBits.h"
+#include "properties/SizePage.h"
 
 #include <functional>
 
@@ -260,6 +261,34 @@ TEST(SelectionScan, ContentIsReportedOnlyWhenItChanged)
         EXPECT_EQ(t.state.ObjPropChangeMask, c.expected);
         EXPECT_LE(t.state.Values.data.editedText.size(), ObjPropDataBlock::TextCapacity);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A linked update that set its partner box must not be set back by the partner's own
+// update, and the guard must be free again afterwards.
+TEST(LinkedUpdateGuard, OnlyTheFirstControlDrivesAndReleasesOnLeaving)
+{
+    ObjPropState state;
+    {
+        LinkedUpdate width(state, 1821);
+        EXPECT_TRUE(width.owns());
+        LinkedUpdate scale(state, 1860);
+        EXPECT_FALSE(scale.owns());
+        EXPECT_EQ(state.LinkedUpdateGuard, 1821);
+    }
+    EXPECT_EQ(state.LinkedUpdateGuard, 0);
+    LinkedUpdate next(state, 1860);
+    EXPECT_TRUE(next.owns());
+}
+
+TEST(SizeScale, ATypedLengthGivesNoScaleAgainstADifferingLength)
+{
+    EXPECT_FALSE(SizePage::scaleForLength(2000, 0).has_value());
+    EXPECT_DOUBLE_EQ(*SizePage::scaleForLength(2000, 1000), 200.0);
+    EXPECT_DOUBLE_EQ(SizePage::lengthForScale(1000, 250), 2500.0);
 }
 
 } // namespace
