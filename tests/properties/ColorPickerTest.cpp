@@ -153,3 +153,22 @@ TEST_F(ColorPicker, CurrentColourIsMarkedOrNoColorIsChecked)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorPickerKeys, EscapeAndSystemKeysCancel)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Alt}) {
+        CDlgGalleryColor picker(nullptr);
+        picker.color = RGB(5, 5, 5);
+        picker.hasColor = true;
+        picker.prepare();
+        picker.show();
+        QTest::keyClick(&picker, key, key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_EQ(picker.result(), QDialog::Rejected) << key;
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_EQ(picker.color, RGB(5, 5, 5));
+    }
+}
+
+} // namespace

@@ -359,3 +359,26 @@ TEST(PropertyGather, DialogShowsTheTabsOfItsSelection)
 }
 
 } // namespace
+
+namespace {
+
+// While the operator types in a box (focus inside), the box says nothing itself: the
+// page's timer must pick the text up half a second after the last key.
+TEST_F(PropertyGatherTest, TypingIsCheckedByThePageTimer)
+{
+    add(ObjectType::Rectangle);
+    auto dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->tabs()->setCurrentWidget(dialog->sizePage());
+    CSpinEdit *left = dialog->sizePage()->box(Ctrl::Left);
+    left->setFocus();
+    ASSERT_TRUE(left->hasFocus());
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("12"));
+    EXPECT_FALSE(dialog->isModified()) << "no check before the pause";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isModified(); }, 3000));
+    EXPECT_TRUE(dialog->previewButton()->isEnabled());
+}
+
+} // namespace
