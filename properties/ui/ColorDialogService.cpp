@@ -10,7 +10,6 @@ public:
     std::optional<COLORREF> chooseColor(QWidget *parent, COLORREF initial) override
     {
         QColorDialog dialog(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent);
-        dialog.setOption(QColorDialog::DontUseNativeDialog, false);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         const QColor c = dialog.selectedColor();

@@ -7,6 +7,7 @@
 #include "properties/ui/CXTPMenuButton.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -169,6 +170,43 @@ TEST(ColorPickerKeys, EscapeAndSystemKeysCancel)
         EXPECT_FALSE(picker.isVisible());
         EXPECT_EQ(picker.color, RGB(5, 5, 5));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A colour service that shows a real modal window (closed by a timer) in front of the
+// popup, as the system colour dialog does: the popup must survive it and take its answer.
+class ModalColorDialog : public ColorDialogService
+{
+public:
+    ModalColorDialog() { ColorDialogs::install(this); }
+    ~ModalColorDialog() override { ColorDialogs::install(nullptr); }
+    std::optional<COLORREF> chooseColor(QWidget *parent, COLORREF) override
+    {
+        QDialog dialog(parent);
+        QTimer::singleShot(50, &dialog, &QDialog::accept);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return RGB(40, 50, 60);
+    }
+};
+
+TEST(ColorPickerMoreColors, PopupOutlivesTheModalColourDialog)
+{
+    ModalColorDialog colours;
+    QWidget owner;
+    owner.show();
+    CDlgGalleryColor picker(nullptr, &owner);
+    picker.color = RGB(1, 1, 1);
+    picker.hasColor = false;
+    picker.prepare();
+    const QPoint more = picker.menuButton(ID_MORE_COLORS)->geometry().center();
+    QTimer::singleShot(0, &picker, [&] { QTest::mouseRelease(&picker, Qt::LeftButton, {}, more); });
+    EXPECT_EQ(picker.exec(), QDialog::Accepted);
+    EXPECT_EQ(picker.color, RGB(40, 50, 60));
+    EXPECT_TRUE(picker.hasColor);
 }
 
 } // namespace
