@@ -382,3 +382,20 @@ TEST_F(PropertyGatherTest, TypingIsCheckedByThePageTimer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropertyGatherTest, UseAspectRatioTogglesTheKeptFlagWithoutAChange)
+{
+    add(ObjectType::Rectangle);
+    auto dialog = open();
+    QCheckBox *keep = dialog->sizePage()->keepAspectBox();
+    for (const int expected : {1, 0, 1}) {
+        keep->click();
+        EXPECT_EQ(state.KeepAspect, expected);
+        EXPECT_EQ(keep->checkState(), expected ? Qt::Checked : Qt::Unchecked) << "never the third state";
+    }
+    EXPECT_FALSE(dialog->isModified());
+}
+
+} // namespace
