@@ -77,7 +77,7 @@ void lineColorDialog(DesignViewModel &model, QWidget *owner)
         return;
     const COLORREF start = sharedColor(
         model, [](const CGBase &e) { return e.lineStyle != LineStyle::None; }, [](const CGBase &e) { return e.lineColor; });
-    const std::optional<COLORREF> chosen = ColorDialogs::choose(start, owner);
+    const std::optional<COLORREF> chosen = ColorDialogs::choose(owner, start);
     if (!chosen)
         return;
     if (model.frame())
@@ -123,7 +123,7 @@ void fillColorDialog(DesignViewModel &model, QWidget *owner)
         return;
     const COLORREF start =
         sharedColor(model, [](const CGBase &e) { return e.fill != 0; }, [](const CGBase &e) { return e.fillColor; });
-    const std::optional<COLORREF> chosen = ColorDialogs::choose(start, owner);
+    const std::optional<COLORREF> chosen = ColorDialogs::choose(owner, start);
     if (!chosen)
         return;
     if (model.frame())

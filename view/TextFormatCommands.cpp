@@ -96,7 +96,7 @@ void fontColorDialog(DesignViewModel &model, QWidget *owner)
 {
     if (!model.frame())
         return;
-    const std::optional<COLORREF> chosen = ColorDialogs::choose(model.frame()->fontColor(), owner);
+    const std::optional<COLORREF> chosen = ColorDialogs::choose(owner, model.frame()->fontColor());
     if (!chosen)
         return;
     EditSupport::openStep(model, UndoTypeCode::Color);

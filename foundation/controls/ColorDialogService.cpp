@@ -18,13 +18,13 @@ ColorDialogService *installed()
     return g_service;
 }
 
-std::optional<COLORREF> choose(COLORREF initial, QWidget *owner)
+std::optional<COLORREF> choose(QWidget *owner, COLORREF initial)
 {
     if (!g_service) {
         Utils::WriteLog(u"ColorDialogs::choose", u"No colour dialog installed.");
         return std::nullopt;
     }
-    return g_service->chooseColor(initial, owner);
+    return g_service->chooseColor(owner, initial);
 }
 
 } // namespace ColorDialogs

@@ -1,8 +1,9 @@
 #pragma once
 
-// The colour dialog behind a seam: the design view's colour commands, the object
-// property dialog and the image commands ask through it, the program installs the
-// standard dialog (ui/QtColorDialogService), tests install a scripted answer.
+// The colour dialog behind a seam: the design view's colour commands, the colour
+// picker's "More Colors..." and the image commands ask through it; the program installs
+// the standard dialog (ui/QtColorDialogService), tests a scripted answer, so no test
+// waits on a real modal dialog.
 
 #include "platform/win/WinTypes.h"
 
@@ -16,7 +17,7 @@ public:
     virtual ~ColorDialogService() = default;
     // The dialog fully opened, any colour allowed, starting from initial; the chosen
     // colour, or nothing when the operator cancelled.
-    virtual std::optional<COLORREF> chooseColor(COLORREF initial, QWidget *owner) = 0;
+    virtual std::optional<COLORREF> chooseColor(QWidget *owner, COLORREF initial) = 0;
 };
 
 namespace ColorDialogs {
@@ -25,7 +26,7 @@ namespace ColorDialogs {
 void install(ColorDialogService *service);
 ColorDialogService *installed();
 // Without a service nothing can be chosen: the answer is a cancel.
-std::optional<COLORREF> choose(COLORREF initial, QWidget *owner = nullptr);
+std::optional<COLORREF> choose(QWidget *owner, COLORREF initial);
 
 // Installs a service for one scope and restores the previous one after it.
 class ScopedService

@@ -25,7 +25,7 @@
 class ScriptedColorDialog : public ColorDialogService
 {
 public:
-    std::optional<COLORREF> chooseColor(COLORREF initial, QWidget *) override
+    std::optional<COLORREF> chooseColor(QWidget *, COLORREF initial) override
     {
         starts.push_back(initial);
         return answer;

@@ -2,7 +2,7 @@
 
 #include <QColorDialog>
 
-std::optional<COLORREF> QtColorDialogService::chooseColor(COLORREF initial, QWidget *owner)
+std::optional<COLORREF> QtColorDialogService::chooseColor(QWidget *owner, COLORREF initial)
 {
     const QColor start(GetRValue(initial), GetGValue(initial), GetBValue(initial));
     const QColor chosen = QColorDialog::getColor(start, owner);

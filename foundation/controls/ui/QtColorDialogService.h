@@ -7,5 +7,5 @@
 class QtColorDialogService : public ColorDialogService
 {
 public:
-    std::optional<COLORREF> chooseColor(COLORREF initial, QWidget *owner) override;
+    std::optional<COLORREF> chooseColor(QWidget *owner, COLORREF initial) override;
 };
