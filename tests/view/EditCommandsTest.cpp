@@ -61,6 +61,7 @@ TEST_F(EditCommandsTest, EachCommandUndoesAndRedoesToTheSameDesign)
     frame.fontColour = RGB(200, 0, 0);
     frame.fontFace = QStringLiteral("Times New Roman");
     frame.comboSize = 20;
+    colours.answer = RGB(70, 80, 90);
     struct Case {
         const char *name;
         std::function<void()> select;
@@ -90,6 +91,21 @@ TEST_F(EditCommandsTest, EachCommandUndoesAndRedoesToTheSameDesign)
         {"font face", [&] { select({label}); }, FontFace},
         {"font size of a barcode", [&] { select({code}); }, FontSize},
         {"font colour", [&] { select({label}); }, FontColor},
+        {"paste at a point", [&] { select({code}); ClipboardCommands::copy(model()); ViewGlobals::instance().PastePoint = POINT{5, 5}; }, PasteAtPoint},
+        {"to front", [&] { select({rect}); }, ToFront},
+        {"align top", [&] { select({rect, code}); }, AlignTop},
+        {"same width", [&] { select({rect, label}); }, SameWidth},
+        {"centre horizontally", [&] { select({line}); }, CenterHorizontal},
+        {"distribute vertically", [&] { select({rect, line, label}); }, DistributeVertical},
+        {"rotate a text half a turn", [&] { select({label}); }, Rotate180},
+        {"flip a line vertically", [&] { select({line}); }, FlipVertical},
+        {"line colour dialog", [&] { select({rect, code}); }, LineColorDialog},
+        {"fill colour dialog", [&] { select({overlay}); }, FillColorDialog},
+        {"font colour dialog", [&] { select({label, rect}); }, FontColorDialog},
+        {"italic", [&] { select({label}); }, Italic},
+        {"underline", [&] { select({label}); }, Underline},
+        {"bottom-align text", [&] { select({label}); }, VAlignBottom},
+        {"free alignment", [&] { select({label}); }, AlignFree},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -330,3 +330,18 @@ TEST_F(FormatCommandsTest, SetAsDefaultCopiesThePrimarySelectionsFormat)
     EXPECT_FALSE(model().isModified());
     EXPECT_EQ(fingerprint(), before);
 }
+
+TEST_F(FormatCommandsTest, LineTypeAndWidthGalleriesSetTheSelection)
+{
+    CWObj *r = add(ObjectType::Rectangle, RECT{0, 0, 10, 10});
+    select({r});
+    EXPECT_TRUE(view().galleryChosen(LineStyleGallery, 3));
+    EXPECT_EQ(el(r).lineStyle, 3);
+    EXPECT_TRUE(view().galleryChosen(LineWidthGallery, 7));
+    EXPECT_EQ(el(r).lineWidth, 7);
+    EXPECT_EQ(steps(), 2u);
+    EXPECT_FALSE(view().galleryChosen(4242, 1)) << "not the view's gallery";
+    model().BackgroundEditMode[0] = 1;
+    EXPECT_TRUE(view().galleryChosen(LineWidthGallery, 9));
+    EXPECT_EQ(el(r).lineWidth, 7) << "locked while a background is edited";
+}
