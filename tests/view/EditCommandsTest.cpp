@@ -3,6 +3,7 @@
 // order, grouping, deleting a background image and the arrange arithmetic.
 
 #include "EditFixture.h"
+#include "PictureBytes.h"
 
 #include "view/ClipboardCommands.h"
 #include "view/ViewGlobals.h"
@@ -10,7 +11,6 @@
 #include "document/ImageOrientation.h"
 #include "document/editing/ObjectClipboard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -415,12 +415,7 @@ TEST_F(EditCommandsTest, FlipNeedsALineOrAnImageAndMirrorsEveryObject)
 TEST_F(EditCommandsTest, ImageFlipsGoThroughTheEightOrientationStates)
 {
     using namespace ImageOrientation;
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = pngBytes(40, 20);
     for (int start = 0; start < 8; ++start) {
         for (bool horizontal : {true, false}) {
             SCOPED_TRACE(std::to_string(start) + (horizontal ? " mirrored" : " flipped"));
