@@ -86,7 +86,7 @@ void CImageViewer::SetItemSize(int width, int height)
     m_requested.clear();
     m_nextX = m_nextY = 0;
     m_rows = 0;
-    m_columns = width + kGap > 0 ? viewport()->width() / (width + kGap) : 0;
+    m_columns = width + kGap > 0 ? clientSize().width() / (width + kGap) : 0;
 }
 
 bool CImageViewer::AddImage(const QString &folder, const QString &normalFile, const QString &selectedFile, int key,
@@ -121,6 +121,16 @@ void CImageViewer::DeselectOthers(int key)
     }
 }
 
+QSize CImageViewer::clientSize() const
+{
+    QSize client = contentsRect().size();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        client.rwidth() -= verticalScrollBar()->sizeHint().width();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        client.rheight() -= horizontalScrollBar()->sizeHint().height();
+    return client;
+}
+
 void CImageViewer::layOut()
 {
     m_nextX = m_nextY = 0;
@@ -136,21 +146,23 @@ void CImageViewer::placeNext(CImageButton *button)
         ++m_rows;
     button->move(m_offsetX + kGap + m_nextX, m_offsetY + kGap + m_nextY);
     m_nextX += m_cellWidth + kGap;
-    if ((m_cellWidth + kGap) * 0.8 > viewport()->width() - m_nextX) {
+    if ((m_cellWidth + kGap) * 0.8 > clientSize().width() - m_nextX) {
         m_nextX = 0;
         m_nextY += m_cellHeight + kGap;
     }
-    if (!m_requested.contains(button) && button->geometry().intersects(viewport()->rect()))
+    // Faces are decoded for cells in view once the grid shows.
+    if (isVisible() && !m_requested.contains(button) && button->geometry().intersects(QRect(QPoint(), clientSize())))
         requestFace(button);
 }
 
 void CImageViewer::updateScrollBars()
 {
     Qt::ScrollBarPolicy horizontal = horizontalScrollBarPolicy(), vertical = verticalScrollBarPolicy();
-    const int horizontalExcess = m_columns * (m_cellWidth + kGap) - viewport()->width() + kGap;
+    const QSize client = clientSize();
+    const int horizontalExcess = m_columns * (m_cellWidth + kGap) - client.width() + kGap;
     if (horizontalExcess > 4 && m_buttons.size() >= m_columns)
         showBar(horizontalScrollBar(), horizontal, horizontalExcess);
-    const int verticalExcess = m_rows * (m_cellHeight + kGap) - viewport()->height() + 2 * kGap;
+    const int verticalExcess = m_rows * (m_cellHeight + kGap) - client.height() + 2 * kGap;
     if (verticalExcess > 4)
         showBar(verticalScrollBar(), vertical, verticalExcess);
     // Bars are shown once needed and not hidden again here.

@@ -61,6 +61,8 @@ protected:
 private:
     struct FaceInbox;
 
+    // The client area: the widget less the bars that are on, known before the first show.
+    QSize clientSize() const;
     void layOut();
     // Places the next button at the layout cursor and moves the cursor on.
     void placeNext(CImageButton *button);

@@ -30,7 +30,7 @@ protected:
         }
         m_folder.write(u"text.png"_qs, "no picture in here");
         viewer.resize(1000, 600);
-        viewer.show(); // the client area takes its size once shown
+        viewer.show();
     }
 
     void add(int count)
@@ -93,7 +93,6 @@ TEST_F(ImageViewerTest, BarsOnlyForARealExcess)
         SCOPED_TRACE(c.name);
         CImageViewer grid;
         grid.resize(c.client);
-        grid.show();
         grid.SetItemSize(238, 350);
         const QString face = u"face0.png"_qs;
         for (int i = 0; i < c.buttons; ++i)
@@ -130,6 +129,16 @@ TEST_F(ImageViewerTest, TheWheelAndTheBarReachTheLastRow)
 
 TEST_F(ImageViewerTest, FacesAreDecodedOnlyForCellsInView)
 {
+    CImageViewer hidden;
+    hidden.resize(1000, 600);
+    hidden.SetItemSize(238, 350);
+    const QString face = u"face1.png"_qs;
+    ASSERT_TRUE(hidden.AddImage(m_folder.path() + u'/', face, face, 1));
+    EXPECT_EQ(hidden.pendingFaces(), 0) << "nothing is decoded before the grid shows";
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.pendingFaces() == 0; }, 10000));
+    EXPECT_TRUE(hidden.buttons()[0]->hasPicture());
+
     viewer.SetItemSize(238, 350);
     add(12);
     ASSERT_TRUE(facesArrived());
