@@ -43,17 +43,20 @@ QList<int> ImageEditStore::applyToSelected(const QString &fieldName, const Image
     QList<int> rows;
     if (m_grid.rowCount() <= 0)
         return rows;
-    // The count is read again after each entry, as the grid may change under us.
-    for (int i = 0; i < m_grid.selectedRowCount(); ++i) {
-        const int row = m_grid.selectedRow(i);
+    for (int row : m_grid.selectedRows()) {
         if (row < 0)
             break;
         rows << row;
     }
     const QString column = ImageSettingsText::columnOf(fieldName);
     const QString text = ImageSettingsText::format(settings);
+    // Many rows are written in one transaction; a row that fails is reported by the
+    // wrapper and the others still go in.
+    const bool batch = rows.size() > 1 && m_database.BeginTransaction();
     for (int row : rows)
         write(row, column, text);
+    if (batch && !m_database.CommitTransaction())
+        m_database.RollBack();
     if (m_showRecord)
         m_showRecord(rows.isEmpty() ? -1 : rows.first());
     return rows;

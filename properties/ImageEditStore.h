@@ -21,9 +21,8 @@ public:
     virtual int currentRow() const = 0;
     // Header rows included.
     virtual int rowCount() const = 0;
-    virtual int selectedRowCount() const = 0;
-    // -1 when there is no such entry.
-    virtual int selectedRow(int i) const = 0;
+    // In selection order; an entry of -1 ends the list.
+    virtual QList<int> selectedRows() const = 0;
     // INDEX_ of a grid row; -1 for a row that is no record row.
     virtual qint64 recordIndex(int row) const = 0;
 };
@@ -40,9 +39,9 @@ public:
     // Writes the text for the record of the row; "M0068" and nothing written when the
     // card table holds no record. A failed write has been reported by the wrapper.
     Outcome applyToRow(int row, const QString &fieldName, const ImageEditSettings &settings);
-    // Writes the text for every selected row in selection order, each failure reported
-    // and the next row written; then shows the first of them (-1 when none). Nothing
-    // happens when the grid has no rows. Returns the rows collected.
+    // Writes the text for every selected row in selection order, in one transaction,
+    // each failure reported and the next row written; then shows the first of them (-1
+    // when none). Nothing happens when the grid has no rows. Returns the rows collected.
     QList<int> applyToSelected(const QString &fieldName, const ImageEditSettings &settings);
     // The record grid's current row.
     int currentRow() const { return m_grid.currentRow(); }

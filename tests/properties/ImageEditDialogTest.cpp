@@ -5,10 +5,12 @@
 
 #include "properties/ImageEditStore.h"
 #include "properties/ui/CImageEditDlg.h"
+#include "properties/ui/RecordGridSelection.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/LanguagePack.h"
 
@@ -16,7 +18,12 @@
 #include "TestCardDesign.h"
 #include "WidgetShot.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +35,7 @@ class FakeGrid : public ImageEditGrid
 public:
     int currentRow() const override { return current; }
     int rowCount() const override { return int(indexes.size()) + 2; }
-    int selectedRowCount() const override { return int(selected.size()); }
-    int selectedRow(int i) const override { return i < selected.size() ? selected[i] : -1; }
+    QList<int> selectedRows() const override { return selected; }
     qint64 recordIndex(int row) const override
     {
         return row >= 2 && row - 2 < indexes.size() ? indexes[row - 2] : -1;
@@ -46,8 +52,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestCardDesign::write(m_design));
+        // A portrait-like picture: a gradient with a face-sized ellipse.
         QImage picture(600, 800, QImage::Format_RGB32);
-        picture.fill(QColor(90, 120, 200));
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 0, 800);
+        gradient.setColorAt(0, QColor(90, 120, 200));
+        gradient.setColorAt(1, QColor(230, 220, 200));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setBrush(QColor(220, 170, 140));
+        painter.drawEllipse(QRect(180, 180, 240, 320));
+        painter.end();
         ASSERT_TRUE(picture.save(m_picture));
         ASSERT_TRUE(m_db.Open(m_sim.file(u"VANTA.db"_qs), u"CARD"_qs));
         ASSERT_TRUE(m_db.PrepareQuery(u"CREATE TABLE CARD (INDEX_ INTEGER PRIMARY KEY, PHOTO BLOB, "
@@ -124,6 +138,73 @@ TEST_F(ImageEditDialogTest, ApplyAllStoresEverySelectedRecordAndShowsTheFirst)
     EXPECT_EQ(settingsOf(11), QString()) << "row 3 was not selected";
 }
 
+TEST_F(ImageEditDialogTest, ApplyAllWritesTheSelectionUpToItsEnd)
+{
+    addRecords(4);
+    const ImageEditSettings settings;
+    struct Case {
+        const char *name;
+        QList<int> selected;
+        QList<int> written; // INDEX_ values
+        int shown;
+    };
+    const Case cases[] = {
+        {"an entry of -1 ends the selection", {3, -1, 4}, {11}, 3},
+        {"nothing selected: nothing written, row -1 shown", {}, {}, -1},
+        {"a header row is no record", {1, 5}, {13}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_db.PrepareQuery(u"UPDATE CARD SET PHOTO_CONFIG = NULL"_qs));
+        m_shown.clear();
+        m_grid.selected = c.selected;
+        m_store.applyToSelected(u"PHOTO"_qs, settings);
+        EXPECT_EQ(m_shown, QList<int>{c.shown});
+        for (qint64 index : m_grid.indexes)
+            EXPECT_EQ(settingsOf(index).isEmpty(), !c.written.contains(index)) << index;
+    }
+}
+
+TEST_F(ImageEditDialogTest, KeysCommitBoxesAndCycleThroughTheControls)
+{
+    addRecords(1);
+    CImageEditDlg dialog(m_sdk, m_store);
+    ASSERT_EQ(dialog.LoadFieldImage(m_design, u"PHOTO"_qs, m_picture, {}), 1);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *brightness = ControlIds::find<QLineEdit>(&dialog, CImageEditDlg::BrightnessEditId);
+    auto *zoom = ControlIds::find<QLineEdit>(&dialog, CImageEditDlg::ZoomEditId);
+    auto *rotate = ControlIds::find<QLineEdit>(&dialog, CImageEditDlg::RotateEditId);
+    EXPECT_TRUE(brightness->hasFocus());
+
+    zoom->setFocus();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, u"12.5"_qs);
+    QTest::keyClick(zoom, Qt::Key_Return);
+    EXPECT_EQ(dialog.model().controls().zoom, 1250);
+    EXPECT_EQ(zoom->text(), u"12.5");
+    EXPECT_TRUE(dialog.isVisible()) << "Return commits the box and presses no button";
+
+    rotate->setFocus();
+    rotate->selectAll();
+    QTest::keyClicks(rotate, u"136"_qs);
+    QTest::keyClick(rotate, Qt::Key_Tab);
+    EXPECT_EQ(dialog.model().controls().rotation, 180) << "leaving a box by Tab commits it";
+    EXPECT_EQ(rotate->text(), u"180");
+    EXPECT_EQ(ControlIds::of(QApplication::focusWidget()), CImageEditDlg::SetAsSavedId);
+
+    const int order[] = {CImageEditDlg::SetAsDefaultId, CImageEditDlg::ApplyAllId, CImageEditDlg::ApplyId,
+                         CImageEditDlg::CancelId, CImageEditDlg::BrightnessEditId, CImageEditDlg::ContrastEditId};
+    for (int id : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(ControlIds::of(QApplication::focusWidget()), id);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(settingsOf(10), QString()) << "Escape stores nothing";
+}
+
 TEST_F(ImageEditDialogTest, AnEmptyTableStoresNothing)
 {
     CImageEditDlg dialog(m_sdk, m_store);
@@ -182,6 +263,9 @@ TEST_F(ImageEditDialogTest, Screenshots)
             dialog.resize(size);
             ASSERT_TRUE(dialog.OnInitDialog());
             dialog.show();
+            // Zoomed past the frame and turned, so the dimmed outside shows.
+            ControlIds::find<QSlider>(&dialog, CImageEditDlg::ZoomSliderId)->setValue(15000);
+            ControlIds::find<QSlider>(&dialog, CImageEditDlg::RotateSliderId)->setValue(90);
             const QImage shot = WidgetShot::save(&dialog, u"image_edit_%1_%2"_qs.arg(QString::fromLatin1(name),
                                                                                        QString::fromLatin1(language)));
             const QRect frame = dialog.model().frameRect();
@@ -192,4 +276,21 @@ TEST_F(ImageEditDialogTest, Screenshots)
             ASSERT_FALSE(shot.isNull());
         }
     }
+}
+
+TEST(RecordGridSelectionTest, ReadsTheRecordGrid)
+{
+    SpreadList grid;
+    grid.setRows(8);
+    grid.setFixedRows(2);
+    grid.setSelectionMode(3);
+    grid.setRow(4);
+    grid.SetIsSelected(3, true);
+    grid.SetIsSelected(6, true);
+    const RecordGridSelection selection(grid, [](int row) { return row >= 2 ? qint64(100 + row) : -1; });
+    EXPECT_EQ(selection.currentRow(), 4);
+    EXPECT_EQ(selection.rowCount(), 8);
+    EXPECT_EQ(selection.selectedRows(), (QList<int>{3, 6}));
+    EXPECT_EQ(selection.recordIndex(6), 106);
+    EXPECT_EQ(selection.recordIndex(1), -1);
 }
