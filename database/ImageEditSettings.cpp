@@ -14,8 +14,10 @@ std::array<std::int32_t *, ImageSettingsText::kFieldCount> fieldsOf(ImageEditSet
             &s.offsetX, &s.offsetY, &s.zoomMethod, &s.autoPortrait, &s.autoEffect};
 }
 
-// A plain decimal conversion: blanks, an optional sign, digits; 0 without digits. The
-// value saturates at the 32-bit limits instead of wrapping.
+} // namespace
+
+namespace ImageSettingsText {
+
 std::int32_t decimalOf(QStringView piece)
 {
     qsizetype i = 0;
@@ -35,10 +37,6 @@ std::int32_t decimalOf(QStringView piece)
         value = std::numeric_limits<std::int32_t>::max();
     return std::int32_t(value);
 }
-
-} // namespace
-
-namespace ImageSettingsText {
 
 QString columnOf(const QString &fieldName)
 {

@@ -38,6 +38,10 @@ namespace ImageSettingsText {
 constexpr int kFieldCount = 10;
 constexpr std::int32_t kNeutralZoom = 10000;
 
+// A plain decimal conversion: leading blanks and tabs, an optional sign, digits; 0
+// without digits; saturated at the 32-bit limits.
+std::int32_t decimalOf(QStringView piece);
+
 // The companion column of an image field: its name followed by "_CONFIG".
 QString columnOf(const QString &fieldName);
 

@@ -1,5 +1,7 @@
 #include "ImageEditValues.h"
 
+#include "database/ImageEditSettings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -86,16 +88,7 @@ int snappedRotation(int typed)
 
 int integerOfText(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; ++i)
-        value = std::min<std::int64_t>(value * 10 + (text[i].unicode() - u'0'), 1000000000);
-    return int(negative ? -value : value);
+    return ImageSettingsText::decimalOf(text);
 }
 
 } // namespace ImageEditValues

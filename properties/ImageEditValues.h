@@ -36,7 +36,8 @@ int zoomOfText(QStringView text);
 // A typed rotation: brought into 0-359, then 45-135 gives 90, 136-225 180, 226-270 270,
 // anything else 0.
 int snappedRotation(int typed);
-// A typed integer as the boxes read it (leading blanks, sign, digits); 0 without digits.
+// A typed integer as the boxes read it (leading blanks, sign, digits); 0 without
+// digits. The settings text reads its numbers the same way.
 int integerOfText(QStringView text);
 
 } // namespace ImageEditValues

@@ -396,10 +396,15 @@ void CImageEditDlg::paintPreview(QPainter &painter)
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
-void CImageEditDlg::onApply()
+void CImageEditDlg::commitBoxes()
 {
     for (CIEdit *box : {m_brightnessBox, m_contrastBox, m_zoomBox, m_rotateBox})
         commitBox(box);
+}
+
+void CImageEditDlg::onApply()
+{
+    commitBoxes();
     if (m_store.applyToRow(m_row, m_fieldName, m_model.storedSettings()) == ImageEditStore::Outcome::NoRecords)
         return;
     accept();
@@ -407,8 +412,7 @@ void CImageEditDlg::onApply()
 
 void CImageEditDlg::onApplyAll()
 {
-    for (CIEdit *box : {m_brightnessBox, m_contrastBox, m_zoomBox, m_rotateBox})
-        commitBox(box);
+    commitBoxes();
     m_store.applyToSelected(m_fieldName, m_model.storedSettings());
     accept();
 }

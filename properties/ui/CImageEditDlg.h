@@ -75,6 +75,8 @@ private:
     QSlider *addSlider(int id, int minimum, int maximum, int step);
     void stepSlider(QSlider *slider, int action, int step);
     void commitBox(CIEdit *box);
+    // A box still being typed in counts as left before Apply and Apply All.
+    void commitBoxes();
     void refresh();
     void relayout();
     void paintPreview(QPainter &painter);
