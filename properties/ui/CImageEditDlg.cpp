@@ -80,7 +80,6 @@ CImageEditDlg::CImageEditDlg(ImageEditSdk &sdk, ImageEditStore &store, QWidget *
 {
     ControlIds::set(this, DialogId);
     setWindowTitle(tr("Image Edit"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("image-x-generic")));
     buildControls();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 }

@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "WidgetShot.h"
 
+#include <QBuffer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -160,4 +161,23 @@ TEST_F(ImageViewerTest, FacesAreDecodedOnlyForCellsInView)
 
     viewer.verticalScrollBar()->setValue(0);
     EXPECT_FALSE(WidgetShot::save(&viewer, u"image_viewer"_qs).isNull());
+}
+
+TEST_F(ImageViewerTest, APictureThatFailsAfterItsHeaderKeepsAnEmptyCell)
+{
+    // The header (and the picture's size) reads; the pixels are cut off halfway.
+    QImage noise(200, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
+    m_folder.write(u"cut.png"_qs, bytes.left(bytes.size() / 2));
+    viewer.SetItemSize(238, 350);
+    ASSERT_TRUE(viewer.AddImage(m_folder.path() + u'/', u"cut.png"_qs, u"cut.png"_qs, 1));
+    add(1);
+    ASSERT_TRUE(facesArrived());
+    EXPECT_FALSE(viewer.buttons()[0]->hasPicture());
+    EXPECT_TRUE(viewer.buttons()[1]->hasPicture()) << "the next cell is not held up";
 }
