@@ -74,8 +74,9 @@ bool ImageEditModel::load(const QString &designPath, const QString &fieldName, c
 
     m_loaded = m_design;
     m_shown = m_design;
-    m_loaded.brightness = std::int16_t(settings.brightness);
-    m_loaded.contrast = std::int16_t(settings.contrast);
+    // The unit holds 16 bits; a damaged text's larger values are cut to that range.
+    m_loaded.brightness = std::int16_t(std::clamp(settings.brightness, -32768, 32767));
+    m_loaded.contrast = std::int16_t(std::clamp(settings.contrast, -32768, 32767));
     m_loaded.rotation = settings.rotation;
     m_loaded.scaleX = m_loaded.scaleY = settings.zoom;
     m_loaded.alignment = std::uint16_t(settings.alignment);

@@ -152,19 +152,19 @@ void CImageEditDlg::buildControls()
 
     connect(m_brightnessSlider, &QSlider::valueChanged, this, [this](int p) {
         m_model.setBrightness(ImageEditValues::brightnessOfSlider(p));
-        refresh();
+        refresh(m_brightnessSlider);
     });
     connect(m_contrastSlider, &QSlider::valueChanged, this, [this](int p) {
         m_model.setContrast(ImageEditValues::contrastOfSlider(p));
-        refresh();
+        refresh(m_contrastSlider);
     });
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int p) {
         m_model.setZoomFromSlider(p);
-        refresh();
+        refresh(m_zoomSlider);
     });
     connect(m_rotateSlider, &QSlider::valueChanged, this, [this](int p) {
         m_model.setRotation(p);
-        refresh();
+        refresh(m_rotateSlider);
     });
 
     auto *checks = new QHBoxLayout;
@@ -280,14 +280,21 @@ int CImageEditDlg::exec()
     return CBaseDialog::exec();
 }
 
-void CImageEditDlg::refresh()
+void CImageEditDlg::refresh(const QSlider *origin)
 {
     const ImageEditModel::Controls &c = m_model.controls();
-    const QSignalBlocker b1(m_brightnessSlider), b2(m_contrastSlider), b3(m_zoomSlider), b4(m_rotateSlider);
-    m_brightnessSlider->setValue(ImageEditValues::sliderOfBrightness(c.brightness));
-    m_contrastSlider->setValue(ImageEditValues::sliderOfContrast(c.contrast));
-    m_zoomSlider->setValue(c.zoom);
-    m_rotateSlider->setValue(ImageEditValues::snappedRotation(c.rotation));
+    // The slider the operator moves keeps its position: the brightness mapping does not
+    // lead back to every position.
+    const auto place = [origin](QSlider *slider, int position) {
+        if (slider == origin)
+            return;
+        const QSignalBlocker blocker(slider);
+        slider->setValue(position);
+    };
+    place(m_brightnessSlider, ImageEditValues::sliderOfBrightness(c.brightness));
+    place(m_contrastSlider, ImageEditValues::sliderOfContrast(c.contrast));
+    place(m_zoomSlider, c.zoom);
+    place(m_rotateSlider, ImageEditValues::snappedRotation(c.rotation));
     const auto show = [](CIEdit *box, const QString &text) {
         if (box->text() != text)
             box->setText(text);

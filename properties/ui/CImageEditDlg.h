@@ -77,7 +77,8 @@ private:
     void commitBox(CIEdit *box);
     // A box still being typed in counts as left before Apply and Apply All.
     void commitBoxes();
-    void refresh();
+    // Puts the model's values into the controls, except into the slider being moved.
+    void refresh(const QSlider *origin = nullptr);
     void relayout();
     void paintPreview(QPainter &painter);
     void renderPicture();

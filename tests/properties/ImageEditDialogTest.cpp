@@ -200,6 +200,15 @@ TEST_F(ImageEditDialogTest, KeysCommitBoxesAndCycleThroughTheControls)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(ControlIds::of(QApplication::focusWidget()), id);
     }
+    auto *brightnessSlider = ControlIds::find<QSlider>(&dialog, CImageEditDlg::BrightnessSliderId);
+    brightnessSlider->setValue(60);
+    EXPECT_EQ(brightness->text(), u"44");
+    EXPECT_EQ(brightnessSlider->value(), 60) << "the slider keeps its position (44 maps back to 58)";
+    brightness->setText(u"0"_qs);
+    brightness->setModified(true);
+    QTest::keyClick(brightness, Qt::Key_Return);
+    EXPECT_EQ(brightnessSlider->value(), 50) << "a typed 0 puts the slider at the middle";
+
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(settingsOf(10), QString()) << "Escape stores nothing";
