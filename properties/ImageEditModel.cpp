@@ -5,6 +5,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -297,11 +298,14 @@ void ImageEditModel::setZoomFromSlider(int value)
 void ImageEditModel::changeZoom(int value)
 {
     // The frame's centre stays where it is.
-    const int halfW = m_working.width / 2, halfH = m_working.height / 2;
-    if (m_working.scaleX != 0)
-        m_working.offsetX = halfW - int(double(value) / m_working.scaleX * (halfW - m_working.offsetX));
-    if (m_working.scaleY != 0)
-        m_working.offsetY = halfH - int(double(value) / m_working.scaleY * (halfH - m_working.offsetY));
+    const auto keepCentre = [value](int half, int offset, int oldScale) {
+        if (oldScale == 0)
+            return offset;
+        const double moved = half - std::trunc(double(value) / oldScale * (double(half) - offset));
+        return int(std::clamp(moved, -1e9, 1e9));
+    };
+    m_working.offsetX = keepCentre(m_working.width / 2, m_working.offsetX, m_working.scaleX);
+    m_working.offsetY = keepCentre(m_working.height / 2, m_working.offsetY, m_working.scaleY);
     m_working.scaleX = m_working.scaleY = value;
     m_working.zoomMethod = 3;
     computeShown();
