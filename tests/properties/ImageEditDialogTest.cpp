@@ -19,6 +19,7 @@
 #include "WidgetShot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -283,6 +284,28 @@ TEST_F(ImageEditDialogTest, Screenshots)
             EXPECT_GE(dialog.width(), 306);
             EXPECT_GE(dialog.height(), 374);
             ASSERT_FALSE(shot.isNull());
+        }
+        // At its smallest every caption fits and no two controls overlap.
+        CImageEditDlg smallest(m_sdk, m_store);
+        ASSERT_EQ(smallest.LoadFieldImage(m_design, u"PHOTO"_qs, m_picture, {}), 1);
+        smallest.show();
+        smallest.resize(306, 374);
+        ASSERT_TRUE(smallest.OnInitDialog());
+        QList<QWidget *> controls;
+        for (QWidget *w : smallest.findChildren<QWidget *>()) {
+            if (w->isVisible() && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)
+                                   || qobject_cast<QLineEdit *>(w) || qobject_cast<QSlider *>(w)))
+                controls << w;
+        }
+        ASSERT_GE(controls.size(), 17);
+        for (QWidget *w : controls) {
+            if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+            for (QWidget *other : controls) {
+                if (other != w)
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << w->metaObject()->className() << " " << other->metaObject()->className();
+            }
         }
     }
 }
