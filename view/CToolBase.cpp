@@ -144,15 +144,3 @@ void CToolBase::ShowContextMenu(POINT point)
     if (ToolViewHost *view = toolView())
         view->showObjectContextMenu(point);
 }
-
-void CToolSelect::OnRButtonDown(unsigned flags, POINT point)
-{
-    CToolBase::OnRButtonDown(flags, point);
-    ShowContextMenu(point);
-}
-
-void CToolDraw::OnRButtonUp(unsigned flags, POINT point)
-{
-    CToolBase::OnRButtonUp(flags, point);
-    ShowContextMenu(point);
-}

@@ -62,24 +62,3 @@ protected:
     int m_repeatCount = 0;
     int m_lastKey = 0;
 };
-
-// The select tool: right button down opens the object context menu.
-class CToolSelect : public CToolBase
-{
-public:
-    void OnRButtonDown(unsigned flags, POINT point) override;
-};
-
-// The draw tool with the shape it makes: 0 rectangle, 1 rounded rectangle, 2 oval,
-// 3 line, 4 image, 5 text, 6 one-dimensional and 7 two-dimensional barcode. Right
-// button up opens the object context menu.
-class CToolDraw : public CToolBase
-{
-public:
-    int shapeKind() const { return m_shapeKind; }
-    void setShapeKind(int kind) { m_shapeKind = kind; }
-    void OnRButtonUp(unsigned flags, POINT point) override;
-
-private:
-    int m_shapeKind = 0;
-};

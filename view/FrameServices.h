@@ -34,6 +34,9 @@ public:
 
     virtual void setFontFaceText(const QString &text) = 0;
     virtual void setFontSizeText(int size) = 0;
+    // What the ribbon's font face and size boxes hold (0 for an empty or bad size).
+    virtual QString fontFaceText() const = 0;
+    virtual int fontSize() const = 0;
     virtual void setFillColor(COLORREF color) = 0;
     virtual void setLineColor(COLORREF color) = 0;
 

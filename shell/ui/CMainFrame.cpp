@@ -329,6 +329,16 @@ void CMainFrame::setFontFaceText(const QString &text)
         m_ribbon->setFontFaceText(text);
 }
 
+QString CMainFrame::fontFaceText() const
+{
+    return m_ribbon ? m_ribbon->fontFaceText(m_ribbonBar->currentTabId()) : QString();
+}
+
+int CMainFrame::fontSize() const
+{
+    return m_ribbon ? m_ribbon->fontSize(m_ribbonBar->currentTabId()) : 0;
+}
+
 void CMainFrame::setFontSizeText(int size)
 {
     if (m_ribbon)

@@ -103,6 +103,8 @@ public:
     void updatePanelTerms() override { UpdatePanelTerms(); }
     void updateDrawingToolGallery(int shapeKind) override;
     void setFontFaceText(const QString &text) override;
+    QString fontFaceText() const override;
+    int fontSize() const override;
     void setFontSizeText(int size) override;
     // The ribbon's fill and line colour controls hold these values.
     void setFillColor(COLORREF color) override { m_fillColor = color; }

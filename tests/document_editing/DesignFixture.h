@@ -1,8 +1,7 @@
 #pragma once
 
-// A design of its own with a fake view, objects put straight into its lists, and a
-// byte fingerprint of everything undo may touch: every list with its objects as the
-// design file stores them, their deleted flags, the backgrounds and the selection.
+// A design of its own with a fake view, objects put straight into its lists, and the
+// byte fingerprint of everything undo may touch.
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -13,7 +12,7 @@
 #include "document/DesignState.h"
 #include "document/editing/FakeEditingHost.h"
 
-#include "platform/archive/Archive.h"
+#include "DesignFingerprint.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -60,34 +59,6 @@ protected:
             host.addToSelection(o, true);
     }
 
-    static QByteArray stored(const CWObj &obj, DesignState &design)
-    {
-        ArchiveWriter w;
-        w.setFileVersion(ProgramFileVersion);
-        Archive ar(w);
-        const_cast<CWObj &>(obj).Serialize(ar, design);
-        QByteArray bytes = w.data();
-        bytes.append(obj.isDeleted() ? 'D' : 'L');
-        return bytes;
-    }
-
-    QByteArray fingerprint()
-    {
-        QByteArray out;
-        for (int s = 0; s < CardSide::Count; ++s) {
-            for (int l = 0; l < CardLayer::Count; ++l) {
-                out.append("|list ").append(QByteArray::number(s * 3 + l)).append(':');
-                for (const auto &o : state.LayerObjectLists[size_t(s)][size_t(l)])
-                    out.append(stored(*o, state)).append(';');
-            }
-            const SideBackground &bg = state.BackgroundObjectLists[size_t(s)];
-            out.append("|bg ").append(QByteArray::number(qulonglong(bg.color))).append(':');
-            for (const auto &o : bg.objects)
-                out.append(stored(*o, state)).append(bg.current == o.get() ? "*" : ";");
-        }
-        out.append("|sel:");
-        for (CWObj *o : state.SelectionList)
-            out.append(QByteArray::number(quintptr(o))).append(',');
-        return out;
-    }
+    static QByteArray stored(const CWObj &obj, DesignState &design) { return DesignFingerprint::stored(obj, design); }
+    QByteArray fingerprint() { return DesignFingerprint::of(state); }
 };

@@ -13,6 +13,8 @@
 
 #include "foundation/RecordingPrompt.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,7 +34,9 @@ public:
     void updatePanelTerms() override { ++panelTermUpdates; }
     void updateDrawingToolGallery(int shapeKind) override { galleryKind = shapeKind; }
     void setFontFaceText(const QString &text) override { fontFace = text; }
-    void setFontSizeText(int size) override { fontSize = size; }
+    void setFontSizeText(int size) override { fontSizeBox = size; }
+    QString fontFaceText() const override { return fontFace; }
+    int fontSize() const override { return fontSizeBox; }
     void setFillColor(COLORREF color) override { fillColor = color; }
     void setLineColor(COLORREF color) override { lineColor = color; }
     void beginWait() override { ++busy; }
@@ -53,7 +57,7 @@ public:
     int panelTermUpdates = 0;
     int galleryKind = -2;
     QString fontFace;
-    int fontSize = 0;
+    int fontSizeBox = 0;
     COLORREF fillColor = 0x123456;
     COLORREF lineColor = 0x123456;
     int busy = 0;

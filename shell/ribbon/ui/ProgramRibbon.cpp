@@ -308,6 +308,13 @@ QString ProgramRibbon::fontFaceText(int currentTabId) const
     return combo ? combo->editText() : QString();
 }
 
+int ProgramRibbon::fontSize(int currentTabId) const
+{
+    const int tab = currentTabId == RibbonIds::HomeTab ? RibbonIds::HomeTab : RibbonIds::InsertTab;
+    const RibbonControl *combo = m_bar->findControl(tab, 2339, RibbonIds::FontSizeCombo);
+    return combo ? combo->editText().trimmed().toInt() : 0;
+}
+
 void ProgramRibbon::setFontFaceText(const QString &text)
 {
     for (RibbonControl *combo : fontCombos(RibbonIds::FontFaceCombo))

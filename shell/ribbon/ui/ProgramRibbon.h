@@ -61,6 +61,8 @@ public:
 
     // The font face combo of the tab shown (Home, else the Insert tab's).
     QString fontFaceText(int currentTabId) const;
+    // The size box's number; 0 when it is empty or holds no number.
+    int fontSize(int currentTabId) const;
     void setFontFaceText(const QString &text);
     void setFontSizeText(int size);
     void updateDrawingToolGallery(int shapeKind);
