@@ -179,14 +179,15 @@ void CToolDraw::trackTo(CWObj &obj, POINT point)
     if (m_keyState & ToolKeys::Shift)
         track.ConstrainSquare(point.x, point.y);
     if (m_keyState & ToolKeys::Control) {
-        // Ctrl grows the object about the press point.
+        // Ctrl grows the object about the press point (the right and bottom edges
+        // lie one past the last dot).
         const RECT r = e.rect();
-        const int movedX = (point.x < m_start.x) ? r.left : r.right;
-        const int movedY = (point.y < m_start.y) ? r.top : r.bottom;
+        const int movedX = (point.x < m_start.x) ? r.left : r.right - 1;
+        const int movedY = (point.y < m_start.y) ? r.top : r.bottom - 1;
         const int mirrorX = 2 * m_start.x - movedX;
         const int mirrorY = 2 * m_start.y - movedY;
-        e.SetBounds(std::min(movedX, mirrorX), std::min(movedY, mirrorY), std::max(movedX, mirrorX),
-                    std::max(movedY, mirrorY), true);
+        e.SetBounds(std::min(movedX, mirrorX), std::min(movedY, mirrorY), std::max(movedX, mirrorX) + 1,
+                    std::max(movedY, mirrorY) + 1, true);
     }
     track.UpdateHandles();
 }
