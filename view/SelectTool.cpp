@@ -453,9 +453,9 @@ void CToolSelect::OnMouseMove(unsigned flags, POINT point)
                 m_moved = true;
                 undo.SaveSelection(UndoTypeCode::Move);
             }
-            const POINT p = ConstrainMove(point);
-            MoveSelection(p);
-            m_last = p;
+            MoveSelection(ConstrainMove(point));
+            // The mouse's own point: a modifier pressed later re-applies its rule to it.
+            m_last = point;
             m_mode = control() ? CopyMove : Move;
             break;
         }

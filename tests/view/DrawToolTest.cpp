@@ -229,6 +229,21 @@ TEST_F(DrawToolTest, EscapeDropsTheObjectOrEndsDrawing)
     EXPECT_TRUE(undo().undoList().empty());
 }
 
+TEST_F(DrawToolTest, TheRightButtonDrawsAndThenOpensTheMenu)
+{
+    start();
+    choose(2);
+    press(POINT{100, 100}, {}, Qt::RightButton);
+    moveTo(POINT{220, 180}, {}, Qt::RightButton);
+    release(POINT{220, 180}, {}, Qt::RightButton);
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->objectType(), ObjectType::Oval);
+    EXPECT_EQ(frameOf(newest()).right, 221);
+    EXPECT_EQ(frameOf(newest()).bottom, 181);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(current(), &ViewGlobals::instance().SelectTool());
+}
+
 TEST_F(DrawToolTest, OneUndoRemovesATextAndTheDataTypedIntoIt)
 {
     start();

@@ -12,6 +12,8 @@
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
+#include "shell/ui/ProgramDesignFileHost.h"
+
 #include "document/CGBase.h"
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
@@ -144,5 +146,6 @@ protected:
     int menus = 0;
 
 private:
-    DesignWorkspace m_workspace{nullptr, nullptr, nullptr};
+    ProgramDesignFileHost m_fileHost{nullptr, nullptr};
+    DesignWorkspace m_workspace{m_fileHost, nullptr, nullptr, nullptr};
 };

@@ -86,6 +86,23 @@ TEST_F(SelectToolTest, MovesWaitForTheDeadZoneAndShiftLocksOneAxis)
     }
 }
 
+TEST_F(SelectToolTest, ShiftPressedOrReleasedMidDragTakesEffectAtOnce)
+{
+    start();
+    CWObj *box = add(ObjectType::Rectangle, RECT{100, 100, 200, 180});
+    select({box});
+    press(POINT{150, 140});
+    moveTo(POINT{190, 160});
+    EXPECT_EQ(box->twin()->element()->y, 120) << "the twin follows both axes";
+    key(Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(box->twin()->element()->y, 100) << "Shift locks the axis without a mouse move";
+    keyUp(Qt::Key_Shift);
+    EXPECT_EQ(box->twin()->element()->y, 120);
+    release(POINT{190, 160});
+    EXPECT_EQ(frameOf(box).left, 140);
+    EXPECT_EQ(frameOf(box).top, 120);
+}
+
 TEST_F(SelectToolTest, CtrlDragCopiesTheSelectionAndOneUndoRemovesTheCopies)
 {
     start();
