@@ -13,8 +13,8 @@
 #include "document/editing/FakeEditingHost.h"
 
 #include "DesignFingerprint.h"
+#include "PictureBytes.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -23,18 +23,6 @@ template<typename E>
 E &el(CWObj *obj)
 {
     return static_cast<E &>(*obj->element());
-}
-
-// The bytes of a small PNG file: pictures that decode, so processing keeps them.
-inline QByteArray pngBytes(int w, int h, Qt::GlobalColor color = Qt::red)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 class DesignFixture : public ::testing::Test

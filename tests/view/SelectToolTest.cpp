@@ -5,13 +5,14 @@
 // design before it, after undo and after redo.
 
 #include "GestureFixture.h"
+#include "PictureBytes.h"
+#include "WidgetShot.h"
 
 #include "document/CGImg.h"
 #include "document/CGRRect.h"
 #include "document/CGTrack.h"
 #include "document/CGTxt.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <functional>
@@ -32,13 +33,7 @@ protected:
     {
         CWObj *obj = add(ObjectType::Image, r);
         auto *img = static_cast<CGImg *>(obj->element());
-        QImage picture(200, 100, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        img->LoadFromMemory(bytes);
+        img->LoadFromMemory(pngBytes(200, 100, Qt::darkCyan));
         img->Reprocess();
         return obj;
     }
@@ -376,6 +371,35 @@ TEST_F(SelectToolTest, ClicksBandsAndGroupsSelect)
         EXPECT_EQ(sorted, expected);
         EXPECT_TRUE(undo().undoList().empty()) << "selecting records nothing";
     }
+}
+
+TEST_F(SelectToolTest, TheRubberBandAndTheMovingTwinShowOnTheView)
+{
+    start();
+    CWObj *box = add(ObjectType::Rectangle, RECT{100, 100, 300, 240});
+    box->element()->fillColor = RGB(200, 40, 40);
+    add(ObjectType::Oval, RECT{400, 300, 560, 420});
+    press(POINT{60, 60});
+    moveTo(POINT{600, 460});
+    const QImage band = WidgetShot::save(view().viewport(), QStringLiteral("select_rubber_band"));
+    const QColor highlight = view().palette().color(QPalette::Highlight);
+    int dotsOnTheTopEdge = 0;
+    for (int x = 100; x < 500; ++x)
+        dotsOnTheTopEdge += band.pixelColor(clientOf(POINT{x, 60})) == highlight;
+    EXPECT_GT(dotsOnTheTopEdge, 50) << "the band is drawn dotted in the highlight colour";
+    release(POINT{600, 460});
+    EXPECT_EQ(state().SelectionList.size(), 2u);
+    const QImage after = WidgetShot::grab(view().viewport());
+    EXPECT_NE(after.pixelColor(clientOf(POINT{200, 60})), highlight) << "the band goes with the button";
+
+    select({box});
+    press(POINT{200, 170});
+    moveTo(POINT{500, 200});
+    const QImage moving = WidgetShot::save(view().viewport(), QStringLiteral("select_moving_twin"));
+    EXPECT_EQ(moving.pixelColor(clientOf(POINT{200, 170})), QColor(200, 40, 40)) << "the object stays until the end";
+    EXPECT_EQ(frameOf(box).left, 100);
+    release(POINT{500, 200});
+    EXPECT_EQ(frameOf(box).left, 400);
 }
 
 TEST_F(SelectToolTest, EmptySpaceEndsBackgroundEditing)
