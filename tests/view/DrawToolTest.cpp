@@ -278,6 +278,28 @@ protected:
     void editData() { router.route(ViewCommandIds::EditData); }
 };
 
+TEST_F(InputDataTest, EditDataIsReachedFromTheContextMenu)
+{
+    start();
+    CWObj *text = addText(RECT{100, 100, 400, 160}, QStringLiteral("old"));
+    bool offered = false;
+    view().setMenuRunner([&](QMenu &, const ContextMenuModel &built) {
+        offered = built.find(ViewCommandIds::EditData) && !built.disabled.count(ViewCommandIds::EditData);
+        if (offered)
+            router.route(ViewCommandIds::EditData);
+    });
+    typed = QStringLiteral("typed from the menu");
+    // A text answers where its painted text lies: paint, then click in the middle of it.
+    WidgetShot::grab(view().viewport());
+    const RECT painted = static_cast<CGTxt *>(text->element())->textRect;
+    ASSERT_FALSE(painted.isEmpty());
+    const POINT at{(painted.left + painted.right) / 2, (painted.top + painted.bottom) / 2};
+    press(at, {}, Qt::RightButton);
+    release(at, {}, Qt::RightButton);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(static_cast<CGTxt *>(text->element())->text, QStringLiteral("typed from the menu"));
+}
+
 TEST_F(InputDataTest, TheDialogShowsTheZipRowOnlyForMaxiCode)
 {
     const QStringList packs = QStringLiteral(KALVIO_LANGUAGE_PACKS).split(QLatin1Char('|'));
