@@ -139,6 +139,12 @@ POINT CToolBase::SnapPoint(POINT point)
     return ZoomRules::snapPoint(point, view->cardSize());
 }
 
+DesignViewModel *CToolBase::ToolModel()
+{
+    ToolViewHost *view = toolView();
+    return view ? view->toolModel() : nullptr;
+}
+
 void CToolBase::ShowContextMenu(POINT point)
 {
     if (ToolViewHost *view = toolView())

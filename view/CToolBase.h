@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class DesignViewModel;
+
 // The framework's key and button flags of a mouse message.
 namespace MouseFlags {
 inline constexpr unsigned LeftButton = 0x1, RightButton = 0x2, Shift = 0x4, Control = 0x8, MiddleButton = 0x10;
@@ -45,6 +47,8 @@ public:
     // The point on the grid when snapping is on; unchanged otherwise.
     static POINT SnapPoint(POINT point);
     void ShowContextMenu(POINT point);
+    // The design the tools edit through the view; null without a view or design.
+    static DesignViewModel *ToolModel();
 
     bool buttonDown() const { return m_buttonDown; }
     int keyState() const { return m_keyState; }

@@ -59,15 +59,9 @@ unsigned asLeftButton(unsigned flags)
 
 } // namespace
 
-DesignViewModel *CToolDraw::model() const
-{
-    ToolViewHost *view = toolView();
-    return view ? view->toolModel() : nullptr;
-}
-
 CWObj *CToolDraw::drawnObject() const
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m || m->state().SelectionList.empty())
         return nullptr;
     return m->state().SelectionList.front();
@@ -89,7 +83,7 @@ QSize CToolDraw::DefaultSize(const CWObj &obj, const DesignState &state)
 void CToolDraw::OnLButtonDown(unsigned flags, POINT point)
 {
     CToolBase::OnLButtonDown(flags, point);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m_buttonDown || !m)
         return;
     point = SnapPoint(ScrollToDesign(point));
@@ -195,7 +189,7 @@ void CToolDraw::trackTo(CWObj &obj, POINT point)
 void CToolDraw::OnMouseMove(unsigned flags, POINT point)
 {
     CToolBase::OnMouseMove(flags, point);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     CWObj *obj = drawnObject();
     if ((flags & (MouseFlags::LeftButton | MouseFlags::RightButton)) && m_buttonDown && m && obj) {
         point = SnapPoint(ScrollToDesign(point));
@@ -211,7 +205,7 @@ void CToolDraw::OnMouseMove(unsigned flags, POINT point)
 
 void CToolDraw::OnLButtonUp(unsigned flags, POINT point)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     ToolViewHost *view = toolView();
     point = SnapPoint(ScrollToDesign(point));
     if (view)
@@ -276,7 +270,7 @@ void CToolDraw::OnRButtonUp(unsigned flags, POINT point)
 
 void CToolDraw::cancelDrawing()
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     CWObj *obj = drawnObject();
     m_buttonDown = false;
     if (ToolViewHost *view = toolView())
@@ -302,7 +296,7 @@ void CToolDraw::cancelDrawing()
 void CToolDraw::OnKeyDown(int key, int repeat, unsigned flags)
 {
     CToolBase::OnKeyDown(key, repeat, flags);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     CWObj *obj = drawnObject();
     const bool drawing = m_buttonDown && obj;
     if ((key == ToolKeyCodes::Shift || key == ToolKeyCodes::Control) && drawing && m) {
@@ -321,7 +315,7 @@ void CToolDraw::OnKeyDown(int key, int repeat, unsigned flags)
 void CToolDraw::OnKeyUp(int key, int repeat, unsigned flags)
 {
     CToolBase::OnKeyUp(key, repeat, flags);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     CWObj *obj = drawnObject();
     if ((key == ToolKeyCodes::Shift || key == ToolKeyCodes::Control) && m_buttonDown && obj && m) {
         trackTo(*obj, m_last);

@@ -11,7 +11,6 @@
 #include <QSize>
 
 class CWObj;
-class DesignViewModel;
 class DesignState;
 
 class CToolDraw : public CToolBase
@@ -37,7 +36,6 @@ public:
     static QSize DefaultSize(const CWObj &obj, const DesignState &state);
 
 private:
-    DesignViewModel *model() const;
     CWObj *drawnObject() const;
     void trackTo(CWObj &obj, POINT point);
     void cancelDrawing();

@@ -108,12 +108,6 @@ bool CToolSelect::isFixed(const CWObj &obj)
     return img && img->background;
 }
 
-DesignViewModel *CToolSelect::model() const
-{
-    ToolViewHost *view = toolView();
-    return view ? view->toolModel() : nullptr;
-}
-
 bool CToolSelect::rubberBand(RECT &band) const
 {
     if (!m_buttonDown || m_mode != RubberBand)
@@ -126,7 +120,7 @@ bool CToolSelect::rubberBand(RECT &band) const
 CWObj *CToolSelect::HitTestObjects(int x, int y, std::uint32_t &code) const
 {
     code = 0;
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m)
         return nullptr;
     const DesignState &state = m->state();
@@ -159,7 +153,7 @@ CWObj *CToolSelect::HitTestObjects(int x, int y, std::uint32_t &code) const
 
 void CToolSelect::selectForMove(CWObj *obj)
 {
-    DesignState &state = model()->state();
+    DesignState &state = ToolModel()->state();
     if (shift() || control()) {
         DesignSelection::AddToSelection(state, obj, isSelected(state, obj));
         return;
@@ -171,7 +165,7 @@ void CToolSelect::selectForMove(CWObj *obj)
     if (group == 0)
         return;
     // The whole group follows, in list order; the last member becomes primary.
-    const CardObjectList &list = state.LayerObjectLists[std::size_t(model()->currentSide())][0];
+    const CardObjectList &list = state.LayerObjectLists[std::size_t(ToolModel()->currentSide())][0];
     for (const auto &member : list)
         if (!member->isDeleted() && member->element() && member->element()->group == group)
             DesignSelection::AddToSelection(state, member.get(), true);
@@ -183,7 +177,7 @@ void CToolSelect::OnLButtonDown(unsigned flags, POINT point)
     CToolBase::OnLButtonDown(flags, point);
     m_moved = false;
     m_target = nullptr;
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m_buttonDown || !m)
         return;
     point = ScrollToDesign(point);
@@ -226,8 +220,6 @@ void CToolSelect::OnLButtonDown(unsigned flags, POINT point)
     case RubberBand:
         if (!shift() && !control()) {
             DesignSelection::ClearSelection(state);
-            state.SelectedTypeBits = 0;
-            state.SelectionCommonSize = -1;
         }
         break;
     case Resize:
@@ -260,7 +252,7 @@ void CToolSelect::OnLButtonDown(unsigned flags, POINT point)
 
 POINT CToolSelect::ConstrainMove(POINT point) const
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     CWObj *primary = m ? DesignSelection::GetPrimarySelection(m->state()) : nullptr;
     if (!primary || !primary->element())
         return point;
@@ -283,7 +275,7 @@ POINT CToolSelect::ConstrainMove(POINT point) const
 
 void CToolSelect::MoveSelection(POINT point)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m)
         return;
     const int rawX = point.x - m_start.x, rawY = point.y - m_start.y;
@@ -305,7 +297,7 @@ void CToolSelect::MoveSelection(POINT point)
 
 void CToolSelect::ResizeSelection(POINT point, bool final)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m || !m_buttonDown)
         return;
     const std::vector<CWObj *> &selection = m->state().SelectionList;
@@ -364,7 +356,7 @@ void CToolSelect::ResizeSelection(POINT point, bool final)
 
 void CToolSelect::dragRadius(POINT point)
 {
-    CWObj *p = DesignSelection::GetPrimarySelection(model()->state());
+    CWObj *p = DesignSelection::GetPrimarySelection(ToolModel()->state());
     CGRRect *r = roundedOf(p);
     if (!r)
         return;
@@ -390,7 +382,7 @@ void CToolSelect::panPicture(POINT point)
     const int dx = point.x - m_last.x, dy = point.y - m_last.y;
     if (dx == 0 && dy == 0)
         return;
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m_moved) {
         m_moved = true;
         CUndo &undo = m->undo();
@@ -416,7 +408,7 @@ void CToolSelect::panPicture(POINT point)
 void CToolSelect::OnMouseMove(unsigned flags, POINT point)
 {
     CToolBase::OnMouseMove(flags, point);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m)
         return;
     point = ScrollToDesign(point);
@@ -499,7 +491,7 @@ void CToolSelect::setCursorFor(POINT point)
 
 void CToolSelect::endTracking(bool apply)
 {
-    for (CWObj *obj : model()->state().SelectionList) {
+    for (CWObj *obj : ToolModel()->state().SelectionList) {
         if (!obj->isTracking())
             continue;
         if (apply)
@@ -512,7 +504,7 @@ void CToolSelect::endTracking(bool apply)
 
 void CToolSelect::finishCopyMove()
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     DesignState &state = m->state();
     CUndo &undo = m->undo();
     undo.DropNewestStep();
@@ -549,7 +541,7 @@ void CToolSelect::finishCopyMove()
 
 void CToolSelect::OnLButtonUp(unsigned flags, POINT point)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (m_buttonDown && m) {
         point = ScrollToDesign(point);
         DesignState &state = m->state();
@@ -645,7 +637,7 @@ void CToolSelect::OnLButtonUp(unsigned flags, POINT point)
 
 void CToolSelect::OnLButtonDblClk(unsigned, POINT)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (m && DesignSelection::GetPrimarySelection(m->state()))
         toolView()->sendCommand(ViewCommandIds::ObjectProperties);
 }
@@ -653,7 +645,7 @@ void CToolSelect::OnLButtonDblClk(unsigned, POINT)
 void CToolSelect::OnRButtonDown(unsigned flags, POINT point)
 {
     CToolBase::OnRButtonDown(flags, point);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (m) {
         DesignState &state = m->state();
         const POINT p = ScrollToDesign(point);
@@ -676,7 +668,7 @@ void CToolSelect::OnRButtonDown(unsigned flags, POINT point)
 
 void CToolSelect::reevaluate()
 {
-    if (!m_buttonDown || !model())
+    if (!m_buttonDown || !ToolModel())
         return;
     if (m_mode == Resize && m_moved)
         ResizeSelection(m_last, false);
@@ -689,7 +681,7 @@ void CToolSelect::reevaluate()
 
 void CToolSelect::cancelGesture()
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     m_buttonDown = false;
     if (!m)
         return;
@@ -722,7 +714,7 @@ void CToolSelect::cancelGesture()
 
 void CToolSelect::nudge(int key, unsigned flags)
 {
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m || m_buttonDown)
         return;
     DesignState &state = m->state();
@@ -754,7 +746,7 @@ void CToolSelect::nudge(int key, unsigned flags)
 void CToolSelect::OnKeyDown(int key, int repeat, unsigned flags)
 {
     CToolBase::OnKeyDown(key, repeat, flags);
-    DesignViewModel *m = model();
+    DesignViewModel *m = ToolModel();
     if (!m)
         return;
     if (key == ToolKeyCodes::Shift || key == ToolKeyCodes::Control) {

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 class CWObj;
-class DesignViewModel;
 
 class CToolSelect : public CToolBase
 {
@@ -44,7 +43,6 @@ public:
     static bool isFixed(const CWObj &obj);
 
 private:
-    DesignViewModel *model() const;
     bool shift() const { return (m_keyState & ToolKeys::Shift) != 0; }
     bool control() const { return (m_keyState & ToolKeys::Control) != 0; }
     bool alt() const { return (m_keyState & ToolKeys::Alt) != 0; }
