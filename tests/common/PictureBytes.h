@@ -5,9 +5,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 
-inline QByteArray pngBytes(int w, int h, Qt::GlobalColor color = Qt::red)
+inline QByteArray pngBytes(int w, int h, const QColor &color = Qt::red)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
