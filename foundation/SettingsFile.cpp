@@ -18,6 +18,7 @@ constexpr Utils::SettingInfo kSettings[] = {
     {Utils::SettingKey::IpList, u"IPLIST", u"IPLIST", u""},
     {Utils::SettingKey::SortDetail, u"Sort", u"Detail", u"NO"},
     {Utils::SettingKey::RfCompleteAll, u"ENCODING", u"RF_completeAll", u"NO"},
+    {Utils::SettingKey::RfDefaultKey, u"ENCODING", u"RF_DefaultKey", u"3B9A61C2E7D4"},
 };
 
 } // namespace

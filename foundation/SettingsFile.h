@@ -27,6 +27,7 @@ enum class SettingKey {
     IpList,         // [IPLIST] IPLIST: network printers separated by '|'
     SortDetail,     // [Sort] Detail: "YES" sorts by the language collations
     RfCompleteAll,  // [ENCODING] RF_completeAll: "YES" (any case) for contactless encoding
+    RfDefaultKey,   // [ENCODING] RF_DefaultKey: the key of keyed cards when a field names none
 };
 
 struct SettingInfo {

@@ -2,6 +2,7 @@
 
 // The console reporter every benchmark here prints its ratios with: it remembers each
 // benchmark's time per iteration (in the benchmark's unit) for the lines after the run.
+// Wall time by default; processor time for single-threaded work on a shared machine.
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +13,14 @@
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    enum class Clock { Real, Processor };
+    explicit RatioReporter(Clock clock = Clock::Real) : m_clock(clock) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_seconds[run.benchmark_name()] =
+                m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     // The time of the first run whose name starts with the given name; 0 when none ran.
@@ -28,5 +33,6 @@ public:
     }
 
 private:
+    Clock m_clock;
     std::map<std::string, double> m_seconds;
 };

@@ -20,12 +20,17 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
+#include "platform/win/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
 
 constexpr int CommandSideBackgroundImage = 1313;
+// Far above any real design (pictures are reduced when they are loaded); a larger file
+// is refused before it is read rather than taking the memory.
+constexpr qint64 kMaxDesignFileBytes = qint64(512) << 20;
 constexpr ObjPropMask BoundFieldMask{0, 0, PropW3::BoundField, 0};
 
 void setBoundField(CWObj &obj, int id)
@@ -100,14 +105,15 @@ bool CDDoc::OnOpenDocument(const QString &path)
     if (m_host.isBackgroundImageMode(m_host.currentSide()))
         m_host.sendViewCommand(CommandSideBackgroundImage);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Utils::WriteLog(u"CDDoc::OnOpenDocument", u"cannot open %s: %s", path, file.errorString());
+    // Only a regular file is a design: a FIFO or device chosen by mistake would block
+    // the program or never end.
+    const RegularFile::Contents file = RegularFile::read(path, kMaxDesignFileBytes);
+    if (!file.ok()) {
+        Utils::WriteLog(u"CDDoc::OnOpenDocument", u"cannot open %s: %s", path, RegularFile::describe(file));
         Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path});
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = file.bytes;
 
     auto fresh = std::make_unique<DesignState>();
     DesignFile::seedFrom(DesignState::current(), *fresh);

@@ -4,6 +4,8 @@
 // to it since the library was loaded.
 
 #include "SdkModels.h"
+#include "SimContactChip.h"
+#include "SimContactlessCard.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Whether the spooler lists the printer, and as what.
 enum class SimInstall { Local, Network, NotInstalled };
@@ -46,6 +49,10 @@ struct SimDevice
     QList<uint64_t> statusScript;         // first status words read, in order
     QHash<QString, int32_t> faults;       // export name -> result it answers with
     QList<int> modules;                   // modular printers: attached module codes
+    // The cards in the encoding stations; without one a station answers every command
+    // with 90 00. Shared by the copies of the device.
+    std::shared_ptr<SimContactlessCard> contactlessCard;
+    std::shared_ptr<SimContactChip> contactChip;
 
     // How the spooler sees the printer (the simulated driver side).
     SimInstall install = SimInstall::Local;

@@ -152,6 +152,21 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     device.contactlessUid = QByteArray::fromHex(value(file, section, QStringLiteral("ContactlessUid"),
                                                       QStringLiteral("04A1B2C3D4E580")).toLatin1());
     device.contactlessKind = intValue(file, section, QStringLiteral("ContactlessKind"), 1);
+    const QString cardName = value(file, section, QStringLiteral("ContactlessCard"));
+    if (!cardName.isEmpty()) {
+        if (const auto kind = SimContactlessCard::kindNamed(cardName)) {
+            const QByteArray key = QByteArray::fromHex(
+                value(file, section, QStringLiteral("ContactlessKey"), QStringLiteral("3B9A61C2E7D4")).toLatin1());
+            device.contactlessCard = std::make_shared<SimContactlessCard>(*kind, device.contactlessUid, key);
+        } else {
+            warnings.append(QStringLiteral("[%1] names an unknown contactless card \"%2\"").arg(section, cardName));
+        }
+    }
+    if (intValue(file, section, QStringLiteral("ContactChip"), 0) != 0) {
+        const QByteArray pin = QByteArray::fromHex(
+            value(file, section, QStringLiteral("ContactChipPin"), QStringLiteral("31323334")).toLatin1());
+        device.contactChip = std::make_shared<SimContactChip>(device.contactAtr, pin);
+    }
     device.orientation = intValue(file, section, QStringLiteral("Orientation"), 2);
     device.ribbonType = intValue(file, section, QStringLiteral("Ribbon"), 0);
     device.backEnabled = intValue(file, section, QStringLiteral("BackEnabled"), 0) != 0;

@@ -16,6 +16,11 @@
 //   ModelId, DeviceValue, Firmware, Serial, StatusText, Orientation, Ribbon, BackEnabled
 //   ContactReader, SamReader, ContactlessReader, ContactAtr (hex), ContactlessUid (hex),
 //   ContactlessKind
+//   ContactlessCard=NTAG213    a card in the contactless station (MIFARE_CLASSIC_1K, _4K,
+//                              MIFARE_MINI, MIFARE_ULTRALIGHT, NTAG213/215/216)
+//   ContactlessKey=<12 hex>    its sectors' key A (default 3B9A61C2E7D4)
+//   ContactChip=1              a chip in the contact station, answering with ContactAtr
+//   ContactChipPin=<hex>       its PIN (default "1234")
 //   Status, Status1, Status2, Status3   resting status words (hex)
 //   Status.<module hex>        modular printers: status word of one module
 //   StatusScript=<hex>,...     first status words read, in order, before the resting one

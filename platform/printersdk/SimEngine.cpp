@@ -1,5 +1,7 @@
 #include "SimEngine.h"
 
+#include "ApduText.h"
+
 #include "SdkResultCodes.h"
 #include "SimDeviceFile.h"
 #include "foundation/Places.h"
@@ -644,7 +646,9 @@ SdkResult SimEngine::chipPowerOn(const char *exportName, SdkHandle handle, bool 
     return run(exportName, handle, Needs::Printer, true, QString(), [&](Session &session, SimDevice *device) {
         if (!buffer || !length)
             return SdkCode::InvalidBufPointer;
-        const QByteArray &answer = contactless ? device->contactlessUid : device->contactAtr;
+        QByteArray answer = contactless ? device->contactlessUid : device->contactAtr;
+        if (contactless && device->contactlessCard)
+            answer = device->contactlessCard->answerToReset(SimContactlessCard::readerNamed(device->contactlessReader));
         if (*length < answer.size())
             return SdkCode::InsufficientBuf;
         std::memcpy(buffer, answer.constData(), answer.size());
@@ -672,12 +676,25 @@ SdkResult SimEngine::transmit(const char *exportName, SdkHandle handle, bool con
                                         ? QByteArray(reinterpret_cast<const char *>(command), commandLength)
                                         : QByteArray();
     return run(exportName, handle, Needs::Printer, true,
-               QStringLiteral("command=%1").arg(QString::fromLatin1(commandBytes.toHex().toUpper())),
-               [&](Session &session, SimDevice *) {
+               QStringLiteral("command=%1").arg(ApduText::masked(commandBytes)),
+               [&](Session &session, SimDevice *device) {
                    if (!responseLength || !response || (commandLength > 0 && !command))
                        return SdkCode::InvalidBufPointer;
                    if (!session.chipPowered[contactless ? 1 : 0])
                        return SdkCode::ErrorStatus;
+                   QByteArray answer;
+                   if (contactless && device->contactlessCard)
+                       answer = device->contactlessCard->transmit(
+                           commandBytes, SimContactlessCard::readerNamed(device->contactlessReader));
+                   else if (!contactless && device->contactChip)
+                       answer = device->contactChip->transmit(commandBytes);
+                   if (!answer.isEmpty()) {
+                       if (*responseLength < answer.size())
+                           return SdkCode::InsufficientBuf;
+                       std::memcpy(response, answer.constData(), size_t(answer.size()));
+                       *responseLength = int32_t(answer.size());
+                       return SdkCode::Success;
+                   }
                    if (*responseLength < 2)
                        return SdkCode::InsufficientBuf;
                    response[0] = 0x90;

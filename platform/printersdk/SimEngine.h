@@ -91,7 +91,8 @@ public:
     SdkResult chipPowerOn(const char *exportName, SdkHandle handle, bool contactless, uint8_t *buffer,
                           int32_t *length, int32_t *cardKind);
     SdkResult chipPowerOff(const char *exportName, SdkHandle handle, bool contactless);
-    // Every command is answered with the status 90 00.
+    // Answered by the card in the station (SimDevice); with none, every command is
+    // answered with the status 90 00. Keys and PINs are masked in the journal.
     SdkResult transmit(const char *exportName, SdkHandle handle, bool contactless, int32_t commandLength,
                        const uint8_t *command, int32_t *responseLength, uint8_t *response);
 

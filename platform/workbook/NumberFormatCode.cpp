@@ -9,6 +9,7 @@ bool isDateToken(FormatToken::Kind kind)
     case FormatToken::Hour: case FormatToken::Minute: case FormatToken::Second:
     case FormatToken::SubSecond: case FormatToken::AmPm:
     case FormatToken::ElapsedHours: case FormatToken::ElapsedMinutes: case FormatToken::ElapsedSeconds:
+    case FormatToken::EraName: case FormatToken::EraYear:
         return true;
     default:
         return false;
@@ -38,6 +39,37 @@ int runLength(QStringView code, qsizetype at, QChar letter)
     return n;
 }
 
+struct LocaleLanguage
+{
+    const char16_t *tag;   // the language of a tag like ja-JP
+    unsigned primaryId;    // the primary language of a numeric locale id like 411
+    FormatLanguage language;
+};
+
+constexpr LocaleLanguage localeLanguages[] = {
+    {u"ja", 0x11, FormatLanguage::Japanese},
+    {u"ko", 0x12, FormatLanguage::Korean},
+    {u"zh", 0x04, FormatLanguage::Chinese},
+};
+
+// The locale after the dash of [$-411], [$-30411] or [$-ja-JP-x-gannen]. A numeric id
+// holds the locale in its low 16 bits and the calendar in the next 8; calendar 3 is
+// the Japanese era calendar, whatever the language.
+void setLocale(FormatSection &section, QStringView locale)
+{
+    if (locale.isEmpty())
+        return;
+    bool numeric = false;
+    const uint id = locale.size() <= 8 ? locale.toUInt(&numeric, 16) : 0;
+    const qsizetype dash = locale.indexOf(u'-');
+    const QStringView tag = dash < 0 ? locale : locale.left(dash);
+    section.language = FormatLanguage::Other;
+    for (const LocaleLanguage &entry : localeLanguages)
+        if (numeric ? (id & 0x3FF) == entry.primaryId : tag.compare(entry.tag, Qt::CaseInsensitive) == 0)
+            section.language = entry.language;
+    section.eraCalendar = section.language == FormatLanguage::Japanese || (numeric && (id >> 16 & 0xFF) == 3);
+}
+
 // Contents of [...]: elapsed time, currency/locale, condition; colours and anything else
 // change no text and are dropped.
 void addBracket(FormatSection &section, QStringView inner)
@@ -57,8 +89,10 @@ void addBracket(FormatSection &section, QStringView inner)
         // [$€-407]: the symbol before the dash is shown, the locale after it is not.
         QStringView symbol = inner.mid(1);
         const qsizetype dash = symbol.indexOf(u'-');
-        if (dash >= 0)
+        if (dash >= 0) {
+            setLocale(section, symbol.mid(dash + 1));
             symbol = symbol.left(dash);
+        }
         addLiteral(section, symbol.toString());
         return;
     }
@@ -76,12 +110,40 @@ void addBracket(FormatSection &section, QStringView inner)
     }
 }
 
+// Era codes count Japanese eras only under a Japanese locale or calendar; elsewhere e is
+// the four-digit year, as before, and g shows nothing. In a date, "e+" or "e-" is the
+// era year and a sign, not an exponent.
+void resolveEraCodes(FormatSection &section)
+{
+    bool date = false;
+    for (const FormatToken &token : section.tokens)
+        date = date || isDateToken(token.kind);
+    std::vector<FormatToken> resolved;
+    resolved.reserve(section.tokens.size());
+    for (FormatToken &token : section.tokens) {
+        if (token.kind == FormatToken::Exponent && date) {
+            resolved.push_back({FormatToken::EraYear, QString(), 1});
+            token = {FormatToken::Literal, token.plus ? QStringLiteral("+") : QStringLiteral("-")};
+        }
+        if (token.kind == FormatToken::EraName && !section.eraCalendar)
+            continue;
+        if (token.kind == FormatToken::EraYear && !section.eraCalendar)
+            token = {FormatToken::Year, QString(), 4};
+        if (token.kind == FormatToken::Literal && !resolved.empty() && resolved.back().kind == FormatToken::Literal)
+            resolved.back().text += token.text;
+        else
+            resolved.push_back(std::move(token));
+    }
+    section.tokens = std::move(resolved);
+}
+
 // A comma between integer placeholders groups thousands; commas right after the last
 // integer placeholder scale by 1000 each; others are literal. A slash between digit
 // placeholders is a fraction bar. ".0" after seconds is a fraction of a second.
 void classify(FormatSection &section)
 {
     auto &tokens = section.tokens;
+    resolveEraCodes(section);
     for (const FormatToken &token : tokens) {
         section.isDateTime = section.isDateTime || isDateToken(token.kind);
         section.hasAmPm = section.hasAmPm || token.kind == FormatToken::AmPm;
@@ -196,7 +258,10 @@ NumberFormatCode::NumberFormatCode(QStringView code)
         if (c == u';') {
             classify(section);
             m_sections.push_back(std::move(section));
+            // A section without a locale prefix of its own keeps the first one's.
             section = FormatSection();
+            section.language = m_sections.front().language;
+            section.eraCalendar = m_sections.front().eraCalendar;
             ++i;
         } else if (c == u'"') {
             const qsizetype end = code.indexOf(u'"', i + 1);
@@ -251,13 +316,20 @@ NumberFormatCode::NumberFormatCode(QStringView code)
             token.plus = code[i + 1] == u'+';
             section.tokens.push_back(token);
             i += 2;
-        } else if (lower == u'y' || lower == u'e' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's') {
+        } else if (lower == u'g' || lower == u'e') {
             const int run = runLength(code, i, lower);
-            FormatToken::Kind kind = lower == u'y' || lower == u'e' ? FormatToken::Year
+            if (lower == u'g')
+                section.tokens.push_back({FormatToken::EraName, QString(), std::min(run, 3)});
+            else
+                section.tokens.push_back({FormatToken::EraYear, QString(), std::min(run, 2)});
+            i += run;
+        } else if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's') {
+            const int run = runLength(code, i, lower);
+            FormatToken::Kind kind = lower == u'y' ? FormatToken::Year
                                    : lower == u'm' ? FormatToken::Month
                                    : lower == u'd' ? FormatToken::Day
                                    : lower == u'h' ? FormatToken::Hour : FormatToken::Second;
-            section.tokens.push_back({kind, QString(), lower == u'e' ? 4 : run});
+            section.tokens.push_back({kind, QString(), run});
             i += run;
         } else {
             addLiteral(section, QString(c));

@@ -33,12 +33,18 @@ struct FormatToken
         ElapsedHours,
         ElapsedMinutes,
         ElapsedSeconds,
+        EraName,     // g, gg, ggg: the era's letter, first character or name
+        EraYear,     // e, ee: the year of the era, ee with two digits
     };
     Kind kind = Literal;
     QString text;  // literal text; for AmPm the letters as written
     int count = 1; // run length (yyyy = 4, [hh] = 2, .000 = 3)
     bool plus = false;
 };
+
+// The language a locale prefix ([$-411], [$-ko-KR]) names, where it changes the text
+// shown: Japanese era dates and the AM/PM words of Japanese, Korean and Chinese.
+enum class FormatLanguage : quint8 { Unspecified, Japanese, Korean, Chinese, Other };
 
 struct FormatSection
 {
@@ -50,6 +56,8 @@ struct FormatSection
     bool hasAmPm = false;
     bool hasText = false;       // contains @
     bool isGeneral = false;     // contains General
+    FormatLanguage language = FormatLanguage::Unspecified;
+    bool eraCalendar = false;   // g and e count Japanese eras
 
     bool conditionHolds(double value) const;
 };

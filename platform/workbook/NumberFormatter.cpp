@@ -1,9 +1,13 @@
 #include "platform/workbook/NumberFormatter.h"
 
+#include "platform/workbook/JapaneseEra.h"
 #include "platform/workbook/SerialDate.h"
 
+#include <QHash>
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -12,9 +16,128 @@ const char *const monthNames[12] = {"January", "February", "March", "April", "Ma
                                     "August", "September", "October", "November", "December"};
 const char *const dayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
+// AM/PM in the languages that have words of their own for it.
+struct DayHalfWords
+{
+    FormatLanguage language;
+    const char16_t *am;
+    const char16_t *pm;
+};
+
+constexpr DayHalfWords dayHalfWords[] = {
+    {FormatLanguage::Japanese, u"\u5348\u524D", u"\u5348\u5F8C"},
+    {FormatLanguage::Korean, u"\uC624\uC804", u"\uC624\uD6C4"},
+    {FormatLanguage::Chinese, u"\u4E0A\u5348", u"\u4E0B\u5348"},
+};
+
+QString dayHalf(FormatLanguage language, bool morning)
+{
+    for (const DayHalfWords &words : dayHalfWords)
+        if (words.language == language)
+            return QString::fromUtf16(morning ? words.am : words.pm);
+    return morning ? QStringLiteral("AM") : QStringLiteral("PM");
+}
+
 bool isPlaceholder(FormatToken::Kind kind)
 {
     return kind == FormatToken::Zero || kind == FormatToken::Hash || kind == FormatToken::Question;
+}
+
+// A magnitude as its significant digits d.ddd times ten to `exponent`.
+struct Significand
+{
+    std::string digits; // fifteen at most, so it stays in the string's own buffer
+    int exponent = 0;
+
+    // The 15 significant digits a spreadsheet keeps, trailing zeros included.
+    static Significand of(double magnitude)
+    {
+        char buffer[32];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+        Significand result;
+        if (error != std::errc()) {
+            result.digits.assign(15, '0');
+            return result;
+        }
+        // d.dddddddddddddde[+-]x
+        result.digits += buffer[0];
+        result.digits.append(buffer + 2, 14);
+        std::from_chars(buffer + (buffer[17] == '+' ? 18 : 17), end, result.exponent);
+        return result;
+    }
+
+    // Rounded half up to `keep` digits, trailing zeros dropped; nothing is left when the
+    // rounding leaves no digit.
+    Significand rounded(int keep) const
+    {
+        if (keep < 0)
+            return {};
+        Significand result = *this;
+        if (keep < int(digits.size())) {
+            const bool roundUp = digits[size_t(keep)] >= '5';
+            result.digits.resize(size_t(keep));
+            if (roundUp) {
+                size_t i = result.digits.size();
+                while (i > 0 && result.digits[i - 1] == '9')
+                    result.digits[--i] = '0';
+                if (i == 0) {
+                    // 9.99 up to 10: one more place, and 0.5 at the last kept place up to 1.
+                    result.digits.insert(0, 1, '1');
+                    ++result.exponent;
+                } else {
+                    ++result.digits[i - 1];
+                }
+            }
+        }
+        const size_t last = result.digits.find_last_not_of('0');
+        result.digits.resize(last == std::string::npos ? 0 : last + 1);
+        return result;
+    }
+
+    // "123.45", "0.00012": the digits placed around the point.
+    void appendDecimal(QString &out) const
+    {
+        const int length = int(digits.size());
+        if (exponent < 0) {
+            out += u"0.";
+            out += QString(-exponent - 1, u'0');
+            out += QLatin1String(digits.data(), length);
+            return;
+        }
+        out += QLatin1String(digits.data(), std::min(length, exponent + 1));
+        if (length <= exponent + 1) {
+            out += QString(exponent + 1 - length, u'0');
+            return;
+        }
+        out += u'.';
+        out += QLatin1String(digits.data() + exponent + 1, length - exponent - 1);
+    }
+
+    // "1.23457" of 1.23457E+19.
+    void appendMantissa(QString &out) const
+    {
+        out += QLatin1Char(digits[0]);
+        if (digits.size() > 1) {
+            out += u'.';
+            out += QLatin1String(digits.data() + 1, qsizetype(digits.size()) - 1);
+        }
+    }
+};
+
+// The digits of a value that is not negative, led by zeros to `width`.
+void appendPadded(QString &out, qint64 value, int width)
+{
+    char16_t buffer[40];
+    char16_t *const end = buffer + std::size(buffer);
+    char16_t *begin = end;
+    quint64 rest = quint64(std::max<qint64>(value, 0));
+    do {
+        *--begin = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (end - begin < std::min(width, 30))
+        *--begin = u'0';
+    out += QStringView(begin, end);
 }
 
 struct Digits
@@ -30,13 +153,29 @@ Digits roundedDigits(double v, int decimals)
     decimals = std::clamp(decimals, 0, 30);
     if (!std::isfinite(v))
         v = 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(v));
-    std::string all;
-    all += buffer[0];
-    all.append(buffer + 2, 14);
-    const int exponent = std::atoi(buffer + 17);
-    int point = exponent + 1;
+    v = std::fabs(v);
+    // Below a billion units of the last place, the cut to 15 digits moves the value by
+    // less than a millionth of a unit: only a value that close to a half could round
+    // otherwise, so every other one is rounded here in whole numbers.
+    constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < int(std::size(powers))) {
+        const double scaled = v * powers[decimals];
+        const double whole = std::floor(scaled);
+        if (scaled < 1e9 && std::fabs(scaled - whole - 0.5) > 1e-6) {
+            const qint64 units = qint64(whole) + (scaled - whole > 0.5 ? 1 : 0);
+            const qint64 unitsPerOne = qint64(powers[decimals]);
+            Digits digits;
+            if (units / unitsPerOne != 0)
+                digits.integer = QString::number(units / unitsPerOne);
+            appendPadded(digits.fraction, units % unitsPerOne, decimals);
+            if (decimals == 0)
+                digits.fraction.clear();
+            return digits;
+        }
+    }
+    const Significand significand = Significand::of(std::fabs(v));
+    std::string all = significand.digits;
+    int point = significand.exponent + 1;
     if (point < 0) {
         all.insert(0, size_t(-point), '0');
         point = 0;
@@ -75,7 +214,9 @@ Digits roundedDigits(double v, int decimals)
 
 QString zeroPadded(qint64 value, int width)
 {
-    return QString::number(value).rightJustified(width, u'0');
+    QString out;
+    appendPadded(out, value, width);
+    return out;
 }
 
 class SectionRenderer
@@ -197,6 +338,7 @@ QString SectionRenderer::plain(double v) const
     }
     const Digits digits = roundedDigits(v, decimals);
     QString out;
+    out.reserve(digits.integer.size() * 4 / 3 + decimals + 8);
     integerPart(out, 0, point, digits.integer, thousands, decimals > 0);
     if (point < m_tokens.size()) {
         out += u'.';
@@ -256,7 +398,7 @@ QString SectionRenderer::scientific(double v, size_t exponentAt) const
         ++exponentDigits;
         ++end;
     }
-    out += zeroPadded(std::abs(exponent), exponentDigits);
+    appendPadded(out, std::abs(exponent), exponentDigits);
     for (size_t i = end; i < m_tokens.size(); ++i)
         if (m_tokens[i].kind == FormatToken::Literal || m_tokens[i].kind == FormatToken::Percent)
             out += m_tokens[i].text;
@@ -369,15 +511,38 @@ QString SectionRenderer::dateTime(double v) const
     const int hour = int(secondOfDay / 3600);
     const int minute = int(secondOfDay / 60 % 60);
     const int second = int(secondOfDay % 60);
+    const JapaneseEra *era = JapaneseEra::of(date->year, date->month, date->day);
     QString out;
-    for (const FormatToken &token : m_tokens) {
+    out.reserve(32);
+    for (size_t i = 0; i < m_tokens.size(); ++i) {
+        const FormatToken &token = m_tokens[i];
         switch (token.kind) {
+        case FormatToken::EraName:
+            // Before the first era there is no era to name; the year is Gregorian.
+            if (era)
+                out += token.count == 1 ? QStringView(&era->letter, 1)
+                     : token.count == 2 ? QStringView(era->name, 1) : QStringView(era->name);
+            break;
+        case FormatToken::EraYear: {
+            const int year = era ? era->yearOf(date->year) : date->year;
+            // The first year of an era is written 元年, not 1年.
+            const bool gannen = era && year == 1 && i + 1 < m_tokens.size()
+                             && m_tokens[i + 1].kind == FormatToken::Literal && m_tokens[i + 1].text.startsWith(u'\u5E74');
+            if (gannen)
+                out += u'\u5143';
+            else
+                appendPadded(out, year, token.count);
+            break;
+        }
         case FormatToken::Year:
-            out += token.count <= 2 ? zeroPadded(date->year % 100, 2) : zeroPadded(date->year, 4);
+            if (token.count <= 2)
+                appendPadded(out, date->year % 100, 2);
+            else
+                appendPadded(out, date->year, 4);
             break;
         case FormatToken::Month:
             if (token.count <= 2)
-                out += zeroPadded(date->month, token.count);
+                appendPadded(out, date->month, token.count);
             else if (token.count == 3)
                 out += QString::fromLatin1(monthNames[date->month - 1], 3);
             else if (token.count == 5)
@@ -387,7 +552,7 @@ QString SectionRenderer::dateTime(double v) const
             break;
         case FormatToken::Day:
             if (token.count <= 2)
-                out += zeroPadded(date->day, token.count);
+                appendPadded(out, date->day, token.count);
             else if (token.count == 3)
                 out += QString::fromLatin1(dayNames[date->weekday], 3);
             else
@@ -397,32 +562,32 @@ QString SectionRenderer::dateTime(double v) const
             int shown = hour;
             if (m_section.hasAmPm)
                 shown = hour % 12 == 0 ? 12 : hour % 12;
-            out += zeroPadded(shown, std::min(token.count, 2));
+            appendPadded(out, shown, std::min(token.count, 2));
             break;
         }
         case FormatToken::Minute:
-            out += zeroPadded(minute, std::min(token.count, 2));
+            appendPadded(out, minute, std::min(token.count, 2));
             break;
         case FormatToken::Second:
-            out += zeroPadded(second, std::min(token.count, 2));
+            appendPadded(out, second, std::min(token.count, 2));
             break;
         case FormatToken::SubSecond:
             out += u'.' + zeroPadded(sub, subDigits).left(token.count);
             break;
         case FormatToken::AmPm:
             if (token.count == 2)
-                out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+                out += dayHalf(m_section.language, hour < 12);
             else
                 out += hour < 12 ? token.text.at(0) : token.text.at(2);
             break;
         case FormatToken::ElapsedHours:
-            out += zeroPadded(totalSeconds / 3600, token.count);
+            appendPadded(out, totalSeconds / 3600, token.count);
             break;
         case FormatToken::ElapsedMinutes:
-            out += zeroPadded(totalSeconds / 60, token.count);
+            appendPadded(out, totalSeconds / 60, token.count);
             break;
         case FormatToken::ElapsedSeconds:
-            out += zeroPadded(totalSeconds, token.count);
+            appendPadded(out, totalSeconds, token.count);
             break;
         case FormatToken::Literal:
         case FormatToken::Percent:
@@ -447,6 +612,21 @@ NumberFormatter::NumberFormatter(QStringView code)
 {
 }
 
+std::shared_ptr<const NumberFormatter> NumberFormatter::compiled(const QString &code)
+{
+    // A workbook uses a handful of codes; a cache grown past them starts over.
+    constexpr qsizetype capacity = 256;
+    thread_local QHash<QString, std::shared_ptr<const NumberFormatter>> cache;
+    const auto found = cache.constFind(code);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= capacity)
+        cache.clear();
+    auto formatter = std::make_shared<const NumberFormatter>(code);
+    cache.insert(code, formatter);
+    return formatter;
+}
+
 QString NumberFormatter::general(double value)
 {
     if (!std::isfinite(value))
@@ -454,31 +634,64 @@ QString NumberFormatter::general(double value)
     if (value == 0)
         return QStringLiteral("0");
     const double magnitude = std::fabs(value);
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (magnitude >= 1e11 || magnitude < 1e-9) {
-        int exponent = int(std::floor(std::log10(magnitude)));
-        Digits mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
-        if (mantissa.integer.size() > 1) {
-            ++exponent;
-            mantissa = roundedDigits(magnitude / std::pow(10.0, exponent), 5);
+    // Whole numbers of up to eleven digits, the most common, show all their digits.
+    if (magnitude < 1e11 && magnitude == std::floor(magnitude))
+        return QString::number(qint64(value));
+    // From 1 up to ten digits before the point the plain form always shows, with ten
+    // significant digits. They are rounded in whole numbers unless the value lies within
+    // a ten-thousandth of a half at the last place, where the cut to 15 digits decides.
+    if (magnitude >= 1 && magnitude < 1e10) {
+        constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+        int integerDigits = 1;
+        while (integerDigits < 10 && magnitude >= powers[integerDigits])
+            ++integerDigits;
+        const int decimals = 10 - integerDigits;
+        const double scaled = magnitude * powers[decimals];
+        const double whole = std::floor(scaled);
+        if (std::fabs(scaled - whole - 0.5) > 1e-4) {
+            qint64 units = qint64(whole) + (scaled - whole > 0.5 ? 1 : 0);
+            qint64 unitsPerOne = qint64(powers[decimals]);
+            int shown = decimals;
+            while (shown > 0 && units % 10 == 0) {
+                units /= 10;
+                unitsPerOne /= 10;
+                --shown;
+            }
+            QString out;
+            out.reserve(12);
+            if (value < 0)
+                out += u'-';
+            appendPadded(out, units / unitsPerOne, 1);
+            if (shown > 0) {
+                out += u'.';
+                appendPadded(out, units % unitsPerOne, shown);
+            }
+            return out;
         }
-        QString fraction = mantissa.fraction;
-        while (fraction.endsWith(u'0'))
-            fraction.chop(1);
-        return sign + mantissa.integer + (fraction.isEmpty() ? QString() : u'.' + fraction) + u'E'
-             + (exponent < 0 ? u'-' : u'+') + zeroPadded(std::abs(exponent), 2);
     }
-    // Eleven characters at most: the integer digits, the point, the decimals.
-    const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
-    int decimals = std::max(0, 10 - integerDigits);
-    Digits digits = roundedDigits(magnitude, decimals);
-    QString fraction = digits.fraction;
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (digits.integer.isEmpty() && fraction.isEmpty())
-        return QStringLiteral("0");
-    return sign + (digits.integer.isEmpty() ? QStringLiteral("0") : digits.integer)
-         + (fraction.isEmpty() ? QString() : u'.' + fraction);
+    const Significand all = Significand::of(magnitude);
+    // The plain form fills eleven characters at most (the sign not counted): ten
+    // significant digits and the point, or eleven digits of a whole number.
+    const int exponent = all.exponent;
+    Significand plain;
+    if (exponent >= -9 && exponent <= 10)
+        plain = all.rounded(exponent == 10 ? 11 : exponent >= 0 ? 10 : 10 + exponent);
+    const Significand scientific = all.rounded(6);
+    // Scientific only when the plain form cannot hold the number or shows fewer of
+    // its digits: 1E+11, 1E-10 and 1.23457E-05, but 0.00001 and 12345678901.
+    const bool usePlain = !plain.digits.empty() && plain.exponent <= 10 && plain.digits.size() >= scientific.digits.size();
+    QString out;
+    out.reserve(12);
+    if (value < 0)
+        out += u'-';
+    if (usePlain) {
+        plain.appendDecimal(out);
+    } else {
+        scientific.appendMantissa(out);
+        out += scientific.exponent < 0 ? u"E-" : u"E+";
+        appendPadded(out, std::abs(scientific.exponent), 2);
+    }
+    return out;
 }
 
 QString NumberFormatter::format(double value) const

@@ -1,5 +1,9 @@
 #include "platform/workbook/OoxmlText.h"
 
+#include "platform/workbook/XmlPullReader.h"
+
+#include <string>
+
 namespace {
 
 bool isHex(QChar c)
@@ -39,6 +43,69 @@ QString OoxmlText::decode(const QString &stored)
         }
     }
     return out;
+}
+
+QString OoxmlText::decodeUtf8(std::string_view stored)
+{
+    const QString text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
+    return stored.find("_x") == std::string_view::npos ? text : decode(text);
+}
+
+QByteArray OoxmlText::partAsUtf8(QByteArray part)
+{
+    const bool littleEndian = part.startsWith("\xFF\xFE");
+    if (!littleEndian && !part.startsWith("\xFE\xFF"))
+        return part;
+    QString text(part.size() / 2 - 1, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar first = uchar(part[2 + 2 * i]);
+        const uchar second = uchar(part[3 + 2 * i]);
+        text[i] = QChar(littleEndian ? ushort(first | second << 8) : ushort(second | first << 8));
+    }
+    return text.toUtf8();
+}
+
+bool OoxmlText::readItem(XmlPullReader &xml, QString &text)
+{
+    const int item = xml.depth();
+    int textDepth = 0; // depth of the <t> being read, 0 outside one
+    bool inRun = false;
+    std::string_view single;
+    std::string joined;
+    int pieces = 0;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlPullReader::Token::StartElement:
+            if (xml.depth() == item + 1)
+                inRun = xml.nameIs("r");
+            if (xml.nameIs("t") && (xml.depth() == item + 1 || (inRun && xml.depth() == item + 2)))
+                textDepth = xml.depth();
+            break;
+        case XmlPullReader::Token::EndElement:
+            if (xml.depth() < item) {
+                text = decodeUtf8(pieces > 1 ? std::string_view(joined) : single);
+                return true;
+            }
+            if (xml.depth() < textDepth)
+                textDepth = 0;
+            break;
+        case XmlPullReader::Token::Text:
+            if (textDepth != 0 && xml.depth() == textDepth) {
+                // Most items are one piece of text, used where it lies.
+                if (++pieces == 1)
+                    single = xml.text();
+                else {
+                    if (pieces == 2)
+                        joined = single;
+                    joined += xml.text();
+                }
+            }
+            break;
+        case XmlPullReader::Token::End:
+        case XmlPullReader::Token::Error:
+            return false;
+        }
+    }
 }
 
 QString OoxmlText::encode(const QString &text)

@@ -14,11 +14,18 @@ std::optional<SerialDate> SerialDate::fromSerial(qint64 serial)
         result.day = 29;
         return result;
     }
-    const QDate base = serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    const QDate date = base.addDays(serial);
-    result.year = date.year();
-    result.month = date.month();
-    result.day = date.day();
+    // Days from 1 March of year 0 (so leap days end each year), then the year of 400,
+    // the year and the day in it, in whole-number arithmetic: cheap for every cell.
+    // Serial 61 is 1 March 1900, 693,960 days after 1 March of year 0.
+    const unsigned days = unsigned(serial - (serial < 60 ? 60 : 61) + 693960);
+    const unsigned cycle = days / 146097;
+    const unsigned dayOfCycle = days - cycle * 146097;
+    const unsigned yearOfCycle = (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365;
+    const unsigned dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
+    const unsigned monthFromMarch = (5 * dayOfYear + 2) / 153;
+    result.day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    result.month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    result.year = int(cycle * 400 + yearOfCycle) + (result.month <= 2 ? 1 : 0);
     return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // One cell that exists in a worksheet of an .xlsx workbook: where it is, its type, its
-// value, and the style it refers to. Cells that are not in the file do not exist.
+// value, and the style it refers to. Cells that are not in the file do not exist. A
+// cell's text is held by its sheet (or the workbook's shared strings), so a cell is
+// small and valid as long as its sheet.
 
 #include <QString>
 
@@ -42,14 +44,14 @@ public:
     // Whether the cell refers to a style of the workbook.
     bool hasFormat() const { return m_style >= 0; }
     int styleIndex() const { return m_style; }
-    // The cell's text without its number format: numbers as the shortest decimal that
-    // reads back to the same value (44927 -> "44927"), booleans "TRUE" or "FALSE",
+    // The cell's text without its number format: numbers in their General form
+    // (44927 -> "44927", 1E-10 -> "1E-10"), booleans "TRUE" or "FALSE",
     // errors as written, strings and dates as stored; empty cells give "".
     QString text() const;
 
 private:
     friend class XlsxSheet;
-    QString m_text;
+    const QString *m_text = nullptr;
     double m_number = 0;
     int m_row = 0;
     int m_style = -1;

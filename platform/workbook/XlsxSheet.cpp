@@ -1,10 +1,13 @@
 #include "platform/workbook/XlsxSheet.h"
 
+#include "platform/workbook/NumberFormatter.h"
 #include "platform/workbook/OoxmlText.h"
 #include "platform/workbook/SerialDate.h"
 #include "platform/workbook/XlsxXml.h"
+#include "platform/workbook/XmlPullReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -40,8 +43,40 @@ bool parseReference(const char *text, int &column, int &row)
     return true;
 }
 
+// The quick reading of an index as writers put it: digits only, at most nine of them;
+// -1 for anything else, which the callers then read the slower, general way.
+int parseIndex(const char *text)
+{
+    int value = 0;
+    const char *p = text;
+    while (*p >= '0' && *p <= '9' && p - text < 9)
+        value = value * 10 + (*p++ - '0');
+    return p == text || *p != 0 ? -1 : value;
+}
+
+// A whole-number attribute as the usual XML readers take it: blanks, a sign and digits,
+// whatever follows ignored, 0 when there are none.
+int attributeNumber(const char *text)
+{
+    const int quick = parseIndex(text);
+    if (quick >= 0)
+        return quick;
+    const long value = std::strtol(text, nullptr, 10);
+    return int(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
 bool parseNumber(const char *text, double &value)
 {
+    // Whole numbers of up to 15 digits, most numbers of a sheet, are exact as read here.
+    const char *p = text[0] == '-' ? text + 1 : text;
+    const char *digits = p;
+    qint64 whole = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 15)
+        whole = whole * 10 + (*p++ - '0');
+    if (*p == 0 && p != digits) {
+        value = text[0] == '-' ? -double(whole) : double(whole);
+        return true;
+    }
     while (*text == ' ')
         ++text;
     const char *end = text + std::strlen(text);
@@ -52,6 +87,72 @@ bool parseNumber(const char *text, double &value)
     auto [stop, error] = std::from_chars(text, end, value);
     return error == std::errc() && stop == end && std::isfinite(value);
 }
+
+// What a cell element holds inside: its value, a formula, an inline string.
+struct CellParts
+{
+    bool hasValue = false;
+    bool formula = false;
+    std::string_view value; // where it lies in the part, or in `joined`
+    std::string joined;     // a value that came in more than one piece
+    QString inlineText;
+
+    // Reads from just after the cell's start to its end; false when the part is damaged.
+    bool read(XmlPullReader &reader)
+    {
+        const int cell = reader.depth();
+        int valueDepth = 0; // depth of the <v> being read, 0 outside one
+        for (;;) {
+            switch (reader.next()) {
+            case XmlPullReader::Token::EndElement:
+                if (reader.depth() < cell)
+                    return true;
+                if (reader.depth() < valueDepth)
+                    valueDepth = 0;
+                break;
+            case XmlPullReader::Token::Text:
+                if (valueDepth != 0 && reader.depth() == valueDepth) {
+                    if (value.empty()) {
+                        value = reader.text();
+                    } else {
+                        joined = std::string(value) + std::string(reader.text());
+                        value = joined;
+                    }
+                }
+                break;
+            case XmlPullReader::Token::StartElement:
+                if (reader.depth() != cell + 1)
+                    break;
+                if (reader.nameIs("v")) {
+                    // The last value written counts.
+                    hasValue = true;
+                    value = std::string_view();
+                    valueDepth = reader.depth();
+                } else if (reader.nameIs("f")) {
+                    formula = true;
+                } else if (reader.nameIs("is") && !OoxmlText::readItem(reader, inlineText)) {
+                    return false;
+                }
+                break;
+            case XmlPullReader::Token::End:
+            case XmlPullReader::Token::Error:
+                return false;
+            }
+        }
+    }
+
+    // The value ending where it ends, for the number readers. A value lying in the part
+    // is ended in place: its end tag there has been read already.
+    const char *valueChars()
+    {
+        if (value.empty())
+            return "";
+        if (value.data() == joined.data())
+            return joined.c_str();
+        const_cast<char *>(value.data())[value.size()] = 0;
+        return value.data();
+    }
+};
 
 } // namespace
 
@@ -65,18 +166,14 @@ QString cellTypeName(CellType type)
 QString XlsxCell::text() const
 {
     switch (m_type) {
-    case CellType::Number: {
-        char buffer[32];
-        const double value = m_number == 0 ? 0.0 : m_number; // no "-0"
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString();
-    }
+    case CellType::Number:
+        return NumberFormatter::general(m_number);
     case CellType::Boolean:
         return m_number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellType::Empty:
         return QString();
     default:
-        return m_text;
+        return m_text ? *m_text : QString();
     }
 }
 
@@ -92,113 +189,132 @@ QString columnLetters(int column)
 }
 
 Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
-                                   const std::vector<QString> &sharedStrings,
+                                   std::shared_ptr<const std::vector<QString>> sharedStringList,
                                    std::shared_ptr<const XlsxStyles> styles)
 {
     XlsxSheet sheet;
     sheet.m_title = title;
     sheet.m_styles = std::move(styles);
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(xml.data(), size_t(xml.size()), XlsxXml::parseOptions);
-    if (!parsed)
-        return Status::failure(QStringLiteral("The sheet %1 is damaged: %2")
-                                   .arg(title, QString::fromUtf8(parsed.description())));
-    const pugi::xml_node data = XlsxXml::child(document.document_element(), "sheetData");
+    sheet.m_sharedStrings = sharedStringList ? std::move(sharedStringList) : std::make_shared<const std::vector<QString>>();
+    const std::vector<QString> &sharedStrings = *sheet.m_sharedStrings;
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
-    size_t cellCount = 0;
-    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling())
-        for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling())
-            ++cellCount;
-    sheet.m_cells.reserve(cellCount);
-    bool sorted = true;
-    int rowNumber = 0;
+    // A sheet is read as it streams by, without a tree: sheets are the largest parts.
+    xml = OoxmlText::partAsUtf8(std::move(xml));
+    XmlPullReader reader(xml.data(), xml.data() + xml.size());
+    auto damaged = [&] {
+        return Status::failure(QStringLiteral("The sheet %1 is damaged: %2")
+                                   .arg(title, QString::fromUtf8(reader.error() ? reader.error() : "Unexpected end of data")));
+    };
     auto fail = [&](const char *what, int row) {
         return Status::failure(QStringLiteral("The sheet %1 is damaged: %2 in row %3.")
                                    .arg(title, QString::fromLatin1(what)).arg(row));
     };
-    for (pugi::xml_node rowNode = data.first_child(); rowNode; rowNode = rowNode.next_sibling()) {
-        if (!XlsxXml::is(rowNode, "row"))
+    // Room for about a cell in every 64 bytes of the part; a denser sheet grows the list.
+    sheet.m_cells.reserve(size_t(xml.size()) / 64);
+    bool sorted = true;
+    bool dataSeen = false; // only the first sheetData holds cells
+    int rowNumber = 0;
+    int columnNumber = 0;
+    for (;;) {
+        const XmlPullReader::Token token = reader.next();
+        if (token == XmlPullReader::Token::End)
+            break;
+        if (token == XmlPullReader::Token::Error)
+            return damaged();
+        if (token != XmlPullReader::Token::StartElement)
             continue;
-        // Rows and cells without a position follow the one before them.
-        const pugi::xml_attribute rowAttribute = rowNode.attribute("r");
-        const int nextRow = rowAttribute ? rowAttribute.as_int(0) : rowNumber + 1;
-        if (nextRow < 1 || nextRow > maxRows)
-            return fail("a row number out of range", rowNumber + 1);
-        sorted = sorted && nextRow > rowNumber;
-        rowNumber = nextRow;
-        int columnNumber = 0;
-        for (pugi::xml_node cellNode = rowNode.first_child(); cellNode; cellNode = cellNode.next_sibling()) {
-            if (!XlsxXml::is(cellNode, "c"))
+        const int depth = reader.depth();
+        if (depth == 2 && reader.nameIs("sheetData")) {
+            if (dataSeen)
                 continue;
-            XlsxCell cell;
-            const pugi::xml_attribute reference = cellNode.attribute("r");
-            int row = rowNumber;
-            int column = columnNumber + 1;
-            if (reference && !parseReference(reference.value(), column, row))
-                return fail("a cell reference out of range", rowNumber);
-            if (column > maxColumns)
-                return fail("a column out of range", rowNumber);
-            sorted = sorted && row == rowNumber && column > columnNumber;
-            columnNumber = column;
-            cell.m_row = row;
-            cell.m_column = quint16(column);
-            const pugi::xml_attribute style = cellNode.attribute("s");
-            if (style) {
-                const int index = style.as_int(-1);
-                // A style the sheet does not have reads as no style at all.
-                cell.m_style = index >= 0 && index < styleCount ? index : -1;
+            dataSeen = true;
+            // Rows and cells are read below until the end of sheetData.
+            for (;;) {
+                const XmlPullReader::Token inner = reader.next();
+                if (inner == XmlPullReader::Token::Error || inner == XmlPullReader::Token::End)
+                    return damaged();
+                if (inner == XmlPullReader::Token::EndElement && reader.depth() < 2)
+                    break;
+                if (inner != XmlPullReader::Token::StartElement)
+                    continue;
+                if (reader.depth() == 3 && reader.nameIs("row")) {
+                    // Rows and cells without a position follow the one before them.
+                    const char *position = reader.attribute("r");
+                    const int nextRow = position ? attributeNumber(position) : rowNumber + 1;
+                    if (nextRow < 1 || nextRow > maxRows)
+                        return fail("a row number out of range", rowNumber + 1);
+                    sorted = sorted && nextRow > rowNumber;
+                    rowNumber = nextRow;
+                    columnNumber = 0;
+                    continue;
+                }
+                if (reader.depth() != 4 || !reader.nameIs("c"))
+                    continue;
+                XlsxCell cell;
+                int row = rowNumber;
+                int column = columnNumber + 1;
+                const char *reference = reader.attribute("r");
+                if (reference && !parseReference(reference, column, row))
+                    return fail("a cell reference out of range", rowNumber);
+                if (column > maxColumns)
+                    return fail("a column out of range", rowNumber);
+                sorted = sorted && row == rowNumber && column > columnNumber;
+                columnNumber = column;
+                cell.m_row = row;
+                cell.m_column = quint16(column);
+                if (const char *style = reader.attribute("s")) {
+                    const int index = attributeNumber(style);
+                    // A style the sheet does not have reads as no style at all.
+                    cell.m_style = index >= 0 && index < styleCount ? index : -1;
+                }
+                const char *typeAttribute = reader.attribute("t");
+                const std::string_view type = typeAttribute ? typeAttribute : "";
+                CellParts parts;
+                if (!parts.read(reader))
+                    return damaged();
+                cell.m_formula = parts.formula;
+                const std::string_view value = parts.value;
+                const char *valueChars = parts.valueChars();
+                if (type == "inlineStr") {
+                    cell.m_type = CellType::InlineString;
+                    cell.m_text = sheet.keep(parts.inlineText);
+                } else if (!parts.hasValue || (value.empty() && type != "str")) {
+                    // No value, or an empty one (a formula never calculated).
+                    cell.m_type = CellType::Empty;
+                } else if (type == "s") {
+                    double index = parseIndex(valueChars);
+                    if (index < 0 && !parseNumber(valueChars, index))
+                        index = -1;
+                    if (index < 0 || index >= double(sharedStrings.size()) || index != std::floor(index))
+                        return fail("a shared string that does not exist", row);
+                    cell.m_type = CellType::SharedString;
+                    cell.m_text = &sharedStrings[size_t(index)];
+                } else if (type == "str") {
+                    cell.m_type = CellType::FormulaString;
+                    cell.m_text = sheet.keep(OoxmlText::decodeUtf8(value));
+                } else if (type == "b") {
+                    cell.m_type = CellType::Boolean;
+                    cell.m_number = XlsxXml::isTrue(valueChars) ? 1 : 0;
+                } else if (type == "e") {
+                    cell.m_type = CellType::Error;
+                    cell.m_text = sheet.keep(QString::fromUtf8(value.data(), qsizetype(value.size())));
+                } else if (type == "d") {
+                    cell.m_type = CellType::Date;
+                    cell.m_text = sheet.keep(QString::fromUtf8(value.data(), qsizetype(value.size())));
+                    const QString &text = *cell.m_text;
+                    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+                    if (!moment.isValid())
+                        moment = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+                    if (!moment.isValid())
+                        moment = QDateTime(QDate(1899, 12, 31), QTime::fromString(text, Qt::ISODateWithMs));
+                    cell.m_number = moment.isValid() ? SerialDate::toSerial(moment) : 0;
+                } else {
+                    if (!parseNumber(valueChars, cell.m_number))
+                        return fail("a number that does not read as one", row);
+                    cell.m_type = CellType::Number;
+                }
+                sheet.m_cells.push_back(cell);
             }
-            const char *type = cellNode.attribute("t").value();
-            pugi::xml_node valueNode;
-            pugi::xml_node inlineNode;
-            for (pugi::xml_node part = cellNode.first_child(); part; part = part.next_sibling()) {
-                const char *name = XlsxXml::localName(part.name());
-                if (name[0] == 'v' && name[1] == 0)
-                    valueNode = part;
-                else if (name[0] == 'f' && name[1] == 0)
-                    cell.m_formula = true;
-                else if (std::strcmp(name, "is") == 0)
-                    inlineNode = part;
-            }
-            const char *value = valueNode.child_value();
-            if (std::strcmp(type, "inlineStr") == 0) {
-                cell.m_type = CellType::InlineString;
-                cell.m_text = XlsxXml::itemText(inlineNode);
-            } else if (!valueNode || (*value == 0 && std::strcmp(type, "str") != 0)) {
-                // No value, or an empty one (a formula never calculated).
-                cell.m_type = CellType::Empty;
-            } else if (std::strcmp(type, "s") == 0) {
-                double index = -1;
-                if (!parseNumber(value, index) || index < 0 || index >= double(sharedStrings.size())
-                    || index != std::floor(index))
-                    return fail("a shared string that does not exist", row);
-                cell.m_type = CellType::SharedString;
-                cell.m_text = sharedStrings[size_t(index)];
-            } else if (std::strcmp(type, "str") == 0) {
-                cell.m_type = CellType::FormulaString;
-                cell.m_text = OoxmlText::decode(QString::fromUtf8(value));
-            } else if (std::strcmp(type, "b") == 0) {
-                cell.m_type = CellType::Boolean;
-                cell.m_number = XlsxXml::isTrue(value) ? 1 : 0;
-            } else if (std::strcmp(type, "e") == 0) {
-                cell.m_type = CellType::Error;
-                cell.m_text = QString::fromUtf8(value);
-            } else if (std::strcmp(type, "d") == 0) {
-                cell.m_type = CellType::Date;
-                cell.m_text = QString::fromUtf8(value);
-                QDateTime moment = QDateTime::fromString(cell.m_text, Qt::ISODateWithMs);
-                if (!moment.isValid())
-                    moment = QDateTime(QDate::fromString(cell.m_text, Qt::ISODate), QTime(0, 0));
-                if (!moment.isValid())
-                    moment = QDateTime(QDate(1899, 12, 31), QTime::fromString(cell.m_text, Qt::ISODateWithMs));
-                cell.m_number = moment.isValid() ? SerialDate::toSerial(moment) : 0;
-            } else {
-                if (!parseNumber(value, cell.m_number))
-                    return fail("a number that does not read as one", row);
-                cell.m_type = CellType::Number;
-            }
-            sheet.m_cells.push_back(std::move(cell));
         }
     }
     if (!sorted) {
@@ -216,7 +332,25 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
         }
         sheet.m_cells = std::move(unique);
     }
+    sheet.indexRows();
     return sheet;
+}
+
+const QString *XlsxSheet::keep(QString text)
+{
+    return &m_texts.emplace_back(std::move(text));
+}
+
+void XlsxSheet::indexRows()
+{
+    const int lastRow = m_cells.empty() ? 0 : m_cells.back().row();
+    m_rowStarts.assign(size_t(lastRow) + 1, 0);
+    size_t at = 0;
+    for (int row = 1; row <= lastRow + 1; ++row) {
+        while (at < m_cells.size() && m_cells[at].row() < row)
+            ++at;
+        m_rowStarts[size_t(row) - 1] = quint32(at);
+    }
 }
 
 std::vector<const XlsxCell *> XlsxSheet::cellsByColumn() const
@@ -232,14 +366,19 @@ std::vector<const XlsxCell *> XlsxSheet::cellsByColumn() const
 
 const XlsxCell *XlsxSheet::cell(int column, int row) const
 {
-    auto found = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(row, column),
-                                  [](const XlsxCell &cell, const std::pair<int, int> &place) {
-                                      return cell.row() != place.first ? cell.row() < place.first
-                                                                       : cell.column() < place.second;
-                                  });
-    if (found == m_cells.end() || found->row() != row || found->column() != column)
+    if (row < 1 || size_t(row) >= m_rowStarts.size())
         return nullptr;
-    return &*found;
+    const auto first = m_cells.begin() + m_rowStarts[size_t(row) - 1];
+    const auto last = m_cells.begin() + m_rowStarts[size_t(row)];
+    // Rows are mostly without gaps: try the place the column would have first.
+    if (first != last && column >= first->column() && column - first->column() < last - first) {
+        const auto guess = first + (column - first->column());
+        if (guess->column() == column)
+            return &*guess;
+    }
+    const auto found = std::lower_bound(first, last, column,
+                                        [](const XlsxCell &cell, int place) { return cell.column() < place; });
+    return found == last || found->column() != column ? nullptr : &*found;
 }
 
 CellRange XlsxSheet::usedRange() const
@@ -263,4 +402,12 @@ CellRange XlsxSheet::usedRange() const
 NumberFormat XlsxSheet::numberFormat(const XlsxCell &cell) const
 {
     return m_styles ? m_styles->numberFormat(cell.styleIndex()) : NumberFormat();
+}
+
+QString XlsxSheet::shownText(const XlsxCell &cell) const
+{
+    if ((cell.type() == CellType::Number || cell.type() == CellType::Date) && m_styles)
+        if (const NumberFormatter *formatter = m_styles->appliedFormatter(cell.styleIndex()))
+            return formatter->format(cell.number());
+    return cell.text();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,14 @@ public:
     // Reads a worksheet part. Shared strings are the workbook's; a cell that refers to
     // one it does not have, or a position outside the sheet, is a format error.
     static Result<XlsxSheet> parse(QByteArray xml, const QString &title,
-                                   const std::vector<QString> &sharedStrings,
+                                   std::shared_ptr<const std::vector<QString>> sharedStrings,
                                    std::shared_ptr<const XlsxStyles> styles);
+
+    // Cells point at the texts the sheet holds: a sheet moves but is never copied.
+    XlsxSheet(XlsxSheet &&) = default;
+    XlsxSheet &operator=(XlsxSheet &&) = default;
+    XlsxSheet(const XlsxSheet &) = delete;
+    XlsxSheet &operator=(const XlsxSheet &) = delete;
 
     const QString &title() const { return m_title; }
 
@@ -51,11 +58,22 @@ public:
     int columnCount() const { return usedRange().columnCount(); }
 
     NumberFormat numberFormat(const XlsxCell &cell) const;
+    // The cell as a reader sees it: a number or date through the number format its
+    // style applies (in the 1900 date system), every other cell its text().
+    QString shownText(const XlsxCell &cell) const;
 
 private:
+    XlsxSheet() = default;
+    void indexRows();
+    const QString *keep(QString text);
+
     QString m_title;
     std::vector<XlsxCell> m_cells;
+    // Where each row's cells begin in m_cells: row r spans [m_rowStarts[r - 1], m_rowStarts[r]).
+    std::vector<quint32> m_rowStarts;
     std::shared_ptr<const XlsxStyles> m_styles;
+    std::shared_ptr<const std::vector<QString>> m_sharedStrings;
+    std::deque<QString> m_texts; // the sheet's own texts; a deque keeps their places
 };
 
 // Spreadsheet column letters of a 1-based column: 1 "A", 26 "Z", 27 "AA".

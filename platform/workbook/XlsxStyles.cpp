@@ -27,6 +27,9 @@ XlsxStyles XlsxStyles::parse(QByteArray xml)
         style.applied = apply ? XlsxXml::isTrue(apply.value()) : style.numberFormatId != 0;
         styles.m_styles.push_back(style);
     }
+    for (size_t i = 0; i < styles.m_styles.size(); ++i)
+        if (styles.m_styles[i].applied)
+            styles.m_styles[i].formatter = NumberFormatter::compiled(styles.numberFormat(int(i)).code);
     return styles;
 }
 
@@ -42,4 +45,9 @@ NumberFormat XlsxStyles::numberFormat(int styleIndex) const
     QString code = custom != m_customCodes.constEnd() ? *custom : BuiltinNumberFormats::code(format.id);
     format.code = code.isEmpty() ? QStringLiteral("General") : code;
     return format;
+}
+
+const NumberFormatter *XlsxStyles::appliedFormatter(int styleIndex) const
+{
+    return styleIndex >= 0 && styleIndex < count() ? m_styles[size_t(styleIndex)].formatter.get() : nullptr;
 }

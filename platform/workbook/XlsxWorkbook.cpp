@@ -2,6 +2,7 @@
 
 #include "platform/workbook/OoxmlText.h"
 #include "platform/workbook/XlsxXml.h"
+#include "platform/workbook/XmlPullReader.h"
 #include "platform/workbook/ZipPackage.h"
 
 #include <QFile>
@@ -108,19 +109,27 @@ Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString
     Result<QByteArray> bytes = reader.read(part);
     if (!bytes)
         return bytes.status();
-    QByteArray xml = bytes.takeValue();
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(xml.data(), size_t(xml.size()), XlsxXml::parseOptions);
-    if (!parsed)
-        return Status::failure(QStringLiteral("The shared strings are damaged: %1")
-                                   .arg(QString::fromUtf8(parsed.description())));
-    // The declared count is only a hint; each item takes at least nine bytes of XML.
-    strings.reserve(std::min<size_t>(document.document_element().attribute("uniqueCount").as_uint(0), size_t(xml.size()) / 9));
-    for (pugi::xml_node item : document.document_element().children()) {
-        if (!XlsxXml::is(item, "si"))
+    QByteArray xml = OoxmlText::partAsUtf8(bytes.takeValue());
+    XmlPullReader items(xml.data(), xml.data() + xml.size());
+    for (;;) {
+        const XmlPullReader::Token token = items.next();
+        if (token == XmlPullReader::Token::End)
+            break;
+        if (token == XmlPullReader::Token::Error)
+            return Status::failure(QStringLiteral("The shared strings are damaged: %1").arg(QString::fromUtf8(items.error())));
+        if (token != XmlPullReader::Token::StartElement)
             continue;
-        strings.push_back(XlsxXml::itemText(item));
+        if (items.depth() == 1) {
+            // The declared count is only a hint; each item takes at least nine bytes of XML.
+            const char *count = items.attribute("uniqueCount");
+            strings.reserve(std::min<size_t>(count ? std::strtoul(count, nullptr, 10) : 0, size_t(xml.size()) / 9));
+        } else if (items.depth() == 2 && items.nameIs("si")) {
+            QString text;
+            if (!OoxmlText::readItem(items, text))
+                return Status::failure(QStringLiteral("The shared strings are damaged: %1")
+                                           .arg(QString::fromUtf8(items.error() ? items.error() : "Unexpected end of data")));
+            strings.push_back(std::move(text));
+        }
     }
     return strings;
 }
@@ -177,6 +186,7 @@ Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const Xlsx
     Result<std::vector<QString>> sharedStrings = readSharedStrings(reader, targetOfType(relationships, u"/sharedStrings"));
     if (!sharedStrings)
         return sharedStrings.status();
+    const auto sharedStringList = std::make_shared<const std::vector<QString>>(sharedStrings.takeValue());
 
     XlsxWorkbook workbook;
     const pugi::xml_node views = XlsxXml::child(root, "bookViews");
@@ -193,7 +203,7 @@ Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const Xlsx
         Result<QByteArray> sheetBytes = reader.read(relationship->target);
         if (!sheetBytes)
             return sheetBytes.status();
-        Result<XlsxSheet> sheet = XlsxSheet::parse(sheetBytes.takeValue(), title, *sharedStrings, styles);
+        Result<XlsxSheet> sheet = XlsxSheet::parse(sheetBytes.takeValue(), title, sharedStringList, styles);
         if (!sheet)
             return sheet.status();
         workbook.m_sheets.push_back(sheet.takeValue());

@@ -1,9 +1,8 @@
 #pragma once
 
-// Small helpers shared by the .xlsx part readers: element names compared without their
-// namespace prefix (producers differ in prefixes), and the parse options every part uses.
-
-#include "platform/workbook/OoxmlText.h"
+// Small helpers shared by the .xlsx part readers that build a tree (the small parts):
+// element names compared without their namespace prefix (producers differ in prefixes),
+// and the parse options every such part uses.
 
 #include <QByteArray>
 #include <QString>
@@ -16,12 +15,15 @@ namespace XlsxXml {
 
 // Entities other than the five predefined ones are never expanded: pugixml skips a
 // DOCTYPE and has no external entity support, so no file or URL is ever fetched.
-constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 inline const char *localName(const char *name)
 {
-    const char *colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
+    // Names are short: a plain loop beats a library call.
+    for (const char *p = name; *p; ++p)
+        if (*p == ':')
+            return p + 1;
+    return name;
 }
 
 inline bool is(const pugi::xml_node &node, const char *name)
@@ -50,23 +52,6 @@ inline pugi::xml_attribute attribute(const pugi::xml_node &node, const char *nam
 inline bool isTrue(const char *value)
 {
     return std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
-}
-
-// The text of a string item: its own <t>, or the <t> of each rich-text run; phonetic
-// runs are readings, not text.
-inline QString itemText(const pugi::xml_node &item)
-{
-    const pugi::xml_node first = item.first_child();
-    if (first && !first.next_sibling() && is(first, "t"))
-        return OoxmlText::decode(QString::fromUtf8(first.child_value()));
-    QByteArray bytes;
-    for (pugi::xml_node part = item.first_child(); part; part = part.next_sibling()) {
-        if (is(part, "t"))
-            bytes += part.child_value();
-        else if (is(part, "r"))
-            bytes += child(part, "t").child_value();
-    }
-    return OoxmlText::decode(QString::fromUtf8(bytes));
 }
 
 } // namespace XlsxXml

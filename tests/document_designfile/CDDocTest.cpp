@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "FifoGuard.h"
 #include "DesignFixture.h"
 #include "TempFolder.h"
 
@@ -267,6 +268,18 @@ TEST_F(CDDocTest, FailedOpenKeepsTheOpenDesignAndItsFile)
     }
     EXPECT_FALSE(doc.OnOpenDocument(temp.file(QStringLiteral("missing.vdz"))));
     EXPECT_EQ(doc.pathName(), good);
+
+    // Not regular files: a FIFO would block the open for ever, a device never ends.
+    const FifoGuard fifo(temp.file(QStringLiteral("pipe.vdz")));
+    ASSERT_TRUE(fifo.made());
+    for (const QString &path : {fifo.path(), QStringLiteral("/dev/zero"), temp.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        prompt.clear();
+        EXPECT_FALSE(fifo.finishesInTime([&] { return doc.OnOpenDocument(path); }));
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("1269")});
+        EXPECT_EQ(design().LayerObjectLists[0][0].size(), 1u);
+        EXPECT_EQ(doc.pathName(), good);
+    }
 }
 
 TEST_F(CDDocTest, OpenSwapsInTheReadDesignAndSavesItBackIdentically)

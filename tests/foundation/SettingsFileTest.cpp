@@ -49,7 +49,7 @@ TEST_F(SettingsFileTest, MissingFileGivesEveryDefault)
         {Utils::SettingKey::SetLog, QString()},         {Utils::SettingKey::OldPrintLog, QString()},
         {Utils::SettingKey::UpdateAuto, QString()},     {Utils::SettingKey::TemplateAutoStart, QString()},
         {Utils::SettingKey::IpList, QString()},         {Utils::SettingKey::SortDetail, u"NO"_s},
-        {Utils::SettingKey::RfCompleteAll, u"NO"_s},
+        {Utils::SettingKey::RfCompleteAll, u"NO"_s},  {Utils::SettingKey::RfDefaultKey, u"3B9A61C2E7D4"_s},
     };
     for (const auto &d : defaults) {
         SCOPED_TRACE(QString::fromUtf16(Utils::SettingInfoOf(d.key).name).toStdString());
@@ -72,6 +72,7 @@ TEST_F(SettingsFileTest, TableNamesEveryKeyOnce)
         {Utils::SettingKey::IpList, u"IPLIST", u"IPLIST"},
         {Utils::SettingKey::SortDetail, u"Sort", u"Detail"},
         {Utils::SettingKey::RfCompleteAll, u"ENCODING", u"RF_completeAll"},
+        {Utils::SettingKey::RfDefaultKey, u"ENCODING", u"RF_DefaultKey"},
     };
     EXPECT_EQ(Utils::SettingsEnd() - Utils::SettingsBegin(), qsizetype(std::size(expected)));
     for (const auto &e : expected) {

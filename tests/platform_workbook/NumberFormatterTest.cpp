@@ -1,5 +1,7 @@
 #include "platform/workbook/BuiltinNumberFormats.h"
+#include "platform/workbook/JapaneseEra.h"
 #include "platform/workbook/NumberFormatter.h"
+#include "platform/workbook/SerialDate.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,29 @@ TEST(NumberFormatter, GeneralShowsAtMostElevenCharacters)
         {"zero", u"General", 0, u"0"},
         {"empty code reads as General", u"", 3.25, u"3.25"},
         {"literal around General", u"General\" pcs\"", 12, u"12 pcs"},
+        {"a million stays whole", u"General", 1000000, u"1000000"},
+        {"eleven-digit whole number", u"General", 12345678901, u"12345678901"},
+        {"ten digits before the point", u"General", 1234567890.56, u"1234567891"},
+        {"twenty digits", u"General", 12345678901234567890.0, u"1.23457E+19"},
+        {"negative twenty digits", u"General", -12345678901234567890.0, u"-1.23457E+19"},
+        {"rounding up to twelve digits goes scientific", u"General", 99999999999.5, u"1E+11"},
+        {"scientific mantissa rounds up into the next power", u"General", 999999500000, u"1E+12"},
+        {"huge", u"General", 1e100, u"1E+100"},
+        {"tiny", u"General", 1e-10, u"1E-10"},
+        {"smallest plain", u"General", 1e-9, u"0.000000001"},
+        {"rounding in plain form would change the digit", u"General", 5e-10, u"5E-10"},
+        {"small that fits", u"General", 0.00001, u"0.00001"},
+        {"small with more digits than fit", u"General", 0.0000123456, u"1.23456E-05"},
+        {"rounds up to the smallest power kept", u"General", 0.0000099999999, u"0.00001"},
+        {"0.1 + 0.2", u"General", 0.1 + 0.2, u"0.3"},
+        {"two thirds round half up", u"General", 2.0 / 3, u"0.666666667"},
+        {"negative third", u"General", -1.0 / 3, u"-0.333333333"},
+        {"negative zero", u"General", -0.0, u"0"},
+        {"ten significant digits", u"General", 1234.5678901234, u"1234.56789"},
+        {"rounding carries into the whole part", u"General", 123456789.987654, u"123456790"},
+        {"rounding up to eleven digits", u"General", 9999999999.7, u"10000000000"},
+        {"a half at the last place rounds up", u"General", 1.0000000005, u"1.000000001"},
+        {"binary error below a half", u"General", 1.00000000005, u"1"},
     });
 }
 
@@ -161,6 +186,101 @@ TEST(NumberFormatter, TimesAmPmAndElapsed)
     });
 }
 
+// Japanese era dates: each row a Gregorian date, the era code and what it shows.
+TEST(NumberFormatter, JapaneseEras)
+{
+    struct EraCase
+    {
+        const char *name;
+        const char16_t *code;
+        int year, month, day;
+        const char16_t *expected;
+    };
+    const char16_t *const full = u"[$-411]ggge\"\u5E74\"m\"\u6708\"d\"\u65E5\"";
+    const std::vector<EraCase> cases = {
+        {"first day of the 1900 system", full, 1900, 1, 1, u"\u660E\u6CBB33\u5E741\u67081\u65E5"},
+        {"last day of Meiji", full, 1912, 7, 29, u"\u660E\u6CBB45\u5E747\u670829\u65E5"},
+        {"first day of Taisho", full, 1912, 7, 30, u"\u5927\u6B63\u5143\u5E747\u670830\u65E5"},
+        {"last day of Taisho", full, 1926, 12, 24, u"\u5927\u6B6315\u5E7412\u670824\u65E5"},
+        {"first day of Showa", full, 1926, 12, 25, u"\u662D\u548C\u5143\u5E7412\u670825\u65E5"},
+        {"last day of Showa", full, 1989, 1, 7, u"\u662D\u548C64\u5E741\u67087\u65E5"},
+        {"first day of Heisei", full, 1989, 1, 8, u"\u5E73\u6210\u5143\u5E741\u67088\u65E5"},
+        {"last day of Heisei", full, 2019, 4, 30, u"\u5E73\u621031\u5E744\u670830\u65E5"},
+        {"first day of Reiwa", full, 2019, 5, 1, u"\u4EE4\u548C\u5143\u5E745\u67081\u65E5"},
+        {"second year of Reiwa", full, 2020, 1, 1, u"\u4EE4\u548C2\u5E741\u67081\u65E5"},
+        {"letter and year", u"[$-411]ge.m.d", 1989, 1, 8, u"H1.1.8"},
+        {"letter, year and month of Meiji", u"[$-411]ge.m.d", 1912, 7, 29, u"M45.7.29"},
+        {"first character", u"[$-411]gge", 1926, 12, 25, u"\u662D1"},
+        {"two-digit era year", u"[$-411]gee.mm.dd", 2023, 1, 1, u"R05.01.01"},
+        {"two-digit first year before the year sign", u"[$-411]ggg ee\"\u5E74\"", 2019, 5, 1, u"\u4EE4\u548C \u5143\u5E74"},
+        {"upper-case codes", u"[$-411]GGGE", 2023, 1, 1, u"\u4EE4\u548C5"},
+        {"language tag prefix", u"[$-ja-JP]ggge", 2023, 1, 1, u"\u4EE4\u548C5"},
+        {"first-year tag prefix", u"[$-ja-JP-x-gannen]ggge\"\u5E74\"", 2019, 5, 1, u"\u4EE4\u548C\u5143\u5E74"},
+        {"four-digit locale id", u"[$-0411]ge", 2023, 1, 1, u"R5"},
+        {"era calendar in the locale id", u"[$-30411]ge", 2023, 1, 1, u"R5"},
+        {"era year before a dash is not an exponent", u"[$-411]e-m-d", 2023, 1, 1, u"5-1-1"},
+        {"Gregorian year beside the era", u"[$-411]yyyy\"(\"ggge\")\"", 1989, 1, 8, u"1989(\u5E73\u62101)"},
+        {"a section without its own prefix keeps the first one's", u"[$-411]ge;@", 2023, 1, 1, u"R5"},
+        {"other locale: e is the year, g shows nothing", u"[$-409]ge.m.d", 2023, 1, 1, u"2023.1.1"},
+        {"no locale: e is the year, g shows nothing", u"ggge", 2023, 1, 1, u"2023"},
+    };
+    for (const EraCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        const double serial = SerialDate::toSerial(QDateTime(QDate(row.year, row.month, row.day), QTime(0, 0)));
+        EXPECT_EQ(NumberFormatter::format(QString::fromUtf16(row.code), serial).toStdString(),
+                  QString::fromUtf16(row.expected).toStdString());
+    }
+}
+
+TEST(JapaneseEra, EraOfADate)
+{
+    struct DateCase
+    {
+        int year, month, day;
+        const char16_t *name; // null: before the first era
+        int eraYear;
+    };
+    const std::vector<DateCase> cases = {
+        {1867, 12, 31, nullptr, 0},
+        {1868, 1, 1, u"\u660E\u6CBB", 1},
+        {1912, 7, 29, u"\u660E\u6CBB", 45},
+        {1912, 7, 30, u"\u5927\u6B63", 1},
+        {2019, 4, 30, u"\u5E73\u6210", 31},
+        {2019, 5, 1, u"\u4EE4\u548C", 1},
+        {9999, 12, 31, u"\u4EE4\u548C", 7981},
+    };
+    for (const DateCase &row : cases) {
+        SCOPED_TRACE(QDate(row.year, row.month, row.day).toString(Qt::ISODate).toStdString());
+        const JapaneseEra *era = JapaneseEra::of(row.year, row.month, row.day);
+        if (!row.name) {
+            EXPECT_EQ(era, nullptr);
+            continue;
+        }
+        ASSERT_NE(era, nullptr);
+        EXPECT_EQ(era->nameText(), QString::fromUtf16(row.name));
+        EXPECT_EQ(era->yearOf(row.year), row.eraYear);
+    }
+}
+
+TEST(NumberFormatter, AmPmWordsOfTheLocale)
+{
+    check({
+        {"Korean afternoon", u"[$-412]AM/PM h:mm", 0.75, u"\uC624\uD6C4 6:00"},
+        {"Korean morning", u"[$-412]AM/PM h:mm", 0.25, u"\uC624\uC804 6:00"},
+        {"Korean tag", u"[$-ko-KR]h:mm AM/PM", 0.75, u"6:00 \uC624\uD6C4"},
+        {"Japanese morning", u"[$-411]h:mm AM/PM", 0.25, u"6:00 \u5348\u524D"},
+        {"Japanese afternoon", u"[$-ja-JP]AM/PM h:mm", 0.75, u"\u5348\u5F8C 6:00"},
+        {"Chinese (PRC) afternoon", u"[$-804]AM/PM h:mm", 0.75, u"\u4E0B\u5348 6:00"},
+        {"Chinese (Taiwan) morning", u"[$-404]AM/PM h:mm", 0.25, u"\u4E0A\u5348 6:00"},
+        {"Chinese tag", u"[$-zh-CN]h:mm AM/PM", 0.25, u"6:00 \u4E0A\u5348"},
+        {"A/P keeps its letters", u"[$-412]h:mm A/P", 0.75, u"6:00 P"},
+        {"another language", u"[$-40C]h:mm AM/PM", 0.75, u"6:00 PM"},
+        {"unknown locale prefix", u"[$-xx-YY]h:mm AM/PM", 0.75, u"6:00 PM"},
+        {"system time prefix", u"[$-F400]h:mm:ss AM/PM", 0.25, u"6:00:00 AM"},
+        {"currency symbol before the locale", u"[$\u20A9-412]#,##0", 1500, u"\u20A91,500"},
+    });
+}
+
 TEST(NumberFormatter, TextSection)
 {
     EXPECT_EQ(NumberFormatter(u"0;0;0;\"Name: \"@").formatText(QStringLiteral("Ann")), QStringLiteral("Name: Ann"));
@@ -168,6 +288,16 @@ TEST(NumberFormatter, TextSection)
     EXPECT_EQ(NumberFormatter(u"0.00").formatText(QStringLiteral("abc")), QStringLiteral("abc"));
     // A number under a text-only code reads as General.
     EXPECT_EQ(NumberFormatter::format(u"@", 12.5), QStringLiteral("12.5"));
+}
+
+// Cells sharing a code share one parse of it, found by the code's text.
+TEST(NumberFormatter, CompiledCodesAreSharedByText)
+{
+    const QString code = QStringLiteral("#,##0.00");
+    const auto first = NumberFormatter::compiled(code);
+    EXPECT_EQ(NumberFormatter::compiled(QString(code.constData(), code.size())).get(), first.get());
+    EXPECT_NE(NumberFormatter::compiled(QStringLiteral("0.00")).get(), first.get());
+    EXPECT_EQ(first->format(1234.5), QStringLiteral("1,234.50"));
 }
 
 TEST(BuiltinNumberFormats, KnownAndUnknownIds)

@@ -1,4 +1,3 @@
-#include "platform/workbook/NumberFormatter.h"
 #include "platform/workbook/XlsxWorkbook.h"
 #include "platform/workbook/ZipPackage.h"
 
@@ -19,15 +18,6 @@ QByteArray readFixture(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What an import shows for a cell: numbers through their applied number format.
-QString shownText(const XlsxSheet &sheet, const XlsxCell &cell)
-{
-    const NumberFormat format = sheet.numberFormat(cell);
-    if ((cell.type() == CellType::Number || cell.type() == CellType::Date) && format.applied)
-        return NumberFormatter::format(format.code, cell.number());
-    return cell.text();
-}
-
 struct CellCase
 {
     int column;
@@ -46,7 +36,7 @@ void checkCells(const XlsxSheet &sheet, const std::vector<CellCase> &cases)
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cellTypeName(cell->type()), cellTypeName(expected.type));
         EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(expected.text).toStdString());
-        EXPECT_EQ(shownText(sheet, *cell).toStdString(), QString::fromUtf16(expected.shown).toStdString());
+        EXPECT_EQ(sheet.shownText(*cell).toStdString(), QString::fromUtf16(expected.shown).toStdString());
     }
 }
 
@@ -168,20 +158,24 @@ TEST(XlsxReader, ColumnLetters)
     EXPECT_EQ(columnLetters(16384), QStringLiteral("XFD"));
 }
 
-// A minimal package around a sheet (and optional shared strings) for damaged cases.
+// A minimal package around a sheet (and optional shared strings and styles) for damaged
+// and hand-made cases.
 QByteArray package(const QByteArray &sheet, const QByteArray &sharedStrings = QByteArray(),
-                   bool withSheet = true)
+                   bool withSheet = true, const QByteArray &styles = QByteArray())
 {
     ZipPackageWriter writer;
     writer.add(QStringLiteral("xl/workbook.xml"),
                "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
                "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-               "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+               "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+               "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>");
     if (withSheet)
         writer.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     if (!sharedStrings.isEmpty())
         writer.add(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    if (!styles.isEmpty())
+        writer.add(QStringLiteral("xl/styles.xml"), styles);
     return writer.finish().value();
 }
 
@@ -208,6 +202,145 @@ TEST(XlsxReader, MinimalPackageWithoutRelationshipsOrStylesReads)
     EXPECT_EQ(sheet.cell(3, 1)->text(), QStringLiteral("2023-01-01T18:00:00"));
     EXPECT_DOUBLE_EQ(sheet.cell(3, 1)->number(), 44927.75);
     EXPECT_DOUBLE_EQ(sheet.cell(4, 1)->number(), 59);
+}
+
+// Rows written out of order and a place written twice: cells are found by position, the
+// last one written at a place wins, and rows or columns without cells find nothing.
+TEST(XlsxReader, CellsAreFoundByPositionWhateverTheOrderWritten)
+{
+    const QByteArray sheet =
+        "<worksheet><sheetData>"
+        "<row r=\"5\"><c r=\"B5\"><v>52</v></c><c r=\"A5\"><v>51</v></c></row>"
+        "<row r=\"2\"><c r=\"C2\"><v>23</v></c><c r=\"C2\"><v>24</v></c></row>"
+        "<row r=\"7\"><c r=\"A7\"><v>71</v></c></row>"
+        "</sheetData></worksheet>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheet));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet0 = *book->sheetByIndex(0);
+    struct Lookup
+    {
+        int column, row;
+        const char16_t *text; // null: no cell there
+    };
+    const std::vector<Lookup> lookups = {
+        {1, 5, u"51"}, {2, 5, u"52"}, {3, 2, u"24"}, {1, 7, u"71"},
+        {1, 2, nullptr}, {1, 3, nullptr}, {3, 5, nullptr}, {1, 1, nullptr},
+        {1, 0, nullptr}, {1, 8, nullptr}, {1, XlsxSheet::maxRows + 1, nullptr},
+    };
+    for (const Lookup &lookup : lookups) {
+        SCOPED_TRACE((columnLetters(lookup.column) + QString::number(lookup.row)).toStdString());
+        const XlsxCell *cell = sheet0.cell(lookup.column, lookup.row);
+        if (!lookup.text) {
+            EXPECT_EQ(cell, nullptr);
+            continue;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), QString::fromUtf16(lookup.text));
+    }
+    QStringList order;
+    for (const XlsxCell &cell : sheet0.cells())
+        order << columnLetters(cell.column()) + QString::number(cell.row());
+    EXPECT_EQ(order.join(u' '), QStringLiteral("C2 A5 B5 A7"));
+}
+
+// Numbers written without a style, as openpyxl and other writers leave them, read in
+// their General form rather than as the shortest decimal ("1e+06").
+TEST(XlsxReader, NumbersWithoutAFormatReadInTheirGeneralForm)
+{
+    struct NumberCase
+    {
+        const char *stored;
+        const char16_t *text;
+    };
+    const std::vector<NumberCase> cases = {
+        {"1000000", u"1000000"},
+        {"1E-10", u"1E-10"},
+        {"12345678901234567890", u"1.23457E+19"},
+        {"0.30000000000000004", u"0.3"},
+        {"-1234.5", u"-1234.5"},
+        {"123456789012", u"1.23457E+11"},
+        {"0.000012345", u"0.000012345"},
+        {"-0", u"0"},
+    };
+    QByteArray cells;
+    for (size_t i = 0; i < cases.size(); ++i)
+        cells += "<c r=\"" + columnLetters(int(i) + 1).toLatin1() + "1\"><v>" + cases[i].stored + "</v></c>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheetWith(cells)));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        const XlsxCell *cell = sheet.cell(int(i) + 1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->type(), CellType::Number);
+        EXPECT_FALSE(cell->hasFormat());
+        EXPECT_EQ(cell->text().toStdString(), QString::fromUtf16(cases[i].text).toStdString());
+    }
+}
+
+// Cells of a workbook made by a Japanese or Korean user show their era dates and AM/PM
+// words; a style that does not apply its format, and a style the sheet lacks, show the
+// plain text.
+TEST(XlsxReader, ShownTextGoesThroughTheAppliedFormat)
+{
+    const QByteArray styles =
+        "<styleSheet><numFmts>"
+        "<numFmt numFmtId=\"164\" formatCode=\"[$-411]ggge&quot;\u5E74&quot;m&quot;\u6708&quot;d&quot;\u65E5&quot;\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"[$-412]AM/PM h:mm\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" applyNumberFormat=\"0\"/>"
+        "<xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    const QByteArray cells =
+        "<c r=\"A1\" s=\"1\"><v>43586</v></c>"
+        "<c r=\"B1\" s=\"1\" t=\"d\"><v>1989-01-08</v></c>"
+        "<c r=\"C1\" s=\"2\"><v>0.75</v></c>"
+        "<c r=\"D1\" s=\"3\"><v>43586</v></c>"
+        "<c r=\"E1\" s=\"4\"><v>43586</v></c>"
+        "<c r=\"F1\" s=\"9\"><v>1000000</v></c>"
+        "<c r=\"G1\" s=\"1\" t=\"inlineStr\"><is><t>text</t></is></c>";
+    Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheetWith(cells), QByteArray(), true, styles));
+    ASSERT_TRUE(book.ok()) << book.message().toStdString();
+    const XlsxSheet &sheet = *book->sheetByIndex(0);
+    const std::vector<std::pair<const char *, const char16_t *>> expected = {
+        {"A1", u"\u4EE4\u548C\u5143\u5E745\u67081\u65E5"},
+        {"B1", u"\u5E73\u6210\u5143\u5E741\u67088\u65E5"},
+        {"C1", u"\uC624\uD6C4 6:00"},
+        {"D1", u"43586"},
+        {"E1", u"05-01-19"},
+        {"F1", u"1000000"},
+        {"G1", u"text"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        const XlsxCell *cell = sheet.cell(int(i) + 1, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(sheet.shownText(*cell).toStdString(), QString::fromUtf16(expected[i].second).toStdString());
+    }
+}
+
+// Parts may be written in UTF-16 with a byte order mark, in either byte order.
+TEST(XlsxReader, PartsInUtf16Read)
+{
+    auto utf16 = [](const QString &text, bool littleEndian) {
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+        }
+        return bytes;
+    };
+    const QString sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData><row r=\"1\">"
+                                         "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>\u65E5\u672C</t></is></c>"
+                                         "</row></sheetData></worksheet>");
+    const QString strings = QStringLiteral("<sst><si><t>Caf\u00E9</t></si></sst>");
+    for (bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
+        Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(utf16(sheet, littleEndian), utf16(strings, littleEndian)));
+        ASSERT_TRUE(book.ok()) << book.message().toStdString();
+        EXPECT_EQ(book->sheetByIndex(0)->cell(1, 1)->text(), QStringLiteral("Caf\u00E9"));
+        EXPECT_EQ(book->sheetByIndex(0)->cell(2, 1)->text(), QStringLiteral("\u65E5\u672C"));
+    }
 }
 
 TEST(XlsxReader, DamagedInputFailsWithAMessage)

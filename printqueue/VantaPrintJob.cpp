@@ -1,0 +1,174 @@
+#include "VantaPrintJob.h"
+
+#include "JobStatusTarget.h"
+#include "PrintQueueState.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/TempImages.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <unistd.h>
+
+JobFieldItem::JobFieldItem(QString name, QString value, uint64_t trace)
+    : m_name(std::move(name))
+    , m_value(std::move(value))
+    , m_trace(trace)
+{
+}
+
+QString JobFieldItem::name() const
+{
+    std::lock_guard lock(m_lock);
+    return m_name;
+}
+
+QString JobFieldItem::value() const
+{
+    std::lock_guard lock(m_lock);
+    return m_value;
+}
+
+void JobFieldItem::setValue(const QString &value)
+{
+    std::lock_guard lock(m_lock);
+    m_value = value;
+}
+
+VantaPrintJob::VantaPrintJob(QString printer, int64_t recordIndex, uint64_t trace)
+    : m_printer(std::move(printer))
+    , m_recordIndex(recordIndex)
+    , m_trace(trace)
+{
+}
+
+VantaPrintJob::~VantaPrintJob()
+{
+    std::lock_guard lock(m_lock);
+    m_items.clear();
+}
+
+QString VantaPrintJob::printer() const
+{
+    return m_printer; // fixed at creation
+}
+
+int64_t VantaPrintJob::recordIndex() const
+{
+    return m_recordIndex; // fixed at creation
+}
+
+#define JOB_FIELD_ACCESS(Type, getter, setter, member) \
+    Type VantaPrintJob::getter() const                 \
+    {                                                  \
+        std::lock_guard lock(m_lock);                  \
+        return member;                                 \
+    }                                                  \
+    void VantaPrintJob::setter(Type value)             \
+    {                                                  \
+        std::lock_guard lock(m_lock);                  \
+        member = value;                                \
+    }
+JOB_FIELD_ACCESS(int32_t, row, setRow, m_row)
+JOB_FIELD_ACCESS(int32_t, owner, setOwner, m_owner)
+JOB_FIELD_ACCESS(int32_t, sdkJobNumber, setSdkJobNumber, m_sdkJobNumber)
+JOB_FIELD_ACCESS(int32_t, index, setIndex, m_index)
+#undef JOB_FIELD_ACCESS
+
+int32_t VantaPrintJob::status() const
+{
+    std::lock_guard lock(m_lock);
+    return m_status;
+}
+
+void VantaPrintJob::SetStatus(int32_t requested)
+{
+    // The dialog's state first: the print manager's lock is never taken under ours.
+    QPointer<QObject> guiContext;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(guiContext, target);
+    const QString shownPrinter = target ? target->shownQueuePrinter() : QString();
+
+    int32_t applied = 0;
+    int32_t row = -1;
+    int32_t index = -1;
+    {
+        std::lock_guard lock(m_lock);
+        const int32_t before = m_status;
+        if (PrintJobStatuses::isKnown(requested))
+            m_status = requested;
+        applied = m_status;
+        row = m_row;
+        index = m_index;
+        Utils::WriteLog(u"VantaPrintJob::SetStatus",
+                        u"[PrintQueue][Trace=%I64u] STATUS :: job=%p, row=%d, index=%d, before=%d, requested=%d, "
+                        u"applied=%d, TID=%lu",
+                        m_trace, static_cast<const void *>(this), row, index, before, requested, applied,
+                        uint32_t(::gettid()));
+    }
+
+    if (!target || !guiContext)
+        return;
+    const bool updateQueue = !shownPrinter.isEmpty() && shownPrinter == m_printer;
+    const int32_t success = int32_t(PrintJobStatus::SUCCESS);
+    const bool paint = row != -1 && applied != success && requested != success;
+    if (!updateQueue && !paint)
+        return;
+    const QString text = PrintJobStatuses::textOf(applied);
+    const COLORREF colour = PrintJobStatuses::infoOf(applied).rowColour;
+    const int64_t record = m_recordIndex;
+    // Posted: the GUI thread may be busy or waiting; this thread never waits for it.
+    QMetaObject::invokeMethod(
+        guiContext.data(),
+        [guiContext, updateQueue, paint, index, text, record, colour]() {
+            JobStatusTarget *current = nullptr;
+            QPointer<QObject> context;
+            PrintQueueState::instance().statusTarget(context, current);
+            if (!current || context != guiContext)
+                return; // the target went away while the update waited
+            if (updateQueue)
+                current->updateQueueRow(index, text);
+            if (paint)
+                current->paintRecordRow(record, colour);
+        },
+        Qt::QueuedConnection);
+}
+
+QString VantaPrintJob::GetStatusText() const
+{
+    std::lock_guard lock(m_lock);
+    return PrintJobStatuses::textOf(m_status);
+}
+
+QString VantaPrintJob::GetOwnerText() const
+{
+    std::lock_guard lock(m_lock);
+    return m_owner == -1 ? QStringLiteral("Server") : QString::number(m_owner);
+}
+
+void VantaPrintJob::addFieldItem(std::unique_ptr<JobFieldItem> item)
+{
+    std::lock_guard lock(m_lock);
+    m_items.push_back(std::move(item));
+}
+
+std::vector<JobFieldItem *> VantaPrintJob::GetFieldItems() const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<JobFieldItem *> items;
+    items.reserve(m_items.size());
+    for (const auto &item : m_items)
+        items.push_back(item.get());
+    return items;
+}
+
+void VantaPrintJob::DeleteTempFiles() const
+{
+    std::lock_guard lock(m_lock);
+    for (const auto &item : m_items) {
+        const QString value = item->value();
+        if (!value.isEmpty())
+            Utils::DeletePrintTempImageFile(value);
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// One card of a print window's queue: the record it comes from (its INDEX_, and the
+// record-grid row it had when queued), its field values as the print window showed
+// them, its status and the trace id of the Print press that queued it. The worker
+// thread and the GUI thread both use a job, so every field is read and written under
+// the job's own lock, one field per hold.
+
+#include "PrintJobStatus.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One field value of a job, with its own lock.
+class JobFieldItem
+{
+public:
+    JobFieldItem(QString name, QString value, uint64_t trace);
+
+    QString name() const;
+    QString value() const;
+    void setValue(const QString &value);
+    uint64_t trace() const { return m_trace; }
+
+private:
+    mutable std::recursive_mutex m_lock;
+    QString m_name;
+    QString m_value; // an image field's value is the path of its temporary image
+    const uint64_t m_trace;
+};
+
+class VantaPrintJob
+{
+public:
+    VantaPrintJob(QString printer, int64_t recordIndex, uint64_t trace);
+    ~VantaPrintJob();
+    VantaPrintJob(const VantaPrintJob &) = delete;
+    VantaPrintJob &operator=(const VantaPrintJob &) = delete;
+
+    QString printer() const;
+    // The record's INDEX_: results, marks, colours and plug-in values go by it.
+    int64_t recordIndex() const;
+    int32_t row() const;
+    void setRow(int32_t row);
+    int32_t owner() const;
+    void setOwner(int32_t owner);
+    int32_t status() const;
+    int32_t sdkJobNumber() const;
+    void setSdkJobNumber(int32_t number);
+    int32_t index() const;
+    void setIndex(int32_t index);
+    uint64_t trace() const { return m_trace; }
+
+    // Stores a status 0-7 (others are logged and not applied), then shows it: the
+    // queue dialog's row when it shows this job's printer, and the record's grid row
+    // (never for SUCCESS, which the print manager paints, nor for row -1). The
+    // dialog's state is read before the job's lock is taken and the display is posted
+    // to the GUI thread after it is released, so no other lock is taken or waited on
+    // while the job is locked.
+    void SetStatus(int32_t requested);
+    QString GetStatusText() const;
+    QString GetOwnerText() const; // "Server" for owner -1
+
+    // Takes an item; the job owns it from now on.
+    void addFieldItem(std::unique_ptr<JobFieldItem> item);
+    // A copy of the item list; the items stay the job's.
+    std::vector<JobFieldItem *> GetFieldItems() const;
+    // Deletes the job's temporary image files (only PRT_img_temp_ files in ImageTmp).
+    void DeleteTempFiles() const;
+
+private:
+    mutable std::recursive_mutex m_lock;
+    const QString m_printer;
+    const int64_t m_recordIndex;
+    int32_t m_row = -1;
+    int32_t m_owner = -1;
+    int32_t m_status = int32_t(PrintJobStatus::READY);
+    int32_t m_sdkJobNumber = -1;
+    int32_t m_index = -1;
+    const uint64_t m_trace;
+    std::vector<std::unique_ptr<JobFieldItem>> m_items;
+};
