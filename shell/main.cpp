@@ -12,7 +12,9 @@
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SpoolerDevModeSeed.h"
+#include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
+#include "database/CVantaDB.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -38,6 +40,9 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
+    // The database manager reads the design's fields through the loaded libraries.
+    SdkDesignFields designFields;
+    theVantaDB.setDesignFieldSdk(&designFields);
     // The design workspace; the printer control part is not in this build yet.
     DesignWorkspace design(nullptr, nullptr, nullptr);
     parts.designView = &design.view();
@@ -55,6 +60,7 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    theVantaDB.setDesignFieldSdk(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }
