@@ -296,6 +296,10 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
             return false;
         }
         recordsChanged();
+        trace(u"DataSelect BEGIN");
+        const bool reloaded = refreshIndexSnapshot();
+        trace(u"DataSelect END :: result=%d, currentIndexCount=%d", reloaded ? 1 : 0,
+              m_snapshot ? int(m_snapshot->size()) : 0);
         const QString header = QString::number(row - 1);
         if (m_recordCells)
             m_recordCells->setCellText(row, 0, header);
@@ -345,7 +349,7 @@ int CVantaDB::ModifyRecordSet(int row, bool mark)
             // Text columns without a binding (PRTINFO, the _CONFIG columns) keep theirs.
             if (bound)
                 writes.append({field.name, field.value});
-        } else if (field.kind == 11 && bound) {
+        } else if (field.kind == 11) {
             if (field.value.isEmpty()) {
                 writes.append({field.name, QString(QLatin1String(""))});
                 pictures.insert(field.name, QImage());
