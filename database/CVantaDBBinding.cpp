@@ -13,6 +13,8 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
+#include <optional>
+
 using namespace DatabaseConstants;
 
 DesignFieldEntry DesignFieldEntry::fromUnit(const QString &name, const SdkImageUnit &unit)
@@ -46,16 +48,18 @@ namespace {
 
 const QChar kListSeparator = u'|';
 
-int designFieldKindOf(const QList<DesignFieldEntry> &fields, const QString &name, bool *found)
+// A new binding entry for a listed name that is a field of the design; none for an
+// empty name or one the design does not have. Image fields show image columns.
+std::optional<BindingEntry> newBinding(const QList<DesignFieldEntry> &fields, const QString &name)
 {
-    for (const DesignFieldEntry &field : fields) {
-        if (field.name == name) {
-            *found = true;
-            return field.kind;
-        }
-    }
-    *found = false;
-    return 0;
+    const auto field = std::find_if(fields.cbegin(), fields.cend(), [&](const DesignFieldEntry &f) { return f.name == name; });
+    if (name.isEmpty() || field == fields.cend())
+        return std::nullopt;
+    BindingEntry entry;
+    entry.designField = name;
+    entry.kind = field->kind == 16 ? 11 : 10;
+    entry.columnWidth = 100;
+    return entry;
 }
 
 } // namespace
@@ -107,16 +111,10 @@ bool CVantaDB::LoadBindingInfo()
     QList<int> positions;
     const QStringList designNames = m_vdzFields.split(kListSeparator);
     for (int p = 0; p < designNames.size(); ++p) {
-        const QString &name = designNames[p];
-        bool found = false;
-        const int kind = designFieldKindOf(m_designFields, name, &found);
-        if (name.isEmpty() || !found)
+        const std::optional<BindingEntry> entry = newBinding(m_designFields, designNames[p]);
+        if (!entry)
             continue;
-        BindingEntry entry;
-        entry.designField = name;
-        entry.kind = kind == 16 ? 11 : 10;
-        entry.columnWidth = 100;
-        m_bindings.append(entry);
+        m_bindings.append(*entry);
         positions.append(p);
     }
     if (m_bindings.isEmpty()) {
@@ -185,25 +183,20 @@ bool CVantaDB::RebuildBindingTable()
             rebuilt.append(*existing);
             continue;
         }
-        bool found = false;
-        const int kind = designFieldKindOf(m_designFields, name, &found);
-        if (name.isEmpty() || !found)
+        std::optional<BindingEntry> entry = newBinding(m_designFields, name);
+        if (!entry)
             continue;
         // A listed field without an entry takes the column its list position names,
         // else a column of its own name.
-        BindingEntry entry;
-        entry.designField = name;
-        entry.kind = kind == 16 ? 11 : 10;
-        entry.columnWidth = 100;
         for (const QString &candidate : {tableNames.value(p), name}) {
             const int column = candidate.isEmpty() ? -1 : tableFieldPosition(candidate);
             if (column >= 0) {
-                entry.tableField = candidate;
-                entry.columnKind = m_tableFields[column].kind;
+                entry->tableField = candidate;
+                entry->columnKind = m_tableFields[column].kind;
                 break;
             }
         }
-        rebuilt.append(entry);
+        rebuilt.append(*entry);
     }
     // The count stays: slots left over are empty until the next trim.
     while (rebuilt.size() < count)
