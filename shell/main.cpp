@@ -15,6 +15,8 @@
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
 #include "database/CVantaDB.h"
+#include "view/DevChasmDriverSettings.h"
+#include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -43,15 +45,19 @@ int main(int argc, char *argv[])
     // The database manager reads the design's fields through the loaded libraries.
     SdkDesignFields designFields;
     theVantaDB.setDesignFieldSdk(&designFields);
-    // The design workspace; the printer control part is not in this build yet.
-    DesignWorkspace design(nullptr, nullptr, nullptr);
+    // The design file's program side: printer control, the frame, the design view and
+    // the life cycle (the design workspace fills in the last two).
+    ProgramDesignFileHost designHost(nullptr, nullptr);
+    // The design workspace finds the design's printer and exchanges its settings with
+    // the driver; the device environment (media masks) is not in this build yet.
+    PrtUtilsPrinterLookup printers;
+    DevChasmDriverSettings driverSettings;
+    DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
     parts.projects = &design.lifeCycle();
     int exitCode = 0;
     {
         CDApp theApp(parts);
-        // The design file's program side: printer control, the frame and the life cycle.
-        ProgramDesignFileHost designHost(nullptr, parts.projects);
         ProgramDesignFileHost::install(&designHost);
         if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
             designHost.setFrame(theApp.mainFrame());

@@ -1,4 +1,5 @@
 #include "DesignPrinters.h"
 
-DesignPrinters::~DesignPrinters() = default;
+DesignPrinterLookup::~DesignPrinterLookup() = default;
+DesignDriverSettings::~DesignDriverSettings() = default;
 DeviceEnvironment::~DeviceEnvironment() = default;

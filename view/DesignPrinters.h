@@ -1,9 +1,9 @@
 #pragma once
 
-// The printer pieces the design view's initial update needs: the printer lists and
-// name matching, the driver check, the driver's settings and the device manager that
-// applies a design's printer settings record. The printer control part of the program
-// implements it; tests use a scripted fake.
+// The printer pieces the design view's initial update needs: finding the design's
+// printer (lists, name matching, the driver check), and the driver's settings with the
+// device manager that applies a design's printer settings record. The printer control
+// part of the program implements them; tests use a scripted fake.
 
 #include "document/CardRenderer.h"
 #include "document/DocDevMode.h"
@@ -13,10 +13,10 @@
 
 #include <optional>
 
-class DesignPrinters
+class DesignPrinterLookup
 {
 public:
-    virtual ~DesignPrinters();
+    virtual ~DesignPrinterLookup();
 
     virtual QStringList localPrinters() = 0;
     virtual QStringList networkPrinters() = 0;
@@ -27,6 +27,13 @@ public:
     virtual QString findInstalledPrinter() = 0;
     // The maker's DeviceType the printer's driver answers; 0 when it does not.
     virtual int verifyDriverByName(const QString &name) = 0;
+};
+
+class DesignDriverSettings
+{
+public:
+    virtual ~DesignDriverSettings();
+
     // The driver's settings of the printer as a record; none when they cannot be made.
     virtual std::optional<DocDevMode> driverSettings(const QString &name) = 0;
     // Pushes the record into the printer's driver and reads the driver back.

@@ -376,10 +376,16 @@ void DesignViewModel::findDesignPrinter(QString &name, bool &found)
     }
 }
 
-void DesignViewModel::applyPrinter(const QString &name, DocDevMode &copy)
+void DesignViewModel::applyPrinter(const QString &name, int deviceType, DocDevMode &copy)
 {
     DesignState &st = state();
-    const std::optional<DocDevMode> driver = m_printers->driverSettings(name);
+    if (!m_driver) {
+        Utils::WriteLog(u"CDView::OnInitialUpdate",
+                        u"no printer settings record in this build: %s verified, the design's stored settings stand",
+                        name);
+        return;
+    }
+    const std::optional<DocDevMode> driver = m_driver->driverSettings(name);
     if (!driver) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0138"));
         return;
@@ -394,15 +400,14 @@ void DesignViewModel::applyPrinter(const QString &name, DocDevMode &copy)
             merged.setU32(IcmMethodOffset, copy.u32(IcmMethodOffset));
             copy = merged;
         }
-        copy = m_printers->pushToDriver(name, copy);
+        copy = m_driver->pushToDriver(name, copy);
     } else {
         copy = *driver;
     }
-    int deviceType = m_printers->verifyDriverByName(name);
     if (deviceType == LaserModuleDevice && st.LaserDesignFlag)
         deviceType = LaserDevice;
     st.DocDevModeRecord = copy;
-    m_printers->setDocDev(copy, deviceType);
+    m_driver->setDocDev(copy, deviceType);
     m_applied = deviceType;
 }
 
@@ -425,22 +430,21 @@ void DesignViewModel::OnInitialUpdate()
 
     m_applied = -1;
     if (found && m_printers) {
-        if (m_printers->verifyDriverByName(name) == 0)
+        const int deviceType = m_printers->verifyDriverByName(name);
+        if (deviceType == 0)
             Utils::ErrorBox(winFormat(Utils::GetResString(PrinterNotOursText), name));
         else
-            applyPrinter(name, copy);
+            applyPrinter(name, deviceType, copy);
     }
-    if (m_applied < 0) {
-        if (m_environment)
-            m_environment->initPage(st.DocDevModeRecord);
-        else
-            Utils::WriteLog(tag, u"no device environment in this build: the stored settings stand, without media masks");
-    }
+    if (m_applied < 0 && m_environment)
+        m_environment->initPage(st.DocDevModeRecord);
 
     copy = st.DocDevModeRecord;
     Utils::WriteLog(tag, u"Printer Name = %s", name);
     if (m_environment)
         m_environment->matchDeviceEnvironment(name, copy);
+    else
+        Utils::WriteLog(tag, u"no device environment in this build: no page set-up, no media masks");
 
     ViewGlobals &globals = ViewGlobals::instance();
     globals.CurrentTool = &globals.SelectTool();
@@ -466,8 +470,8 @@ void DesignViewModel::OnInitialUpdate()
         m_frame->setLineColor(defaults.drawing.lineColor);
     }
     initialised = true;
-    if (m_printers && m_applied >= 0)
-        m_printers->setDocDev(copy, m_applied);
+    if (m_driver && m_applied >= 0)
+        m_driver->setDocDev(copy, m_applied);
     if (m_frame && !m_frame->hasDatabaseView())
         m_frame->createDBView();
     m_modified = false;

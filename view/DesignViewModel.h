@@ -19,7 +19,8 @@
 class CDDoc;
 class CUndo;
 class CWObj;
-class DesignPrinters;
+class DesignDriverSettings;
+class DesignPrinterLookup;
 class DocDevMode;
 class DesignState;
 class DeviceEnvironment;
@@ -65,7 +66,8 @@ public:
 
     void setFrame(FrameServices *frame) { m_frame = frame; }
     FrameServices *frame() const { return m_frame; }
-    void setPrinters(DesignPrinters *printers) { m_printers = printers; }
+    void setPrinters(DesignPrinterLookup *printers) { m_printers = printers; }
+    void setDriverSettings(DesignDriverSettings *driver) { m_driver = driver; }
     void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
     DeviceEnvironment *deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
@@ -140,13 +142,14 @@ public:
 
 private:
     void findDesignPrinter(QString &name, bool &found);
-    void applyPrinter(const QString &name, DocDevMode &copy);
+    void applyPrinter(const QString &name, int deviceType, DocDevMode &copy);
     void afterZoom();
 
     CDDoc &m_doc;
     CUndo &m_undo;
     FrameServices *m_frame = nullptr;
-    DesignPrinters *m_printers = nullptr;
+    DesignPrinterLookup *m_printers = nullptr;
+    DesignDriverSettings *m_driver = nullptr;
     DeviceEnvironment *m_environment = nullptr;
     FieldManagerPort *m_fields = nullptr;
     std::function<void()> m_repaint;

@@ -8,7 +8,6 @@
 #include "document/designfile/CDDoc.h"
 #include "document/designfile/DesignSelection.h"
 
-#include "foundation/ProgramLog.h"
 #include "shell/core/RegistryOptions.h"
 
 namespace {
@@ -111,114 +110,43 @@ void ViewEditingHost::removeFromSelection(CWObj *obj)
     DesignSelection::RemoveFromSelection(m_view.state(), obj);
 }
 
-void ViewDesignFileHost::missing(QStringView what) const
-{
-    Utils::WriteLog(u"ViewDesignFileHost", u"no printer control in this build: %s left as stored", what);
-}
-
-void ViewDesignFileHost::convertPrinterSetup(PrinterSetupConverter which, const QByteArray &oldData,
-                                             DocDevMode &record)
-{
-    if (m_printer)
-        m_printer->convertPrinterSetup(which, oldData, record);
-    else
-        missing(u"old printer block");
-}
-
-int ViewDesignFileHost::verifyDriver(const QString &deviceName)
-{
-    return m_printer ? m_printer->verifyDriver(deviceName) : 0;
-}
-
-void ViewDesignFileHost::setDocDev(const DocDevMode &record)
-{
-    if (m_printer)
-        m_printer->setDocDev(record);
-    else
-        missing(u"device manager");
-}
-
-void ViewDesignFileHost::applySdkConfig42(int drawTextOption)
-{
-    if (m_printer)
-        m_printer->applySdkConfig42(drawTextOption);
-    else
-        missing(u"draw text option");
-}
-
-void ViewDesignFileHost::setMagSettingsToDocDev(DocDevMode &record)
-{
-    if (m_printer)
-        m_printer->setMagSettingsToDocDev(record);
-}
-
-void ViewDesignFileHost::getMagSettingsFromDocDev(const DocDevMode &record)
-{
-    if (m_printer)
-        m_printer->getMagSettingsFromDocDev(record);
-}
-
-void ViewDesignFileHost::updateTabForId()
-{
-    if (m_printer)
-        m_printer->updateTabForId();
-}
-
-FrameWindowPlacement ViewDesignFileHost::frameWindowPlacement() const
-{
-    return m_printer ? m_printer->frameWindowPlacement() : m_placement;
-}
-
-void ViewDesignFileHost::setFrameWindowPlacement(const FrameWindowPlacement &placement)
-{
-    if (m_printer)
-        m_printer->setFrameWindowPlacement(placement);
-    else
-        m_placement = placement;
-}
-
-int ViewDesignFileHost::currentSide() const
+int ViewDesignFilePort::currentSide() const
 {
     return m_view.currentSide();
 }
 
-bool ViewDesignFileHost::isBackgroundImageMode(int side) const
+bool ViewDesignFilePort::isBackgroundImageMode(int side) const
 {
     return validSide(side) && m_view.BackgroundEditMode[std::size_t(side)] != 0;
 }
 
-void ViewDesignFileHost::switchBackgroundModeOff()
+void ViewDesignFilePort::switchBackgroundModeOff()
 {
     for (int side = 0; side < CardSide::Count; ++side)
         if (m_view.BackgroundEditMode[std::size_t(side)])
             m_view.SetBackgroundMode(side, false);
 }
 
-void ViewDesignFileHost::sendViewCommand(int commandId)
+void ViewDesignFilePort::sendViewCommand(int commandId)
 {
     // The background-image toggle, sent while the current side edits its background.
     if (commandId == BackgroundImageCommand)
         m_view.SetBackgroundMode(m_view.currentSide(), false);
 }
 
-int ViewDesignFileHost::backgroundVisible(int side) const
+int ViewDesignFilePort::backgroundVisible(int side) const
 {
     return validSide(side) ? m_view.BackgroundShown[std::size_t(side)] : 0;
 }
 
-void ViewDesignFileHost::setBackgroundVisible(int side, int visible)
+void ViewDesignFilePort::setBackgroundVisible(int side, int visible)
 {
     if (validSide(side))
         m_view.BackgroundShown[std::size_t(side)] = visible;
 }
 
-void ViewDesignFileHost::initialUpdate()
+void ViewDesignFilePort::initialUpdate()
 {
     if (m_initialUpdate)
         m_initialUpdate();
-}
-
-bool ViewDesignFileHost::openProject(const QString &path)
-{
-    return m_openProject && m_openProject(path);
 }

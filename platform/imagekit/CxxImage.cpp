@@ -419,7 +419,12 @@ void CxxImage::draw(QPainter &painter, const QRectF &target, bool smooth) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter.drawImage(target, toImage());
+    if (m_drawable.isNull() || m_drawableImageKey != m_image.cacheKey() || m_drawableAlphaKey != m_alpha.cacheKey()) {
+        m_drawable = toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_drawableImageKey = m_image.cacheKey();
+        m_drawableAlphaKey = m_alpha.cacheKey();
+    }
+    painter.drawImage(target, m_drawable);
     painter.restore();
 }
 

@@ -94,4 +94,10 @@ private:
     QImage m_alpha; // Format_Grayscale8 or null
     int m_paletteBits = 8;
     QString m_error;
+    // What draw() last painted from, premultiplied for the raster engine. A card side is
+    // drawn on every paint while its pictures rarely change; the cache keys of the two
+    // images change with any write to them, so a stale copy is never used.
+    mutable QImage m_drawable;
+    mutable qint64 m_drawableImageKey = 0;
+    mutable qint64 m_drawableAlphaKey = 0;
 };

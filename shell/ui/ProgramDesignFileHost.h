@@ -45,6 +45,7 @@ public:
     ProgramDesignFileHost(CMainFrame *frame, ProjectLifeCycle *projects);
 
     void setFrame(CMainFrame *frame) { m_frame = frame; }
+    void setProjects(ProjectLifeCycle *projects) { m_projects = projects; }
     void setDesignView(DesignViewHostPort *view) { m_view = view; }
     void setMagneticSettings(MagneticSettingsPort *magnetic) { m_magnetic = magnetic; }
     // The file named on the command line, handed over once to a new document.

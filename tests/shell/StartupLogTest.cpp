@@ -94,7 +94,9 @@ protected:
     // finish normally.
     int runProgram(const QByteArray &settings)
     {
-        for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s}) {
+        // The installed program folder, with its simulated printers.
+        for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
+                                    u"VantaComm60.so"_s}) {
             const QString copy = m_program.file(name);
             if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + name, copy))
                 return -2;
@@ -154,13 +156,20 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
                                             (bytes.size() - 2) / 2);
     ASSERT_TRUE(text.endsWith(u"\r\n"_s));
-    const QStringList lines = text.chopped(2).split(u"\r\n"_s);
+    QStringList lines = text.chopped(2).split(u"\r\n"_s);
     const QRegularExpression lineFormat(
         u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} - \\[([^\\]]+)\\] (.*)$"_s);
+    // The printer control's own lines (the new design's printer search) are its tests' to check.
+    lines.removeIf([&](const QString &line) {
+        const QString tag = lineFormat.match(line).captured(1);
+        return tag.startsWith(u"PrtUtils::") || tag.startsWith(u"Spooler::") || tag.startsWith(u"CDevChasm::") ||
+               tag.startsWith(u"CDocDevManager::") || tag == u"Utils::PrinterLog";
+    });
     // A first start in an empty log folder: the pruning count finds no log yet and
     // says so, then the banner follows; no file was given, so the wizard's auto-start
-    // is looked at after the view's initial update of the new empty design (no printer
-    // control in this build yet); the close request ends the session.
+    // is looked at after the view's initial update of the new empty design (its printer
+    // found among the simulated printers and its settings applied; no media masks in
+    // this build yet); the close request ends the session.
     const struct {
         QString tag;
         QString text;
@@ -172,10 +181,9 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDApp::InitInstance"_s, u"^OS Type : \\S+$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^################# OnInitialUpdate #################$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^IS NEW DOC!!$"_s},
-        {u"CDView::OnInitialUpdate"_s, u"^bFound = FALSE$"_s},
-        {u"CDView::OnInitialUpdate"_s, u"^no printer control in this build"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^bFound = TRUE$"_s},
+        {u"CDView::OnInitialUpdate"_s, u"^Printer Name = Corvel "_s},
         {u"CDView::OnInitialUpdate"_s, u"^no device environment in this build"_s},
-        {u"CDView::OnInitialUpdate"_s, u"^Printer Name = $"_s},
         // No placement saved yet: the frame stays maximised.
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - X : -?\\d+$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - Y : -?\\d+$"_s},
@@ -209,7 +217,18 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(runProgram(c.settings), 0) << m_stderr.toStdString();
         EXPECT_TRUE(m_stillRunning);
-        EXPECT_FALSE(QDir(logFolder()).exists()) << "the log folder is not even made";
+        // The printer control's trace of a driver that does not answer is written
+        // whatever the switch; no line of the program's own.
+        QStringList foreign;
+        for (const QFileInfo &file : QDir(logFolder()).entryInfoList(QDir::Files)) {
+            const QByteArray bytes = readAll(file.filePath());
+            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                                    (bytes.size() - 2) / 2);
+            for (const QString &line : text.split(u"\r\n"_s, Qt::SkipEmptyParts))
+                if (!line.contains(u"[CDevChasm::VerifyDriver] ExtEscape ERROR!"_s))
+                    foreign.append(line);
+        }
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join(u'\n').toStdString();
     }
 }
 

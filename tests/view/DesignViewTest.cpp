@@ -13,6 +13,8 @@
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
 
+#include "shell/ui/ProgramDesignFileHost.h"
+
 #include "document/CGBar.h"
 #include "document/CGImg.h"
 #include "document/CGTxt.h"
@@ -195,7 +197,8 @@ protected:
     TempFolder folder;
 
 private:
-    DesignWorkspace m_workspace{&printers, &environment, nullptr};
+    ProgramDesignFileHost m_fileHost{nullptr, nullptr};
+    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
 };
 
 } // namespace

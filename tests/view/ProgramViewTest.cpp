@@ -5,12 +5,17 @@
 #include "ViewFakes.h"
 #include "WidgetShot.h"
 
+#include "tests/printer/SimProgramFolder.h"
 #include "tests/shell/ProfileScope.h"
 
 #include "view/DesignViewModel.h"
+#include "view/DevChasmDriverSettings.h"
+#include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
+
+#include "shell/ui/ProgramDesignFileHost.h"
 
 #include "document/CGBase.h"
 #include "document/CWObj.h"
@@ -19,6 +24,7 @@
 #include "document/designfile/FakeDesignFileHost.h"
 
 #include "foundation/Places.h"
+#include "printer/CDocDevManager.h"
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextDatabase.h"
@@ -113,7 +119,8 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("staff.vdz"));
     FrameLanguage language(program().path());
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &language;
@@ -183,7 +190,8 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
         {"not a design", QByteArray("PK\x03\x04 this is a zip file", 24)},
         {"empty", QByteArray()},
     };
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     ASSERT_TRUE(workspace.lifeCycle().openProject(good));
@@ -210,7 +218,8 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
 
 TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
 {
-    DesignWorkspace workspace(nullptr, nullptr, nullptr);
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     workspace.lifeCycle().newDesign();
@@ -246,4 +255,58 @@ TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
     EXPECT_FALSE(workspace.lifeCycle().prepareClose());
     EXPECT_EQ(prompt.requests().size(), 2) << "the question, then why the save failed";
     EXPECT_TRUE(workspace.model().isModified());
+}
+
+// With the program's printer lookup and driver exchange over the simulated printers: a
+// new design takes the maker's best installed printer, a stored design finds its own
+// (even by a name the record cut) or the first of ours, and takes the driver's settings
+// through the device manager; a foreign printer gets the driver message and the stored
+// settings stand.
+TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
+{
+    const QByteArray printers = "[Printer1]\nPrinterName=Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]\n"
+                                "Attributes=4\nModel=VANTA-31\n"
+                                "[Printer2]\nPrinterName=Office Laser\nModel=VANTA-31\nEscape=wrong\n";
+    SimProgramFolder folder(printers);
+    PrtUtilsPrinterLookup lookup;
+    DevChasmDriverSettings driver;
+    ProgramDesignFileHost host(nullptr, nullptr);
+    DesignWorkspace workspace(host, &lookup, &driver, nullptr);
+    FakeFrameServices frame;
+    workspace.view().setFrameServices(&frame);
+    const QString card = QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]");
+    struct Case {
+        const char *name;
+        bool newDesign;
+        QString stored;
+        QString found;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"new design", true, {}, card, 0},
+        {"stored name cut at 31 characters", false, card.left(31), card, 0},
+        {"a printer whose driver does not answer", false, QStringLiteral("Office Laser"),
+         QStringLiteral("Office Laser"), 1},
+        // A name no installed printer begins with is completed to the first of ours.
+        {"a printer that is not installed", false, QStringLiteral("Gone Printer"), card, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        DesignState::current().DocDevModeRecord.setDeviceName(c.stored);
+        const DocDevMode stored = DesignState::current().DocDevModeRecord;
+        workspace.document().NewDesignFlag = c.newDesign ? 1 : 0;
+        workspace.model().OnInitialUpdate();
+        EXPECT_EQ(workspace.model().currentPrinterName(), c.found);
+        EXPECT_EQ(prompt.requests().size(), c.prompts);
+        const DocDevMode &now = DesignState::current().DocDevModeRecord;
+        if (c.prompts) {
+            EXPECT_EQ(now, stored) << "the stored settings stand";
+        } else {
+            EXPECT_EQ(now.deviceName(), card.left(31)) << "the driver's settings, named by the driver";
+            EXPECT_EQ(g_docDevManager.m_globalDocDevMode, now) << "applied through the device manager";
+        }
+        EXPECT_TRUE(workspace.model().initialised);
+    }
+    g_docDevManager.reset();
 }

@@ -68,7 +68,7 @@ public:
 };
 
 // Printers as a script: installed lists, driver answers and driver settings by name.
-class FakeDesignPrinters : public DesignPrinters
+class FakeDesignPrinters : public DesignPrinterLookup, public DesignDriverSettings
 {
 public:
     QStringList localPrinters() override { return local; }

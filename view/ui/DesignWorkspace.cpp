@@ -4,32 +4,38 @@
 #include "DesignOnlyLifeCycle.h"
 
 #include "document/CWObj.h"
+#include "shell/ui/ProgramDesignFileHost.h"
 #include "document/editing/CUndo.h"
 
-DesignWorkspace::DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *environment,
-                                 DesignFileHost *printerControl)
-    : m_fileHost(m_model, printerControl),
+DesignWorkspace::DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterLookup *printers,
+                                 DesignDriverSettings *driver, DeviceEnvironment *environment)
+    : m_fileHost(fileHost),
       m_keeper(CUndo::global()),
-      m_doc(m_fileHost, &m_keeper),
+      m_doc(fileHost, &m_keeper),
       m_model(m_doc, CUndo::global()),
+      m_filePort(m_model),
       m_environment(m_model),
       m_editing(m_model)
 {
     m_model.setPrinters(printers);
+    m_model.setDriverSettings(driver);
     m_model.setDeviceEnvironment(environment);
     m_previousEnvironment = ModelEnvironment::setCurrent(&m_environment);
     CUndo::global().setHost(&m_editing);
     m_view = new CDView(m_model);
     m_lifeCycle = std::make_unique<DesignOnlyLifeCycle>(*m_view);
-    m_fileHost.setInitialUpdate([this] {
+    m_filePort.setInitialUpdate([this] {
         if (m_view)
             m_view->OnInitialUpdate();
     });
-    m_fileHost.setOpenProject([this](const QString &path) { return m_lifeCycle->openProject(path); });
+    m_fileHost.setDesignView(&m_filePort);
+    m_fileHost.setProjects(m_lifeCycle.get());
 }
 
 DesignWorkspace::~DesignWorkspace()
 {
+    m_fileHost.setDesignView(nullptr);
+    m_fileHost.setProjects(nullptr);
     delete m_view.data();
     CUndo::global().setHost(nullptr);
     ModelEnvironment::setCurrent(m_previousEnvironment);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The design workspace as the program assembles it: the design document with the
-// view's part of the design file host, the view's state, the hosts the card model and
-// undo reach the view through, the view window and the design-only life cycle.
+// The design workspace as the program assembles it: the design document over the
+// program's design file host (whose view part and life cycle it fills), the view's
+// state, the hosts the card model and undo reach the view through, the view window and
+// the design-only life cycle.
 
 #include "view/DesignViewModel.h"
 #include "view/ViewHosts.h"
@@ -16,15 +17,18 @@
 
 class CDView;
 class DesignOnlyLifeCycle;
-class DesignPrinters;
+class DesignDriverSettings;
+class DesignPrinterLookup;
 class DeviceEnvironment;
+class ProgramDesignFileHost;
 
 class DesignWorkspace
 {
 public:
-    // printers, environment and printerControl may be null while the program has no
-    // printer control: the design's stored settings then stand.
-    DesignWorkspace(DesignPrinters *printers, DeviceEnvironment *environment, DesignFileHost *printerControl);
+    // Any of the printer pieces may be null while the program lacks it: the design's
+    // stored settings then stand.
+    DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterLookup *printers, DesignDriverSettings *driver,
+                    DeviceEnvironment *environment);
     ~DesignWorkspace();
     DesignWorkspace(const DesignWorkspace &) = delete;
     DesignWorkspace &operator=(const DesignWorkspace &) = delete;
@@ -35,11 +39,12 @@ public:
     DesignOnlyLifeCycle &lifeCycle() const { return *m_lifeCycle; }
 
 private:
-    ViewDesignFileHost m_fileHost;
+    ProgramDesignFileHost &m_fileHost;
     // Objects a save drops stay with the undo steps that refer to them.
     UndoPurgeKeeper m_keeper;
     CDDoc m_doc;
     DesignViewModel m_model;
+    ViewDesignFilePort m_filePort;
     ViewModelEnvironment m_environment;
     ViewEditingHost m_editing;
     ModelEnvironment *m_previousEnvironment = nullptr;
