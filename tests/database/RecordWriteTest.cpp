@@ -172,6 +172,7 @@ TEST_F(RecordWriteTest, AddTakesTheNextKeyAndStoresOnlyAcceptedPictures)
         {"photo.JPG: the extension compared in lower case", 3, u"photo.JPG"_s, false, 4, 1},
         {"photo.TIFF is not stored, the record is", 2, u"photo.TIFF"_s, false, 3, 0},
         {"mark with an empty PRTMARK stores *", 5, QString(), true, 6, 0},
+        {"fake.jpg is no picture: the record without it", 1, u"fake.jpg"_s, false, 2, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,7 +180,12 @@ TEST_F(RecordWriteTest, AddTakesTheNextKeyAndStoresOnlyAcceptedPictures)
         cells = FakeCells();
         if (c.existing)
             fill(c.existing);
-        setValues(u"Kim"_s, c.photo.isEmpty() ? QString() : picture(c.photo));
+        QString photo;
+        if (c.photo == u"fake.jpg"_s)
+            photo = write(c.photo, "text, not a picture");
+        else if (!c.photo.isEmpty())
+            photo = picture(c.photo);
+        setValues(u"Kim"_s, photo);
         const int row = cells.rows;
         ASSERT_TRUE(db.SQLite_AddRecordSet(c.mark, 42));
         EXPECT_EQ(count(), c.existing + 1);
