@@ -6,7 +6,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +23,8 @@ CConcatDlg::CConcatDlg(CVantaDB &database, const QString &sourceColumns, QWidget
     : CBaseDialog(parent), m_database(database)
 {
     ControlIds::set(this, kDialogId);
+    // The list is built with the buttons: neither Return nor Escape closes it.
+    setClosedByButtonsOnly(true);
     setWindowTitle(tr("Concatenate Fields"));
     for (const QString &entry : sourceColumns.split(u'#', Qt::SkipEmptyParts)) {
         const qsizetype colon = entry.indexOf(u':');
@@ -92,18 +93,4 @@ void CConcatDlg::finish()
         columns.append(m_chosen->item(i)->text());
     m_database.m_lastConcatenation = concatenation(columns);
     accept();
-}
-
-void CConcatDlg::keyPressEvent(QKeyEvent *event)
-{
-    // Neither key closes the dialog: the list is built with the buttons.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CBaseDialog::keyPressEvent(event);
-    }
 }

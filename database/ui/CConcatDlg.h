@@ -36,9 +36,6 @@ public:
     // already listed; true when appended.
     bool addChosen();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     struct Item
     {
