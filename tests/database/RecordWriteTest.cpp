@@ -7,6 +7,7 @@
 #include "database/DatabaseConstants.h"
 #include "database/PrintJobRows.h"
 #include "database/RecordCellView.h"
+#include "database/RecordPreviewHooks.h"
 
 #include "document/CGBar.h"
 #include "document/CWObj.h"
@@ -353,6 +354,46 @@ TEST_F(RecordWriteTest, ALockedDatabaseWritesNothing)
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(value(u"Name"_s, 1), u"N1"_s);
     EXPECT_EQ(value(u"Name"_s, 2), u"N2"_s);
+}
+
+TEST_F(RecordWriteTest, ImportBufferHoldsOneEmptyRecordOfEveryColumn)
+{
+    run(u"ALTER TABLE Card_tbl ADD COLUMN Old_Delete TEXT"_s);
+    ASSERT_TRUE(db.LoadDBColumns());
+    QStringList columns;
+    for (const RecordColumn &column : db.cardDatabase().recordBuffer()) {
+        columns << u"%1 %2 %3"_s.arg(column.name, column.declaredType).arg(column.hidden);
+        EXPECT_EQ(column.values, QStringList{QString()}) << column.name.toStdString();
+    }
+    EXPECT_EQ(columns, (QStringList{u"INDEX_ TEXT 0"_s, u"PRTMARK TEXT 0"_s, u"PRTINFO TEXT 0"_s, u"Name TEXT 0"_s,
+                                    u"CARDINDEX TEXT 0"_s, u"Photo BLOB 0"_s, u"Photo_CONFIG TEXT 0"_s,
+                                    u"Old_Delete TEXT 1"_s}));
+}
+
+TEST_F(RecordWriteTest, PreviewsAreSavedForTheSelectedRecords)
+{
+    class Previews : public RecordPreviewHooks
+    {
+    public:
+        QList<qint64> keys;
+        QList<int> rows;
+        bool refreshDesign() override { return true; }
+        int savePreviewBitmaps(const QList<qint64> &k, const QList<int> &r) override
+        {
+            keys = k;
+            rows = r;
+            return 1;
+        }
+    } previews;
+    db.setPreviewHooks(&previews);
+    fill(5);
+    EXPECT_EQ(db.SaveSelectedPreviews(), 0);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0050"_s});
+    cells.selected = {4, 2};
+    EXPECT_EQ(db.SaveSelectedPreviews(), 1);
+    EXPECT_EQ(previews.keys, (QList<qint64>{3, 1}));
+    EXPECT_EQ(previews.rows, (QList<int>{4, 2}));
+    db.setPreviewHooks(nullptr);
 }
 
 TEST_F(RecordWriteTest, EanValuesAreCutToWhatTheBarcodeTakes)
