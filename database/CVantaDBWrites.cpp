@@ -103,6 +103,9 @@ int CVantaDB::tableFieldPosition(const QString &name) const
 bool CVantaDB::inTransaction(const std::function<bool()> &write)
 {
     SQLiteWrapper &db = *m_cardDatabase;
+    // The paged loader and the picture reads share the connection: what they read
+    // inside the transaction could be rolled back under the same record generation.
+    stopReaders();
     if (!db.BeginTransaction())
         return false;
     if (write() && db.CommitTransaction())
