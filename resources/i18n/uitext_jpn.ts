@@ -250,6 +250,77 @@
     </message>
 </context>
 <context>
+    <name>CConcatDlg</name>
+    <message>
+        <location filename="../../database/ui/CConcatDlg.cpp"/>
+        <source>Concatenate Fields</source>
+        <translation>フィールドの連結</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConcatDlg.cpp"/>
+        <source>Excel Fields : </source>
+        <translation>Excel フィールド : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConcatDlg.cpp"/>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConcatDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CConnectFieldDlg</name>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>Manage field list</source>
+        <translation>フィールド リストの管理</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>Match VDZ and DB Fields</source>
+        <translation>VDZ フィールドと DB フィールドの対応付け</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>Match Fields</source>
+        <translation>フィールドを対応付け</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>VDZ Field</source>
+        <translation>VDZ フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>DB Field</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>String Type</source>
+        <translation>文字列型</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>Image Type</source>
+        <translation>画像型</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CConnectFieldDlg.cpp"/>
+        <source>LString Type</source>
+        <translation>長文字列型</translation>
+    </message>
+</context>
+<context>
     <name>CCellFormatDlg</name>
     <message>
         <location filename="../../database/ui/CCellFormatDlg.cpp"/>
