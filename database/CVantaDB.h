@@ -25,11 +25,15 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class DatabaseNeighbours;
 class DesignFieldSdk;
+class DesignState;
+class DocDevMode;
 class PrintJobRows;
 class RecordCellView;
 class RecordPreviewHooks;
@@ -220,6 +224,28 @@ public:
     // Saves the design file; the design view installs it (the field manager's rename).
     void setDesignSaver(std::function<bool()> saver) { m_designSaver = std::move(saver); }
 
+    // --- magnetic settings ---
+    // The print setup's view of the driver: its device type and its private settings
+    // block (the model family's block, as the spooler keeps it).
+    struct MagPrintSetup
+    {
+        int deviceType = 0;
+        std::span<std::uint8_t> driverBlock;
+    };
+    // Stores the design's track switches, option bytes and coding values in its printer
+    // settings record (changed in place: the caller hands it to the device manager),
+    // lists every track's bound fields and sets the magnetic encoding switch.
+    void SetMagSettingsToDocDev(DesignState &design, DocDevMode &record);
+    // Takes the magnetic settings of the record into the design; the record gets the
+    // defaults where the device keeps no coding values, and the encoding mask.
+    void GetMagSettingsFromDocDev(DesignState &design, DocDevMode &record);
+    // Lists copies of the fields bound to the track's cell groups, each once in a row;
+    // returns how many.
+    int CollectTrackFields(DesignState &design, int trackNumber);
+    // Writes the enabled tracks whose first cell is bound to no field into the driver
+    // block, by its device type; device types without a magnetic part are left alone.
+    void SetStaticMagTracks(DesignState &design, const MagPrintSetup &setup);
+
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
@@ -312,6 +338,9 @@ public:
 
 private:
     void resetState();
+    // The magnetic encoding switch from the record; for a VANTA-60 the record's
+    // encoding module mask from every encoding switch.
+    void applyEncodingSwitches(DocDevMode &record);
     // Drops the index snapshot and what was built from it.
     void forgetRecords();
     ProjectFileKeys readProjectKeys();

@@ -66,6 +66,7 @@ void DesignState::reset()
     MaxFieldId = -1;
     MagCoercivity = 0;
     MagMode = 0;
+    MagJisOption = 0;
     OverlayPanelFlag = 0;
     FluorescentPanelFlag = 1;
     SideInUse = {1, 0, 0, 0};

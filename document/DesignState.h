@@ -73,6 +73,8 @@ public:
     std::array<OwnedPtr<MagTrackRecord>, 4> MagTracks;
     std::uint8_t MagCoercivity = 0;
     std::uint8_t MagMode = 0;
+    // The JIS track's character option (0-3); the printer block is where it is stored.
+    std::int32_t MagJisOption = 0;
 
     // Where a flag is 0, element output on that panel is inverted.
     int OverlayPanelFlag = 0;

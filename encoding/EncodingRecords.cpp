@@ -88,8 +88,9 @@ void putTrack(ByteRecordWriter &w, int at, const MagTrackRecord &track)
     w.putU8(at + TrackFillChar, track.fillCharacter);
     w.putU8(at + TrackOldCoercivity, track.oldCoercivity);
     w.putU8(at + TrackOldOption, track.oldTrackOption);
-    for (int i = 0; i < 3; ++i)
-        w.putI32(at + TrackExtra + 4 * i, track.extra[std::size_t(i)]);
+    w.putI32(at + TrackExtra, track.format);
+    w.putI32(at + TrackExtra + 4, track.standard);
+    w.putI32(at + TrackExtra + 8, track.density);
 
     const int cellsAt = w.appendArea(int(track.cells.size()) * CellBytes);
     w.putU32(at + TrackCellsAt, uint32_t(cellsAt));
@@ -130,8 +131,9 @@ bool readTrack(ByteRecordReader &r, int at, int expectedNumber, MagTrackRecord &
     track.fillCharacter = r.u8(at + TrackFillChar);
     track.oldCoercivity = r.u8(at + TrackOldCoercivity);
     track.oldTrackOption = r.u8(at + TrackOldOption);
-    for (int i = 0; i < 3; ++i)
-        track.extra[std::size_t(i)] = r.i32(at + TrackExtra + 4 * i);
+    track.format = r.i32(at + TrackExtra);
+    track.standard = r.i32(at + TrackExtra + 4);
+    track.density = r.i32(at + TrackExtra + 8);
 
     const uint32_t cellsAt = r.u32(at + TrackCellsAt);
     const uint32_t cellCount = r.u32(at + TrackCellsCount);

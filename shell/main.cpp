@@ -2,6 +2,7 @@
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "shell/ui/ProgramMagneticSettings.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
     // The design file's program side: printer control, the frame, the design view and
     // the life cycle (the design workspace fills in the last two).
     ProgramDesignFileHost designHost(nullptr, nullptr);
+    // The magnetic settings travel with the design's printer block.
+    ProgramMagneticSettings magneticSettings(theVantaDB);
+    designHost.setMagneticSettings(&magneticSettings);
     // The design workspace finds the design's printer and exchanges its settings with
     // the driver; the device environment (media masks) is not in this build yet.
     PrtUtilsPrinterLookup printers;

@@ -63,8 +63,12 @@ public:
     // Only files of 1.0.15 and older set these.
     std::uint8_t oldCoercivity = 0;
     std::uint8_t oldTrackOption = 0;
-    // Copied with the record, never stored.
-    std::array<std::int32_t, 3> extra{};
+    // The coding values of the magnetic setup: format (0 IATA, 1 ABA, 2 MINS, 3 JISII),
+    // standard (0 ISO, 1 ISO Ballys) and density (bits per inch). Copied with the
+    // record, never stored in it: the printer block carries them.
+    std::int32_t format = 0;
+    std::int32_t standard = 0;
+    std::int32_t density = 0;
     std::vector<CGFld> fieldCopies;
     std::vector<_tagMagCellInfoProperty> cells;
 

@@ -3,10 +3,14 @@
 // written through it.
 
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "shell/ui/ProgramMagneticSettings.h"
 
 #include "document/DesignState.h"
 #include "document/DocDevMode.h"
 #include "document/designfile/DesignFile.h"
+#include "document/designfile/MagTrackRecord.h"
+#include "document/designfile/MagTracks.h"
+#include "database/CVantaDB.h"
 #include "document/designfile/PrinterSetupUpgrade.h"
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -134,6 +138,49 @@ TEST_F(ProgramDesignFileHostTest, CurrentDesignSavesBackToTheSameBytesAndSetsThe
     EXPECT_EQ(g_docDevManager.m_globalDocDevMode, state.DocDevModeRecord);
     EXPECT_EQ(g_docDevManager.m_drawTextOption, 1);
     EXPECT_EQ(DesignFile::write(reread, m_host), bytes);
+}
+
+TEST_F(ProgramDesignFileHostTest, ADesignSavedAndReopenedKeepsItsTracksAndCodingValues)
+{
+    CVantaDB database;
+    ProgramMagneticSettings magnetic(database);
+    m_host.setMagneticSettings(&magnetic);
+    auto design = std::make_unique<DesignState>();
+    design->DocDevModeRecord.setDeviceName(QStringLiteral("Corvel JX400 Card Printer"));
+    MagTracks::ResetMagTracks(*design);
+    MagTrackRecord &iso3 = MagTracks::track(*design, MagTrack::Iso3);
+    iso3.enabled = 1;
+    iso3.cells[0].character = u'7';
+    iso3.format = 1;
+    iso3.standard = 1;
+    iso3.density = 150;
+    design->MagCoercivity = 2;
+    design->MagJisOption = 1;
+    MagTracks::track(*design, MagTrack::Jis).enabled = 1;
+    std::unique_ptr<DesignState> before = DesignState::swapCurrent(std::move(design));
+    const QByteArray bytes = DesignFile::write(DesignState::current(), m_host);
+    EXPECT_EQ(g_docDevManager.m_globalDocDevMode.i32(8716), 1) << "the device manager has the stored settings";
+    EXPECT_EQ(database.m_magneticEncoding, 1);
+
+    auto reread = std::make_unique<DesignState>();
+    DesignFile::seedFrom(DesignState::current(), *reread);
+    const DesignFileLoad load = DesignFile::read(bytes, *reread, m_host, [](ArchiveVersion) { return false; });
+    ASSERT_TRUE(load.ok()) << load.message.toStdString();
+    DesignState::swapCurrent(std::move(reread));
+    database.m_magneticEncoding = 0;
+    DesignFile::apply(load, DesignState::current(), m_host);
+    const DesignState &opened = DesignState::current();
+    const MagTrackRecord &track = MagTracks::track(DesignState::current(), MagTrack::Iso3);
+    EXPECT_EQ(track.enabled, 1);
+    EXPECT_EQ(track.cells[0].character, u'7');
+    EXPECT_EQ(track.format, 1);
+    EXPECT_EQ(track.standard, 1);
+    EXPECT_EQ(track.density, 150);
+    EXPECT_EQ(opened.MagCoercivity, 2);
+    EXPECT_EQ(opened.MagJisOption, 1);
+    EXPECT_EQ(database.m_magneticEncoding, 1);
+    DesignState::swapCurrent(std::move(before));
+    m_host.setMagneticSettings(nullptr);
 }
 
 // ---- designs opened end to end: the program's host, printer control and the SDK ----
