@@ -246,6 +246,11 @@ public:
     // block, by its device type; device types without a magnetic part are left alone.
     void SetStaticMagTracks(DesignState &design, const MagPrintSetup &setup);
 
+    // A name a design field or table column may take: no tab or line break, no printable
+    // ASCII but letters, digits, space, ':', ';' and '_', and none of the fixed column
+    // names in any case. The empty name passes (callers test it themselves).
+    static bool IsValidFieldName(const QString &name);
+
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);

@@ -321,6 +321,74 @@
     </message>
 </context>
 <context>
+    <name>CManageDBDlg</name>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>DB Management</source>
+        <translation>DB 管理</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Table Name - </source>
+        <translation>テーブル名 - </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Input New Field</source>
+        <translation>新しいフィールドの入力</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Field Name : </source>
+        <translation>フィールド名 : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Field Type : </source>
+        <translation>フィールドの型 : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Add Field</source>
+        <translation>フィールドを追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Remove Field</source>
+        <translation>フィールドを削除</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Connect</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Field Name</source>
+        <translation>フィールド名</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>Type</source>
+        <translation>型</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>VDZ Field</source>
+        <translation>VDZ フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CManageDBDlg.cpp"/>
+        <source>DB Field</source>
+        <translation>DB フィールド</translation>
+    </message>
+</context>
+<context>
     <name>CCellFormatDlg</name>
     <message>
         <location filename="../../database/ui/CCellFormatDlg.cpp"/>
