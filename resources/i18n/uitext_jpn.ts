@@ -389,6 +389,29 @@
     </message>
 </context>
 <context>
+    <name>CAddNewFieldDlg</name>
+    <message>
+        <location filename="../../database/ui/CAddNewFieldDlg.cpp"/>
+        <source>Add New Field</source>
+        <translation>新しいフィールドの追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddNewFieldDlg.cpp"/>
+        <source>Input Field : </source>
+        <translation>フィールド名の入力 : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddNewFieldDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddNewFieldDlg.cpp"/>
+        <source>CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
     <name>CCellFormatDlg</name>
     <message>
         <location filename="../../database/ui/CCellFormatDlg.cpp"/>
