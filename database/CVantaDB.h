@@ -251,6 +251,14 @@ public:
     // names in any case. The empty name passes (callers test it themselves).
     static bool IsValidFieldName(const QString &name);
 
+    // --- record preview ---
+    // Writes a preview page as a 24-bit BMP file of the card's size (1012 x 636, or
+    // 636 x 1012 for a page higher than wide), replacing the file; the larger card
+    // format leaves out the page's 14-pixel border. True when the whole file was written.
+    bool SaveBitmap(const QString &path, const QImage &bitmap, bool largeCardBorder = false);
+    // The page stretched onto a white card-sized picture.
+    static QImage previewCardPicture(const QImage &page, bool largeCardBorder);
+
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
