@@ -1,0 +1,33 @@
+#pragma once
+
+// The sequences of the four families the VantaComm2 library drives (VANTA, VANTA31,
+// VANTA71, VANTA32): one code, their differences in a profile table.
+
+#include "PrinterSequences.h"
+
+struct Comm2Profile;
+
+class Comm2Sequences : public PrinterSequences
+{
+public:
+    explicit Comm2Sequences(PrintEngineDevice &device);
+
+    SdkResult loadStatus() override;
+    SdkResult stateOK(bool isPrinting) override;
+    SdkResult readyPrinter() override;
+    void releasePrinter() override;
+    SdkResult resetProcess() override;
+    SdkResult cardIn() override;
+    SdkResult waitStartPrinting() override;
+    SdkResult waitPrinting() override;
+    bool hasFlipUnit() override;
+
+private:
+    QString tag(QStringView operation) const;
+    // Reads the settings record; its ribbon type and orientation on success.
+    SdkResult readSettings(int32_t &ribbon, int16_t &orientation);
+    SdkResult waitVanta71Start();
+    int firmwareVersion();
+
+    const Comm2Profile &m_profile;
+};
