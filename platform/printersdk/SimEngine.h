@@ -15,6 +15,7 @@
 #include "SimDocument.h"
 #include "SimJournal.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -152,6 +153,15 @@ private:
     const SdkFamilyLayout *layoutOf(SdkHandle handle) const;
     SimDevice *findDevice(const char16_t *name);
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
+    bool printInProgress(const SimDevice &device) const;
+    // One status read has passed: print phases and faults with a read count move on.
+    void afterStatusRead(SimDevice &device);
+    // The scripted faults of a card and stage strike.
+    void strike(SimDevice &device, SimFaultStage stage, int card);
+    // A card from the hopper into the printer: HopperEmpty when none is left.
+    SdkResult feedCard(SimDevice &device);
+    // A struck fault that makes this export answer its code, taken once.
+    SdkResult takeExportFault(const char *exportName, SimDevice &device);
     QByteArray &settingsOf(SimDevice &device);
     // The settings record made from the spooler's stored DEVMODE of the printer; empty
     // when none is stored or it has not the family's size.
@@ -169,4 +179,5 @@ private:
     SdkHandle m_nextHandle = 0x100;
     SimJournal m_journal;
     const SimDocumentLoader *m_documentLoader = nullptr;
+    QElapsedTimer m_clock; // real time of the device file's PrintMs
 };
