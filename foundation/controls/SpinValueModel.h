@@ -28,7 +28,9 @@ public:
 
     const QString &text() const { return m_text; }
     bool textMode() const { return m_textMode; }
+    // The changed state: a value was shown (setValue) or the owner set it.
     bool valueSet() const { return m_valueSet; }
+    void setValueSet(bool set) { m_valueSet = set; }
     int position() const { return m_position; }
 
     // Writes the formatted value and the unit ("3.14 mm"; a blank even without unit).

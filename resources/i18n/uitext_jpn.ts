@@ -221,4 +221,247 @@
         <translation>クイック アクセス ツール バーをリセット</translation>
     </message>
 </context>
+<context>
+    <name>CCellFormatDlg</name>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Format</source>
+        <translation>書式</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Locale : </source>
+        <translation>ロケール : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Field : </source>
+        <translation>フィールド : </translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Set</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>General</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Date</source>
+        <translation>日付</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Time</source>
+        <translation>時刻</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Field Name</source>
+        <translation>フィールド名</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Selected Format</source>
+        <translation>選択した書式</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CCellFormatDlg.cpp"/>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+</context>
+<context>
+    <name>CDlgGalleryColor</name>
+    <message>
+        <location filename="../../properties/ui/CDlgGalleryColor.cpp"/>
+        <source>Theme Colors</source>
+        <translation>テーマの色</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CDlgGalleryColor.cpp"/>
+        <source>Standard Colors</source>
+        <translation>標準の色</translation>
+    </message>
+</context>
+<context>
+    <name>CBasePropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CBasePropDlg.cpp"/>
+        <source>Background</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBasePropDlg.cpp"/>
+        <source>Color</source>
+        <translation>色</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBasePropDlg.cpp"/>
+        <source>Line</source>
+        <translation>線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBasePropDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBasePropDlg.cpp"/>
+        <source>Width</source>
+        <translation>太さ</translation>
+    </message>
+</context>
+<context>
+    <name>CSizePropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Position and Size</source>
+        <translation>位置とサイズ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Width</source>
+        <translation>幅</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Height</source>
+        <translation>高さ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Rotation</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Scale</source>
+        <translation>倍率</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CSizePropDlg.cpp"/>
+        <source>Use Aspect Ratio</source>
+        <translation>縦横比を固定</translation>
+    </message>
+</context>
+<context>
+    <name>CObjPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>Object Property</source>
+        <translation>オブジェクトのプロパティ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>&amp;OK</source>
+        <translation>OK(&amp;O)</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>&amp;Cancel</source>
+        <translation>キャンセル(&amp;C)</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>&amp;Preview</source>
+        <translation>プレビュー(&amp;P)</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>Set As Default</source>
+        <translation>既定に設定</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropDlg.cpp"/>
+        <source>Object Fixed</source>
+        <translation>オブジェクトを固定</translation>
+    </message>
+</context>
+<context>
+    <name>CImageEditDlg</name>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Image Edit</source>
+        <translation>画像の編集</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Brightness</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Contrast</source>
+        <translation>コントラスト</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Zoom</source>
+        <translation>ズーム</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Rotate</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Auto Portrait</source>
+        <translation>自動ポートレート</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Auto Effect</source>
+        <translation>自動補正</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Set as Saved</source>
+        <translation>保存時の設定に戻す</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Set as Default</source>
+        <translation>既定の設定に戻す</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Apply All</source>
+        <translation>すべてに適用</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Apply</source>
+        <translation>適用</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

@@ -73,6 +73,21 @@ protected:
         db.SetProjectPaths();
     }
     QString path(const QString &relative) const { return folder.file(relative); }
+    // The card table of the record tests: 120 records whose "FIRST NAME" runs backwards
+    // to the keys (N120 for INDEX_ 1), every third marked printed, an empty picture column
+    // and its settings column holding "cfg".
+    void createSampleCardTable()
+    {
+        ASSERT_TRUE(db.OpenDatabase());
+        for (const char *sql :
+             {"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, \"FIRST NAME\" TEXT, "
+              "Photo BLOB, Photo_CONFIG TEXT)",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+              "INSERT INTO Card_tbl SELECT i, CASE WHEN i % 3 = 0 THEN '*' END, '', printf('N%03d', 121 - i), "
+              "x'89504E47', 'cfg' FROM n"})
+            ASSERT_TRUE(db.cardDatabase().PrepareQuery(QString::fromUtf8(sql))) << sql;
+        ASSERT_TRUE(db.CheckDBFieldInfo());
+    }
     QString write(const QString &relative, const QByteArray &bytes) const { return folder.write(relative, bytes); }
     static QByteArray bytesOf(const QString &file)
     {

@@ -179,13 +179,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        ASSERT_TRUE(db.OpenDatabase());
-        run(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, \"FIRST NAME\" TEXT, "
-            "Photo BLOB, Photo_CONFIG TEXT)"_s);
-        run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
-            "INSERT INTO Card_tbl SELECT i, CASE WHEN i % 3 = 0 THEN '*' END, '', printf('N%03d', 121 - i), "
-            "x'89504E47', 'cfg' FROM n"_s);
-        ASSERT_TRUE(db.CheckDBFieldInfo());
+        createSampleCardTable();
         db.m_bindings = {{u"Name"_s, u"FIRST NAME"_s, 1500, 10, 10, 0}, {u"Photo"_s, u"Photo"_s, 1500, 11, 11, 0}};
         db.setRecordView(&view);
     }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The grid side of the record view: lays out the record grid (two header rows, the
+// number column, hidden PRTMARK, PRTINFO and _CONFIG columns, one column per binding,
+// 80-pixel record rows), feeds the record model from the database manager's window and
+// snapshot, paints row colours, and keeps the selection across reloads. It asks the
+// manager for a window when the operator's scrolling pauses over unloaded rows. The
+// record grid page derives from it and adds its filter strip (initFilterCombos).
+
+#include "RecordGridModel.h"
+
+#include "database/RecordView.h"
+
+#include <QObject>
+
+class CVantaDB;
+class SpreadList;
+
+class RecordGridView : public QObject, public RecordView
+{
+    Q_OBJECT
+
+public:
+    RecordGridView(SpreadList &grid, CVantaDB &db, QObject *parent = nullptr);
+    ~RecordGridView() override;
+
+    // RecordView (grid side)
+    void setRowCount(int rows) override;
+    void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) override;
+    void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) override;
+    void setTopRow(int row) override;
+    // Keeps the selected rows; the current row is the manager's m_currentRow.
+    void saveSelection() override;
+    void restoreSelection() override;
+
+    // The fixed part as the empty grid shows it: 2 header rows, "VDZ"/"DB", PRTMARK and
+    // PRTINFO hidden, heights, widths and alignment.
+    void InitGridHeader();
+    // One column per binding, then the hidden columns (the table's _CONFIG columns).
+    void ShowBindingInGrid(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns);
+    // True when every record row is selected (and there is one).
+    bool allRowsSelected() const;
+
+    RecordGridModel &model() { return m_model; }
+    SpreadList &grid() { return m_grid; }
+
+private:
+    void applyColumnLook();
+
+    SpreadList &m_grid;
+    CVantaDB &m_db;
+    RecordGridModel m_model;
+};

@@ -1,0 +1,325 @@
+// The record grid: a million-row model that maps rows to INDEX_ and numbers rows without
+// storing them, shows only the window's values, asks once per pause for the rows it
+// lacks, keeps a colour per row; and the grid side of the record view over a real
+// card table, with pictures, colours and both header rows on screen.
+
+#include "database/DatabaseConstants.h"
+#include "database/RecordThumbnails.h"
+#include "database/RecordWindowLoader.h"
+#include "database/ui/RecordGridView.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+
+#include "ProjectFixture.h"
+#include "WidgetShot.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <numeric>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kMillion = 1000000;
+
+// INDEX_ values 7, 14, 21, ... in grid order.
+IndexSnapshot spacedSnapshot(int count)
+{
+    auto keys = std::make_shared<std::vector<qint64>>(size_t(count));
+    for (int i = 0; i < count; ++i)
+        (*keys)[size_t(i)] = qint64(i + 1) * 7;
+    return keys;
+}
+
+RecordWindowData windowAt(const IndexSnapshot &snapshot, int begin, int size)
+{
+    RecordWindowData window;
+    window.begin = begin;
+    window.columns = {u"INDEX_"_s, u"PRTMARK"_s, u"NAME"_s};
+    for (int i = 0; i < size; ++i) {
+        const qint64 key = (*snapshot)[size_t(begin + i)];
+        window.keys.append(key);
+        window.rows.append({QString::number(key), QString(), u"N%1"_s.arg(key)});
+    }
+    return window;
+}
+
+QList<RecordGridColumn> nameColumns()
+{
+    return {{u"VDZ"_s, {}, u"DB"_s, 10, false, 700},
+            {{}, u"PRTMARK"_s, u"PRTMARK"_s, 10, true, 2000},
+            {{}, u"PRTINFO"_s, u"PRTINFO"_s, 10, true, 2000},
+            {u"Name"_s, u"NAME"_s, u"NAME"_s, 10, false, 2000}};
+}
+
+QString text(const RecordGridModel &model, int row, int col)
+{
+    return model.index(row, col).data().toString();
+}
+
+} // namespace
+
+TEST(RecordGridModel, MillionRowsMapToIndexAndNumberThemselves)
+{
+    RecordGridModel model;
+    model.setColumns(nameColumns());
+    const IndexSnapshot snapshot = spacedSnapshot(kMillion);
+    model.setRecords(snapshot, kMillion + 2);
+    ASSERT_EQ(model.rowCount(), kMillion + 2);
+    const struct {
+        int row;
+        qint64 index;
+    } cases[] = {{0, -1}, {1, -1}, {2, 7}, {3, 14}, {kMillion + 1, qint64(kMillion) * 7}, {kMillion + 2, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(model.recordIndex(c.row), c.index);
+        if (c.index >= 0)
+            EXPECT_EQ(model.rowOfRecord(c.index), c.row);
+    }
+    EXPECT_EQ(model.rowOfRecord(8), -1) << "a key that is not in the query";
+    EXPECT_EQ(text(model, kMillion + 1, 0), u"1000000"_s);
+    EXPECT_EQ(text(model, 0, 0), u"VDZ"_s);
+    EXPECT_EQ(text(model, 1, 3), u"NAME"_s);
+    EXPECT_LE(model.bytesPerRow(), 8.0) << "rows cost their colour, not their text";
+}
+
+TEST(RecordGridModel, ShowsTheWindowAndAsksOncePerPauseForOtherRows)
+{
+    RecordGridModel model;
+    model.setPauseMs(40);
+    model.setColumns(nameColumns());
+    const IndexSnapshot snapshot = spacedSnapshot(500);
+    model.setRecords(snapshot, 502);
+    model.showWindow(windowAt(snapshot, 100, 50), {});
+    QSignalSpy wanted(&model, &RecordGridModel::windowWanted);
+
+    EXPECT_EQ(text(model, 102, 3), u"N707"_s);
+    EXPECT_EQ(text(model, 151, 3), u"N1050"_s);
+    QTest::qWait(80);
+    EXPECT_EQ(wanted.count(), 0) << "rows inside the window want nothing";
+
+    // Scrolling: rows outside are empty and keep restarting the pause.
+    for (int row = 200; row < 260; row += 5) {
+        EXPECT_TRUE(text(model, row, 3).isEmpty());
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(wanted.count(), 0) << "no request while the asking goes on";
+    QTest::qWait(100);
+    EXPECT_EQ(wanted.count(), 1) << "one request after the pause";
+    QTest::qWait(100);
+    EXPECT_EQ(wanted.count(), 1);
+
+    model.showWindow(windowAt(snapshot, 250, 50), {});
+    EXPECT_EQ(text(model, 252, 3), u"N1757"_s);
+    EXPECT_TRUE(text(model, 102, 3).isEmpty()) << "only the window holds values";
+}
+
+TEST(RecordGridModel, ColoursStayWithTheirRowsAcrossWindows)
+{
+    RecordGridModel model;
+    model.setColumns(nameColumns());
+    const IndexSnapshot snapshot = spacedSnapshot(300);
+    model.setRecords(snapshot, 302);
+    QList<std::optional<std::uint32_t>> colours(50);
+    colours[0] = 0xC0F4FAu;
+    colours[1] = 0x00FF00u;
+    model.showWindow(windowAt(snapshot, 0, 50), colours);
+    colours = QList<std::optional<std::uint32_t>>(50);
+    colours[0] = 0x0000FFu;
+    model.showWindow(windowAt(snapshot, 1, 50), colours); // from row 3 on: nothing for row 4
+    EXPECT_EQ(model.rowColour(2), 0xC0F4FAu) << "a row the new window does not paint keeps its colour";
+    EXPECT_EQ(model.rowColour(3), 0x0000FFu);
+    EXPECT_EQ(model.rowColour(4), RecordGridModel::kNoColour) << "never painted";
+    EXPECT_EQ(model.index(2, 3).data(FlexGrid::BackColorRole).toUInt(), 0xC0F4FAu);
+    model.setRecords(snapshot, 302);
+    EXPECT_EQ(model.rowColour(2), 0xC0F4FAu) << "a reload keeps the colours of the rows that stay";
+}
+
+TEST(RecordGridModel, OnlyShrinksWithTheGrid)
+{
+    RecordGridModel model;
+    model.setColumns(nameColumns());
+    model.setRecords(spacedSnapshot(10), 12);
+    EXPECT_FALSE(model.resizeGrid(20, 4)) << "rows come from the records";
+    EXPECT_FALSE(model.resizeGrid(12, 6));
+    EXPECT_TRUE(model.resizeGrid(2, 3)) << "an emptied grid: header rows and three columns";
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.columnCount(), 3);
+}
+
+// The record view without the page's filter strip, which counts its refills.
+class GridOnlyView : public RecordGridView
+{
+public:
+    using RecordGridView::RecordGridView;
+    int filterCombosFilled = 0;
+    void initFilterCombos() override { ++filterCombosFilled; }
+};
+
+// The record tests' card table with real pictures in every fifth record, no picture in
+// others and pictures that do not decode in the rest.
+class RecordGridViewTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        createSampleCardTable(); // every picture a broken PNG header
+        run(u"UPDATE Card_tbl SET Photo = NULL WHERE INDEX_ % 5 = 4"_s);
+        QImage face(120, 150, QImage::Format_RGB32);
+        face.fill(QColor(0x30, 0x80, 0xC0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "PNG");
+        for (int key = 1; key <= 120; key += 5) {
+            ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"_s,
+                                                       {png, key}));
+        }
+        db.m_bindings = {{u"Name"_s, u"FIRST NAME"_s, 100, 10, 10, 0}, {u"Photo"_s, u"Photo"_s, 120, 11, 11, 0}};
+        grid.resize(640, 420);
+        grid.show();
+        db.setRecordView(&view);
+    }
+    void TearDown() override
+    {
+        db.setRecordView(nullptr);
+        db.loader().stop();
+        db.thumbnails().waitForReads();
+        ProjectFixture::TearDown();
+    }
+    void run(const QString &sql) { ASSERT_TRUE(db.cardDatabase().PrepareQuery(sql)) << sql.toStdString(); }
+    void waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000)
+            QTest::qWait(10);
+    }
+
+    SpreadList grid;
+    GridOnlyView view{grid, db};
+};
+
+TEST_F(RecordGridViewTest, FillsTheGridFromTheRecordWindow)
+{
+    db.m_bindings[0].sortState = 2;
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    ASSERT_EQ(grid.rows(), 122);
+    const struct {
+        const char *what;
+        int row;
+        int col;
+        QString text;
+    } cells[] = {
+        {"number column heading", 0, 0, u"VDZ"_s},
+        {"table heading", 1, 0, u"DB"_s},
+        {"hidden printed mark heading", 1, 1, u"PRTMARK"_s},
+        {"design field", 0, 3, u"Name"_s},
+        {"column sorted descending", 1, 3, u"FIRST NAME \u25BC"_s},
+        {"settings column heading", 0, 5, u"Photo_CONFIG"_s},
+        {"first record number", 2, 0, u"1"_s},
+        {"first record, descending names", 2, 3, u"N120"_s},
+        {"printed mark of INDEX_ 3 (row 4)", 4, 1, u"*"_s},
+        {"settings value", 2, 5, u"cfg"_s},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(grid.textMatrix(c.row, c.col), c.text);
+    }
+    for (const int hidden : {1, 2, 5})
+        EXPECT_TRUE(grid.colHidden(hidden)) << hidden;
+    EXPECT_EQ(grid.cols(), 6);
+    EXPECT_EQ(grid.GetRowBackColor(4), 0xC0F4FAu) << "printed";
+    EXPECT_EQ(grid.GetRowBackColor(2), 0xFFFFFFu) << "not printed, no job";
+    EXPECT_EQ(grid.rowHeight(2), 1200);
+    EXPECT_EQ(grid.colWidth(3), 2000);
+    EXPECT_EQ(grid.colWidth(4), 2400);
+    EXPECT_EQ(view.model().recordIndex(2), 1);
+
+    // The grid wrapper's row count on the record grid: numbers stay computed.
+    grid.SetRowCount(122);
+    EXPECT_EQ(grid.textMatrix(121, 0), u"120"_s);
+    EXPECT_FALSE(grid.SetIsSelected(122, true)) << "no row past the records";
+    grid.SetRowCount(2);
+    EXPECT_EQ(grid.rows(), 2) << "emptied to its header rows";
+    EXPECT_EQ(grid.textMatrix(1, 3), u"FIRST NAME \u25BC"_s);
+
+    db.m_bindings.clear();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.rows(), 2) << "no binding: the header rows only, whatever the table holds";
+    EXPECT_EQ(grid.cols(), 3);
+}
+
+TEST_F(RecordGridViewTest, ScrollingPastTheWindowLoadsTheRowsShown)
+{
+    view.model().setPauseMs(30);
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.textMatrix(51, 3), u"N071"_s);
+    ASSERT_TRUE(grid.setTopRow(100));
+    grid.viewport()->repaint();
+    EXPECT_TRUE(grid.textMatrix(101, 3).isEmpty()) << "not loaded yet";
+    // Reading a cell outside the window is asking for it: wait without reading.
+    waitUntil([&] { return view.model().windowHolds(101); });
+    EXPECT_EQ(grid.textMatrix(101, 3), u"N021"_s);
+    EXPECT_EQ(db.m_record_begin_index.load(), 70) << "the window placed from the top row, clamped to the end";
+}
+
+TEST_F(RecordGridViewTest, SelectionSurvivesAReloadAndAllRowsAreDetected)
+{
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    grid.setRow(6);
+    grid.RestoreSelectedRows({5, 6, 9});
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.GetSelectedRows(), (QList<int>{5, 6, 9}));
+    db.m_currentRow = 40; // a jump to a record
+    grid.dropSelection();
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.row(), 40) << "the load's current row is not replaced by the grid's old one";
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{40});
+    EXPECT_FALSE(view.allRowsSelected());
+    grid.SelectAllCells();
+    EXPECT_TRUE(view.allRowsSelected());
+    grid.SetIsSelected(121, false);
+    EXPECT_FALSE(view.allRowsSelected());
+}
+
+TEST_F(RecordGridViewTest, Screenshot)
+{
+    db.m_currentRow = 2;
+    neighbours.jobStatus[5] = 7; // an error
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{2}) << "the current row is selected after a load";
+    grid.viewport()->repaint();
+    const auto answered = [&](qint64 index) {
+        return db.thumbnails().thumbnail(db.m_tableName, u"Photo"_s, index, db.recordGeneration()).has_value();
+    };
+    waitUntil([&] { return answered(1) && answered(2) && answered(4) && answered(6); });
+    grid.viewport()->repaint();
+    ASSERT_FALSE(grid.cellPicture(2, 4).isNull()) << "the picture of INDEX_ 1";
+    EXPECT_FALSE(grid.cellPicture(7, 4).isNull()) << "the picture of INDEX_ 6";
+    EXPECT_TRUE(grid.cellPicture(3, 4).isNull()) << "a picture that does not decode leaves the cell empty";
+    EXPECT_TRUE(grid.cellPicture(5, 4).isNull()) << "a record without a picture";
+    EXPECT_EQ(grid.cellPicture(2, 4).height(), 80);
+    const QImage shot = WidgetShot::save(&grid, u"record_grid"_s);
+    EXPECT_EQ(shot.pixelColor(grid.cellRect(4, 3).topLeft() + QPoint(4, 4)), QColor(0xFA, 0xF4, 0xC0));
+    EXPECT_EQ(shot.pixelColor(grid.cellRect(5, 3).topLeft() + QPoint(4, 4)), QColor(0xFF, 0x00, 0x00));
+    EXPECT_NE(shot.pixelColor(grid.cellRect(5, 0).topLeft() + QPoint(4, 4)), QColor(0xFF, 0x00, 0x00))
+        << "the number column is not painted";
+
+    // Japanese design field names, sorted ascending.
+    db.m_bindings[0].designField = u"氏名"_s;
+    db.m_bindings[1].designField = u"顔写真"_s;
+    db.m_bindings[0].sortState = 1;
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid.textMatrix(1, 3), u"FIRST NAME \u25B2"_s);
+    EXPECT_FALSE(WidgetShot::save(&grid, u"record_grid_jpn"_s).isNull());
+}
