@@ -1,5 +1,7 @@
 #include "ImageUnitSettings.h"
 
+#include "printqueue/ProtocolRecords.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,32 +20,32 @@ constexpr int32_t kNeutralZoom = 10000;
 
 } // namespace
 
-ImageSettingsValues defaultsFor(const SdkImageUnit &unit)
+ImageEditSettings defaultsFor(const SdkImageUnit &unit)
 {
-    ImageSettingsValues values{};
-    values[3] = kNeutralZoom;
-    values[4] = unit.alignment;
-    values[7] = unit.zoomMethod;
-    return values;
+    ImageEditSettings settings;
+    settings.zoom = kNeutralZoom;
+    settings.alignment = unit.alignment;
+    settings.zoomMethod = unit.zoomMethod;
+    return settings;
 }
 
-bool turnsAQuarter(const ImageSettingsValues &values)
+bool turnsAQuarter(const ImageEditSettings &settings)
 {
-    return values[2] == 90 || values[2] == 270;
+    return settings.rotation == 90 || settings.rotation == 270;
 }
 
-void apply(SdkImageUnit &unit, const ImageSettingsValues &values, int32_t base)
+void apply(SdkImageUnit &unit, const ImageEditSettings &settings, int32_t base)
 {
-    unit.brightness = held<int16_t>(int64_t(unit.brightness) + values[0]);
-    unit.contrast = held<int16_t>(int64_t(unit.contrast) + values[1]);
-    unit.rotation = held<int32_t>(int64_t(unit.rotation) + values[2]);
-    const int64_t zoom = values[3] == 0 ? kNeutralZoom : values[3];
-    unit.alignment = held<uint16_t>(values[4]);
-    unit.offsetX = held<int32_t>(int64_t(unit.offsetX) + values[5]);
-    unit.offsetY = held<int32_t>(int64_t(unit.offsetY) + values[6]);
-    unit.zoomMethod = held<uint8_t>(values[7]);
-    unit.autoPortrait = values[8];
-    unit.autoEffect = values[9];
+    unit.brightness = held<int16_t>(int64_t(unit.brightness) + settings.brightness);
+    unit.contrast = held<int16_t>(int64_t(unit.contrast) + settings.contrast);
+    unit.rotation = held<int32_t>(int64_t(unit.rotation) + settings.rotation);
+    const int64_t zoom = settings.zoom == 0 ? kNeutralZoom : settings.zoom;
+    unit.alignment = held<uint16_t>(settings.alignment);
+    unit.offsetX = held<int32_t>(int64_t(unit.offsetX) + settings.offsetX);
+    unit.offsetY = held<int32_t>(int64_t(unit.offsetY) + settings.offsetY);
+    unit.zoomMethod = held<uint8_t>(settings.zoomMethod);
+    unit.autoPortrait = settings.autoPortrait;
+    unit.autoEffect = settings.autoEffect;
     // base × zoom / 10000, rounded half away from zero, in 64 bits.
     const int64_t product = int64_t(base) * zoom;
     const int64_t scaled = (product >= 0 ? product + kNeutralZoom / 2 : product - kNeutralZoom / 2) / kNeutralZoom;

@@ -2,16 +2,13 @@
 
 // What a print engine needs of the windows around it, as narrow interfaces: the print
 // manager (results and plug-in values), the engine's print window (the run's fields
-// and rows, its queue and its lock), the laser module set-up and the image settings
-// text parser. The print manager and the print window implement them; tests use
+// and rows, its queue and its lock) and the laser module set-up. The print manager and the print window implement them; tests use
 // recording fakes.
 
 #include "ProtocolRecords.h"
 
 #include <QString>
-#include <QStringView>
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -50,17 +47,4 @@ class LaserModulePort
 public:
     virtual ~LaserModulePort() = default;
     virtual void InitLaser60X(const QString &printerName) = 0;
-};
-
-// The ten integers of an image settings text: brightness, contrast, rotation, zoom,
-// alignment, offset x, offset y, zoom method, auto portrait, auto effect.
-using ImageSettingsValues = std::array<int32_t, 10>;
-
-// The one parser of image settings texts. A missing piece keeps its default; a zoom of
-// 0 reads as 10000.
-class ImageSettingsReader
-{
-public:
-    virtual ~ImageSettingsReader() = default;
-    virtual ImageSettingsValues read(QStringView text, const ImageSettingsValues &defaults) const = 0;
 };

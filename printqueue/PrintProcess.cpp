@@ -667,13 +667,13 @@ void PrintProcess::SetRowData(VantaPrintJob *job)
         linkedUnit(imageField, unit);
         m_device.clock->sleepMs(50);
         const QString text = item->value();
-        if (!text.isEmpty() && m_ports.imageSettings) {
-            const ImageSettingsValues values = m_ports.imageSettings->read(text, ImageUnitSettings::defaultsFor(unit));
+        if (!text.isEmpty()) {
+            const ImageEditSettings settings = ImageSettingsText::parse(text, ImageUnitSettings::defaultsFor(unit));
             int32_t base = unit.scaleX;
-            if (ImageUnitSettings::turnsAQuarter(values)) {
+            if (ImageUnitSettings::turnsAQuarter(settings)) {
                 // The SDK sizes a turned image anew: its scale is the base of the zoom.
                 SdkImageUnit turned = unit;
-                turned.rotation = (unit.rotation + values[2]) % 360;
+                turned.rotation = (unit.rotation + settings.rotation) % 360;
                 setUnit(turned);
                 std::lock_guard lock(m_device.sdkMutex);
                 if (IsVanta60Family())
@@ -682,9 +682,7 @@ void PrintProcess::SetRowData(VantaPrintJob *job)
                     m_comm2.callDevice(m_comm2.m_pfnGetUnitInfo2Direct, static_cast<void *>(&turned));
                 base = turned.scaleX;
             }
-            ImageUnitSettings::apply(unit, values, base);
-        } else if (!text.isEmpty()) {
-            Utils::WriteLogForced(tagOf(u"SetRowData"), u"no image settings parser: %s printed as designed", imageField);
+            ImageUnitSettings::apply(unit, settings, base);
         }
         setUnit(unit);
     }

@@ -49,7 +49,6 @@ public:
         PrintManagerPort *manager = nullptr;
         PrintWindowPort *window = nullptr;
         LaserModulePort *laser = nullptr;
-        const ImageSettingsReader *imageSettings = nullptr;
     };
 
     // Binds the libraries of programFolder: VantaComm60 (and a second copy for the card

@@ -64,23 +64,3 @@ public:
     void InitLaser60X(const QString &printerName) override { printers.append(printerName); }
     QStringList printers;
 };
-
-// Reads "a;b;c..." as plain integers: the shared parser's contract, small enough to read.
-class SplitSettingsReader : public ImageSettingsReader
-{
-public:
-    ImageSettingsValues read(QStringView text, const ImageSettingsValues &defaults) const override
-    {
-        ImageSettingsValues values = defaults;
-        const QList<QStringView> pieces = text.split(u';');
-        for (qsizetype i = 0; i < pieces.size() && i < qsizetype(values.size()); ++i) {
-            bool ok = false;
-            const int value = pieces[i].trimmed().toInt(&ok);
-            if (ok)
-                values[size_t(i)] = value;
-        }
-        if (values[3] == 0)
-            values[3] = 10000;
-        return values;
-    }
-};

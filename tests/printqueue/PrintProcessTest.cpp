@@ -28,7 +28,7 @@ struct EngineFixture
 {
     explicit EngineFixture(const QByteArray &deviceFile = kPrinters)
         : folder(deviceFile), scope(&prompt),
-          engine(folder.path(), PrintProcess::Ports{&manager, &window, &laser, &reader}, clock)
+          engine(folder.path(), PrintProcess::Ports{&manager, &window, &laser}, clock)
     {
         window.engine = &engine;
         engine.setPrintWindowFlag(true);
@@ -41,7 +41,6 @@ struct EngineFixture
     RecordingManager manager;
     RecordingWindow window;
     RecordingLaser laser;
-    SplitSettingsReader reader;
     StepClock clock;
     PrintProcess engine;
 };
@@ -265,19 +264,21 @@ TEST(PrintProcess, TheFieldTableGrowsWithTheRun)
 
 TEST(PrintProcess, ImageSettingsOntoAUnit)
 {
+    auto settingsOf = [](const char *text) { return ImageSettingsText::parse(QString::fromUtf8(text)); };
     struct Case
     {
         const char *name;
-        ImageSettingsValues values;
+        const char *text;
         int32_t base;
         int16_t brightness;
         int32_t scale;
         int32_t offsetX;
     };
     const Case cases[] = {
-        {"zoom 0 reads as 100 %", {0, 0, 0, 0}, 4000, 10, 4000, 7},
-        {"half size rounds", {1, 0, 0, 5001}, 3, 11, 2, 7},
-        {"huge values are held at the field's limits", {1000000, 0, 0, 2000000000, 0, 2147483647}, 2000000000, 32767,
+        {"zoom 0 reads as 100 %", "0;0;0;0", 4000, 10, 4000, 7},
+        {"half size rounds", "1;0;0;5001", 3, 11, 2, 7},
+        {"junk reads as nothing", "junk;;x", 4000, 10, 4000, 7},
+        {"huge values are held at the field's limits", "99999999999;0;0;2000000000;0;2147483647", 2000000000, 32767,
          2147483647, 2147483647},
     };
     for (const Case &c : cases) {
@@ -285,7 +286,7 @@ TEST(PrintProcess, ImageSettingsOntoAUnit)
         SdkImageUnit unit{};
         unit.brightness = 10;
         unit.offsetX = 7;
-        ImageUnitSettings::apply(unit, c.values, c.base);
+        ImageUnitSettings::apply(unit, settingsOf(c.text), c.base);
         EXPECT_EQ(unit.brightness, c.brightness);
         EXPECT_EQ(unit.scaleX, c.scale);
         EXPECT_EQ(unit.scaleY, c.scale);
