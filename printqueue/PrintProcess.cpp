@@ -4,6 +4,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/printersdk/SdkResultCodes.h"
 #include "printer/PrtUtils.h"
@@ -568,6 +569,51 @@ void PrintProcess::ResetDataStatus(int mode)
         }
         m_device.clock->sleepMs(22);
     }
+}
+
+void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
+{
+    VantaPrintJob *job = nullptr;
+    for (VantaPrintJob *queued : jobs()) {
+        if (queued->row() == result.row) {
+            job = queued;
+            break;
+        }
+    }
+    if (!job)
+        return;
+    const std::vector<JobFieldItem *> items = job->GetFieldItems();
+    if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
+        QStringList values;
+        for (const JobFieldItem *item : items)
+            values.append(item->value());
+        Utils::PrintLog(u"%s %s (%s)", m_device.printerName, QStringLiteral("PRINTED"), values.join(u','));
+        return;
+    }
+    QStringList lines = {QString(), QStringLiteral("===================== PRINT DATA ====================="),
+                         QStringLiteral("PRINTER >> ") + m_device.printerName};
+    for (const JobFieldItem *item : items) {
+        lines.append(QStringLiteral("[Field] ") + item->name());
+        lines.append(QStringLiteral("[Value] ") + item->value());
+    }
+    const QString rule = QStringLiteral("------------------------------------------");
+    lines.append(rule);
+    QStringList kinds;
+    if (m_encoding.icBuiltIn || m_encoding.icPlugin)
+        kinds.append(QStringLiteral("IC"));
+    if (m_encoding.rfBuiltIn || m_encoding.rfPlugin)
+        kinds.append(QStringLiteral("RF"));
+    if (m_encoding.magnetic)
+        kinds.append(QStringLiteral("MS"));
+    lines.append(QStringLiteral("ENCODING >> ") + yesNo(!kinds.isEmpty()));
+    if (!kinds.isEmpty())
+        lines.append(QStringLiteral("TYPE >> ") + kinds.join(QStringLiteral(" & ")));
+    lines.append(rule);
+    // The program's log readers look for these words as they have always been written.
+    lines.append(QStringLiteral("RESULT >> ") +
+                 (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
+    lines.append(QStringLiteral("======================== END ========================="));
+    Utils::PrintLogBlock(lines);
 }
 
 SdkResult PrintProcess::CheckPrinterState(bool isPrinting)

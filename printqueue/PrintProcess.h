@@ -96,6 +96,20 @@ public:
     void SendErrorResult(VantaPrintJob *job, SdkResult result);
     void ResetDataStatus(int mode);
 
+    // The run's encodings (MID_SETENCINFO_IC, _RF, _MS): what the print log names.
+    struct EncodingSwitches
+    {
+        bool icBuiltIn = false;
+        bool icPlugin = false;
+        bool rfBuiltIn = false;
+        bool rfPlugin = false;
+        bool magnetic = false;
+    };
+    void setEncodingSwitches(const EncodingSwitches &switches) { m_encoding = switches; }
+    // The project's print log entry for a result of a queued row: one line in the old
+    // form (OldPrintLog=TRUE), else the block; nothing for a row no job holds.
+    void WritePrintLog(const ProtocolRecords::PrintResult &result);
+
     SdkResult CheckPrinterState(bool isPrinting);
     SdkResult CheckBackSide(bool &backSide);
     bool HasFlipUnit();
@@ -164,4 +178,5 @@ private:
     bool m_printWindow = false;
     std::atomic<uint64_t> m_trace{0};
     std::vector<Field> m_fields;
+    EncodingSwitches m_encoding;
 };

@@ -10,7 +10,10 @@
 
 #include "platform/printersdk/SdkResultCodes.h"
 
+#include "FakeProjectPaths.h"
 #include "TestCardDesign.h"
+
+#include "foundation/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -340,6 +343,66 @@ TEST(PrintProcess, PluginValuesGoToTheManagerByTheRecordsIndex)
                              {QStringLiteral("04A1"), QStringLiteral("3B8F")});
     EXPECT_EQ(f.manager.items, (QStringList{QStringLiteral("1006/6/UID=04A1"), QStringLiteral("1006/6/ATR=3B8F")}));
     EXPECT_TRUE(f.folder.log().contains(QStringLiteral("OUTPUT COUNT MISMATCH: EXPECTED=3 ACTUAL=2")));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray utf16Lines(const QStringList &lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString &line : lines) {
+        const QString text = line + QStringLiteral("\r\n");
+        bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    return bytes;
+}
+
+TEST(PrintProcess, PrintLogEntriesInBothForms)
+{
+    EngineFixture f;
+    TempFolder project;
+    TempFolder programFolder;
+    FakeProjectPaths paths(project.path());
+    Places::setProgramFolderForTests(programFolder.path());
+    Utils::SetLogClockForTests([] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)); });
+    ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
+    f.engine.appendJob(jobOf(2, {{QStringLiteral("NAME"), QStringLiteral("Ada")}, {QStringLiteral("NO"), QStringLiteral("7")}}));
+    f.engine.setEncodingSwitches({false, true, false, false, true});
+    const QString logFile = project.file(QStringLiteral("PrintLog/Print-202403.log"));
+    const QString stamp = QStringLiteral("2024.03.07 09:05:01 ");
+
+    f.engine.WritePrintLog({9, PrintMessage::RESULT_PRINTSUCCESS, 100}); // no job of that row
+    EXPECT_FALSE(QFile::exists(logFile));
+
+    f.engine.WritePrintLog({2, PrintMessage::RESULT_ERROR, 100});
+    QStringList block = {stamp,
+                         stamp + QStringLiteral("===================== PRINT DATA ====================="),
+                         stamp + QStringLiteral("PRINTER >> Corvel VANTA-31 Card Printer"),
+                         stamp + QStringLiteral("[Field] NAME"),
+                         stamp + QStringLiteral("[Value] Ada"),
+                         stamp + QStringLiteral("[Field] NO"),
+                         stamp + QStringLiteral("[Value] 7"),
+                         stamp + QStringLiteral("------------------------------------------"),
+                         stamp + QStringLiteral("ENCODING >> TRUE"),
+                         stamp + QStringLiteral("TYPE >> IC & MS"),
+                         stamp + QStringLiteral("------------------------------------------"),
+                         stamp + QStringLiteral("RESULT >> FAIL"),
+                         stamp + QStringLiteral("======================== END =========================")};
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), utf16Lines(block));
+    file.close();
+
+    Utils::WriteSetting(Utils::SettingKey::OldPrintLog, QStringLiteral("TRUE"));
+    f.engine.WritePrintLog({2, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    block.append(stamp + QStringLiteral("Corvel VANTA-31 Card Printer PRINTED (Ada,7)"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), utf16Lines(block));
+
+    Utils::SetLogClockForTests({});
+    Places::setProgramFolderForTests({});
 }
 
 } // namespace
