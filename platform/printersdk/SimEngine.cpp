@@ -599,9 +599,12 @@ SdkResult SimEngine::cardIn(const char *exportName, SdkHandle handle, const QStr
     });
 }
 
-SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QString &details)
+SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QString &details, int from, int to)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        const auto attached = [&](int module) { return module < 0 || device->modules.contains(module); };
+        if (!device->modules.isEmpty() && (!attached(from) || !attached(to)))
+            return SdkCode::NotExistModule;
         // A move inside the printer feeds a card first when none is there yet.
         if (!device->cardInside) {
             if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)

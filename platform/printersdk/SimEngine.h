@@ -71,7 +71,8 @@ public:
 
     // Card moves: feed a card from the hopper, move it inside, eject it.
     SdkResult cardIn(const char *exportName, SdkHandle handle, const QString &details);
-    SdkResult cardMove(const char *exportName, SdkHandle handle, const QString &details);
+    // from and to (when not -1) must be attached modules of a modular printer.
+    SdkResult cardMove(const char *exportName, SdkHandle handle, const QString &details, int from = -1, int to = -1);
     SdkResult cardOut(const char *exportName, SdkHandle handle, const QString &details);
     SdkResult flip(const char *exportName, SdkHandle handle, int module, const QString &details);
 

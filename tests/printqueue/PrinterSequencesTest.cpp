@@ -249,3 +249,61 @@ TEST(PrinterSequences, PrintsEndAndStartAsTheFamiliesShow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrinterSequences, Vanta60ModulesAndCardFeed)
+{
+    struct Case
+    {
+        const char *name;
+        int deviceType;
+        const char *section; // after the model line
+        bool laserMode;
+        Vanta60Modules expected; // input, printer, flipper, laser, firstNonInput, magnetic, contactless, contact, card
+        SdkResult feed;
+        const char *move; // in the journal's last card move
+    };
+    constexpr uint8_t N = Vanta60Modules::kNone;
+    const Case cases[] = {
+        {"I, P, F into the printer", 6, "Modules=0x10,0x40,0x60\n", false, {0x10, 0x40, 0x60, N, 0x40, N, N, N, 0x40}, 0,
+         "from=0x10, to=0x40, mode=1"},
+        {"P, X in laser mode: no input, the move fails at once", 7, "Modules=0x40,0x62\n", true,
+         {N, 0x40, N, 0x62, 0x40, N, N, N, N}, SdkCode::NotExistModule, "from=0xff, to=0x40, mode=0"},
+        {"P, X printing: from the first module", 7, "Modules=0x40,0x62\n", false, {N, 0x40, N, 0x62, 0x40, N, N, N, 0x40},
+         0, "from=0x40, to=0x40, mode=1"},
+        {"stations by bits 15 and 11 and the reader", 6,
+         "Modules=0x10,0x40,0x60\nStatus.40=0x8000\nStatus.60=0x800\nContactlessReader=Corvel PICC Reader\n", false,
+         {0x10, 0x40, 0x60, N, 0x40, 0x40, 0x40, 0x60, 0x40}, 0, "from=0x10, to=0x40, mode=1"},
+        {"a failed feed that left the input (bit 26) goes on from the next module", 6,
+         "Modules=0x10,0x60,0x40\nStatus.10=0x4000000\nCardFaults=Vanta60_CardMove=0x80000351@start\n", false,
+         {0x10, 0x40, 0x60, N, 0x60, N, N, N, 0x40}, 0, "from=0x60, to=0x40, mode=0"},
+        {"a failed feed that did not is a failure", 6,
+         "Modules=0x10,0x40\nCardFaults=Vanta60_CardMove=0x80000351@start\n", false,
+         {0x10, 0x40, N, N, 0x40, N, N, N, N}, SdkCode::CardMove, "mode=1 | 0x80000351"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray name = c.deviceType == 7 ? "Corvel VANTA-60 Laser 95" : "Corvel VANTA-60 Card Printer";
+        EngineBench bench(c.deviceType, "PrinterName=" + name + "\nModel=VANTA-60\n" + c.section);
+        bench.device.laserMode = c.laserMode;
+        ASSERT_EQ(bench.sequences->resetProcess(), 0);
+        const SdkResult fed = bench.sequences->cardIn();
+        EXPECT_EQ(fed, c.feed) << std::hex << uint32_t(fed);
+        const Vanta60Modules &map = bench.device.modules;
+        EXPECT_EQ(map.input, c.expected.input);
+        EXPECT_EQ(map.printer, c.expected.printer);
+        EXPECT_EQ(map.flipper, c.expected.flipper);
+        EXPECT_EQ(map.laser, c.expected.laser);
+        EXPECT_EQ(map.firstNonInput, c.expected.firstNonInput);
+        EXPECT_EQ(map.magnetic, c.expected.magnetic);
+        EXPECT_EQ(map.contactless, c.expected.contactless);
+        EXPECT_EQ(map.contact, c.expected.contact);
+        EXPECT_EQ(map.card, c.expected.card);
+        const QStringList moves = bench.folder.journal().split(u'\n').filter(QStringLiteral("Vanta60_CardMove |"));
+        const QString last = moves.isEmpty() ? QString() : moves.last();
+        EXPECT_TRUE(last.contains(QString::fromUtf8(c.move))) << qPrintable(last);
+    }
+}
+
+} // namespace
