@@ -406,3 +406,67 @@ TEST(PrintProcess, PrintLogEntriesInBothForms)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintProcess, SpoolErrorCheckFollowsTheCardOrAsksWhatToDo)
+{
+    const QByteArray printer = "[P]\nPrinterName=Corvel VANTA-21 Card Printer\nModel=VANTA-21\n";
+    {
+        // Printing: the job is followed to its end and reported a success.
+        EngineFixture f(printer + "PrintReads=3\n");
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
+        f.engine.appendJob(jobOf(1, {}));
+        VantaPrintJob *job = f.engine.jobs()[0];
+        ASSERT_EQ(f.engine.comm2().callDevice(f.engine.comm2().m_pfnDCLPrint, 0), 0);
+        f.engine.ErrorProcess(job);
+        EXPECT_EQ(job->status(), int32_t(PrintJobStatus::SUCCESS));
+        ASSERT_EQ(f.manager.results.size(), 2);
+        EXPECT_EQ(f.manager.results[0].status, PrintMessage::RESULT_PRINTING);
+        EXPECT_EQ(f.manager.results[1].status, PrintMessage::RESULT_PRINTSUCCESS);
+    }
+    {
+        // Cover open, nothing printing, cards waiting: the printer's box, then the queue is cleared.
+        EngineFixture f(printer + "CardFaults=coveropen@start\n");
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
+        f.engine.appendJob(jobOf(1, {}));
+        f.engine.appendJob(jobOf(2, {}));
+        f.engine.ErrorProcess(f.engine.jobs()[0]);
+        EXPECT_EQ(f.prompt.printerErrors().size(), 1);
+        EXPECT_EQ(f.window.clears, 1);
+        EXPECT_TRUE(f.engine.jobs().empty());
+    }
+    {
+        // Data waiting on an unavailable printer: asked; No clears the queue.
+        EngineFixture f(printer + "Status=0x400000\nCardFaults=coveropen@start\n");
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
+        f.engine.appendJob(jobOf(1, {}));
+        f.prompt.setAnswer(PromptButton::Cancel);
+        f.engine.ErrorProcess(f.engine.jobs()[0]);
+        EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0136")});
+        EXPECT_EQ(f.window.clears, 1);
+    }
+}
+
+TEST(PrintProcess, BackSideNeedsAFlipUnitAndAFailedTurnIsTold)
+{
+    const QByteArray printer = "[P]\nPrinterName=Corvel VANTA-21 Card Printer\nModel=VANTA-21\nBackEnabled=1\n";
+    {
+        EngineFixture f(printer);
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
+        bool back = false;
+        EXPECT_EQ(f.engine.CheckBackSide(back), -1);
+        EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0005")});
+    }
+    {
+        EngineFixture f(printer + "Status=0x4000\nFaults=VantaComm_Rotate:0x80000020\n");
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
+        bool back = false;
+        EXPECT_EQ(f.engine.CheckBackSide(back), 0);
+        EXPECT_TRUE(back);
+        EXPECT_EQ(f.engine.TurnCard(), SdkCode::RotateTop);
+        EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("F0019")});
+    }
+}
+
+} // namespace
