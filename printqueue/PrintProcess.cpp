@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 const QString kTag = QStringLiteral("PrintProcess::");
@@ -30,6 +32,9 @@ QString yesNo(bool value)
 {
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
+
+std::mutex s_laserMutex;
+PrintProcess *s_laserEngine = nullptr; // the engine whose laser job is running
 
 std::mutex s_chooserMutex;
 PrintProcess::ProcedureChooser s_chooser;
@@ -85,6 +90,11 @@ PrintProcess::PrintProcess(const QString &programFolder, Ports ports, PrintClock
 
 PrintProcess::~PrintProcess()
 {
+    {
+        std::lock_guard lock(s_laserMutex);
+        if (s_laserEngine == this)
+            s_laserEngine = nullptr;
+    }
     if (m_workerRunning.load()) {
         m_device.stopRequest = 1;
         m_restartWhenEnded = false;
@@ -505,6 +515,10 @@ bool PrintProcess::event(QEvent *event)
             showErrorPop(PrintMessage::takeErrorPop(*message));
             return true;
         }
+        if (message->id() == PrintMessage::UM_STOPPRINT) {
+            OnStopPrint(SdkResult(uint32_t(message->wParam())));
+            return true;
+        }
     }
     return QObject::event(event);
 }
@@ -614,6 +628,45 @@ void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
                  (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
     lines.append(QStringLiteral("======================== END ========================="));
     Utils::PrintLogBlock(lines);
+}
+
+SdkResult PrintProcess::SetLaserJobCallback()
+{
+    {
+        std::lock_guard lock(s_laserMutex);
+        s_laserEngine = this;
+    }
+    std::lock_guard lock(m_device.sdkMutex);
+    return m_comm60.callDevice(m_comm60.m_pfnSetJobCallback, &PrintProcess::PrintEndCallback);
+}
+
+std::atomic<bool> &PrintProcess::printFinished()
+{
+    static std::atomic<bool> finished{false};
+    return finished;
+}
+
+void PrintProcess::PrintEndCallback(void *jobInfo)
+{
+    SdkJobInfo info{};
+    if (jobInfo)
+        std::memcpy(&info, jobInfo, sizeof info);
+    std::lock_guard lock(s_laserMutex);
+    // The engine that ran the job handles its end; the Print & Continue dialog has no
+    // handler for it.
+    if (s_laserEngine)
+        WindowMessage::send(s_laserEngine, PrintMessage::UM_STOPPRINT, WPARAM(uint32_t(info.result)));
+}
+
+void PrintProcess::OnStopPrint(SdkResult result)
+{
+    if (result != 0)
+        SendErrorResult(nullptr, result);
+    else
+        printFinished() = true;
+    // The worker is inside the SDK waiting for this message: it releases the printer
+    // when it ends, never this thread under its feet.
+    StopPrinting();
 }
 
 SdkResult PrintProcess::CheckPrinterState(bool isPrinting)

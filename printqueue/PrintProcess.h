@@ -110,6 +110,14 @@ public:
     // form (OldPrintLog=TRUE), else the block; nothing for a row no job holds.
     void WritePrintLog(const ProtocolRecords::PrintResult &result);
 
+    // The laser job's end: the SDK calls PrintEndCallback, from any thread, which sends
+    // UM_STOPPRINT to the engine that registered it (its job's result as wParam) and
+    // waits until it is handled there.
+    SdkResult SetLaserJobCallback();
+    static void PrintEndCallback(void *jobInfo);
+    // Set when a laser job ended well; the card dialogs read and clear it.
+    static std::atomic<bool> &printFinished();
+
     SdkResult CheckPrinterState(bool isPrinting);
     SdkResult CheckBackSide(bool &backSide);
     bool HasFlipUnit();
@@ -152,6 +160,7 @@ private:
     std::recursive_mutex &queueLock() const;
     void workerEnded();
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
+    void OnStopPrint(SdkResult result);
     void closeDocuments();
     // Releases the printer and unbinds the tables (once).
     void releaseAll();

@@ -661,7 +661,11 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
         if (!device->neverFinishes)
             device->recentlyFinished = device->lastJobNumber;
-        session.lastJob = SdkJobInfo{device->lastJobNumber, SdkCode::Success, 0, 0};
+        // A print failure struck by this card is the job's result.
+        const bool failed = std::any_of(device->activeFaults.cbegin(), device->activeFaults.cend(), [](const SimActiveFault &a) {
+            return a.fault.kind == SimFaultKind::PrintFailure;
+        });
+        session.lastJob = SdkJobInfo{device->lastJobNumber, failed ? SdkCode::Print : SdkCode::Success, 0, 0};
         session.callbackPending = session.callback != nullptr;
         if (jobNumber)
             *jobNumber = device->lastJobNumber;

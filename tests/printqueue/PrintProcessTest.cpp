@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +467,54 @@ TEST(PrintProcess, BackSideNeedsAFlipUnitAndAFailedTurnIsTold)
         EXPECT_TRUE(back);
         EXPECT_EQ(f.engine.TurnCard(), SdkCode::RotateTop);
         EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("F0019")});
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintProcess, ALaserJobsEndReachesTheEngineThatRanIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *faults;
+        bool finished;
+        int errorBoxes;
+    };
+    const Case cases[] = {
+        {"a good job", "", true, 0},
+        {"a failed job", "CardFaults=printfail@1\n", false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintProcess::printFinished() = false;
+        EngineFixture f(QByteArray("[L]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\n") + c.faults);
+        ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-60 Laser 95"), 100));
+        ASSERT_EQ(f.engine.SetLaserJobCallback(), 0);
+        int32_t job = 0;
+        const SdkResult printed = f.engine.comm60().callDevice(f.engine.comm60().m_pfnPrintDocument, 1, &job);
+        // The SDK reports the job's end on a thread of its own and waits for the engine.
+        std::atomic<bool> done{false};
+        std::thread sdk([&] {
+            SdkJobInfo info{};
+            f.engine.comm60().callDevice(f.engine.comm60().m_pfnGetJobInfo, &info);
+            done = true;
+        });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        sdk.join();
+        ASSERT_EQ(printed, 0);
+        EXPECT_EQ(PrintProcess::printFinished().load(), c.finished);
+        EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
+        EXPECT_EQ(f.prompt.printerErrors().size(), c.errorBoxes);
     }
 }
 
