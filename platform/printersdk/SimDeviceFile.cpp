@@ -286,6 +286,7 @@ SimSetup read(const QString &path)
         return setup;
     }
     setup.journalPath = value(file, kSimulatorSection, QStringLiteral("Journal"));
+    setup.printOutput = value(file, kSimulatorSection, QStringLiteral("PrintOutput"));
     setup.devModeStore = value(file, kSimulatorSection, QStringLiteral("DevModeStore"));
     setup.faults = faultList(value(file, kSimulatorSection, QStringLiteral("Faults")),
                              QStringLiteral("[Simulator]"), setup.warnings);

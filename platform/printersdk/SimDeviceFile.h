@@ -5,6 +5,8 @@
 //   [Simulator]
 //   Journal=<path>             journal file; empty: printersdk_journal.log in the log folder
 //   Faults=<export>:<code>,... every call of the export answers with the code
+//   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
+//                              "printed" beside the journal)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
 //                              "spooler" in the user's data folder); the SDK's printer
 //                              settings come from there
@@ -49,6 +51,7 @@
 struct SimSetup
 {
     QString journalPath;
+    QString printOutput; // where printed cards are written, one PNG per card, side and panel
     QString devModeStore;
     QHash<QString, int32_t> faults;
     QList<SimDevice> devices;

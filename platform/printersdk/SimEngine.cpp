@@ -117,6 +117,9 @@ void SimEngine::ensureLoaded()
     m_journal.setPath(setup.journalPath.isEmpty()
                           ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
                           : setup.journalPath);
+    m_printOutput = setup.printOutput.isEmpty()
+                        ? QFileInfo(m_journal.path()).dir().filePath(QStringLiteral("printed"))
+                        : setup.printOutput;
 }
 
 int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) const
@@ -644,7 +647,31 @@ SdkResult SimEngine::flip(const char *exportName, SdkHandle handle, int module, 
     });
 }
 
-SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber)
+void SimEngine::writePrintedPanels(const SimDocument &document, int card, int sides) const
+{
+    static const std::pair<int, const char *> panels[] = {
+        {1, "colour"}, {2, "black"}, {4, "overlay"}, {8, "fluorescent"}};
+    QDir().mkpath(m_printOutput);
+    const QDir folder(m_printOutput);
+    for (int side = 0; side < sides; ++side) {
+        for (const auto &[panel, name] : panels) {
+            const QImage image = document.renderPanel(side, panel);
+            if (image.isNull())
+                continue;
+            const QString file = folder.filePath(
+                QStringLiteral("card%1_side%2_%3.png").arg(card, 4, 10, QChar(u'0')).arg(side).arg(QLatin1String(name)));
+            // Written under a temporary name, then renamed: a reader never sees half a file.
+            const QString part = file + QStringLiteral(".part");
+            if (!image.save(part, "PNG"))
+                continue;
+            QFile::remove(file);
+            QFile::rename(part, file);
+        }
+    }
+}
+
+SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber,
+                           int sides)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
         // Spool mode hands the card to the print itself.
@@ -669,6 +696,8 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         session.callbackPending = session.callback != nullptr;
         if (jobNumber)
             *jobNumber = device->lastJobNumber;
+        if (session.document)
+            writePrintedPanels(*session.document, device->cardNumber, sides);
         return SdkCode::Success;
     });
 }

@@ -77,7 +77,10 @@ public:
     SdkResult flip(const char *exportName, SdkHandle handle, int module, const QString &details);
 
     // Printing: jobNumber (may be null) gets the job's number.
-    SdkResult print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber);
+    // sides: how many sides print (1 the front, 2 front and back); each printed side is
+    // written one PNG per panel to the print output folder.
+    SdkResult print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber,
+                    int sides = 1);
     SdkResult jobInfo(const char *exportName, SdkHandle handle, SdkJobInfo *info);
     SdkResult recentlyFinished(const char *exportName, SdkHandle handle, int32_t *jobNumber);
     SdkResult setJobCallback(const char *exportName, SdkHandle handle, SdkJobCallback callback);
@@ -155,6 +158,7 @@ private:
     SimDevice *findDevice(const char16_t *name);
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
     bool printInProgress(const SimDevice &device) const;
+    void writePrintedPanels(const SimDocument &document, int card, int sides) const;
     // One status read has passed: print phases and faults with a read count move on.
     void afterStatusRead(SimDevice &device);
     // The scripted faults of a card and stage strike.
@@ -181,4 +185,5 @@ private:
     SimJournal m_journal;
     const SimDocumentLoader *m_documentLoader = nullptr;
     QElapsedTimer m_clock; // real time of the device file's PrintMs
+    QString m_printOutput;
 };

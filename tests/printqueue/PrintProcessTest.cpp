@@ -519,3 +519,52 @@ TEST(PrintProcess, ALaserJobsEndReachesTheEngineThatRanIt)
 }
 
 } // namespace
+
+namespace {
+
+int darkPixels(const QImage &image, const RECT &frame)
+{
+    int dark = 0;
+    for (int y = frame.top; y < frame.bottom; ++y) {
+        for (int x = frame.left; x < frame.right; ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+TEST(PrintProcess, APrintedCardShowsItsValuesOnItsPanels)
+{
+    EngineFixture f;
+    const QString design = f.folder.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    const QString picture = f.folder.file(QStringLiteral("face.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(picture, Qt::red));
+    ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
+    ASSERT_TRUE(f.engine.SetDocInfo(design));
+    f.engine.SetFieldInfo(ProtocolRecords::runFields({{QStringLiteral("NAME"), false}, {QStringLiteral("PHOTO"), true}}));
+    auto print = [&](const QString &name) {
+        auto job = jobOf(1, {{QStringLiteral("NAME"), name}, {QStringLiteral("PHOTO"), picture}});
+        f.engine.SetRowData(job.get());
+        return f.engine.comm2().callDevice(f.engine.comm2().m_pfnDCLPrint, 2); // front and back
+    };
+    ASSERT_EQ(print(QStringLiteral("WWWWWWWW")), 0);
+    ASSERT_EQ(print(QString()), 0);
+
+    const QString printed = f.folder.file(QStringLiteral("printed/"));
+    const QImage filled(printed + QStringLiteral("card0001_side0_colour.png"));
+    const QImage empty(printed + QStringLiteral("card0002_side0_colour.png"));
+    const QImage black(printed + QStringLiteral("card0001_side0_black.png"));
+    const QImage back(printed + QStringLiteral("card0001_side1_colour.png"));
+    ASSERT_FALSE(filled.isNull());
+    ASSERT_FALSE(empty.isNull());
+    ASSERT_FALSE(black.isNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_GT(darkPixels(filled, TestCardDesign::NameFrame), 0) << "the name is printed";
+    EXPECT_EQ(darkPixels(empty, TestCardDesign::NameFrame), 0) << "an empty name prints nothing";
+    EXPECT_EQ(filled.pixel(750, 300), qRgb(255, 0, 0)) << "the photo, on the colour panel";
+    EXPECT_EQ(black.pixel(750, 300), qRgb(255, 255, 255)) << "nothing of the colour panel on the black one";
+    EXPECT_EQ(back.pixel(200, 200), qRgb(255, 0, 0)) << "the back's photo";
+    EXPECT_TRUE(QDir(printed).entryList({QStringLiteral("*.part")}).isEmpty());
+}
+
+} // namespace
