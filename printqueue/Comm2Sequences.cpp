@@ -205,14 +205,20 @@ SdkResult Comm2Sequences::cardIn()
         return fed;
     const QString logTag = m_profile.family == PrinterFamily::Vanta31 ? QStringLiteral("PrintProcess::Vanta31_WaitCardInserting")
                                                                       : tag(u"WaitCardInserting");
-    return pollStatus(rule->intervalMs, PrintEngineDevice::kCardInLimitMs, [&] { return loadStatus(); }, [&] {
-        const SdkResult verdict = judgeWait(*rule, m_device.status);
+    return waitByRule(*rule, PrintEngineDevice::kCardInLimitMs, logTag, u"Card Detect", u"Inserting");
+}
+
+SdkResult Comm2Sequences::waitByRule(const WaitRule &rule, int64_t limitMs, const QString &logTag,
+                                     const char16_t *doneText, const char16_t *insertingText)
+{
+    return pollStatus(rule.intervalMs, limitMs, [&] { return loadStatus(); }, [&] {
+        const SdkResult verdict = judgeWait(rule, m_device.status);
         if (verdict == 0)
-            Utils::WriteLog(logTag, u"Card Detect");
+            Utils::WriteLog(logTag, u"%s", QString::fromUtf16(doneText));
         else if (verdict != 1)
             Utils::WriteLog(logTag, u"Error");
-        else if (m_device.status[0] & bit(0))
-            Utils::WriteLog(logTag, u"Inserting");
+        else if (insertingText && (m_device.status[0] & bit(0)))
+            Utils::WriteLog(logTag, u"%s", QString::fromUtf16(insertingText));
         return verdict;
     });
 }
@@ -222,15 +228,7 @@ SdkResult Comm2Sequences::waitStartPrinting()
     if (m_profile.family == PrinterFamily::Vanta71)
         return waitVanta71Start();
     const WaitRule *rule = waitRule(m_profile.family, WaitKind::StartPrinting);
-    const QString logTag = tag(u"WaitStartPrinting");
-    return pollStatus(rule->intervalMs, PrintEngineDevice::kStartWaitLimitMs, [&] { return loadStatus(); }, [&] {
-        const SdkResult verdict = judgeWait(*rule, m_device.status);
-        if (verdict == 0)
-            Utils::WriteLog(logTag, u"Print Start");
-        else if (verdict != 1)
-            Utils::WriteLog(logTag, u"Error");
-        return verdict;
-    });
+    return waitByRule(*rule, PrintEngineDevice::kStartWaitLimitMs, tag(u"WaitStartPrinting"), u"Print Start");
 }
 
 SdkResult Comm2Sequences::waitVanta71Start()
@@ -279,14 +277,7 @@ SdkResult Comm2Sequences::waitPrinting()
     const QString logTag = tag(u"WaitPrinting");
     if (m_profile.family == PrinterFamily::Vanta31 || m_profile.family == PrinterFamily::Vanta32)
         Utils::WriteLog(logTag, u"");
-    return pollStatus(rule->intervalMs, PrintEngineDevice::kEndWaitLimitMs, [&] { return loadStatus(); }, [&] {
-        const SdkResult verdict = judgeWait(*rule, m_device.status);
-        if (verdict == 0)
-            Utils::WriteLog(logTag, u"Print End");
-        else if (verdict != 1)
-            Utils::WriteLog(logTag, u"Error");
-        return verdict;
-    });
+    return waitByRule(*rule, PrintEngineDevice::kEndWaitLimitMs, logTag, u"Print End");
 }
 
 int Comm2Sequences::firmwareVersion()

@@ -27,6 +27,10 @@ private:
     // Reads the settings record; its ribbon type and orientation on success.
     SdkResult readSettings(int32_t &ribbon, int16_t &orientation);
     SdkResult waitVanta71Start();
+    // Polls the status until the rule's verdict, logging the end (and, when given, the
+    // card being inserted while it goes on).
+    SdkResult waitByRule(const PrinterStatusRules::WaitRule &rule, int64_t limitMs, const QString &logTag,
+                         const char16_t *doneText, const char16_t *insertingText = nullptr);
     int firmwareVersion();
 
     const Comm2Profile &m_profile;

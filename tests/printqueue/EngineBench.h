@@ -50,6 +50,14 @@ struct EngineBench
         device.clock = &clock;
         sequences = PrinterSequences::create(device);
     }
+    // Prints the open design as the family's worker does.
+    SdkResult print()
+    {
+        return device.family() == PrinterFamily::Vanta60 || device.family() == PrinterFamily::Vanta60Laser
+                   ? comm60.callDevice(comm60.m_pfnDCLPrint2, -1, &device.sdkJobNumber)
+                   : comm2.callDevice(comm2.m_pfnDCLPrint, 0);
+    }
+
     ~EngineBench()
     {
         comm2.Unload();

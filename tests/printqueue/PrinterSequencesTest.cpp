@@ -216,10 +216,7 @@ TEST(PrinterSequences, ANeverEndingPrintEndsAtItsLimitOrAtAStopRequest)
         SCOPED_TRACE(printer.deviceType);
         EngineBench bench(printer.deviceType, sectionWith(printer, "CardFaults=neverfinish@1\n"));
         ASSERT_EQ(bench.sequences->resetProcess(), 0);
-        const SdkResult printed = printer.deviceType == 6
-                                      ? bench.comm60.callDevice(bench.comm60.m_pfnDCLPrint2, -1, &bench.device.sdkJobNumber)
-                                      : bench.comm2.callDevice(bench.comm2.m_pfnDCLPrint, 0);
-        ASSERT_EQ(printed, 0);
+        ASSERT_EQ(bench.print(), 0);
         const int64_t start = bench.clock.now();
         EXPECT_EQ(bench.sequences->waitPrinting(), SdkCode::WaitTimeout);
         EXPECT_GT(bench.clock.now() - start, PrintEngineDevice::kEndWaitLimitMs);
@@ -237,10 +234,7 @@ TEST(PrinterSequences, PrintsEndAndStartAsTheFamiliesShow)
         SCOPED_TRACE(printer.deviceType);
         EngineBench bench(printer.deviceType, sectionWith(printer, "PrintReads=3\n"));
         ASSERT_EQ(bench.sequences->resetProcess(), 0);
-        const SdkResult printed = printer.deviceType == 6
-                                      ? bench.comm60.callDevice(bench.comm60.m_pfnDCLPrint2, -1, &bench.device.sdkJobNumber)
-                                      : bench.comm2.callDevice(bench.comm2.m_pfnDCLPrint, 0);
-        ASSERT_EQ(printed, 0);
+        ASSERT_EQ(bench.print(), 0);
         // The VANTA-20/30 starts its spool wait on the printing bit; the others as their tables say.
         EXPECT_EQ(bench.sequences->waitStartPrinting(), 0);
         EXPECT_EQ(bench.sequences->waitPrinting(), 0);
