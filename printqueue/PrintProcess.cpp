@@ -519,8 +519,43 @@ bool PrintProcess::event(QEvent *event)
             OnStopPrint(SdkResult(uint32_t(message->wParam())));
             return true;
         }
+        if (PrintMessage::recordId(*message) >= 0) {
+            OnCopyData(*message);
+            return true;
+        }
     }
     return QObject::event(event);
+}
+
+void PrintProcess::OnCopyData(const WindowMessage &message)
+{
+    const QString tag = tagOf(u"OnCopyData");
+    // A record that does not read is logged and changes nothing.
+    auto refuse = [&](const QString &why) { Utils::WriteLogForced(tag, u"record %d refused: %s", int(PrintMessage::recordId(message)), why); };
+    switch (PrintMessage::recordId(message)) {
+    case PrintMessage::MID_SETDOCINFO:
+        if (const Result<QString> path = ProtocolRecords::readDocInfo(message.payload()); path.ok())
+            SetDocInfo(path.value());
+        else
+            refuse(path.message());
+        break;
+    case PrintMessage::MID_FIELDINFO:
+        if (const Result<QList<ProtocolRecords::RunField>> fields = ProtocolRecords::readFieldInfo(message.payload());
+            fields.ok())
+            SetFieldInfo(fields.value());
+        else
+            refuse(fields.message());
+        break;
+    case PrintMessage::MID_FIELDDATA:
+        if (const Result<ProtocolRecords::FieldData> row = ProtocolRecords::readFieldData(message.payload()); row.ok())
+            SetFieldData(row.value());
+        else
+            refuse(row.message());
+        break;
+    default:
+        refuse(QStringLiteral("not handled by the engine"));
+        break;
+    }
 }
 
 void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request)

@@ -161,6 +161,8 @@ private:
     void workerEnded();
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
     void OnStopPrint(SdkResult result);
+    // WM_COPYDATA: the design path, the run's fields and one row's values.
+    void OnCopyData(const WindowMessage &message);
     void closeDocuments();
     // Releases the printer and unbinds the tables (once).
     void releaseAll();

@@ -303,7 +303,11 @@ SimSetup read(const QString &path)
             setup.warnings.append(QStringLiteral("[%1]: no PrinterName, printer skipped").arg(section));
             continue;
         }
-        setup.devices.append(readDevice(file, section, model, setup.warnings));
+        SimDevice device = readDevice(file, section, model, setup.warnings);
+        // A printer without its own print time takes the file's.
+        if (value(file, section, QStringLiteral("PrintMs")).isEmpty())
+            device.printMs = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintMs"), 0));
+        setup.devices.append(std::move(device));
     }
     return setup;
 }

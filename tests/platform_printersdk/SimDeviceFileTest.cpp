@@ -126,3 +126,21 @@ TEST(SimDeviceFileTest, CardFaultsAreReadAndUnknownKeysOrFaultsAreWarnedAndSkipp
     EXPECT_TRUE(warnings.contains(QStringLiteral("\"Colour\""))) << warnings.toStdString();
     EXPECT_TRUE(warnings.contains(QStringLiteral("smoke@1"))) << warnings.toStdString();
 }
+
+TEST(SimDeviceFileTest, ShippedPrintersPrintInRealTimeAndTestFilesByStatusReads)
+{
+    const SimSetup shipped = SimDeviceFile::read(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
+    ASSERT_FALSE(shipped.devices.isEmpty());
+    for (const SimDevice &device : shipped.devices)
+        EXPECT_GT(device.printMs, 0) << device.section.toStdString();
+
+    TempFolder folder;
+    folder.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\nPrintMs=800\n"
+                                                   "[A]\nPrinterName=A\nModel=VANTA-31\n"
+                                                   "[B]\nPrinterName=B\nModel=VANTA-31\nPrintMs=0\nPrintReads=3\n");
+    const SimSetup setup = SimDeviceFile::read(folder.file(QStringLiteral("PrinterSim.ini")));
+    ASSERT_EQ(setup.devices.size(), 2);
+    EXPECT_EQ(setup.devices[0].printMs, 800);
+    EXPECT_EQ(setup.devices[1].printMs, 0) << "a printer's own value wins";
+    EXPECT_EQ(setup.devices[1].printReads, 3);
+}

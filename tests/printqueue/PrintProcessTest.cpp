@@ -568,3 +568,35 @@ TEST(PrintProcess, APrintedCardShowsItsValuesOnItsPanels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintProcess, RecordsFromTheManagerReachTheEngineAndDamagedOnesChangeNothing)
+{
+    EngineFixture f;
+    const QString design = f.folder.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
+    auto send = [&](uint32_t id, const QByteArray &record) { PrintMessage::sendRecord(&f.engine, id, 0, record); };
+
+    // A design that does not open: the printer's box says so, nothing is open.
+    send(PrintMessage::MID_SETDOCINFO, ProtocolRecords::packDocInfo(f.folder.file(QStringLiteral("gone.vdz"))));
+    EXPECT_FALSE(f.engine.device().documentOpen);
+    EXPECT_EQ(f.prompt.printerErrors().size(), 1);
+    send(PrintMessage::MID_SETDOCINFO, ProtocolRecords::packDocInfo(design));
+    EXPECT_TRUE(f.engine.device().documentOpen);
+    send(PrintMessage::MID_FIELDINFO, ProtocolRecords::packFieldInfo({{QStringLiteral("NAME"), QString()}}));
+    ASSERT_EQ(f.engine.fields().size(), 1u);
+    send(PrintMessage::MID_FIELDDATA, ProtocolRecords::packFieldData({4, {QStringLiteral("Ada")}}));
+    EXPECT_EQ(f.engine.fields()[0].value, QStringLiteral("Ada"));
+
+    QByteArray damaged = ProtocolRecords::packFieldData({5, {QStringLiteral("Bob")}});
+    damaged.chop(3);
+    send(PrintMessage::MID_FIELDDATA, damaged);
+    send(PrintMessage::MID_FIELDINFO, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    EXPECT_EQ(f.engine.fields().size(), 1u);
+    EXPECT_EQ(f.engine.fields()[0].value, QStringLiteral("Ada"));
+    EXPECT_EQ(f.window.rows.size(), 1);
+}
+
+} // namespace
