@@ -301,3 +301,19 @@ TEST(PrinterSequences, Vanta60ModulesAndCardFeed)
 }
 
 } // namespace
+
+namespace {
+
+// The finished-job export is optional: a library without it must not hold the worker.
+TEST(PrinterSequences, Vanta60EndWaitWithoutTheFinishedJobExportEndsAtItsLimit)
+{
+    EngineBench bench(6, sectionWith(kFamilies[5], ""));
+    ASSERT_EQ(bench.sequences->resetProcess(), 0);
+    ASSERT_EQ(bench.print(), 0);
+    bench.comm60.m_pfnGetRecentlyFinished = nullptr;
+    const int64_t start = bench.clock.now();
+    EXPECT_EQ(bench.sequences->waitPrinting(), SdkCode::WaitTimeout);
+    EXPECT_GT(bench.clock.now() - start, PrintEngineDevice::kEndWaitLimitMs);
+}
+
+} // namespace
