@@ -4,7 +4,7 @@
 
 #include "foundation/texts/LanguageTable.h"
 
-#include "shell/core/FaceKitLibrary.h"
+#include "facekit/FaceKitFinder.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
 #include "shell/core/SdkLibraryBinding.h"
@@ -12,6 +12,7 @@
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/controls/ui/SStatusBar.h"
@@ -117,8 +118,14 @@ bool CMainFrame::OnCreate()
     ReadRegistryOptions();
 
     const QString programFolder = Places::programFolder();
-    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60,
-                                     FaceKitLibrary::instance());
+    FaceKitFinder &faceKit = FaceKitFinder::instance();
+    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60, faceKit);
+    // The picture element frames portraits through the library once it is bound.
+    if (m_bound.faceKit) {
+        faceKit.setMissingClassifierNotice(
+            [](const QString &) { Prompts::show(PromptKind::Error, QStringLiteral("FACEKIT_NO_XML")); });
+        FaceFinder::setCurrent(&faceKit);
+    }
 
     // Clipboard changes reach the design view (paste state).
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
@@ -587,7 +594,9 @@ void CMainFrame::OnDestroy()
     // The language pack: the program's own texts first, then the pack is freed.
     if (m_parts.language && m_languageAsked)
         m_parts.language->releaseLanguage();
-    FaceKitLibrary::instance().free();
+    if (FaceFinder::current() == &FaceKitFinder::instance())
+        FaceFinder::setCurrent(nullptr);
+    FaceKitFinder::instance().free();
     if (m_watchingClipboard && QApplication::clipboard())
         disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     m_watchingClipboard = false;
