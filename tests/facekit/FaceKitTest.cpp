@@ -18,7 +18,7 @@
 namespace {
 
 const QString ProgramFolder = QStringLiteral(KALVIO_PROGRAM_DIR "/");
-const QString Astronaut = QStringLiteral(KALVIO_TEST_DATA_DIR "/astronaut_face.png");
+const QString Astronaut = QStringLiteral(KALVIO_SOURCE_DIR "/resources/faces/astronaut_face.png");
 
 // A picture as the library takes it: bottom-up rows of blue, green, red (and alpha).
 struct Dib
