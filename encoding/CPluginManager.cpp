@@ -1,6 +1,10 @@
 #include "CPluginManager.h"
 
+#include "VantaDBPluginProject.h"
+
 #include "plugins/api/PluginResultCodes.h"
+
+#include "database/CVantaDB.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -86,7 +90,19 @@ void PluginEntry::clearInfo()
     workFolder.clear();
 }
 
-CPluginManager::CPluginManager() = default;
+namespace {
+// The program's open project, until the program or a test installs another.
+PluginProject *programProject()
+{
+    static VantaDBPluginProject project(theVantaDB);
+    return &project;
+}
+} // namespace
+
+CPluginManager::CPluginManager()
+    : m_project(programProject())
+{
+}
 
 // The system unloads the libraries at process exit; the profile clean-up and the
 // plug-ins' ends are the program's shutdown step (shutdown()), never a static destructor.
@@ -108,7 +124,7 @@ void CPluginManager::reset()
     m_pluginFolder.clear();
     m_userFolder.clear();
     m_defaultFolder.clear();
-    m_project = nullptr;
+    m_project = programProject();
     m_menus = nullptr;
     m_fallbackSwitches = EncodingSwitches();
     std::lock_guard lock(m_problemsLock);

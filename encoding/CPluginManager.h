@@ -69,14 +69,15 @@ public:
     CPluginManager &operator=(const CPluginManager &) = delete;
 
     // Back to the state at start-up: lists emptied and unloaded, names cleared, the
-    // program folder and the project and menus of the program (tests).
+    // program's folder and project, no menus (tests).
     void reset();
     // The folder the plug-in folders are found in; the program folder unless set.
     void setProgramFolder(const QString &folder);
     QString pluginFolder() const { return m_pluginFolder; }
     QString userFolder() const { return m_userFolder; }
     QString defaultFolder() const { return m_defaultFolder; }
-    // Not owned; null: no project open, no ribbon.
+    // Not owned. The project is the program's (the card-database manager's) unless set;
+    // null menus: no ribbon to fill.
     void setProject(PluginProject *project) { m_project = project; }
     void setMenus(PluginMenus *menus) { m_menus = menus; }
     PluginProject *project() const { return m_project; }

@@ -4,6 +4,7 @@
 
 #include "foundation/texts/LanguageTable.h"
 
+#include "encoding/CPluginManager.h"
 #include "facekit/FaceKitFinder.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
@@ -594,6 +595,9 @@ void CMainFrame::OnDestroy()
     // The language pack: the program's own texts first, then the pack is freed.
     if (m_parts.language && m_languageAsked)
         m_parts.language->releaseLanguage();
+    // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
+    // project file is still known.
+    thePluginManager.shutdown();
     if (FaceFinder::current() == &FaceKitFinder::instance())
         FaceFinder::setCurrent(nullptr);
     FaceKitFinder::instance().free();

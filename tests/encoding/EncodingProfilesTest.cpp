@@ -114,8 +114,9 @@ TEST_F(EncodingProfilesTest, CountsAreHeldToTenItems)
         info.kind = EncInfo::KindContactless;
         m_manager->ReadPluginProfile(&info, false);
         EXPECT_EQ(info.inputCount, c.expected);
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(info.inputs[0].type, 3) << "URL mode makes every input a URL";
+        }
     }
 }
 

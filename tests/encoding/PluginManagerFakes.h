@@ -13,6 +13,15 @@
 #include <map>
 #include <vector>
 
+// An input or output item with a name and a value.
+inline EncField item(const QString &name, const QString &value = {})
+{
+    EncField field;
+    field.name = name;
+    field.value = value;
+    return field;
+}
+
 class FakeProject : public PluginProject
 {
 public:

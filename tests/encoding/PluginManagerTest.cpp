@@ -137,7 +137,7 @@ TEST_F(PluginManagerTest, ACaptureJobCopiesThePictureUnderANewNameEachTime)
     Prompts::ScopedService service(&prompt);
     for (const QString &expected : {u"photo.jpg"_s, u"photo (1).jpg"_s, u"photo (2).jpg"_s}) {
         EncodingData data;
-        data.inputs.push_back({u"PHOTO"_s, source});
+        data.inputs.push_back(item(u"PHOTO"_s, source));
         ASSERT_EQ(m_manager->runCaptureJob(u"Fixture Capture"_s, work, data), 0);
         // The job keeps the plug-in's own path; the copy lands in the work folder.
         EXPECT_EQ(data.imagePath, source);
@@ -148,7 +148,7 @@ TEST_F(PluginManagerTest, ACaptureJobCopiesThePictureUnderANewNameEachTime)
 
     // A picture that is not there is not copied and fails nothing.
     EncodingData missing;
-    missing.inputs.push_back({u"PHOTO"_s, m_program.file(u"nothing.jpg"_s)});
+    missing.inputs.push_back(item(u"PHOTO"_s, m_program.file(u"nothing.jpg"_s)));
     EXPECT_EQ(m_manager->runCaptureJob(u"Fixture Capture"_s, work, missing), 0);
     EXPECT_EQ(QDir(work).entryList(QDir::Files).size(), 3);
 }
@@ -165,7 +165,7 @@ TEST_F(PluginManagerTest, JobsNeedAReadyPluginAndAFailedEndKeepsTheLibrary)
 
     // The plug-in's result comes back; the library is released after it.
     EncodingData failing;
-    failing.inputs = {{u"A"_s, u"x"_s}, {u"B"_s, u"81100014"_s}};
+    failing.inputs = {item(u"A"_s, u"x"_s), item(u"B"_s, u"81100014"_s)};
     ASSERT_EQ(m_manager->PluginReady(u"Fixture Contact"_s, {}), 0);
     EXPECT_EQ(m_manager->PluginStart(u"Fixture Contact"_s, &failing), PLULGIN_F_WRITE_FAIL);
     EXPECT_EQ(m_manager->PluginRelease(u"Fixture Contact"_s), 0);
@@ -226,7 +226,7 @@ TEST_F(PluginManagerTest, TwoThreadsRunOnePluginInTurn)
         for (int i = 0; i < 20; ++i) {
             EncodingData data;
             data.transceive = slowChip;
-            data.inputs = {{u"A"_s, u"x"_s}};
+            data.inputs = {item(u"A"_s, u"x"_s)};
             if (m_manager->PluginReady(u"Fixture Contact"_s, {}) != 0) {
                 ++failures;
                 continue;

@@ -49,8 +49,8 @@ protected:
     {
         EncodingData data;
         for (const QString &value : values)
-            data.inputs.push_back({u"NAME"_s, value});
-        data.outputs.push_back({u"UID"_s});
+            data.inputs.push_back(item(u"NAME"_s, value));
+        data.outputs.push_back(item(u"UID"_s));
         return data;
     }
     // The tag's bytes from page 4 on.
