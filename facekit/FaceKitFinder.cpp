@@ -57,10 +57,11 @@ void FaceKitFinder::clear()
     m_automation = nullptr;
 }
 
-int FaceKitFinder::CVInit(Handle *handle, const QString &programFolder)
+int FaceKitFinder::CVInit(Handle *handle, const QString &callerFolder)
 {
     if (!m_init)
         return -1;
+    const QString programFolder = m_classifierFolder.isEmpty() ? callerFolder : m_classifierFolder;
     if (!programFolder.isEmpty()) {
         const QString classifier = programFolder + QStringLiteral(FACEKIT_CASCADE_FILE);
         if (!QFileInfo(classifier).isFile()) {

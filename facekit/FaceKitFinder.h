@@ -45,6 +45,9 @@ public:
     CVAutomationFunction cvAutomation() const { return m_automation; }
 
     void setMissingClassifierNotice(MissingClassifierNotice notice) { m_notice = std::move(notice); }
+    // A library that travels with its own classifier (the simulated printer libraries)
+    // names the folder it lies in; empty: the folder each caller gives.
+    void setClassifierFolder(const QString &folder) { m_classifierFolder = folder; }
 
     int CVInit(Handle *handle, const QString &programFolder) override;
     int CVAutomation(Handle handle, const FacePicture *picture, int mode, FaceRect *face) override;
@@ -58,4 +61,5 @@ private:
     CVUninitFunction m_uninit = nullptr;
     CVAutomationFunction m_automation = nullptr;
     MissingClassifierNotice m_notice;
+    QString m_classifierFolder;
 };

@@ -45,9 +45,11 @@ inline SimEngine &engineWithDesigns(SdkLibrary library)
         // Automatic portrait framing of the designs opened here uses the face library
         // beside this one; without it the pictures keep their zoom.
         static FaceKitFinder faceKit;
-        if (faceKit.load(QDir(SimEngine::libraryFolder()).filePath(QString::fromUtf16(FaceKitFinder::FileName)),
-                         u"SimEngine::faceKit"))
+        const QDir folder(SimEngine::libraryFolder());
+        if (faceKit.load(folder.filePath(QString::fromUtf16(FaceKitFinder::FileName)), u"SimEngine::faceKit")) {
+            faceKit.setClassifierFolder(folder.absolutePath() + QLatin1Char('/'));
             FaceFinder::setCurrent(&faceKit);
+        }
         return e;
     }();
     return engine;

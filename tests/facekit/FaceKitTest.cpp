@@ -4,12 +4,17 @@
 #include "document/CGImg.h"
 
 #include "foundation/Places.h"
+#include "platform/printersdk/SdkTypes.h"
+
+#include "TestCardDesign.h"
 
 #include "TempFolder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +75,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_handle)
+        if (m_handle) {
             EXPECT_EQ(m_finder.CVUninit(m_handle), 0);
+        }
     }
     int automation(const Dib &dib, int mode, int32_t *rect)
     {
@@ -293,4 +299,61 @@ TEST(FaceKitFinderTest, APictureElementFramesTheAstronautsFace)
     Places::setProgramFolderForTests({});
 
     EXPECT_GT(onFace, 2 * whole) << "zoomed in on the face";
+}
+
+// The simulated printer library frames a portrait through the face library and the
+// classifier beside it, as a print of the program does.
+TEST(FaceKitPrinterLibraryTest, AutomaticPortraitFramesTheFaceInThePrinterLibrary)
+{
+    TempFolder program;
+    for (const char *name : {"VantaComm2.so", "facekit.so", "haarcascade_frontalface_default.xml"})
+        ASSERT_TRUE(QFile::copy(ProgramFolder + QLatin1String(name), program.file(QLatin1String(name))));
+    program.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\n");
+    const QString design = program.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    QImage canvas(560, 560, QImage::Format_RGB32);
+    canvas.fill(qRgb(120, 120, 120));
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(QPoint(240, 240), astronaut());
+    }
+    const QString photo = program.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(canvas.save(photo));
+
+    void *library = dlopen(QFile::encodeName(program.file(QStringLiteral("VantaComm2.so"))).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Open = int32_t (*)(SdkHandle *, int32_t, int32_t);
+    using OpenDocument = int32_t (*)(SdkHandle, const char16_t *);
+    using SetField = int32_t (*)(SdkHandle, const char16_t *, const char16_t *);
+    using LinkedUnit = int32_t (*)(SdkHandle, const char16_t *, void *, int32_t);
+    using Unit = int32_t (*)(SdkHandle, void *);
+    const auto open = reinterpret_cast<Open>(dlsym(library, "VantaComm_OpenDevice2"));
+    const auto openDocument = reinterpret_cast<OpenDocument>(dlsym(library, "VantaComm_OpenDocument"));
+    const auto setField = reinterpret_cast<SetField>(dlsym(library, "VantaComm_SetFieldValue"));
+    const auto linkedUnit = reinterpret_cast<LinkedUnit>(dlsym(library, "VantaComm_GetFieldLinkedUnitInfo2"));
+    const auto setUnit = reinterpret_cast<Unit>(dlsym(library, "VantaComm_SetUnitInfo2"));
+    const auto unitDirect = reinterpret_cast<Unit>(dlsym(library, "VantaComm_GetUnitInfo2Direct"));
+    ASSERT_TRUE(open && openDocument && setField && linkedUnit && setUnit && unitDirect);
+
+    SdkHandle device = 0;
+    ASSERT_EQ(open(&device, 0, 0), 0);
+    ASSERT_EQ(openDocument(device, reinterpret_cast<const char16_t *>(design.utf16())), 0);
+    ASSERT_EQ(setField(device, u"PHOTO", reinterpret_cast<const char16_t *>(photo.utf16())), 0);
+    const auto freshUnit = [] {
+        SdkImageUnit unit{};
+        unit.version = SdkUnitKind::RecordVersion;
+        return unit;
+    };
+    SdkImageUnit unit = freshUnit();
+    ASSERT_EQ(linkedUnit(device, u"PHOTO", &unit, 0), 0);
+    const int32_t fitted = unit.scaleX;
+    unit.autoPortrait = 1;
+    ASSERT_EQ(setUnit(device, &unit), 0);
+    SdkImageUnit framed = freshUnit();
+    framed.unitNumber = unit.unitNumber;
+    ASSERT_EQ(unitDirect(device, &framed), 0);
+    dlclose(library);
+
+    EXPECT_EQ(framed.autoPortrait, 1);
+    EXPECT_GT(framed.scaleX, 2 * fitted) << "zoomed in on the face";
 }
