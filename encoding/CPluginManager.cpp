@@ -58,6 +58,16 @@ void unload(PluginEntry &entry)
     entry.end = nullptr;
 }
 
+// Takes the entry's job lock and unloads a library left loaded (an end that failed).
+void takeUnloaded(PluginEntry &entry, QStringView operation)
+{
+    lockJob(entry);
+    if (entry.library) {
+        logLine(operation, QStringLiteral("PLULGIN_F_ALREADY_LOADED"));
+        unload(entry);
+    }
+}
+
 bool isCaptureType(int32_t type)
 {
     return type == int32_t(KALVIO_PLUGIN_TYPE_PICTURE) || type == int32_t(KALVIO_PLUGIN_TYPE_SIGNATURE);
@@ -376,11 +386,7 @@ PluginResultCode CPluginManager::GetCardData(const QString &name, const QString 
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_IS_NOT_LOADED"));
         return PLULGIN_F_IS_NOT_LOADED;
     }
-    lockJob(*entry);
-    if (entry->library) {
-        logLine(op, QStringLiteral("PLULGIN_F_ALREADY_LOADED"));
-        unload(*entry);
-    }
+    takeUnloaded(*entry, op);
     QStringList names;
     PluginResultCode result = PLULGIN_F_INVALID_DLL;
     if (LoadPluginLibrary(entry)) {
@@ -418,11 +424,7 @@ PluginResultCode CPluginManager::PluginReady(PluginEntry *entry, const QString &
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_IS_NOT_LOADED"));
         return PLULGIN_F_IS_NOT_LOADED;
     }
-    lockJob(*entry);
-    if (entry->library) {
-        logLine(op, QStringLiteral("PLULGIN_F_ALREADY_LOADED"));
-        unload(*entry);
-    }
+    takeUnloaded(*entry, op);
     if (!LoadPluginLibrary(entry)) {
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_INVALID_DLL"));
         unlockJob(*entry);

@@ -16,6 +16,10 @@
 #include <string>
 #include <thread>
 
+// Fills a capture plug-in's information (type 4096, no time-out); -1 for a refused
+// record. The description may be null.
+int32_t describeDemoCapture(PluginInfo *info, const char *name, const char *description);
+
 class DemoCapture
 {
 public:

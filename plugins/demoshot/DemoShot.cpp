@@ -107,16 +107,8 @@ DemoCapture &capture()
 
 DEMOSHOT_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_PICTURE;
-    info->setName(info->host, "Demo Shot");
-    if (info->setDescription)
-        info->setDescription(info->host, "Demo Shot Plugin dll. Create Simple Bitmap File With String & Time...");
-    return 0;
+    return describeDemoCapture(info, "Demo Shot",
+                               "Demo Shot Plugin dll. Create Simple Bitmap File With String & Time...");
 }
 
 DEMOSHOT_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)

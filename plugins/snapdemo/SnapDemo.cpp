@@ -45,14 +45,7 @@ DemoCapture &capture()
 
 SNAPDEMO_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_PICTURE;
-    info->setName(info->host, "Snapdemo Plugin");
-    return 0;
+    return describeDemoCapture(info, "Snapdemo Plugin", nullptr);
 }
 
 SNAPDEMO_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)
