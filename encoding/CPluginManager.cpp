@@ -31,13 +31,15 @@ void logLine(QStringView operation, const QString &text)
     Utils::WriteLogText(QStringLiteral("CPluginManager::") + operation.toString(), text);
 }
 
-// The entry's job lock, taken once by the thread that readies it.
-void lockJob(PluginEntry &entry)
+// The entry's job lock, taken once by the thread that readies it: false when this
+// thread holds it already (its own job), which the caller then must not release.
+bool lockJob(PluginEntry &entry)
 {
     if (entry.jobOwner.load() == std::this_thread::get_id())
-        return;
+        return false;
     entry.job.lock();
     entry.jobOwner.store(std::this_thread::get_id());
+    return true;
 }
 
 void unlockJob(PluginEntry &entry)
@@ -58,15 +60,42 @@ void unload(PluginEntry &entry)
     entry.end = nullptr;
 }
 
-// Takes the entry's job lock and unloads a library left loaded (an end that failed).
-void takeUnloaded(PluginEntry &entry, QStringView operation)
+// Takes the entry's job lock and unloads a library left loaded (an end that failed);
+// whether the lock was taken now, as lockJob.
+bool takeUnloaded(PluginEntry &entry, QStringView operation)
 {
-    lockJob(entry);
+    const bool taken = lockJob(entry);
     if (entry.library) {
         logLine(operation, QStringLiteral("PLULGIN_F_ALREADY_LOADED"));
         unload(entry);
     }
+    return taken;
 }
+
+// The job locks of a whole list, for a scan; a job of the scanning thread itself keeps
+// its lock.
+class ListLocks
+{
+public:
+    explicit ListLocks(PluginList &list) : m_list(list)
+    {
+        for (size_t i = 0; i < m_taken.size(); ++i)
+            m_taken[i] = lockJob(m_list.entries[i]);
+    }
+    ~ListLocks()
+    {
+        for (size_t i = 0; i < m_taken.size(); ++i) {
+            if (m_taken[i])
+                unlockJob(m_list.entries[i]);
+        }
+    }
+    ListLocks(const ListLocks &) = delete;
+    ListLocks &operator=(const ListLocks &) = delete;
+
+private:
+    PluginList &m_list;
+    std::array<bool, PluginList::Capacity> m_taken{};
+};
 
 bool isCaptureType(int32_t type)
 {
@@ -122,10 +151,11 @@ void CPluginManager::reset()
 {
     emptyList(m_defaultList);
     emptyList(m_userList);
-    lockJob(m_defaultCapture);
+    const bool taken = lockJob(m_defaultCapture);
     unload(m_defaultCapture);
     m_defaultCapture.clearInfo();
-    unlockJob(m_defaultCapture);
+    if (taken)
+        unlockJob(m_defaultCapture);
     m_captureName.clear();
     m_icName.clear();
     m_rfName.clear();
@@ -165,18 +195,13 @@ void CPluginManager::emptyList(PluginList &list)
 {
     // Waits for running jobs, then empties every entry (the scan's own thread may hold
     // one: it is not waited for).
-    for (PluginEntry &entry : list.entries)
-        lockJob(entry);
-    {
-        std::lock_guard lock(m_listsLock);
-        for (PluginEntry &entry : list.entries) {
-            unload(entry);
-            entry.clearInfo();
-        }
-        list.count = 0;
+    const ListLocks locks(list);
+    std::lock_guard lock(m_listsLock);
+    for (PluginEntry &entry : list.entries) {
+        unload(entry);
+        entry.clearInfo();
     }
-    for (PluginEntry &entry : list.entries)
-        unlockJob(entry);
+    list.count = 0;
 }
 
 int CPluginManager::RefreshPluginMenus()
@@ -275,8 +300,7 @@ int CPluginManager::PluginGetList(PluginList *list, int which)
     const QFileInfoList files =
         folder.entryInfoList({QStringLiteral("*.so")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     // No job of this list runs while it is refilled.
-    for (PluginEntry &entry : list->entries)
-        lockJob(entry);
+    const ListLocks locks(*list);
     for (const QFileInfo &file : files) {
         PluginDescription info;
         QString reason;
@@ -296,8 +320,6 @@ int CPluginManager::PluginGetList(PluginList *list, int which)
         if (!reason.isEmpty())
             problems.append(file.fileName() + QStringLiteral(": ") + reason);
     }
-    for (PluginEntry &entry : list->entries)
-        unlockJob(entry);
     {
         std::lock_guard lock(m_problemsLock);
         m_scanProblems = problems;
@@ -386,7 +408,7 @@ PluginResultCode CPluginManager::GetCardData(const QString &name, const QString 
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_IS_NOT_LOADED"));
         return PLULGIN_F_IS_NOT_LOADED;
     }
-    takeUnloaded(*entry, op);
+    const bool taken = takeUnloaded(*entry, op);
     QStringList names;
     PluginResultCode result = PLULGIN_F_INVALID_DLL;
     if (LoadPluginLibrary(entry)) {
@@ -395,7 +417,8 @@ PluginResultCode CPluginManager::GetCardData(const QString &name, const QString 
         result = PluginQueries::cardTypes(getCardData, names);
     }
     unload(*entry);
-    unlockJob(*entry);
+    if (taken)
+        unlockJob(*entry);
     if (result != 0) {
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_INVALID_DLL"));
         return PLULGIN_F_INVALID_DLL;
@@ -424,10 +447,11 @@ PluginResultCode CPluginManager::PluginReady(PluginEntry *entry, const QString &
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_IS_NOT_LOADED"));
         return PLULGIN_F_IS_NOT_LOADED;
     }
-    takeUnloaded(*entry, op);
+    const bool taken = takeUnloaded(*entry, op);
     if (!LoadPluginLibrary(entry)) {
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_INVALID_DLL"));
-        unlockJob(*entry);
+        if (taken)
+            unlockJob(*entry);
         return PLULGIN_F_INVALID_DLL;
     }
     entry->getInfo = reinterpret_cast<GetPluginInfoFunction>(LoadableModule::resolve(entry->library, "GetPluginInfo"));
@@ -436,7 +460,8 @@ PluginResultCode CPluginManager::PluginReady(PluginEntry *entry, const QString &
     if (!entry->getInfo || !entry->start || !entry->end) {
         unload(*entry);
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_INVALID_DLL"));
-        unlockJob(*entry);
+        if (taken)
+            unlockJob(*entry);
         return PLULGIN_F_INVALID_DLL;
     }
     if (workFolder.isEmpty()) {
@@ -614,12 +639,11 @@ void CPluginManager::shutdown()
     clearProfilesOfUnusedKinds();
     PluginList *lists[] = {&m_defaultList, &m_userList};
     for (PluginList *list : lists) {
+        const ListLocks locks(*list);
         for (PluginEntry &entry : list->entries) {
-            lockJob(entry);
             if (entry.library && entry.end)
                 entry.end();
             unload(entry);
-            unlockJob(entry);
         }
     }
 }

@@ -301,3 +301,32 @@ TEST(PluginManagerErrors, EachResultShowsItsMessageAndCode)
     // The device message comes from the text tables.
     EXPECT_TRUE(CPluginManager::pluginErrorText(PLULGIN_F_DEVICE_NOT_READY).endsWith(u"(Error code 81100005)"_s));
 }
+
+TEST_F(PluginManagerTest, AScanDuringOnesOwnJobKeepsThatJobsLock)
+{
+    place(ManagerFixtures + u"contact.so"_s, u"User"_s);
+    m_manager->RefreshPluginMenus();
+    ASSERT_EQ(m_manager->PluginReady(u"Fixture Contact"_s, {}), 0);
+    m_manager->PluginGetList(&m_manager->m_userList, 1);
+    QStringList types;
+    m_manager->GetCardData(u"Fixture Contact"_s, {}, &types);
+
+    PluginEntry *entry = m_manager->GetPlugin(u"Fixture Contact"_s, nullptr);
+    ASSERT_NE(entry, nullptr);
+    bool otherThreadGotIt = true;
+    std::thread([&] {
+        otherThreadGotIt = entry->job.try_lock();
+        if (otherThreadGotIt)
+            entry->job.unlock();
+    }).join();
+    EXPECT_FALSE(otherThreadGotIt) << "still this thread's job";
+
+    // The scan unloaded the library: the release says so and ends the job.
+    EXPECT_EQ(m_manager->PluginRelease(u"Fixture Contact"_s), PLULGIN_F_IS_NOT_LOADED);
+    std::thread([&] {
+        otherThreadGotIt = entry->job.try_lock();
+        if (otherThreadGotIt)
+            entry->job.unlock();
+    }).join();
+    EXPECT_TRUE(otherThreadGotIt);
+}
