@@ -1,9 +1,11 @@
 #include "CMainFrame.h"
 
+#include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
 
 #include "foundation/texts/LanguageTable.h"
 
+#include "database/CVantaDB.h"
 #include "encoding/CPluginManager.h"
 #include "facekit/FaceKitFinder.h"
 #include "shell/core/RegistryOptions.h"
@@ -46,6 +48,12 @@
 using namespace ShellIds;
 
 namespace {
+
+ProgramDatabaseNeighbours &databaseNeighbours()
+{
+    static ProgramDatabaseNeighbours neighbours;
+    return neighbours;
+}
 
 constexpr int StatusPanes[] = {ID_PANE_POSITION, ID_PANE_SIZE, ID_PANE_CURSOR};
 
@@ -121,6 +129,8 @@ bool CMainFrame::OnCreate()
     const QString programFolder = Places::programFolder();
     FaceKitFinder &faceKit = FaceKitFinder::instance();
     m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60, faceKit);
+    // The project and card-database manager reaches the plug-in manager.
+    theVantaDB.setNeighbours(&databaseNeighbours());
     // The picture element frames portraits through the library once it is bound.
     if (m_bound.faceKit) {
         faceKit.setMissingClassifierNotice(
@@ -598,6 +608,8 @@ void CMainFrame::OnDestroy()
     // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
     // project file is still known.
     thePluginManager.shutdown();
+    if (theVantaDB.neighbours() == &databaseNeighbours())
+        theVantaDB.setNeighbours(nullptr);
     if (FaceFinder::current() == &FaceKitFinder::instance())
         FaceFinder::setCurrent(nullptr);
     FaceKitFinder::instance().free();
