@@ -64,6 +64,18 @@ QImage astronaut()
     return image;
 }
 
+// The portrait in the lower right of a large grey picture, so that framing the face
+// zooms in well past framing the whole picture.
+QImage portraitInLargePicture()
+{
+    QImage canvas(560, 560, QImage::Format_RGB32);
+    canvas.fill(qRgb(120, 120, 120));
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint(240, 240), astronaut());
+    painter.end();
+    return canvas;
+}
+
 // The library as the program binds it, from the program folder.
 class FaceKitTest : public ::testing::Test
 {
@@ -266,15 +278,8 @@ TEST(FaceKitFinderTest, APictureElementFramesTheAstronautsFace)
     ASSERT_TRUE(finder.load(ProgramFolder + QString::fromUtf16(FaceKitFinder::FileName), u"FaceKitTest"));
     finder.setMissingClassifierNotice([](const QString &) {});
     FaceFinder::setCurrent(&finder);
-    // The portrait in the lower right of a large grey picture.
-    QImage canvas(560, 560, QImage::Format_RGB32);
-    canvas.fill(qRgb(120, 120, 120));
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(QPoint(240, 240), astronaut());
-    }
     const QString path = folder.file(QStringLiteral("portrait.png"));
-    ASSERT_TRUE(canvas.save(path));
+    ASSERT_TRUE(portraitInLargePicture().save(path));
 
     // The same element framed from a program folder with the classifier (the face) and
     // from one without it (the whole picture).
@@ -311,14 +316,8 @@ TEST(FaceKitPrinterLibraryTest, AutomaticPortraitFramesTheFaceInThePrinterLibrar
     program.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\n");
     const QString design = program.file(QStringLiteral("card.vdz"));
     ASSERT_TRUE(TestCardDesign::write(design));
-    QImage canvas(560, 560, QImage::Format_RGB32);
-    canvas.fill(qRgb(120, 120, 120));
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(QPoint(240, 240), astronaut());
-    }
     const QString photo = program.file(QStringLiteral("photo.png"));
-    ASSERT_TRUE(canvas.save(photo));
+    ASSERT_TRUE(portraitInLargePicture().save(photo));
 
     void *library = dlopen(QFile::encodeName(program.file(QStringLiteral("VantaComm2.so"))).constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
