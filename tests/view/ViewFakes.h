@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <map>
 #include <string>
 #include <vector>
