@@ -1,5 +1,6 @@
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
+#include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
@@ -8,13 +9,17 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
+#include "foundation/controls/ui/QtColorDialogService.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SpoolerDevModeSeed.h"
+#include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
+#include "database/CVantaDB.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/PrtUtilsPrinterLookup.h"
+#include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -27,6 +32,8 @@ int main(int argc, char *argv[])
     ProgramPrompt prompts;
     prompts.setPrinterStatusTexts(&PrtUtilsStatusTexts::instance());
     Prompts::install(&prompts);
+    QtColorDialogService colourDialog;
+    const ColorDialogs::ScopedService colours(&colourDialog);
     // The system's own printers are listed beside the card printers; they never pass
     // the maker's driver check.
     Spooler::instance().setForeignPrinters(SystemPrinters::list());
@@ -40,6 +47,9 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
+    // The database manager reads the design's fields through the loaded libraries.
+    SdkDesignFields designFields;
+    theVantaDB.setDesignFieldSdk(&designFields);
     // The design file's program side: printer control, the frame, the design view and
     // the life cycle (the design workspace fills in the last two).
     ProgramDesignFileHost designHost(nullptr, nullptr);
@@ -56,11 +66,15 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(&designHost);
         if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
             designHost.setFrame(theApp.mainFrame());
+            // Both font colour controls start black.
+            if (CMainFrame *frame = theApp.mainFrame())
+                frame->router().route(EditCommandIds::FontColorReset);
             exitCode = QApplication::exec();
         }
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    theVantaDB.setDesignFieldSdk(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }
