@@ -2,6 +2,7 @@
 
 #include "ImageUnitSettings.h"
 
+#include "encoding/EncodingRecords.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
@@ -552,6 +553,39 @@ void PrintProcess::OnCopyData(const WindowMessage &message)
         else
             refuse(row.message());
         break;
+    case PrintMessage::MID_SETENCINFO_IC:
+    case PrintMessage::MID_SETENCINFO_RF: {
+        const bool ic = PrintMessage::recordId(message) == PrintMessage::MID_SETENCINFO_IC;
+        Utils::WriteLog(tag, u"%s", ic ? QStringLiteral("MID_SETENCINFO_IC") : QStringLiteral("MID_SETENCINFO_RF"));
+        const QString setTag = tagOf(ic ? u"SetICInfo" : u"SetRFInfo");
+        Utils::WriteLog(setTag, u"size = %d", int(message.payload().size()));
+        Utils::WriteLog(setTag, u"sizeof(ENC_INFO) = %d", EncodingRecords::EncInfoSize);
+        const Result<EncInfo> info = EncodingRecords::readEncInfo(message.payload());
+        if (!info.ok()) {
+            refuse(info.message());
+            break;
+        }
+        const bool user = info.value().isUser != 0;
+        (ic ? m_icInfo : m_rfInfo) = info.value();
+        (ic ? m_encoding.icPlugin : m_encoding.rfPlugin) = user;
+        (ic ? m_encoding.icBuiltIn : m_encoding.rfBuiltIn) = !user;
+        Utils::WriteLog(setTag, u"is User = %s", yesNo(user));
+        break;
+    }
+    case PrintMessage::MID_SETENCINFO_MS: {
+        Utils::WriteLog(tag, u"MID_SETENCINFO_MS");
+        const QString setTag = tagOf(u"SetMSInfo");
+        Utils::WriteLog(setTag, u"size = %d", int(message.payload().size()));
+        Utils::WriteLog(setTag, u"sizeof(MS_INFO) = %d", EncodingRecords::MsInfoSize);
+        const Result<MsInfo> info = EncodingRecords::readMsInfo(message.payload());
+        if (!info.ok()) {
+            refuse(info.message());
+            break;
+        }
+        m_msInfo = info.value();
+        m_encoding.magnetic = true;
+        break;
+    }
     default:
         refuse(QStringLiteral("not handled by the engine"));
         break;

@@ -18,6 +18,8 @@
 #include "PrinterSequences.h"
 #include "VantaPrintJob.h"
 
+#include "encoding/EncInfo.h"
+#include "encoding/MsInfo.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
 
@@ -106,6 +108,11 @@ public:
         bool magnetic = false;
     };
     void setEncodingSwitches(const EncodingSwitches &switches) { m_encoding = switches; }
+    const EncodingSwitches &encodingSwitches() const { return m_encoding; }
+    // The run's encoding set-ups (MID_SETENCINFO_IC, _RF, _MS).
+    const EncInfo &icInfo() const { return m_icInfo; }
+    const EncInfo &rfInfo() const { return m_rfInfo; }
+    const MsInfo &msInfo() const { return m_msInfo; }
     // The project's print log entry for a result of a queued row: one line in the old
     // form (OldPrintLog=TRUE), else the block; nothing for a row no job holds.
     void WritePrintLog(const ProtocolRecords::PrintResult &result);
@@ -190,4 +197,7 @@ private:
     std::atomic<uint64_t> m_trace{0};
     std::vector<Field> m_fields;
     EncodingSwitches m_encoding;
+    EncInfo m_icInfo;
+    EncInfo m_rfInfo;
+    MsInfo m_msInfo;
 };

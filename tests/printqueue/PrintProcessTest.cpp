@@ -8,6 +8,8 @@
 
 #include "printqueue/ImageUnitSettings.h"
 
+#include "encoding/EncodingRecords.h"
+
 #include "platform/printersdk/SdkResultCodes.h"
 
 #include "FakeProjectPaths.h"
@@ -597,6 +599,20 @@ TEST(PrintProcess, RecordsFromTheManagerReachTheEngineAndDamagedOnesChangeNothin
     EXPECT_EQ(f.engine.fields().size(), 1u);
     EXPECT_EQ(f.engine.fields()[0].value, QStringLiteral("Ada"));
     EXPECT_EQ(f.window.rows.size(), 1);
+
+    // Encoding set-ups: a plug-in IC, a built-in RF, a magnetic stripe; a short one is refused.
+    EncInfo ic;
+    ic.isUser = 1;
+    EncInfo rf;
+    send(PrintMessage::MID_SETENCINFO_IC, EncodingRecords::packEncInfo(ic));
+    send(PrintMessage::MID_SETENCINFO_RF, EncodingRecords::packEncInfo(rf));
+    send(PrintMessage::MID_SETENCINFO_MS, EncodingRecords::packMsInfo(MsInfo()).left(100));
+    PrintProcess::EncodingSwitches switches = f.engine.encodingSwitches();
+    EXPECT_TRUE(switches.icPlugin && !switches.icBuiltIn);
+    EXPECT_TRUE(switches.rfBuiltIn && !switches.rfPlugin);
+    EXPECT_FALSE(switches.magnetic);
+    send(PrintMessage::MID_SETENCINFO_MS, EncodingRecords::packMsInfo(MsInfo()));
+    EXPECT_TRUE(f.engine.encodingSwitches().magnetic);
 }
 
 } // namespace
