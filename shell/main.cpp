@@ -3,6 +3,10 @@
 #include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
+#include "shell/project/ProjectOperations.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SystemFileDialogs.h"
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
@@ -49,7 +53,14 @@ int main(int argc, char *argv[])
     DevChasmDriverSettings driverSettings;
     DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
-    parts.projects = &design.lifeCycle();
+    // Projects: the life cycle over the card database and the design the view shows;
+    // command line, drops and recent entries open through it.
+    ProjectOperations projects(theVantaDB, design.model(), designHost);
+    designHost.setProjects(&projects);
+    parts.projects = &projects;
+    parts.projectOperations = &projects;
+    SystemFileDialogs fileDialogs;
+    FileDialogs::install(&fileDialogs);
     int exitCode = 0;
     {
         CDApp theApp(parts);
@@ -61,6 +72,7 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    FileDialogs::install(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

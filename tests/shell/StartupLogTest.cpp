@@ -192,6 +192,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
+        // Printing jobs cannot be asked about until the print manager is built.
+        {u"ProjectOperations"_s, u"^no print manager in this build"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -13,6 +13,8 @@
 
 #include "foundation/RecordingPrompt.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include <map>
