@@ -52,6 +52,9 @@ CNewProjectDlg::CNewProjectDlg(ProjectOperations &projects, QWidget *parent)
     m_name->setMaxLength(kMaxNameLength);
     m_location->setMaxLength(kMaxLocationLength);
     m_location->setMinimumWidth(360);
+    // The pickers are small buttons beside their boxes.
+    for (QPushButton *picker : {m_locationButton, m_importButton})
+        picker->setFixedWidth(picker->fontMetrics().horizontalAdvance(picker->text()) + 24);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Name : "), this), 0, 0);
@@ -98,7 +101,9 @@ CNewProjectDlg::CNewProjectDlg(ProjectOperations &projects, QWidget *parent)
 QString CNewProjectDlg::defaultLocation()
 {
     const QString product = Utils::GetModuleVersionInfo().string(FileVersionInfo::ProductName);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + product + u'/';
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/';
+    if (!product.isEmpty())
+        folder += product + u'/';
     QDir().mkpath(folder);
     return folder;
 }
@@ -152,7 +157,7 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
     const QString name = m_name->text().left(kMaxNameLength);
     QString location = m_location->text().left(kMaxLocationLength);
     location.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    location = QDir::fromNativeSeparators(location);
+    location.replace(u'\\', u'/');
     Utils::WriteLog(tag, u"m_new_project_name = %s", name);
     Utils::WriteLog(tag, u"m_new_project_dir = %s", location);
 
