@@ -4,6 +4,7 @@
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 #include "shell/project/ProjectOperations.h"
+#include "shell/project/SdkDesignRefresh.h"
 
 #include "database/CVantaDB.h"
 #include "foundation/controls/ui/SystemFileDialogs.h"
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
     // command line, drops and recent entries open through it.
     ProjectOperations projects(theVantaDB, design.model(), designHost);
     designHost.setProjects(&projects);
+    SdkDesignRefresh sdkDesign;
+    ProjectParts projectParts;
+    projectParts.sdk = &sdkDesign;
+    projects.setParts(projectParts);
     parts.projects = &projects;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;

@@ -323,8 +323,10 @@ bool ProjectOperations::AfterOpenProject()
         // A laser design cannot be shown without its printer.
         if (!m_parts.device || !m_parts.device->SetLaserMode())
             return error("M0109");
-    } else {
-        missing(u"record preview on the design");
+    } else if (!m_parts.sdk) {
+        missing(u"printer library for the design");
+    } else if (!m_parts.sdk->RefreshVDZ(m_db.m_vdz_path)) {
+        return error("M0034");
     }
 
     m_db.m_modified = 1;

@@ -94,6 +94,14 @@ public:
     virtual bool SetLaserMode() = 0;
 };
 
+// The open design in the printer libraries, which render previews and list fields.
+class DesignInSdk
+{
+public:
+    virtual ~DesignInSdk() = default;
+    virtual bool RefreshVDZ(const QString &designPath) = 0;
+};
+
 // The template wizard, modal; true when it ended with OK.
 class TemplateWizardLauncher
 {
@@ -111,4 +119,5 @@ struct ProjectParts
     DatabaseViewSelection *databaseView = nullptr;
     DesignDeviceEnvironment *device = nullptr;
     TemplateWizardLauncher *templates = nullptr;
+    DesignInSdk *sdk = nullptr;
 };

@@ -3,7 +3,11 @@
 
 #include "ProjectFixture.h"
 
+#include "shell/project/SdkDesignRefresh.h"
+#include "tests/printer/SimProgramFolder.h"
+
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "printer/EmptyDevice.h"
 
 #include <QFileInfo>
 
@@ -436,4 +440,28 @@ TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
             QDir(theVantaDB.m_vdz_path).removeRecursively();
         }
     }
+}
+
+TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningFails)
+{
+    SdkDesignRefresh sdk;
+    ProjectParts parts = ops.parts();
+    parts.sdk = &sdk;
+    ops.setParts(parts);
+    const QString path = writeDesign(QStringLiteral("sdk/Pass.vdz"));
+    {
+        SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+        ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+        const QString journal = printers.journal();
+        EXPECT_TRUE(journal.contains(QStringLiteral("VantaComm_OpenDocument"))) << journal.toStdString();
+        EXPECT_TRUE(journal.contains(QStringLiteral("Vanta60_OpenDocument"))) << journal.toStdString();
+        ops.CloseProject();
+        CloseEmptyDevice();
+    }
+    // Without the libraries the design cannot be shown as it prints: nothing stays open.
+    prompt.clear();
+    EXPECT_EQ(ops.OpenProject(path), 0);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0034")});
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+    EXPECT_FALSE(BusyState::instance().isBusy());
 }
