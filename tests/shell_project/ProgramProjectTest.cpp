@@ -42,6 +42,7 @@ namespace {
 constexpr int kNewProject = 1177;
 constexpr int kOpenProject = 1178;
 constexpr int kSaveProject = 1179;
+constexpr int kReplaceDesign = 1051;
 
 class ChosenFile : public FileDialogService
 {
@@ -171,6 +172,20 @@ TEST_F(ProgramProjectTest, NewEditSaveCloseAndRestartShowsTheEdit)
         EXPECT_EQ(g_docDevManager.ProjectKind, CDocDevManager::Project);
         EXPECT_EQ(rectangles(), 1);
         EXPECT_TRUE(run.frame().windowTitle().startsWith(QStringLiteral("Members.vdq")));
+
+        // The open project chosen again: refused, nothing changes.
+        chosen.file = projectFile;
+        prompt.clear();
+        run.frame().router().route(kOpenProject);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0070")});
+        EXPECT_EQ(theVantaDB.m_projectFilePath, projectFile);
+
+        // A design with bound fields is not replaced.
+        theVantaDB.m_bindings.append(BindingEntry{});
+        prompt.clear();
+        run.frame().router().route(kReplaceDesign);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0044")});
+        theVantaDB.m_bindings.clear();
 
         // Open of a lone design from the file dialog: the design-only title.
         {

@@ -465,3 +465,31 @@ TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningF
     EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
     EXPECT_FALSE(BusyState::instance().isBusy());
 }
+
+TEST_F(ProjectFixture, ReplacingTheDesignReadsTheChosenFileFirst)
+{
+    const QString vdq = makeProject();
+    const QString damaged = folder.write(QStringLiteral("other/Broken.vdz"), QByteArray("VDZ but not really"));
+    const QString three = writeDesign(QStringLiteral("other/Three.vdz"), false, 3);
+    struct Case
+    {
+        const char *what;
+        QString chosen;
+        bool replaced;
+        int rectanglesAfter;
+    };
+    const QList<Case> cases{
+        {"damaged file", damaged, false, 1},
+        {"a design", three, true, 3},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(ops.OpenProject(vdq), 1);
+        const QByteArray before = bytes(theVantaDB.m_vdz_path);
+        EXPECT_EQ(ops.replaceDesign(row.chosen), row.replaced);
+        EXPECT_EQ(rectangles(), row.rectanglesAfter);
+        EXPECT_EQ(bytes(theVantaDB.m_vdz_path), row.replaced ? bytes(row.chosen) : before);
+        prompt.setAnswer(PromptButton::Ok);
+        ops.CloseProject();
+    }
+}
