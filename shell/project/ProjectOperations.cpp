@@ -611,10 +611,9 @@ bool ProjectOperations::prepareClose()
             m_design.SetModifiedFlag(false);
             return true;
         }
-        // The design is kept only in a project: without one the frame stays open.
-        if (!m_frame || !m_frame->runNewProject())
-            return false;
-        return prepareClose();
+        // The design is kept only in a project: without one the frame stays open. The
+        // new project holds the design just written.
+        return m_frame && m_frame->runNewProject();
     }
     return true;
 }

@@ -285,6 +285,9 @@ int FrameProjectCommands::currentRibbonTabIndex() const
 void FrameProjectCommands::selectRibbonTabIndex(int index)
 {
     RibbonBar *ribbon = m_frame.ribbonBar();
-    if (ribbon && index >= 0 && index < ribbon->tabs().size())
+    if (ribbon && index >= 0 && index < ribbon->tabs().size()) {
+        // Only the tab moves: the caller saves or asks itself, not the tab switch.
+        const QSignalBlocker quiet(ribbon);
         ribbon->setCurrentTab(ribbon->tabs().at(index)->id());
+    }
 }

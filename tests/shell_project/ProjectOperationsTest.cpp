@@ -319,6 +319,7 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
     const QList<Case> cases{
         {"a card printing", true, false, PromptButton::Ok, false, false, {QStringLiteral("M0046")}},
         {"no job printing", false, false, PromptButton::Ok, false, true, {}},
+        // The new project holds the design: no second question.
         {"unsaved design, project made", false, true, PromptButton::Ok, true, true, {QStringLiteral("M0045")}},
         {"unsaved design, New Project cancelled", false, true, PromptButton::Ok, false, false,
          {QStringLiteral("M0045")}},
@@ -332,7 +333,10 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
         frame.newProject = [this, &row] {
             if (!row.newProjectMade)
                 return false;
+            // As a finished New Project leaves it: open, flagged as just opened.
             model.SetModifiedFlag(false);
+            g_docDevManager.m_open_state = CDocDevManager::Open;
+            theVantaDB.m_modified = 1;
             return true;
         };
         prompt.clear();
