@@ -40,6 +40,9 @@ public:
 // What new objects take.
 struct DefaultFormat {
     DrawingDefaults drawing;
+    // Line type (255 none) and fill flag new shapes take.
+    int lineStyle = 0;
+    int fill = 1;
     TextDefaults text;
     int barcodeOption = 0;
     int textOption = 0;
@@ -71,6 +74,11 @@ public:
     void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
     DeviceEnvironment *deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
+    // The field manager's icons follow a change of the design's objects, when it is open.
+    void refreshFieldIcons();
+    // What the clipboard and the editing commands ask of the view and the document.
+    void setEditingHost(EditingHost *host) { m_editingHost = host; }
+    EditingHost *editingHost() const { return m_editingHost; }
     // The widget's repaint, and its scroll sizes after a zoom change.
     void setRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     void setZoomApplied(std::function<void()> applied) { m_zoomApplied = std::move(applied); }
@@ -152,6 +160,7 @@ private:
     DesignDriverSettings *m_driver = nullptr;
     DeviceEnvironment *m_environment = nullptr;
     FieldManagerPort *m_fields = nullptr;
+    EditingHost *m_editingHost = nullptr;
     std::function<void()> m_repaint;
     std::function<void()> m_zoomApplied;
     int m_currentSide = 0;

@@ -301,6 +301,29 @@ QImage MakeThumbnail(const QImage &source)
     return thumbnail;
 }
 
+QSize FitThumbnailSize(QSize picture, QSize box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return QSize();
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage MakeThumbnailToFit(const QString &path, QSize box)
+{
+    QImageReader reader(path);
+    const QSize size = FitThumbnailSize(reader.size(), box);
+    if (size.isEmpty())
+        return QImage();
+    if (size != reader.size())
+        reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull())
+        WriteLog(u"Utils::MakeThumbnailToFit", u"%s: %s", path, reader.errorString());
+    return image;
+}
+
 bool BitmapResize(const QString &targetPath, const QImage &source)
 {
     const QImage thumbnail = MakeThumbnail(source);

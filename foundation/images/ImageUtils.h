@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -29,6 +30,12 @@ QString ImageResize(const QString &sourcePath, std::uint64_t traceId = 0);
 // wider picture is squeezed); a null image when a side is 0 or the thumbnail would be
 // narrower than one pixel.
 QImage MakeThumbnail(const QImage &source);
+// The picture of a file fitted into box, its proportions kept and never enlarged,
+// decoded at that size (a JPEG is decoded scaled, not decoded whole and shrunk); a
+// null image when the file cannot be read or the box is empty.
+QImage MakeThumbnailToFit(const QString &path, QSize box);
+// The size a picture of that size takes in box: proportions kept, never enlarged.
+QSize FitThumbnailSize(QSize picture, QSize box);
 // Writes the thumbnail of the picture to the target: PNG for ".png", else JPEG at 90.
 bool BitmapResize(const QString &targetPath, const QImage &source);
 // The picture of a file composed on opaque white; null on failure.

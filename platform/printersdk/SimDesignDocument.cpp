@@ -6,11 +6,39 @@
 #include "document/CardRenderer.h"
 #include "document/DesignState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool sameGeometry(const CGBase &e, const SdkImageUnit &u)
 {
     return e.x == u.x && e.y == u.y && e.width == u.width && e.height == u.height;
+}
+
+// The simulated automatic correction: from the grey values of up to 64 x 64 evenly
+// spread pixels, brightness = 128 - mean (-256..255) and contrast = (64 - standard
+// deviation) x 100 / 64 (-100..100): a dark picture is brightened, a flat one gains
+// contrast, and the same picture always gets the same values.
+void autoCorrection(const CxxImage &picture, SdkImageUnit &record)
+{
+    const int stepX = std::max(1, picture.width() / 64), stepY = std::max(1, picture.height() / 64);
+    double sum = 0, squares = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height(); y += stepY) {
+        for (int x = 0; x < picture.width(); x += stepX) {
+            const int grey = qGray(picture.pixel(x, y));
+            sum += grey;
+            squares += double(grey) * grey;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    const double mean = sum / count;
+    const double deviation = std::sqrt(std::max(0.0, squares / count - mean * mean));
+    record.brightness = std::int16_t(std::clamp(int(128 - mean), -256, 255));
+    record.contrast = std::int16_t(std::clamp(int((64 - deviation) * 100 / 64), -100, 100));
 }
 
 } // namespace
@@ -157,6 +185,8 @@ void SimDesignDocument::describe(const Unit &unit, SdkImageUnit &record) const
     record.zoomMethod = img->zoomMethod;
     record.autoPortrait = img->findPortrait;
     record.autoEffect = img->autoEffect;
+    if (img->autoEffect && img->hasPicture())
+        autoCorrection(img->picture(), record);
 }
 
 void SimDesignDocument::apply(const SdkImageUnit &record, CWObj &object)

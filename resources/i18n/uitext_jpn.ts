@@ -457,4 +457,67 @@
         <translation>Vanta デザインファイル (*.vdz)</translation>
     </message>
 </context>
+<context>
+    <name>CImageEditDlg</name>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Image Edit</source>
+        <translation>画像の編集</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Brightness</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Contrast</source>
+        <translation>コントラスト</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Zoom</source>
+        <translation>ズーム</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Rotate</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Auto Portrait</source>
+        <translation>自動ポートレート</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Auto Effect</source>
+        <translation>自動補正</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Set as Saved</source>
+        <translation>保存時の設定に戻す</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Set as Default</source>
+        <translation>既定の設定に戻す</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Apply All</source>
+        <translation>すべてに適用</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Apply</source>
+        <translation>適用</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImageEditDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

@@ -203,6 +203,49 @@ TEST_F(SimDesignDocumentTest, AutoPortraitFramesTheFaceThroughTheFaceLibrary)
     EXPECT_GT(framed.scaleX, fittedScale) << "zoomed in on the face";
 }
 
+// The image edit dialog's Auto Effect: the corrected brightness and contrast come
+// back from the unit read, derived from the picture alone.
+TEST_F(SimDesignDocumentTest, AutoEffectReportsCorrectionsDerivedFromThePicture)
+{
+    struct Case {
+        const char *name;
+        QImage picture;
+        int brightness;
+        int contrast;
+    };
+    QImage halves(64, 64, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            halves.setPixel(x, y, qRgb(128, 128, 128));
+    QImage dark(40, 30, QImage::Format_RGB32);
+    dark.fill(qRgb(28, 28, 28));
+    QImage light(40, 30, QImage::Format_RGB32);
+    light.fill(Qt::white);
+    const Case cases[] = {
+        {"a flat dark picture: brightened, full contrast", dark, 100, 100},
+        {"a flat white picture: darkened", light, -127, 100},
+        {"black and mid grey halves: mean 64, deviation 64", halves, 64, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = m_folder.file(QStringLiteral("effect.png"));
+        ASSERT_TRUE(c.picture.save(photo));
+        ASSERT_TRUE(m_document->setFieldValue(u"PHOTO"_qs, photo));
+        SdkImageUnit unit = freshUnit();
+        ASSERT_TRUE(m_document->linkedUnit(u"PHOTO"_qs, 0, unit));
+        unit.autoEffect = 1;
+        ASSERT_TRUE(m_document->setUnit(unit));
+        SdkImageUnit corrected = freshUnit();
+        corrected.unitNumber = unit.unitNumber;
+        ASSERT_TRUE(m_document->unitDirect(corrected));
+        EXPECT_EQ(corrected.brightness, c.brightness);
+        EXPECT_EQ(corrected.contrast, c.contrast);
+        unit.autoEffect = 0;
+        ASSERT_TRUE(m_document->setUnit(unit));
+    }
+}
+
 TEST(SimDesignLoaderTest, FilesThatAreNoDesignAreRefusedWithoutAsking)
 {
     RecordingPrompt prompt;

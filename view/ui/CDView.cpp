@@ -3,6 +3,7 @@
 #include "view/CToolBase.h"
 #include "view/DesignPrinters.h"
 #include "view/DesignViewModel.h"
+#include "view/EditCommandMap.h"
 #include "view/FrameServices.h"
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
@@ -175,7 +176,7 @@ int CDView::currentPageRibbonType() const
 bool CDView::galleryChosen(int galleryId, int itemId)
 {
     if (galleryId != ToolGallery)
-        return false;
+        return EditCommandMap::galleryChosen(m_model, galleryId, itemId);
     m_model.OnToolGallery(itemId);
     return true;
 }
@@ -189,6 +190,7 @@ void CDView::route(int command)
 void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
+    EditCommandMap::add(m_commands, m, this);
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;
         m_commands.add(id, [&m, p] { m.setZoom(p); }, [&m, p](CommandState &s) { s.checked = m.zoomChecked(p); });
@@ -403,7 +405,7 @@ void CDView::clipboardChanged()
     // Another program took the clipboard: pasting no longer follows our last copy.
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard && !clipboard->ownsClipboard())
-        ViewGlobals::instance().PastePlacement = RECT{0, 0, 0, 0};
+        ViewGlobals::instance().resetPastePlacement();
 }
 
 void CDView::captureMouse()

@@ -2,6 +2,8 @@
 
 #include "WaitCursor.h"
 
+#include "foundation/images/ImageUtils.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,14 +24,24 @@ void CImageButton::setFaces(const QString &folder, const QString &normalFace, co
 
 bool CImageButton::loadFace()
 {
-    m_facePath = m_folder + (m_selected ? m_selectedFace : m_normalFace);
+    m_facePath = currentFacePath();
     m_painted = m_selected;
     m_picture = QImage();
-    QImage image(m_facePath);
+    const QImage image = pictureSize.isEmpty() ? QImage(m_facePath) : Utils::MakeThumbnailToFit(m_facePath, pictureSize);
     if (image.isNull())
         return false;
     m_picture = image;
     return true;
+}
+
+void CImageButton::setFace(const QImage &picture, const QString &fromPath)
+{
+    if (fromPath != currentFacePath())
+        return;
+    m_facePath = fromPath;
+    m_painted = m_selected;
+    m_picture = picture;
+    update();
 }
 
 void CImageButton::setSelectedState(int selected)

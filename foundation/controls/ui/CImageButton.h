@@ -22,8 +22,14 @@ public:
 
     // The folder (ending in '/') and the two face file names.
     void setFaces(const QString &folder, const QString &normalFace, const QString &selectedFace);
-    // Loads the face of the current selected state; false when it cannot be read.
+    // Loads the face of the current selected state, fitted into pictureSize when one is
+    // set; false when it cannot be read.
     bool loadFace();
+    // The file of the face for the current selected state.
+    QString currentFacePath() const { return m_folder + (m_selected ? m_selectedFace : m_normalFace); }
+    // Takes a face decoded elsewhere (the thumbnail grid decodes on a worker); ignored
+    // when the selected state has changed since, so that face is loaded instead.
+    void setFace(const QImage &picture, const QString &fromPath);
     bool hasPicture() const { return !m_picture.isNull(); }
     QString facePath() const { return m_facePath; }
 
