@@ -319,7 +319,7 @@ bool ProjectOperations::AfterOpenProject()
     if (m_frame)
         m_frame->setDocumentTitle(title);
 
-    if (g_docDevManager.m_laserPrintMode) {
+    if (DesignState::current().LaserDesignFlag != 0) {
         // A laser design cannot be shown without its printer.
         if (!m_parts.device || !m_parts.device->SetLaserMode())
             return error("M0109");

@@ -112,9 +112,10 @@ protected:
 
     // A design with one rectangle (and a field when asked) saved at the path; the
     // current design is emptied again.
-    QString writeDesign(const QString &relative, bool withField = false, int rectangles = 1)
+    QString writeDesign(const QString &relative, bool withField = false, int rectangles = 1, bool laser = false)
     {
         auto state = std::make_unique<DesignState>();
+        state->LaserDesignFlag = laser ? 1 : 0;
         for (int i = 0; i < rectangles; ++i)
             state->LayerObjectLists[0][0].push_back(CreateCardObject(0, 1, 0, ObjectType::Rectangle,
                                                                      RECT{100 + i, 100, 400, 300},

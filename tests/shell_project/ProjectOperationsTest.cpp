@@ -497,3 +497,46 @@ TEST_F(ProjectFixture, ReplacingTheDesignReadsTheChosenFileFirst)
         ops.CloseProject();
     }
 }
+
+namespace {
+
+class ScriptedDevice : public DesignDeviceEnvironment
+{
+public:
+    void ReCreateMask() override { ++masks; }
+    bool SetLaserMode() override { return laser; }
+    int masks = 0;
+    bool laser = true;
+};
+
+} // namespace
+
+TEST_F(ProjectFixture, ALaserDesignOpensOnlyWhenTheViewCanSwitchToTheLaserPrinter)
+{
+    const QString path = writeDesign(QStringLiteral("laser/Engraved.vdz"), false, 1, true);
+    ScriptedDevice device;
+    struct Case
+    {
+        const char *what;
+        DesignDeviceEnvironment *device;
+        bool laserMode;
+        int opened;
+    };
+    const QList<Case> cases{
+        {"no device environment in this build", nullptr, false, 0},
+        {"laser printer refused", &device, false, 0},
+        {"laser printer taken", &device, true, 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ops.CloseProject();
+        ProjectParts parts = ops.parts();
+        parts.device = row.device;
+        ops.setParts(parts);
+        device.laser = row.laserMode;
+        prompt.clear();
+        EXPECT_EQ(ops.OpenProject(path), row.opened);
+        EXPECT_EQ(prompt.keys(), row.opened ? QStringList() : QStringList{QStringLiteral("M0109")});
+        EXPECT_EQ(g_docDevManager.m_open_state, row.opened ? CDocDevManager::Open : CDocDevManager::NothingOpen);
+    }
+}
