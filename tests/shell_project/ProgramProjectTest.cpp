@@ -11,6 +11,7 @@
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "platform/ui/RibbonBar.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
@@ -43,6 +44,7 @@ constexpr int kNewProject = 1177;
 constexpr int kOpenProject = 1178;
 constexpr int kSaveProject = 1179;
 constexpr int kReplaceDesign = 1051;
+constexpr int kDatabaseTab = 2321;
 
 class ChosenFile : public FileDialogService
 {
@@ -172,6 +174,17 @@ TEST_F(ProgramProjectTest, NewEditSaveCloseAndRestartShowsTheEdit)
         EXPECT_EQ(g_docDevManager.ProjectKind, CDocDevManager::Project);
         EXPECT_EQ(rectangles(), 1);
         EXPECT_TRUE(run.frame().windowTitle().startsWith(QStringLiteral("Members.vdq")));
+
+        // The database tab shows the database workspace; Save from there comes back to
+        // the design with the design as its file holds it.
+        run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+        EXPECT_EQ(run.frame().workspace(), 1);
+        EXPECT_EQ(theVantaDB.m_activeRibbonTab, kDatabaseTab);
+        prompt.setAnswer(PromptButton::Ok);
+        run.frame().router().route(kSaveProject);
+        EXPECT_EQ(run.frame().workspace(), 2);
+        EXPECT_EQ(rectangles(), 1);
+        EXPECT_FALSE(BusyState::instance().isBusy());
 
         // The open project chosen again: refused, nothing changes.
         chosen.file = projectFile;
