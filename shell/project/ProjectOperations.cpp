@@ -209,6 +209,8 @@ int ProjectOperations::OpenProject(const QString &requested)
     } else if (designOnly) {
         // The file as it is named on disk, whatever the case of its extension.
         m_db.m_vdz_path = path;
+    } else {
+        m_db.m_projectFilePath = path;
     }
 
     if (!m_db.OpenProjectFile(path, designOnly ? 0 : 1))

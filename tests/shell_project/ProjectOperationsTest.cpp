@@ -87,13 +87,20 @@ TEST_F(ProjectFixture, OpeningDecidesDesignOrProjectAndFinishesTheOpening)
         {"design beside its project", QStringLiteral("Staff/Staff.vdz"), true, Kind::Project,
          QStringLiteral("Staff.vdq")},
         {"project file", QStringLiteral("Staff/Staff.vdq"), true, Kind::Project, QStringLiteral("Staff.vdq")},
+        {"project file in capitals", QStringLiteral("Caps/Caps.VDQ"), true, Kind::Project, QStringLiteral("Caps.vdq")},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
         ops.CloseProject();
         if (row.makeProject) {
-            if (!QFileInfo::exists(folder.file(QStringLiteral("Staff/Staff.vdq"))))
-                makeProject();
+            const QString name = row.relative.section(u'/', 0, 0);
+            const QString made = folder.file(name + u'/' + name + QStringLiteral(".vdq"));
+            if (!QFileInfo::exists(folder.file(row.relative))) {
+                makeProject(name);
+                // The project file renamed to the capitals the row opens.
+                if (!ProjectOperations::isDesignPath(row.relative) && made != folder.file(row.relative))
+                    ASSERT_TRUE(QFile::rename(made, folder.file(row.relative)));
+            }
         } else {
             writeDesign(row.relative);
         }
