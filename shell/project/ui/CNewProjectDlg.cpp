@@ -75,8 +75,10 @@ CNewProjectDlg::CNewProjectDlg(ProjectOperations &projects, QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Return is handled by the focused control, not by a default button.
+    // Return is handled by the focused control where the dialog says so; elsewhere
+    // (the location and import boxes) it is OK's.
     m_ok->setAutoDefault(false);
+    m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
     m_locationButton->setAutoDefault(false);
     m_importButton->setAutoDefault(false);
