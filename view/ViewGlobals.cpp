@@ -1,6 +1,7 @@
 #include "ViewGlobals.h"
 
-#include "CToolBase.h"
+#include "DrawTool.h"
+#include "SelectTool.h"
 
 ViewGlobals &ViewGlobals::instance()
 {

@@ -4,13 +4,13 @@
 // read, the two mouse tools with the current one and the view they work on, and the
 // snap switch. One instance; tests reset it.
 
+#include "DrawTool.h"
+#include "SelectTool.h"
+
 #include "platform/win/WinTypes.h"
 
 #include <memory>
 
-class CToolBase;
-class CToolDraw;
-class CToolSelect;
 class ToolViewHost;
 
 class ViewGlobals

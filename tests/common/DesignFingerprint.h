@@ -1,8 +1,9 @@
 #pragma once
 
 // A byte fingerprint of a design: every list with its objects as the design file
-// stores them, the backgrounds and their colours. Tests compare it before and after an
-// edit and its undo. Header only: the test binaries that use it link the card model.
+// stores them, the backgrounds and their colours; the gesture tests add the selection.
+// Tests compare it before and after an edit and its undo. Header only: the test
+// binaries that use it link the card model.
 
 #include "document/CWObj.h"
 #include "document/DesignState.h"
@@ -42,3 +43,19 @@ inline QByteArray designFingerprint(DesignState &state, bool withDeleted = true)
     }
     return out;
 }
+
+// The names the tool tests use: the same fingerprint, with the selection appended.
+namespace DesignFingerprint {
+
+inline QByteArray stored(const CWObj &obj, DesignState &design) { return storedObject(obj, design); }
+
+inline QByteArray of(DesignState &state)
+{
+    QByteArray out = designFingerprint(state);
+    out.append("|sel:");
+    for (CWObj *o : state.SelectionList)
+        out.append(QByteArray::number(quintptr(o))).append(',');
+    return out;
+}
+
+} // namespace DesignFingerprint

@@ -1,8 +1,7 @@
 #pragma once
 
-// A design of its own with a fake view, objects put straight into its lists, and a
-// byte fingerprint of everything undo may touch: every list with its objects as the
-// design file stores them, their deleted flags, the backgrounds and the selection.
+// A design of its own with a fake view, objects put straight into its lists, and the
+// byte fingerprint of everything undo may touch.
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -16,7 +15,6 @@
 #include "DesignFingerprint.h"
 #include "PictureBytes.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -26,7 +24,6 @@ E &el(CWObj *obj)
 {
     return static_cast<E &>(*obj->element());
 }
-
 
 class DesignFixture : public ::testing::Test
 {
@@ -51,13 +48,5 @@ protected:
     }
 
     static QByteArray stored(const CWObj &obj, DesignState &design) { return storedObject(obj, design); }
-
-    QByteArray fingerprint()
-    {
-        QByteArray out = designFingerprint(state);
-        out.append("|sel:");
-        for (CWObj *o : state.SelectionList)
-            out.append(QByteArray::number(quintptr(o))).append(',');
-        return out;
-    }
+    QByteArray fingerprint() { return DesignFingerprint::of(state); }
 };
