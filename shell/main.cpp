@@ -5,7 +5,9 @@
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
 #include "shell/project/ProjectOperations.h"
+#include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
+#include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
 #include "foundation/controls/ui/SystemFileDialogs.h"
@@ -68,9 +70,14 @@ int main(int argc, char *argv[])
     // command line, drops and recent entries open through it.
     ProjectOperations projects(theVantaDB, design.model(), designHost);
     designHost.setProjects(&projects);
-    SdkDesignRefresh sdkDesign;
+    SdkDesignRefresh sdkDesign(theVantaDB);
+    theVantaDB.setPreviewHooks(&sdkDesign);
+    DatabaseFieldChecks fieldChecks(theVantaDB);
+    PluginManagerHost pluginMenus(thePluginManager);
     ProjectParts projectParts;
     projectParts.sdk = &sdkDesign;
+    projectParts.fields = &fieldChecks;
+    projectParts.plugins = &pluginMenus;
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.projectOperations = &projects;
@@ -92,6 +99,7 @@ int main(int argc, char *argv[])
     }
     FileDialogs::install(nullptr);
     theVantaDB.setDesignFieldSdk(nullptr);
+    theVantaDB.setPreviewHooks(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "SdkDesignRefresh.h"
 
+#include "database/CVantaDB.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkTables.h"
 
@@ -41,4 +42,17 @@ bool SdkDesignRefresh::RefreshVDZ(const QString &designPath)
     for (int card = 1; card <= 4; ++card)
         m_previews->LoadPreviewImage(card);
     return true;
+}
+
+bool SdkDesignRefresh::refreshDesign()
+{
+    return RefreshVDZ(m_db.m_vdz_path);
+}
+
+int SdkDesignRefresh::savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
+{
+    (void)keys;
+    (void)rows;
+    Utils::WriteLog(u"CVantaDB::RefreshVDZ", u"no record preview pictures in this build: none saved");
+    return 0;
 }

@@ -102,6 +102,8 @@ protected:
     }
     ~ProjectFixture() override
     {
+        theVantaDB.setDesignFieldSdk(nullptr);
+        theVantaDB.setPreviewHooks(nullptr);
         theVantaDB.ClearProject();
         theVantaDB.reset();
         g_docDevManager.reset();

@@ -8,6 +8,8 @@
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
+#include "printer/SdkDesignFields.h"
+#include "shell/project/ProgramProjectParts.h"
 
 #include <QFileInfo>
 
@@ -455,7 +457,7 @@ TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
 
 TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningFails)
 {
-    SdkDesignRefresh sdk;
+    SdkDesignRefresh sdk(theVantaDB);
     ProjectParts parts = ops.parts();
     parts.sdk = &sdk;
     ops.setParts(parts);
@@ -545,5 +547,31 @@ TEST_F(ProjectFixture, ALaserDesignOpensOnlyWhenTheViewCanSwitchToTheLaserPrinte
         EXPECT_EQ(ops.OpenProject(path), row.opened);
         EXPECT_EQ(prompt.keys(), row.opened ? QStringList() : QStringList{QStringLiteral("M0109")});
         EXPECT_EQ(g_docDevManager.m_open_state, row.opened ? CDocDevManager::Open : CDocDevManager::NothingOpen);
+    }
+}
+
+TEST_F(ProjectFixture, ALoneDesignsFieldsAreReadFromThePrinterLibrary)
+{
+    SdkDesignRefresh sdk(theVantaDB);
+    SdkDesignFields libraryFields;
+    DatabaseFieldChecks databaseFields(theVantaDB);
+    theVantaDB.setPreviewHooks(&sdk);
+    theVantaDB.setDesignFieldSdk(&libraryFields);
+    ProjectParts parts = ops.parts();
+    parts.sdk = &sdk;
+    parts.fields = &databaseFields;
+    ops.setParts(parts);
+    const QString path = writeDesign(QStringLiteral("fields/Member.vdz"), true);
+    {
+        SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+        // Cancel to "M0095": the fields stay and are read.
+        prompt.setAnswer(PromptButton::Cancel);
+        ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+        QStringList names;
+        for (const DesignFieldEntry &field : theVantaDB.m_designFields)
+            names << field.name;
+        EXPECT_EQ(names, QStringList{QStringLiteral("Name")});
+        ops.CloseProject();
+        CloseEmptyDevice();
     }
 }
