@@ -501,6 +501,62 @@
     </message>
 </context>
 <context>
+    <name>CNewProjectDlg</name>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>New Project</source>
+        <translation>新しいプロジェクト</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Name : </source>
+        <translation>名前 : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Location : </source>
+        <translation>場所 : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Import VDZ : </source>
+        <translation>VDZ のインポート : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Import VDZ File</source>
+        <translation>VDZ ファイルをインポート</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Vanta Design Files (*.vdz)</source>
+        <translation>Vanta デザインファイル (*.vdz)</translation>
+    </message>
+</context>
+<context>
+    <name>FrameProjectCommands</name>
+    <message>
+        <location filename="../../shell/ui/FrameProjectCommands.cpp"/>
+        <source>vdq, vdz files (*.vdq *.vdz)</source>
+        <translation>vdq、vdz ファイル (*.vdq *.vdz)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/FrameProjectCommands.cpp"/>
+        <source>Vanta Design Files (*.vdz)</source>
+        <translation>Vanta デザインファイル (*.vdz)</translation>
+    </message>
+</context>
+<context>
     <name>CImageEditDlg</name>
     <message>
         <location filename="../../properties/ui/CImageEditDlg.cpp"/>

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "FrameProjectCommands.h"
 #include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
 
@@ -151,6 +152,11 @@ bool CMainFrame::OnCreate()
     } else {
         Utils::WriteLog(u"CMainFrame::OnCreate", u"no print manager in this build");
     }
+
+    if (m_parts.projectOperations)
+        m_projectCommands = std::make_unique<FrameProjectCommands>(*this, *m_parts.projectOperations);
+    else
+        Utils::WriteLog(u"CMainFrame::OnCreate", u"no project commands in this build");
 
     // The log switch and the pruning of old logs follow the settings file.
     Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
@@ -624,6 +630,14 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         m_parts.projects->openProject(path);
     else
         Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+}
+
+bool CMainFrame::openRecent(const QString &path)
+{
+    if (m_projectCommands)
+        return m_projectCommands->openRecent(path);
+    Utils::WriteLog(u"CMainFrame::openRecent", u"no project life cycle in this build: %s not opened", path);
+    return false;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
