@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -60,7 +61,9 @@ QStringList ImportBindingData::parseBindingFile(const QByteArray &bytes)
     while (!rest.isEmpty()) {
         const qsizetype end = rest.indexOf('\n');
         const QByteArrayView line = end < 0 ? rest : rest.first(end);
-        entries.append(trimmedEnd(QString::fromUtf8(line)));
+        // Only the file's own mark is dropped: a mark at the start of a line stays text.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        entries.append(trimmedEnd(decoder(line)));
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
     }
     return entries;
