@@ -1,5 +1,6 @@
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
+#include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
@@ -8,6 +9,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
+#include "foundation/controls/ui/QtColorDialogService.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
@@ -15,6 +17,7 @@
 #include "printer/SdkTables.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/PrtUtilsPrinterLookup.h"
+#include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
@@ -27,6 +30,8 @@ int main(int argc, char *argv[])
     ProgramPrompt prompts;
     prompts.setPrinterStatusTexts(&PrtUtilsStatusTexts::instance());
     Prompts::install(&prompts);
+    QtColorDialogService colourDialog;
+    const ColorDialogs::ScopedService colours(&colourDialog);
     // The system's own printers are listed beside the card printers; they never pass
     // the maker's driver check.
     Spooler::instance().setForeignPrinters(SystemPrinters::list());
@@ -56,6 +61,9 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(&designHost);
         if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
             designHost.setFrame(theApp.mainFrame());
+            // Both font colour controls start black.
+            if (CMainFrame *frame = theApp.mainFrame())
+                frame->router().route(EditCommandIds::FontColorReset);
             exitCode = QApplication::exec();
         }
         ProgramDesignFileHost::install(nullptr);

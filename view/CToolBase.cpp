@@ -139,20 +139,14 @@ POINT CToolBase::SnapPoint(POINT point)
     return ZoomRules::snapPoint(point, view->cardSize());
 }
 
+DesignViewModel *CToolBase::ToolModel()
+{
+    ToolViewHost *view = toolView();
+    return view ? view->toolModel() : nullptr;
+}
+
 void CToolBase::ShowContextMenu(POINT point)
 {
     if (ToolViewHost *view = toolView())
         view->showObjectContextMenu(point);
-}
-
-void CToolSelect::OnRButtonDown(unsigned flags, POINT point)
-{
-    CToolBase::OnRButtonDown(flags, point);
-    ShowContextMenu(point);
-}
-
-void CToolDraw::OnRButtonUp(unsigned flags, POINT point)
-{
-    CToolBase::OnRButtonUp(flags, point);
-    ShowContextMenu(point);
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class DesignViewModel;
+
 // The framework's key and button flags of a mouse message.
 namespace MouseFlags {
 inline constexpr unsigned LeftButton = 0x1, RightButton = 0x2, Shift = 0x4, Control = 0x8, MiddleButton = 0x10;
@@ -45,6 +47,8 @@ public:
     // The point on the grid when snapping is on; unchanged otherwise.
     static POINT SnapPoint(POINT point);
     void ShowContextMenu(POINT point);
+    // The design the tools edit through the view; null without a view or design.
+    static DesignViewModel *ToolModel();
 
     bool buttonDown() const { return m_buttonDown; }
     int keyState() const { return m_keyState; }
@@ -61,25 +65,4 @@ protected:
     unsigned m_lastFlags = 0;
     int m_repeatCount = 0;
     int m_lastKey = 0;
-};
-
-// The select tool: right button down opens the object context menu.
-class CToolSelect : public CToolBase
-{
-public:
-    void OnRButtonDown(unsigned flags, POINT point) override;
-};
-
-// The draw tool with the shape it makes: 0 rectangle, 1 rounded rectangle, 2 oval,
-// 3 line, 4 image, 5 text, 6 one-dimensional and 7 two-dimensional barcode. Right
-// button up opens the object context menu.
-class CToolDraw : public CToolBase
-{
-public:
-    int shapeKind() const { return m_shapeKind; }
-    void setShapeKind(int kind) { m_shapeKind = kind; }
-    void OnRButtonUp(unsigned flags, POINT point) override;
-
-private:
-    int m_shapeKind = 0;
 };

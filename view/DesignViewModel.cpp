@@ -220,6 +220,12 @@ void DesignViewModel::MoveSelectionToPanel(int panel)
         m_fields->updateFieldIcons();
 }
 
+void DesignViewModel::refreshFieldIcons()
+{
+    if (m_fields && m_fields->isOpen())
+        m_fields->updateFieldIcons();
+}
+
 bool DesignViewModel::selectionHasOnlyPanel(int panel) const
 {
     int panels = 0;

@@ -37,9 +37,11 @@ public:
     virtual void updateFieldIcons() = 0;
 };
 
-// What new objects take.
+// What new objects take: a continuous black line one unit wide, filled light blue.
 struct DefaultFormat {
-    DrawingDefaults drawing;
+    DrawingDefaults drawing{1, RGB(0, 0, 0), RGB(199, 217, 255), 0};
+    std::uint16_t lineStyle = 0;
+    std::int32_t fill = 1;
     TextDefaults text;
     int barcodeOption = 0;
     int textOption = 0;
@@ -55,6 +57,7 @@ inline constexpr int Side0 = 1449, Side1 = 1444, Side2 = 1457, Side3 = 1456;
 inline constexpr int ToolSelect = 1440, ToolGallery = 1161;
 inline constexpr int BarcodeFitWidth = 1309, TextDrawAll = 1310, TextWrap = 2421;
 inline constexpr int Delete = 1086, Bold = 1276, Italic = 1277, Underline = 1278;
+inline constexpr int EditData = 1097, ObjectProperties = 1100, ImagePicture = 1089;
 // The draw tool's shape kinds 0 to 7, in order.
 inline constexpr std::array<int, 8> DrawTools{1438, 1439, 1429, 1431, 1430, 1441, 1425, 1426};
 } // namespace ViewCommandIds
@@ -71,6 +74,11 @@ public:
     void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
     DeviceEnvironment *deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
+    // The field manager's icons follow a change of the design's objects, when it is open.
+    void refreshFieldIcons();
+    // What the clipboard and the editing commands ask of the view and the document.
+    void setEditingHost(EditingHost *host) { m_editingHost = host; }
+    EditingHost *editingHost() const { return m_editingHost; }
     // The widget's repaint, and its scroll sizes after a zoom change.
     void setRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     void setZoomApplied(std::function<void()> applied) { m_zoomApplied = std::move(applied); }
@@ -152,6 +160,7 @@ private:
     DesignDriverSettings *m_driver = nullptr;
     DeviceEnvironment *m_environment = nullptr;
     FieldManagerPort *m_fields = nullptr;
+    EditingHost *m_editingHost = nullptr;
     std::function<void()> m_repaint;
     std::function<void()> m_zoomApplied;
     int m_currentSide = 0;

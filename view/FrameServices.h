@@ -37,6 +37,25 @@ public:
     virtual void setFillColor(COLORREF color) = 0;
     virtual void setLineColor(COLORREF color) = 0;
 
+    // The format controls the formatting commands read: the colour controls, the
+    // font face and size combos of the current tab.
+    virtual COLORREF fillColor() const = 0;
+    virtual COLORREF lineColor() const = 0;
+    // The font colour control of the current tab; setting it sets both.
+    virtual COLORREF fontColor() const = 0;
+    virtual void setFontColor(COLORREF color) = 0;
+    virtual QString fontFaceText() const = 0;
+    // The font size combo's number; 0 or less when it holds none.
+    virtual int comboFontSize() const = 0;
+    // What the font face combo lists: 0 nothing, 1 font faces, 2 one-dimensional and
+    // 3 two-dimensional barcode types.
+    virtual void setFontListKind(int kind) = 0;
+    // A font face (or font size) combo has the keyboard focus: the operator is typing.
+    virtual bool fontFaceFocused() const = 0;
+    virtual bool fontSizeFocused() const = 0;
+    // Relabels the ribbon controls that show the setting of the given command.
+    virtual void updateTabForId(int id) = 0;
+
     virtual void beginWait() = 0;
     virtual void endWait() = 0;
 

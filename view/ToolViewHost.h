@@ -6,6 +6,7 @@
 
 #include <QSize>
 
+class DesignViewModel;
 class FrameServices;
 
 class ToolViewHost
@@ -26,4 +27,13 @@ public:
     virtual FrameServices *frameServices() const = 0;
     // Opens the object context menu; the design point becomes the paste point.
     virtual void showObjectContextMenu(POINT design) = 0;
+
+    // The design the tools edit; null while the view shows none.
+    virtual DesignViewModel *toolModel() const { return nullptr; }
+    // A command of the view, as a menu would send it (properties, data entry, picture).
+    virtual void sendCommand(int) {}
+    // The select tool's cursor by gesture mode, hit code and handle index; the draw
+    // tool's cursor.
+    virtual void setToolCursor(int, int, int) {}
+    virtual void setDrawingCursor() {}
 };

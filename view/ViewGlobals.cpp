@@ -1,6 +1,7 @@
 #include "ViewGlobals.h"
 
-#include "CToolBase.h"
+#include "DrawTool.h"
+#include "SelectTool.h"
 
 ViewGlobals &ViewGlobals::instance()
 {
@@ -21,10 +22,18 @@ void ViewGlobals::reset()
     CardOrigin = POINT{0, 0};
     ToolView = nullptr;
     SnapToGrid = false;
-    PastePlacement = RECT{0, 0, 0, 0};
-    PastePoint = POINT{0, 0};
+    resetPastePlacement();
     m_select->resetState();
     m_draw->resetState();
     m_draw->setShapeKind(0);
     CurrentTool = m_select.get();
+}
+
+void ViewGlobals::resetPastePlacement()
+{
+    PastePlacement = RECT{0, 0, 0, 0};
+    PastePoint = POINT{0, 0};
+    PasteOffset = POINT{0, 0};
+    PasteAtPoint = false;
+    PasteOwnCopy = false;
 }

@@ -4,13 +4,13 @@
 // read, the two mouse tools with the current one and the view they work on, and the
 // snap switch. One instance; tests reset it.
 
+#include "DrawTool.h"
+#include "SelectTool.h"
+
 #include "platform/win/WinTypes.h"
 
 #include <memory>
 
-class CToolBase;
-class CToolDraw;
-class CToolSelect;
 class ToolViewHost;
 
 class ViewGlobals
@@ -28,6 +28,14 @@ public:
     // The union of the last copied objects, and where the context menu was opened.
     RECT PastePlacement{0, 0, 0, 0};
     POINT PastePoint{0, 0};
+    // Where the next paste puts the copied group's corner (it grows by 8 with every
+    // paste), whether the paste goes to PastePoint, and whether the clipboard holds our
+    // own copy.
+    POINT PasteOffset{0, 0};
+    bool PasteAtPoint = false;
+    bool PasteOwnCopy = false;
+    // Another program took the clipboard: pasting starts afresh at offset 0.
+    void resetPastePlacement();
 
     CToolSelect &SelectTool() { return *m_select; }
     CToolDraw &DrawTool() { return *m_draw; }

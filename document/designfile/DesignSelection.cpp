@@ -5,6 +5,7 @@
 #include "document/CGTxt.h"
 #include "document/CWObj.h"
 #include "document/DesignState.h"
+#include "document/barcode/BarcodeListing.h"
 #include "document/barcode/BarcodeTypeTable.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ void UpdateSelectionState(DesignState &state)
     } else if (const auto *bar = dynamic_cast<const CGBar *>(primary.element())) {
         state.SelectionCommonName = barcodeName(*bar);
         state.SelectionCommonSize = bar->size;
-        state.SelectionBarcodeGroup = GetBarcodeGroupByName(state.SelectionCommonName);
+        state.SelectionBarcodeGroup = BarcodeListing::groupOfName(state.SelectionCommonName);
     }
 
     for (auto it = state.SelectionList.rbegin() + 1; it != state.SelectionList.rend(); ++it) {
@@ -131,7 +132,7 @@ void UpdateSelectionState(DesignState &state)
             const QString name = barcodeName(*bar);
             mergeName(state, name);
             mergeSize(state, bar->size);
-            if (state.SelectionBarcodeGroup != -1 && GetBarcodeGroupByName(name) != state.SelectionBarcodeGroup)
+            if (state.SelectionBarcodeGroup != -1 && BarcodeListing::groupOfName(name) != state.SelectionBarcodeGroup)
                 state.SelectionBarcodeGroup = -1;
         }
     }

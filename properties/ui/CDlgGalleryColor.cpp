@@ -1,11 +1,12 @@
 #include "CDlgGalleryColor.h"
 
-#include "ColorDialogService.h"
 #include "CXTPColorButton.h"
 #include "CXTPMenuButton.h"
 
 #include "properties/ColorTables.h"
 #include "properties/ObjPropIds.h"
+
+#include "foundation/controls/ColorDialogService.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -179,7 +180,7 @@ void CDlgGalleryColor::runCommand(int commandId)
         return;
     }
     m_inColorDialog = true;
-    const std::optional<COLORREF> chosen = ColorDialogs::installed().chooseColor(parentWidget(), color);
+    const std::optional<COLORREF> chosen = ColorDialogs::choose(parentWidget(), color);
     m_inColorDialog = false;
     if (!chosen) {
         reject();

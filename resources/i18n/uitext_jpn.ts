@@ -10,6 +10,34 @@
     </message>
 </context>
 <context>
+    <name>CInputValueDlg</name>
+    <message>
+        <location filename="../../view/ui/CInputValueDlg.cpp"/>
+        <source>Input Data</source>
+        <translation>データ入力</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CInputValueDlg.cpp"/>
+        <source>Input data to text/barcode box.</source>
+        <translation>テキスト/バーコード ボックスにデータを入力してください。</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CInputValueDlg.cpp"/>
+        <source>Zip Code</source>
+        <translation>郵便番号</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CInputValueDlg.cpp"/>
+        <source>&amp;OK</source>
+        <translation>OK(&amp;O)</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CInputValueDlg.cpp"/>
+        <source>&amp;Cancel</source>
+        <translation>キャンセル(&amp;C)</translation>
+    </message>
+</context>
+<context>
     <name>CMsgBoxDlg</name>
     <message>
         <location filename="../../foundation/controls/ui/CMsgBoxDlg.ui"/>

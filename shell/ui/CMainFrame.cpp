@@ -30,11 +30,14 @@
 #include "shell/ribbon/ui/RouterCommandSource.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
+#include "document/barcode/BarcodeListing.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -333,6 +336,47 @@ void CMainFrame::setFontSizeText(int size)
 {
     if (m_ribbon)
         m_ribbon->setFontSizeText(size);
+}
+
+QString CMainFrame::fontFaceText() const
+{
+    return m_ribbon && m_ribbonBar ? m_ribbon->fontFaceText(m_ribbonBar->currentTabId()) : QString();
+}
+
+int CMainFrame::comboFontSize() const
+{
+    return m_ribbon && m_ribbonBar ? m_ribbon->fontSize(m_ribbonBar->currentTabId()) : 0;
+}
+
+void CMainFrame::setFontListKind(int kind)
+{
+    if (!m_ribbon)
+        return;
+    QStringList names;
+    if (kind == 1)
+        names = QFontDatabase::families();
+    else if (kind == 2 || kind == 3)
+        names = BarcodeListing::namesOf(kind == 2 ? BarcodeListing::OneDimensional : BarcodeListing::TwoDimensional);
+    m_ribbon->setFontList(names);
+}
+
+bool CMainFrame::fontFaceFocused() const
+{
+    return m_ribbon && m_ribbon->fontComboFocused(RibbonIds::FontFaceCombo);
+}
+
+bool CMainFrame::fontSizeFocused() const
+{
+    return m_ribbon && m_ribbon->fontComboFocused(RibbonIds::FontSizeCombo);
+}
+
+void CMainFrame::updateTabForId(int id)
+{
+    if (!m_ribbon)
+        return;
+    if (id == RibbonIds::FontUnitText96 || id == RibbonIds::FontUnitTextOther)
+        m_ribbon->setFontUnit96(id == RibbonIds::FontUnitText96);
+    m_ribbon->updateTabForId();
 }
 
 void CMainFrame::UpdatePanelTerms()

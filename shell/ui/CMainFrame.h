@@ -107,8 +107,16 @@ public:
     // The ribbon's fill and line colour controls hold these values.
     void setFillColor(COLORREF color) override { m_fillColor = color; }
     void setLineColor(COLORREF color) override { m_lineColor = color; }
-    COLORREF fillColor() const { return m_fillColor; }
-    COLORREF lineColor() const { return m_lineColor; }
+    COLORREF fillColor() const override { return m_fillColor; }
+    COLORREF lineColor() const override { return m_lineColor; }
+    COLORREF fontColor() const override { return m_fontColor; }
+    void setFontColor(COLORREF color) override { m_fontColor = color; }
+    QString fontFaceText() const override;
+    int comboFontSize() const override;
+    void setFontListKind(int kind) override;
+    bool fontFaceFocused() const override;
+    bool fontSizeFocused() const override;
+    void updateTabForId(int id) override;
     void beginWait() override { OnBeginWait(); }
     void endWait() override { OnEndWait(); }
     bool hasDatabaseView() const override;
@@ -179,5 +187,6 @@ private:
     bool m_skipPlacement = false;
     COLORREF m_fillColor = 0xFFFFFF;
     COLORREF m_lineColor = 0;
+    COLORREF m_fontColor = 0;
     QBasicTimer m_autoTemplateTimer;
 };

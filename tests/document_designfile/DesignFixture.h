@@ -3,6 +3,7 @@
 // Designs and files for the design file and document tests.
 
 #include "FileBytes.h"
+#include "PictureBytes.h"
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -13,7 +14,6 @@
 #include "document/designfile/FakeDesignFileHost.h"
 #include "document/designfile/PurgedObjectKeeper.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <algorithm>
@@ -23,13 +23,7 @@ namespace Fixture {
 
 inline QByteArray pngBytes(int width = 3, int height = 2, QRgb colour = qRgb(10, 200, 30))
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return ::pngBytes(width, height, QColor::fromRgb(colour));
 }
 
 inline OwnedPtr<CWObj> makeObject(int type, int side, int panel, int n)

@@ -1,8 +1,7 @@
 #pragma once
 
-// A design of its own with a fake view, objects put straight into its lists, and a
-// byte fingerprint of everything undo may touch: every list with its objects as the
-// design file stores them, their deleted flags, the backgrounds and the selection.
+// A design of its own with a fake view, objects put straight into its lists, and the
+// byte fingerprint of everything undo may touch.
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -13,9 +12,9 @@
 #include "document/DesignState.h"
 #include "document/editing/FakeEditingHost.h"
 
-#include "platform/archive/Archive.h"
+#include "DesignFingerprint.h"
+#include "PictureBytes.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -24,18 +23,6 @@ template<typename E>
 E &el(CWObj *obj)
 {
     return static_cast<E &>(*obj->element());
-}
-
-// The bytes of a small PNG file: pictures that decode, so processing keeps them.
-inline QByteArray pngBytes(int w, int h, Qt::GlobalColor color = Qt::red)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 class DesignFixture : public ::testing::Test
@@ -60,34 +47,6 @@ protected:
             host.addToSelection(o, true);
     }
 
-    static QByteArray stored(const CWObj &obj, DesignState &design)
-    {
-        ArchiveWriter w;
-        w.setFileVersion(ProgramFileVersion);
-        Archive ar(w);
-        const_cast<CWObj &>(obj).Serialize(ar, design);
-        QByteArray bytes = w.data();
-        bytes.append(obj.isDeleted() ? 'D' : 'L');
-        return bytes;
-    }
-
-    QByteArray fingerprint()
-    {
-        QByteArray out;
-        for (int s = 0; s < CardSide::Count; ++s) {
-            for (int l = 0; l < CardLayer::Count; ++l) {
-                out.append("|list ").append(QByteArray::number(s * 3 + l)).append(':');
-                for (const auto &o : state.LayerObjectLists[size_t(s)][size_t(l)])
-                    out.append(stored(*o, state)).append(';');
-            }
-            const SideBackground &bg = state.BackgroundObjectLists[size_t(s)];
-            out.append("|bg ").append(QByteArray::number(qulonglong(bg.color))).append(':');
-            for (const auto &o : bg.objects)
-                out.append(stored(*o, state)).append(bg.current == o.get() ? "*" : ";");
-        }
-        out.append("|sel:");
-        for (CWObj *o : state.SelectionList)
-            out.append(QByteArray::number(quintptr(o))).append(',');
-        return out;
-    }
+    static QByteArray stored(const CWObj &obj, DesignState &design) { return storedObject(obj, design); }
+    QByteArray fingerprint() { return DesignFingerprint::of(state); }
 };

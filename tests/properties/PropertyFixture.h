@@ -11,7 +11,7 @@
 #include "document/CardObjectFactory.h"
 #include "properties/ObjPropScan.h"
 #include "properties/ObjPropState.h"
-#include "properties/ui/ColorDialogService.h"
+#include "foundation/controls/ColorDialogService.h"
 
 #include <gtest/gtest.h>
 

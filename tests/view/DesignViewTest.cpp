@@ -161,7 +161,8 @@ protected:
     {
         view().setFrameServices(&frame);
         view().setRouter(&router);
-        router.setChain([this] { return QList<const CommandMap *>{view().commands(), &routed}; });
+        // The recorder goes first: it sees the commands keys route, which the view handles too.
+        router.setChain([this] { return QList<const CommandMap *>{&routed, view().commands()}; });
         for (int id : {Delete, 1417, Bold, 57643})
             routed.add(id, [this, id] { commands.push_back(id); });
         view().resize(800, 600);

@@ -19,6 +19,7 @@
 
 #include "document/CGBase.h"
 #include "document/CWObj.h"
+#include "document/DesignState.h"
 #include "document/CardObjectFactory.h"
 #include "document/designfile/CDDoc.h"
 #include "document/designfile/FakeDesignFileHost.h"
@@ -38,11 +39,13 @@
 
 #include "TempFolder.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,24 @@ private:
     TempFolder m_program;
 };
 
+// The program's parts as main() puts them together, without a printer control part.
+struct StartedProgram {
+    explicit StartedProgram(const QString &folder) : language(folder) {}
+
+    FrameLanguage language;
+    ProgramDesignFileHost host{nullptr, nullptr};
+    DesignWorkspace workspace{host, nullptr, nullptr, nullptr};
+    FrameParts parts = [this] {
+        FrameParts p;
+        p.loadTextTables = [] { return Utils::LoadTextTables(); };
+        p.language = &language;
+        p.designView = &workspace.view();
+        p.projects = &workspace.lifeCycle();
+        return p;
+    }();
+    CDApp app{parts};
+};
+
 bool captionHas(CMainFrame &frame, int id, const QString &term)
 {
     for (RibbonControl *control : frame.ribbonBar()->findControls(id))
@@ -118,15 +139,9 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
 {
     installTextsAndPacks();
     const QString path = saveDesign(QStringLiteral("staff.vdz"));
-    FrameLanguage language(program().path());
-    ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
-    FrameParts parts;
-    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    parts.language = &language;
-    parts.designView = &workspace.view();
-    parts.projects = &workspace.lifeCycle();
-    CDApp app(parts);
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
     ASSERT_TRUE(app.InitInstance({path}));
     CMainFrame &frame = *app.mainFrame();
     frame.resize(1280, 860);
@@ -309,4 +324,76 @@ TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
         EXPECT_TRUE(workspace.model().initialised);
     }
     g_docDevManager.reset();
+}
+
+TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
+{
+    installTextsAndPacks();
+    const QString path = saveDesign(QStringLiteral("copy.vdz"));
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    frame.activateWindow();
+    workspace.view().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    spin(50);
+
+    const DesignState &st = DesignState::current();
+    const int ids[] = {57634, 57635, 57637, 57643, 1015, 1017, 1027, 1012, 1276};
+    const auto enabledStates = [&] {
+        frame.router().invalidate();
+        spin(20);
+        std::vector<int> enabled;
+        for (int id : ids) {
+            const QList<RibbonControl *> controls = frame.ribbonBar()->findControls(id);
+            EXPECT_FALSE(controls.isEmpty()) << id;
+            enabled.push_back(!controls.isEmpty() && controls.first()->isEnabled() ? 1 : 0);
+        }
+        return enabled;
+    };
+    struct Step {
+        const char *name;
+        Qt::Key key; // with Ctrl; Key_unknown: none
+        std::size_t objects;
+        // copy, cut, paste, undo, to back, to front, align left, centre, bold
+        std::vector<int> enabled;
+    };
+    const Step steps[] = {
+        {"opened", Qt::Key_unknown, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"Ctrl+A selects the rectangle", Qt::Key_A, 1, {1, 1, 0, 0, 0, 0, 0, 1, 0}},
+        {"Ctrl+C copies it", Qt::Key_C, 1, {1, 1, 1, 0, 0, 0, 0, 1, 0}},
+        {"Ctrl+V pastes a frontmost copy", Qt::Key_V, 2, {1, 1, 1, 1, 1, 0, 0, 1, 0}},
+        {"Ctrl+Z takes it away again", Qt::Key_Z, 1, {1, 1, 1, 0, 0, 0, 0, 1, 0}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.key != Qt::Key_unknown)
+            QTest::keyClick(&workspace.view(), s.key, Qt::ControlModifier);
+        std::size_t visible = 0;
+        for (const auto &obj : st.LayerObjectLists[0][0])
+            visible += obj->isDeleted() ? 0 : 1;
+        EXPECT_EQ(visible, s.objects);
+        EXPECT_EQ(enabledStates(), s.enabled);
+        if (s.key == Qt::Key_V) {
+            ASSERT_EQ(st.SelectionList.size(), 1u);
+            EXPECT_EQ(st.SelectionList.back()->element()->x, 108) << "8 units right of the copy";
+            EXPECT_EQ(st.SelectionList.back()->element()->y, 108);
+            WidgetShot::save(&frame, QStringLiteral("program_pasted_copy"));
+        }
+    }
+    // The commands keep their states through a language switch.
+    const std::vector<int> before = enabledStates();
+    ASSERT_TRUE(frame.SetLanguage(LanguageTable::Japanese));
+    spin(100);
+    frame.activateWindow();
+    workspace.view().setFocus();
+    QTest::keyClick(&workspace.view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(enabledStates(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 1, 0})) << "Ctrl+Y puts the copy back";
+    EXPECT_NE(before, enabledStates());
+    WidgetShot::save(&frame, QStringLiteral("program_pasted_copy_jpn"));
+    app.ExitInstance();
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -35,8 +37,18 @@ public:
     void updateDrawingToolGallery(int shapeKind) override { galleryKind = shapeKind; }
     void setFontFaceText(const QString &text) override { fontFace = text; }
     void setFontSizeText(int size) override { fontSize = size; }
-    void setFillColor(COLORREF color) override { fillColor = color; }
-    void setLineColor(COLORREF color) override { lineColor = color; }
+    void setFillColor(COLORREF color) override { fillColour = color; }
+    void setLineColor(COLORREF color) override { lineColour = color; }
+    COLORREF fillColor() const override { return fillColour; }
+    COLORREF lineColor() const override { return lineColour; }
+    COLORREF fontColor() const override { return fontColour; }
+    void setFontColor(COLORREF color) override { fontColour = color; }
+    QString fontFaceText() const override { return fontFace; }
+    int comboFontSize() const override { return comboSize; }
+    void setFontListKind(int kind) override { fontListKind = kind; }
+    bool fontFaceFocused() const override { return faceFocused; }
+    bool fontSizeFocused() const override { return sizeFocused; }
+    void updateTabForId(int id) override { relabelled.push_back(id); }
     void beginWait() override { ++busy; }
     void endWait() override { --busy; }
     bool hasDatabaseView() const override { return databaseView; }
@@ -56,8 +68,14 @@ public:
     int galleryKind = -2;
     QString fontFace;
     int fontSize = 0;
-    COLORREF fillColor = 0x123456;
-    COLORREF lineColor = 0x123456;
+    COLORREF fillColour = 0x123456;
+    COLORREF lineColour = 0x123456;
+    COLORREF fontColour = 0;
+    int comboSize = 0;
+    int fontListKind = -1;
+    bool faceFocused = false;
+    bool sizeFocused = false;
+    std::vector<int> relabelled;
     int busy = 0;
     bool databaseView = false;
     bool skipPlacement = false;

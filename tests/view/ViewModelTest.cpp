@@ -2,7 +2,7 @@
 // moves with their undo, display toggles, tool choice, option switches and the
 // initial update's printer steps.
 
-#include "ViewFakes.h"
+#include "WorkspaceFixture.h"
 
 #include "view/CToolBase.h"
 #include "view/DesignViewModel.h"
@@ -25,46 +25,20 @@ using namespace ViewCommandIds;
 
 namespace {
 
-class ViewModelTest : public ViewTestBase
+class ViewModelTest : public WorkspaceFixture
 {
 protected:
-    ViewModelTest()
-    {
-        m_workspace.view().setFrameServices(&frame);
-        design().SideInUse = {1, 1, 1, 0};
-        design().PanelAllowed = {{{1, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 0}, {0, 1, 0, 0}}};
-        model().OnInitialUpdate();
-    }
-    DesignViewModel &model() { return m_workspace.model(); }
+    ViewModelTest() : WorkspaceFixture({1, 1, 1, 0}, {{{1, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 0}, {0, 1, 0, 0}}}) {}
 
     CWObj *add(int side, int type, int panel, const RECT &r = RECT{10, 10, 100, 100})
     {
-        OwnedPtr<CWObj> obj = CreateCardObject(side, panel, 0, type, r, LineSettings{0, 0}, FillSettings{1, 0, 0});
-        CWObj *raw = obj.get();
-        design().LayerObjectLists[std::size_t(side)][std::size_t(CardLayer::forPanel(panel))].push_back(std::move(obj));
-        return raw;
+        return addObject(side, type, panel, r, LineSettings{0, 0}, FillSettings{1, 0, 0});
     }
     void select(std::initializer_list<CWObj *> objects)
     {
         for (CWObj *obj : objects)
             DesignSelection::AddToSelection(design(), obj, true);
     }
-    CommandState stateOf(int id)
-    {
-        CommandState state;
-        if (const CommandMap::Update *update = m_workspace.view().commands()->updateOf(id))
-            (*update)(state);
-        return state;
-    }
-    void run(int id) { (*m_workspace.view().commands()->runOf(id))(); }
-
-    FakeFrameServices frame;
-    FakeDesignPrinters printers;
-    FakeDeviceEnvironment environment;
-
-private:
-    ProgramDesignFileHost m_fileHost{nullptr, nullptr};
-    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
 };
 
 } // namespace
@@ -114,7 +88,7 @@ TEST_F(ViewModelTest, InitialUpdateStartsEverySideWithColourAndBlack)
     EXPECT_EQ(model().SideCurrentPanel[3], 2) << "and gets black as its panel";
     EXPECT_EQ(ViewGlobals::instance().CurrentTool, &ViewGlobals::instance().SelectTool());
     EXPECT_EQ(frame.panelTermUpdates, 1);
-    EXPECT_EQ(frame.fillColor, model().defaults.drawing.fillColor);
+    EXPECT_EQ(frame.fillColour, model().defaults.drawing.fillColor);
     EXPECT_TRUE(frame.databaseView);
     EXPECT_TRUE(model().initialised);
 }

@@ -1,11 +1,14 @@
 #include "CDView.h"
 
 #include "view/CToolBase.h"
+#include "view/SelectTool.h"
 #include "view/DesignPrinters.h"
 #include "view/DesignViewModel.h"
+#include "view/EditCommandMap.h"
 #include "view/FrameServices.h"
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
+#include "view/ui/CInputValueDlg.h"
 
 #include "document/CGBar.h"
 #include "document/CGBase.h"
@@ -143,6 +146,14 @@ CDView::CDView(DesignViewModel &model, QWidget *parent) : QAbstractScrollArea(pa
         if (QAction *chosen = menu.exec(QCursor::pos()); chosen && chosen->data().isValid())
             route(chosen->data().toInt());
     };
+    m_runDataEntry = [this](DataEntry &entry) {
+        CInputValueDlg dialog(entry.text, entry.zipCode, entry.zipEnabled, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        entry.text = dialog.text();
+        entry.zipCode = dialog.zipCode();
+        return true;
+    };
     addCommands();
     addShortcuts();
 }
@@ -175,7 +186,7 @@ int CDView::currentPageRibbonType() const
 bool CDView::galleryChosen(int galleryId, int itemId)
 {
     if (galleryId != ToolGallery)
-        return false;
+        return EditCommandMap::galleryChosen(m_model, galleryId, itemId);
     m_model.OnToolGallery(itemId);
     return true;
 }
@@ -189,6 +200,7 @@ void CDView::route(int command)
 void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
+    EditCommandMap::add(m_commands, m, this);
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;
         m_commands.add(id, [&m, p] { m.setZoom(p); }, [&m, p](CommandState &s) { s.checked = m.zoomChecked(p); });
@@ -258,6 +270,11 @@ void CDView::addCommands()
                            s.checked = m.activeShapeKind() == int(kind);
                        });
     }
+
+    m_commands.add(EditData, [this] {
+        releaseMouse();
+        EditDataCommand::run(m_model, m_runDataEntry);
+    });
 
     m_commands.add(BarcodeFitWidth, [&m] { m.ToggleBarcodeFitWidth(); }, [&m](CommandState &s) {
         CWObj *bar = m.firstSelectedOfType(ObjectType::Barcode);
@@ -403,7 +420,7 @@ void CDView::clipboardChanged()
     // Another program took the clipboard: pasting no longer follows our last copy.
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard && !clipboard->ownsClipboard())
-        ViewGlobals::instance().PastePlacement = RECT{0, 0, 0, 0};
+        ViewGlobals::instance().resetPastePlacement();
 }
 
 void CDView::captureMouse()
@@ -418,7 +435,7 @@ void CDView::releaseMouse()
 
 bool CDView::altKeyDown() const
 {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    return m_eventModifiers & Qt::AltModifier;
 }
 
 POINT CDView::cursorClientPosition() const
@@ -542,6 +559,28 @@ void CDView::paintCard(QPainter &painter)
     painter.restore();
     if (m_model.ShowGrid)
         drawGrid(painter, toDevice);
+    drawRubberBand(painter, toDevice);
+}
+
+void CDView::drawRubberBand(QPainter &painter, const QTransform &toDevice)
+{
+    RECT band{};
+    if (ViewGlobals::instance().CurrentTool != &ViewGlobals::instance().SelectTool()
+        || !ViewGlobals::instance().SelectTool().rubberBand(band))
+        return;
+    const QRect device = toDevice.mapRect(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
+    painter.save();
+    QPen pen(palette().color(QPalette::Highlight), 0, Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(device);
+    painter.restore();
+}
+
+void CDView::setDrawingCursor()
+{
+    m_cursorShape = ToolCursor::Cross;
+    viewport()->setCursor(cursorFor(m_cursorShape));
 }
 
 void CDView::drawGrid(QPainter &painter, const QTransform &toDevice)
@@ -561,6 +600,7 @@ void CDView::drawGrid(QPainter &painter, const QTransform &toDevice)
 
 void CDView::routeButton(QMouseEvent *event, ToolButtonHandler left, ToolButtonHandler right)
 {
+    m_eventModifiers = event->modifiers();
     const POINT p = clientToDesign(event->position().toPoint());
     const unsigned flags = mouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
@@ -589,6 +629,7 @@ void CDView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CDView::mouseMoveEvent(QMouseEvent *event)
 {
+    m_eventModifiers = event->modifiers();
     currentTool().OnMouseMove(mouseFlags(event->buttons(), event->modifiers()),
                               clientToDesign(event->position().toPoint()));
     QAbstractScrollArea::mouseMoveEvent(event);
@@ -613,10 +654,15 @@ void CDView::wheelEvent(QWheelEvent *event)
 
 void CDView::keyPressEvent(QKeyEvent *event)
 {
+    m_eventModifiers = event->modifiers();
     currentTool().OnKeyDown(event->key(), event->isAutoRepeat() ? 2 : 1,
                             mouseFlags(Qt::NoButton, event->modifiers()));
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Delete && !m_model.state().SelectionList.empty())
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
+                       || event->key() == Qt::Key_Down;
+    if (arrow && !m_model.state().SelectionList.empty())
+        event->accept(); // the tool nudged the selection; the view does not scroll
+    else if (event->key() == Qt::Key_Delete && !m_model.state().SelectionList.empty())
         route(Delete);
     else if (keypad && event->key() == Qt::Key_Plus)
         m_model.zoomIn();
@@ -628,6 +674,7 @@ void CDView::keyPressEvent(QKeyEvent *event)
 
 void CDView::keyReleaseEvent(QKeyEvent *event)
 {
+    m_eventModifiers = event->modifiers();
     currentTool().OnKeyUp(event->key(), 1, mouseFlags(Qt::NoButton, event->modifiers()));
     QAbstractScrollArea::keyReleaseEvent(event);
 }

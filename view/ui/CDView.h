@@ -10,6 +10,7 @@
 #include "shell/ui/FrameParts.h"
 
 #include "view/ContextMenuModel.h"
+#include "view/EditDataCommand.h"
 #include "view/ToolCursor.h"
 #include "view/ToolViewHost.h"
 
@@ -43,6 +44,8 @@ public:
     void setProjectKind(std::function<int()> kind) { m_projectKind = std::move(kind); }
     // Runs a built context menu; by default it pops up at the cursor. Tests read it.
     void setMenuRunner(std::function<void(QMenu &, const ContextMenuModel &)> run) { m_runMenu = std::move(run); }
+    // Runs the data entry of Edit Data; by default the modal "Input Data" dialog.
+    void setDataEntryRunner(EditDataCommand::Runner run) { m_runDataEntry = std::move(run); }
 
     // A loaded or new design: printer, sides, defaults (the model), then masks,
     // surfaces, zoom and the frame's placement.
@@ -81,6 +84,10 @@ public:
     QSize cardSize() const override;
     FrameServices *frameServices() const override { return m_frame; }
     void showObjectContextMenu(POINT design) override;
+    DesignViewModel *toolModel() const override { return &m_model; }
+    void sendCommand(int command) override { route(command); }
+    void setToolCursor(int mode, int hit, int handle) override { SetToolCursor(mode, hit, handle); }
+    void setDrawingCursor() override;
 
     const CardRenderer::MediaMasks &masks(int side) const { return m_masks[std::size_t(side & 3)]; }
 
@@ -107,6 +114,7 @@ private:
     void makeSurfaces();
     void paintCard(QPainter &painter);
     void drawGrid(QPainter &painter, const QTransform &toDevice);
+    void drawRubberBand(QPainter &painter, const QTransform &toDevice);
     void placeFrame();
     void route(int command);
 
@@ -116,9 +124,12 @@ private:
     CommandMap m_commands;
     std::function<int()> m_projectKind;
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
+    EditDataCommand::Runner m_runDataEntry;
     QImage m_back;
     CardRenderer::PanelSurfaces m_surfaces;
     QPolygon m_gridDots;
     std::array<CardRenderer::MediaMasks, 4> m_masks;
     ToolCursor::Shape m_cursorShape = ToolCursor::Arrow;
+    // The modifiers of the input event being handled: Alt as the event saw it.
+    Qt::KeyboardModifiers m_eventModifiers;
 };

@@ -22,6 +22,7 @@ DesignWorkspace::DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterL
     m_model.setDeviceEnvironment(environment);
     m_previousEnvironment = ModelEnvironment::setCurrent(&m_environment);
     CUndo::global().setHost(&m_editing);
+    m_model.setEditingHost(&m_editing);
     m_view = new CDView(m_model);
     m_lifeCycle = std::make_unique<DesignOnlyLifeCycle>(*m_view);
     m_filePort.setInitialUpdate([this] {

@@ -16,10 +16,13 @@
 #include "shell/ribbon/ui/RibbonIconPainter.h"
 #include "shell/ribbon/ui/RibbonPlaceFactory.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 
 ProgramRibbon::ProgramRibbon(RibbonBar *bar, TextSource texts, QObject *parent)
@@ -321,6 +324,42 @@ void ProgramRibbon::setFontSizeText(int size)
     for (RibbonControl *combo : fontCombos(RibbonIds::FontSizeCombo))
         if (!combo->isDroppedDown())
             combo->setEditText(text);
+}
+
+int ProgramRibbon::fontSize(int currentTabId) const
+{
+    const int tab = currentTabId == RibbonIds::HomeTab ? RibbonIds::HomeTab : RibbonIds::InsertTab;
+    const RibbonControl *combo = m_bar->findControl(tab, 2339, RibbonIds::FontSizeCombo);
+    bool ok = false;
+    const int size = combo ? combo->editText().trimmed().toInt(&ok) : 0;
+    return ok ? size : 0;
+}
+
+void ProgramRibbon::setFontList(const QStringList &names)
+{
+    for (RibbonControl *control : fontCombos(RibbonIds::FontFaceCombo)) {
+        QComboBox *combo = control->comboBox();
+        // The update pass asks often: a list already there, or one the operator has
+        // open, stays.
+        const bool same = combo->count() == names.size()
+                          && (names.isEmpty() || (combo->itemText(0) == names.front()
+                                                  && combo->itemText(combo->count() - 1) == names.back()));
+        if (same || combo->view()->isVisible())
+            continue;
+        const QString typed = control->editText();
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(names);
+        control->setEditText(typed);
+    }
+}
+
+bool ProgramRibbon::fontComboFocused(int id) const
+{
+    for (RibbonControl *control : fontCombos(id))
+        if (control->comboBox()->hasFocus())
+            return true;
+    return false;
 }
 
 void ProgramRibbon::updateDrawingToolGallery(int shapeKind)

@@ -63,6 +63,11 @@ public:
     QString fontFaceText(int currentTabId) const;
     void setFontFaceText(const QString &text);
     void setFontSizeText(int size);
+    // The current tab's font size combo as a number; 0 when it holds none.
+    int fontSize(int currentTabId) const;
+    // The font face combos' list (font faces or barcode type names); the typed text stays.
+    void setFontList(const QStringList &names);
+    bool fontComboFocused(int id) const;
     void updateDrawingToolGallery(int shapeKind);
 
     int databaseTabId() const { return m_databaseTab; }
