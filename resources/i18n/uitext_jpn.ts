@@ -492,4 +492,27 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CImportResultDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Import Result</source>
+        <translation>インポート結果</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Detail</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Hide</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>
