@@ -9,6 +9,8 @@
 // header. Lines are read whole, however long; bytes that are not UTF-8 read as
 // replacement characters.
 
+#include "ImportSnapshot.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,12 +19,9 @@
 
 // The matching grid as the binding copy sees it: column 3 the matched source, column 4
 // the source-column choice of the workbook and text imports.
-class BindingGrid
+class BindingGrid : public ImportGridText
 {
 public:
-    virtual ~BindingGrid() = default;
-    virtual int rowCount() const = 0;
-    virtual QString text(int row, int column) const = 0;
     virtual void setText(int row, int column, const QString &text) = 0;
 };
 

@@ -173,6 +173,35 @@ void CImportDialogBase::finishRun()
         ShowImportResult(this, m_errors, false, m_committed);
 }
 
+void CImportDialogBase::OnBindingSave(BindingGrid &grid, int kind, const QString &projectFolder,
+                                      const QString &projectName)
+{
+    if (kind < 0 || kind >= BindingMemCopyMgr::kKinds)
+        return;
+    if (!CheckMatchedFields(grid)) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0010"));
+        return;
+    }
+    BindingMemCopyMgr::DataBindingExport(grid, kind);
+    // The old file stays whole when the new one cannot be written; the operator is told.
+    if (!BindingMemCopyMgr::Instance()[size_t(kind)].WriteBNDFile(projectFolder, projectName))
+        Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_BINDING_NOT_SAVED"));
+}
+
+void CImportDialogBase::OnBindingLoad(BindingGrid &grid, int kind, const QString &projectFolder,
+                                      const QString &projectName)
+{
+    if (kind < 0 || kind >= BindingMemCopyMgr::kKinds)
+        return;
+    if (!BindingMemCopyMgr::Instance()[size_t(kind)].ReadBNDFile(projectFolder, projectName)) {
+        Utils::WriteLog(QString(m_logTag + QStringLiteral("::OnBnClickedBtnBindingFormatImport")), u"FAIL BINDING");
+        Prompts::show(PromptKind::Error, QStringLiteral("M0090"));
+        return;
+    }
+    if (!BindingMemCopyMgr::DataBindingImport(grid, kind))
+        Prompts::show(PromptKind::Error, QStringLiteral("M0010"));
+}
+
 void CImportDialogBase::requestCancel()
 {
     m_runState.requestCancel();

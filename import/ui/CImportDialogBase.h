@@ -7,6 +7,7 @@
 // a successful run, a failed one with problems, and any run that kept committed
 // batches; after a run that kept rows the record views are refreshed.
 
+#include "import/ImportBindingData.h"
 #include "import/ImportErrors.h"
 #include "import/ImportRunState.h"
 #include "import/ImportSnapshot.h"
@@ -35,6 +36,11 @@ public:
     // Refreshes the record views after a run that wrote rows; true when they were
     // refreshed (the program's database manager, a fake in tests).
     void setRefreshViews(std::function<bool()> refresh) { m_refreshViews = std::move(refresh); }
+
+    // Binding Save and Binding Load: the matching grid's sources saved to, or read from,
+    // the project's binding file of this import kind.
+    void OnBindingSave(BindingGrid &grid, int kind, const QString &projectFolder, const QString &projectName);
+    void OnBindingLoad(BindingGrid &grid, int kind, const QString &projectFolder, const QString &projectName);
 
     const ImportErrorLog &errors() const { return m_errors; }
     bool lastRunSucceeded() const { return m_importResult != 0; }

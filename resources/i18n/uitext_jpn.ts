@@ -515,4 +515,12 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>ImageFolderDialog</name>
+    <message>
+        <location filename="../../import/ui/ImageFolderDialog.cpp"/>
+        <source>Select Image Route Folder</source>
+        <translation>画像フォルダーの選択</translation>
+    </message>
+</context>
 </TS>

@@ -25,6 +25,7 @@ public:
             m_cells.append(QStringList{QString(), QString(), QString(), row.value(0), row.value(1)});
     }
     int rowCount() const override { return int(m_cells.size()); }
+    int columnCount() const override { return 5; }
     QString text(int row, int column) const override { return m_cells.value(row).value(column); }
     void setText(int row, int column, const QString &text) override { m_cells[row][column] = text; }
 

@@ -4,29 +4,18 @@
 
 #include "ChildProcess.h"
 #include "FakeProjectPaths.h"
+#include "PictureBytes.h"
 
 #include "import/ImageFieldLookup.h"
 #include "import/ImagePathSearch.h"
 
 #include "foundation/images/ImageUtils.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
 namespace {
-
-QByteArray smallPng()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PickerFake : public ImageFolderPicker
 {
@@ -49,7 +38,7 @@ protected:
         ImportTest::SetUp();
         for (const char *file : {"src/photo.jpeg", "src/face.png", "src/a.jpg", "pics/a.png", "project/deep/sub/t.png",
                                  "project/deep/sub/u.png", "elsewhere/w.png"})
-            m_folder.write(QString::fromLatin1(file), smallPng());
+            m_folder.write(QString::fromLatin1(file), pngBytes(4, 4));
         m_folder.write(QStringLiteral("src/book.xlsx"), QByteArray("x"));
         m_lookup.openSource(path("src/book.xlsx"));
     }
@@ -87,7 +76,7 @@ TEST_F(ImageLookupTest, TreeSearchOnceThenTheRememberedFolder)
     EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("t.png"), false), path("project/deep/sub/t.png"));
     EXPECT_EQ(m_lookup.imageFolder(), path("project/deep/sub/"));
     EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("u.png"), false), path("project/deep/sub/u.png"));
-    m_folder.write(QStringLiteral("project/later/v.png"), smallPng());
+    m_folder.write(QStringLiteral("project/later/v.png"), pngBytes(4, 4));
     EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("v.png"), false), path("project/deep/sub/v.png"))
         << "no second tree search once a folder is known";
     EXPECT_TRUE(m_prompt.keys().isEmpty());
@@ -124,7 +113,7 @@ TEST_F(ImageLookupTest, TreeSearchSkipsLinksAndUnreadableFolders)
     EXPECT_FALSE(SearchTreeSameName(path("project"), QString(), found));
 
     ASSERT_TRUE(QDir().mkpath(path("project/closed/inner")));
-    m_folder.write(QStringLiteral("project/closed/inner/c.png"), smallPng());
+    m_folder.write(QStringLiteral("project/closed/inner/c.png"), pngBytes(4, 4));
     ChildProcess::runWithoutRootRights(m_folder.path(), [&] {
         ASSERT_TRUE(QFile::setPermissions(path("project/closed"), QFileDevice::Permissions()));
         QString hit;

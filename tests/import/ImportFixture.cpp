@@ -1,33 +1,15 @@
 #include "ImportFixture.h"
 
-#include "foundation/Places.h"
-#include "foundation/ProgramLog.h"
-
-#include <QFile>
-
 #include <sqlite3.h>
 
 void ImportTest::SetUp()
 {
-    Places::setLogFolderForTests(m_folder.file(QStringLiteral("logs")));
-    Utils::SetLogSwitch(true);
     m_scoped = new Prompts::ScopedService(&m_prompt);
 }
 
 void ImportTest::TearDown()
 {
     delete m_scoped;
-    Utils::SetLogSwitch(false);
-    Places::setLogFolderForTests({});
-}
-
-QString ImportTest::log() const
-{
-    QFile file(m_folder.file(QStringLiteral("logs/") + Utils::ProgramLogFileName(QDate::currentDate())));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll().mid(2);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
 }
 
 void ImportTest::openCardTable(SQLiteWrapper &db)

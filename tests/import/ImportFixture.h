@@ -6,6 +6,7 @@
 #include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    QString log() const;
+    QString log() const { return m_log.programLog(); }
     QString dbPath() const { return m_folder.file(QStringLiteral("card.db")); }
     // Opens the wrapper on a new card table "T" (Name TEXT, Photo BLOB).
     void openCardTable(SQLiteWrapper &db);
     QStringList column(const QString &sql) const;
 
     TempFolder m_folder;
+    LogCapture m_log;
     RecordingPrompt m_prompt;
 
 private:

@@ -4,6 +4,9 @@
 
 #include "import/ui/CImportDialogBase.h"
 #include "import/ui/CImportResultDlg.h"
+#include "import/ui/ImportGridAdapters.h"
+
+#include "TempFolder.h"
 
 #include "ProgramTexts.h"
 
@@ -14,6 +17,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -264,6 +268,41 @@ TEST_F(ImportDialogTest, LauncherReadsOffTheDialogThreadThenRunsTheDialog)
     }
     EXPECT_EQ(runs, 1) << "a source that cannot be read opens no dialog";
     SetImportDialogRunnerForTests({});
+}
+
+TEST_F(ImportDialogTest, BindingButtonsOnAGridControl)
+{
+    TempFolder folder;
+    TestImportDialog dialog;
+    CVSFlexGrid grid;
+    grid.setRows(3);
+    grid.setCols(5);
+    FlexGridText matching(grid);
+    const QString project = folder.path() + QStringLiteral("/");
+
+    dialog.OnBindingSave(matching, BindingMemCopyMgr::Text, project, QStringLiteral("Staff"));
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0010")}) << "nothing matched, nothing saved";
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Staff.Text.bnd"))));
+
+    grid.setTextMatrix(1, 3, QStringLiteral("Full name"));
+    dialog.OnBindingSave(matching, BindingMemCopyMgr::Text, project, QStringLiteral("Staff"));
+    QFile saved(folder.file(QStringLiteral("Staff.Text.bnd")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("\xEF\xBB\xBF" "Full name\nNULL\n"));
+
+    CVSFlexGrid other;
+    other.setRows(3);
+    other.setCols(5);
+    FlexGridText otherMatching(other);
+    m_prompt.clear();
+    dialog.OnBindingLoad(otherMatching, BindingMemCopyMgr::Text, project, QStringLiteral("Staff"));
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+    EXPECT_EQ(other.textMatrix(1, 3), QStringLiteral("Full name"));
+    EXPECT_EQ(other.textMatrix(1, 4), QStringLiteral("Full name"));
+
+    dialog.OnBindingLoad(otherMatching, BindingMemCopyMgr::Text, project, QStringLiteral("Nobody"));
+    dialog.OnBindingSave(matching, BindingMemCopyMgr::Text, folder.file(QStringLiteral("gone")), QStringLiteral("Staff"));
+    EXPECT_EQ(m_prompt.keys(), (QStringList{QStringLiteral("M0090"), QStringLiteral("IMPORT_BINDING_NOT_SAVED")}));
 }
 
 } // namespace
