@@ -92,6 +92,7 @@ void CVantaDB::resetState()
     m_sequences.clear();
     m_designFields.clear();
     m_previousDesignFields.clear();
+    m_designUnits.clear();
     m_tableFields.clear();
     m_bindings.clear();
     for (QImage &preview : m_previews)

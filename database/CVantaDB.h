@@ -29,6 +29,10 @@
 #include <memory>
 
 class DatabaseNeighbours;
+class DesignFieldSdk;
+class PrintJobRows;
+class RecordCellView;
+class RecordPreviewHooks;
 class RecordView;
 class RecordThumbnails;
 class RecordWindowLoader;
@@ -167,6 +171,55 @@ public:
     // INDEX_ of a grid row; -1 for a row that is no record row.
     qint64 GetRecordIndex(int row) const;
 
+    // --- record writes ---
+    // Not owned; nullptr: no grid cells to update, no job to settle, no previews.
+    void setRecordCells(RecordCellView *cells) { m_recordCells = cells; }
+    void setPrintJobRows(PrintJobRows *jobs) { m_printJobs = jobs; }
+    void setPreviewHooks(RecordPreviewHooks *hooks) { m_previewHooks = hooks; }
+    // Adds one record from the table field table's values in one transaction; the
+    // key is the largest INDEX_ plus 1. A trace id other than 0 logs every step.
+    bool SQLite_AddRecordSet(bool mark, quint64 traceId);
+    // Writes the table field table's values into the record of the grid row, all
+    // columns and pictures or none: 1 on success, else 0.
+    int ModifyRecordSet(int row, bool mark);
+    // Writes one cell edited in the record grid (field columns from 3).
+    bool EditRecordCell(int row, int column, const QString &value);
+    // After the operator's confirmation: 1 when the selected records were deleted.
+    int DeleteSelectedRecords();
+    // Sets (1) or clears (0) the printed mark of the selected records.
+    int MarkSelectedRecords(int mark);
+    // Marks the records of the pairs (INDEX_, grid row) and settles their print jobs;
+    // the grid rows from 2 are walked for scanCount steps.
+    int ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QList<int> &rows, int mark);
+    int SaveSelectedPreviews();
+    // The record buffer as one empty record with every column of the card table.
+    bool LoadDBColumns();
+    // EAN barcode fields: 0 when the value at the table field position was cut (Trim)
+    // or is longer than an EAN-13 takes (Check); 1 otherwise.
+    int TrimBarcodeValue(int position);
+    int CheckBarcodeValue(int position);
+    // The selected records as (INDEX_, grid row) pairs: every record of the query when
+    // every record row is selected; "M0050" and false when none is selected.
+    bool selectedRecords(QList<qint64> &keys, QList<int> &rows);
+
+    // --- design fields and bindings ---
+    void setDesignFieldSdk(DesignFieldSdk *sdk) { m_fieldSdk = sdk; }
+    // The library the document printer needs.
+    bool usesVanta60();
+    // Reloads the design in the printer library and rereads its fields.
+    bool CheckVDZFieldInfo();
+    bool LoadBindingInfo();
+    bool SaveBindingInfo();
+    bool RenameBindingField(const QString &oldName, const QString &newName);
+    bool RebuildBindingTable();
+    bool TrimBindingTable();
+    bool ShowBindingInGrid();
+    // Rereads design fields and table, brings them in line, saves the binding and
+    // refreshes the grid; "M0034" or "M0109" and false on failure.
+    bool RefreshFieldInfo(int *failure = nullptr);
+    // Saves the design file; the design view installs it (the field manager's rename).
+    void setDesignSaver(std::function<bool()> saver) { m_designSaver = std::move(saver); }
+
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
@@ -248,6 +301,8 @@ public:
     QList<SequenceEntry> m_sequences;
     QList<DesignFieldEntry> m_designFields;
     QList<DesignFieldEntry> m_previousDesignFields;
+    // The library's unit record of every design field, in the same order.
+    QList<SdkImageUnit> m_designUnits;
     QList<TableFieldEntry> m_tableFields;
     QList<BindingEntry> m_bindings;
     QImage m_previews[4]; // card 1 front, card 1 back, card 2 front, card 2 back
@@ -281,6 +336,24 @@ private:
     bool m_projectFileRestored = false;
 
     RecordView *m_recordView = nullptr;
+    RecordCellView *m_recordCells = nullptr;
+    PrintJobRows *m_printJobs = nullptr;
+    RecordPreviewHooks *m_previewHooks = nullptr;
+    DesignFieldSdk *m_fieldSdk = nullptr;
+    std::function<bool()> m_designSaver;
+    // The table field table's position of a column; -1 when the table has none.
+    int tableFieldPosition(const QString &name) const;
+    // The buffered value of a record shown at the grid row, when the row lies in the
+    // loaded window.
+    void setBufferedValue(int row, const QString &column, const QString &value);
+    // Shows a text in every grid cell bound to the column.
+    void showInBoundCells(int row, const QString &column, const QString &text);
+    void showPictureInBoundCells(int row, const QString &column, const QImage &picture);
+    // Runs the write in one transaction: committed when it returns true, else rolled
+    // back; "M0123" unless the wrapper already reported the failing statement.
+    bool inTransaction(const std::function<bool()> &write);
+    // Sends INDEX_ terms in batches of 501, then 500: the statement for each batch.
+    bool sendIndexBatches(const QList<qint64> &keys, const std::function<bool(const SqlCondition &)> &send);
     std::unique_ptr<RecordWindowLoader> m_loader;
     std::unique_ptr<RecordThumbnails> m_thumbnails;
     // Waits for the paged loader and the picture reads: the card connection is about

@@ -213,7 +213,7 @@ bool CVantaDB::CompareFieldInfo()
                     return false;
                 columnName = field.name;
             }
-            m_bindings.append({field.name, columnName, 0, kind, kind, 0});
+            m_bindings.append({field.name, columnName, 100, kind, kind, 0});
             continue;
         }
 
@@ -221,7 +221,7 @@ bool CVantaDB::CompareFieldInfo()
         if (!addFieldColumns(field.name, kind))
             return false;
         CheckDBFieldInfo();
-        m_bindings.append({field.name, field.name, 0, kind, kind, 0});
+        m_bindings.append({field.name, field.name, 100, kind, kind, 0});
     }
 
     bool allBound = true;

@@ -4,6 +4,8 @@
 // code fill: the card table's fields, the design's fields, the binding between them
 // and the sequence fields of the record being printed.
 
+#include "platform/printersdk/SdkTypes.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,11 +23,31 @@ struct TableFieldEntry
     QString value;
 };
 
-// One field of the open design.
+// One field of the open design, as the printer library reports its element.
 struct DesignFieldEntry
 {
     QString name;
-    int kind = 0; // 16 image, 32 text, 64 barcode
+    int kind = 0; // 16 image, 32 text, 64 barcode; 0 any other
+    int unitNumber = 0;
+    int x = 0; // card pixels
+    int y = 0;
+    int height = 0;
+    int width = 0;
+    int side = 0; // 0 card 1 front, 1 card 1 back, 2 card 2 front, 3 card 2 back
+    // The design's own image settings; image fields only.
+    int brightness = 0;
+    int contrast = 0;
+    int rotation = 0;
+    int scale = 0;
+    int alignment = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+    int zoomMethod = 0;
+    int autoPortrait = 0;
+    int autoEffect = 0;
+
+    // The entry for a unit record the library reported for a field of that name.
+    static DesignFieldEntry fromUnit(const QString &name, const SdkImageUnit &unit);
 };
 
 // A design field bound to a table column, with the record grid's column width.
@@ -37,6 +59,7 @@ struct BindingEntry
     short kind = 0;       // 10 text, 11 image
     short columnKind = 0; // the bound column's kind
     int sortState = 0;    // 0 none, 1 ascending, 2 descending
+    QString value;        // the current record's value while it is shown or written
 };
 
 // A sequence field of the record being printed.

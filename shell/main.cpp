@@ -14,7 +14,9 @@
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
 #include "printer/SpoolerDevModeSeed.h"
+#include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
+#include "database/CVantaDB.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/EditCommandIds.h"
@@ -45,6 +47,9 @@ int main(int argc, char *argv[])
     SdkTableBinding comm60(g_vantaComm60);
     parts.vantaComm2 = &comm2;
     parts.vantaComm60 = &comm60;
+    // The database manager reads the design's fields through the loaded libraries.
+    SdkDesignFields designFields;
+    theVantaDB.setDesignFieldSdk(&designFields);
     // The design file's program side: printer control, the frame, the design view and
     // the life cycle (the design workspace fills in the last two).
     ProgramDesignFileHost designHost(nullptr, nullptr);
@@ -69,6 +74,7 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    theVantaDB.setDesignFieldSdk(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +30,7 @@ Kind kindOfType(int type)
 
 CCellFormatDlg::CCellFormatDlg(QWidget *parent) : CBaseDialog(parent)
 {
+    setClosedByButtonsOnly(true);
     setWindowTitle(tr("Format"));
     setObjectName(QString::number(kDialogId));
 
@@ -348,17 +348,4 @@ void CCellFormatDlg::OnBnClickedSet()
     m_result = entries.join(u'|');
     m_resultCount = int(entries.size());
     accept();
-}
-
-void CCellFormatDlg::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CBaseDialog::keyPressEvent(event);
-    }
 }

@@ -137,3 +137,40 @@ bool RecordGridView::allRowsSelected() const
     const int records = m_grid.rows() - RecordGridModel::kHeaderRows;
     return records > 0 && m_grid.selectedRows() == records;
 }
+
+int RecordGridView::rowCount() const
+{
+    return m_grid.rows();
+}
+
+QList<int> RecordGridView::selectedRows() const
+{
+    return m_grid.GetSelectedRows();
+}
+
+void RecordGridView::setCurrentRow(int row)
+{
+    m_grid.setRow(row);
+}
+
+void RecordGridView::setRowColour(int row, std::uint32_t colour)
+{
+    // Through the model: the selection stays as the operator left it.
+    m_model.setData(m_model.index(row, 0), colour, FlexGrid::BackColorRole);
+}
+
+void RecordGridView::setRowHeight(int row, int twips)
+{
+    m_grid.setRowHeight(row, twips);
+}
+
+void RecordGridView::setCellText(int row, int column, const QString &text)
+{
+    m_grid.setTextMatrix(row, column, text);
+}
+
+void RecordGridView::setCellPicture(int row, int column, const QImage &)
+{
+    if (column >= 0 && column < m_model.columns().size())
+        m_model.pictureArrived(m_model.recordIndex(row), m_model.columns()[column].columnName, QImage());
+}

@@ -9,6 +9,7 @@
 
 #include "RecordGridModel.h"
 
+#include "database/RecordCellView.h"
 #include "database/RecordView.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@
 class CVantaDB;
 class SpreadList;
 
-class RecordGridView : public QObject, public RecordView
+class RecordGridView : public QObject, public RecordView, public RecordCellView
 {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
     RecordGridView(SpreadList &grid, CVantaDB &db, QObject *parent = nullptr);
     ~RecordGridView() override;
 
-    // RecordView (grid side)
+    // RecordView (grid side); the row count also reserves a row for an added record.
     void setRowCount(int rows) override;
     void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) override;
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) override;
@@ -32,6 +33,16 @@ public:
     // Keeps the selected rows; the current row is the manager's m_currentRow.
     void saveSelection() override;
     void restoreSelection() override;
+
+    // RecordCellView: the cells the record writes change.
+    int rowCount() const override;
+    QList<int> selectedRows() const override;
+    void setCurrentRow(int row) override;
+    void setRowColour(int row, std::uint32_t colour) override;
+    void setRowHeight(int row, int twips) override;
+    void setCellText(int row, int column, const QString &text) override;
+    // The model reads pictures from the records: the cell is read again.
+    void setCellPicture(int row, int column, const QImage &picture) override;
 
     // The fixed part as the empty grid shows it: 2 header rows, "VDZ"/"DB", PRTMARK and
     // PRTINFO hidden, heights, widths and alignment.

@@ -61,6 +61,8 @@ public:
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollBack();
+    // A transaction is open (a failed step inside one has already rolled it back).
+    bool inTransaction() const;
 
     bool PrepareQuery(const QString &sql, const SqlValues &values = {});
     bool PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values = {});
@@ -143,7 +145,6 @@ private:
     void runBulkWritePragmas(int results[5]);
     void reportFailure(QStringView operation, int code, const QString &message);
     QString errorMessage() const;
-    bool inTransaction() const;
     void rollBackAfterFailedStep(sqlite3_stmt *statement);
     std::optional<QList<RecordColumn>> readColumnList();
     void replaceRecordBuffer(QList<RecordColumn> buffer);

@@ -85,6 +85,11 @@ SimEngine::SimEngine(SdkLibrary library, const QString &deviceFilePath)
 {
 }
 
+QString SimEngine::libraryFolder()
+{
+    return ownFolder();
+}
+
 SimEngine &SimEngine::instance(SdkLibrary library)
 {
     static SimEngine engine(library, QDir(ownFolder()).filePath(SimDeviceFile::fileName()));

@@ -32,6 +32,8 @@ public:
     // The engine of the library this code is linked into, reading the device file in
     // the library's own folder (the program folder).
     static SimEngine &instance(SdkLibrary library);
+    // The folder of the library this engine lives in (the program folder when unknown).
+    static QString libraryFolder();
 
     SdkLibrary library() const { return m_library; }
     QStringList warnings() const;

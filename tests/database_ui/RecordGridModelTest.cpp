@@ -292,6 +292,24 @@ TEST_F(RecordGridViewTest, SelectionSurvivesAReloadAndAllRowsAreDetected)
     EXPECT_FALSE(view.allRowsSelected());
 }
 
+// The writes reach the operator's grid: a cell edit shows in its cell and in the window,
+// marks paint the rows of every selected record, and the selection stays.
+TEST_F(RecordGridViewTest, WritesShowInTheGrid)
+{
+    db.setRecordCells(&view);
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    ASSERT_TRUE(db.EditRecordCell(4, 3, u"O'Brien"_s));
+    EXPECT_EQ(grid.textMatrix(4, 3), u"O'Brien"_s);
+
+    grid.RestoreSelectedRows({3, 5});
+    ASSERT_EQ(db.MarkSelectedRecords(1), 1);
+    EXPECT_EQ(view.model().rowColour(3), 0xC0F4FAu);
+    EXPECT_EQ(view.model().rowColour(5), 0xC0F4FAu);
+    EXPECT_EQ(grid.GetSelectedRows(), (QList<int>{3, 5}));
+    db.setRecordCells(nullptr);
+}
+
 TEST_F(RecordGridViewTest, Screenshot)
 {
     db.m_currentRow = 2;

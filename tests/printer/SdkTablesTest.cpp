@@ -2,6 +2,7 @@
 // against copies of them that lack some exports.
 
 #include "printer/DeviceTypes.h"
+#include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
@@ -392,4 +393,45 @@ TEST(DeviceTypesTest, ModelIdsGiveDeviceTypes)
     }
     EXPECT_EQ(DeviceTypes::find(0), nullptr);
     EXPECT_EQ(DeviceTypes::find(12), nullptr);
+}
+
+// The database manager's field reader over the global tables: nothing without a device,
+// then the open design's fields with their elements, from either library.
+TEST_F(SdkTablesTest, DesignFieldsAreReadThroughTheGlobalTables)
+{
+    TempFolder folder;
+    const QString design = folder.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    SdkDesignFields fields;
+    using Library = DesignFieldSdk::Library;
+    int count = -1;
+    EXPECT_EQ(fields.getFieldCount(Library::VantaComm2, count), -1);
+    EXPECT_EQ(count, 0);
+
+    const auto check = [&](auto &table, auto openDevice, const char *file, Library library) {
+        // The open slot is read once the library is bound.
+        SCOPED_TRACE(file);
+        ASSERT_EQ(table.Load(programLibrary(file)), 1);
+        ASSERT_EQ(table.call(table.*openDevice, &table.m_hDevice, 0, 0), 0);
+        ASSERT_EQ(table.callDevice(table.m_pfnOpenDocument, wide(design)), 0);
+        ASSERT_EQ(fields.getFieldCount(library, count), 0);
+        EXPECT_EQ(count, 3);
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            ASSERT_EQ(fields.getFieldName(library, i, name), 0);
+            names.append(name);
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("NAME"), QStringLiteral("PHOTO"), QStringLiteral("TITLE")}));
+        SdkImageUnit unit{};
+        unit.version = SdkUnitKind::RecordVersion;
+        ASSERT_EQ(fields.getFieldLinkedUnitInfo2(library, QStringLiteral("PHOTO"), unit), 0);
+        EXPECT_EQ(unit.kind, SdkUnitKind::Image);
+        EXPECT_EQ(unit.x, TestCardDesign::PhotoFrame.left);
+        EXPECT_NE(fields.getFieldLinkedUnitInfo2(library, QStringLiteral("NOPE"), unit), 0);
+        EXPECT_EQ(fields.closeDocument(library), 0);
+        table.Unload();
+    };
+    check(g_vantaComm2, &VantaComm2Table::m_pfnOpenDevice2, "VantaComm2.so", Library::VantaComm2);
+    check(g_vantaComm60, &VantaComm60Table::m_pfnOpenDevice, "VantaComm60.so", Library::VantaComm60);
 }

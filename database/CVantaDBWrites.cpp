@@ -1,0 +1,650 @@
+// Record writes: adding a record, writing one back, a cell edited in the grid, deleting
+// and marking the selected records, and the EAN value checks. Every write is one
+// transaction: a failing picture or statement leaves the records as they were.
+
+#include "CVantaDB.h"
+
+#include "DatabaseConstants.h"
+#include "PrintJobRows.h"
+#include "RecordCellView.h"
+#include "RecordPreviewHooks.h"
+
+#include "document/CGBar.h"
+#include "document/CWObj.h"
+#include "document/DesignState.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/images/ImageUtils.h"
+#include "foundation/sqlite/SqliteServices.h"
+#include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
+
+#include "platform/win/RegularFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <numeric>
+
+using namespace DatabaseConstants;
+
+namespace {
+
+const QString kIndexColumn = QStringLiteral("INDEX_");
+const QString kPrintMarkColumn = QStringLiteral("PRTMARK");
+constexpr std::uint32_t kMarkedColour = 0xC0F4FA;
+constexpr std::uint32_t kClearedColour = 0xFFFFFF;
+constexpr std::uint32_t kAddedWithMarkColour = 0xD3D6FF;
+constexpr int kPictureRowHeight = 1200;
+constexpr int kFirstFieldColumn = 3;
+// Terms of the first statement: a statement goes out after term t when t > 0 and t is
+// a multiple of 500.
+constexpr int kBatchTerms = 500;
+
+bool isTextKind(int kind)
+{
+    return kind == 10 || kind == 12;
+}
+
+// Pictures an add stores, by the text after the last '.', in lower case.
+bool isStoredPictureExtension(const QString &path)
+{
+    static const QStringList accepted = {u"bmp"_qs, u"jpeg"_qs, u"jpe"_qs, u"png"_qs, u"jpg"_qs, u"gif"_qs};
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot >= 0 && accepted.contains(path.mid(dot + 1).toLower());
+}
+
+bool hasNonAscii(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 127; });
+}
+
+// The add-card flow's trace lines; none for a trace id of 0.
+class AddTrace
+{
+public:
+    explicit AddTrace(quint64 id) : m_id(id) {}
+    template<typename... Args>
+    void operator()(QStringView format, const Args &...args) const
+    {
+        if (m_id != 0)
+            Utils::WriteLog(u"CVantaDB::SQLite_AddRecordSet", u"[AddCard][AddAndClose][Trace=%I64u] %s", m_id,
+                            winFormat(format, args...));
+    }
+
+private:
+    quint64 m_id;
+};
+
+// The bytes of a picture file for a BLOB cell; nothing for a file that is missing, no
+// regular file or over the size a cell takes.
+std::optional<QByteArray> pictureBytes(const QString &path)
+{
+    RegularFile::Contents file = RegularFile::read(path, SQLiteWrapper::kBlobSizeLimit);
+    if (!file.ok())
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
+} // namespace
+
+int CVantaDB::tableFieldPosition(const QString &name) const
+{
+    for (int i = 0; i < m_tableFields.size(); ++i) {
+        if (m_tableFields[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+bool CVantaDB::inTransaction(const std::function<bool()> &write)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    // The paged loader and the picture reads share the connection: what they read
+    // inside the transaction could be rolled back under the same record generation.
+    stopReaders();
+    if (!db.BeginTransaction())
+        return false;
+    if (write() && db.CommitTransaction())
+        return true;
+    // A failed step inside the transaction has already rolled it back.
+    if (db.inTransaction())
+        db.RollBack();
+    return false;
+}
+
+bool CVantaDB::sendIndexBatches(const QList<qint64> &keys, const std::function<bool(const SqlCondition &)> &send)
+{
+    SqlCondition condition(SqlCondition::Join::Or);
+    for (int t = 0; t < keys.size(); ++t) {
+        condition.add(kIndexColumn, SqlOperator::Equal, keys[t]);
+        if (t > 0 && t % kBatchTerms == 0) {
+            if (!send(condition))
+                return false;
+            condition = SqlCondition(SqlCondition::Join::Or);
+        }
+    }
+    return condition.isEmpty() || send(condition);
+}
+
+void CVantaDB::setBufferedValue(int row, const QString &column, const QString &value)
+{
+    // Grid row G shows window position G - 2 - begin; rows outside the loaded window
+    // have no buffered value.
+    const int position = row - kFirstRecordRow - m_record_begin_index.load();
+    m_cardDatabase->editRecordBuffer([&](QList<RecordColumn> &buffer) {
+        for (RecordColumn &c : buffer) {
+            if (c.name == column && position >= 0 && position < c.values.size())
+                c.values[position] = value;
+        }
+    });
+}
+
+void CVantaDB::showInBoundCells(int row, const QString &column, const QString &text)
+{
+    if (!m_recordCells)
+        return;
+    for (int b = 0; b < m_bindings.size(); ++b) {
+        if (m_bindings[b].tableField == column)
+            m_recordCells->setCellText(row, b + kFirstFieldColumn, text);
+    }
+}
+
+void CVantaDB::showPictureInBoundCells(int row, const QString &column, const QImage &picture)
+{
+    if (!m_recordCells)
+        return;
+    for (int b = 0; b < m_bindings.size(); ++b) {
+        if (m_bindings[b].tableField != column)
+            continue;
+        m_recordCells->setRowHeight(row, kPictureRowHeight);
+        m_recordCells->setCellPicture(row, b + kFirstFieldColumn, picture);
+    }
+}
+
+bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
+{
+    const AddTrace trace(traceId);
+    try {
+        trace(u"START :: mark=%d, table=%s, db=%s, dbFieldCount=%d, bindingCount=%d", mark ? 1 : 0, m_tableName,
+              m_databasePath, int(m_tableFields.size()), int(m_bindings.size()));
+        const int previousRows = m_recordCells ? m_recordCells->rowCount() : 0;
+        const int row = previousRows;
+        trace(u"SPREAD ROW RESERVE BEGIN :: previousMaxRows=%d, insertRow=%d", previousRows, row);
+        if (m_recordCells)
+            m_recordCells->setRowCount(row + 1);
+        trace(u"SPREAD ROW RESERVE END :: newMaxRows=%ld", row + 1);
+
+        SQLiteWrapper &db = *m_cardDatabase;
+        trace(u"ClearSqliteData BEGIN");
+        const bool cleared = db.ClearRecordBuffer();
+        trace(u"ClearSqliteData END :: result=%d, sqliteColumns=%d", cleared ? 1 : 0, int(db.recordBuffer().size()));
+
+        QList<RecordColumn> buffer;
+        int keyColumn = -1;
+        QStringList temporaryImages;
+        int fieldIndex = 0;
+        for (; fieldIndex < m_tableFields.size(); ++fieldIndex) {
+            const TableFieldEntry &field = m_tableFields[fieldIndex];
+            if (field.name.isEmpty())
+                break;
+            QString value = field.value;
+            trace(u"FIELD LOOP :: fieldIndex=%d, declaredFieldCount=%d", fieldIndex, int(m_tableFields.size()));
+            trace(u"FIELD BEGIN :: fieldIndex=%d, field=%s, dbType=%d, valueLength=%d, hasNonAscii=%d", fieldIndex,
+                  field.name, int(field.kind), int(value.size()), hasNonAscii(value) ? 1 : 0);
+            QString type;
+            if (field.kind == 4) {
+                type = QStringLiteral("INTEGER");
+                trace(u"FIELD TYPE :: field=%s, sqliteType=INTEGER, valueLength=%d", field.name, int(value.size()));
+            } else if (isTextKind(field.kind)) {
+                type = QStringLiteral("TEXT");
+                trace(u"FIELD TYPE :: field=%s, sqliteType=TEXT, valueLength=%d, hasNonAscii=%d", field.name,
+                      int(value.size()), hasNonAscii(value) ? 1 : 0);
+                if (value.isEmpty()) {
+                    if (mark && field.name == kPrintMarkColumn) {
+                        value = QStringLiteral("*");
+                        if (m_recordCells)
+                            m_recordCells->setRowColour(row, kAddedWithMarkColour);
+                    }
+                    for (int b = 0; b < m_bindings.size(); ++b) {
+                        if (m_bindings[b].tableField != field.name || !m_recordCells)
+                            continue;
+                        m_recordCells->setRowHeight(row, kPictureRowHeight);
+                        m_recordCells->setCellText(row, b + kFirstFieldColumn, field.value);
+                    }
+                }
+            } else if (field.kind == 11) {
+                type = QStringLiteral("BLOB");
+                trace(u"FIELD TYPE :: field=%s, sqliteType=BLOB, inputPathLength=%d", field.name, int(value.size()));
+                if (value.isEmpty()) {
+                    trace(u"BLOB EMPTY :: field=%s", field.name);
+                } else {
+                    const QFileInfo source(value);
+                    trace(u"BLOB SOURCE :: field=%s, path=%s, extension=%s, exists=%d, bytes=%I64u", field.name, value,
+                          source.suffix(), source.exists() ? 1 : 0, quint64(source.exists() ? source.size() : 0));
+                    if (!isStoredPictureExtension(value)) {
+                        trace(u"BLOB EXTENSION REJECTED :: field=%s, extension=%s, sourcePath=%s", field.name,
+                              source.suffix(), value);
+                        value.clear();
+                    } else {
+                        trace(u"ImageResize BEGIN :: field=%s", field.name);
+                        // A picture that cannot be prepared is left out; the record is
+                        // still added.
+                        value = Utils::ImageResize(value, traceId);
+                        const QFileInfo output(value);
+                        trace(u"ImageResize END :: field=%s, success=%d, outputPath=%s, exists=%d, bytes=%I64u",
+                              field.name, value.isEmpty() ? 0 : 1, value, output.exists() ? 1 : 0,
+                              quint64(!value.isEmpty() && output.exists() ? output.size() : 0));
+                        if (!value.isEmpty())
+                            temporaryImages.append(value);
+                    }
+                }
+                showPictureInBoundCells(row, field.name,
+                                        value.isEmpty() ? QImage() : Utils::GetImageDispatch(value));
+            } else {
+                type = QStringLiteral("TEXT");
+                trace(u"FIELD TYPE FALLBACK :: field=%s, dbType=%d, sqliteType=TEXT", field.name, int(field.kind));
+            }
+
+            // Only the column named INDEX_ is the key: a field such as CARDINDEX keeps
+            // its own value.
+            RecordColumn column = RecordColumn::make(field.name, type);
+            column.values = QStringList{value};
+            buffer.append(column);
+            trace(u"SQLITE COLUMN ALLOCATED :: fieldIndex=%d, sourceField=%s, sqliteType=%s, sqliteColumnCount=%d",
+                  fieldIndex, field.name, type, int(buffer.size()));
+            if (field.name == kIndexColumn)
+                keyColumn = int(buffer.size()) - 1;
+            else
+                trace(u"SQLITE VALUE READY :: fieldIndex=%d, column=%s, sqliteType=%s, valueLength=%d, "
+                      u"indexSubstringMatch=0",
+                      fieldIndex, field.name, type, int(value.size()));
+            trace(u"FIELD END :: fieldIndex=%d, sourceField=%s", fieldIndex, field.name);
+        }
+        trace(u"FIELD LOOP END :: empty terminator at fieldIndex=%d", fieldIndex);
+
+        const bool inserted = inTransaction([&] {
+            if (keyColumn >= 0) {
+                // Read inside the transaction: no other write can take the key meanwhile.
+                std::vector<qint64> largest;
+                QString error;
+                if (!db.SelectInt64Column(
+                        QStringLiteral("SELECT coalesce(max(INDEX_), 0) FROM %1;").arg(SqlText::quoteIdentifier(m_tableName)),
+                        {}, largest, &error)
+                    || largest.size() != 1) {
+                    Utils::WriteLog(u"CVantaDB::SQLite_AddRecordSet", u"MAX INDEX_ NOT READ :: %s", error);
+                    Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {error});
+                    return false;
+                }
+                const QString next = QString::number(largest.front() + 1);
+                buffer[keyColumn].values = QStringList{next};
+                trace(u"SQLITE INDEX READY :: fieldIndex=%d, sourceField=%s, targetColumn=%s, maxIndex=%d, nextIndex=%s, "
+                      u"indexSubstringMatch=1",
+                      keyColumn, kIndexColumn, kIndexColumn, int(largest.front()), next);
+            }
+            db.editRecordBuffer([&](QList<RecordColumn> &held) { held = buffer; });
+            trace(u"InsertRecord BEGIN :: sqliteColumnCount=%d", int(buffer.size()));
+            const bool ok = db.InsertRecord(traceId);
+            trace(u"InsertRecord END :: result=%d", ok ? 1 : 0);
+            return ok;
+        });
+        db.ClearRecordBuffer();
+        for (const QString &image : std::as_const(temporaryImages))
+            SqliteServices::deleteAutoTempImageFile(image);
+        if (!inserted) {
+            trace(u"FAIL :: database insert failed, reservedSpreadRow=%d remains", row);
+            return false;
+        }
+        recordsChanged();
+        trace(u"DataSelect BEGIN");
+        const bool reloaded = refreshIndexSnapshot();
+        trace(u"DataSelect END :: result=%d, currentIndexCount=%d", reloaded ? 1 : 0,
+              m_snapshot ? int(m_snapshot->size()) : 0);
+        const QString header = QString::number(row - 1);
+        if (m_recordCells)
+            m_recordCells->setCellText(row, 0, header);
+        trace(u"SPREAD HEADER UPDATED :: row=%d, header=%s", row, header);
+        trace(u"END :: result=1, insertRow=%d", row);
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromLocal8Bit(e.what());
+        trace(u"EXCEPTION :: std::exception=%s", text);
+        Utils::WriteLog(u"CVantaDB::SQLite_AddRecordSet", u"EXCEPTION :: %s", text);
+        Utils::ErrorBox(text);
+        return false;
+    }
+}
+
+int CVantaDB::ModifyRecordSet(int row, bool mark)
+{
+    const qint64 key = GetRecordIndex(row);
+    if (key < 0) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0050"));
+        return 0;
+    }
+    struct Write
+    {
+        QString column;
+        QVariant value;
+    };
+    QList<Write> writes;
+    QHash<QString, QImage> pictures;
+    QStringList temporaryImages;
+    const auto dropTemporaries = [&] {
+        for (const QString &image : std::as_const(temporaryImages))
+            SqliteServices::deleteAutoTempImageFile(image);
+    };
+    bool markWritten = false;
+    // Pictures are prepared first: one that cannot be stored changes nothing.
+    for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
+        if (field.name.isEmpty())
+            break;
+        const bool bound = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
+                                       [&](const BindingEntry &b) { return b.tableField == field.name; });
+        if (isTextKind(field.kind)) {
+            if (mark && field.name == kPrintMarkColumn) {
+                writes.append({field.name, QStringLiteral("*")});
+                markWritten = true;
+            }
+            // Text columns without a binding (PRTINFO, the _CONFIG columns) keep theirs.
+            if (bound)
+                writes.append({field.name, field.value});
+        } else if (field.kind == 11) {
+            if (field.value.isEmpty()) {
+                writes.append({field.name, QString(QLatin1String(""))});
+                pictures.insert(field.name, QImage());
+                continue;
+            }
+            const QString resized = Utils::ImageResize(field.value);
+            std::optional<QByteArray> bytes;
+            if (!resized.isEmpty()) {
+                temporaryImages.append(resized);
+                bytes = pictureBytes(resized);
+            }
+            if (!bytes) {
+                Utils::WriteLog(u"CVantaDB::ModifyRecordSet", u"PICTURE NOT STORED :: field=%s, path=%s", field.name,
+                                field.value);
+                dropTemporaries();
+                Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {field.value});
+                return 0;
+            }
+            writes.append({field.name, *bytes});
+            pictures.insert(field.name, Utils::GetImageDispatch(resized));
+        }
+    }
+
+    const bool written = inTransaction([&] {
+        for (const Write &write : std::as_const(writes)) {
+            SqlCondition where;
+            where.add(kIndexColumn, SqlOperator::Equal, key);
+            if (!m_cardDatabase->UpdateRecord({{write.column, write.value}}, where))
+                return false;
+        }
+        return true;
+    });
+    dropTemporaries();
+    if (!written)
+        return 0;
+    recordsChanged();
+    for (const Write &write : std::as_const(writes)) {
+        if (write.value.typeId() == QMetaType::QByteArray)
+            continue;
+        setBufferedValue(row, write.column, write.value.toString());
+        if (!(markWritten && write.column == kPrintMarkColumn && write.value.toString() == QLatin1String("*")))
+            showInBoundCells(row, write.column, write.value.toString());
+    }
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        showPictureInBoundCells(row, it.key(), it.value());
+    if (markWritten && m_recordCells)
+        m_recordCells->setRowColour(row, kAddedWithMarkColour);
+    return 1;
+}
+
+bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
+{
+    const int b = column - kFirstFieldColumn;
+    if (b < 0 || b >= m_bindings.size())
+        return false;
+    const qint64 key = GetRecordIndex(row);
+    if (key < 0)
+        return false;
+    const BindingEntry binding = m_bindings[b];
+    SqlCondition where;
+    where.add(kIndexColumn, SqlOperator::Equal, key);
+
+    if (isTextKind(binding.columnKind)) {
+        if (!inTransaction([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, value}}, where); }))
+            return false;
+        recordsChanged();
+        setBufferedValue(row, binding.tableField, value);
+        showInBoundCells(row, binding.tableField, value);
+        return true;
+    }
+    if (binding.columnKind != 11)
+        return true;
+
+    QVariant stored = QString(QLatin1String(""));
+    QImage picture;
+    QString copy;
+    if (!value.isEmpty()) {
+        const QString extension = QFileInfo(value).suffix().toLower();
+        copy = m_projectFolder + kImageTmpFolder + QStringLiteral("replace_record_temp.") + extension;
+        QFile::remove(copy);
+        std::optional<QByteArray> bytes;
+        if (QFile::copy(value, copy))
+            bytes = pictureBytes(copy);
+        if (!bytes) {
+            QFile::remove(copy);
+            Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {value});
+            return false;
+        }
+        stored = *bytes;
+        picture = Utils::GetImageDispatch(copy);
+    }
+    const bool ok = inTransaction([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where); });
+    if (!copy.isEmpty())
+        QFile::remove(copy);
+    if (!ok)
+        return false;
+    recordsChanged();
+    showPictureInBoundCells(row, binding.tableField, picture);
+    return true;
+}
+
+bool CVantaDB::selectedRecords(QList<qint64> &keys, QList<int> &rows)
+{
+    keys.clear();
+    rows.clear();
+    const QList<int> selected = m_recordCells ? m_recordCells->selectedRows() : QList<int>();
+    if (!m_snapshot && !selected.isEmpty())
+        refreshIndexSnapshot();
+    const IndexSnapshot snapshot = m_snapshot;
+    if (snapshot && !selected.isEmpty() && selected.size() + kFirstRecordRow == m_recordCells->rowCount()) {
+        // Every record row is selected: every record of the query, loaded or not.
+        for (int i = 0; i < int(snapshot->size()); ++i) {
+            keys.append((*snapshot)[i]);
+            rows.append(i + kFirstRecordRow);
+        }
+    } else {
+        for (const int row : selected) {
+            const qint64 key = GetRecordIndex(row);
+            if (key < 0)
+                continue;
+            keys.append(key);
+            rows.append(row);
+        }
+    }
+    if (keys.isEmpty()) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0050"));
+        return false;
+    }
+    return true;
+}
+
+int CVantaDB::DeleteSelectedRecords()
+{
+    if (!m_recordCells || m_recordCells->rowCount() == 0)
+        return 0;
+    QList<qint64> keys;
+    QList<int> rows;
+    if (!selectedRecords(keys, rows))
+        return 0;
+    BusyState::instance().end();
+    if (Utils::QuestionBox(QStringLiteral("%1 %2").arg(keys.size()).arg(Utils::GetMsgString(u"M0075"))) != 1)
+        return 0;
+    SQLiteWrapper &db = *m_cardDatabase;
+    if (!inTransaction([&] { return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); }); }))
+        return 0;
+    recordsChanged();
+    // The table is read again only as far as its count.
+    int remaining = 0;
+    if (!db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(SqlText::quoteIdentifier(m_tableName)),
+                               remaining))
+        return 0;
+    refreshIndexSnapshot();
+    const int listLength = m_snapshot ? int(m_snapshot->size()) : 0;
+    const int current = std::min(*std::min_element(rows.cbegin(), rows.cend()), listLength + kFirstRecordRow) - 1;
+    m_currentRow = std::max(current, kFirstRecordRow);
+    m_recordCells->setCurrentRow(current);
+    return 1;
+}
+
+int CVantaDB::MarkSelectedRecords(int mark)
+{
+    if (!m_recordCells || m_recordCells->rowCount() == 0)
+        return 0;
+    BusyState::instance().begin();
+    QList<qint64> keys;
+    QList<int> rows;
+    if (!selectedRecords(keys, rows)) {
+        BusyState::instance().end();
+        return 0;
+    }
+    const int result = ApplyPrintMarks(m_recordCells->rowCount(), keys, rows, mark);
+    BusyState::instance().end();
+    return result;
+}
+
+int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QList<int> &rows, int mark)
+{
+    // The pairs in row order: the walk goes upwards, and a pair reported below an
+    // earlier one would otherwise be passed over with all that follow it.
+    QList<int> order(std::min(keys.size(), rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rows[a] < rows[b]; });
+    QList<qint64> marked;
+    QList<int> markedRows;
+    qsizetype cursor = 0;
+    for (int r = kFirstRecordRow; r < kFirstRecordRow + scanCount && cursor < order.size(); ++r) {
+        while (cursor < order.size() && rows[order[cursor]] < r)
+            ++cursor;
+        if (cursor < order.size() && rows[order[cursor]] == r) {
+            marked.append(keys[order[cursor]]);
+            markedRows.append(r);
+            ++cursor;
+        }
+    }
+    const QString value = mark ? QStringLiteral("*") : QString(QLatin1String(""));
+    SQLiteWrapper &db = *m_cardDatabase;
+    if (!inTransaction([&] {
+            return sendIndexBatches(marked, [&](const SqlCondition &c) { return db.UpdateRecord({{kPrintMarkColumn, value}}, c); });
+        }))
+        return 0;
+    recordsChanged();
+    for (const int r : std::as_const(markedRows)) {
+        if (m_recordCells)
+            m_recordCells->setRowColour(r, mark ? kMarkedColour : kClearedColour);
+        if (m_printJobs)
+            m_printJobs->settleJobOfRow(r, mark ? 3 : 0);
+    }
+    db.ClearRecordBuffer();
+    LoadDBData();
+    return 1;
+}
+
+int CVantaDB::SaveSelectedPreviews()
+{
+    QList<qint64> keys;
+    QList<int> rows;
+    if (!selectedRecords(keys, rows))
+        return 0;
+    return m_previewHooks ? m_previewHooks->savePreviewBitmaps(keys, rows) : 0;
+}
+
+bool CVantaDB::LoadDBColumns()
+{
+    if (!CheckDBFieldInfo())
+        return false;
+    m_cardDatabase->ClearRecordBuffer();
+    QList<RecordColumn> buffer;
+    for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
+        RecordColumn column =
+            RecordColumn::make(field.name, field.kind == 11 ? QStringLiteral("BLOB") : QStringLiteral("TEXT"));
+        column.values = QStringList{QString(QLatin1String(""))};
+        buffer.append(column);
+    }
+    m_cardDatabase->editRecordBuffer([&](QList<RecordColumn> &held) { held = buffer; });
+    return true;
+}
+
+namespace {
+
+// The value lengths the EAN barcodes of the design take at a field's place: 12 for an
+// EAN-13, 8 for an EAN-8, in list order.
+QList<int> eanLimitsAt(int x, int y)
+{
+    QList<int> limits;
+    const DesignState &state = DesignState::current();
+    for (const auto &side : state.LayerObjectLists) {
+        for (const auto &layer : side) {
+            for (const auto &object : layer) {
+                const auto *bar = object ? dynamic_cast<const CGBar *>(object->element()) : nullptr;
+                if (!bar || bar->x != x || bar->y != y)
+                    continue;
+                const BarcodeType type = BarcodeTypeTable::typeOfTag(bar->typeTag);
+                if (type == BarcodeType::Ean13)
+                    limits.append(12);
+                else if (type == BarcodeType::Ean8)
+                    limits.append(8);
+            }
+        }
+    }
+    return limits;
+}
+
+} // namespace
+
+int CVantaDB::TrimBarcodeValue(int position)
+{
+    if (position < 0 || position >= m_tableFields.size())
+        return 1;
+    TableFieldEntry &entry = m_tableFields[position];
+    const auto field = std::find_if(m_designFields.crbegin(), m_designFields.crend(),
+                                    [&](const DesignFieldEntry &d) { return d.name == entry.name; });
+    if (field == m_designFields.crend() || field->kind != 64)
+        return 1;
+    for (const int limit : eanLimitsAt(field->x, field->y)) {
+        if (entry.value.size() > limit) {
+            entry.value.truncate(limit);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CVantaDB::CheckBarcodeValue(int position)
+{
+    if (position < 0 || position >= m_tableFields.size())
+        return 1;
+    const TableFieldEntry &entry = m_tableFields[position];
+    const auto field = std::find_if(m_designFields.crbegin(), m_designFields.crend(),
+                                    [&](const DesignFieldEntry &d) { return d.name == entry.name; });
+    if (field == m_designFields.crend() || field->kind != 64)
+        return 1;
+    const QList<int> limits = eanLimitsAt(field->x, field->y);
+    // Only the EAN-13 is checked before a write.
+    return limits.contains(12) && entry.value.size() > 12 ? 0 : 1;
+}

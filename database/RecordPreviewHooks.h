@@ -1,0 +1,18 @@
+#pragma once
+
+// What the database manager asks of the record preview on the design: reloading the
+// design into the printer library and saving the previews of chosen records. The
+// record preview installs itself; without it neither can be done.
+
+#include <QList>
+
+class RecordPreviewHooks
+{
+public:
+    virtual ~RecordPreviewHooks() = default;
+
+    // Loads the operator's design into the printer library anew.
+    virtual bool refreshDesign() = 0;
+    // Saves the preview pictures of the records (INDEX_ with its grid row); 1 on success.
+    virtual int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) = 0;
+};

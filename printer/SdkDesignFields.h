@@ -1,0 +1,16 @@
+#pragma once
+
+// The design's fields as the loaded printer libraries report them: the database
+// manager's field reader over the global SDK tables.
+
+#include "database/DesignFieldSdk.h"
+
+class SdkDesignFields : public DesignFieldSdk
+{
+public:
+    bool isVanta60Driver(const QString &printerName) override;
+    int getFieldCount(Library library, int &count) override;
+    int getFieldName(Library library, int index, QString &name) override;
+    int getFieldLinkedUnitInfo2(Library library, const QString &name, SdkImageUnit &unit) override;
+    int closeDocument(Library library) override;
+};
