@@ -620,6 +620,37 @@
     </message>
 </context>
 <context>
+    <name>CImportResultDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Import Result</source>
+        <translation>インポート結果</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Detail</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Hide</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFolderDialog</name>
+    <message>
+        <location filename="../../import/ui/ImageFolderDialog.cpp"/>
+        <source>Select Image Route Folder</source>
+        <translation>画像フォルダーの選択</translation>
+    </message>
+</context>
+<context>
     <name>CTxtPropDlg</name>
     <message>
         <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
