@@ -64,3 +64,21 @@ function(kalvio_add_benchmark name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
 endfunction()
+
+# kalvio_add_plugin(name FOLDER Default|User SOURCES ... [LINKS ...]): the plug-in library
+# plugin/<FOLDER>/Plugin_<name>.so of the program folder, exporting only its entry
+# points. The shared libraries it needs beyond the system's lie in plugin/additional/,
+# found through its run path.
+function(kalvio_add_plugin name)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
+  set(target plugin_${name})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  set_target_properties(${target} PROPERTIES
+      PREFIX "" OUTPUT_NAME Plugin_${name} SUFFIX ".so"
+      LIBRARY_OUTPUT_DIRECTORY ${KALVIO_PROGRAM_DIR}/plugin/${ARG_FOLDER}
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+      BUILD_RPATH "$ORIGIN/../additional" INSTALL_RPATH "$ORIGIN/../additional")
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+endfunction()

@@ -80,11 +80,14 @@ void PluginJob::fill(PluginField &field, const EncField &item, bool withValue)
 
 namespace PluginQueries {
 
-PluginResultCode describe(GetPluginInfoFunction getInfo, PluginDescription &out)
+PluginResultCode describe(GetPluginInfoFunction getInfo, PluginDescription &out, QString *reason)
 {
     out = PluginDescription();
-    if (!getInfo)
+    if (!getInfo) {
+        if (reason)
+            *reason = QStringLiteral("no GetPluginInfo");
         return PLULGIN_F_INVALID_DLL;
+    }
     PluginInfo info = newRecord<PluginInfo>();
     struct Host
     {
@@ -94,7 +97,17 @@ PluginResultCode describe(GetPluginInfoFunction getInfo, PluginDescription &out)
     info.host = &host;
     info.setName = [](void *h, const char *text) { *static_cast<Host *>(h)->name = fromUtf8(text); };
     info.setDescription = [](void *h, const char *text) { *static_cast<Host *>(h)->description = fromUtf8(text); };
-    if (getInfo(&info) != 0 || info.abiVersion != KALVIO_PLUGIN_ABI_VERSION || out.name.isEmpty()) {
+    const int32_t answer = getInfo(&info);
+    QString refusal;
+    if (answer != 0)
+        refusal = QStringLiteral("GetPluginInfo answered %1").arg(answer);
+    else if (info.abiVersion != KALVIO_PLUGIN_ABI_VERSION)
+        refusal = QStringLiteral("built for interface version %1, not %2").arg(info.abiVersion).arg(KALVIO_PLUGIN_ABI_VERSION);
+    else if (out.name.isEmpty())
+        refusal = QStringLiteral("no name");
+    if (!refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
         out = PluginDescription();
         return PLULGIN_F_INVALID_DLL;
     }

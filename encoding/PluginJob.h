@@ -47,8 +47,9 @@ struct PluginDescription
 namespace PluginQueries {
 
 // Calls GetPluginInfo: the plug-in's description, or a failure for a refused record, a
-// non-zero result, another interface version or an empty name.
-PluginResultCode describe(GetPluginInfoFunction getInfo, PluginDescription &out);
+// non-zero result, another interface version or an empty name; the reason of a refusal
+// goes to *reason when given.
+PluginResultCode describe(GetPluginInfoFunction getInfo, PluginDescription &out, QString *reason = nullptr);
 // Calls GetPluginCardData: the card type names in index order; 0x81100000 when the call
 // fails.
 PluginResultCode cardTypes(GetPluginCardDataFunction getCardData, QStringList &out);

@@ -213,19 +213,26 @@ int EncoderLogText(QStringView tag, const QString &text)
 
 Status PrintLogText(const QString &text)
 {
+    return PrintLogBlock({text});
+}
+
+Status PrintLogBlock(const QStringList &lines)
+{
     const QDateTime t = now();
     const QDate d = t.date();
     const QTime h = t.time();
-    const QString line = cut(winFormat(u"%04d.%02d.%02d %02d:%02d:%02d ", d.year(), d.month(), d.day(),
-                                       h.hour(), h.minute(), h.second())
-                                 + escapeControls(text),
-                             kPrintLineLimit);
+    const QString stamp = winFormat(u"%04d.%02d.%02d %02d:%02d:%02d ", d.year(), d.month(), d.day(), h.hour(),
+                                    h.minute(), h.second());
+    QStringList stamped;
+    for (const QString &text : lines)
+        stamped.append(cut(stamp + escapeControls(text), kPrintLineLimit));
     // Without an open project there is no print log: never one in the current folder.
     if (GetProjectFolder().isEmpty())
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", ENOENT));
     const QString folder = Places::join(GetProjectFolder(), QStringLiteral("PrintLog"));
     QDir().mkpath(folder);
-    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), line);
+    // One append for the whole entry: two printers' entries never interleave.
+    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), stamped.join(QStringLiteral("\r\n")));
     if (error != 0)
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", error));
     return Status::success();

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -38,6 +39,8 @@ int EncoderLogText(QStringView tag, const QString &text);     // only while the 
 // ("LOG ERROR = %d, CreateFile() Failed") for the caller to show. Without an open
 // project that is a failure: nothing is written.
 Status PrintLogText(const QString &text);
+// Several print-log lines, each with the same date and time, in one append.
+Status PrintLogBlock(const QStringList &lines);
 
 // One program log line "(SUCCESS) <name> [<device type name>] " for a printer found.
 int PrinterLog(const QString &printerName, int deviceType);

@@ -1,8 +1,11 @@
 #include "ObjPropScan.h"
 
+#include "BarcodePage.h"
+#include "ImagePage.h"
 #include "ObjPropBits.h"
 #include "PropertyRows.h"
 #include "SizePage.h"
+#include "TextPage.h"
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -30,15 +33,6 @@ constexpr std::array<PropertyRow<LaserBlock>, 3> LaserRows{{
     propertyRow<LaserBlock, PropW1::LaserSpeed, &CGBase::laserSpeed, &LaserBlock::speed>(),
     propertyRow<LaserBlock, PropW1::LaserAngle, &CGBase::laserAngle, &LaserBlock::angle>(),
 }};
-
-// The image, text frame and barcode pages are not built yet: their bits are cleared so
-// no stale value shows and none is reported.
-void clearPagesNotBuilt(ObjPropMask &same)
-{
-    clear(same, W1, ImageW1 | TextW1);
-    clear(same, W2, ImageW2 | TextW2 | BarcodeW2);
-    clear(same, W3, BarcodeW3);
-}
 
 void readContent(ObjPropDataBlock &data, int type, const CGBase &e)
 {
@@ -98,7 +92,9 @@ int CollectSelectionProperties(ObjPropState &state, const std::vector<CWObj *> &
         compareRows(same, FillLineRows, first, other, values.fillLine.read, FillLineBlock());
         SizePage::CompareSelection(state, first, other);
         compareRows(same, LaserRows, first, other, values.laser.read, LaserBlock());
-        clearPagesNotBuilt(same);
+        ImagePage::CompareSelection(state, q, *r);
+        TextPage::CompareSelection(state, q, *r);
+        BarcodePage::CompareSelection(state, q, *r);
 
         const int common = values.summary.commonType;
         if (r->objectType() != common) {

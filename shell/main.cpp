@@ -5,6 +5,13 @@
 #include "shell/ui/ProgramMagneticSettings.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ShellApplication.h"
+#include "shell/project/ProjectOperations.h"
+#include "shell/project/ProgramProjectParts.h"
+#include "shell/project/SdkDesignRefresh.h"
+#include "encoding/CPluginManager.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SystemFileDialogs.h"
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
@@ -63,7 +70,23 @@ int main(int argc, char *argv[])
     DevChasmDriverSettings driverSettings;
     DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
-    parts.projects = &design.lifeCycle();
+    // Projects: the life cycle over the card database and the design the view shows;
+    // command line, drops and recent entries open through it.
+    ProjectOperations projects(theVantaDB, design.model(), designHost);
+    designHost.setProjects(&projects);
+    SdkDesignRefresh sdkDesign(theVantaDB);
+    theVantaDB.setPreviewHooks(&sdkDesign);
+    DatabaseFieldChecks fieldChecks(theVantaDB);
+    PluginManagerHost pluginMenus(thePluginManager);
+    ProjectParts projectParts;
+    projectParts.sdk = &sdkDesign;
+    projectParts.fields = &fieldChecks;
+    projectParts.plugins = &pluginMenus;
+    projects.setParts(projectParts);
+    parts.projects = &projects;
+    parts.projectOperations = &projects;
+    SystemFileDialogs fileDialogs;
+    FileDialogs::install(&fileDialogs);
     int exitCode = 0;
     {
         CDApp theApp(parts);
@@ -78,7 +101,9 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    FileDialogs::install(nullptr);
     theVantaDB.setDesignFieldSdk(nullptr);
+    theVantaDB.setPreviewHooks(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

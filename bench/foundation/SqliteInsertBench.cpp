@@ -22,7 +22,7 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr int kFieldColumns = 7; // plus INDEX_, PRTMARK and PRTINFO: ten columns
 
-const char *const kPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
+const char *const kPragmas[] = {"PRAGMA synchronous", "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
                                 "PRAGMA cache_size = 10000", "PRAGMA locking_mode = NORMAL"};
 
 QList<ColumnDefinition> fieldColumns()

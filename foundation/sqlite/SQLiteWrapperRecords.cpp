@@ -29,11 +29,13 @@ namespace {
 const QString kEmpty;
 
 // Connection settings for bulk writes. The rollback journal stays: a failed import or
-// rebuild must roll back, and a crash must not leave a damaged card database. The
-// locking stays normal: an exclusive lock would shut the other connections out after
-// the first write.
+// rebuild must roll back, and a crash must not leave a damaged card database. For the
+// same reason the synchronous setting keeps SQLite's default (the first entry only reads
+// it): without the syncs a power cut can corrupt the file, not only lose the last
+// transaction. Bulk writers pay the sync once per transaction. The locking stays
+// normal: an exclusive lock would shut the other connections out after the first write.
 constexpr const char *kBulkWritePragmas[5] = {
-    "PRAGMA synchronous = OFF",   "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
+    "PRAGMA synchronous",   "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
     "PRAGMA cache_size = 10000", "PRAGMA locking_mode = NORMAL",
 };
 

@@ -14,6 +14,9 @@
 #include "SimDesignLoader.h"
 #include "SimEngine.h"
 
+#include "facekit/FaceKitFinder.h"
+
+#include <QDir>
 #include <QString>
 
 #include <algorithm>
@@ -39,6 +42,14 @@ inline SimEngine &engineWithDesigns(SdkLibrary library)
     static SimEngine &engine = [&]() -> SimEngine & {
         SimEngine &e = SimEngine::instance(library);
         e.setDocumentLoader(&loader);
+        // Automatic portrait framing of the designs opened here uses the face library
+        // beside this one; without it the pictures keep their zoom.
+        static FaceKitFinder faceKit;
+        const QDir folder(SimEngine::libraryFolder());
+        if (faceKit.load(folder.filePath(QString::fromUtf16(FaceKitFinder::FileName)), u"SimEngine::faceKit")) {
+            faceKit.setClassifierFolder(folder.absolutePath() + QLatin1Char('/'));
+            FaceFinder::setCurrent(&faceKit);
+        }
         return e;
     }();
     return engine;

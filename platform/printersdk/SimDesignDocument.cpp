@@ -1,5 +1,7 @@
 #include "SimDesignDocument.h"
 
+#include <QPainter>
+
 #include "document/CGFld.h"
 #include "document/CGImg.h"
 #include "document/CWObj.h"
@@ -214,4 +216,17 @@ void SimDesignDocument::apply(const SdkImageUnit &record, CWObj &object)
 QImage SimDesignDocument::renderSide(int side) const
 {
     return CardRenderer::renderSide(*m_state, side);
+}
+
+QImage SimDesignDocument::renderPanel(int side, int panel) const
+{
+    if (side < 0 || side >= CardSide::Count || !m_state->SideInUse[std::size_t(side)])
+        return QImage();
+    QImage image(CardRenderer::cardSize(*m_state), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    CardRenderer::drawLayer(painter, *m_state, side, CardLayer::forPanel(panel), panel, false);
+    painter.end();
+    return image;
 }

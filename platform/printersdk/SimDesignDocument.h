@@ -30,6 +30,7 @@ public:
     bool setUnit(const SdkImageUnit &unit) override;
     bool unitDirect(SdkImageUnit &unit) const override;
     QImage renderSide(int side) const override;
+    QImage renderPanel(int side, int panel) const override;
 
 private:
     struct Unit {

@@ -4,6 +4,7 @@
 // to it since the library was loaded.
 
 #include "SdkModels.h"
+#include "SimCardScript.h"
 #include "SimContactChip.h"
 #include "SimContactlessCard.h"
 
@@ -49,6 +50,11 @@ struct SimDevice
     QList<uint64_t> statusScript;         // first status words read, in order
     QHash<QString, int32_t> faults;       // export name -> result it answers with
     QList<int> modules;                   // modular printers: attached module codes
+    int hopperCards = -1;                 // cards in the hopper; -1 never runs out
+    bool preemptionWithheld = false;      // preemption requests succeed but grant no id
+    int printReads = 1;                   // status reads that show a print in progress
+    int printMs = 0;                      // or, when above 0, real milliseconds
+    QList<SimCardFault> cardFaults;
     // The cards in the encoding stations; without one a station answers every command
     // with 90 00. Shared by the copies of the device.
     std::shared_ptr<SimContactlessCard> contactlessCard;
@@ -66,7 +72,13 @@ struct SimDevice
     // Run time.
     qsizetype scriptPosition = 0;
     bool cardInside = false;
-    bool printPulse = false;  // the next status read shows the printer printing
+    int printReadsLeft = 0;   // status reads still showing the print in progress
+    int64_t printStartedMs = -1; // with printMs: when the print began
+    int takeInReadsLeft = 0;  // VANTA-71: reads showing the card being taken in
+    bool neverFinishes = false;
+    int cardNumber = 0;       // cards fed since the library was loaded
+    QList<SimActiveFault> activeFaults;
+    QString cardPlace = QStringLiteral("hopper"); // where the card is: hopper, printer, module 0x.., out
     bool printedOnce = false;
     QByteArray settings;      // printer settings record, made on first read
     bool settingsSetThroughSdk = false; // then the SDK's copy wins over the stored DEVMODE

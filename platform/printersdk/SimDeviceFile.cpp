@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -61,6 +62,32 @@ QHash<QString, int32_t> faultList(const QString &text, const QString &where, QSt
             warnings.append(QStringLiteral("%1: fault \"%2\" is not <export>:<code>").arg(where, piece.trimmed()));
     }
     return faults;
+}
+
+// Every key a printer section may hold (Status.<module> aside); others are warned about.
+void warnUnknownKeys(const IniFile &file, const QString &section, const QString &where, QStringList &warnings)
+{
+    static const QStringList known = {
+        QStringLiteral("PrinterName"), QStringLiteral("Model"), QStringLiteral("Connection"),
+        QStringLiteral("DeviceName"), QStringLiteral("ModelId"), QStringLiteral("DeviceValue"),
+        QStringLiteral("Firmware"), QStringLiteral("Serial"), QStringLiteral("StatusText"),
+        QStringLiteral("Orientation"), QStringLiteral("Ribbon"), QStringLiteral("BackEnabled"),
+        QStringLiteral("ContactReader"), QStringLiteral("SamReader"), QStringLiteral("ContactlessReader"),
+        QStringLiteral("ContactAtr"), QStringLiteral("ContactlessUid"), QStringLiteral("ContactlessKind"),
+        QStringLiteral("ContactlessCard"), QStringLiteral("ContactlessKey"), QStringLiteral("ContactChip"),
+        QStringLiteral("ContactChipPin"), QStringLiteral("Status"), QStringLiteral("Status1"),
+        QStringLiteral("Status2"), QStringLiteral("Status3"), QStringLiteral("StatusScript"),
+        QStringLiteral("Faults"), QStringLiteral("CardFaults"), QStringLiteral("Modules"),
+        QStringLiteral("Hopper"), QStringLiteral("Preemption"), QStringLiteral("PrintReads"),
+        QStringLiteral("PrintMs"), QStringLiteral("Install"), QStringLiteral("Port"),
+        QStringLiteral("Attributes"), QStringLiteral("Driver"), QStringLiteral("DriverKey"),
+        QStringLiteral("DriverFolder"), QStringLiteral("InfPath"), QStringLiteral("Escape"),
+    };
+    for (const QString &key : file.keyNames(section)) {
+        if (key.startsWith(u"Status.", Qt::CaseInsensitive) || known.contains(key, Qt::CaseInsensitive))
+            continue;
+        warnings.append(QStringLiteral("%1: unknown key \"%2\" ignored").arg(where, key));
+    }
 }
 
 QString defaultFirmware(SdkFamily family)
@@ -199,6 +226,13 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     }
     device.statusScript = numberList(value(file, section, QStringLiteral("StatusScript")), where, warnings);
     device.faults = faultList(value(file, section, QStringLiteral("Faults")), where, warnings);
+    device.cardFaults = SimCardScript::parse(value(file, section, QStringLiteral("CardFaults")), where, warnings);
+    device.hopperCards = intValue(file, section, QStringLiteral("Hopper"), -1);
+    device.preemptionWithheld =
+        value(file, section, QStringLiteral("Preemption")).trimmed().compare(u"withheld", Qt::CaseInsensitive) == 0;
+    device.printReads = std::max(1, intValue(file, section, QStringLiteral("PrintReads"), 1));
+    device.printMs = std::max(0, intValue(file, section, QStringLiteral("PrintMs"), 0));
+    warnUnknownKeys(file, section, where, warnings);
 
     readSpoolerSide(file, section, device, warnings);
 
@@ -252,6 +286,7 @@ SimSetup read(const QString &path)
         return setup;
     }
     setup.journalPath = value(file, kSimulatorSection, QStringLiteral("Journal"));
+    setup.printOutput = value(file, kSimulatorSection, QStringLiteral("PrintOutput"));
     setup.devModeStore = value(file, kSimulatorSection, QStringLiteral("DevModeStore"));
     setup.faults = faultList(value(file, kSimulatorSection, QStringLiteral("Faults")),
                              QStringLiteral("[Simulator]"), setup.warnings);
@@ -268,7 +303,11 @@ SimSetup read(const QString &path)
             setup.warnings.append(QStringLiteral("[%1]: no PrinterName, printer skipped").arg(section));
             continue;
         }
-        setup.devices.append(readDevice(file, section, model, setup.warnings));
+        SimDevice device = readDevice(file, section, model, setup.warnings);
+        // A printer without its own print time takes the file's.
+        if (value(file, section, QStringLiteral("PrintMs")).isEmpty())
+            device.printMs = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintMs"), 0));
+        setup.devices.append(std::move(device));
     }
     return setup;
 }

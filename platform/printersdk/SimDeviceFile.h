@@ -5,6 +5,10 @@
 //   [Simulator]
 //   Journal=<path>             journal file; empty: printersdk_journal.log in the log folder
 //   Faults=<export>:<code>,... every call of the export answers with the code
+//   PrintMs=<ms>               how long a print lasts in real time, for every printer
+//                              without its own PrintMs (default: PrintReads status reads)
+//   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
+//                              "printed" beside the journal)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
 //                              "spooler" in the user's data folder); the SDK's printer
 //                              settings come from there
@@ -26,6 +30,11 @@
 //   StatusScript=<hex>,...     first status words read, in order, before the resting one
 //   Faults=<export>:<code>,... as above, for this printer only
 //   Modules=<hex>,...          modular printers: attached modules
+//   Hopper=<n>                 cards in the hopper (default: never runs out)
+//   Preemption=withheld        preemption requests succeed but never grant an id
+//   PrintReads=<n>             status reads a print shows as in progress (default 1)
+//   PrintMs=<ms>               or real milliseconds
+//   CardFaults=...             faults per card and stage (SimCardScript.h)
 //   The spooler's side (platform/spooler):
 //   Install=local|network|none how the spooler lists it (default local)
 //   Port=...                   default: the connection; "IP_" + connection for network
@@ -49,6 +58,7 @@
 struct SimSetup
 {
     QString journalPath;
+    QString printOutput; // where printed cards are written, one PNG per card, side and panel
     QString devModeStore;
     QHash<QString, int32_t> faults;
     QList<SimDevice> devices;

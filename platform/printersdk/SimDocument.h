@@ -41,6 +41,15 @@ public:
     // One side (0 card 1 front, 1 its back, 2 card 2 front, 3 its back) with the current
     // field values; a null image for a side the design does not use.
     virtual QImage renderSide(int side) const = 0;
+    // One print panel of a side (Panel::Colour, Black, Overlay, Fluorescent): the
+    // objects of that panel alone, black on white for the monochrome panels; a null
+    // image for a side the design does not use (or a document that cannot tell).
+    virtual QImage renderPanel(int side, int panel) const
+    {
+        Q_UNUSED(side);
+        Q_UNUSED(panel);
+        return QImage();
+    }
 };
 
 class SimDocumentLoader

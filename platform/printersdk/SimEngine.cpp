@@ -85,6 +85,11 @@ SimEngine::SimEngine(SdkLibrary library, const QString &deviceFilePath)
 {
 }
 
+QString SimEngine::libraryFolder()
+{
+    return ownFolder();
+}
+
 SimEngine &SimEngine::instance(SdkLibrary library)
 {
     static SimEngine engine(library, QDir(ownFolder()).filePath(SimDeviceFile::fileName()));
@@ -108,12 +113,18 @@ void SimEngine::ensureLoaded()
     m_faults = setup.faults;
     m_devModeStore = setup.devModeStore.isEmpty() ? SimDeviceFile::defaultDevModeStore() : setup.devModeStore;
     for (SimDevice &device : setup.devices) {
-        if (device.model->library == m_library)
-            m_devices.append(std::move(device));
+        if (device.model->library != m_library)
+            continue;
+        strike(device, SimFaultStage::Start, 0);
+        m_devices.append(std::move(device));
     }
+    m_clock.start();
     m_journal.setPath(setup.journalPath.isEmpty()
                           ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
                           : setup.journalPath);
+    m_printOutput = setup.printOutput.isEmpty()
+                        ? QFileInfo(m_journal.path()).dir().filePath(QStringLiteral("printed"))
+                        : setup.printOutput;
 }
 
 int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) const
@@ -124,6 +135,19 @@ int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) con
             return *it;
     }
     return m_faults.value(name, 0);
+}
+
+SdkResult SimEngine::takeExportFault(const char *exportName, SimDevice &device)
+{
+    for (qsizetype i = 0; i < device.activeFaults.size(); ++i) {
+        const SimCardFault &fault = device.activeFaults[i].fault;
+        if (fault.kind == SimFaultKind::ExportCode && fault.exportName == QLatin1String(exportName)) {
+            const int32_t code = fault.code;
+            device.activeFaults.removeAt(i);
+            return code;
+        }
+    }
+    return SdkCode::Success;
 }
 
 QString SimEngine::deviceLabel(const Session *session) const
@@ -166,6 +190,8 @@ SdkResult SimEngine::run(const char *exportName, SdkHandle handle, Needs needs, 
     }
     if (result == SdkCode::Success)
         result = faultFor(exportName, device);
+    if (result == SdkCode::Success && device)
+        result = takeExportFault(exportName, *device);
     if (result == SdkCode::Success)
         result = work(*session, device);
     if (journal)
@@ -258,36 +284,104 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
     return run(exportName, handle, Needs::AnyDevice, true, QString(), [&](Session &session, SimDevice *device) {
         if (device && device->preemptionHolder == session.handle)
             device->preemptionHolder = 0;
+        if (device) {
+            // Closing the device is the reset that clears the card's trouble.
+            device->activeFaults.removeIf(
+                [](const SimActiveFault &active) { return active.fault.stage != SimFaultStage::Start; });
+            device->neverFinishes = false;
+            device->printReadsLeft = 0;
+            device->takeInReadsLeft = 0;
+            device->printStartedMs = -1;
+        }
         session.closed = true;
         return SdkCode::Success;
     });
 }
 
+bool SimEngine::printInProgress(const SimDevice &device) const
+{
+    if (device.neverFinishes)
+        return true;
+    if (device.takeInReadsLeft > 0)
+        return false;
+    if (device.printMs > 0 && device.printStartedMs >= 0)
+        return m_clock.elapsed() - device.printStartedMs < device.printMs;
+    return device.printReadsLeft > 0;
+}
+
 uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
 {
-    const SimFamilyBits &bits = bitsOf(device.model->family);
-    if (device.model->family == SdkFamily::Vanta60) {
-        uint64_t word = device.moduleStatus.value(module, module == 0x40 ? device.status[0] : 0);
+    const SdkFamily family = device.model->family;
+    const SimFamilyBits &bits = bitsOf(family);
+    uint64_t word = 0;
+    if (family == SdkFamily::Vanta60) {
+        word = device.moduleStatus.value(module, module == 0x40 ? device.status[0] : 0);
         if (module == kLaserModule && device.laserAtTop)
             word |= bit(kLaserTopBit);
-        if (device.printPulse && (module == 0x40 || module == kLaserModule)) {
+        if (printInProgress(device) && (module == 0x40 || module == kLaserModule))
             word |= bit(bits.printingBit);
-            device.printPulse = false;
+    } else {
+        word = device.status[index];
+        if (index == 0) {
+            if (device.cardInside)
+                word |= bit(bits.cardDetectBit);
+            if (device.printedOnce && !printInProgress(device))
+                word |= bit(bits.printEndedBit);
+            if (printInProgress(device))
+                word |= bit(bits.printingBit);
+            // The VANTA-71 shows the card being taken in before it prints.
+            if (device.takeInReadsLeft > 0)
+                word |= bit(1);
         }
-        return word;
     }
-    uint64_t word = device.status[index];
-    if (index == 0) {
-        if (device.cardInside)
-            word |= bit(bits.cardDetectBit);
-        if (device.printedOnce)
-            word |= bit(bits.printEndedBit);
-        if (device.printPulse) {
-            word |= bit(bits.printingBit);
-            device.printPulse = false;
-        }
-    }
+    auto show = [&](SimFaultKind kind) {
+        word |= SimCardScript::setBits(family, kind, index, module);
+        word &= ~SimCardScript::clearedBits(family, kind, index, module);
+    };
+    if (device.hopperCards == 0)
+        show(SimFaultKind::HopperEmpty);
+    for (const SimActiveFault &active : device.activeFaults)
+        show(active.fault.kind);
     return word;
+}
+
+void SimEngine::afterStatusRead(SimDevice &device)
+{
+    if (device.takeInReadsLeft > 0)
+        --device.takeInReadsLeft;
+    else if (device.printReadsLeft > 0)
+        --device.printReadsLeft;
+    for (qsizetype i = device.activeFaults.size() - 1; i >= 0; --i) {
+        SimActiveFault &active = device.activeFaults[i];
+        if (active.readsLeft > 0 && --active.readsLeft == 0)
+            device.activeFaults.removeAt(i);
+    }
+}
+
+void SimEngine::strike(SimDevice &device, SimFaultStage stage, int card)
+{
+    for (const SimCardFault &fault : device.cardFaults) {
+        if (fault.stage != stage || fault.card != card)
+            continue;
+        if (fault.kind == SimFaultKind::NeverFinish && stage == SimFaultStage::Print) {
+            device.neverFinishes = true;
+            continue;
+        }
+        device.activeFaults.append(SimActiveFault{fault, fault.reads > 0 ? fault.reads : -1});
+    }
+}
+
+SdkResult SimEngine::feedCard(SimDevice &device)
+{
+    if (device.hopperCards == 0)
+        return SdkCode::HopperEmpty;
+    if (device.hopperCards > 0)
+        --device.hopperCards;
+    device.cardInside = true;
+    device.cardPlace = QStringLiteral("printer");
+    ++device.cardNumber;
+    strike(device, SimFaultStage::CardIn, device.cardNumber);
+    return SdkCode::Success;
 }
 
 SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int module, uint64_t *words, int count)
@@ -300,6 +394,7 @@ SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int mo
         // A scripted word stands in for the first word of this read.
         if (device->scriptPosition < device->statusScript.size())
             words[0] = device->statusScript[device->scriptPosition++];
+        afterStatusRead(*device);
         return SdkCode::Success;
     });
 }
@@ -479,6 +574,10 @@ SdkResult SimEngine::requestPreemption(const char *exportName, SdkHandle handle,
             return SdkCode::InvalidBufPointer;
         if (device->preemptionHolder != 0 && device->preemptionHolder != session.handle)
             return SdkCode::Preemption;
+        if (device->preemptionWithheld) {
+            *id = 0xFFFF; // asked, not granted yet
+            return SdkCode::Success;
+        }
         device->preemptionHolder = session.handle;
         *id = session.handle & 0xFFFF;
         return SdkCode::Success;
@@ -499,7 +598,8 @@ SdkResult SimEngine::releasePreemption(const char *exportName, SdkHandle handle,
 SdkResult SimEngine::cardIn(const char *exportName, SdkHandle handle, const QString &details)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
-        device->cardInside = true;
+        if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
+            return fed;
         device->printedOnce = false;
         for (QString &track : device->magneticTracks)
             track.clear();
@@ -507,11 +607,18 @@ SdkResult SimEngine::cardIn(const char *exportName, SdkHandle handle, const QStr
     });
 }
 
-SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QString &details)
+SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QString &details, int from, int to)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        const auto attached = [&](int module) { return module < 0 || device->modules.contains(module); };
+        if (!device->modules.isEmpty() && (!attached(from) || !attached(to)))
+            return SdkCode::NotExistModule;
         // A move inside the printer feeds a card first when none is there yet.
-        device->cardInside = true;
+        if (!device->cardInside) {
+            if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
+                return fed;
+        }
+        device->cardPlace = details;
         return SdkCode::Success;
     });
 }
@@ -519,8 +626,15 @@ SdkResult SimEngine::cardMove(const char *exportName, SdkHandle handle, const QS
 SdkResult SimEngine::cardOut(const char *exportName, SdkHandle handle, const QString &details)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &, SimDevice *device) {
+        // The card hopper device hands a card on: it comes from its hopper.
+        if (device->deviceName.contains(u"InHopper") && device->hopperCards >= 0) {
+            if (device->hopperCards == 0)
+                return SdkCode::HopperEmpty;
+            --device->hopperCards;
+        }
         device->cardInside = false;
         device->laserAtTop = false;
+        device->cardPlace = QStringLiteral("out");
         return SdkCode::Success;
     });
 }
@@ -531,24 +645,64 @@ SdkResult SimEngine::flip(const char *exportName, SdkHandle handle, int module, 
         if (!device->modules.isEmpty() && !device->modules.contains(module))
             return SdkCode::NotExistModule;
         device->cardInside = true;
+        device->cardPlace = QStringLiteral("module 0x%1").arg(module, 2, 16, QChar(u'0'));
         if (module == kLaserModule)
             device->laserAtTop = true;
         return SdkCode::Success;
     });
 }
 
-SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber)
+void SimEngine::writePrintedPanels(const SimDocument &document, int card, int sides) const
+{
+    static const std::pair<int, const char *> panels[] = {
+        {1, "colour"}, {2, "black"}, {4, "overlay"}, {8, "fluorescent"}};
+    QDir().mkpath(m_printOutput);
+    const QDir folder(m_printOutput);
+    for (int side = 0; side < sides; ++side) {
+        for (const auto &[panel, name] : panels) {
+            const QImage image = document.renderPanel(side, panel);
+            if (image.isNull())
+                continue;
+            const QString file = folder.filePath(
+                QStringLiteral("card%1_side%2_%3.png").arg(card, 4, 10, QChar(u'0')).arg(side).arg(QLatin1String(name)));
+            // Written under a temporary name, then renamed: a reader never sees half a file.
+            const QString part = file + QStringLiteral(".part");
+            if (!image.save(part, "PNG"))
+                continue;
+            QFile::remove(file);
+            QFile::rename(part, file);
+        }
+    }
+}
+
+SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber,
+                           int sides)
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
-        device->cardInside = true;
-        device->printPulse = true;
+        // Spool mode hands the card to the print itself.
+        if (!device->cardInside) {
+            if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
+                return fed;
+        }
+        strike(*device, SimFaultStage::Print, device->cardNumber);
+        device->printReadsLeft = device->printReads;
+        device->printStartedMs = m_clock.elapsed();
+        device->takeInReadsLeft = device->model->family == SdkFamily::Vanta71 ? 1 : 0;
         device->printedOnce = true;
+        device->cardInside = false; // printed cards leave at the end
         device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
-        device->recentlyFinished = device->lastJobNumber;
-        session.lastJob = SdkJobInfo{device->lastJobNumber, SdkCode::Success, 0, 0};
+        if (!device->neverFinishes)
+            device->recentlyFinished = device->lastJobNumber;
+        // A print failure struck by this card is the job's result.
+        const bool failed = std::any_of(device->activeFaults.cbegin(), device->activeFaults.cend(), [](const SimActiveFault &a) {
+            return a.fault.kind == SimFaultKind::PrintFailure;
+        });
+        session.lastJob = SdkJobInfo{device->lastJobNumber, failed ? SdkCode::Print : SdkCode::Success, 0, 0};
         session.callbackPending = session.callback != nullptr;
         if (jobNumber)
             *jobNumber = device->lastJobNumber;
+        if (session.document)
+            writePrintedPanels(*session.document, device->cardNumber, sides);
         return SdkCode::Success;
     });
 }

@@ -15,6 +15,7 @@
 #include "SimDocument.h"
 #include "SimJournal.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ public:
     // The engine of the library this code is linked into, reading the device file in
     // the library's own folder (the program folder).
     static SimEngine &instance(SdkLibrary library);
+    // The folder of the library this engine lives in (the program folder when unknown).
+    static QString libraryFolder();
 
     SdkLibrary library() const { return m_library; }
     QStringList warnings() const;
@@ -70,12 +73,16 @@ public:
 
     // Card moves: feed a card from the hopper, move it inside, eject it.
     SdkResult cardIn(const char *exportName, SdkHandle handle, const QString &details);
-    SdkResult cardMove(const char *exportName, SdkHandle handle, const QString &details);
+    // from and to (when not -1) must be attached modules of a modular printer.
+    SdkResult cardMove(const char *exportName, SdkHandle handle, const QString &details, int from = -1, int to = -1);
     SdkResult cardOut(const char *exportName, SdkHandle handle, const QString &details);
     SdkResult flip(const char *exportName, SdkHandle handle, int module, const QString &details);
 
     // Printing: jobNumber (may be null) gets the job's number.
-    SdkResult print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber);
+    // sides: how many sides print (1 the front, 2 front and back); each printed side is
+    // written one PNG per panel to the print output folder.
+    SdkResult print(const char *exportName, SdkHandle handle, const QString &details, int32_t *jobNumber,
+                    int sides = 1);
     SdkResult jobInfo(const char *exportName, SdkHandle handle, SdkJobInfo *info);
     SdkResult recentlyFinished(const char *exportName, SdkHandle handle, int32_t *jobNumber);
     SdkResult setJobCallback(const char *exportName, SdkHandle handle, SdkJobCallback callback);
@@ -152,6 +159,16 @@ private:
     const SdkFamilyLayout *layoutOf(SdkHandle handle) const;
     SimDevice *findDevice(const char16_t *name);
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
+    bool printInProgress(const SimDevice &device) const;
+    void writePrintedPanels(const SimDocument &document, int card, int sides) const;
+    // One status read has passed: print phases and faults with a read count move on.
+    void afterStatusRead(SimDevice &device);
+    // The scripted faults of a card and stage strike.
+    void strike(SimDevice &device, SimFaultStage stage, int card);
+    // A card from the hopper into the printer: HopperEmpty when none is left.
+    SdkResult feedCard(SimDevice &device);
+    // A struck fault that makes this export answer its code, taken once.
+    SdkResult takeExportFault(const char *exportName, SimDevice &device);
     QByteArray &settingsOf(SimDevice &device);
     // The settings record made from the spooler's stored DEVMODE of the printer; empty
     // when none is stored or it has not the family's size.
@@ -169,4 +186,6 @@ private:
     SdkHandle m_nextHandle = 0x100;
     SimJournal m_journal;
     const SimDocumentLoader *m_documentLoader = nullptr;
+    QElapsedTimer m_clock; // real time of the device file's PrintMs
+    QString m_printOutput;
 };

@@ -117,7 +117,9 @@ SDK_HANDLER(VantaDCL_CloseDevice)(SdkHandle device)
 }
 SDK_HANDLER(VantaDCL_Print)(SdkHandle device, int32_t flags)
 {
-    return simEngine().print(NAME(VantaDCL_Print), device, QStringLiteral("flags=%1").arg(flags), nullptr);
+    // Flag 2 prints the back as well.
+    return simEngine().print(NAME(VantaDCL_Print), device, QStringLiteral("flags=%1").arg(flags), nullptr,
+                             (flags & 2) ? 2 : 1);
 }
 
 // Status, version, configuration.

@@ -114,7 +114,8 @@ SDK_HANDLER(Vanta60_CardOut)(SdkHandle device, int32_t slot, int32_t count, int3
 }
 SDK_HANDLER(Vanta60_CardMove)(SdkHandle device, int32_t fromModule, int32_t toModule, int32_t mode)
 {
-    return simEngine().cardMove(NAME(Vanta60_CardMove), device, moveDetails(fromModule, toModule, mode));
+    return simEngine().cardMove(NAME(Vanta60_CardMove), device, moveDetails(fromModule, toModule, mode), fromModule,
+                                toModule);
 }
 SDK_HANDLER(Vanta60_CardMoveQuick)(SdkHandle device, int32_t position, int32_t direction, int32_t mode, int32_t *out)
 {

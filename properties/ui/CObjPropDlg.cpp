@@ -1,7 +1,11 @@
 #include "CObjPropDlg.h"
 
+#include "CBarPropDlg.h"
 #include "CBasePropDlg.h"
+#include "CDataPropDlg.h"
+#include "CImgPropDlg.h"
 #include "CSizePropDlg.h"
+#include "CTxtPropDlg.h"
 
 #include "document/CGBase.h"
 #include "document/CWObj.h"
@@ -11,6 +15,7 @@
 #include "properties/ObjPropScan.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -64,18 +69,47 @@ CObjPropDlg::CObjPropDlg(ObjPropState &state, QObject *activeView, std::function
             m_size->onRotationEdited = [this](int degrees) { m_rotationEcho.edited(ObjPropPageKind::Size, degrees); };
             m_rotationEcho.addPage(ObjPropPageKind::Size, [this](int degrees) { m_size->setRotation(degrees); });
             page = m_size;
+        } else if (kind == ObjPropPageKind::Data) {
+            m_data = new CDataPropDlg(m_state);
+            m_data->twoDTypeName = [this]() -> std::optional<QString> {
+                if (!m_barcode)
+                    return std::nullopt;
+                return m_barcode->twoDList()->currentText();
+            };
+            page = m_data;
+        } else if (kind == ObjPropPageKind::Image) {
+            m_image = new CImgPropDlg(m_state);
+            m_image->onRotationEdited = [this](int degrees) { m_rotationEcho.edited(ObjPropPageKind::Image, degrees); };
+            m_rotationEcho.addPage(ObjPropPageKind::Image, [this](int degrees) { m_image->setRotation(degrees); });
+            page = m_image;
+        } else if (kind == ObjPropPageKind::Text) {
+            m_text = new CTxtPropDlg(m_state);
+            page = m_text;
+        } else if (kind == ObjPropPageKind::Barcode) {
+            m_barcode = new CBarPropDlg(m_state);
+            page = m_barcode;
         } else {
             // A page not created: its tab stays and shows nothing.
             page = new QWidget;
         }
+        if (auto *propPage = qobject_cast<PropPage *>(page); propPage && !propPage->onModified)
+            propPage->onModified = [this] { SetModified(); };
         page->setProperty(KindProperty, kind);
         m_tabs->addTab(page, Utils::GetResString(TabTextIds[kind]));
     }
     // The pages show the values before they report changes.
+    if (m_data)
+        m_data->OnInitDialog();
     if (m_fillLine)
         m_fillLine->OnInitDialog();
     if (m_size)
         m_size->OnInitDialog();
+    if (m_image)
+        m_image->OnInitDialog();
+    if (m_text)
+        m_text->OnInitDialog();
+    if (m_barcode)
+        m_barcode->OnInitDialog();
 
     // The primary selection, the last object, decides.
     if (summary.list) {
@@ -127,16 +161,33 @@ void CObjPropDlg::SetModified()
 void CObjPropDlg::GetChanges()
 {
     // Typed values the timer has not seen yet count too.
-    if (m_fillLine)
-        m_fillLine->runChecks();
-    if (m_size)
-        m_size->runChecks();
+    for (PropPage *page : std::initializer_list<PropPage *>{m_data, m_fillLine, m_size, m_image, m_text, m_barcode}) {
+        if (page)
+            page->runChecks();
+    }
     m_state.ObjPropChangeMask = ObjPropMask();
     ObjPropBits::set(m_state.ObjPropChangeMask, ObjPropBits::W1, PropW1::Fixed, m_objectFixed->isChecked());
+    if (m_data) {
+        const QString content = m_data->content();
+        const QString zip = m_data->zipCode();
+        ObjPropScan::GatherContent(m_state, &content, &zip);
+    }
     if (m_fillLine)
         m_fillLine->GetChanges();
     if (m_size)
         m_size->GetChanges();
+    if (m_image)
+        m_image->GetChanges();
+    if (m_text)
+        m_text->GetChanges();
+    if (m_barcode)
+        m_barcode->GetChanges();
+}
+
+void CObjPropDlg::setPictureFileDialog(PictureFileDialog *dialog)
+{
+    if (m_data)
+        m_data->setPictureFileDialog(dialog);
 }
 
 void CObjPropDlg::sendApply(LPARAM fromPreview)

@@ -14,8 +14,13 @@
 
 #include <functional>
 
+class CBarPropDlg;
 class CBasePropDlg;
+class CDataPropDlg;
+class CImgPropDlg;
 class CSizePropDlg;
+class CTxtPropDlg;
+class PictureFileDialog;
 class QCheckBox;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +46,12 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     CBasePropDlg *fillLinePage() const { return m_fillLine; }
     CSizePropDlg *sizePage() const { return m_size; }
+    CDataPropDlg *dataPage() const { return m_data; }
+    CImgPropDlg *imagePage() const { return m_image; }
+    CTxtPropDlg *textPage() const { return m_text; }
+    CBarPropDlg *barcodePage() const { return m_barcode; }
+    // Browse on the data page opens the view's picture file dialog.
+    void setPictureFileDialog(PictureFileDialog *dialog);
     QPushButton *previewButton() const { return m_preview; }
     QCheckBox *objectFixedBox() const { return m_objectFixed; }
     QCheckBox *setAsDefaultBox() const { return m_setAsDefault; }
@@ -60,6 +71,10 @@ private:
     QTabWidget *m_tabs;
     CBasePropDlg *m_fillLine = nullptr;
     CSizePropDlg *m_size = nullptr;
+    CDataPropDlg *m_data = nullptr;
+    CImgPropDlg *m_image = nullptr;
+    CTxtPropDlg *m_text = nullptr;
+    CBarPropDlg *m_barcode = nullptr;
     QPushButton *m_preview;
     QCheckBox *m_setAsDefault;
     QCheckBox *m_objectFixed;

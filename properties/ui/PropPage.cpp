@@ -4,6 +4,7 @@
 #include "foundation/controls/ui/CSpinWnd.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -128,4 +129,19 @@ CSpinEdit *PropPage::addSpinField(int controlId, QWidget *&field)
     row->addWidget(box);
     field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
+}
+
+QGridLayout *PropPage::twoColumnGrid()
+{
+    auto *grid = new QGridLayout(this);
+    grid->setColumnMinimumWidth(0, 20);
+    grid->setColumnMinimumWidth(3, 16);
+    grid->setColumnStretch(6, 1);
+    return grid;
+}
+
+void PropPage::addLabelled(QGridLayout *grid, int row, int column, const QString &label, QWidget *field, int span)
+{
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(field, row, column + 1, 1, span, Qt::AlignLeft);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CSpinEdit;
+class QGridLayout;
 class QLabel;
 
 class PropPage : public QWidget
@@ -37,6 +38,9 @@ public:
     // Shows a read value when the selection shares it; leaves the box empty otherwise.
     static void showPosition(CSpinEdit &box, bool same, int position);
 
+    // One dot at 300 dots per inch, in millimetres: the step of the length boxes.
+    static constexpr float OneDotMm = 0.0847f;
+
 protected:
     // Watches a box: its check runs on the timer and on its change notification.
     void watch(CSpinEdit *box, std::function<void()> linkedUpdate = {});
@@ -47,6 +51,10 @@ protected:
     QWidget *sectionHeader(const QString &caption);
     // A value box with its spin buddy beside it, as one layout item (field).
     CSpinEdit *addSpinField(int controlId, QWidget *&field);
+    // The two-column grid of the pages: indent, label, field, gap, label, field, and a
+    // stretch at the right; group headers span all seven columns.
+    QGridLayout *twoColumnGrid();
+    void addLabelled(QGridLayout *grid, int row, int column, const QString &label, QWidget *field, int span = 1);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -592,6 +592,62 @@
     </message>
 </context>
 <context>
+    <name>CNewProjectDlg</name>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>New Project</source>
+        <translation>新しいプロジェクト</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Name : </source>
+        <translation>名前 : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Location : </source>
+        <translation>場所 : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Import VDZ : </source>
+        <translation>VDZ のインポート : </translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Import VDZ File</source>
+        <translation>VDZ ファイルをインポート</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../shell/project/ui/CNewProjectDlg.cpp"/>
+        <source>Vanta Design Files (*.vdz)</source>
+        <translation>Vanta デザインファイル (*.vdz)</translation>
+    </message>
+</context>
+<context>
+    <name>FrameProjectCommands</name>
+    <message>
+        <location filename="../../shell/ui/FrameProjectCommands.cpp"/>
+        <source>vdq, vdz files (*.vdq *.vdz)</source>
+        <translation>vdq、vdz ファイル (*.vdq *.vdz)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/ui/FrameProjectCommands.cpp"/>
+        <source>Vanta Design Files (*.vdz)</source>
+        <translation>Vanta デザインファイル (*.vdz)</translation>
+    </message>
+</context>
+<context>
     <name>CImageEditDlg</name>
     <message>
         <location filename="../../properties/ui/CImageEditDlg.cpp"/>
@@ -652,6 +708,274 @@
         <location filename="../../properties/ui/CImageEditDlg.cpp"/>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>CImportResultDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Import Result</source>
+        <translation>インポート結果</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Detail</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>Hide</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportResultDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFolderDialog</name>
+    <message>
+        <location filename="../../import/ui/ImageFolderDialog.cpp"/>
+        <source>Select Image Route Folder</source>
+        <translation>画像フォルダーの選択</translation>
+    </message>
+</context>
+<context>
+    <name>CTxtPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Inner Space</source>
+        <translation>内部余白</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Align</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Horizontal</source>
+        <translation>横方向</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Vertical</source>
+        <translation>縦方向</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Draw All Text in Frame</source>
+        <translation>すべてのテキストを枠内に表示</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CTxtPropDlg.cpp"/>
+        <source>Automatic text wrapping</source>
+        <translation>自動折り返し</translation>
+    </message>
+</context>
+<context>
+    <name>CDataPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CDataPropDlg.cpp"/>
+        <source>Content : </source>
+        <translation>内容 : </translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CDataPropDlg.cpp"/>
+        <source>Zip Code</source>
+        <translation>郵便番号</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CDataPropDlg.cpp"/>
+        <source>Zip Code is used on MaxiCode.</source>
+        <translation>郵便番号は MaxiCode で使われます。</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CDataPropDlg.cpp"/>
+        <source>Image : </source>
+        <translation>画像 : </translation>
+    </message>
+</context>
+<context>
+    <name>CImgPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Use Aspect Ratio</source>
+        <translation>縦横比を固定</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Horizontal Flip</source>
+        <translation>左右反転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Vertical Flip</source>
+        <translation>上下反転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Find Portrait</source>
+        <translation>顔を検出</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Auto Effect</source>
+        <translation>自動補正</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Ratio</source>
+        <translation>倍率</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Zoom Method</source>
+        <translation>拡大方法</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Horizontal Ratio</source>
+        <translation>横倍率</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Vertical Ratio</source>
+        <translation>縦倍率</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Original Width</source>
+        <translation>元の幅</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Original Height</source>
+        <translation>元の高さ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Rotate</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Arrange &amp; Offset</source>
+        <translation>配置とオフセット</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Horizontal</source>
+        <translation>横方向</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Vertical</source>
+        <translation>縦方向</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Left Start</source>
+        <translation>左の開始位置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Top Start</source>
+        <translation>上の開始位置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Image Effect</source>
+        <translation>画像効果</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Color Effect</source>
+        <translation>色効果</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Contrast</source>
+        <translation>コントラスト</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Brightness</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CImgPropDlg.cpp"/>
+        <source>Opacity</source>
+        <translation>不透明度</translation>
+    </message>
+</context>
+<context>
+    <name>CBarPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Show Digit</source>
+        <translation>数字を表示</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Fit to Frame Width</source>
+        <translation>枠の幅に合わせる</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>1D Barcode</source>
+        <translation>1次元バーコード</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Option 1</source>
+        <translation>オプション 1</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Option 2</source>
+        <translation>オプション 2</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>2D Barcode</source>
+        <translation>2次元バーコード</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Option 1 : Start Code</source>
+        <translation>オプション 1 : スタートコード</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CBarPropDlg.cpp"/>
+        <source>Option 2 : Stop Code</source>
+        <translation>オプション 2 : ストップコード</translation>
     </message>
 </context>
 </TS>

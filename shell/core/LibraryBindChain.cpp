@@ -1,7 +1,8 @@
 #include "LibraryBindChain.h"
 
-#include "FaceKitLibrary.h"
 #include "SdkLibraryBinding.h"
+
+#include "facekit/FaceKitFinder.h"
 
 #include "foundation/ProgramLog.h"
 
@@ -10,7 +11,7 @@
 namespace LibraryBindChain {
 
 LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaComm2, SdkLibraryBinding *vantaComm60,
-                       FaceKitLibrary &faceKit)
+                       FaceKitFinder &faceKit)
 {
     const QDir folder(programFolder);
     LibraryBindResult result;
@@ -29,7 +30,7 @@ LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaCom
     result.vantaComm60 = vantaComm60->load(folder.absoluteFilePath(QString::fromUtf16(VantaComm60File)));
     if (!result.vantaComm60)
         return result;
-    result.faceKit = faceKit.load(folder.absoluteFilePath(QString::fromUtf16(FaceKitLibrary::FileName)));
+    result.faceKit = faceKit.load(folder.absoluteFilePath(QString::fromUtf16(FaceKitFinder::FileName)));
     return result;
 }
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class FaceKitLibrary;
+class FaceKitFinder;
 class SdkLibraryBinding;
 
 struct LibraryBindResult
@@ -24,6 +24,6 @@ inline constexpr const char16_t *VantaComm60File = u"VantaComm60.so";
 // A missing binding (nullptr: not part of this build) counts as a library that did
 // not bind.
 LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaComm2, SdkLibraryBinding *vantaComm60,
-                       FaceKitLibrary &faceKit);
+                       FaceKitFinder &faceKit);
 
 } // namespace LibraryBindChain

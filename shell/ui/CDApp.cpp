@@ -1,4 +1,5 @@
 #include "CDApp.h"
+#include "FrameProjectCommands.h"
 
 #include "CAboutDesignDlg.h"
 #include "CLicenseDlg.h"
@@ -73,6 +74,10 @@ bool CDApp::InitInstance(const QStringList &arguments)
         return false;
     }
     m_splash->pump();
+    if (FrameProjectCommands *projects = m_frame->projectCommands()) {
+        projects->setRecentFiles(&m_recentFiles);
+        projects->setLastProjectPathSink([this](const QString &path) { m_lastProjectPath = path; });
+    }
     m_frame->setWindowTitle(Utils::GetModuleVersionInfo().string(FileVersionInfo::ProductName));
     m_frame->router().route(ID_RESET_FONT_COLOUR);
     m_frame->showMaximized();

@@ -1,10 +1,14 @@
 #include "CMainFrame.h"
 
+#include "FrameProjectCommands.h"
+#include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
 
 #include "foundation/texts/LanguageTable.h"
 
-#include "shell/core/FaceKitLibrary.h"
+#include "database/CVantaDB.h"
+#include "encoding/CPluginManager.h"
+#include "facekit/FaceKitFinder.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
 #include "shell/core/SdkLibraryBinding.h"
@@ -12,6 +16,7 @@
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/controls/ui/SStatusBar.h"
@@ -47,6 +52,12 @@
 using namespace ShellIds;
 
 namespace {
+
+ProgramDatabaseNeighbours &databaseNeighbours()
+{
+    static ProgramDatabaseNeighbours neighbours;
+    return neighbours;
+}
 
 constexpr int StatusPanes[] = {ID_PANE_POSITION, ID_PANE_SIZE, ID_PANE_CURSOR};
 
@@ -120,8 +131,16 @@ bool CMainFrame::OnCreate()
     ReadRegistryOptions();
 
     const QString programFolder = Places::programFolder();
-    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60,
-                                     FaceKitLibrary::instance());
+    FaceKitFinder &faceKit = FaceKitFinder::instance();
+    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60, faceKit);
+    // The project and card-database manager reaches the plug-in manager.
+    theVantaDB.setNeighbours(&databaseNeighbours());
+    // The picture element frames portraits through the library once it is bound.
+    if (m_bound.faceKit) {
+        faceKit.setMissingClassifierNotice(
+            [](const QString &) { Prompts::show(PromptKind::Error, QStringLiteral("FACEKIT_NO_XML")); });
+        FaceFinder::setCurrent(&faceKit);
+    }
 
     // Clipboard changes reach the design view (paste state).
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
@@ -133,6 +152,11 @@ bool CMainFrame::OnCreate()
     } else {
         Utils::WriteLog(u"CMainFrame::OnCreate", u"no print manager in this build");
     }
+
+    if (m_parts.projectOperations)
+        m_projectCommands = std::make_unique<FrameProjectCommands>(*this, *m_parts.projectOperations);
+    else
+        Utils::WriteLog(u"CMainFrame::OnCreate", u"no project commands in this build");
 
     // The log switch and the pruning of old logs follow the settings file.
     Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
@@ -608,6 +632,14 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
 }
 
+bool CMainFrame::openRecent(const QString &path)
+{
+    if (m_projectCommands)
+        return m_projectCommands->openRecent(path);
+    Utils::WriteLog(u"CMainFrame::openRecent", u"no project life cycle in this build: %s not opened", path);
+    return false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     constexpr QStringView tag = u"CMainFrame::OnClose";
@@ -631,7 +663,14 @@ void CMainFrame::OnDestroy()
     // The language pack: the program's own texts first, then the pack is freed.
     if (m_parts.language && m_languageAsked)
         m_parts.language->releaseLanguage();
-    FaceKitLibrary::instance().free();
+    // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
+    // project file is still known.
+    thePluginManager.shutdown();
+    if (theVantaDB.neighbours() == &databaseNeighbours())
+        theVantaDB.setNeighbours(nullptr);
+    if (FaceFinder::current() == &FaceKitFinder::instance())
+        FaceFinder::setCurrent(nullptr);
+    FaceKitFinder::instance().free();
     if (m_watchingClipboard && QApplication::clipboard())
         disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     m_watchingClipboard = false;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+class FrameProjectCommands;
 class ProgramRibbon;
 class QLabel;
 class RibbonBar;
@@ -44,6 +45,12 @@ public:
 
     CommandRouter &router() { return m_router; }
     CommandMap &commands() { return m_commands; }
+    // The design view's commands; nullptr without a design view.
+    const CommandMap *designCommands() const { return m_parts.designView ? m_parts.designView->commands() : nullptr; }
+    // The project commands; nullptr without a project life cycle.
+    FrameProjectCommands *projectCommands() const { return m_projectCommands.get(); }
+    // A recent entry chosen in the backstage view.
+    bool openRecent(const QString &path);
     // The application's own commands, last in the routing chain.
     void setApplicationCommands(const CommandMap *commands) { m_appCommands = commands; }
 
@@ -175,6 +182,7 @@ private:
     WorkspacePanes *m_workspaces = nullptr;
     // Declared after the router: gone before it.
     std::unique_ptr<RouterCommandSource> m_ribbonCommands;
+    std::unique_ptr<FrameProjectCommands> m_projectCommands;
 
     int m_nLanguageID = -1;
     SavedPlacement m_savedPlacement;

@@ -15,6 +15,7 @@ class CMainFrame;
 class CommandMap;
 class CommandRouter;
 class FrameServices;
+class ProjectOperations;
 class SdkLibraryBinding;
 class QWidget;
 
@@ -122,5 +123,8 @@ struct FrameParts
     const CommandMap *documentCommands = nullptr;
     RecordPane *records = nullptr;
     ProjectLifeCycle *projects = nullptr;
+    // The project operations behind the frame's project commands; with them the frame
+    // creates, opens, saves and closes projects.
+    ProjectOperations *projectOperations = nullptr;
     UpdateOffer *update = nullptr;
 };

@@ -3,6 +3,8 @@
 
 #include "platform/printersdk/SimDeviceFile.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -92,4 +94,53 @@ TEST(SimDeviceFileTest, MissingFileGivesNoPrinters)
     const SimSetup setup = SimDeviceFile::read(QStringLiteral(KALVIO_TEST_DATA_DIR "/no-such-file.ini"));
     EXPECT_TRUE(setup.devices.isEmpty());
     ASSERT_EQ(setup.warnings.size(), 1);
+}
+
+TEST(SimDeviceFileTest, CardFaultsAreReadAndUnknownKeysOrFaultsAreWarnedAndSkipped)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("PrinterSim.ini"),
+                 "[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nHopper=3\nPreemption=withheld\n"
+                 "PrintReads=4\nColour=blue\n"
+                 "CardFaults=coveropen@start*2, cardjam@2:cardin, neverfinish@3, VantaDCL_Print=0x8000001A@1,"
+                 " smoke@1, printfail@0, printfail@1:lamination, printfail@1*x, VantaDCL_Print=@1\n");
+    const SimSetup setup = SimDeviceFile::read(folder.file(QStringLiteral("PrinterSim.ini")));
+    ASSERT_EQ(setup.devices.size(), 1);
+    const SimDevice &device = setup.devices[0];
+    EXPECT_EQ(device.hopperCards, 3);
+    EXPECT_TRUE(device.preemptionWithheld);
+    EXPECT_EQ(device.printReads, 4);
+    ASSERT_EQ(device.cardFaults.size(), 4);
+    EXPECT_EQ(device.cardFaults[0].stage, SimFaultStage::Start);
+    EXPECT_EQ(device.cardFaults[0].reads, 2);
+    EXPECT_EQ(device.cardFaults[1].kind, SimFaultKind::CardJam);
+    EXPECT_EQ(device.cardFaults[1].card, 2);
+    EXPECT_EQ(device.cardFaults[1].stage, SimFaultStage::CardIn);
+    EXPECT_EQ(device.cardFaults[2].stage, SimFaultStage::Print);
+    EXPECT_EQ(device.cardFaults[3].kind, SimFaultKind::ExportCode);
+    EXPECT_EQ(device.cardFaults[3].exportName, QStringLiteral("VantaDCL_Print"));
+    EXPECT_EQ(uint32_t(device.cardFaults[3].code), 0x8000001Au);
+    // One warning per skipped fault and one for the unknown key.
+    const QString warnings = setup.warnings.join(u'\n');
+    EXPECT_EQ(setup.warnings.size(), 6) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("\"Colour\""))) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("smoke@1"))) << warnings.toStdString();
+}
+
+TEST(SimDeviceFileTest, ShippedPrintersPrintInRealTimeAndTestFilesByStatusReads)
+{
+    const SimSetup shipped = SimDeviceFile::read(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
+    ASSERT_FALSE(shipped.devices.isEmpty());
+    for (const SimDevice &device : shipped.devices)
+        EXPECT_GT(device.printMs, 0) << device.section.toStdString();
+
+    TempFolder folder;
+    folder.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\nPrintMs=800\n"
+                                                   "[A]\nPrinterName=A\nModel=VANTA-31\n"
+                                                   "[B]\nPrinterName=B\nModel=VANTA-31\nPrintMs=0\nPrintReads=3\n");
+    const SimSetup setup = SimDeviceFile::read(folder.file(QStringLiteral("PrinterSim.ini")));
+    ASSERT_EQ(setup.devices.size(), 2);
+    EXPECT_EQ(setup.devices[0].printMs, 800);
+    EXPECT_EQ(setup.devices[1].printMs, 0) << "a printer's own value wins";
+    EXPECT_EQ(setup.devices[1].printReads, 3);
 }

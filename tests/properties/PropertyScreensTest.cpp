@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace {
 
 using namespace ObjPropIds;
@@ -45,6 +47,16 @@ protected:
     {
         return {{"eng", 0, QString(), QStringLiteral("Data"), QStringLiteral("Theme Colors")},
                 {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("データ"), QStringLiteral("テーマの色")}};
+    }
+
+    // The texts and dialog strings of one language; the pack stays loaded while it lives.
+    static void useLanguage(const Language &language, LanguagePack &pack)
+    {
+        Utils::SetUiLanguageIndex(language.index);
+        ASSERT_TRUE(Utils::LoadTextTables());
+        if (!language.pack.isEmpty()) {
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        }
     }
 
     // The two picker icons from the icon theme, as the ribbon shows them.
@@ -86,12 +98,8 @@ TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
     Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
     for (const Language &language : languages()) {
         SCOPED_TRACE(language.suffix);
-        Utils::SetUiLanguageIndex(language.index);
-        ASSERT_TRUE(Utils::LoadTextTables());
         LanguagePack pack;
-        if (!language.pack.isEmpty()) {
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        }
+        ASSERT_NO_FATAL_FAILURE(useLanguage(language, pack));
         const QString suffix = QString::fromLatin1(language.suffix);
 
         const RibbonIconSet icons = pickerIcons();
@@ -128,6 +136,75 @@ TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
         }
         EXPECT_GE(dialog.width(), 460);
         EXPECT_GE(dialog.height(), 460);
+    }
+}
+
+TEST_F(PropertyScreens, ContentPagesInEnglishAndJapanese)
+{
+    Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+    struct Shot {
+        const char *name;
+        std::function<void(CardSelection &)> select;
+        std::vector<int> kinds;
+    };
+    const std::vector<Shot> shots = {
+        {"text",
+         [](CardSelection &t) {
+             CGTxt &text = t.addAs<CGTxt>(ObjectType::Text);
+             text.text = QStringLiteral("Jane Doe");
+             text.textOptions = 5;
+         },
+         {ObjPropPageKind::Data, ObjPropPageKind::Text}},
+        {"image",
+         [](CardSelection &t) {
+             CGImg &image = t.addAs<CGImg>(ObjectType::Image);
+             image.zoomMethod = 3;
+             image.alignment = 0x34;
+         },
+         {ObjPropPageKind::Image}},
+        {"codabar",
+         [](CardSelection &t) {
+             CGBar &bar = t.addAs<CGBar>(ObjectType::Barcode);
+             bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::Codabar);
+             bar.data = QStringLiteral("A12345B");
+             bar.flags = 0x1 | (1u << 24) | (2u << 28);
+         },
+         {ObjPropPageKind::Barcode}},
+        {"maxicode",
+         [](CardSelection &t) {
+             CGBar &bar = t.addAs<CGBar>(ObjectType::Barcode);
+             bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::MaxiCode);
+             bar.data = QStringLiteral("MEMBER 0042");
+             bar.postalCode = QStringLiteral("152382802");
+             bar.option1 = 2;
+         },
+         {ObjPropPageKind::Data, ObjPropPageKind::Barcode}},
+    };
+    for (const Language &language : languages()) {
+        SCOPED_TRACE(language.suffix);
+        LanguagePack pack;
+        ASSERT_NO_FATAL_FAILURE(useLanguage(language, pack));
+        for (const Shot &shot : shots) {
+            SCOPED_TRACE(shot.name);
+            CardSelection t;
+            shot.select(t);
+            t.scan();
+            CObjPropDlg dialog(t.state, nullptr, {}, nullptr, t.selectedTypeBits());
+            dialog.adjustSize();
+            for (const int kind : shot.kinds) {
+                const auto kinds = dialog.tabKinds();
+                dialog.tabs()->setCurrentIndex(int(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin()));
+                dialog.show();
+                QCoreApplication::processEvents();
+                expectTidy(&dialog);
+                EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("objprop_%1_tab%2_%3")
+                                                           .arg(QString::fromLatin1(shot.name))
+                                                           .arg(kind)
+                                                           .arg(QString::fromLatin1(language.suffix)))
+                                 .isNull());
+                dialog.hide();
+            }
+        }
     }
 }
 

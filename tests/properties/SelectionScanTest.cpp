@@ -125,12 +125,15 @@ TEST(SelectionScan, SelectionsSetTheSharedBitsSummaryAndReadValues)
         {"an ordinary image does not",
          [](SelectionScan &t) { t.add(ObjectType::Image); },
          [](const ObjPropState &s) { EXPECT_EQ(s.Values.summary.backgroundImage, 0); }},
-        {"pages not built yet leave nothing of theirs shared",
+        {"pages that do not apply to the whole selection leave nothing of theirs shared",
          [](SelectionScan &t) {
              t.add(ObjectType::Image);
+             t.add(ObjectType::Rectangle);
          },
          [](const ObjPropState &s) {
-             EXPECT_FALSE(s.ObjPropSameMask.has(W1, ImageW1 | TextW1));
+             EXPECT_FALSE(s.ObjPropSameMask.has(W1, ImageW1));
+             EXPECT_FALSE(s.ObjPropSameMask.has(W1, PropW1::MarginLeft | PropW1::MarginTop | PropW1::MarginRight
+                                                        | PropW1::MarginBottom | PropW1::TextHAlign));
              EXPECT_FALSE(s.ObjPropSameMask.has(W2, ImageW2 | TextW2 | BarcodeW2));
              EXPECT_FALSE(s.ObjPropSameMask.has(W3, BarcodeW3));
          }},

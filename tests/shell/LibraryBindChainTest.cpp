@@ -1,4 +1,4 @@
-#include "shell/core/FaceKitLibrary.h"
+#include "facekit/FaceKitFinder.h"
 #include "shell/core/LibraryBindChain.h"
 #include "shell/core/SdkLibraryBinding.h"
 
@@ -53,7 +53,7 @@ TEST_F(LibraryBindChainTest, EachLibraryBindsOnlyWhenThePreviousDid)
         m_journal.clear();
         FakeSdkBinding comm2(m_journal, c.comm2Binds);
         FakeSdkBinding comm60(m_journal, c.comm60Binds);
-        FaceKitLibrary faceKit;
+        FaceKitFinder faceKit;
 
         const LibraryBindResult result = LibraryBindChain::bind(m_program.path(), &comm2, &comm60, faceKit);
         EXPECT_EQ(result.vantaComm2, c.expected.vantaComm2);
@@ -76,7 +76,7 @@ TEST_F(LibraryBindChainTest, MissingBindingTableBindsNothing)
 {
     placeFaceKit("complete");
     FakeSdkBinding comm60(m_journal, true);
-    FaceKitLibrary faceKit;
+    FaceKitFinder faceKit;
     const LibraryBindResult result = LibraryBindChain::bind(m_program.path(), nullptr, &comm60, faceKit);
     EXPECT_FALSE(result.vantaComm2 || result.vantaComm60 || result.faceKit);
     EXPECT_TRUE(m_journal.empty());
@@ -85,7 +85,7 @@ TEST_F(LibraryBindChainTest, MissingBindingTableBindsNothing)
 TEST_F(LibraryBindChainTest, BoundFaceLibraryAnswersAndIsFreedWhole)
 {
     placeFaceKit("complete");
-    FaceKitLibrary faceKit;
+    FaceKitFinder faceKit;
     ASSERT_TRUE(faceKit.load(m_program.file(u"facekit.so"_s)));
     void *handle = nullptr;
     EXPECT_EQ(faceKit.cvInit()(&handle, u"/program/"), 0);

@@ -3,6 +3,9 @@
 #include "WidgetShot.h"
 
 #include "foundation/texts/LanguageTable.h"
+#include "database/CVantaDB.h"
+#include "database/DatabaseNeighbours.h"
+#include "encoding/CPluginManager.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/core/RegistryStore.h"
 #include "shell/core/ShellIds.h"
@@ -520,4 +523,17 @@ TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
     EXPECT_EQ(items.value(0), LanguageTable::English);
 
     m_frame.reset(); // the frame frees the pack while the switch still exists
+}
+
+TEST_F(MainFrameTest, TheCardDatabaseReachesThePluginManagerWhileTheFrameLives)
+{
+    thePluginManager.reset();
+    ASSERT_TRUE(create().OnCreate());
+    ASSERT_NE(theVantaDB.neighbours(), nullptr);
+    theVantaDB.neighbours()->setCapturePluginName(QStringLiteral("Demo Shot"));
+    EXPECT_EQ(thePluginManager.m_captureName, QStringLiteral("Demo Shot"));
+
+    m_frame.reset();
+    EXPECT_EQ(theVantaDB.neighbours(), nullptr);
+    thePluginManager.reset();
 }

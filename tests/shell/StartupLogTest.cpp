@@ -4,6 +4,9 @@
 
 #include "TempFolder.h"
 
+#include "document/designfile/CDDoc.h"
+#include "document/designfile/FakeDesignFileHost.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -92,7 +95,7 @@ protected:
     // Runs the program until its frame has stood for a while, then asks it to close
     // as the session would (SIGTERM). Returns the exit code, or -1 when it did not
     // finish normally.
-    int runProgram(const QByteArray &settings)
+    int runProgram(const QByteArray &settings, const QStringList &arguments = {})
     {
         // The installed program folder, with its simulated printers.
         for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
@@ -115,7 +118,7 @@ protected:
         // Started from a folder whose own settings file asks for the log: it is not read.
         m_current.write(u"VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
         process.setWorkingDirectory(m_current.path());
-        process.start(m_program.file(u"kalvio-id-design"_s), {});
+        process.start(m_program.file(u"kalvio-id-design"_s), arguments);
         if (!process.waitForStarted(30000))
             return -1;
         // Still running after start-up: the frame stands until it is closed.
@@ -192,6 +195,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
+        // Printing jobs cannot be asked about until the print manager is built.
+        {u"ProjectOperations"_s, u"^no print manager in this build"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -250,3 +255,20 @@ TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
 }
 
 } // namespace
+
+TEST_F(ProgramRunTest, StartedWithARelativeDesignPathTheProgramOpensTheDesignAlone)
+{
+    {
+        FakeDesignFileHost host;
+        CDDoc doc(host);
+        ASSERT_TRUE(doc.OnSaveDocument(m_current.file(u"Badge.vdz"_s)).ok());
+    }
+    ASSERT_EQ(runProgram("[LOG]\r\nSETLOG=YES\r\n", {u"Badge.vdz"_s}), 0) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stillRunning);
+    const QByteArray bytes = readAll(todaysLog(logFolder(), QDate::currentDate()));
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(log.contains(u"[CMainFrame::OpenProject] OPEN VDZ"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"SetTitle = Badge.vdz"_s)) << log.toStdString();
+    // The design's Backup copy lies beside it.
+    EXPECT_TRUE(QFile::exists(m_current.file(u"Backup/Badge.vdz"_s)));
+}

@@ -1,0 +1,164 @@
+#include "ImageFieldLookup.h"
+
+#include "ImagePathSearch.h"
+
+#include "foundation/TempImages.h"
+#include "foundation/images/ImageUtils.h"
+#include "foundation/PromptService.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString withoutTrailingSeparators(QString path)
+{
+    path = ImagePathWithSlashes(path);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString folderOf(const QString &path)
+{
+    const QString slashed = ImagePathWithSlashes(path);
+    const qsizetype slash = slashed.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : slashed.left(slash);
+}
+
+QString fileNameOf(const QString &path)
+{
+    const QString slashed = ImagePathWithSlashes(path);
+    return slashed.mid(slashed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isAbsolute(const QString &value)
+{
+    return ImagePathWithSlashes(value).startsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+ImageFieldLookup::ImageFieldLookup(QString projectFolder)
+    : m_projectFolder(withoutTrailingSeparators(std::move(projectFolder))),
+      m_resize([](const QString &path) { return Utils::ImageResize(path); })
+{
+}
+
+void ImageFieldLookup::openSource(const QString &sourcePath)
+{
+    m_sourcePath = ImagePathWithSlashes(sourcePath);
+    m_imageFolder.clear();
+    m_imageFolderKnown = false;
+    m_imageFolderSearched = false;
+}
+
+QString ImageFieldLookup::sourceFolder() const
+{
+    return folderOf(m_sourcePath);
+}
+
+void ImageFieldLookup::MakeImagePathCandidates(const QString &valueIn)
+{
+    const QString value = ImagePathWithSlashes(valueIn);
+    QString inProject = value;
+    inProject.remove(QStringLiteral("../"));
+    // Without a project or a source folder there is no candidate (not the root folder).
+    m_imagePathInProject = m_projectFolder.isEmpty() ? QString() : m_projectFolder + QLatin1Char('/') + inProject;
+
+    QString folder = sourceFolder();
+    QString rest = value;
+    for (;;) {
+        if (rest.startsWith(QLatin1String("../"))) {
+            rest.remove(0, 3);
+            folder = folderOf(folder);
+        } else if (rest.startsWith(QLatin1String("./"))) {
+            rest.remove(0, 2);
+        } else {
+            break;
+        }
+    }
+    m_imagePathNearSource = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + rest;
+}
+
+bool ImageFieldLookup::searchTrees(const QString &name, bool sameName, QString &out) const
+{
+    const auto search = sameName ? SearchTreeSameName : SearchTreeOtherExt;
+    if (search(m_projectFolder, name, out))
+        return true;
+    const QString source = sourceFolder();
+    return source.compare(m_projectFolder, Qt::CaseInsensitive) != 0 && search(source, name, out);
+}
+
+QString ImageFieldLookup::ResolveImagePath(const QString &value, bool mayAsk)
+{
+    MakeImagePathCandidates(value);
+    QString found;
+    // A relative value is read against the project and the source only: the working
+    // directory means nothing here.
+    if ((isAbsolute(value) && FindSameNameVariant(value, found)) || FindSameNameVariant(m_imagePathInProject, found)
+        || FindSameNameVariant(m_imagePathNearSource, found))
+        return found;
+    if (m_imageFolderKnown)
+        return ResolveInImageFolder(m_imageFolder, value);
+    if (m_imageFolderSearched)
+        return m_imagePathNearSource;
+
+    m_imageFolderSearched = true;
+    if (searchTrees(fileNameOf(value), true, found)) {
+        m_imageFolderKnown = true;
+        m_imageFolder = folderOf(found) + QLatin1Char('/');
+        return found;
+    }
+    if (!mayAsk || Prompts::show(PromptKind::Question, QStringLiteral("M0128")) != PromptButton::Ok)
+        return m_imagePathNearSource;
+    m_imageFolderKnown = true;
+    const QString chosen = m_picker ? withoutTrailingSeparators(m_picker->BrowseImageFolder()) : QString();
+    m_imageFolder = chosen.isEmpty() ? QString() : chosen + QLatin1Char('/');
+    return ResolveInImageFolder(m_imageFolder, value);
+}
+
+bool ImageFieldLookup::FindOtherExtensionImage(const QString &value, QString &out)
+{
+    MakeImagePathCandidates(value);
+    if ((isAbsolute(value) && FindOtherExtVariant(value, out)) || FindOtherExtVariant(m_imagePathInProject, out)
+        || FindOtherExtVariant(m_imagePathNearSource, out))
+        return true;
+    if (m_imageFolderKnown && FindOtherExtVariant(ResolveInImageFolder(m_imageFolder, value), out))
+        return true;
+    return searchTrees(fileNameOf(value), false, out);
+}
+
+ImportRecordLoop::RowResult ImageFieldLookup::storeImageValue(int row, const QString &field, const QString &rawValue,
+                                                              ImportRecord &record, ImportErrorLog &errors,
+                                                              const ImportRunState &state)
+{
+    using RowResult = ImportRecordLoop::RowResult;
+    QString value = rawValue.trimmed();
+    if (value.startsWith(QLatin1Char('\'')))
+        value.remove(0, 1);
+    if (value.isEmpty())
+        return RowResult::Insert;
+
+    const QString path = ResolveImagePath(value, false);
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        if (state.cancelRequested())
+            return RowResult::Stop;
+        const QString copy = m_resize(path);
+        if (copy.isEmpty()) {
+            errors.AddImportError(row, field, value, ImportReason::ImageResizeFailed, path);
+            return RowResult::Insert;
+        }
+        if (state.cancelRequested()) {
+            Utils::DeleteAutoTempImageFile(copy);
+            return RowResult::Stop;
+        }
+        record.set(field, copy);
+        return RowResult::Insert;
+    }
+    QString other;
+    if (FindOtherExtensionImage(value, other))
+        errors.AddImportError(row, field, value, ImportReason::ImageOnlyOtherExtension, other);
+    else
+        errors.AddImportError(row, field, value, ImportReason::ImageNotFound, path);
+    return RowResult::Insert;
+}

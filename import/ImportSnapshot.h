@@ -1,0 +1,52 @@
+#pragma once
+
+// The cell texts of an import dialog's matching grid and source grid, copied before the
+// worker starts so that the worker never touches a grid control. While the snapshot is
+// not taken, the readers go to the grids themselves.
+
+#include <QString>
+
+#include <vector>
+
+// The cells of one grid, all rows and columns including the fixed ones.
+class ImportGridText
+{
+public:
+    virtual ~ImportGridText() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString text(int row, int column) const = 0;
+};
+
+class ImportSnapshot
+{
+public:
+    // Either grid may be null (the database import reads no source grid here).
+    ImportSnapshot(const ImportGridText *matchGrid, const ImportGridText *sourceGrid)
+        : m_matchGrid(matchGrid), m_sourceGrid(sourceGrid)
+    {
+    }
+
+    bool CaptureImportSnapshot();
+    void ClearImportSnapshot();
+    bool isValid() const { return m_valid; }
+
+    QString GetMatchCellText(int row, int column) const;
+    QString GetSourceCellText(int row, int column) const;
+    int matchRowCount() const;
+    int sourceRowCount() const;
+
+private:
+    using Rows = std::vector<std::vector<QString>>;
+    static Rows copy(const ImportGridText *grid);
+    static QString cell(const Rows &rows, int row, int column);
+
+    const ImportGridText *m_matchGrid;
+    const ImportGridText *m_sourceGrid;
+    bool m_valid = false;
+    Rows m_match;
+    Rows m_source;
+};
+
+// Whether at least one matching-grid row from row 1 on names a source (column 3).
+bool CheckMatchedFields(const ImportGridText &matchGrid);

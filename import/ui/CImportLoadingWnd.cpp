@@ -1,0 +1,75 @@
+#include "CImportLoadingWnd.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <thread>
+
+CImportLoadingWnd::CImportLoadingWnd()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+      m_text(new QLabel(QStringLiteral("Loading."), this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("importLoading"));
+    setStyleSheet(QStringLiteral("#importLoading { background: #F5F5F5; border: 1px solid #A0A0A0; }"
+                                 "QLabel { color: #3C3C3C; background: transparent; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setGeometry(8, 6, kWidth - 16, kHeight - 12);
+    m_timer.setInterval(kDotInterval);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { stepDots(); });
+}
+
+bool CImportLoadingWnd::CreatePopup(const QRect &rect)
+{
+    setGeometry(rect);
+    show();
+    m_timer.start();
+    repaint();
+    return true;
+}
+
+void CImportLoadingWnd::stepDots()
+{
+    m_dots = m_dots + 1 >= 4 ? 1 : m_dots + 1;
+    m_text->setText(QStringLiteral("Loading") + QString(m_dots, QLatin1Char('.')));
+    m_text->repaint();
+}
+
+QRect CalcLoadingWindowRect(const QWidget *owner)
+{
+    const QWidget *reference = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(top) && top->isVisible()) {
+            reference = top;
+            break;
+        }
+    }
+    if (!reference && owner)
+        reference = owner->window();
+    QRect area;
+    if (reference && !reference->isMinimized() && !reference->frameGeometry().isEmpty())
+        area = reference->frameGeometry();
+    else if (QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->virtualGeometry();
+    const int left = area.left() + (area.width() - CImportLoadingWnd::kWidth) / 2;
+    const int top = area.top() + (area.height() - CImportLoadingWnd::kHeight) / 2;
+    return QRect(left, top, CImportLoadingWnd::kWidth, CImportLoadingWnd::kHeight);
+}
+
+void CImportLoadingGuard::run(const std::function<void()> &slowRead)
+{
+    CImportLoadingWnd window;
+    window.CreatePopup(CalcLoadingWindowRect(m_owner));
+    QEventLoop loop;
+    std::thread worker([&] {
+        slowRead();
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    // The dots keep moving and the window repaints; input to the dialog waits.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a print engine needs of the windows around it, as narrow interfaces: the print
+// manager (results and plug-in values), the engine's print window (the run's fields
+// and rows, its queue and its lock) and the laser module set-up. The print manager and the print window implement them; tests use
+// recording fakes.
+
+#include "ProtocolRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+
+class PrintProcess;
+
+class PrintManagerPort
+{
+public:
+    virtual ~PrintManagerPort() = default;
+    // MID_HWNDCALLE: the engine of the printer slot pid is ready.
+    virtual void hello(int32_t pid, PrintProcess *engine) = 0;
+    // MID_PRINTRESULT, sent synchronously.
+    virtual void printResult(const ProtocolRecords::PrintResult &result) = 0;
+    // MID_ADDITEM: a plug-in returned a value for the job's record; the manager stores it
+    // under the record's INDEX_ (never the worker: two printers would mix their values).
+    virtual void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) = 0;
+};
+
+class PrintWindowPort
+{
+public:
+    virtual ~PrintWindowPort() = default;
+    // MID_FIELDINFO with the value 1: the engine has read the run's fields.
+    virtual void fieldInfoRead() = 0;
+    // MID_FIELDDATA forwarded unchanged.
+    virtual void fieldDataArrived(const ProtocolRecords::FieldData &row) = 0;
+    // Removes every READY, SPOOL and PRINTING job of the queue.
+    virtual void ClearQueue() = 0;
+    // Held wherever the engine's queue is changed.
+    virtual std::recursive_mutex &windowLock() = 0;
+};
+
+// The laser module's set-up for a printer of device type 7.
+class LaserModulePort
+{
+public:
+    virtual ~LaserModulePort() = default;
+    virtual void InitLaser60X(const QString &printerName) = 0;
+};

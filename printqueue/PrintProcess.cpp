@@ -1,0 +1,921 @@
+#include "PrintProcess.h"
+
+#include "ImageUnitSettings.h"
+
+#include "encoding/EncodingRecords.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/texts/TextLookup.h"
+#include "platform/printersdk/SdkResultCodes.h"
+#include "printer/PrtUtils.h"
+#include "printer/SdkTables.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kTag = QStringLiteral("PrintProcess::");
+
+QString tagOf(const char16_t *operation)
+{
+    return kTag + QString::fromUtf16(operation);
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+std::mutex s_laserMutex;
+PrintProcess *s_laserEngine = nullptr; // the engine whose laser job is running
+
+std::mutex s_chooserMutex;
+PrintProcess::ProcedureChooser s_chooser;
+std::atomic<bool> s_asyncPopup{false};
+
+// The card hopper device's slot code from its name: high nibble the low four bits of
+// the 23rd character, low nibble the 24th less '0'. The name must reach that far.
+std::optional<uint8_t> hopperSlotOf(const QString &name)
+{
+    if (name.size() < 24)
+        return std::nullopt;
+    return uint8_t(((name[22].unicode() & 0x0F) << 4) | ((name[23].unicode() - u'0') & 0x0F));
+}
+
+unsigned long threadNumber()
+{
+    return static_cast<unsigned long>(gettid());
+}
+
+} // namespace
+
+PrintProcess::PrintProcess(const QString &programFolder, Ports ports, PrintClock &clock, QObject *parent)
+    : QObject(parent), m_ports(ports)
+{
+    m_device.clock = &clock;
+    m_device.comm2 = &m_comm2;
+    m_device.comm60 = &m_comm60;
+    const QDir folder(programFolder);
+    const QString comm60Path = folder.filePath(SdkTables::vantaComm60FileName());
+    if (m_comm60.Load(comm60Path) == 1) {
+        SdkDeviceList list{};
+        if (m_comm60.call(m_comm60.m_pfnGetDeviceList, &list) == 0) {
+            for (int i = 0; i < std::clamp(list.count, 0, kSdkDeviceListEntries); ++i) {
+                const QString name = QString::fromUtf16(list.entries[i].deviceName);
+                if (!name.contains(u"InHopper"))
+                    continue;
+                const std::optional<uint8_t> slot = hopperSlotOf(name);
+                if (!slot) {
+                    Utils::WriteLogForced(tagOf(u"OnCreate"), u"InHopper name too short for its slot code: %s", name);
+                    continue;
+                }
+                m_device.hopperName = name;
+                m_device.hopperSlot = *slot;
+                break;
+            }
+        }
+        if (!m_device.hopperName.isEmpty() && m_hopper60.Load(comm60Path) == 1)
+            m_device.hopper = &m_hopper60;
+    }
+    if (m_comm2.Load(folder.filePath(SdkTables::vantaComm2FileName())) != 1)
+        Prompts::show(PromptKind::Error, QStringLiteral("F0001"));
+}
+
+PrintProcess::~PrintProcess()
+{
+    {
+        std::lock_guard lock(s_laserMutex);
+        if (s_laserEngine == this)
+            s_laserEngine = nullptr;
+    }
+    if (m_workerRunning.load()) {
+        m_device.stopRequest = 1;
+        m_restartWhenEnded = false;
+        // The worker may be showing a box: keep the GUI thread's events flowing.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!m_workerRunning.load())
+                loop.quit();
+        });
+        poll.start();
+        if (m_workerRunning.load())
+            loop.exec();
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    releaseAll();
+    for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
+        job->DeleteTempFiles();
+}
+
+void PrintProcess::setProcedureChooser(ProcedureChooser chooser)
+{
+    std::lock_guard lock(s_chooserMutex);
+    s_chooser = std::move(chooser);
+}
+
+bool PrintProcess::asyncPopup()
+{
+    return s_asyncPopup.load();
+}
+
+void PrintProcess::resetForTests()
+{
+    setProcedureChooser(nullptr);
+    s_asyncPopup = false;
+}
+
+void PrintProcess::releaseAll()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (m_sequences)
+        m_sequences->releasePrinter();
+    m_hopper60.Unload();
+    m_comm60.Unload();
+    m_comm2.Unload();
+}
+
+bool PrintProcess::SetDeviceType(const QString &printerName, int32_t pid)
+{
+    m_pid = pid;
+    m_device.printerName = printerName.left(99);
+    if (m_device.printerName.indexOf(u"Laser", 1) > 0) {
+        m_device.deviceType = 7;
+    } else {
+        ModelDeviceType model;
+        if (PrtUtils::GetModelDeviceType(m_device.printerName, model))
+            m_device.deviceType = model.deviceType;
+    }
+    m_spool = false;
+    if (m_device.deviceType == 7 && m_ports.laser)
+        m_ports.laser->InitLaser60X(m_device.printerName);
+    m_sequences = PrinterSequences::create(m_device);
+    const SdkResult result = m_sequences ? m_sequences->readyPrinter() : SdkResult(-1);
+    if (result != 0) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0073"));
+        return false;
+    }
+    return true;
+}
+
+SdkResult PrintProcess::OpenPrinterDocument()
+{
+    if (!m_sequences)
+        return -1;
+    const bool open = IsVanta60Family() ? m_comm60.m_hDevice != 0 : m_comm2.m_hDevice != 0;
+    SdkResult result = -1;
+    if (open) {
+        const std::u16string path = m_device.documentPath.toStdU16String();
+        std::lock_guard lock(m_device.sdkMutex);
+        result = IsVanta60Family() ? m_comm60.callDevice(m_comm60.m_pfnOpenDocument, path.c_str())
+                                   : m_comm2.callDevice(m_comm2.m_pfnOpenDocument, path.c_str());
+    }
+    if (!open || result != 0) {
+        // Opening the device opens the document and reads its settings and ribbon.
+        m_device.documentOpen = false;
+        result = m_sequences->readyPrinter();
+    }
+    if (result == 0)
+        m_device.documentOpen = true;
+    return result;
+}
+
+bool PrintProcess::SetDocInfo(const QString &designPath)
+{
+    m_device.documentPath = designPath;
+    if (!m_sequences)
+        return false;
+    const bool open = IsVanta60Family() ? m_comm60.m_hDevice != 0 : m_comm2.m_hDevice != 0;
+    if (!open)
+        return false; // VA_F_DEVNOTOPENED: the path waits for the next ready
+    if (m_device.documentOpen) {
+        const std::u16string path = designPath.toStdU16String();
+        std::lock_guard lock(m_device.sdkMutex);
+        const SdkResult result = IsVanta60Family() ? m_comm60.callDevice(m_comm60.m_pfnOpenDocument, path.c_str())
+                                                   : m_comm2.callDevice(m_comm2.m_pfnOpenDocument, path.c_str());
+        return result == 0;
+    }
+    // A first design: the family's ready opens it, reads its ribbon and re-opens the
+    // device in the design's orientation.
+    m_sequences->releasePrinter();
+    return m_sequences->readyPrinter() == 0 && m_device.documentOpen;
+}
+
+SdkResult PrintProcess::linkedUnit(const QString &name, SdkImageUnit &unit)
+{
+    unit.version = SdkUnitKind::RecordVersion;
+    const std::u16string text = name.toStdU16String();
+    std::lock_guard lock(m_device.sdkMutex);
+    return IsVanta60Family()
+               ? m_comm60.callDevice(m_comm60.m_pfnGetFieldLinkedUnitInfo2, text.c_str(), static_cast<void *>(&unit), 0)
+               : m_comm2.callDevice(m_comm2.m_pfnGetFieldLinkedUnitInfo2, text.c_str(), static_cast<void *>(&unit), 0);
+}
+
+SdkResult PrintProcess::setUnit(SdkImageUnit &unit)
+{
+    std::lock_guard lock(m_device.sdkMutex);
+    return IsVanta60Family() ? m_comm60.callDevice(m_comm60.m_pfnSetUnitInfo2, static_cast<void *>(&unit))
+                             : m_comm2.callDevice(m_comm2.m_pfnSetUnitInfo2, static_cast<void *>(&unit));
+}
+
+void PrintProcess::SetFieldInfo(const QList<ProtocolRecords::RunField> &fields)
+{
+    // The table grows with the run: the print manager's tables have no bound either.
+    m_fields.clear();
+    m_fields.reserve(fields.size());
+    for (const ProtocolRecords::RunField &field : fields) {
+        if (field.name.isEmpty())
+            break;
+        Field entry;
+        entry.name = field.name.left(ProtocolRecords::ValueTextLimit);
+        linkedUnit(entry.name, entry.unit);
+        // A configuration field gets the unit of its image field.
+        if (!field.linkedValue.isEmpty())
+            linkedUnit(field.linkedValue, entry.unit);
+        m_fields.push_back(entry);
+    }
+    if (m_ports.window)
+        m_ports.window->fieldInfoRead();
+}
+
+void PrintProcess::SetFieldData(const ProtocolRecords::FieldData &row)
+{
+    for (qsizetype i = 0; i < row.values.size() && i < qsizetype(m_fields.size()); ++i)
+        m_fields[size_t(i)].value = row.values[i].left(ProtocolRecords::ValueTextLimit);
+    if (m_ports.window)
+        m_ports.window->fieldDataArrived(row);
+}
+
+void PrintProcess::PrintQueueWork(int32_t rows, uint64_t trace)
+{
+    if (trace != 0)
+        m_trace = trace;
+    Utils::WriteLog(tagOf(u"PrintQueueWork"),
+                    u"[PrintQueue][Trace=%I64u] QUEUE WORK START :: rows=%d, queueSize=%I64u, threadHandle=%p, "
+                    u"threadStatus=%d, spool=%d, device=%d, TID=%lu",
+                    m_trace.load(), rows, uint64_t(jobs().size()), static_cast<const void *>(m_workerRunning ? this : nullptr),
+                    int(m_threadStatus.load()), int(m_spool), m_device.deviceType, threadNumber());
+    if (!m_workerRunning.load()) {
+        PrintProcessCreate(0);
+    } else if (m_spool != m_lastSpool) {
+        // The running worker ends at its next pass; the new mode's worker starts then.
+        m_device.stopRequest = 1;
+        m_restartWhenEnded = true;
+    }
+    m_lastSpool = m_spool;
+}
+
+void PrintProcess::PrintProcessCreate(uint64_t trace)
+{
+    if (trace != 0)
+        m_trace = trace;
+    const QString tag = tagOf(u"PrintProcessCreate");
+    Utils::WriteLog(tag,
+                    u"[PrintQueue][Trace=%I64u] THREAD CREATE START :: queueSize=%I64u, device=%d, spool=%d, "
+                    u"vantaDlg=%d, oldHandle=%p, TID=%lu",
+                    m_trace.load(), uint64_t(jobs().size()), m_device.deviceType, int(m_spool), int(m_printWindow),
+                    static_cast<const void *>(nullptr), threadNumber());
+    if (m_worker.joinable())
+        m_worker.join(); // ended already: its end was reported
+    m_threadStatus = PrintThreadStatus::PRINTING;
+    s_asyncPopup = m_spool;
+    WorkerProcedure procedure = nullptr;
+    {
+        std::lock_guard lock(s_chooserMutex);
+        if (s_chooser)
+            procedure = s_chooser(m_printWindow, m_device.deviceType, m_spool);
+    }
+    m_device.stopRequest = 0;
+    bool started = false;
+    if (procedure) {
+        m_workerRunning = true;
+        try {
+            m_worker = std::thread([this, procedure] {
+                procedure(this);
+                m_workerRunning = false;
+                QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
+            });
+            started = true;
+        } catch (const std::system_error &) {
+            m_workerRunning = false;
+        }
+    }
+    if (started) {
+        Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] THREAD CREATE END :: handle=%p, threadId=%lu, status=%d",
+                        m_trace.load(), static_cast<const void *>(this), 0ul, int(m_threadStatus.load()));
+        return;
+    }
+    Utils::WriteLogForced(tag,
+                          u"[PrintQueue][Trace=%I64u] THREAD CREATE FAIL :: device=%d, spool=%d, handle=%p, lastError=%lu",
+                          m_trace.load(), m_device.deviceType, int(m_spool), static_cast<const void *>(nullptr),
+                          static_cast<unsigned long>(errno));
+    // Without a worker nothing prints: the window may be closed again.
+    m_threadStatus = PrintThreadStatus::TERMINATED;
+    Prompts::show(PromptKind::Error, QStringLiteral("F0002"));
+}
+
+void PrintProcess::workerEnded()
+{
+    if (m_workerRunning.load())
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    Q_EMIT workerFinished();
+    if (m_restartWhenEnded) {
+        m_restartWhenEnded = false;
+        PrintProcessCreate(0);
+    }
+}
+
+void PrintProcess::closeDocuments()
+{
+    std::lock_guard lock(m_device.sdkMutex);
+    m_comm2.callDevice(m_comm2.m_pfnCloseDocument);
+    m_comm60.callDevice(m_comm60.m_pfnCloseDocument);
+}
+
+void PrintProcess::StopPrinting()
+{
+    const QString tag = tagOf(u"StopPrinting");
+    Utils::WriteLog(tag,
+                    u"[PrintQueue][Trace=%I64u] THREAD STOP START :: printHandle=%p, finishedHandle=%p, status=%d, "
+                    u"queueSize=%I64u, TID=%lu",
+                    m_trace.load(), static_cast<const void *>(m_workerRunning ? this : nullptr),
+                    static_cast<const void *>(nullptr), int(m_threadStatus.load()), uint64_t(jobs().size()),
+                    threadNumber());
+    const bool fromWorker = std::this_thread::get_id() == m_worker.get_id();
+    if (!fromWorker && m_workerRunning.load())
+        m_device.stopRequest = 1; // the worker closes the documents at its end
+    else if (m_device.documentOpen)
+        closeDocuments();
+    m_threadStatus = PrintThreadStatus::TERMINATED;
+    Utils::WriteLog(tag,
+                    u"[PrintQueue][Trace=%I64u] THREAD STOP END :: printHandle=%p, finishedHandle=%p, status=%d, "
+                    u"queueSize=%I64u",
+                    m_trace.load(), static_cast<const void *>(nullptr), static_cast<const void *>(nullptr),
+                    int(m_threadStatus.load()), uint64_t(jobs().size()));
+}
+
+std::recursive_mutex &PrintProcess::queueLock() const
+{
+    return m_ports.window ? m_ports.window->windowLock() : m_queueLock;
+}
+
+void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
+{
+    std::lock_guard lock(queueLock());
+    m_queue.push_back(std::move(job));
+}
+
+void PrintProcess::removeJobs(const std::function<bool(VantaPrintJob &)> &which)
+{
+    std::lock_guard lock(queueLock());
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (which(**it)) {
+            (*it)->DeleteTempFiles();
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<VantaPrintJob *> PrintProcess::jobs() const
+{
+    std::lock_guard lock(queueLock());
+    std::vector<VantaPrintJob *> list;
+    for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
+        list.push_back(job.get());
+    return list;
+}
+
+VantaPrintJob *PrintProcess::firstJobIn(PrintJobStatus status) const
+{
+    std::lock_guard lock(queueLock());
+    for (const std::unique_ptr<VantaPrintJob> &job : m_queue) {
+        if (job->status() == int32_t(status))
+            return job.get();
+    }
+    return nullptr;
+}
+
+VantaPrintJob *PrintProcess::GetReadyJob() const
+{
+    return firstJobIn(PrintJobStatus::READY);
+}
+
+VantaPrintJob *PrintProcess::GetSpoolJob() const
+{
+    return firstJobIn(PrintJobStatus::SPOOL);
+}
+
+VantaPrintJob *PrintProcess::GetPrintingJob() const
+{
+    return firstJobIn(PrintJobStatus::PRINTING);
+}
+
+void PrintProcess::PrintDataPrinting(VantaPrintJob *job)
+{
+    const int32_t row = job->row();
+    job->SetStatus(int32_t(PrintJobStatus::PRINTING));
+    if (m_printWindow)
+        Send_PrintResult(row, PrintMessage::RESULT_PRINTING);
+}
+
+void PrintProcess::PrintDataSuccess(VantaPrintJob *job)
+{
+    const int32_t row = job->row();
+    job->SetStatus(int32_t(PrintJobStatus::SUCCESS));
+    if (m_printWindow)
+        Send_PrintResult(row, PrintMessage::RESULT_PRINTSUCCESS);
+    job->DeleteTempFiles();
+    Utils::WriteLog(tagOf(u"PrintDataSuccess"),
+                    u"[PrintQueue][Trace=%I64u] JOB SUCCESS END :: job=%p, row=%d, status=%d, tempFilesDeleted=1",
+                    m_trace.load(), static_cast<const void *>(job), row, job->status());
+}
+
+void PrintProcess::PrintDataError(VantaPrintJob *job)
+{
+    const int32_t row = job->row();
+    job->SetStatus(int32_t(PrintJobStatus::ERROR));
+    if (m_printWindow)
+        Send_PrintResult(row, PrintMessage::RESULT_ERROR);
+    Utils::WriteLog(tagOf(u"PrintDataError"), u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
+                    m_trace.load(), static_cast<const void *>(job), row, job->status());
+}
+
+void PrintProcess::Send_PrintResult(int32_t row, int32_t code)
+{
+    if (row == -1) {
+        Utils::WriteLog(tagOf(u"Send_PrintResult"),
+                        u"[PrintQueue][Trace=%I64u] SEND RESULT SKIP :: unsupported row, status=%d", m_trace.load(), code);
+        return;
+    }
+    if (m_ports.manager)
+        m_ports.manager->printResult({row, code, m_pid});
+}
+
+void PrintProcess::Send_UpdateItem(VantaPrintJob *job, const QStringList &outputNames, const QStringList &results)
+{
+    if (outputNames.size() != results.size())
+        Utils::WriteLog(tagOf(u"Send_UpdateItem"), u"OUTPUT COUNT MISMATCH: EXPECTED=%d ACTUAL=%d",
+                        int(outputNames.size()), int(results.size()));
+    const qsizetype count = std::min(outputNames.size(), results.size());
+    for (qsizetype i = 0; i < count && m_ports.manager; ++i)
+        m_ports.manager->addItem(job->recordIndex(), job->row(), outputNames[i],
+                                 results[i].left(ProtocolRecords::ValueTextLimit));
+}
+
+void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
+{
+    const QString tag = tagOf(u"SendErrorResult");
+    Utils::WriteLog(tag,
+                    u"[PrintQueue][Trace=%I64u] ERROR RESULT START :: result=%08x, job=%p, row=%d, index=%d, "
+                    u"asyncPopup=%d, TID=%lu",
+                    job ? job->trace() : m_trace.load(), uint32_t(result), static_cast<const void *>(job),
+                    job ? job->row() : -1, job ? job->index() : -1, int(s_asyncPopup.load()), threadNumber());
+    if (s_asyncPopup.load()) {
+        PrintMessage::postErrorPop(this, std::make_unique<PrintMessage::ErrorPopRequest>(
+                                             PrintMessage::ErrorPopRequest{job, result}));
+    } else {
+        Utils::WriteLog(tag, u"nResult => %08x", uint32_t(result));
+        Utils::WriteLog(tag, u"vantaData = %s", job ? QStringLiteral("Not NULL") : QStringLiteral("NULL"));
+        if (job) {
+            job->SetStatus(int32_t(PrintJobStatus::ERROR));
+            if (m_printWindow)
+                Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+        }
+        const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
+        const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false) == PrtUtils::IDOK;
+        Utils::WriteLog(tag, u"isRetry => %d", int(retry));
+        if (retry && job)
+            job->SetStatus(int32_t(PrintJobStatus::READY));
+        else
+            ResetDataStatus(0);
+    }
+    Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR RESULT END :: result=%08x, job=%p", m_trace.load(),
+                    uint32_t(result), static_cast<const void *>(job));
+}
+
+bool PrintProcess::event(QEvent *event)
+{
+    if (WindowMessage *message = WindowMessage::from(event)) {
+        if (message->id() == PrintMessage::UM_SHOWERRORPOP) {
+            showErrorPop(PrintMessage::takeErrorPop(*message));
+            return true;
+        }
+        if (message->id() == PrintMessage::UM_STOPPRINT) {
+            OnStopPrint(SdkResult(uint32_t(message->wParam())));
+            return true;
+        }
+        if (PrintMessage::recordId(*message) >= 0) {
+            OnCopyData(*message);
+            return true;
+        }
+    }
+    return QObject::event(event);
+}
+
+void PrintProcess::OnCopyData(const WindowMessage &message)
+{
+    const QString tag = tagOf(u"OnCopyData");
+    // A record that does not read is logged and changes nothing.
+    auto refuse = [&](const QString &why) { Utils::WriteLogForced(tag, u"record %d refused: %s", int(PrintMessage::recordId(message)), why); };
+    switch (PrintMessage::recordId(message)) {
+    case PrintMessage::MID_SETDOCINFO:
+        if (const Result<QString> path = ProtocolRecords::readDocInfo(message.payload()); path.ok())
+            SetDocInfo(path.value());
+        else
+            refuse(path.message());
+        break;
+    case PrintMessage::MID_FIELDINFO:
+        if (const Result<QList<ProtocolRecords::RunField>> fields = ProtocolRecords::readFieldInfo(message.payload());
+            fields.ok())
+            SetFieldInfo(fields.value());
+        else
+            refuse(fields.message());
+        break;
+    case PrintMessage::MID_FIELDDATA:
+        if (const Result<ProtocolRecords::FieldData> row = ProtocolRecords::readFieldData(message.payload()); row.ok())
+            SetFieldData(row.value());
+        else
+            refuse(row.message());
+        break;
+    case PrintMessage::MID_SETENCINFO_IC:
+    case PrintMessage::MID_SETENCINFO_RF: {
+        const bool ic = PrintMessage::recordId(message) == PrintMessage::MID_SETENCINFO_IC;
+        Utils::WriteLog(tag, u"%s", ic ? QStringLiteral("MID_SETENCINFO_IC") : QStringLiteral("MID_SETENCINFO_RF"));
+        const QString setTag = tagOf(ic ? u"SetICInfo" : u"SetRFInfo");
+        Utils::WriteLog(setTag, u"size = %d", int(message.payload().size()));
+        Utils::WriteLog(setTag, u"sizeof(ENC_INFO) = %d", EncodingRecords::EncInfoSize);
+        const Result<EncInfo> info = EncodingRecords::readEncInfo(message.payload());
+        if (!info.ok()) {
+            refuse(info.message());
+            break;
+        }
+        const bool user = info.value().isUser != 0;
+        (ic ? m_icInfo : m_rfInfo) = info.value();
+        (ic ? m_encoding.icPlugin : m_encoding.rfPlugin) = user;
+        (ic ? m_encoding.icBuiltIn : m_encoding.rfBuiltIn) = !user;
+        Utils::WriteLog(setTag, u"is User = %s", yesNo(user));
+        break;
+    }
+    case PrintMessage::MID_SETENCINFO_MS: {
+        Utils::WriteLog(tag, u"MID_SETENCINFO_MS");
+        const QString setTag = tagOf(u"SetMSInfo");
+        Utils::WriteLog(setTag, u"size = %d", int(message.payload().size()));
+        Utils::WriteLog(setTag, u"sizeof(MS_INFO) = %d", EncodingRecords::MsInfoSize);
+        const Result<MsInfo> info = EncodingRecords::readMsInfo(message.payload());
+        if (!info.ok()) {
+            refuse(info.message());
+            break;
+        }
+        m_msInfo = info.value();
+        m_encoding.magnetic = true;
+        break;
+    }
+    default:
+        refuse(QStringLiteral("not handled by the engine"));
+        break;
+    }
+}
+
+void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request)
+{
+    if (!request)
+        return;
+    const QString tag = tagOf(u"OnShowErrorPop");
+    // The job may have left the queue since the worker posted the request.
+    VantaPrintJob *job = nullptr;
+    for (VantaPrintJob *queued : jobs()) {
+        if (queued == request->job)
+            job = queued;
+    }
+    Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR POP START :: result=%08x, job=%p, row=%d, index=%d, TID=%lu",
+                    m_trace.load(), uint32_t(request->result), static_cast<const void *>(job), job ? job->row() : -1,
+                    job ? job->index() : -1, threadNumber());
+    if (job) {
+        job->SetStatus(int32_t(PrintJobStatus::ERROR));
+        if (m_printWindow)
+            Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+    }
+    const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
+    const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, request->result, &words, true) == PrtUtils::IDOK;
+    Utils::WriteLog(tag, u"isRetry => %d", int(retry));
+    if (retry && job)
+        job->SetStatus(int32_t(PrintJobStatus::READY));
+    else if (!retry)
+        ResetDataStatus(1);
+    Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR POP END :: retry=%d, job=%p", m_trace.load(), int(retry),
+                    static_cast<const void *>(job));
+}
+
+void PrintProcess::ResetDataStatus(int mode)
+{
+    const QString tag = tagOf(u"ResetDataStatus");
+    if (mode == 0) {
+        Utils::WriteLog(tag, u"Reset ALL Data");
+        bool clear = (m_printWindow && GetReadyJob()) || GetSpoolJob();
+        if (!clear) {
+            clear = GetPrintingJob() != nullptr;
+            Utils::WriteLog(tagOf(u"HasPrintingPrintData"), u"%s", yesNo(clear));
+        }
+        if (clear && m_ports.window)
+            m_ports.window->ClearQueue();
+        return;
+    }
+    Utils::WriteLog(tag, u"Reset Only Ready Data");
+    if (!m_printWindow || !GetReadyJob())
+        return;
+    std::lock_guard lock(queueLock());
+    m_device.clock->sleepMs(22);
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        VantaPrintJob &job = **it;
+        if (job.status() == int32_t(PrintJobStatus::READY) && job.row() != -1) {
+            job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
+            job.DeleteTempFiles();
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+        m_device.clock->sleepMs(22);
+    }
+}
+
+void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
+{
+    VantaPrintJob *job = nullptr;
+    for (VantaPrintJob *queued : jobs()) {
+        if (queued->row() == result.row) {
+            job = queued;
+            break;
+        }
+    }
+    if (!job)
+        return;
+    const std::vector<JobFieldItem *> items = job->GetFieldItems();
+    if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
+        QStringList values;
+        for (const JobFieldItem *item : items)
+            values.append(item->value());
+        Utils::PrintLog(u"%s %s (%s)", m_device.printerName, QStringLiteral("PRINTED"), values.join(u','));
+        return;
+    }
+    QStringList lines = {QString(), QStringLiteral("===================== PRINT DATA ====================="),
+                         QStringLiteral("PRINTER >> ") + m_device.printerName};
+    for (const JobFieldItem *item : items) {
+        lines.append(QStringLiteral("[Field] ") + item->name());
+        lines.append(QStringLiteral("[Value] ") + item->value());
+    }
+    const QString rule = QStringLiteral("------------------------------------------");
+    lines.append(rule);
+    QStringList kinds;
+    if (m_encoding.icBuiltIn || m_encoding.icPlugin)
+        kinds.append(QStringLiteral("IC"));
+    if (m_encoding.rfBuiltIn || m_encoding.rfPlugin)
+        kinds.append(QStringLiteral("RF"));
+    if (m_encoding.magnetic)
+        kinds.append(QStringLiteral("MS"));
+    lines.append(QStringLiteral("ENCODING >> ") + yesNo(!kinds.isEmpty()));
+    if (!kinds.isEmpty())
+        lines.append(QStringLiteral("TYPE >> ") + kinds.join(QStringLiteral(" & ")));
+    lines.append(rule);
+    // The program's log readers look for these words as they have always been written.
+    lines.append(QStringLiteral("RESULT >> ") +
+                 (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
+    lines.append(QStringLiteral("======================== END ========================="));
+    Utils::PrintLogBlock(lines);
+}
+
+SdkResult PrintProcess::SetLaserJobCallback()
+{
+    {
+        std::lock_guard lock(s_laserMutex);
+        s_laserEngine = this;
+    }
+    std::lock_guard lock(m_device.sdkMutex);
+    return m_comm60.callDevice(m_comm60.m_pfnSetJobCallback, &PrintProcess::PrintEndCallback);
+}
+
+std::atomic<bool> &PrintProcess::printFinished()
+{
+    static std::atomic<bool> finished{false};
+    return finished;
+}
+
+void PrintProcess::PrintEndCallback(void *jobInfo)
+{
+    SdkJobInfo info{};
+    if (jobInfo)
+        std::memcpy(&info, jobInfo, sizeof info);
+    std::lock_guard lock(s_laserMutex);
+    // The engine that ran the job handles its end; the Print & Continue dialog has no
+    // handler for it.
+    if (s_laserEngine)
+        WindowMessage::send(s_laserEngine, PrintMessage::UM_STOPPRINT, WPARAM(uint32_t(info.result)));
+}
+
+void PrintProcess::OnStopPrint(SdkResult result)
+{
+    if (result != 0)
+        SendErrorResult(nullptr, result);
+    else
+        printFinished() = true;
+    // The worker is inside the SDK waiting for this message: it releases the printer
+    // when it ends, never this thread under its feet.
+    StopPrinting();
+}
+
+SdkResult PrintProcess::CheckPrinterState(bool isPrinting)
+{
+    const QString tag = tagOf(u"CheckPrinterState");
+    Utils::WriteLog(tag, u"DeviceType = %d", m_device.deviceType);
+    const SdkResult result = m_sequences ? m_sequences->stateOK(isPrinting) : 0;
+    Utils::WriteLog(tag, u"nResult = %016I64X", uint64_t(uint32_t(result)));
+    return result;
+}
+
+SdkResult PrintProcess::CheckBackSide(bool &backSide)
+{
+    int32_t enabled = 0;
+    SdkResult result = -1;
+    {
+        std::lock_guard lock(m_device.sdkMutex);
+        result = IsVanta60Family() ? m_comm60.callDevice(m_comm60.m_pfnIsBackEnable, &enabled)
+                                   : m_comm2.callDevice(m_comm2.m_pfnIsBackEnable, &enabled);
+    }
+    backSide = result == 0 && enabled != 0;
+    if (backSide && !HasFlipUnit()) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0005"));
+        return -1;
+    }
+    return result;
+}
+
+bool PrintProcess::HasFlipUnit()
+{
+    return m_sequences && m_sequences->hasFlipUnit();
+}
+
+SdkResult PrintProcess::TurnCard()
+{
+    SdkResult result = -1;
+    {
+        std::lock_guard lock(m_device.sdkMutex);
+        if (IsVanta60Family()) {
+            int32_t out = 0;
+            result = m_comm60.callDevice(m_comm60.m_pfnCardPass, int32_t(m_device.modules.flipper), 4, 1, &out);
+            if (result == 0)
+                m_comm60.callDevice(m_comm60.m_pfnCardMoveQuick, int32_t(m_device.modules.card), 1, 0, &out);
+        } else {
+            result = m_comm2.callDevice(m_comm2.m_pfnRotate);
+        }
+    }
+    if (result != 0)
+        Prompts::show(PromptKind::Error, QStringLiteral("F0019"));
+    return result;
+}
+
+QString PrintProcess::GetEncodingErrorText(int kind)
+{
+    static const char16_t *const keys[] = {u"M0002", u"M0077", u"M0083"};
+    return kind >= 0 && kind < 3 ? Utils::GetMsgString(QStringView(keys[kind])) : QString();
+}
+
+void PrintProcess::SetRowData(VantaPrintJob *job)
+{
+    const QString configSuffix = QString::fromUtf16(ProtocolRecords::ConfigSuffix);
+    auto unitOf = [&](const QString &name) -> const SdkImageUnit * {
+        for (const Field &field : m_fields) {
+            if (field.name == name)
+                return &field.unit;
+        }
+        return nullptr;
+    };
+    // Values first, each over its field's unit as the design has it, so that an earlier
+    // job's image settings are undone.
+    for (JobFieldItem *item : job->GetFieldItems()) {
+        const QString name = item->name();
+        if (name.contains(configSuffix))
+            continue;
+        if (const SdkImageUnit *unit = unitOf(name)) {
+            SdkImageUnit copy = *unit;
+            setUnit(copy);
+        }
+        m_device.clock->sleepMs(50);
+        const std::u16string field = name.toStdU16String();
+        const std::u16string value = item->value().toStdU16String();
+        {
+            std::lock_guard lock(m_device.sdkMutex);
+            if (IsVanta60Family())
+                m_comm60.callDevice(m_comm60.m_pfnSetFieldValue, field.c_str(), value.c_str());
+            else
+                m_comm2.callDevice(m_comm2.m_pfnSetFieldValue, field.c_str(), value.c_str());
+        }
+        m_device.clock->sleepMs(50);
+    }
+    // Then each image's settings text onto its image's unit.
+    for (JobFieldItem *item : job->GetFieldItems()) {
+        const QString imageField = ImageUnitSettings::imageFieldOf(item->name());
+        if (imageField.isEmpty())
+            continue;
+        SdkImageUnit unit{};
+        linkedUnit(imageField, unit);
+        m_device.clock->sleepMs(50);
+        const QString text = item->value();
+        if (!text.isEmpty()) {
+            const ImageEditSettings settings = ImageSettingsText::parse(text, ImageUnitSettings::defaultsFor(unit));
+            int32_t base = unit.scaleX;
+            if (ImageUnitSettings::turnsAQuarter(settings)) {
+                // The SDK sizes a turned image anew: its scale is the base of the zoom.
+                SdkImageUnit turned = unit;
+                turned.rotation = (unit.rotation + settings.rotation) % 360;
+                setUnit(turned);
+                std::lock_guard lock(m_device.sdkMutex);
+                if (IsVanta60Family())
+                    m_comm60.callDevice(m_comm60.m_pfnGetUnitInfo2Direct, static_cast<void *>(&turned));
+                else
+                    m_comm2.callDevice(m_comm2.m_pfnGetUnitInfo2Direct, static_cast<void *>(&turned));
+                base = turned.scaleX;
+            }
+            ImageUnitSettings::apply(unit, settings, base);
+        }
+        setUnit(unit);
+    }
+}
+
+void PrintProcess::ErrorProcess(VantaPrintJob *job)
+{
+    const QString tag = tagOf(u"ErrorProcess");
+    const PrinterFamily family = m_device.family();
+    m_device.clock->sleepMs(1000);
+    // A stop request ends the watch too: without one a silent printer held the worker.
+    while (!m_device.stopRequested()) {
+        if (m_sequences)
+            m_sequences->loadStatus();
+        const PrinterStatusRules::SpoolFlags flags =
+            PrinterStatusRules::spoolFlags(family, m_device.status, GetSpoolJob() != nullptr);
+        Utils::WriteLog(tag, u"isAvailable = %s", yesNo(flags.available));
+        Utils::WriteLog(tag, u"isPrinting = %s", yesNo(flags.printing));
+        Utils::WriteLog(tag, u"hasData = %s", yesNo(flags.dataWaiting));
+        const bool errorBoxOpen = PrtUtils::m_errorDlg.load() > 0;
+        if (flags.printing) {
+            PrintDataPrinting(job);
+            SdkResult result = m_sequences ? m_sequences->waitPrinting() : 0;
+            result = CheckPrinterState(family != PrinterFamily::Vanta);
+            if (result != 0) {
+                job->SetStatus(int32_t(PrintJobStatus::ERROR));
+                if (m_printWindow)
+                    Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+                Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
+                                m_trace.load(), static_cast<const void *>(job), job->row(), job->status());
+            } else {
+                PrintDataSuccess(job);
+            }
+            break;
+        }
+        if (flags.dataWaiting) {
+            Utils::WriteLog(tag, u"(g_VantaDB.m_errorDlg != NULL) = %s", yesNo(errorBoxOpen));
+            if (errorBoxOpen || flags.available) {
+                m_device.clock->sleepMs(50);
+                continue;
+            }
+            const bool yes = Prompts::show(PromptKind::Question, QStringLiteral("M0136")) == PromptButton::Ok;
+            Utils::WriteLog(tag, u"(res == IDYES) = %s", yesNo(yes));
+            if (yes)
+                continue;
+            ResetDataStatus(0);
+            break;
+        }
+        if (errorBoxOpen) {
+            m_device.clock->sleepMs(50);
+            continue;
+        }
+        if (flags.available)
+            break;
+        bool pending = GetReadyJob() != nullptr;
+        if (!pending) {
+            pending = GetPrintingJob() != nullptr;
+            Utils::WriteLog(tagOf(u"HasPrintingPrintData"), u"%s", yesNo(pending));
+        }
+        if (pending) {
+            const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
+            PrtUtils::ShowErrorBox(m_device.deviceType, 0, &words, false);
+            ResetDataStatus(0);
+        }
+        break;
+    }
+    Utils::WriteLog(tag, u"END!");
+}

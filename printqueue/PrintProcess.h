@@ -1,0 +1,203 @@
+#pragma once
+
+// The print engine of one printer: its own SDK tables, the device type taken from the
+// printer's name, the design opened in the SDK, the run's fields and the job queue, and
+// the one worker thread that prints the queue. It offers the worker its steps (job
+// selection, printer checks, filling the design with a job's values, results, error
+// boxes, queue resets) over the family sequences of its printer.
+//
+// Lives on the GUI thread; the worker calls its steps directly. Every box goes through
+// the prompt service with no lock held; a box asked for from a spool worker is posted
+// to the engine (UM_SHOWERRORPOP) and shown on the GUI thread. The GUI thread never
+// sleeps on the worker: a spool switch starts the new worker when the old one has
+// ended, and destruction waits for it in an event loop.
+
+#include "PrintEngineDevice.h"
+#include "PrintEnginePorts.h"
+#include "PrintMessages.h"
+#include "PrinterSequences.h"
+#include "VantaPrintJob.h"
+
+#include "encoding/EncInfo.h"
+#include "encoding/MsInfo.h"
+#include "printer/VantaComm2Table.h"
+#include "printer/VantaComm60Table.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+enum class PrintThreadStatus : int32_t { READY = 0, PRINTING = 1, PAUSED = 2, TERMINATED = 3 };
+
+class PrintProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A worker's thread procedure: runs the queue, returns 0 (-1 without an engine).
+    using WorkerProcedure = int (*)(PrintProcess *engine);
+    // Chooses the procedure by print-window flag, device type and spool flag; nullptr
+    // when there is none (the worker is then not created).
+    using ProcedureChooser = std::function<WorkerProcedure(bool printWindow, int deviceType, bool spool)>;
+
+    struct Ports
+    {
+        PrintManagerPort *manager = nullptr;
+        PrintWindowPort *window = nullptr;
+        LaserModulePort *laser = nullptr;
+    };
+
+    // Binds the libraries of programFolder: VantaComm60 (and a second copy for the card
+    // hopper device when one is listed), then VantaComm2 ("F0001" when it cannot).
+    PrintProcess(const QString &programFolder, Ports ports, PrintClock &clock = PrintClock::real(),
+                 QObject *parent = nullptr);
+    // Stops the worker and waits for it in an event loop (its boxes still show), then
+    // releases the printer and frees the queue.
+    ~PrintProcess() override;
+
+    // The process-wide procedure chooser and the async pop-up flag.
+    static void setProcedureChooser(ProcedureChooser chooser);
+    static bool asyncPopup();
+    static void resetForTests();
+
+    bool SetDeviceType(const QString &printerName, int32_t pid);
+    SdkResult OpenPrinterDocument();
+    bool SetDocInfo(const QString &designPath);
+    // MID_FIELDINFO: the run's fields (and their units); MID_FIELDDATA: one row.
+    void SetFieldInfo(const QList<ProtocolRecords::RunField> &fields);
+    void SetFieldData(const ProtocolRecords::FieldData &row);
+
+    void PrintQueueWork(int32_t rows, uint64_t trace);
+    void PrintProcessCreate(uint64_t trace);
+    // Asks the worker to end and marks the engine TERMINATED; from the worker at its
+    // end, it also closes the documents.
+    void StopPrinting();
+
+    // The queue, oldest first; changed under the print window's lock.
+    void appendJob(std::unique_ptr<VantaPrintJob> job);
+    // Takes the jobs out (their temporary files deleted); the print window's ClearQueue.
+    void removeJobs(const std::function<bool(VantaPrintJob &)> &which);
+    std::vector<VantaPrintJob *> jobs() const;
+    VantaPrintJob *GetReadyJob() const;
+    VantaPrintJob *GetSpoolJob() const;
+    VantaPrintJob *GetPrintingJob() const;
+
+    void PrintDataPrinting(VantaPrintJob *job);
+    void PrintDataSuccess(VantaPrintJob *job);
+    void PrintDataError(VantaPrintJob *job);
+    void Send_PrintResult(int32_t row, int32_t code);
+    // A plug-in's outputs: names with their result texts; only the pairs both lists
+    // hold are handed on.
+    void Send_UpdateItem(VantaPrintJob *job, const QStringList &outputNames, const QStringList &results);
+    void SendErrorResult(VantaPrintJob *job, SdkResult result);
+    void ResetDataStatus(int mode);
+
+    // The run's encodings (MID_SETENCINFO_IC, _RF, _MS): what the print log names.
+    struct EncodingSwitches
+    {
+        bool icBuiltIn = false;
+        bool icPlugin = false;
+        bool rfBuiltIn = false;
+        bool rfPlugin = false;
+        bool magnetic = false;
+    };
+    void setEncodingSwitches(const EncodingSwitches &switches) { m_encoding = switches; }
+    const EncodingSwitches &encodingSwitches() const { return m_encoding; }
+    // The run's encoding set-ups (MID_SETENCINFO_IC, _RF, _MS).
+    const EncInfo &icInfo() const { return m_icInfo; }
+    const EncInfo &rfInfo() const { return m_rfInfo; }
+    const MsInfo &msInfo() const { return m_msInfo; }
+    // The project's print log entry for a result of a queued row: one line in the old
+    // form (OldPrintLog=TRUE), else the block; nothing for a row no job holds.
+    void WritePrintLog(const ProtocolRecords::PrintResult &result);
+
+    // The laser job's end: the SDK calls PrintEndCallback, from any thread, which sends
+    // UM_STOPPRINT to the engine that registered it (its job's result as wParam) and
+    // waits until it is handled there.
+    SdkResult SetLaserJobCallback();
+    static void PrintEndCallback(void *jobInfo);
+    // Set when a laser job ended well; the card dialogs read and clear it.
+    static std::atomic<bool> &printFinished();
+
+    SdkResult CheckPrinterState(bool isPrinting);
+    SdkResult CheckBackSide(bool &backSide);
+    bool HasFlipUnit();
+    SdkResult TurnCard();
+    static QString GetEncodingErrorText(int kind);
+    void SetRowData(VantaPrintJob *job);
+    void ErrorProcess(VantaPrintJob *job);
+    bool IsVanta60Family() const { return m_device.deviceType == 6 || m_device.deviceType == 7; }
+
+    PrintThreadStatus threadStatus() const { return m_threadStatus.load(); }
+    bool workerRunning() const { return m_workerRunning.load(); }
+    int deviceType() const { return m_device.deviceType; }
+    int32_t pid() const { return m_pid; }
+    void setSpool(bool spool) { m_spool = spool; }
+    bool spool() const { return m_spool; }
+    void setPrintWindowFlag(bool on) { m_printWindow = on; }
+    uint64_t traceId() const { return m_trace.load(); }
+    PrintEngineDevice &device() { return m_device; }
+    PrinterSequences *sequences() const { return m_sequences.get(); }
+    VantaComm2Table &comm2() { return m_comm2; }
+    VantaComm60Table &comm60() { return m_comm60; }
+    // The run's fields: names, the values of the last row, the SDK units linked to them.
+    struct Field
+    {
+        QString name;
+        QString value;
+        SdkImageUnit unit{};
+    };
+    const std::vector<Field> &fields() const { return m_fields; }
+
+Q_SIGNALS:
+    // The worker has ended and been joined (GUI thread).
+    void workerFinished();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    VantaPrintJob *firstJobIn(PrintJobStatus status) const;
+    std::recursive_mutex &queueLock() const;
+    void workerEnded();
+    void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
+    void OnStopPrint(SdkResult result);
+    // WM_COPYDATA: the design path, the run's fields and one row's values.
+    void OnCopyData(const WindowMessage &message);
+    void closeDocuments();
+    // Releases the printer and unbinds the tables (once).
+    void releaseAll();
+    SdkResult setUnit(SdkImageUnit &unit);
+    SdkResult linkedUnit(const QString &name, SdkImageUnit &unit);
+
+    Ports m_ports;
+    PrintEngineDevice m_device;
+    VantaComm2Table m_comm2;
+    VantaComm60Table m_comm60;
+    VantaComm60Table m_hopper60;
+    std::unique_ptr<PrinterSequences> m_sequences;
+
+    std::list<std::unique_ptr<VantaPrintJob>> m_queue;
+    mutable std::recursive_mutex m_queueLock; // without a print window
+    std::thread m_worker;
+    std::atomic<bool> m_workerRunning{false};
+    std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};
+    bool m_restartWhenEnded = false;
+    bool m_released = false;
+    int32_t m_pid = -1;
+    bool m_spool = false;
+    bool m_lastSpool = false;
+    bool m_printWindow = false;
+    std::atomic<uint64_t> m_trace{0};
+    std::vector<Field> m_fields;
+    EncodingSwitches m_encoding;
+    EncInfo m_icInfo;
+    EncInfo m_rfInfo;
+    MsInfo m_msInfo;
+};

@@ -1,0 +1,716 @@
+#include "ProjectOperations.h"
+
+#include "database/CVantaDB.h"
+#include "database/ProjectFileCopy.h"
+
+#include "view/DesignViewModel.h"
+
+#include "document/DesignState.h"
+#include "document/FieldList.h"
+#include "document/designfile/CDDoc.h"
+#include "document/designfile/DesignFile.h"
+#include "document/designfile/DesignFileHost.h"
+#include "document/designfile/DesignSelection.h"
+#include "document/designfile/MagTracks.h"
+
+#include "printer/CDocDevManager.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/ProjectPaths.h"
+#include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
+
+#include "platform/win/RegularFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kMaxDesignFileBytes = qint64(512) << 20;
+// The longest file name the file systems take, in bytes.
+constexpr int kMaxFileNameBytes = 255;
+
+// Busy on for the life of the object, off on every way out.
+class BusyScope
+{
+public:
+    BusyScope() { BusyState::instance().begin(); }
+    ~BusyScope() { BusyState::instance().end(); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+bool error(const char *key)
+{
+    Prompts::show(PromptKind::Error, QString::fromLatin1(key));
+    return false;
+}
+
+bool ask(const char *key)
+{
+    BusyState::instance().end();
+    return Prompts::show(PromptKind::Question, QString::fromLatin1(key)) == PromptButton::Ok;
+}
+
+} // namespace
+
+ProjectOperations::ProjectOperations(CVantaDB &database, DesignViewModel &design, DesignFileHost &fileHost)
+    : m_db(database), m_design(design), m_fileHost(fileHost)
+{
+    Utils::SetProjectPaths(&m_db);
+}
+
+ProjectOperations::~ProjectOperations()
+{
+    Utils::SetProjectPaths(nullptr);
+}
+
+void ProjectOperations::missing(const char16_t *part) const
+{
+    Utils::WriteLog(u"ProjectOperations", u"no %s in this build: left out", QString::fromUtf16(part));
+}
+
+bool ProjectOperations::isValidProjectName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u' ') || name == u"." || name == u"..")
+        return false;
+    for (const QChar c : name) {
+        // One path component, no control characters, nothing a file system refuses.
+        if (c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    for (const QStringView reserved : {QStringView(u"INDEX_"), QStringView(u"PRTMARK"), QStringView(u"PRTINFO")}) {
+        if (name.compare(reserved, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return (name + QStringLiteral(".vdq")).toUtf8().size() <= kMaxFileNameBytes;
+}
+
+bool ProjectOperations::isDesignPath(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(u"vdz", Qt::CaseInsensitive) == 0;
+}
+
+QString ProjectOperations::designPathOf(const QString &path)
+{
+    if (isDesignPath(path))
+        return path;
+    const QFileInfo info(path);
+    return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".vdz");
+}
+
+bool ProjectOperations::designReads(const QString &designPath)
+{
+    const RegularFile::Contents file = RegularFile::read(designPath, kMaxDesignFileBytes);
+    if (!file.ok()) {
+        Utils::WriteLog(u"ProjectOperations::designReads", u"cannot open %s: %s", designPath,
+                        RegularFile::describe(file));
+        return error("M0055");
+    }
+    auto scratch = std::make_unique<DesignState>();
+    DesignFile::seedFrom(DesignState::current(), *scratch);
+    MagTracks::ResetMagTracks(*scratch);
+    const DesignFileLoad load = DesignFile::read(file.bytes, *scratch, m_fileHost);
+    if (load.ok())
+        return true;
+    if (load.outcome != DesignFileLoad::NewerRefused)
+        Prompts::show(PromptKind::Error, QStringLiteral("1269"), {designPath, load.message});
+    return false;
+}
+
+void ProjectOperations::newDesign()
+{
+    m_design.document().OnNewDocument();
+    m_fileHost.initialUpdate();
+}
+
+bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &location, int *errorFlag)
+{
+    const auto fail = [errorFlag](bool shown) {
+        (void)shown;
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
+    };
+    if (errorFlag)
+        *errorFlag = 0;
+    m_db.ClearProject();
+    if (name.isEmpty())
+        return fail(error("M0031"));
+    if (!isValidProjectName(name)) {
+        Prompts::show(PromptKind::Info, QStringLiteral("M0030"));
+        return fail(false);
+    }
+    if (location.isEmpty())
+        return fail(error("M0029"));
+    QString folder = QDir::fromNativeSeparators(location);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    folder += name + u'/';
+    if (QFileInfo::exists(folder)) {
+        Prompts::show(PromptKind::Info, QStringLiteral("M0028"));
+        return fail(false);
+    }
+    m_db.setProject(folder, name);
+    // The paths first (which makes ImageTmp inside the folder), then the Backup folder.
+    m_db.SetProjectPaths();
+    if (!QDir().mkpath(folder) || !QDir().mkpath(m_db.m_backupFolder)) {
+        Utils::WriteLog(u"CMainFrame::CreateProjectFolder", u"cannot create %s", m_db.m_backupFolder);
+        m_db.ClearProject();
+        return fail(error("M0109"));
+    }
+    return true;
+}
+
+bool ProjectOperations::openFailed()
+{
+    CloseProject();
+    return false;
+}
+
+int ProjectOperations::OpenProject(const QString &requested)
+{
+    constexpr QStringView tag = u"CMainFrame::OpenProject";
+    Utils::WriteLog(tag, u"OPEN PROJECT");
+    BusyScope busy;
+    if (requested.isEmpty())
+        return 0;
+    const QString given = QFileInfo(requested).absoluteFilePath();
+    // The target is checked before the open project is saved or closed: a missing or
+    // damaged file leaves it as it was.
+    if (!QFileInfo(given).isFile())
+        return error(isDesignPath(given) ? "M0055" : "M0109");
+    if (!designReads(designPathOf(given)))
+        return 0;
+
+    if (g_docDevManager.m_open_state == CDocDevManager::Open) {
+        if (SaveProject() == 0)
+            return 0;
+        CloseProject();
+        BusyState::instance().begin();
+    }
+    g_docDevManager.m_open_state = CDocDevManager::Opening;
+    m_db.ClearProject();
+
+    QString path = given;
+    bool designOnly = isDesignPath(path);
+    if (m_frame)
+        m_frame->setLastProjectPath(path);
+    const QFileInfo info(path);
+    m_db.setProject(info.path(), info.completeBaseName());
+    m_db.SetProjectPaths();
+    if (designOnly && QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath)) {
+        path = m_db.m_projectFilePath;
+        designOnly = false;
+    } else if (designOnly) {
+        // The file as it is named on disk, whatever the case of its extension.
+        m_db.m_vdz_path = path;
+    } else {
+        m_db.m_projectFilePath = path;
+    }
+
+    if (!m_db.OpenProjectFile(path, designOnly ? 0 : 1))
+        return openFailed();
+    if (designOnly) {
+        Utils::WriteLog(tag, u"OPEN VDZ");
+        g_docDevManager.ProjectKind = CDocDevManager::DesignOnly;
+    } else {
+        Utils::WriteLog(tag, u"OPEN VDQ");
+        g_docDevManager.ProjectKind = CDocDevManager::Project;
+        if (m_frame) {
+            m_frame->ensureDatabaseView();
+            m_frame->addRecentFile(path);
+        }
+    }
+
+    Utils::WriteLog(u"CMainFrame::CheckVDZFile", u"m_vdz_path = %s", m_db.m_vdz_path);
+    if (!QFileInfo::exists(m_db.m_vdz_path)) {
+        error("M0055");
+        return openFailed();
+    }
+    if (!m_design.document().OnOpenDocument(m_db.m_vdz_path))
+        return openFailed();
+
+    if (designOnly && !DesignState::current().FieldList.empty()) {
+        if (ask("M0095")) {
+            CDDoc::UnbindAllFields(DesignState::current());
+            FieldList::ClearFieldList(DesignState::current());
+            if (!m_design.document().OnSaveDocument(m_db.m_vdz_path))
+                return openFailed();
+        }
+        BusyState::instance().begin();
+        Utils::WriteLog(u"CMainFrame::CheckVDZFile", u"m_vdz_path = %s", m_db.m_vdz_path);
+        if (!m_design.document().OnOpenDocument(m_db.m_vdz_path))
+            return openFailed();
+    }
+
+    if (designOnly) {
+        if (!m_parts.fields) {
+            missing(u"design field check");
+        } else if (!m_parts.fields->CheckVDZFieldInfo()) {
+            error("M0034");
+            return openFailed();
+        }
+    } else if (!CheckDBFile()) {
+        return openFailed();
+    }
+    if (!AfterOpenProject())
+        return openFailed();
+    return 1;
+}
+
+int ProjectOperations::CheckDBFile(int *errorFlag)
+{
+    constexpr QStringView tag = u"CMainFrame::CheckDBFile";
+    const auto fail = [errorFlag] {
+        if (errorFlag)
+            *errorFlag = 1;
+        return 0;
+    };
+    if (errorFlag)
+        *errorFlag = 0;
+    if (m_db.m_tableName.isEmpty()) {
+        Utils::WriteLog(tag, u"NOT EXIST TABLE NAME");
+        m_db.SetDefaultTableName();
+    }
+    if (!QFileInfo::exists(m_db.m_databasePath)) {
+        if (!m_db.CreateCardTable(QString())) {
+            error("M0026");
+            return fail();
+        }
+        return 1;
+    }
+    // Opening shows its own box on failure.
+    if (!m_db.OpenDatabase())
+        return fail();
+    // An existing table is taken as it is; a lone other table is given its name.
+    if (m_db.CheckTableName(m_db.m_tableName))
+        return 1;
+    Utils::WriteLog(tag, u"NOT EXIST TABLE");
+    if (!m_db.CreateCardTable(QString())) {
+        error("M0026");
+        return fail();
+    }
+    return 1;
+}
+
+bool ProjectOperations::AfterOpenProject()
+{
+    constexpr QStringView tag = u"CMainFrame::AfterOpenProject";
+    BusyScope busy;
+    const bool project = g_docDevManager.ProjectKind == CDocDevManager::Project;
+    m_db.m_documentPrinterName = g_docDevManager.m_globalDocDevMode.deviceName();
+    if (m_frame)
+        m_frame->setRibbonState(4);
+    if (project) {
+        if (m_parts.plugins)
+            m_parts.plugins->RefreshPluginMenus();
+        else
+            missing(u"plug-in manager");
+    }
+    if (m_parts.device)
+        m_parts.device->ReCreateMask();
+    else
+        missing(u"device environment of the design view");
+
+    const QString title = m_db.m_projectName + (project ? QStringLiteral(".vdq") : QStringLiteral(".vdz"));
+    if (m_frame)
+        m_frame->setDocumentTitle(title);
+
+    if (DesignState::current().LaserDesignFlag != 0) {
+        // A laser design cannot be shown without its printer.
+        if (!m_parts.device || !m_parts.device->SetLaserMode())
+            return error("M0109");
+    } else if (!m_parts.sdk) {
+        missing(u"printer library for the design");
+    } else if (!m_parts.sdk->RefreshVDZ(m_db.m_vdz_path)) {
+        return error("M0034");
+    }
+
+    m_db.m_modified = 1;
+    g_docDevManager.m_open_state = CDocDevManager::Open;
+    m_db.m_currentRow = 2;
+    m_db.m_selectedRows.clear();
+    Utils::WriteLog(tag, u"SetTitle = %s", title);
+    return true;
+}
+
+int ProjectOperations::CloseProject()
+{
+    g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
+    m_db.ClearProject();
+    m_db.m_modified = 0;
+    m_design.SetModifiedFlag(false);
+    newDesign();
+    BusyState::instance().end();
+    return 1;
+}
+
+bool ProjectOperations::windowChanged() const
+{
+    if (!m_frame)
+        return false;
+    return m_frame->frameMaximised() != m_frame->designWindowMaximised()
+           || (!m_frame->frameMaximised() && m_frame->frameRect() != m_frame->designWindowRect());
+}
+
+void ProjectOperations::storeWindow()
+{
+    if (m_frame)
+        m_frame->setDesignWindow(m_frame->frameRect(), m_frame->frameMaximised());
+}
+
+bool ProjectOperations::saveDesign()
+{
+    const Status saved = m_design.document().OnSaveDocument(m_db.m_vdz_path);
+    if (!saved) {
+        Prompts::show(PromptKind::Error, saved.message());
+        return false;
+    }
+    m_design.SetModifiedFlag(false);
+    return true;
+}
+
+bool ProjectOperations::reloadDesign()
+{
+    const int side = m_design.currentSide();
+    if (!m_design.document().OnOpenDocument(m_db.m_vdz_path))
+        return false;
+    m_design.SetModifiedFlag(false);
+    m_design.SetCurrentSide(side, m_design.SidePanelMask[side], m_design.SideCurrentPanel[side], true);
+    if (m_frame)
+        m_frame->updatePanelTerms();
+    return true;
+}
+
+bool ProjectOperations::saveProjectFiles()
+{
+    if (!saveDesign())
+        return false;
+    Utils::WriteLog(u"CMainFrame::SaveVDQ", u"SAVE VDQ");
+    if (m_parts.fields && !m_parts.fields->RefreshFieldInfo())
+        return false;
+    if (!SaveTempVDQ())
+        return false;
+    if (!m_db.BackupProjectFiles())
+        return error("M0115");
+    return true;
+}
+
+bool ProjectOperations::restoreDesign()
+{
+    m_design.SetModifiedFlag(false);
+    if (!QFileInfo(m_db.m_backupFolder).isDir()
+        || !m_db.restoreFromBackup(CVantaDB::ProjectFileKind::Design))
+        return error("M0124");
+    return reloadDesign();
+}
+
+bool ProjectOperations::restoreProject()
+{
+    m_design.SetModifiedFlag(false);
+    if (!QFileInfo(m_db.m_backupFolder).isDir())
+        return error("M0124");
+    // Each copy replaces its file only when complete; the card database is reopened.
+    for (const auto kind : {CVantaDB::ProjectFileKind::ProjectFile, CVantaDB::ProjectFileKind::Design,
+                            CVantaDB::ProjectFileKind::Database}) {
+        if (!m_db.restoreFromBackup(kind))
+            return error("M0124");
+    }
+    m_db.m_backupState = 1;
+    if (!m_db.SaveProjectFile())
+        return error("M0109");
+    m_db.m_modified = 0;
+    return reloadDesign();
+}
+
+int ProjectOperations::SaveProject()
+{
+    constexpr QStringView tag = u"CMainFrame::SaveProject";
+    BusyScope busy;
+    const bool moved = windowChanged();
+    if (g_docDevManager.ProjectKind == CDocDevManager::DesignOnly) {
+        Utils::WriteLog(tag, u"IT'S VDZ");
+        if (!moved && !m_db.IsVDZChanged() && !m_design.isModified())
+            return 1;
+        if (ask("M0045")) {
+            Utils::WriteLog(tag, u"SAVE PROJECT");
+            storeWindow();
+            if (!saveDesign())
+                return 0;
+            if (!m_db.BackupVDZFile())
+                return error("M0115");
+            return 1;
+        }
+        Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
+        return restoreDesign() ? 1 : 0;
+    }
+
+    Utils::WriteLog(tag, u"IT'S VDQ");
+    if (!moved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
+        && !m_design.isModified())
+        return 1;
+    if (ask("M0045")) {
+        Utils::WriteLog(tag, u"SAVE PROJECT");
+        storeWindow();
+        return saveProjectFiles() ? 1 : 0;
+    }
+    Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
+    if (!QFileInfo::exists(m_db.m_backupDesignPath)) {
+        Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
+        if (!saveProjectFiles())
+            return 0;
+    }
+    return restoreProject() ? 1 : 0;
+}
+
+int ProjectOperations::SaveTempVDQ(int *errorFlag)
+{
+    const auto fail = [errorFlag](const char *key) {
+        if (key)
+            error(key);
+        if (errorFlag)
+            *errorFlag = 1;
+        return 0;
+    };
+    if (errorFlag)
+        *errorFlag = 0;
+    Utils::WriteLog(u"CMainFrame::SaveTempVDQ", u"SAVE TEMP VDQ");
+    if (!m_parts.fields) {
+        missing(u"design field and binding store");
+    } else {
+        if (!m_parts.fields->CheckVDZFieldInfo())
+            return fail("M0034");
+        if (!m_parts.fields->SaveBindingInfo())
+            return fail("M0109");
+    }
+    if (!saveDesign())
+        return fail(nullptr);
+    m_db.m_backupState = 1;
+    if (!m_db.SaveProjectFile())
+        return fail("M0109");
+    m_db.m_modified = 0;
+    return 1;
+}
+
+int ProjectOperations::SaveVDQ()
+{
+    if (!ask("M0116"))
+        return 0;
+    CDDoc::UnbindAllFields(DesignState::current());
+    FieldList::ClearFieldList(DesignState::current());
+    if (!saveDesign())
+        return 0;
+    if (!CheckDBFile())
+        return 0;
+    return saveProjectFiles() ? 1 : 0;
+}
+
+bool ProjectOperations::FinishNewProject(const QString &importPath)
+{
+    const auto fail = [this] {
+        g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
+        m_db.ClearProject();
+        return false;
+    };
+    if (!importPath.isEmpty()) {
+        // A damaged import file changes nothing.
+        if (!designReads(importPath))
+            return fail();
+        const QString importProject = QFileInfo(importPath).path() + u'/' + QFileInfo(importPath).completeBaseName()
+                                      + QStringLiteral(".vdq");
+        if ((QFileInfo::exists(importProject) && !m_db.CopyBindingFromProject(importProject))
+            || !ProjectFileCopy::copyReplacing(importPath, m_db.m_vdz_path)) {
+            error("M0109");
+            return fail();
+        }
+    } else if (!saveDesign()) {
+        return fail();
+    }
+    if (!m_db.SaveProjectFile()) {
+        error("M0109");
+        return fail();
+    }
+    if (m_frame) {
+        m_frame->ensureDatabaseView();
+        m_frame->addRecentFile(m_db.m_projectFilePath);
+        m_frame->setLastProjectPath(m_db.m_projectFilePath);
+    }
+    Utils::WriteLog(u"CMainFrame::CheckVDZFile", u"m_vdz_path = %s", m_db.m_vdz_path);
+    if (!QFileInfo::exists(m_db.m_vdz_path)) {
+        error("M0055");
+        return fail();
+    }
+    if (!m_design.document().OnOpenDocument(m_db.m_vdz_path) || !CheckDBFile() || !AfterOpenProject())
+        return fail();
+    return true;
+}
+
+bool ProjectOperations::replaceDesign(const QString &path)
+{
+    if (!designReads(path))
+        return false;
+    if (!ProjectFileCopy::copyReplacing(path, m_db.m_vdz_path))
+        return error("M0109");
+    if (!reloadDesign()) {
+        m_db.m_modified = 1;
+        return false;
+    }
+    return true;
+}
+
+void ProjectOperations::deleteImageTmp()
+{
+    constexpr QStringView tag = u"Utils::DeleteTempFile";
+    const QString folder = m_db.m_projectFolder + QStringLiteral("ImageTmp");
+    if (m_db.m_projectFolder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        // A link is removed itself; what it points at stays.
+        QFile file(entry.absoluteFilePath());
+        if (!file.remove()) {
+            Utils::WriteLog(tag, u"DELETE FILE FAIL = %d", static_cast<int>(file.error()));
+            Utils::WriteLog(tag, u"FILE PATH = %s", entry.absoluteFilePath());
+            break;
+        }
+    }
+    if (!QDir().rmdir(folder))
+        Utils::WriteLog(tag, u"DELETE IMAGETMP DIR FAIL = %d", 1);
+}
+
+bool ProjectOperations::prepareClose()
+{
+    constexpr QStringView tag = u"CMainFrame::OnClose";
+    if (m_parts.printing) {
+        if (m_parts.printing->hasPrintingJob()) {
+            Utils::WriteLog(tag, u"HAS PRINTING DATA");
+            BusyState::instance().end();
+            Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
+            return false;
+        }
+    } else {
+        missing(u"print manager");
+    }
+    if (m_frame && m_frame->currentRibbonTabIndex() == 5)
+        m_frame->selectRibbonTabIndex(0);
+    if (g_docDevManager.m_open_state == CDocDevManager::Open) {
+        Utils::WriteLog(tag, u"OPENED PROJECT");
+        if (SaveProject() == 0)
+            return false;
+        deleteImageTmp();
+        return true;
+    }
+    if (g_docDevManager.m_open_state == CDocDevManager::NothingOpen && m_db.m_projectFolder.isEmpty()
+        && m_design.isModified()) {
+        Utils::WriteLog(tag, u"NOT OPEND  PROJECT, But CHANGED VDZ");
+        if (!ask("M0045")) {
+            m_design.SetModifiedFlag(false);
+            return true;
+        }
+        // The design is kept only in a project: without one the frame stays open. The
+        // new project holds the design just written.
+        return m_frame && m_frame->runNewProject();
+    }
+    return true;
+}
+
+bool ProjectOperations::isDatabaseTab(int tabId)
+{
+    return tabId == 2321 || tabId == 2356;
+}
+
+bool ProjectOperations::isDesignTab(int tabId)
+{
+    return QList<int>{2335, 2336, 2340, 2341, 2346, 2358}.contains(tabId);
+}
+
+void ProjectOperations::OnTabChanged(int tabId)
+{
+    constexpr QStringView tag = u"CMyXTPRibbonBar::OnTabChanged";
+    if (tabId == 0)
+        tabId = 2341;
+    Utils::WriteLog(tag, u"nID = %d", tabId);
+    BusyScope busy;
+    if (m_design.backgroundLock()) {
+        m_design.SetBackgroundMode(m_design.currentSide(), false);
+        DesignSelection::ClearSelection(DesignState::current());
+    }
+    const auto isModified = [this] {
+        Utils::WriteLog(u"CMainFrame::CheckModifiedDocument", u"isModify = %d", m_design.isModified() ? 1 : 0);
+        return m_design.isModified();
+    };
+    const auto logState = [tag] {
+        Utils::WriteLog(tag, u"g_docDevManager->m_open_state = %d", g_docDevManager.m_open_state);
+    };
+
+    if (isDesignTab(tabId)) {
+        logState();
+        if (g_docDevManager.m_open_state == CDocDevManager::Open) {
+            if (m_parts.databaseView)
+                m_parts.databaseView->SaveSelection();
+            if (isModified() && !m_db.m_vdz_path.isEmpty() && !saveDesign())
+                return;
+        }
+        if (m_frame)
+            m_frame->showWorkspace(true);
+        m_db.m_activeRibbonTab = tabId;
+        return;
+    }
+    if (!isDatabaseTab(tabId)) {
+        m_db.m_activeRibbonTab = tabId;
+        return;
+    }
+
+    if (g_docDevManager.m_open_state == CDocDevManager::Open && g_docDevManager.ProjectKind == CDocDevManager::DesignOnly
+        && SaveVDQ() != 0) {
+        OpenProject(m_db.m_projectFilePath);
+        BusyState::instance().begin();
+    }
+    if (isDatabaseTab(m_db.m_activeRibbonTab) && m_db.m_activeRibbonTab != tabId) {
+        if (m_frame)
+            m_frame->showWorkspace(false);
+        m_db.m_activeRibbonTab = tabId;
+        return;
+    }
+    logState();
+    if (g_docDevManager.m_open_state == CDocDevManager::NothingOpen) {
+        if (m_frame)
+            m_frame->runNewProject();
+        BusyState::instance().begin();
+    } else if (g_docDevManager.m_open_state == CDocDevManager::Open) {
+        if (isModified() || m_db.m_modified != 0) {
+            if (!saveDesign())
+                return;
+            if (m_parts.fields && !m_parts.fields->RefreshFieldInfo())
+                return;
+            // Cleared only once the design is safely on disk.
+            m_db.m_modified = 0;
+        }
+        if (g_docDevManager.ProjectKind == CDocDevManager::Project) {
+            if (m_parts.databaseView)
+                m_parts.databaseView->RestoreSelection();
+            Utils::WriteLog(u"CMainFrame::LoadAllPreview", u"START");
+            if (m_parts.previews) {
+                for (int card = 1; card <= 4; ++card)
+                    m_parts.previews->LoadPreviewImage(card);
+            } else {
+                missing(u"card preview");
+            }
+        }
+    }
+    if (m_frame)
+        m_frame->showWorkspace(false);
+    if (m_db.m_bindings.isEmpty()) {
+        if (m_parts.databaseView)
+            m_parts.databaseView->ClearGrid();
+        else
+            missing(u"database view");
+    }
+    m_db.m_activeRibbonTab = tabId;
+}

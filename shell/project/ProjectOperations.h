@@ -1,0 +1,95 @@
+#pragma once
+
+// The program's project life cycle: creating a project folder, opening a design alone
+// or a project, checking the card database, finishing an opening, saving with or
+// without asking, discarding changes by restoring the backup copies, turning a lone
+// design into a project and closing. It works on the one database manager, the one
+// design the design view shows and the device manager's open state; boxes go through
+// the prompt service and the busy state is off again on every way out.
+
+#include "ProjectParts.h"
+
+#include "shell/ui/FrameParts.h"
+
+#include <QString>
+
+class CVantaDB;
+class DesignFileHost;
+class DesignViewModel;
+
+class ProjectOperations : public ProjectLifeCycle
+{
+public:
+    ProjectOperations(CVantaDB &database, DesignViewModel &design, DesignFileHost &fileHost);
+    ~ProjectOperations() override;
+    ProjectOperations(const ProjectOperations &) = delete;
+    ProjectOperations &operator=(const ProjectOperations &) = delete;
+
+    // Not owned; nullptr while the frame does not exist.
+    void setFrame(ProjectFrame *frame) { m_frame = frame; }
+    void setParts(const ProjectParts &parts) { m_parts = parts; }
+    const ProjectParts &parts() const { return m_parts; }
+    DesignViewModel &design() const { return m_design; }
+
+    // ProjectLifeCycle
+    void newDesign() override;
+    bool openProject(const QString &path) override { return OpenProject(path) != 0; }
+    bool prepareClose() override;
+
+    // A new project's name and location checked and its folders made. The out flag
+    // becomes 1 on every failure.
+    bool CreateProjectFolder(const QString &name, const QString &location, int *errorFlag = nullptr);
+    int OpenProject(const QString &path);
+    int CheckDBFile(int *errorFlag = nullptr);
+    bool AfterOpenProject();
+    int CloseProject();
+    int SaveProject();
+    int SaveTempVDQ(int *errorFlag = nullptr);
+    int SaveVDQ();
+
+    // The New Project dialog's work after the folder was made: the import file or the
+    // current design becomes the project's design, the project file is written and the
+    // project opened. False leaves nothing open.
+    bool FinishNewProject(const QString &importPath);
+
+    // The ribbon's tab changed: a design tab saves a modified design and shows the
+    // design workspace; a database tab makes a lone design a project or starts one,
+    // saves, and shows the database workspace with fresh previews.
+    void OnTabChanged(int tabId);
+    static bool isDatabaseTab(int tabId);
+    static bool isDesignTab(int tabId);
+
+    // Loads the design again from its file and makes the same side current.
+    bool reloadDesign();
+    // The project's design replaced by a copy of another design file, read first: a
+    // damaged file changes nothing on disk.
+    bool replaceDesign(const QString &path);
+
+    // A project name is one path component, and its project file name fits a file
+    // name; the reserved column names and blanks are refused too.
+    static bool isValidProjectName(const QString &name);
+    // By the file extension, in any case.
+    static bool isDesignPath(const QString &path);
+    // The design a path names: the file itself, or the project's design beside it.
+    static QString designPathOf(const QString &path);
+
+private:
+    // The design file reads into a scratch design state; otherwise the operator is told
+    // why and false is returned.
+    bool designReads(const QString &designPath);
+    bool openFailed();
+    bool windowChanged() const;
+    void storeWindow();
+    bool saveDesign();
+    bool saveProjectFiles();
+    bool restoreProject();
+    bool restoreDesign();
+    void deleteImageTmp();
+    void missing(const char16_t *part) const;
+
+    CVantaDB &m_db;
+    DesignViewModel &m_design;
+    DesignFileHost &m_fileHost;
+    ProjectFrame *m_frame = nullptr;
+    ProjectParts m_parts;
+};

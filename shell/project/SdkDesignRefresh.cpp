@@ -1,0 +1,58 @@
+#include "SdkDesignRefresh.h"
+
+#include "database/CVantaDB.h"
+#include "printer/EmptyDevice.h"
+#include "printer/SdkTables.h"
+
+#include "foundation/ProgramLog.h"
+
+#include <string>
+
+namespace {
+
+// Opens the design in one library; a failed open closes the document there again.
+template<typename Table>
+bool openIn(Table &table, const std::u16string &path)
+{
+    if (table.callDevice(table.m_pfnOpenDocument, path.c_str()) == 0)
+        return true;
+    table.callDevice(table.m_pfnCloseDocument);
+    return false;
+}
+
+} // namespace
+
+bool SdkDesignRefresh::RefreshVDZ(const QString &designPath)
+{
+    constexpr QStringView tag = u"CVantaDB::RefreshVDZ";
+    Utils::WriteLog(tag, u"START");
+    if (OpenEmptyDevice() != 0) {
+        CloseEmptyDevice();
+        return false;
+    }
+    Utils::WriteLog(tag, u"OpenDocument = %s", designPath);
+    const std::u16string path = designPath.toStdU16String();
+    if (!openIn(g_vantaComm2, path) || !openIn(g_vantaComm60, path))
+        return false;
+    Utils::WriteLog(u"CMainFrame::LoadAllPreview", u"START");
+    if (!m_previews) {
+        Utils::WriteLog(tag, u"no card previews in this build: not loaded");
+        return true;
+    }
+    for (int card = 1; card <= 4; ++card)
+        m_previews->LoadPreviewImage(card);
+    return true;
+}
+
+bool SdkDesignRefresh::refreshDesign()
+{
+    return RefreshVDZ(m_db.m_vdz_path);
+}
+
+int SdkDesignRefresh::savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
+{
+    (void)keys;
+    (void)rows;
+    Utils::WriteLog(u"CVantaDB::RefreshVDZ", u"no record preview pictures in this build: none saved");
+    return 0;
+}

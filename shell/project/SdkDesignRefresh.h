@@ -1,0 +1,31 @@
+#pragma once
+
+// The open design in both printer libraries on their printer-less devices, then the
+// four card previews reloaded (when the previews are there).
+
+#include "ProjectParts.h"
+
+#include "database/RecordPreviewHooks.h"
+
+class CVantaDB;
+
+// Also the database manager's way to reload the open design (its field check).
+class SdkDesignRefresh : public DesignInSdk, public RecordPreviewHooks
+{
+public:
+    explicit SdkDesignRefresh(CVantaDB &database, PreviewImages *previews = nullptr)
+        : m_db(database), m_previews(previews)
+    {
+    }
+    void setPreviews(PreviewImages *previews) { m_previews = previews; }
+
+    bool RefreshVDZ(const QString &designPath) override;
+
+    // RecordPreviewHooks
+    bool refreshDesign() override;
+    int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) override;
+
+private:
+    CVantaDB &m_db;
+    PreviewImages *m_previews;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// What the program gives the project and card-database manager of its neighbours: the
+// plug-in manager's capture name and encoding profiles. The print windows, the record
+// grid and the database pane are not part of the program yet; until they are, those
+// requests do what they do with no neighbour at all.
+
+#include "database/DatabaseNeighbours.h"
+
+class ProgramDatabaseNeighbours : public DatabaseNeighbours
+{
+public:
+    QString capturePluginName() const override;
+    void setCapturePluginName(const QString &name) override;
+    void readPluginProfile(int kind, bool clearWhenEmpty) override;
+    void writeDefaultProfile() override;
+
+    void removeAllPrintDlg() override {}
+    void clearRecordGrid() override {}
+    void showRecordInPane(int, bool) override {}
+    int jobStatusOfRow(int row) override;
+    bool refreshFieldPane() override { return true; }
+};

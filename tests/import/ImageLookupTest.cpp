@@ -1,0 +1,206 @@
+// Finding the picture an image cell names, on a temporary folder tree, and storing it.
+
+#include "ImportFixture.h"
+
+#include "ChildProcess.h"
+#include "FakeProjectPaths.h"
+#include "PictureBytes.h"
+
+#include "import/ImageFieldLookup.h"
+#include "import/ImagePathSearch.h"
+
+#include "foundation/images/ImageUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+class PickerFake : public ImageFolderPicker
+{
+public:
+    QString BrowseImageFolder() override
+    {
+        ++calls;
+        return folder;
+    }
+    QString folder;
+    int calls = 0;
+};
+
+// root/project (the project), root/src/book.xlsx (the source), root/pics.
+class ImageLookupTest : public ImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        for (const char *file : {"src/photo.jpeg", "src/face.png", "src/a.jpg", "pics/a.png", "project/deep/sub/t.png",
+                                 "project/deep/sub/u.png", "elsewhere/w.png"})
+            m_folder.write(QString::fromLatin1(file), pngBytes(4, 4));
+        m_folder.write(QStringLiteral("src/book.xlsx"), QByteArray("x"));
+        m_lookup.openSource(path("src/book.xlsx"));
+    }
+    QString path(const char *relative) const { return m_folder.file(QString::fromLatin1(relative)); }
+
+    ImageFieldLookup m_lookup{m_folder.file(QStringLiteral("project"))};
+};
+
+TEST_F(ImageLookupTest, ValuesResolveToTheirPictures)
+{
+    struct Case
+    {
+        const char *value;
+        const char *expected; // relative to the temporary root
+    };
+    const Case cases[] = {
+        {"photo.jpg", "src/photo.jpeg"},
+        {"A.JPG", "src/a.jpg"},
+        {"..\\pics\\a.png", "pics/a.png"},
+        {"./photo.jpeg", "src/photo.jpeg"},
+        {"deep/sub/t.png", "project/deep/sub/t.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(m_lookup.ResolveImagePath(QString::fromLatin1(c.value), false), path(c.expected));
+    }
+    EXPECT_FALSE(m_lookup.imageFolderSearched()) << "no tree search while a candidate finds the file";
+    EXPECT_EQ(m_lookup.ResolveImagePath(path("SRC/Face.PNG").replace(QLatin1Char('/'), QLatin1Char('\\')), false),
+              path("src/face.png"))
+        << "an absolute value with backslashes, matched without case";
+}
+
+TEST_F(ImageLookupTest, TreeSearchOnceThenTheRememberedFolder)
+{
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("t.png"), false), path("project/deep/sub/t.png"));
+    EXPECT_EQ(m_lookup.imageFolder(), path("project/deep/sub/"));
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("u.png"), false), path("project/deep/sub/u.png"));
+    m_folder.write(QStringLiteral("project/later/v.png"), pngBytes(4, 4));
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("v.png"), false), path("project/deep/sub/v.png"))
+        << "no second tree search once a folder is known";
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+}
+
+TEST_F(ImageLookupTest, QuestionOncePerSourceAndNeverFromTheWorker)
+{
+    PickerFake picker;
+    picker.folder = path("elsewhere") + QStringLiteral("/");
+    m_lookup.setFolderPicker(&picker);
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("nowhere.png"), false), path("src/nowhere.png"));
+    EXPECT_TRUE(m_prompt.keys().isEmpty()) << "the worker never asks";
+
+    m_lookup.openSource(path("src/book.xlsx"));
+    m_prompt.setAnswer(PromptButton::Ok);
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("w.png"), true), path("elsewhere/w.png"));
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("nowhere.png"), true), path("elsewhere/nowhere.png"));
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0128")});
+    EXPECT_EQ(picker.calls, 1);
+
+    m_lookup.openSource(path("src/book.xlsx"));
+    m_prompt.setAnswer(PromptButton::Cancel);
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("w.png"), true), path("src/w.png"));
+    EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("w.png"), true), path("src/w.png"));
+    EXPECT_EQ(m_prompt.keys().size(), 2) << "a new source asks once more";
+    EXPECT_EQ(picker.calls, 1);
+}
+
+TEST_F(ImageLookupTest, TreeSearchSkipsLinksAndUnreadableFolders)
+{
+    ASSERT_TRUE(QFile::link(path("project"), path("project/loop")));
+    QString found;
+    EXPECT_FALSE(SearchTreeSameName(path("project"), QStringLiteral("absent.png"), found)) << "the loop is not entered";
+    EXPECT_FALSE(SearchTreeSameName(path("project"), QString(), found));
+
+    ASSERT_TRUE(QDir().mkpath(path("project/closed/inner")));
+    m_folder.write(QStringLiteral("project/closed/inner/c.png"), pngBytes(4, 4));
+    ChildProcess::runWithoutRootRights(m_folder.path(), [&] {
+        ASSERT_TRUE(QFile::setPermissions(path("project/closed"), QFileDevice::Permissions()));
+        QString hit;
+        EXPECT_TRUE(SearchTreeSameName(path("project"), QStringLiteral("t.png"), hit));
+        EXPECT_EQ(hit, path("project/deep/sub/t.png"));
+        EXPECT_FALSE(SearchTreeSameName(path("project"), QStringLiteral("c.png"), hit));
+        QFile::setPermissions(path("project/closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+}
+
+TEST_F(ImageLookupTest, StoredValuesAndTheirProblems)
+{
+    const FakeProjectPaths project(path("project"));
+    ASSERT_TRUE(QDir().mkpath(path("project/ImageTmp")));
+    m_folder.write(QStringLiteral("src/notes.png"), QByteArray("not a picture"));
+    QList<RecordColumn> columns{RecordColumn::make(QStringLiteral("Photo"), QStringLiteral("BLOB"))};
+    struct Case
+    {
+        QString value;
+        bool stored;
+        QString reason;
+        QString detail;
+    };
+    const Case cases[] = {
+        {QStringLiteral("'") + path("src/photo.jpeg"), true, {}, {}},
+        {QStringLiteral("  "), false, {}, {}},
+        {QStringLiteral("'"), false, {}, {}},
+        {QStringLiteral("face"), false, ImportReason::ImageOnlyOtherExtension, path("src/face.png")},
+        {QStringLiteral("gone.png"), false, ImportReason::ImageNotFound, path("src/gone.png")},
+        {QStringLiteral("notes.png"), false, ImportReason::ImageResizeFailed, path("src/notes.png")},
+    };
+    ImportRunState state;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        ImportErrorLog errors;
+        ImportRecord record(columns);
+        EXPECT_EQ(m_lookup.storeImageValue(4, QStringLiteral("Photo"), c.value, record, errors, state),
+                  ImportRecordLoop::RowResult::Insert);
+        const QString stored = record.value(QStringLiteral("Photo"));
+        EXPECT_EQ(!stored.isEmpty(), c.stored);
+        if (c.stored) {
+            EXPECT_TRUE(stored.startsWith(path("project/ImageTmp/"))) << stored.toStdString();
+            EXPECT_FALSE(QImage(stored).isNull());
+        }
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(errors.count(), 0);
+        } else {
+            ASSERT_EQ(errors.count(), 1);
+            EXPECT_EQ(errors.entries().front(), (ImportError{4, QStringLiteral("Photo"), c.value, c.reason, c.detail}));
+        }
+    }
+}
+
+TEST_F(ImageLookupTest, CancelDuringStorageStopsTheRow)
+{
+    const FakeProjectPaths project(path("project"));
+    ASSERT_TRUE(QDir().mkpath(path("project/ImageTmp")));
+    ImportRunState state;
+    ImportErrorLog errors;
+    ImportRecord record({RecordColumn::make(QStringLiteral("Photo"), QStringLiteral("BLOB"))});
+    QString copy;
+    m_lookup.setResizerForTests([&](const QString &source) {
+        state.requestCancel();
+        copy = Utils::ImageResize(source);
+        return copy;
+    });
+    EXPECT_EQ(m_lookup.storeImageValue(1, QStringLiteral("Photo"), QStringLiteral("photo.jpg"), record, errors, state),
+              ImportRecordLoop::RowResult::Stop);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_FALSE(QFile::exists(copy)) << "the resized copy is removed";
+    EXPECT_TRUE(record.value(QStringLiteral("Photo")).isEmpty());
+}
+
+TEST(ImageCandidates, NamesTriedInOrder)
+{
+    QStringList same;
+    AddSameNameCandidates(QStringLiteral("p.JPE"), same);
+    EXPECT_EQ(same, (QStringList{QStringLiteral("p.JPE"), QStringLiteral("p.jpg"), QStringLiteral("p.jpeg")}));
+    QStringList other;
+    AddOtherExtCandidates(QStringLiteral("p.png"), other);
+    EXPECT_EQ(other, (QStringList{QStringLiteral("p.jpg"), QStringLiteral("p.jpeg"), QStringLiteral("p.jpe"),
+                                  QStringLiteral("p.gif"), QStringLiteral("p.bmp")}));
+    QStringList none;
+    AddOtherExtCandidates(QStringLiteral(".png"), none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(IsImageFileName(QStringLiteral("C:\\a.b\\x.JPEG")));
+    EXPECT_FALSE(IsImageFileName(QStringLiteral("C:\\a.png\\x")));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+// Recording fakes of the print engine's ports.
+
+#include "printqueue/PrintEnginePorts.h"
+#include "printqueue/PrintProcess.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <mutex>
+
+class RecordingManager : public PrintManagerPort
+{
+public:
+    void hello(int32_t pid, PrintProcess *) override { hellos.append(pid); }
+    void printResult(const ProtocolRecords::PrintResult &result) override
+    {
+        std::lock_guard lock(m_mutex);
+        results.append(result);
+    }
+    void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override
+    {
+        std::lock_guard lock(m_mutex);
+        items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
+    }
+
+    QList<int32_t> hellos;
+    QList<ProtocolRecords::PrintResult> results;
+    QStringList items;
+
+private:
+    std::mutex m_mutex;
+};
+
+class RecordingWindow : public PrintWindowPort
+{
+public:
+    void fieldInfoRead() override { ++fieldInfoCount; }
+    void fieldDataArrived(const ProtocolRecords::FieldData &row) override { rows.append(row); }
+    void ClearQueue() override
+    {
+        ++clears;
+        if (engine) {
+            engine->removeJobs([](VantaPrintJob &job) {
+                const int32_t status = job.status();
+                return status == int32_t(PrintJobStatus::READY) || status == int32_t(PrintJobStatus::SPOOL) ||
+                       status == int32_t(PrintJobStatus::PRINTING);
+            });
+        }
+    }
+    std::recursive_mutex &windowLock() override { return lock; }
+
+    PrintProcess *engine = nullptr;
+    int fieldInfoCount = 0;
+    int clears = 0;
+    QList<ProtocolRecords::FieldData> rows;
+    std::recursive_mutex lock;
+};
+
+class RecordingLaser : public LaserModulePort
+{
+public:
+    void InitLaser60X(const QString &printerName) override { printers.append(printerName); }
+    QStringList printers;
+};

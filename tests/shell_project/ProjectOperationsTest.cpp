@@ -1,0 +1,577 @@
+// The project life cycle on real files: creating folders, opening designs and projects,
+// saving and discarding, closing and the ribbon's tab switch.
+
+#include "ProjectFixture.h"
+
+#include "shell/project/SdkDesignRefresh.h"
+#include "tests/printer/SimProgramFolder.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "printer/EmptyDevice.h"
+#include "printer/SdkDesignFields.h"
+#include "shell/project/ProgramProjectParts.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using Kind = CDocDevManager::Kind;
+
+struct FolderCase
+{
+    const char *what;
+    QString name;
+    bool emptyLocation;
+    bool folderExists;
+    QString expectedKey; // empty: created
+};
+
+} // namespace
+
+TEST_F(ProjectFixture, CreateProjectFolderRefusesBadNamesAndPlacesAndMakesTheFolders)
+{
+    const QString longName(252, u'a');
+    const QList<FolderCase> cases{
+        {"empty name", QString(), false, false, QStringLiteral("M0031")},
+        {"blank in name", QStringLiteral("my card"), false, false, QStringLiteral("M0030")},
+        {"two components", QStringLiteral("a/b"), false, false, QStringLiteral("M0030")},
+        {"parent folder", QStringLiteral(".."), false, false, QStringLiteral("M0030")},
+        {"reserved column name", QStringLiteral("PRTMARK"), false, false, QStringLiteral("M0030")},
+        {"project file name over 255 bytes", longName, false, false, QStringLiteral("M0030")},
+        {"no location", QStringLiteral("Staff"), true, false, QStringLiteral("M0029")},
+        {"folder exists", QStringLiteral("Staff"), false, true, QStringLiteral("M0028")},
+        {"Hangul name", QStringLiteral("사원증"), false, false, QString()},
+        {"longest name that fits", QString(251, u'b'), false, false, QString()},
+    };
+    for (const FolderCase &row : cases) {
+        SCOPED_TRACE(row.what);
+        TempFolder place;
+        if (row.folderExists)
+            ASSERT_TRUE(QDir().mkpath(place.file(row.name)));
+        const QStringList before = QDir(place.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        prompt.clear();
+        int errorFlag = -1;
+        const bool created = ops.CreateProjectFolder(row.name, row.emptyLocation ? QString() : place.path(), &errorFlag);
+        if (row.expectedKey.isEmpty()) {
+            EXPECT_TRUE(created) << prompt.keys().join(u',').toStdString();
+            EXPECT_EQ(errorFlag, 0);
+            const QString project = place.file(row.name);
+            EXPECT_TRUE(QFileInfo(project + QStringLiteral("/Backup")).isDir());
+            EXPECT_TRUE(QFileInfo(project + QStringLiteral("/ImageTmp")).isDir());
+            EXPECT_EQ(theVantaDB.m_projectFilePath, project + u'/' + row.name + QStringLiteral(".vdq"));
+        } else {
+            EXPECT_FALSE(created);
+            EXPECT_EQ(errorFlag, 1);
+            EXPECT_EQ(prompt.keys(), QStringList{row.expectedKey});
+            // Nothing made, nothing left behind.
+            EXPECT_EQ(QDir(place.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+            if (row.folderExists)
+                EXPECT_TRUE(QDir(place.file(row.name)).isEmpty());
+        }
+    }
+}
+
+TEST_F(ProjectFixture, OpeningDecidesDesignOrProjectAndFinishesTheOpening)
+{
+    struct Case
+    {
+        const char *what;
+        QString relative; // what is opened
+        bool makeProject;
+        int kind;
+        QString title;
+    };
+    const QList<Case> cases{
+        {"lone design", QStringLiteral("alone/Card.vdz"), false, Kind::DesignOnly, QStringLiteral("Card.vdz")},
+        {"design in capitals", QStringLiteral("alone/CARD.VDZ"), false, Kind::DesignOnly, QStringLiteral("CARD.vdz")},
+        {"design in a folder named like a design", QStringLiteral("x.vdz.old/P.vdz"), false, Kind::DesignOnly,
+         QStringLiteral("P.vdz")},
+        {"design beside its project", QStringLiteral("Staff/Staff.vdz"), true, Kind::Project,
+         QStringLiteral("Staff.vdq")},
+        {"project file", QStringLiteral("Staff/Staff.vdq"), true, Kind::Project, QStringLiteral("Staff.vdq")},
+        {"project file in capitals", QStringLiteral("Caps/Caps.VDQ"), true, Kind::Project, QStringLiteral("Caps.vdq")},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ops.CloseProject();
+        if (row.makeProject) {
+            const QString name = row.relative.section(u'/', 0, 0);
+            const QString made = folder.file(name + u'/' + name + QStringLiteral(".vdq"));
+            if (!QFileInfo::exists(folder.file(row.relative))) {
+                makeProject(name);
+                // The project file renamed to the capitals the row opens.
+                if (!ProjectOperations::isDesignPath(row.relative) && made != folder.file(row.relative))
+                    ASSERT_TRUE(QFile::rename(made, folder.file(row.relative)));
+            }
+        } else {
+            writeDesign(row.relative);
+        }
+        prompt.clear();
+        frame.recent.clear();
+        ASSERT_EQ(ops.OpenProject(folder.file(row.relative)), 1) << prompt.keys().join(u',').toStdString();
+        EXPECT_FALSE(BusyState::instance().isBusy());
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(g_docDevManager.ProjectKind, row.kind);
+        EXPECT_EQ(frame.title, row.title);
+        EXPECT_EQ(frame.ribbonState, 4);
+        EXPECT_EQ(rectangles(), 1);
+        EXPECT_EQ(theVantaDB.m_modified, 1);
+        EXPECT_EQ(frame.recent.size(), row.kind == Kind::Project ? 1 : 0);
+        if (row.kind == Kind::Project) {
+            EXPECT_TRUE(QFileInfo::exists(theVantaDB.m_databasePath));
+            EXPECT_TRUE(theVantaDB.cardDatabase().isOpen());
+        }
+    }
+}
+
+TEST_F(ProjectFixture, ALoneDesignWithFieldsIsUnboundOnDiskOnlyWhenTheOperatorAgrees)
+{
+    for (const PromptButton answer : {PromptButton::Ok, PromptButton::Cancel}) {
+        SCOPED_TRACE(answer == PromptButton::Ok ? "OK" : "Cancel");
+        ops.CloseProject();
+        const QString path = writeDesign(QStringLiteral("fields/Badge.vdz"), true);
+        prompt.clear();
+        prompt.setAnswer(answer);
+        ASSERT_EQ(ops.OpenProject(path), 1);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0095")});
+        EXPECT_EQ(DesignState::current().FieldList.empty(), answer == PromptButton::Ok);
+        // What is shown is what the file holds now.
+        ops.CloseProject();
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(DesignState::current().FieldList.empty(), answer == PromptButton::Ok);
+    }
+}
+
+TEST_F(ProjectFixture, ABadTargetLeavesTheOpenProjectAsItWas)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QByteArray design = bytes(theVantaDB.m_vdz_path);
+    const QByteArray projectFile = bytes(vdq);
+    const QString damaged = folder.write(QStringLiteral("bad/Broken.vdz"), QByteArray("not a design at all"));
+    folder.write(QStringLiteral("nodesign/Lost.vdq"), QByteArray("[PROJECT]\r\n"));
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString key;
+    };
+    const QList<Case> cases{
+        {"missing design", folder.file(QStringLiteral("none/Gone.vdz")), QStringLiteral("M0055")},
+        {"missing project file", folder.file(QStringLiteral("none/Gone.vdq")), QStringLiteral("M0109")},
+        {"project without its design", folder.file(QStringLiteral("nodesign/Lost.vdq")), QStringLiteral("M0055")},
+        {"damaged design", damaged, QStringLiteral("1269")},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        prompt.clear();
+        EXPECT_EQ(ops.OpenProject(row.path), 0);
+        EXPECT_EQ(prompt.keys(), QStringList{row.key});
+        EXPECT_FALSE(BusyState::instance().isBusy());
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(g_docDevManager.ProjectKind, Kind::Project);
+        EXPECT_EQ(theVantaDB.m_projectFilePath, vdq);
+        EXPECT_EQ(rectangles(), 1);
+        EXPECT_EQ(bytes(theVantaDB.m_vdz_path), design);
+        EXPECT_EQ(bytes(vdq), projectFile);
+    }
+}
+
+TEST_F(ProjectFixture, AStrayFirstTableTakesTheProjectsTableName)
+{
+    const QString vdq = makeProject();
+    const QString database = QFileInfo(vdq).path() + QStringLiteral("/Staff.db");
+    {
+        SQLiteWrapper wrapper;
+        ASSERT_TRUE(QFile::remove(database));
+        ASSERT_TRUE(wrapper.Open(database, QStringLiteral("people")));
+        ASSERT_TRUE(wrapper.PrepareQuery(QStringLiteral("CREATE TABLE people (INDEX_ INTEGER PRIMARY KEY)")));
+        wrapper.Close();
+    }
+    // The backups hold the old database: a restore is not what is tested here.
+    theVantaDB.BackupProjectFiles();
+    ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(theVantaDB.CheckTableName(QStringLiteral("Staff_tbl")));
+}
+
+namespace {
+
+void addRectangle()
+{
+    DesignState::current().LayerObjectLists[0][0].push_back(CreateCardObject(
+        0, 1, 0, ObjectType::Rectangle, RECT{500, 100, 600, 300}, LineSettings{255, 0}, FillSettings{1, 0, 0}));
+}
+
+} // namespace
+
+TEST_F(ProjectFixture, SavingAsksOnlyWhenSomethingChangedAndDiscardingRestoresTheBackups)
+{
+    struct Case
+    {
+        const char *what;
+        bool edit;
+        bool moveWindow;
+        bool dropBackups;
+        bool breakDesignBackup;
+        PromptButton answer;
+        QStringList keys;
+        int result;
+        int rectanglesAfter; // in the design file afterwards
+    };
+    const QList<Case> cases{
+        {"unchanged after a save", false, false, false, false, PromptButton::Ok, {}, 1, 1},
+        {"window moved", false, true, false, false, PromptButton::Ok, {QStringLiteral("M0045")}, 1, 1},
+        {"edit saved", true, false, false, false, PromptButton::Ok, {QStringLiteral("M0045")}, 1, 2},
+        {"edit discarded", true, false, false, false, PromptButton::Cancel, {QStringLiteral("M0045")}, 1, 1},
+        // Without backups the project is saved first: it ends as saved.
+        {"edit discarded without backups", true, false, true, false, PromptButton::Cancel,
+         {QStringLiteral("M0045")}, 1, 2},
+        {"restore copy fails", true, false, false, true, PromptButton::Cancel,
+         {QStringLiteral("M0045"), QStringLiteral("M0124")}, 0, 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        TempFolder place;
+        ops.CloseProject();
+        theVantaDB.ClearProject();
+        ASSERT_TRUE(ops.CreateProjectFolder(QStringLiteral("Desk"), place.path()));
+        g_docDevManager.ProjectKind = Kind::Project;
+        ASSERT_TRUE(ops.FinishNewProject(writeDesign(QStringLiteral("desk-source.vdz"))));
+        // As after a save: nothing pending.
+        ASSERT_EQ(ops.SaveTempVDQ(), 1);
+        ASSERT_TRUE(theVantaDB.BackupProjectFiles());
+        if (row.edit) {
+            addRectangle();
+            model.SetModifiedFlag(true);
+        }
+        if (row.moveWindow) {
+            frame.maximised = false;
+            frame.rect = QRect(40, 40, 700, 500);
+        }
+        if (row.dropBackups)
+            ASSERT_TRUE(QDir(theVantaDB.m_backupFolder).removeRecursively() && QDir().mkpath(theVantaDB.m_backupFolder));
+        if (row.breakDesignBackup) {
+            // A folder where the design's copy should be: no copy can be read from it.
+            ASSERT_TRUE(QFile::remove(theVantaDB.m_backupDesignPath));
+            ASSERT_TRUE(QDir().mkpath(theVantaDB.m_backupDesignPath + QStringLiteral("/x")));
+        }
+        const QByteArray designBefore = bytes(theVantaDB.m_vdz_path);
+        prompt.clear();
+        prompt.setAnswer(row.answer);
+        EXPECT_EQ(ops.SaveProject(), row.result);
+        EXPECT_EQ(prompt.keys(), row.keys);
+        EXPECT_FALSE(BusyState::instance().isBusy());
+        if (row.breakDesignBackup)
+            EXPECT_EQ(bytes(theVantaDB.m_vdz_path), designBefore);
+        if (row.moveWindow) {
+            EXPECT_EQ(frame.storedRect, frame.rect);
+            EXPECT_FALSE(frame.storedMaximised);
+        }
+        const QString path = theVantaDB.m_vdz_path;
+        ops.CloseProject();
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(rectangles(), row.rectanglesAfter);
+        frame.maximised = frame.storedMaximised = true;
+        frame.rect = frame.storedRect = QRect(10, 10, 800, 600);
+    }
+}
+
+TEST_F(ProjectFixture, ALoneDesignSavesAndDiscardsTheDesignAlone)
+{
+    for (const PromptButton answer : {PromptButton::Ok, PromptButton::Cancel}) {
+        SCOPED_TRACE(answer == PromptButton::Ok ? "OK" : "Cancel");
+        ops.CloseProject();
+        const QString path = writeDesign(QStringLiteral("lone/Tag.vdz"));
+        ASSERT_EQ(ops.OpenProject(path), 1);
+        addRectangle();
+        model.SetModifiedFlag(true);
+        prompt.clear();
+        prompt.setAnswer(answer);
+        EXPECT_EQ(ops.SaveProject(), 1);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+        // A discard shows the design as its file holds it again.
+        EXPECT_EQ(rectangles(), 2 - (answer == PromptButton::Cancel ? 1 : 0));
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("lone/Tag.vdq"))));
+        ops.CloseProject();
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(rectangles(), answer == PromptButton::Ok ? 2 : 1);
+    }
+}
+
+namespace {
+
+class ScriptedPrinting : public PrintingJobs
+{
+public:
+    bool hasPrintingJob() const override { return printing; }
+    bool printing = false;
+};
+
+} // namespace
+
+TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFindsNoProject)
+{
+    ScriptedPrinting printing;
+    ProjectParts parts = ops.parts();
+    parts.printing = &printing;
+    ops.setParts(parts);
+    struct Case
+    {
+        const char *what;
+        bool printingJob;
+        bool modified;
+        PromptButton answer;
+        bool newProjectMade;
+        bool closes;
+        QStringList keys;
+    };
+    const QList<Case> cases{
+        {"a card printing", true, false, PromptButton::Ok, false, false, {QStringLiteral("M0046")}},
+        {"no job printing", false, false, PromptButton::Ok, false, true, {}},
+        // The new project holds the design: no second question.
+        {"unsaved design, project made", false, true, PromptButton::Ok, true, true, {QStringLiteral("M0045")}},
+        {"unsaved design, New Project cancelled", false, true, PromptButton::Ok, false, false,
+         {QStringLiteral("M0045")}},
+        {"unsaved design dropped", false, true, PromptButton::Cancel, false, true, {QStringLiteral("M0045")}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ops.CloseProject();
+        printing.printing = row.printingJob;
+        model.SetModifiedFlag(row.modified);
+        frame.newProject = [this, &row] {
+            if (!row.newProjectMade)
+                return false;
+            // As a finished New Project leaves it: open, flagged as just opened.
+            model.SetModifiedFlag(false);
+            g_docDevManager.m_open_state = CDocDevManager::Open;
+            theVantaDB.m_modified = 1;
+            return true;
+        };
+        prompt.clear();
+        prompt.setAnswer(row.answer);
+        EXPECT_EQ(ops.prepareClose(), row.closes);
+        EXPECT_EQ(prompt.keys(), row.keys);
+    }
+}
+
+TEST_F(ProjectFixture, ClosingAProjectEmptiesItsImageTmpButNotWhatLinksPointAt)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QString imageTmp = theVantaDB.m_projectFolder + QStringLiteral("ImageTmp");
+    const QString outside = folder.write(QStringLiteral("keep/photo.png"), QByteArray("picture"));
+    folder.write(QStringLiteral("Staff/ImageTmp/tmp1.png"), QByteArray("t"));
+    ASSERT_TRUE(QFile::link(outside, imageTmp + QStringLiteral("/link.png")));
+    prompt.setAnswer(PromptButton::Ok);
+    EXPECT_TRUE(ops.prepareClose());
+    EXPECT_FALSE(QFileInfo::exists(imageTmp));
+    EXPECT_EQ(bytes(outside), QByteArray("picture"));
+
+    // A folder inside ImageTmp cannot be removed as a file: logged, the close goes on.
+    ops.CloseProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    ASSERT_TRUE(QDir().mkpath(imageTmp + QStringLiteral("/sub")));
+    EXPECT_TRUE(ops.prepareClose());
+    EXPECT_TRUE(QFileInfo::exists(imageTmp + QStringLiteral("/sub")));
+}
+
+TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
+{
+    constexpr int kDatabaseTab = 2321;
+    constexpr int kOtherDatabaseTab = 2356;
+    constexpr int kHomeTab = 2341;
+    struct Case
+    {
+        const char *what;
+        QString open; // "", "lone", "project"
+        int fromTab;
+        int toTab;
+        PromptButton answer;
+        bool breakDesignPath;
+        QStringList keys;
+        int workspace;
+        int remembered;
+        int kindAfter;
+        int newProjectRuns;
+    };
+    const QList<Case> cases{
+        {"nothing open to the database", QString(), kHomeTab, kDatabaseTab, PromptButton::Ok, false, {}, 1,
+         kDatabaseTab, Kind::Project, 1},
+        {"lone design, M0116 OK", QStringLiteral("lone"), kHomeTab, kDatabaseTab, PromptButton::Ok, false,
+         {QStringLiteral("M0116")}, 1, kDatabaseTab, Kind::Project, 0},
+        {"lone design, M0116 Cancel", QStringLiteral("lone"), kHomeTab, kDatabaseTab, PromptButton::Cancel, false,
+         {QStringLiteral("M0116")}, 1, kDatabaseTab, Kind::DesignOnly, 0},
+        {"between the database tabs", QStringLiteral("project"), kDatabaseTab, kOtherDatabaseTab, PromptButton::Ok,
+         false, {}, 1, kOtherDatabaseTab, Kind::Project, 0},
+        {"project to the database", QStringLiteral("project"), kHomeTab, kDatabaseTab, PromptButton::Ok, false, {}, 1,
+         kDatabaseTab, Kind::Project, 0},
+        {"failed save stays", QStringLiteral("project"), kHomeTab, kDatabaseTab, PromptButton::Ok, true,
+         {QStringLiteral("The design could not be saved")}, 2, kHomeTab, Kind::Project, 0},
+        {"back to the design", QStringLiteral("project"), kDatabaseTab, 0, PromptButton::Ok, false, {}, 2, kHomeTab,
+         Kind::Project, 0},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        TempFolder place;
+        ops.CloseProject();
+        if (row.open == u"lone") {
+            ASSERT_EQ(ops.OpenProject(writeDesign(QStringLiteral("tab/Lone%1.vdz").arg(row.answer == PromptButton::Ok))), 1);
+        } else if (row.open == u"project") {
+            ASSERT_TRUE(ops.CreateProjectFolder(QStringLiteral("Tab"), place.path()));
+            g_docDevManager.ProjectKind = Kind::Project;
+            ASSERT_TRUE(ops.FinishNewProject(writeDesign(QStringLiteral("tab-source.vdz"))));
+        }
+        frame.workspace = row.toTab == 0 ? 1 : 2;
+        frame.newProjectRuns = 0;
+        frame.newProject = [this] {
+            g_docDevManager.m_open_state = CDocDevManager::Open;
+            g_docDevManager.ProjectKind = Kind::Project;
+            return true;
+        };
+        theVantaDB.m_activeRibbonTab = row.fromTab;
+        model.SetModifiedFlag(true);
+        if (row.breakDesignPath) {
+            // The design path is taken by a folder: the save cannot replace it.
+            ASSERT_TRUE(QFile::remove(theVantaDB.m_vdz_path));
+            ASSERT_TRUE(QDir().mkpath(theVantaDB.m_vdz_path + QStringLiteral("/x")));
+        }
+        prompt.clear();
+        prompt.setAnswer(row.answer);
+        ops.OnTabChanged(row.toTab);
+        QStringList keys = prompt.keys();
+        for (QString &key : keys)
+            key = key.section(QStringLiteral(" to "), 0, 0);
+        EXPECT_EQ(keys, row.keys);
+        EXPECT_FALSE(BusyState::instance().isBusy());
+        EXPECT_EQ(frame.workspace, row.workspace);
+        EXPECT_EQ(theVantaDB.m_activeRibbonTab, row.remembered);
+        EXPECT_EQ(g_docDevManager.ProjectKind, row.kindAfter);
+        EXPECT_EQ(frame.newProjectRuns, row.newProjectRuns);
+        if (row.breakDesignPath) {
+            EXPECT_EQ(theVantaDB.m_modified, 1) << "cleared although the save failed";
+            QDir(theVantaDB.m_vdz_path).removeRecursively();
+        }
+    }
+}
+
+TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningFails)
+{
+    SdkDesignRefresh sdk(theVantaDB);
+    ProjectParts parts = ops.parts();
+    parts.sdk = &sdk;
+    ops.setParts(parts);
+    const QString path = writeDesign(QStringLiteral("sdk/Pass.vdz"));
+    {
+        SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+        ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+        const QString journal = printers.journal();
+        EXPECT_TRUE(journal.contains(QStringLiteral("VantaComm_OpenDocument"))) << journal.toStdString();
+        EXPECT_TRUE(journal.contains(QStringLiteral("Vanta60_OpenDocument"))) << journal.toStdString();
+        ops.CloseProject();
+        CloseEmptyDevice();
+    }
+    // Without the libraries the design cannot be shown as it prints: nothing stays open.
+    prompt.clear();
+    EXPECT_EQ(ops.OpenProject(path), 0);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0034")});
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+    EXPECT_FALSE(BusyState::instance().isBusy());
+}
+
+TEST_F(ProjectFixture, ReplacingTheDesignReadsTheChosenFileFirst)
+{
+    const QString vdq = makeProject();
+    const QString damaged = folder.write(QStringLiteral("other/Broken.vdz"), QByteArray("VDZ but not really"));
+    const QString three = writeDesign(QStringLiteral("other/Three.vdz"), false, 3);
+    struct Case
+    {
+        const char *what;
+        QString chosen;
+        bool replaced;
+        int rectanglesAfter;
+    };
+    const QList<Case> cases{
+        {"damaged file", damaged, false, 1},
+        {"a design", three, true, 3},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(ops.OpenProject(vdq), 1);
+        const QByteArray before = bytes(theVantaDB.m_vdz_path);
+        EXPECT_EQ(ops.replaceDesign(row.chosen), row.replaced);
+        EXPECT_EQ(rectangles(), row.rectanglesAfter);
+        EXPECT_EQ(bytes(theVantaDB.m_vdz_path), row.replaced ? bytes(row.chosen) : before);
+        prompt.setAnswer(PromptButton::Ok);
+        ops.CloseProject();
+    }
+}
+
+namespace {
+
+class ScriptedDevice : public DesignDeviceEnvironment
+{
+public:
+    void ReCreateMask() override { ++masks; }
+    bool SetLaserMode() override { return laser; }
+    int masks = 0;
+    bool laser = true;
+};
+
+} // namespace
+
+TEST_F(ProjectFixture, ALaserDesignOpensOnlyWhenTheViewCanSwitchToTheLaserPrinter)
+{
+    const QString path = writeDesign(QStringLiteral("laser/Engraved.vdz"), false, 1, true);
+    ScriptedDevice device;
+    struct Case
+    {
+        const char *what;
+        DesignDeviceEnvironment *device;
+        bool laserMode;
+        int opened;
+    };
+    const QList<Case> cases{
+        {"no device environment in this build", nullptr, false, 0},
+        {"laser printer refused", &device, false, 0},
+        {"laser printer taken", &device, true, 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        ops.CloseProject();
+        ProjectParts parts = ops.parts();
+        parts.device = row.device;
+        ops.setParts(parts);
+        device.laser = row.laserMode;
+        prompt.clear();
+        EXPECT_EQ(ops.OpenProject(path), row.opened);
+        EXPECT_EQ(prompt.keys(), row.opened ? QStringList() : QStringList{QStringLiteral("M0109")});
+        EXPECT_EQ(g_docDevManager.m_open_state, row.opened ? CDocDevManager::Open : CDocDevManager::NothingOpen);
+    }
+}
+
+TEST_F(ProjectFixture, ALoneDesignsFieldsAreReadFromThePrinterLibrary)
+{
+    SdkDesignRefresh sdk(theVantaDB);
+    SdkDesignFields libraryFields;
+    DatabaseFieldChecks databaseFields(theVantaDB);
+    theVantaDB.setPreviewHooks(&sdk);
+    theVantaDB.setDesignFieldSdk(&libraryFields);
+    ProjectParts parts = ops.parts();
+    parts.sdk = &sdk;
+    parts.fields = &databaseFields;
+    ops.setParts(parts);
+    const QString path = writeDesign(QStringLiteral("fields/Member.vdz"), true);
+    {
+        SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+        // Cancel to "M0095": the fields stay and are read.
+        prompt.setAnswer(PromptButton::Cancel);
+        ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+        QStringList names;
+        for (const DesignFieldEntry &field : theVantaDB.m_designFields)
+            names << field.name;
+        EXPECT_EQ(names, QStringList{QStringLiteral("Name")});
+        ops.CloseProject();
+        CloseEmptyDevice();
+    }
+}
