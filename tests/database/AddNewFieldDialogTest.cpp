@@ -11,9 +11,8 @@
 #include "document/FieldList.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
-#include "foundation/texts/LanguagePack.h"
 
-#include "WidgetShot.h"
+#include "DialogShots.h"
 
 #include <QLineEdit>
 
@@ -128,26 +127,11 @@ TEST_F(AddNewFieldDialogTest, AddsTheFieldAndTheColumnsOfItsKind)
 
 TEST_F(AddNewFieldDialogTest, OnScreen)
 {
-    const struct
-    {
-        const char *shot;
-        QString pack;
-        QString title;
-    } languages[] = {
-        {"add_new_field_dialog_eng", QString(), u"Add New Field"_s},
-        {"add_new_field_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"新しいフィールドの追加"_s},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.shot);
-        LanguagePack pack;
-        if (!language.pack.isEmpty())
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        CAddNewFieldDlg dialog(db, design, view);
-        dialog.nameEdit()->setText(u"Department"_s);
-        dialog.show();
-        EXPECT_EQ(dialog.windowTitle(), language.title);
-        EXPECT_FALSE(WidgetShot::save(&dialog, QString::fromLatin1(language.shot)).isNull());
-    }
+    shootInBothLanguages(u"add_new_field_dialog"_s, u"Add New Field"_s, u"新しいフィールドの追加"_s, [this] {
+        auto dialog = std::make_unique<CAddNewFieldDlg>(db, design, view);
+        dialog->nameEdit()->setText(u"Department"_s);
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    });
 }
 
 } // namespace

@@ -9,9 +9,8 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/DatabaseManagerHooks.h"
-#include "foundation/texts/LanguagePack.h"
 
-#include "WidgetShot.h"
+#include "DialogShots.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -215,25 +214,8 @@ TEST_F(ManageDBDialogTest, ConnectWithAnEmptyChoiceSavesNothing)
 
 TEST_F(ManageDBDialogTest, OnScreen)
 {
-    const struct
-    {
-        const char *shot;
-        QString pack;
-        QString title;
-    } languages[] = {
-        {"manage_db_dialog_eng", QString(), u"DB Management"_s},
-        {"manage_db_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"DB 管理"_s},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.shot);
-        LanguagePack pack;
-        if (!language.pack.isEmpty())
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        CManageDBDlg dialog(db);
-        dialog.show();
-        EXPECT_EQ(dialog.windowTitle(), language.title);
-        EXPECT_FALSE(WidgetShot::save(&dialog, QString::fromLatin1(language.shot)).isNull());
-    }
+    shootInBothLanguages(u"manage_db_dialog"_s, u"DB Management"_s, u"DB 管理"_s,
+                         [this] { return std::unique_ptr<QDialog>(std::make_unique<CManageDBDlg>(db)); });
 }
 
 } // namespace
