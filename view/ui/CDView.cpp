@@ -9,6 +9,7 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
 #include "document/CGBar.h"
@@ -498,6 +499,7 @@ void CDView::addPropertyCommands()
     for (int id : {ObjectProperties, ObjectPropertiesMenu})
         m_commands.add(id, [this] { ObjectPropertiesCommand::run(m_model, this, [this](int c) { route(c); }); },
                        anyObject);
+    ImageCommandMap::add(m_commands, m, this);
 }
 
 void CDView::resizeEvent(QResizeEvent *event)

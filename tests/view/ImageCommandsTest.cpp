@@ -1,0 +1,137 @@
+// The picture and background commands of the design view run through its command
+// map on pictures that decode: nudges within their limits and steps, fitting, turns of
+// the pictures alone, and the side's background colour and display.
+
+#include "EditFixture.h"
+#include "PictureBytes.h"
+
+#include "view/ImageCommands.h"
+
+#include "shell/core/RegistryOptions.h"
+
+using namespace ImageCommandIds;
+
+namespace {
+
+class ImageCommandsTest : public EditFixture
+{
+protected:
+    ImageCommandsTest() { RegistryOptions::instance().options() = EditingOptions(); }
+
+    CWObj *image(RECT r = RECT{0, 0, 400, 200})
+    {
+        CWObj *obj = add(ObjectType::Image, r);
+        img(obj).raw = pngBytes(40, 20);
+        img(obj).Reprocess();
+        return obj;
+    }
+};
+
+TEST_F(ImageCommandsTest, NudgesStayWithinTheirLimitsAndUseTheOperatorsSteps)
+{
+    struct Case {
+        const char *name;
+        int command;
+        std::function<void(CGImg &)> prepare;
+        std::function<int(const CGImg &)> read;
+        int expected;
+    };
+    const auto brightness = [](const CGImg &i) { return int(i.brightness); };
+    const auto contrast = [](const CGImg &i) { return int(i.contrast); };
+    const auto scaleX = [](const CGImg &i) { return int(i.scaleX); };
+    const auto user = [](int ratio) {
+        return [ratio](CGImg &i) { i.SetZoom(3, ratio, ratio, true); };
+    };
+    const Case cases[] = {
+        {"brightness up by 40 from 230", 1194, [](CGImg &i) { i.SetContrastBrightness(230, 0, true); }, brightness, 255},
+        {"brightness down by 20 from -240", 1196, [](CGImg &i) { i.SetContrastBrightness(-240, 0, true); }, brightness,
+         -256},
+        {"contrast up by 20 from 95", 1190, [](CGImg &i) { i.SetContrastBrightness(0, 95, true); }, contrast, 100},
+        {"contrast down by 10 from 0", 1191, [](CGImg &) {}, contrast, -10},
+        {"grand zoom in on 100 %", 1198, user(10000), scaleX, 11000},
+        {"normal zoom out of 10 %", 1199, user(1000), scaleX, 500},
+        {"normal zoom out of 4 % stays", 1199, user(400), scaleX, 400},
+        {"zoom in beyond 655.35 % stays", 1198, user(65000), scaleX, 65000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CWObj *obj = image();
+        c.prepare(img(obj));
+        select({obj});
+        const std::size_t before = steps();
+        run(c.command);
+        EXPECT_EQ(c.read(img(obj)), c.expected);
+        EXPECT_EQ(steps(), before + 1);
+        obj->setDeleted(true);
+    }
+}
+
+TEST_F(ImageCommandsTest, APictureZoomedOutToNothingZoomsInAgain)
+{
+    CWObj *obj = image();
+    CGImg &i = img(obj);
+    i.SetZoom(3, 500, 500, true);
+    select({obj});
+    run(1199);
+    run(1197);
+    EXPECT_GT(i.scaleX, 0);
+    EXPECT_EQ(i.scaleX, i.scaleY);
+    const QRect r = i.GetPictureRect();
+    EXPECT_NEAR(r.center().x(), i.width / 2, 2) << "the picture comes back about the frame's centre";
+}
+
+TEST_F(ImageCommandsTest, AnOffsetNudgeFreesTheCentredPictureAndFittingCentresItAgain)
+{
+    CWObj *obj = image();
+    CGImg &i = img(obj);
+    ASSERT_EQ(i.alignment, 0x11);
+    select({obj});
+    const int x = i.offsetX;
+    run(1204);
+    EXPECT_EQ(i.alignment, 0x34);
+    EXPECT_EQ(i.offsetX, x + 8);
+    run(1205);
+    EXPECT_EQ(i.offsetX, x + 24) << "the Grand step is 16";
+    run(FitWidth);
+    EXPECT_EQ(i.alignment, 0x11);
+    EXPECT_EQ(i.zoomMethod, 0);
+    EXPECT_EQ(undo().undoList().back()->code(), UndoTypeCode::ImageZoom);
+}
+
+TEST_F(ImageCommandsTest, PictureTurnsLeaveOtherObjectsAlone)
+{
+    CWObj *pic = image(RECT{100, 100, 500, 300});
+    CWObj *rect = add(ObjectType::Rectangle, RECT{600, 100, 700, 140});
+    select({rect});
+    EXPECT_FALSE(stateOf(1204).enabled);
+    run(Rotate90);
+    EXPECT_TRUE(undo().undoList().empty()) << "no picture selected: nothing happens";
+    select({rect, pic});
+    const QByteArray rectBefore = DesignFingerprint::stored(*rect, design());
+    run(Rotate90);
+    EXPECT_EQ(img(pic).rotation, 90);
+    EXPECT_EQ((std::array<int, 2>{el(pic).width, el(pic).height}), (std::array<int, 2>{200, 400}));
+    EXPECT_EQ(DesignFingerprint::stored(*rect, design()), rectBefore);
+}
+
+TEST_F(ImageCommandsTest, BackgroundColourAndDisplayOfTheCurrentSide)
+{
+    SideBackground &bg = design().BackgroundObjectLists[0];
+    colours.answer.reset();
+    run(BackgroundColor);
+    EXPECT_TRUE(undo().undoList().empty()) << "cancelled: no step";
+    colours.answer = 0x102030;
+    run(BackgroundColor);
+    EXPECT_EQ(bg.color, COLORREF(0x102030));
+    EXPECT_EQ(undo().undoList().back()->code(), UndoTypeCode::BackgroundColor);
+
+    model().SetBackgroundMode(0, true);
+    ASSERT_TRUE(stateOf(BackgroundShow).checked);
+    run(BackgroundShow);
+    EXPECT_FALSE(model().BackgroundShown[0]);
+    EXPECT_FALSE(model().BackgroundEditMode[0]) << "hiding the background ends its editing";
+    run(BackgroundShow);
+    EXPECT_TRUE(model().BackgroundShown[0]);
+}
+
+} // namespace
