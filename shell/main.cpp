@@ -10,6 +10,7 @@
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
 #include "foundation/controls/ui/QtColorDialogService.h"
+#include "foundation/controls/ui/SystemFileDialogs.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
     parts.projects = &design.lifeCycle();
+    SystemFileDialogs fileDialogs;
+    FileDialogs::install(&fileDialogs);
     int exitCode = 0;
     {
         CDApp theApp(parts);
@@ -69,6 +72,7 @@ int main(int argc, char *argv[])
         ProgramDesignFileHost::install(nullptr);
         theApp.ExitInstance();
     }
+    FileDialogs::install(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

@@ -6,6 +6,11 @@
 #include "PictureBytes.h"
 
 #include "view/ImageCommands.h"
+#include "view/PictureFileCommands.h"
+
+#include "TempFolder.h"
+
+#include "foundation/controls/FileDialogService.h"
 
 #include "shell/core/RegistryOptions.h"
 
@@ -13,10 +18,34 @@ using namespace ImageCommandIds;
 
 namespace {
 
+// Answers every open dialog with the path given (empty: cancelled); records the starts.
+class ScriptedFileDialogs : public FileDialogService
+{
+public:
+    QString openFile(QWidget *, const FileOpenRequest &request) override
+    {
+        starts.push_back(request.initialPath);
+        return answer;
+    }
+    QString pickFolder(QWidget *, const QString &) override { return QString(); }
+    QString answer;
+    QStringList starts;
+};
+
 class ImageCommandsTest : public EditFixture
 {
 protected:
-    ImageCommandsTest() { RegistryOptions::instance().options() = EditingOptions(); }
+    ImageCommandsTest()
+    {
+        RegistryOptions::instance().options() = EditingOptions();
+        FileDialogs::install(&files);
+    }
+    ~ImageCommandsTest() override { FileDialogs::install(nullptr); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) { return folder.write(name, bytes); }
+
+    ScriptedFileDialogs files;
+    TempFolder folder;
 
     CWObj *image(RECT r = RECT{0, 0, 400, 200})
     {
@@ -132,6 +161,84 @@ TEST_F(ImageCommandsTest, BackgroundColourAndDisplayOfTheCurrentSide)
     EXPECT_FALSE(model().BackgroundEditMode[0]) << "hiding the background ends its editing";
     run(BackgroundShow);
     EXPECT_TRUE(model().BackgroundShown[0]);
+}
+
+TEST_F(ImageCommandsTest, ANewPictureReplacesTheOldOneOnlyWhenItLoads)
+{
+    CWObj *obj = image();
+    CGImg &i = img(obj);
+    select({obj});
+    const QByteArray before = fingerprint();
+
+    files.answer.clear();
+    run(Load);
+    EXPECT_TRUE(undo().undoList().empty()) << "cancelled: no step";
+
+    struct Case {
+        const char *name;
+        QString path;
+    };
+    const Case bad[] = {
+        {"undecodable", writeFile(QStringLiteral("broken.png"), QByteArray("not a picture"))},
+        {"missing", folder.path() + QStringLiteral("/gone.png")},
+    };
+    for (const Case &c : bad) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        files.answer = c.path;
+        run(Load);
+        EXPECT_EQ(prompt.requests().size(), 1) << "the operator is told";
+        EXPECT_EQ(fingerprint(), before) << "the old picture stays";
+    }
+
+    files.answer = writeFile(QStringLiteral("new.png"), pngBytes(30, 60, Qt::blue));
+    prompt.clear();
+    run(Load);
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ((std::array<int, 2>{i.pixelWidth, i.pixelHeight}), (std::array<int, 2>{30, 60}));
+    EXPECT_EQ(undo().undoList().back()->code(), UndoTypeCode::ImageNewPicture);
+    run(Load);
+    EXPECT_EQ(files.starts.back(), files.answer) << "the dialog starts at the picture's own file";
+}
+
+TEST_F(ImageCommandsTest, TheImageDialogSplitsStoredPathsAndCutsTheAnswer)
+{
+    files.answer = QStringLiteral("/home/op/pictures/photo-of-the-day.png");
+    QString buffer;
+    int length = 10;
+    ASSERT_TRUE(PictureFileCommands::OpenImageFileDialog(nullptr, QStringLiteral("C:\\cards\\face.jpg"), buffer, length));
+    EXPECT_EQ(files.starts.back(), QStringLiteral("C:/cards/face.jpg"));
+    EXPECT_EQ(buffer, files.answer.left(9));
+    EXPECT_EQ(length, files.answer.size());
+
+    PictureFileCommands::OpenImageFileDialog(nullptr, QString(), buffer, length);
+    EXPECT_EQ(files.starts.back(), QDir::homePath());
+    files.answer.clear();
+    EXPECT_FALSE(PictureFileCommands::OpenImageFileDialog(nullptr, QString(), buffer, length));
+}
+
+TEST_F(ImageCommandsTest, BackgroundEditingWithoutABackgroundMakesOneOverTheCard)
+{
+    SideBackground &bg = design().BackgroundObjectLists[0];
+    ASSERT_EQ(bg.current, nullptr);
+    files.answer.clear(); // the picture dialog is cancelled
+    run(BackgroundImage);
+    ASSERT_NE(bg.current, nullptr);
+    EXPECT_TRUE(model().BackgroundEditMode[0]);
+    EXPECT_TRUE(stateOf(BackgroundImage).checked);
+    const CGBase &e = el(bg.current);
+    const QSize card = model().cardSize();
+    EXPECT_EQ((std::array<int, 4>{e.x, e.y, e.width, e.height}), (std::array<int, 4>{0, 0, card.width(), card.height()}));
+    EXPECT_EQ(img(bg.current).background, 1);
+    EXPECT_EQ(design().SelectionList, std::vector<CWObj *>{bg.current}) << "the empty background stays selected";
+
+    run(BackgroundImage);
+    EXPECT_FALSE(model().BackgroundEditMode[0]);
+    EXPECT_TRUE(design().SelectionList.empty());
+    files.answer = writeFile(QStringLiteral("back.png"), pngBytes(50, 30));
+    run(BackgroundImage);
+    EXPECT_EQ(img(bg.current).pixelWidth, 50) << "a background without a picture asks for one";
+    EXPECT_EQ(undo().undoList().back()->code(), UndoTypeCode::BackgroundImageAdd);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "view/DesignViewModel.h"
 #include "view/ImageCommands.h"
+#include "view/PictureFileCommands.h"
 
 #include "shell/core/CommandRouter.h"
 
@@ -23,6 +24,9 @@ void add(CommandMap &map, DesignViewModel &m, QWidget *owner)
         const int a = angle;
         map.add(id, [&m, a] { ImageCommands::turn(m, a); });
     }
+    map.add(Load, [&m, owner] { PictureFileCommands::loadPicture(m, owner); });
+    map.add(BackgroundImage, [&m, owner] { PictureFileCommands::toggleBackgroundEditing(m, owner); },
+            [&m](CommandState &s) { s.checked = m.BackgroundEditMode[std::size_t(m.currentSide())] != 0; });
     map.add(BackgroundColor, [&m, owner] { ImageCommands::chooseBackgroundColor(m, owner); });
     map.add(BackgroundShow, [&m] { ImageCommands::toggleBackgroundShown(m); }, [&m](CommandState &s) {
         s.checked = m.BackgroundShown[std::size_t(m.currentSide())] != 0;
