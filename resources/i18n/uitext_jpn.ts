@@ -492,4 +492,47 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CImageControlSetupDlg</name>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Image Control Value Setup</source>
+        <translation>画像コントロール値の設定</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Detail</source>
+        <translation>微調整</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Grand</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Scale</source>
+        <translation>拡大率</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Offset</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

@@ -9,6 +9,17 @@
 #include "view/PictureFileCommands.h"
 
 #include "TempFolder.h"
+#include "WidgetShot.h"
+
+#include "view/ui/CImageControlSetupDlg.h"
+
+#include "foundation/controls/ui/CSpinEdit.h"
+#include "foundation/controls/ui/CSpinWnd.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/texts/LanguagePack.h"
+
+#include <QLabel>
+#include <QTest>
 
 #include "foundation/controls/FileDialogService.h"
 
@@ -239,6 +250,51 @@ TEST_F(ImageCommandsTest, BackgroundEditingWithoutABackgroundMakesOneOverTheCard
     run(BackgroundImage);
     EXPECT_EQ(img(bg.current).pixelWidth, 50) << "a background without a picture asks for one";
     EXPECT_EQ(undo().undoList().back()->code(), UndoTypeCode::BackgroundImageAdd);
+}
+
+TEST_F(ImageCommandsTest, TheSetupDialogShowsOffsetsInMillimetresAndStoresDots)
+{
+    const QStringList packs = QStringLiteral(KALVIO_LANGUAGE_PACKS).split(QLatin1Char('|'));
+    struct Language {
+        const char *name;
+        QString pack;
+        QString caption;
+    };
+    const Language languages[] = {
+        {"eng", QString(), QStringLiteral("Image Control Value Setup")},
+        {"jpn", packs.value(0), QStringLiteral("画像コントロール値の設定")},
+    };
+    for (const Language &language : languages) {
+        SCOPED_TRACE(language.name);
+        LanguagePack pack;
+        if (!language.pack.isEmpty())
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        CImageControlSetupDlg dialog(EditingOptions(), 300);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.windowTitle(), language.caption);
+        EXPECT_EQ(dialog.moveNormal()->text(), QStringLiteral("0.68 mm")) << "8 dots";
+        EXPECT_EQ(dialog.scaleNormal()->text(), QStringLiteral("5 %"));
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("image_control_setup_%1").arg(QLatin1String(language.name))).isNull());
+    }
+
+    // Typed values come back in dots and percent; Cancel keeps the steps.
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ImageControlSetup::setRunner([ok](CImageControlSetupDlg &dialog) {
+            dialog.moveNormal()->SetValue(1.36f);
+            dialog.scaleNormal()->SetValue(12.0f);
+            return ok ? QDialog::Accepted : QDialog::Rejected;
+        });
+        run(ControlSetup);
+        ImageControlSetup::setRunner(nullptr);
+        const EditingOptions &steps = RegistryOptions::instance().options();
+        EXPECT_EQ(steps.imageMoveNormal, ok ? 16u : 8u);
+        EXPECT_EQ(steps.imageScaleNormal, ok ? 12u : 5u);
+        EXPECT_EQ(steps.imageMoveDetail, 1u) << "the Detail step passes through";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "view/DesignViewModel.h"
 #include "view/ImageCommands.h"
 #include "view/PictureFileCommands.h"
+#include "view/ui/CImageControlSetupDlg.h"
 
 #include "shell/core/CommandRouter.h"
 
@@ -27,6 +28,8 @@ void add(CommandMap &map, DesignViewModel &m, QWidget *owner)
     map.add(Load, [&m, owner] { PictureFileCommands::loadPicture(m, owner); });
     map.add(BackgroundImage, [&m, owner] { PictureFileCommands::toggleBackgroundEditing(m, owner); },
             [&m](CommandState &s) { s.checked = m.BackgroundEditMode[std::size_t(m.currentSide())] != 0; });
+    // Offsets convert at the design view's 300 dots per inch.
+    map.add(ControlSetup, [owner] { ImageControlSetup::run(owner, 300); });
     map.add(BackgroundColor, [&m, owner] { ImageCommands::chooseBackgroundColor(m, owner); });
     map.add(BackgroundShow, [&m] { ImageCommands::toggleBackgroundShown(m); }, [&m](CommandState &s) {
         s.checked = m.BackgroundShown[std::size_t(m.currentSide())] != 0;
