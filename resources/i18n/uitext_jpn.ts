@@ -535,4 +535,22 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>ImageExport</name>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>Export Picture</source>
+        <translation>画像のエクスポート</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>Pictures are exported as BMP, JPG or PNG files. Choose a file name ending in .bmp, .jpg or .png.</source>
+        <translation>画像は BMP、JPG、PNG ファイルとしてエクスポートされます。拡張子が .bmp、.jpg、.png のファイル名を指定してください。</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>The picture could not be written to %1.</source>
+        <translation>画像を %1 に書き込めませんでした。</translation>
+    </message>
+</context>
 </TS>

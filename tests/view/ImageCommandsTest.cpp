@@ -39,6 +39,11 @@ public:
         return answer;
     }
     QString pickFolder(QWidget *, const QString &) override { return QString(); }
+    QString saveFile(QWidget *, const FileOpenRequest &request) override
+    {
+        starts.push_back(request.initialPath);
+        return answer;
+    }
     QString answer;
     QStringList starts;
 };
@@ -295,6 +300,40 @@ TEST_F(ImageCommandsTest, TheSetupDialogShowsOffsetsInMillimetresAndStoresDots)
         EXPECT_EQ(steps.imageScaleNormal, ok ? 12u : 5u);
         EXPECT_EQ(steps.imageMoveDetail, 1u) << "the Detail step passes through";
     }
+}
+
+TEST_F(ImageCommandsTest, ExportWritesThePictureInTheFormatOfItsExtension)
+{
+    CWObj *obj = image();
+    select({obj});
+    // A file where a folder should be: no write can succeed there, whoever runs the test.
+    const QString blocker = folder.write(QStringLiteral("plain"), QByteArray("x"));
+    struct Case {
+        const char *name;
+        QString path;
+        bool written;
+        int messages;
+    };
+    const Case cases[] = {
+        {"folder name with a dot", folder.file(QStringLiteral("my.pictures/card.png")), true, 0},
+        {"bitmap", folder.file(QStringLiteral("card.BMP")), true, 0},
+        {"unknown extension", folder.file(QStringLiteral("card.gif")), false, 1},
+        {"no extension", folder.file(QStringLiteral("my.pictures/photo")), false, 1},
+        {"unwritable folder", blocker + QStringLiteral("/card.png"), false, 1},
+    };
+    QDir().mkpath(folder.file(QStringLiteral("my.pictures")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        files.answer = c.path;
+        run(Export);
+        EXPECT_EQ(prompt.requests().size(), c.messages);
+        const QImage written(c.path);
+        EXPECT_EQ(!written.isNull(), c.written);
+        if (c.written)
+            EXPECT_EQ(written.size(), QSize(img(obj).picture().width(), img(obj).picture().height()));
+    }
+    EXPECT_EQ(files.starts.back(), QStringLiteral("image.png"));
 }
 
 } // namespace

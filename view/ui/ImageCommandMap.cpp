@@ -4,6 +4,7 @@
 #include "view/ImageCommands.h"
 #include "view/PictureFileCommands.h"
 #include "view/ui/CImageControlSetupDlg.h"
+#include "view/ui/ImageExport.h"
 
 #include "shell/core/CommandRouter.h"
 
@@ -25,6 +26,7 @@ void add(CommandMap &map, DesignViewModel &m, QWidget *owner)
         const int a = angle;
         map.add(id, [&m, a] { ImageCommands::turn(m, a); });
     }
+    map.add(Export, [&m, owner] { ImageExport::exportPicture(m, owner); });
     map.add(Load, [&m, owner] { PictureFileCommands::loadPicture(m, owner); });
     map.add(BackgroundImage, [&m, owner] { PictureFileCommands::toggleBackgroundEditing(m, owner); },
             [&m](CommandState &s) { s.checked = m.BackgroundEditMode[std::size_t(m.currentSide())] != 0; });
