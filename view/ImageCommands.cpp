@@ -94,18 +94,15 @@ void nudgeImage(DesignViewModel &model, CWObj *obj, CGImg &img, const Nudge &n)
     const int scaleStep = int(n.grand ? steps.imageScaleGrand : steps.imageScaleNormal) * 100;
     const int moveStep = int(n.grand ? steps.imageMoveGrand : steps.imageMoveNormal);
     switch (n.kind) {
-    case Kind::Contrast: {
-        EditSupport::record(model, UndoTypeCode::ImageContrast, obj);
-        const int value = std::clamp(img.contrast + n.amount, -100, 100);
-        if (value != img.contrast)
-            img.SetImageProperty(ImagePropType::Contrast, value, 0, 0, false);
-        break;
-    }
+    case Kind::Contrast:
     case Kind::Brightness: {
-        EditSupport::record(model, UndoTypeCode::ImageBrightness, obj);
-        const int value = std::clamp(img.brightness + n.amount, -256, 255);
-        if (value != img.brightness)
-            img.SetImageProperty(ImagePropType::Brightness, value, 0, 0, false);
+        // Each set only when the value within its limits changed.
+        const bool isContrast = n.kind == Kind::Contrast;
+        EditSupport::record(model, isContrast ? UndoTypeCode::ImageContrast : UndoTypeCode::ImageBrightness, obj);
+        const int present = isContrast ? img.contrast : img.brightness;
+        const int value = isContrast ? std::clamp(present + n.amount, -100, 100) : std::clamp(present + n.amount, -256, 255);
+        if (value != present)
+            img.SetImageProperty(isContrast ? ImagePropType::Contrast : ImagePropType::Brightness, value, 0, 0, false);
         break;
     }
     case Kind::ZoomIn:

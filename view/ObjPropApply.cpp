@@ -36,38 +36,34 @@ bool isBackgroundImage(const CGBase &e)
     return img && img->background != 0;
 }
 
-// The base properties in the order they are written.
+// The base properties in the order they are written, each with its word-0 bit.
+struct BaseRow {
+    std::uint32_t bit;
+    void (*write)(CGBase &, const ObjPropValues &);
+};
+constexpr BaseRow BaseRows[] = {
+    {PropW1::LineStyle, [](CGBase &e, const ObjPropValues &v) { e.lineStyle = std::uint16_t(v.fillLine.edited.lineStyle); }},
+    {PropW1::LineWidth, [](CGBase &e, const ObjPropValues &v) { e.lineWidth = std::uint16_t(v.fillLine.edited.lineWidth); }},
+    {PropW1::LineColor, [](CGBase &e, const ObjPropValues &v) { e.lineColor = v.fillLine.edited.lineColor; }},
+    {PropW1::Fill, [](CGBase &e, const ObjPropValues &v) { e.fill = v.fillLine.edited.fill; }},
+    {PropW1::FillColor, [](CGBase &e, const ObjPropValues &v) { e.fillColor = v.fillLine.edited.fillColor; }},
+    {PropW1::FillTransparency,
+     [](CGBase &e, const ObjPropValues &v) { e.fillTransparency = std::uint8_t(v.fillLine.edited.transparency); }},
+    {PropW1::LaserPower, [](CGBase &e, const ObjPropValues &v) { e.laserPower = v.laser.edited.power; }},
+    {PropW1::LaserSpeed, [](CGBase &e, const ObjPropValues &v) { e.laserSpeed = v.laser.edited.speed; }},
+    {PropW1::LaserAngle, [](CGBase &e, const ObjPropValues &v) { e.laserAngle = v.laser.edited.angle; }},
+    {PropW1::X, [](CGBase &e, const ObjPropValues &v) { e.x = v.size.edited.left; }},
+    {PropW1::Y, [](CGBase &e, const ObjPropValues &v) { e.y = v.size.edited.top; }},
+    {PropW1::Width, [](CGBase &e, const ObjPropValues &v) { e.width = v.size.edited.width; }},
+    {PropW1::Height, [](CGBase &e, const ObjPropValues &v) { e.height = v.size.edited.height; }},
+};
+
 void applyBase(CGBase &e, const ObjPropMask &mask, const ObjPropValues &v)
 {
-    const FillLineBlock &fl = v.fillLine.edited;
-    const LaserBlock &laser = v.laser.edited;
-    const SizeBlock &size = v.size.edited;
-    if (mask.has(W1, PropW1::LineStyle))
-        e.lineStyle = std::uint16_t(fl.lineStyle);
-    if (mask.has(W1, PropW1::LineWidth))
-        e.lineWidth = std::uint16_t(fl.lineWidth);
-    if (mask.has(W1, PropW1::LineColor))
-        e.lineColor = fl.lineColor;
-    if (mask.has(W1, PropW1::Fill))
-        e.fill = fl.fill;
-    if (mask.has(W1, PropW1::FillColor))
-        e.fillColor = fl.fillColor;
-    if (mask.has(W1, PropW1::FillTransparency))
-        e.fillTransparency = std::uint8_t(fl.transparency);
-    if (mask.has(W1, PropW1::LaserPower))
-        e.laserPower = laser.power;
-    if (mask.has(W1, PropW1::LaserSpeed))
-        e.laserSpeed = laser.speed;
-    if (mask.has(W1, PropW1::LaserAngle))
-        e.laserAngle = laser.angle;
-    if (mask.has(W1, PropW1::X))
-        e.x = size.left;
-    if (mask.has(W1, PropW1::Y))
-        e.y = size.top;
-    if (mask.has(W1, PropW1::Width))
-        e.width = size.width;
-    if (mask.has(W1, PropW1::Height))
-        e.height = size.height;
+    for (const BaseRow &row : BaseRows) {
+        if (mask.has(W1, row.bit))
+            row.write(e, v);
+    }
 }
 
 // Quarter turns from the rotation the object had when the dialog opened to the new one.
