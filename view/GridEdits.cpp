@@ -42,6 +42,15 @@ std::optional<COLORREF> colour(const QString &text)
     return c;
 }
 
+// Writes a colour that reads; false (nothing written) for one that does not.
+bool setColour(COLORREF &field, const QString &text)
+{
+    const auto c = colour(text);
+    if (c)
+        field = *c;
+    return c.has_value();
+}
+
 struct Row {
     int item;
     int undoCode;
@@ -64,22 +73,10 @@ const Row Rows[] = {
          return true;
      }},
     {1361, UndoTypeCode::LineFill10, [](CGBase &e, const QString &t) { e.lineWidth = std::uint16_t(number(t, 1)); return true; }},
-    {1357, UndoTypeCode::LineFill9,
-     [](CGBase &e, const QString &t) {
-         const auto c = colour(t);
-         if (c)
-             e.lineColor = *c;
-         return c.has_value();
-     }},
+    {1357, UndoTypeCode::LineFill9, [](CGBase &e, const QString &t) { return setColour(e.lineColor, t); }},
     {1355, UndoTypeCode::LineFill8,
      [](CGBase &e, const QString &t) { e.fill = t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0; return true; }},
-    {1354, UndoTypeCode::LineFill8,
-     [](CGBase &e, const QString &t) {
-         const auto c = colour(t);
-         if (c)
-             e.fillColor = *c;
-         return c.has_value();
-     }},
+    {1354, UndoTypeCode::LineFill8, [](CGBase &e, const QString &t) { return setColour(e.fillColor, t); }},
     {1365, UndoTypeCode::GridFormat14, [](CGBase &e, const QString &t) { e.laserPower = std::clamp(number(t), 0, 100); return true; }},
     {1366, UndoTypeCode::GridFormat15, [](CGBase &e, const QString &t) { e.laserSpeed = std::clamp(number(t), 0, 1600); return true; }},
     {1363, UndoTypeCode::GridFormat16, [](CGBase &e, const QString &t) { e.laserAngle = laserAngle(number(t)); return true; }},

@@ -9,6 +9,7 @@
 #include "view/PictureFileCommands.h"
 
 #include "TempFolder.h"
+#include "ShotLanguages.h"
 #include "WidgetShot.h"
 
 #include "view/ui/CImageControlSetupDlg.h"
@@ -259,17 +260,7 @@ TEST_F(ImageCommandsTest, BackgroundEditingWithoutABackgroundMakesOneOverTheCard
 
 TEST_F(ImageCommandsTest, TheSetupDialogShowsOffsetsInMillimetresAndStoresDots)
 {
-    const QStringList packs = QStringLiteral(KALVIO_LANGUAGE_PACKS).split(QLatin1Char('|'));
-    struct Language {
-        const char *name;
-        QString pack;
-        QString caption;
-    };
-    const Language languages[] = {
-        {"eng", QString(), QStringLiteral("Image Control Value Setup")},
-        {"jpn", packs.value(0), QStringLiteral("画像コントロール値の設定")},
-    };
-    for (const Language &language : languages) {
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Image Control Value Setup"), QStringLiteral("画像コントロール値の設定"))) {
         SCOPED_TRACE(language.name);
         LanguagePack pack;
         if (!language.pack.isEmpty())
