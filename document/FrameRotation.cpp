@@ -55,6 +55,21 @@ void SwapFitModeForRotation(CGImg &img, int method, int angle)
     img.SetImageProperty(ImagePropType::Zoom, method == 0 ? 1 : 0, 0, 0, false);
 }
 
+void ZoomImageKeepCenter(CGImg &img, int scaleX, int scaleY, bool apply)
+{
+    const double cx = img.width / 2.0, cy = img.height / 2.0;
+    const QRect r = img.GetPictureRect();
+    // A zero scale has no picture point to keep: the new picture is centred instead.
+    const auto corner = [](double centre, int start, int oldScale, int newScale, int pixels) {
+        if (oldScale == 0)
+            return int(centre - pixels * (newScale / 10000.0) / 2.0);
+        return int(centre - (double(newScale) / oldScale) * (centre - start));
+    };
+    img.SetPictureOrigin(corner(cx, r.left(), img.scaleX, scaleX, img.pixelWidth),
+                         corner(cy, r.top(), img.scaleY, scaleY, img.pixelHeight));
+    img.SetImageProperty(ImagePropType::Zoom, 3, scaleX, scaleY, apply);
+}
+
 namespace ImageAlignmentTurn {
 
 int turned(int alignment, int quarter)

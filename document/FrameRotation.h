@@ -17,6 +17,11 @@ RECT GetRotatedFrameRect(CWObj &obj, int angle, bool apply);
 // way round, with the scales worked out again; other zoom methods stay.
 void SwapFitModeForRotation(CGImg &img, int method, int angle);
 
+// Zooms the picture to the scales (1/10000) keeping the picture point under the frame's
+// centre where it is; from a scale of 0 the picture is centred on the frame. The zoom
+// method becomes the user ratio; apply processes the picture at once.
+void ZoomImageKeepCenter(CGImg &img, int scaleX, int scaleY, bool apply);
+
 namespace ImageAlignmentTurn {
 // The alignment byte (low nibble horizontal 0 left, 1 centre, 2 right, 4 none; high
 // nibble vertical 0 top, 1 middle, 2 bottom, 3 none) after quarter clockwise quarter

@@ -11,13 +11,13 @@
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
-#include "foundation/controls/ui/SystemFileDialogs.h"
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
 #include "foundation/controls/ui/QtColorDialogService.h"
+#include "foundation/controls/ui/SystemFileDialogs.h"
 #include "platform/spooler/Spooler.h"
 #include "platform/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"

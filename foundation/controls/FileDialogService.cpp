@@ -6,6 +6,12 @@ namespace {
 FileDialogService *g_service = nullptr;
 }
 
+QString FileDialogService::saveFile(QWidget *, const FileOpenRequest &)
+{
+    Utils::WriteLog(u"FileDialogService::saveFile", u"this service has no save dialog: nothing chosen");
+    return QString();
+}
+
 namespace FileDialogs {
 
 void install(FileDialogService *service)
@@ -34,6 +40,15 @@ QString pickFolder(QWidget *owner, const QString &startFolder)
         return QString();
     }
     return g_service->pickFolder(owner, startFolder);
+}
+
+QString saveFile(QWidget *owner, const FileOpenRequest &request)
+{
+    if (!g_service) {
+        Utils::WriteLog(u"FileDialogs::saveFile", u"no file dialog service: nothing chosen");
+        return QString();
+    }
+    return g_service->saveFile(owner, request);
 }
 
 } // namespace FileDialogs

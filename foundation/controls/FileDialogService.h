@@ -24,6 +24,9 @@ public:
     virtual QString openFile(QWidget *owner, const FileOpenRequest &request) = 0;
     // A file-system folder; empty when the operator cancelled.
     virtual QString pickFolder(QWidget *owner, const QString &startFolder) = 0;
+    // A file to write (the operator confirmed replacing an existing one); empty when
+    // cancelled. A service without a save dialog answers as cancelled.
+    virtual QString saveFile(QWidget *owner, const FileOpenRequest &request);
 };
 
 namespace FileDialogs {
@@ -35,5 +38,6 @@ FileDialogService *installed();
 
 QString openFile(QWidget *owner, const FileOpenRequest &request);
 QString pickFolder(QWidget *owner, const QString &startFolder);
+QString saveFile(QWidget *owner, const FileOpenRequest &request);
 
 } // namespace FileDialogs

@@ -978,4 +978,65 @@
         <translation>オプション 2 : ストップコード</translation>
     </message>
 </context>
+<context>
+    <name>CImageControlSetupDlg</name>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Image Control Value Setup</source>
+        <translation>画像コントロール値の設定</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Detail</source>
+        <translation>微調整</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Grand</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Scale</source>
+        <translation>拡大率</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Offset</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CImageControlSetupDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>ImageExport</name>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>Export Picture</source>
+        <translation>画像のエクスポート</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>Pictures are exported as BMP, JPG or PNG files. Choose a file name ending in .bmp, .jpg or .png.</source>
+        <translation>画像は BMP、JPG、PNG ファイルとしてエクスポートされます。拡張子が .bmp、.jpg、.png のファイル名を指定してください。</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/ImageExport.cpp"/>
+        <source>The picture could not be written to %1.</source>
+        <translation>画像を %1 に書き込めませんでした。</translation>
+    </message>
+</context>
 </TS>

@@ -4,6 +4,7 @@
 // in English and Japanese; and what Edit Data does to the design and its fields.
 
 #include "GestureFixture.h"
+#include "ShotLanguages.h"
 #include "WidgetShot.h"
 
 #include "view/EditDataCommand.h"
@@ -302,17 +303,7 @@ TEST_F(InputDataTest, EditDataIsReachedFromTheContextMenu)
 
 TEST_F(InputDataTest, TheDialogShowsTheZipRowOnlyForMaxiCode)
 {
-    const QStringList packs = QStringLiteral(KALVIO_LANGUAGE_PACKS).split(QLatin1Char('|'));
-    struct Language {
-        const char *name;
-        QString pack;
-        QString caption;
-    };
-    const Language languages[] = {
-        {"eng", QString(), QStringLiteral("Input Data")},
-        {"jpn", packs.value(0), QStringLiteral("データ入力")},
-    };
-    for (const Language &language : languages) {
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Input Data"), QStringLiteral("データ入力"))) {
         LanguagePack pack;
         if (!language.pack.isEmpty())
             ASSERT_TRUE(pack.load(language.pack).ok());

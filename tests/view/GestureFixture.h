@@ -34,7 +34,8 @@ protected:
     {
         view().setFrameServices(&frame);
         view().setRouter(&router);
-        router.setChain([this] { return QList<const CommandMap *>{view().commands(), &routed}; });
+        // The recorder answers the commands that open dialogs before the view does.
+        router.setChain([this] { return QList<const CommandMap *>{&routed, view().commands()}; });
         for (int id : {ViewCommandIds::ObjectProperties, ViewCommandIds::ImagePicture})
             routed.add(id, [this, id] { sent.push_back(id); });
         view().setMenuRunner([this](QMenu &, const ContextMenuModel &) { ++menus; });

@@ -9,6 +9,8 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/ui/ImageCommandMap.h"
+#include "view/ui/ObjectPropertiesCommand.h"
 
 #include "document/CGBar.h"
 #include "document/CGBase.h"
@@ -21,6 +23,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/controls/ui/MenuBuilder.h"
+#include "platform/win/WindowMessage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -201,6 +204,7 @@ void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
     EditCommandMap::add(m_commands, m, this);
+    addPropertyCommands();
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;
         m_commands.add(id, [&m, p] { m.setZoom(p); }, [&m, p](CommandState &s) { s.checked = m.zoomChecked(p); });
@@ -477,6 +481,25 @@ void CDView::makeSurfaces()
     m_back = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_back.setDevicePixelRatio(ratio);
     m_surfaces.resize(size, ratio);
+}
+
+bool CDView::event(QEvent *event)
+{
+    if (WindowMessage *message = WindowMessage::from(event)) {
+        if (ObjectPropertiesCommand::handleMessage(m_model, *message))
+            return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CDView::addPropertyCommands()
+{
+    DesignViewModel &m = m_model;
+    const CommandMap::Update anyObject = [&m](CommandState &s) { s.enabled = m.state().SelectedTypeBits != 0; };
+    for (int id : {ObjectProperties, ObjectPropertiesMenu})
+        m_commands.add(id, [this] { ObjectPropertiesCommand::run(m_model, this, [this](int c) { route(c); }); },
+                       anyObject);
+    ImageCommandMap::add(m_commands, m, this);
 }
 
 void CDView::resizeEvent(QResizeEvent *event)

@@ -92,6 +92,8 @@ public:
     const CardRenderer::MediaMasks &masks(int side) const { return m_masks[std::size_t(side & 3)]; }
 
 protected:
+    // The object property dialog's applies arrive as window messages.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -109,6 +111,7 @@ private:
     void routeButton(QMouseEvent *event, ToolButtonHandler left, ToolButtonHandler right);
     void addCommands();
     void addShortcuts();
+    void addPropertyCommands();
     void runShortcut(int command);
     void UpdateScrollSizes();
     void makeSurfaces();

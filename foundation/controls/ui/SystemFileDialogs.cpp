@@ -18,3 +18,14 @@ QString SystemFileDialogs::pickFolder(QWidget *owner, const QString &startFolder
 {
     return QFileDialog::getExistingDirectory(owner, QString(), startFolder, QFileDialog::ShowDirsOnly);
 }
+
+QString SystemFileDialogs::saveFile(QWidget *owner, const FileOpenRequest &request)
+{
+    QFileDialog dialog(owner, request.title, request.initialPath, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}

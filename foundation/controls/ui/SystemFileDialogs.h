@@ -9,4 +9,5 @@ class SystemFileDialogs : public FileDialogService
 public:
     QString openFile(QWidget *owner, const FileOpenRequest &request) override;
     QString pickFolder(QWidget *owner, const QString &startFolder) override;
+    QString saveFile(QWidget *owner, const FileOpenRequest &request) override;
 };

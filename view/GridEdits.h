@@ -1,0 +1,24 @@
+#pragma once
+
+// The property pane's edits of the selected objects: one item of the pane, its text
+// read as the item's kind of value, limited, and written to every selected object in
+// one undo step. The pane itself calls in once it exists.
+
+#include <QString>
+
+class DesignViewModel;
+
+namespace GridEdits {
+
+// The pane's notification code for a changed value; the only one handled.
+inline constexpr int ValueChanged = 3;
+
+// True when the item is one the view writes (a step was opened and kept).
+bool OnGridNotify(DesignViewModel &model, int code, int itemId, const QString &text);
+
+// The laser angle as stored: 0 stays, small angles go to ±20, the rest within ±35.
+int laserAngle(int typed);
+// A typed rotation in 0..359 rounded down to a quarter turn.
+int quarterRotation(int typed);
+
+} // namespace GridEdits
