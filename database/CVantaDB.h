@@ -10,6 +10,7 @@
 // what the paged record loader reads from its own thread is atomic.
 
 #include "DatabaseRecords.h"
+#include "DesignFieldSdk.h"
 #include "ProjectFile.h"
 #include "RecordQuery.h"
 #include "RecordWindowData.h"
@@ -22,6 +23,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -258,6 +260,23 @@ public:
     bool SaveBitmap(const QString &path, const QImage &bitmap, bool largeCardBorder = false);
     // The page stretched onto a white card-sized picture.
     static QImage previewCardPicture(const QImage &page, bool largeCardBorder);
+    // Sets the record's values (an index below 1: an empty record) into the printer
+    // library's copy of the design, pictures with their image settings, and reloads the
+    // preview pages of the card on the preview tab; 0 when an image field's element
+    // could not be read (the document is closed then).
+    int ApplyRecordToDesign(int row, qint64 index);
+    // Forgets the preview pages, blanks both panes and shows the empty record.
+    int ResetPreview();
+    // The image field whose element lies under the screen point in the front (0) or back
+    // (1) preview pane with that screen rectangle; empty when none does.
+    QString FindImageFieldAt(int pane, const QRect &paneRect, int x, int y);
+    // Renders each record (INDEX_ with its grid row) and saves its preview pages as
+    // "Preview/index_<row - 1>_<side>.bmp"; 1 when every page was written.
+    int SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows);
+    // A name made one file-name component: anything but letters, digits, '_' and '-'
+    // becomes '_'.
+    static QString safeFileNamePart(const QString &name);
+    int m_previewCard = 0; // the preview tab's card: 0 card 1, 1 card 2
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
@@ -383,6 +402,12 @@ private:
     RecordPreviewHooks *m_previewHooks = nullptr;
     DesignFieldSdk *m_fieldSdk = nullptr;
     std::function<bool()> m_designSaver;
+    DesignFieldSdk::Library previewLibrary();
+    const SdkImageUnit *designUnitOf(const QString &designField) const;
+    bool applyImageEntry(int position, const BindingEntry &entry, qint64 index, const QString &pictureFolder,
+                         QStringList &temporaryFiles);
+    // The rendered sides into m_previews: four from VantaComm60, else two.
+    void fetchPreviewPages();
     // The table field table's position of a column; -1 when the table has none.
     int tableFieldPosition(const QString &name) const;
     // The buffered value of a record shown at the grid row, when the row lies in the

@@ -6,6 +6,7 @@
 
 #include "platform/printersdk/SdkTypes.h"
 
+#include <QImage>
 #include <QString>
 
 class DesignFieldSdk
@@ -23,4 +24,18 @@ public:
     // The unit record of the field's element; the caller sets its version word.
     virtual int getFieldLinkedUnitInfo2(Library library, const QString &name, SdkImageUnit &unit) = 0;
     virtual int closeDocument(Library library) = 0;
+
+    // The record preview's calls. A reader of the fields alone leaves them out: they then
+    // answer -1, as a library without the export does.
+    virtual int setFieldValue(Library, const QString &, const QString &) { return -1; }
+    // The field's first linked unit (next false) or the one after the last read (next true).
+    virtual int getLinkedUnit(Library, const QString &, SdkImageUnit &, bool) { return -1; }
+    virtual int setUnitInfo2(Library, SdkImageUnit &) { return -1; }
+    virtual int getUnitInfo2Direct(Library, SdkImageUnit &) { return -1; }
+    // The rendered side 0-3 as a picture; a null picture with a non-zero result.
+    virtual int getPreviewBitmap(Library, int, QImage &page)
+    {
+        page = QImage();
+        return -1;
+    }
 };

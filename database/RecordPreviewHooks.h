@@ -15,4 +15,8 @@ public:
     virtual bool refreshDesign() = 0;
     // Saves the preview pictures of the records (INDEX_ with its grid row); 1 on success.
     virtual int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) = 0;
+    // Loads a preview page (1-4) from the printer library into its pane.
+    virtual void loadPreviewPage(int page) = 0;
+    // Draws a preview page's pane with no picture.
+    virtual void drawPreviewPage(int page) = 0;
 };

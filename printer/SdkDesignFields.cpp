@@ -44,11 +44,63 @@ int SdkDesignFields::getFieldName(Library library, int index, QString &name)
 
 int SdkDesignFields::getFieldLinkedUnitInfo2(Library library, const QString &name, SdkImageUnit &unit)
 {
+    return getLinkedUnit(library, name, unit, false);
+}
+
+int SdkDesignFields::getLinkedUnit(Library library, const QString &name, SdkImageUnit &unit, bool next)
+{
     const QString field = name.left(kNameCapacity - 1);
     return onTable(library, [&](auto &table) {
         return table.callDevice(table.m_pfnGetFieldLinkedUnitInfo2, reinterpret_cast<const char16_t *>(field.utf16()),
-                                static_cast<void *>(&unit), int32_t(0));
+                                static_cast<void *>(&unit), int32_t(next ? 1 : 0));
     });
+}
+
+int SdkDesignFields::setFieldValue(Library library, const QString &name, const QString &value)
+{
+    const QString field = name.left(kNameCapacity - 1);
+    return onTable(library, [&](auto &table) {
+        return table.callDevice(table.m_pfnSetFieldValue, reinterpret_cast<const char16_t *>(field.utf16()),
+                                reinterpret_cast<const char16_t *>(value.utf16()));
+    });
+}
+
+int SdkDesignFields::setUnitInfo2(Library library, SdkImageUnit &unit)
+{
+    return onTable(library,
+                   [&](auto &table) { return table.callDevice(table.m_pfnSetUnitInfo2, static_cast<void *>(&unit)); });
+}
+
+int SdkDesignFields::getUnitInfo2Direct(Library library, SdkImageUnit &unit)
+{
+    return onTable(library, [&](auto &table) {
+        return table.callDevice(table.m_pfnGetUnitInfo2Direct, static_cast<void *>(&unit));
+    });
+}
+
+int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
+{
+    page = QImage();
+    const SdkBitmapHeader *header = nullptr;
+    const int result = onTable(library, [&](auto &table) {
+        return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
+    });
+    if (result != 0 || !header || header->bitCount != 24 || header->width <= 0 || header->height == 0)
+        return result != 0 ? result : -1;
+    // 24-bit rows, blue first, each padded to four bytes; bottom-up for a positive height.
+    const int width = header->width;
+    const int height = header->height < 0 ? -header->height : header->height;
+    const bool bottomUp = header->height > 0;
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    const auto *pixels = reinterpret_cast<const uchar *>(header) + header->size;
+    page = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = pixels + (bottomUp ? height - 1 - y : y) * stride;
+        auto *out = reinterpret_cast<QRgb *>(page.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+    return 0;
 }
 
 int SdkDesignFields::closeDocument(Library library)

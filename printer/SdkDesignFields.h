@@ -13,4 +13,9 @@ public:
     int getFieldName(Library library, int index, QString &name) override;
     int getFieldLinkedUnitInfo2(Library library, const QString &name, SdkImageUnit &unit) override;
     int closeDocument(Library library) override;
+    int setFieldValue(Library library, const QString &name, const QString &value) override;
+    int getLinkedUnit(Library library, const QString &name, SdkImageUnit &unit, bool next) override;
+    int setUnitInfo2(Library library, SdkImageUnit &unit) override;
+    int getUnitInfo2Direct(Library library, SdkImageUnit &unit) override;
+    int getPreviewBitmap(Library library, int side, QImage &page) override;
 };

@@ -51,8 +51,17 @@ bool SdkDesignRefresh::refreshDesign()
 
 int SdkDesignRefresh::savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
 {
-    (void)keys;
-    (void)rows;
-    Utils::WriteLog(u"CVantaDB::RefreshVDZ", u"no record preview pictures in this build: none saved");
-    return 0;
+    return m_db.SavePreviewBitmaps(keys, rows);
+}
+
+void SdkDesignRefresh::loadPreviewPage(int page)
+{
+    if (m_previews)
+        m_previews->LoadPreviewImage(page);
+}
+
+void SdkDesignRefresh::drawPreviewPage(int page)
+{
+    if (m_previews)
+        m_previews->DrawPreviewImage(page);
 }

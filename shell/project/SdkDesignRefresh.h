@@ -24,6 +24,8 @@ public:
     // RecordPreviewHooks
     bool refreshDesign() override;
     int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) override;
+    void loadPreviewPage(int page) override;
+    void drawPreviewPage(int page) override;
 
 private:
     CVantaDB &m_db;

@@ -68,6 +68,8 @@ public:
     bool refreshed = true;
     bool refreshDesign() override { return refreshed; }
     int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
+    void loadPreviewPage(int) override {}
+    void drawPreviewPage(int) override {}
 };
 
 class FieldBindingTest : public ProjectFixture

@@ -384,6 +384,8 @@ TEST_F(RecordWriteTest, PreviewsAreSavedForTheSelectedRecords)
             rows = r;
             return 1;
         }
+        void loadPreviewPage(int) override {}
+        void drawPreviewPage(int) override {}
     } previews;
     db.setPreviewHooks(&previews);
     fill(5);

@@ -1,0 +1,301 @@
+// The current record on the design: its values set into the printer library's copy of
+// the design (never the operator's), the rendered pages reloaded, and the preview
+// pages of chosen records saved as BMP files.
+
+#include "CVantaDB.h"
+
+#include "DatabaseConstants.h"
+#include "DesignFieldSdk.h"
+#include "ImageEditSettings.h"
+#include "RecordPreviewHooks.h"
+
+#include "foundation/ProgramLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kValueLimit = 1023;
+constexpr int kTextColumn = 10;
+constexpr int kImageColumn = 11;
+
+// The temporary pictures of one operation, deleted by exact path when it ends.
+class TemporaryPictures
+{
+public:
+    ~TemporaryPictures() { removeAll(); }
+    void add(const QString &path) { m_paths.append(path); }
+    void removeAll()
+    {
+        for (const QString &path : std::as_const(m_paths))
+            QFile::remove(path);
+        m_paths.clear();
+    }
+
+private:
+    QStringList m_paths;
+};
+
+quint64 threadNumber()
+{
+    return quint64(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+}
+
+} // namespace
+
+QString CVantaDB::safeFileNamePart(const QString &name)
+{
+    QString part;
+    part.reserve(name.size());
+    for (const QChar c : name)
+        part.append(c.isLetterOrNumber() || c == u'_' || c == u'-' ? c : u'_');
+    return part.isEmpty() ? u"_"_s : part;
+}
+
+DesignFieldSdk::Library CVantaDB::previewLibrary()
+{
+    return usesVanta60() ? DesignFieldSdk::Library::VantaComm60 : DesignFieldSdk::Library::VantaComm2;
+}
+
+const SdkImageUnit *CVantaDB::designUnitOf(const QString &designField) const
+{
+    for (qsizetype i = 0; i < m_designFields.size() && i < m_designUnits.size(); ++i)
+        if (m_designFields[i].name == designField)
+            return &m_designUnits[i];
+    return nullptr;
+}
+
+bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 index, const QString &pictureFolder,
+                               QStringList &temporaryFiles)
+{
+    DesignFieldSdk &sdk = *m_fieldSdk;
+    const auto library = previewLibrary();
+    SdkImageUnit unit{};
+    unit.version = SdkUnitKind::RecordVersion;
+    if (sdk.getLinkedUnit(library, entry.designField, unit, false) != 0) {
+        Utils::WriteLog(u"CVantaDB::ApplyRecordToDesign", u"GetFieldLinkedUnitInfo2 FAILED: %s", entry.designField);
+        sdk.closeDocument(library);
+        return false;
+    }
+    int previousUnit = unit.unitNumber;
+
+    const QString settingsText = index < 1 ? QString() : GetRecordValue(ImageSettingsText::columnOf(entry.tableField), index);
+    const ImageEditSettings settings = ImageSettingsText::parse(settingsText);
+    m_imageSettingsFlag = settingsText.isEmpty() ? 0 : 1;
+    const SdkImageUnit *designUnit = designUnitOf(entry.designField);
+    if (settingsText.isEmpty() && designUnit) {
+        // The record has no settings of its own: the design's unit comes back.
+        unit = *designUnit;
+        sdk.setFieldValue(library, entry.designField, QString());
+        sdk.setUnitInfo2(library, unit);
+        sdk.getUnitInfo2Direct(library, unit);
+    }
+
+    const QString picture = pictureFolder
+                            + u"preview_img_temp_%1_%2_%3_%4_%5.png"_s.arg(QCoreApplication::applicationPid())
+                                  .arg(threadNumber())
+                                  .arg(index)
+                                  .arg(position)
+                                  .arg(safeFileNamePart(entry.tableField));
+    temporaryFiles.append(picture);
+    if (index < 1 || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index)))
+        return true;
+    if (!m_imageSettingsFlag) {
+        sdk.setFieldValue(library, entry.designField, picture);
+        return true;
+    }
+
+    if (designUnit)
+        unit = *designUnit;
+    sdk.setFieldValue(library, entry.designField, QString());
+    sdk.setUnitInfo2(library, unit);
+    sdk.setFieldValue(library, entry.designField, picture);
+    sdk.getLinkedUnit(library, entry.designField, unit, false);
+    if (unit.kind == SdkUnitKind::Image) {
+        unit.flags |= 1;
+        sdk.getUnitInfo2Direct(library, unit);
+    }
+
+    int baseScale = unit.scaleX;
+    if (settings.rotation == 90 || settings.rotation == 270) {
+        // The SDK refits a quarter-turned picture: the base scale is the rotated unit's.
+        SdkImageUnit turned = unit;
+        turned.rotation = (unit.rotation + settings.rotation) % 360;
+        sdk.setUnitInfo2(library, turned);
+        sdk.getUnitInfo2Direct(library, turned);
+        baseScale = turned.scaleX;
+    }
+    unit.flags = 1;
+    unit.brightness = qint16(unit.brightness + settings.brightness);
+    unit.contrast = qint16(unit.contrast + settings.contrast);
+    unit.rotation = unit.rotation + settings.rotation;
+    unit.offsetX += settings.offsetX;
+    unit.offsetY += settings.offsetY;
+    unit.alignment = quint16(settings.alignment);
+    unit.zoomMethod = quint8(settings.zoomMethod);
+    unit.autoPortrait = settings.autoPortrait;
+    unit.autoEffect = settings.autoEffect;
+    const qint64 scale = qint64(baseScale) * settings.zoom / ImageSettingsText::kNeutralZoom;
+    unit.scaleX = unit.scaleY = scale == 0 ? ImageSettingsText::kNeutralZoom : int32_t(scale);
+    sdk.setUnitInfo2(library, unit);
+    sdk.getUnitInfo2Direct(library, unit);
+
+    // Every further unit linked to the field shares the block; a unit number seen
+    // before ends the walk (a cycling library would never report the end).
+    QSet<int> seen{previousUnit, unit.unitNumber};
+    for (;;) {
+        SdkImageUnit linked{};
+        linked.version = SdkUnitKind::RecordVersion;
+        if (sdk.getLinkedUnit(library, entry.designField, linked, true) != 0 || linked.unitNumber < 0
+            || linked.unitNumber == previousUnit || seen.contains(linked.unitNumber))
+            break;
+        previousUnit = linked.unitNumber;
+        seen.insert(linked.unitNumber);
+        linked.rotation = unit.rotation;
+        std::memcpy(reinterpret_cast<char *>(&linked) + kSdkUnitBlockOffset,
+                    reinterpret_cast<const char *>(&unit) + kSdkUnitBlockOffset, kSdkUnitBlockSize);
+        sdk.setUnitInfo2(library, linked);
+        sdk.getUnitInfo2Direct(library, linked);
+    }
+    return true;
+}
+
+int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
+{
+    (void)row;
+    if (!m_fieldSdk)
+        return 0;
+    TemporaryPictures pictures;
+    const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
+    QDir().mkpath(folder);
+    const auto library = previewLibrary();
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        const BindingEntry &entry = m_bindings[i];
+        if (entry.columnKind == kTextColumn) {
+            QString value = index < 1 ? QString() : GetRecordValue(entry.tableField, index);
+            if (!value.isEmpty()) {
+                value.truncate(kValueLimit);
+                if (value.contains(u"=SEQ"_s))
+                    value = GetSeqPreviewValue(value);
+            }
+            m_fieldSdk->setFieldValue(library, entry.designField, value);
+        } else if (entry.columnKind == kImageColumn) {
+            QStringList files;
+            const bool applied = applyImageEntry(i, entry, index, folder, files);
+            for (const QString &file : std::as_const(files))
+                pictures.add(file);
+            if (!applied)
+                return 0;
+        }
+    }
+    if (m_previewHooks) {
+        m_previewHooks->loadPreviewPage(2 * m_previewCard + 1);
+        m_previewHooks->loadPreviewPage(2 * m_previewCard + 2);
+    }
+    return 1;
+}
+
+int CVantaDB::ResetPreview()
+{
+    for (QImage &page : m_previews)
+        page = QImage();
+    if (m_previewHooks) {
+        m_previewHooks->drawPreviewPage(1);
+        m_previewHooks->drawPreviewPage(2);
+    }
+    ApplyRecordToDesign(2, 0);
+    return 1;
+}
+
+void CVantaDB::fetchPreviewPages()
+{
+    for (QImage &page : m_previews)
+        page = QImage();
+    if (!m_fieldSdk)
+        return;
+    const auto library = previewLibrary();
+    // The card-2 sides come only from the library that prints two cards.
+    const int sides = library == DesignFieldSdk::Library::VantaComm60 ? 4 : 2;
+    for (int side = 0; side < sides; ++side)
+        m_fieldSdk->getPreviewBitmap(library, side, m_previews[side]);
+}
+
+QString CVantaDB::FindImageFieldAt(int pane, const QRect &paneRect, int x, int y)
+{
+    const QRect window = paneRect.adjusted(0, 0, -4, -4);
+    if (window.isEmpty())
+        return {};
+    fetchPreviewPages();
+    const int side = 2 * m_previewCard + (pane == 0 ? 0 : 1);
+    const QImage &page = m_previews[side];
+    if (page.isNull())
+        return {};
+    const int pageWidth = page.width();
+    const int pageHeight = page.height();
+    QRect area = window;
+    if (pageHeight >= pageWidth) {
+        // A portrait page is fitted to the pane's height and centred.
+        const int drawnWidth = qRound(double(pageWidth) * window.height() / pageHeight);
+        area = QRect(window.left() + (window.width() - drawnWidth) / 2, window.top() + 1, drawnWidth,
+                     window.height() - 2);
+    }
+    for (const DesignFieldEntry &field : std::as_const(m_designFields)) {
+        if (field.kind != SdkUnitKind::Image || field.side != side)
+            continue;
+        const QRect onScreen(area.left() + area.width() * field.x / pageWidth,
+                             area.top() + area.height() * field.y / pageHeight, area.width() * field.width / pageWidth,
+                             area.height() * field.height / pageHeight);
+        if (onScreen.contains(x, y))
+            return field.name;
+    }
+    return {};
+}
+
+int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
+{
+    if (!m_fieldSdk)
+        return 0;
+    static std::atomic<long> pictureCounter{0};
+    const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
+    QDir().mkpath(folder);
+    const auto library = previewLibrary();
+    static const char *const kSideNames[4] = {"p1front", "p1back", "p2front", "p2back"};
+    bool allWritten = true;
+    for (qsizetype k = 0; k < keys.size() && k < rows.size(); ++k) {
+        TemporaryPictures pictures;
+        const qint64 index = keys[k];
+        const int number = rows[k] - 1;
+        for (const BindingEntry &entry : std::as_const(m_bindings)) {
+            if (entry.columnKind == kImageColumn) {
+                const QString picture = folder
+                                        + u"import_%1_%2_%3_%4_%5.png"_s.arg(QCoreApplication::applicationPid())
+                                              .arg(threadNumber())
+                                              .arg(++pictureCounter)
+                                              .arg(number)
+                                              .arg(safeFileNamePart(entry.tableField));
+                pictures.add(picture);
+                const bool written = m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index));
+                m_fieldSdk->setFieldValue(library, entry.designField, written ? picture : QString());
+            } else {
+                m_fieldSdk->setFieldValue(library, entry.designField, GetRecordValue(entry.tableField, index));
+            }
+        }
+        fetchPreviewPages();
+        for (int side = 0; side < 4; ++side) {
+            if (m_previews[side].isNull())
+                continue;
+            const QString path = m_projectFolder + u"Preview/index_%1_%2.bmp"_s.arg(number).arg(QLatin1String(kSideNames[side]));
+            allWritten = SaveBitmap(path, m_previews[side]) && allWritten;
+        }
+    }
+    return allWritten ? 1 : 0;
+}
