@@ -5,6 +5,7 @@
 
 #include "shell/project/SdkDesignRefresh.h"
 #include "tests/printer/SimProgramFolder.h"
+#include "tests/common/TestCardDesign.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
@@ -12,6 +13,7 @@
 #include "shell/project/ProgramProjectParts.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 namespace {
 
@@ -574,4 +576,93 @@ TEST_F(ProjectFixture, ALoneDesignsFieldsAreReadFromThePrinterLibrary)
         ops.CloseProject();
         CloseEmptyDevice();
     }
+}
+
+namespace {
+
+QImage renderedFront(SdkDesignFields &library)
+{
+    QImage page;
+    EXPECT_EQ(library.getPreviewBitmap(DesignFieldSdk::Library::VantaComm2, 0, page), 0);
+    return page;
+}
+
+QPoint centreOf(const RECT &frame)
+{
+    return QPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+}
+
+BindingEntry binding(const QString &design, const QString &column, short kind)
+{
+    BindingEntry entry;
+    entry.designField = design;
+    entry.tableField = column;
+    entry.kind = entry.columnKind = kind;
+    return entry;
+}
+
+} // namespace
+
+TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
+{
+    SdkDesignRefresh sdk(theVantaDB);
+    SdkDesignFields libraryFields;
+    DatabaseFieldChecks databaseFields(theVantaDB);
+    theVantaDB.setPreviewHooks(&sdk);
+    theVantaDB.setDesignFieldSdk(&libraryFields);
+    ProjectParts parts = ops.parts();
+    parts.sdk = &sdk;
+    parts.fields = &databaseFields;
+    ops.setParts(parts);
+    const QString path = folder.file(QStringLiteral("preview/Member.vdz"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(TestCardDesign::write(path));
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+
+    theVantaDB.m_databasePath = folder.file(QStringLiteral("preview/cards.db"));
+    theVantaDB.m_tableName = QStringLiteral("cards");
+    ASSERT_TRUE(theVantaDB.OpenDatabase());
+    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, '=SEQ(\"No.%04d\", 7, 100, 1)', NULL), "
+                       "(2, 'No.0007', NULL), (3, 'WWWW WWWW', ?)"),
+        {bytes(photo)}));
+    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
+                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 0), 1);
+    const QImage empty = renderedFront(libraryFields);
+    ASSERT_FALSE(empty.isNull());
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
+    const QImage sequence = renderedFront(libraryFields);
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(3, 2), 1);
+    const QImage plain = renderedFront(libraryFields);
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(4, 3), 1);
+    const QImage other = renderedFront(libraryFields);
+    EXPECT_NE(plain, empty) << "the value did not reach the design";
+    EXPECT_EQ(sequence, plain) << "a sequence formula shows its first value";
+    EXPECT_EQ(other.pixel(centreOf(TestCardDesign::PhotoFrame)), qRgb(0, 0, 255)) << "the record's picture";
+    EXPECT_NE(plain.pixel(centreOf(TestCardDesign::PhotoFrame)), qRgb(0, 0, 255));
+    const QDir pictures(theVantaDB.m_projectFolder + QStringLiteral("ImageTmp"));
+    EXPECT_TRUE(pictures.isEmpty()) << "temporary pictures are removed";
+
+    // Saving previews renders each record anew and writes the pages the library has.
+    const QString preview = theVantaDB.m_projectFolder + QStringLiteral("Preview/");
+    EXPECT_EQ(theVantaDB.SavePreviewBitmaps({3, 2}, {5, 6}), 1);
+    EXPECT_TRUE(bytes(preview + QStringLiteral("index_4_p1front.bmp")).startsWith("BM"));
+    EXPECT_TRUE(QFile::exists(preview + QStringLiteral("index_5_p1back.bmp")));
+    EXPECT_FALSE(QFile::exists(preview + QStringLiteral("index_4_p2front.bmp"))) << "one card only";
+    EXPECT_EQ(renderedFront(libraryFields), plain) << "the last saved record stays on the design";
+    EXPECT_TRUE(pictures.isEmpty());
+
+    // An image field the library does not know ends the preview, leaving no picture.
+    theVantaDB.m_bindings.append(binding(QStringLiteral("GONE"), QStringLiteral("PHOTO"), 11));
+    EXPECT_EQ(theVantaDB.ApplyRecordToDesign(4, 3), 0);
+    EXPECT_TRUE(pictures.isEmpty());
+    ops.CloseProject();
+    CloseEmptyDevice();
 }
