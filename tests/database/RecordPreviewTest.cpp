@@ -1,0 +1,195 @@
+// A record's picture settings as they reach the printer library's design units, over a
+// scripted library whose design has one image field with linked units.
+
+#include "ProjectFixture.h"
+
+#include "database/DesignFieldSdk.h"
+#include "database/RecordPreviewHooks.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDesignScale = 5000;
+constexpr int kQuarterTurnScale = 3000; // the library's refit of a quarter-turned picture
+
+class ScriptedPreviewSdk : public DesignFieldSdk
+{
+public:
+    ScriptedPreviewSdk()
+    {
+        design.version = SdkUnitKind::RecordVersion;
+        design.unitNumber = 1;
+        design.kind = SdkUnitKind::Image;
+        design.rotation = 0;
+        design.scaleX = design.scaleY = kDesignScale;
+        design.brightness = 10;
+        design.contrast = 20;
+        current = design;
+    }
+    bool isVanta60Driver(const QString &) override { return false; }
+    int getFieldCount(Library, int &count) override
+    {
+        count = 0;
+        return 0;
+    }
+    int getFieldName(Library, int, QString &) override { return -1; }
+    int getFieldLinkedUnitInfo2(Library library, const QString &name, SdkImageUnit &unit) override
+    {
+        return getLinkedUnit(library, name, unit, false);
+    }
+    int closeDocument(Library) override
+    {
+        ++closed;
+        return 0;
+    }
+    int setFieldValue(Library, const QString &name, const QString &value) override
+    {
+        values << name + u'=' + (value.isEmpty() ? u""_s : u"<picture>"_s);
+        return 0;
+    }
+    int getLinkedUnit(Library, const QString &name, SdkImageUnit &unit, bool next) override
+    {
+        if (name != u"PHOTO"_s)
+            return -1;
+        if (!next) {
+            nextLinked = 0;
+            unit = current;
+            return 0;
+        }
+        if (linkedNumbers.isEmpty() || ++reads > 1000)
+            return -1;
+        unit = design;
+        unit.unitNumber = linkedNumbers[nextLinked++ % linkedNumbers.size()];
+        return 0;
+    }
+    int setUnitInfo2(Library, SdkImageUnit &unit) override
+    {
+        written << unit;
+        if (unit.unitNumber == design.unitNumber)
+            current = unit;
+        return 0;
+    }
+    int getUnitInfo2Direct(Library, SdkImageUnit &unit) override
+    {
+        if (unit.rotation % 180 == 90)
+            unit.scaleX = unit.scaleY = kQuarterTurnScale;
+        return 0;
+    }
+
+    SdkImageUnit design{};
+    SdkImageUnit current{};
+    QList<int> linkedNumbers;
+    int nextLinked = 0;
+    int reads = 0;
+    int closed = 0;
+    QStringList values;
+    QList<SdkImageUnit> written;
+};
+
+class RecordPreviewTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        createSampleCardTable();
+        db.setDesignFieldSdk(&sdk);
+        DesignFieldEntry field;
+        field.name = u"PHOTO"_s;
+        field.kind = SdkUnitKind::Image;
+        db.m_designFields = {field};
+        db.m_designUnits = {sdk.design};
+        BindingEntry photo;
+        photo.designField = u"PHOTO"_s;
+        photo.tableField = u"Photo"_s;
+        photo.kind = photo.columnKind = 11;
+        db.m_bindings = {photo};
+    }
+    void TearDown() override
+    {
+        db.setDesignFieldSdk(nullptr);
+        ProjectFixture::TearDown();
+    }
+    void setSettings(const QString &text)
+    {
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo_CONFIG = ? WHERE INDEX_ = 1"_s, {text}));
+    }
+    ScriptedPreviewSdk sdk;
+};
+
+} // namespace
+
+TEST_F(RecordPreviewTest, ImageSettingsTextsSetTheUnitBlockFromTheDesignsUnit)
+{
+    struct Case
+    {
+        const char *what;
+        QString settings;
+        int scale;
+        int rotation;
+        int brightness;
+        int contrast;
+        int flag;
+    };
+    const QList<Case> cases{
+        {"short text: the rest 0, zoom neutral", u"5;6"_s, kDesignScale, 0, 15, 26, 1},
+        {"double zoom", u"0;0;0;20000"_s, 2 * kDesignScale, 0, 10, 20, 1},
+        {"zoom 0 reads as neutral", u"0;0;0;0"_s, kDesignScale, 0, 10, 20, 1},
+        {"quarter turn takes the rotated scale", u"0;0;90;10000"_s, kQuarterTurnScale, 90, 10, 20, 1},
+        {"three quarters too", u"0;0;270;5000"_s, kQuarterTurnScale / 2, 270, 10, 20, 1},
+        {"half turn keeps the design's scale", u"0;0;180;10000"_s, kDesignScale, 180, 10, 20, 1},
+        {"no settings: the design's own unit", QString(), kDesignScale, 0, 10, 20, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sdk.written.clear();
+        sdk.values.clear();
+        sdk.current = sdk.design;
+        setSettings(c.settings);
+        ASSERT_EQ(db.ApplyRecordToDesign(2, 1), 1);
+        EXPECT_EQ(db.m_imageSettingsFlag, c.flag);
+        ASSERT_FALSE(sdk.written.isEmpty());
+        const SdkImageUnit &last = sdk.written.last();
+        EXPECT_EQ(last.scaleX, c.scale);
+        EXPECT_EQ(last.scaleY, c.scale);
+        EXPECT_EQ(last.rotation, c.rotation);
+        EXPECT_EQ(last.brightness, c.brightness);
+        EXPECT_EQ(last.contrast, c.contrast);
+        EXPECT_EQ(sdk.values.last(), u"PHOTO=<picture>"_s) << "the record's picture is shown";
+    }
+    EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+}
+
+TEST_F(RecordPreviewTest, LinkedUnitsShareTheBlockAndACyclingLibraryEnds)
+{
+    setSettings(u"0;0;180;20000"_s);
+    sdk.linkedNumbers = {2, -1};
+    ASSERT_EQ(db.ApplyRecordToDesign(2, 1), 1);
+    ASSERT_EQ(sdk.written.last().unitNumber, 2);
+    EXPECT_EQ(sdk.written.last().scaleX, 2 * kDesignScale);
+    EXPECT_EQ(sdk.written.last().rotation, 180);
+
+    // A library that hands out 2, 3, 2, 3, ... would keep the preview busy forever.
+    sdk.written.clear();
+    sdk.reads = 0;
+    sdk.current = sdk.design;
+    sdk.linkedNumbers = {2, 3};
+    ASSERT_EQ(db.ApplyRecordToDesign(2, 1), 1);
+    EXPECT_LT(sdk.reads, 1000) << "the walk did not end";
+    QList<int> linkedWrites;
+    for (const SdkImageUnit &unit : std::as_const(sdk.written))
+        if (unit.unitNumber != 1)
+            linkedWrites << unit.unitNumber;
+    EXPECT_EQ(linkedWrites, (QList<int>{2, 3}));
+}
+
+TEST_F(RecordPreviewTest, AnUnreadableImageFieldEndsThePreviewAndClosesTheDocument)
+{
+    db.m_bindings[0].designField = u"GONE"_s;
+    EXPECT_EQ(db.ApplyRecordToDesign(2, 1), 0);
+    EXPECT_EQ(sdk.closed, 1);
+    EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+}
