@@ -78,7 +78,14 @@ public:
             unit.scaleX = unit.scaleY = kQuarterTurnScale;
         return 0;
     }
+    int getPreviewBitmap(Library library, int side, QImage &page) override
+    {
+        const bool hasSide = library == Library::VantaComm60 ? side < 4 : side < 2;
+        page = hasSide ? QImage(pageSize, QImage::Format_RGB32) : QImage();
+        return hasSide ? 0 : -1;
+    }
 
+    QSize pageSize{1000, 600};
     SdkImageUnit design{};
     SdkImageUnit current{};
     QList<int> linkedNumbers;
@@ -192,4 +199,54 @@ TEST_F(RecordPreviewTest, AnUnreadableImageFieldEndsThePreviewAndClosesTheDocume
     EXPECT_EQ(db.ApplyRecordToDesign(2, 1), 0);
     EXPECT_EQ(sdk.closed, 1);
     EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+}
+
+TEST_F(RecordPreviewTest, TheImageFieldUnderTheMouseIsFoundOnTheShownSide)
+{
+    // Pane 500 x 300 wide at (100, 50) once its 4-pixel edges are off.
+    const QRect pane(100, 50, 504, 304);
+    DesignFieldEntry front;
+    front.name = u"FRONT"_s;
+    front.kind = SdkUnitKind::Image;
+    front.x = 100; // page pixels: on screen (150, 100) to (250, 150) on a landscape page
+    front.y = 100;
+    front.width = 200;
+    front.height = 100;
+    front.side = 0;
+    DesignFieldEntry text = front;
+    text.name = u"TEXT"_s;
+    text.kind = SdkUnitKind::Text;
+    DesignFieldEntry back = front;
+    back.name = u"BACK"_s;
+    back.side = 1;
+    DesignFieldEntry secondCard = front;
+    secondCard.name = u"CARD2"_s;
+    secondCard.side = 2;
+    db.m_designFields = {text, front, back, secondCard};
+    struct Case
+    {
+        const char *what;
+        QSize page;
+        int card;
+        int pane;
+        QPoint at;
+        QString found;
+    };
+    const QList<Case> cases{
+        {"landscape inside", {1000, 600}, 0, 0, {200, 120}, u"FRONT"_s},
+        {"landscape top-left corner", {1000, 600}, 0, 0, {150, 100}, u"FRONT"_s},
+        {"landscape just right", {1000, 600}, 0, 0, {250, 120}, QString()},
+        {"back pane", {1000, 600}, 0, 1, {200, 120}, u"BACK"_s},
+        // 600 x 1000 fitted to the height: 180 wide from x 260, top 51, 298 high.
+        {"portrait inside", {600, 1000}, 0, 0, {300, 90}, u"FRONT"_s},
+        {"portrait left of it", {600, 1000}, 0, 0, {270, 90}, QString()},
+        {"card 2 with one card", {1000, 600}, 1, 0, {200, 120}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sdk.pageSize = c.page;
+        db.m_previewCard = c.card;
+        EXPECT_EQ(db.FindImageFieldAt(c.pane, pane, c.at.x(), c.at.y()), c.found);
+    }
+    EXPECT_EQ(db.FindImageFieldAt(0, QRect(0, 0, 4, 4), 0, 0), QString()) << "an empty pane";
 }
