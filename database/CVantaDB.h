@@ -265,6 +265,9 @@ public:
     // preview pages of the card on the preview tab; 0 when an image field's element
     // could not be read (the document is closed then).
     int ApplyRecordToDesign(int row, qint64 index);
+    // Shows the record of a grid row on the previews (1); row 1, a row past the last
+    // record or one without a record clears the previews instead (0).
+    int ShowRecordInPane(int row, bool select);
     // Forgets the preview pages, blanks both panes and shows the empty record.
     int ResetPreview();
     // The image field whose element lies under the screen point in the front (0) or back

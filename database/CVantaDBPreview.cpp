@@ -299,3 +299,20 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
     }
     return allWritten ? 1 : 0;
 }
+
+int CVantaDB::ShowRecordInPane(int row, bool select)
+{
+    (void)select; // the record grid page selects its own row
+    int count = 0;
+    const SqlStatement counting = BuildIndexQuery(u"COUNT(*)"_s);
+    if (!m_cardDatabase->isOpen() || !m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
+        count = 0;
+    const qint64 index = row > 1 && count > 0 && row <= count + 1 ? GetRecordIndex(row) : -1;
+    if (index < 0) {
+        ResetPreview();
+        return 0;
+    }
+    m_currentRow = row;
+    ApplyRecordToDesign(row, index);
+    return 1;
+}

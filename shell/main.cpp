@@ -8,6 +8,7 @@
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
+#include "shell/ui/ProgramDatabaseNeighbours.h"
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
     projectParts.plugins = &pluginMenus;
     projects.setParts(projectParts);
     parts.projects = &projects;
+    ProgramRecordPane recordPane;
+    parts.records = &recordPane;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

@@ -250,3 +250,31 @@ TEST_F(RecordPreviewTest, TheImageFieldUnderTheMouseIsFoundOnTheShownSide)
     }
     EXPECT_EQ(db.FindImageFieldAt(0, QRect(0, 0, 4, 4), 0, 0), QString()) << "an empty pane";
 }
+
+TEST_F(RecordPreviewTest, OnlyARecordRowIsShownOtherRowsClearThePreview)
+{
+    ASSERT_TRUE(db.refreshIndexSnapshot());
+    setSettings(u"0;0;0;20000"_s);
+    struct Case
+    {
+        const char *what;
+        int row;
+        int shown;
+        QString photo; // the field's last value
+    };
+    const QList<Case> cases{
+        {"header row", 1, 0, u"PHOTO="_s},
+        {"first record", 2, 1, u"PHOTO=<picture>"_s},
+        {"last record", 121, 1, u"PHOTO=<picture>"_s},
+        {"past the last", 122, 0, u"PHOTO="_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sdk.values.clear();
+        db.m_currentRow = 7;
+        EXPECT_EQ(db.ShowRecordInPane(c.row, false), c.shown);
+        EXPECT_EQ(db.m_currentRow, c.shown ? c.row : 7);
+        ASSERT_FALSE(sdk.values.isEmpty());
+        EXPECT_EQ(sdk.values.last(), c.photo);
+    }
+}
