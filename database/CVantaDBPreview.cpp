@@ -10,6 +10,7 @@
 #include "RecordPreviewHooks.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/texts/BusyState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,27 @@ public:
 
 private:
     QStringList m_paths;
+};
+
+// Busy while the record is applied, unless a caller already is (it ends its own).
+class BusyWhileApplying
+{
+public:
+    BusyWhileApplying() : m_began(!BusyState::instance().isBusy())
+    {
+        if (m_began)
+            BusyState::instance().begin();
+    }
+    ~BusyWhileApplying()
+    {
+        if (m_began)
+            BusyState::instance().end();
+    }
+    BusyWhileApplying(const BusyWhileApplying &) = delete;
+    BusyWhileApplying &operator=(const BusyWhileApplying &) = delete;
+
+private:
+    bool m_began;
 };
 
 quint64 threadNumber()
@@ -174,6 +196,7 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     (void)row;
     if (!m_fieldSdk)
         return 0;
+    const BusyWhileApplying busy;
     TemporaryPictures pictures;
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
     QDir().mkpath(folder);

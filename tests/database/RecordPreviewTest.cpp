@@ -5,6 +5,7 @@
 
 #include "database/DesignFieldSdk.h"
 #include "database/RecordPreviewHooks.h"
+#include "foundation/texts/BusyState.h"
 
 #include <QDir>
 
@@ -198,6 +199,7 @@ TEST_F(RecordPreviewTest, AnUnreadableImageFieldEndsThePreviewAndClosesTheDocume
     db.m_bindings[0].designField = u"GONE"_s;
     EXPECT_EQ(db.ApplyRecordToDesign(2, 1), 0);
     EXPECT_EQ(sdk.closed, 1);
+    EXPECT_FALSE(BusyState::instance().isBusy()) << "the wait cursor stays after a failure";
     EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
 }
 
