@@ -233,6 +233,7 @@ TEST_F(RecordPreviewTest, TheImageFieldUnderTheMouseIsFoundOnTheShownSide)
         int pane;
         QPoint at;
         QString found;
+        const char *printer = "Corvel VANTA-31 Card Printer";
     };
     const QList<Case> cases{
         {"landscape inside", {1000, 600}, 0, 0, {200, 120}, u"FRONT"_s},
@@ -243,9 +244,11 @@ TEST_F(RecordPreviewTest, TheImageFieldUnderTheMouseIsFoundOnTheShownSide)
         {"portrait inside", {600, 1000}, 0, 0, {300, 90}, u"FRONT"_s},
         {"portrait left of it", {600, 1000}, 0, 0, {270, 90}, QString()},
         {"card 2 with one card", {1000, 600}, 1, 0, {200, 120}, QString()},
+        {"card 2 on the two-card printer", {1000, 600}, 1, 0, {200, 120}, u"CARD2"_s, "Corvel VANTA-60 Card Printer"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        db.m_documentPrinterName = QLatin1String(c.printer);
         sdk.pageSize = c.page;
         db.m_previewCard = c.card;
         EXPECT_EQ(db.FindImageFieldAt(c.pane, pane, c.at.x(), c.at.y()), c.found);

@@ -552,17 +552,31 @@ TEST_F(ProjectFixture, ALaserDesignOpensOnlyWhenTheViewCanSwitchToTheLaserPrinte
     }
 }
 
+namespace {
+
+// The project life cycle over the loaded printer libraries: the design reloaded there
+// and its fields read from there.
+struct LibraryParts
+{
+    explicit LibraryParts(ProjectOperations &ops)
+    {
+        theVantaDB.setPreviewHooks(&sdk);
+        theVantaDB.setDesignFieldSdk(&libraryFields);
+        ProjectParts parts = ops.parts();
+        parts.sdk = &sdk;
+        parts.fields = &databaseFields;
+        ops.setParts(parts);
+    }
+    SdkDesignRefresh sdk{theVantaDB};
+    SdkDesignFields libraryFields;
+    DatabaseFieldChecks databaseFields{theVantaDB};
+};
+
+} // namespace
+
 TEST_F(ProjectFixture, ALoneDesignsFieldsAreReadFromThePrinterLibrary)
 {
-    SdkDesignRefresh sdk(theVantaDB);
-    SdkDesignFields libraryFields;
-    DatabaseFieldChecks databaseFields(theVantaDB);
-    theVantaDB.setPreviewHooks(&sdk);
-    theVantaDB.setDesignFieldSdk(&libraryFields);
-    ProjectParts parts = ops.parts();
-    parts.sdk = &sdk;
-    parts.fields = &databaseFields;
-    ops.setParts(parts);
+    LibraryParts libraries(ops);
     const QString path = writeDesign(QStringLiteral("fields/Member.vdz"), true);
     {
         SimProgramFolder printers(SimProgramFolder::defaultPrinters());
@@ -605,15 +619,8 @@ BindingEntry binding(const QString &design, const QString &column, short kind)
 
 TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
 {
-    SdkDesignRefresh sdk(theVantaDB);
-    SdkDesignFields libraryFields;
-    DatabaseFieldChecks databaseFields(theVantaDB);
-    theVantaDB.setPreviewHooks(&sdk);
-    theVantaDB.setDesignFieldSdk(&libraryFields);
-    ProjectParts parts = ops.parts();
-    parts.sdk = &sdk;
-    parts.fields = &databaseFields;
-    ops.setParts(parts);
+    LibraryParts libraries(ops);
+    SdkDesignFields &libraryFields = libraries.libraryFields;
     const QString path = folder.file(QStringLiteral("preview/Member.vdz"));
     QDir().mkpath(QFileInfo(path).path());
     ASSERT_TRUE(TestCardDesign::write(path));
