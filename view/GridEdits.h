@@ -13,8 +13,22 @@ namespace GridEdits {
 // The pane's notification code for a changed value; the only one handled.
 inline constexpr int ValueChanged = 3;
 
+// What the view asks of the pane: the data value of a list item's entry with the text
+// (-1 when the list has no such entry).
+class GridConstraints
+{
+public:
+    virtual ~GridConstraints() = default;
+    virtual int FindConstraintData(int itemId, const QString &text) const = 0;
+};
+
 // True when the item is one the view writes (a step was opened and kept).
-bool OnGridNotify(DesignViewModel &model, int code, int itemId, const QString &text);
+bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code, int itemId, const QString &text);
+
+// The alignment byte after one of its halves was picked: horizontal 4 and vertical
+// 0x30 only go together (0x34, the free position), leaving it sets the other half to
+// centre or middle.
+int pairedAlignment(int present, int picked, bool horizontal);
 
 // The laser angle as stored: 0 stays, small angles go to ±20, the rest within ±35.
 int laserAngle(int typed);

@@ -3,14 +3,68 @@
 
 #include "EditFixture.h"
 
+#include "PictureBytes.h"
+
+#include "document/CGFld.h"
+#include "document/CGRRect.h"
+#include "document/FieldList.h"
+#include "document/barcode/BarcodeTypeTable.h"
 #include "view/GridEdits.h"
 
+#include <functional>
+
 namespace {
+
+// The pane's lists as the tests need them: the entry text is its data value in
+// decimal or hex ("0x30"), anything else is no entry.
+class FakeConstraints : public GridEdits::GridConstraints
+{
+public:
+    int FindConstraintData(int, const QString &text) const override
+    {
+        bool ok = false;
+        const int value = text.toInt(&ok, 0);
+        return ok ? value : -1;
+    }
+};
+
+CGBase &elementOf(CWObj *o) { return *o->element(); }
+CGImg &imageOf(CWObj *o) { return static_cast<CGImg &>(*o->element()); }
+CGTxt &textOf(CWObj *o) { return static_cast<CGTxt &>(*o->element()); }
+CGBar &barcodeOf(CWObj *o) { return static_cast<CGBar &>(*o->element()); }
 
 class GridEditsTest : public EditFixture
 {
 protected:
-    bool edit(int item, const QString &text) { return GridEdits::OnGridNotify(model(), GridEdits::ValueChanged, item, text); }
+    bool edit(int item, const QString &text) { return GridEdits::OnGridNotify(model(), pane, GridEdits::ValueChanged, item, text); }
+
+    CWObj *image(RECT r = RECT{0, 0, 400, 200})
+    {
+        CWObj *obj = add(ObjectType::Image, r);
+        img(obj).raw = pngBytes(40, 20);
+        img(obj).Reprocess();
+        return obj;
+    }
+    CWObj *barcode(BarcodeType type)
+    {
+        CWObj *obj = add(ObjectType::Barcode, RECT{0, 300, 300, 400});
+        bar(obj).typeTag = BarcodeTypeTable::tagOf(type);
+        return obj;
+    }
+
+    // The edit is one step: undo gives the design before it, redo the design after it.
+    void expectOneStep(const QByteArray &before, std::size_t stepsBefore)
+    {
+        const QByteArray after = fingerprint();
+        EXPECT_NE(after, before) << "the edit changed nothing";
+        ASSERT_EQ(steps(), stepsBefore + 1);
+        undo().UndoRedo(CUndo::Undo);
+        EXPECT_EQ(fingerprint(), before) << "after undo";
+        undo().UndoRedo(CUndo::Redo);
+        EXPECT_EQ(fingerprint(), after) << "after redo";
+    }
+
+    FakeConstraints pane;
 };
 
 TEST_F(GridEditsTest, TypedRotationsAndLaserAnglesAreBroughtIntoRange)
@@ -60,6 +114,127 @@ TEST_F(GridEditsTest, MalformedValuesAndUnknownItemsLoseNothing)
 
     DesignSelection::ClearSelection(design());
     EXPECT_FALSE(edit(1367, QStringLiteral("5"))) << "nothing selected";
+}
+
+TEST_F(GridEditsTest, EachKindOfItemChangesItsObjectsInOneUndoableStep)
+{
+    struct Case {
+        int item;
+        const char *text;
+        int kind;
+        std::function<bool(CWObj *)> holds;
+    };
+    const Case cases[] = {
+        {2397, "1", ObjectType::Rectangle, [](CWObj *o) { return elementOf(o).fixed == 1; }},
+        {1360, "255", ObjectType::Rectangle, [](CWObj *o) { return elementOf(o).lineStyle == 255 && elementOf(o).lineWidth == 0; }},
+        {1394, "140", ObjectType::RoundRect, [](CWObj *o) { return static_cast<CGRRect &>(elementOf(o)).radius == 100; }},
+        {1377, "300", ObjectType::Image, [](CWObj *o) { return imageOf(o).brightness == 255; }},
+        {1378, "-150", ObjectType::Image, [](CWObj *o) { return imageOf(o).contrast == -100; }},
+        {1388, "40", ObjectType::Image, [](CWObj *o) { return imageOf(o).opacity == 40; }},
+        {1390, "2", ObjectType::Image, [](CWObj *o) { return imageOf(o).zoomMethod == 2; }},
+        {1393, "250.5", ObjectType::Image,
+         [](CWObj *o) { return imageOf(o).scaleX == 25050 && imageOf(o).zoomMethod == 3; }},
+        {1382, "1000000", ObjectType::Image, [](CWObj *o) { return imageOf(o).scaleY == 65535; }},
+        {1382, "0", ObjectType::Image, [](CWObj *o) { return imageOf(o).scaleY == 1; }},
+        {1391, "7", ObjectType::Image,
+         [](CWObj *o) { return imageOf(o).alignment == 0x34 && imageOf(o).zoomMethod == 3 && imageOf(o).GetPictureRect().left() == 7; }},
+        {1386, "-9", ObjectType::Image,
+         [](CWObj *o) { return imageOf(o).alignment == 0x34 && imageOf(o).zoomMethod == 3 && imageOf(o).GetPictureRect().top() == -9; }},
+        {1399, "0; 0; 255", ObjectType::Text, [](CWObj *o) { return textOf(o).textColor == 0xFF0000; }},
+        {1405, "12", ObjectType::Text, [](CWObj *o) { return textOf(o).marginTop == 12; }},
+        {1402, "5", ObjectType::Text, [](CWObj *o) { return (textOf(o).textOptions & 0xF) == 5; }},
+        {1404, "Taro", ObjectType::Text, [](CWObj *o) { return textOf(o).text == QStringLiteral("Taro"); }},
+        {1350, "9", ObjectType::Barcode, [](CWObj *o) { return barcodeOf(o).size == 9; }},
+        {1346, "2", ObjectType::Barcode, [](CWObj *o) { return barcodeOf(o).flags == 2; }},
+        {1343, "1; 2; 3", ObjectType::Barcode, [](CWObj *o) { return barcodeOf(o).barColor == 0x030201; }},
+        {1344, "12345", ObjectType::Barcode, [](CWObj *o) { return barcodeOf(o).data == QStringLiteral("12345"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + c.text);
+        CWObj *obj = c.kind == ObjectType::Image ? image() : add(c.kind, RECT{100, 100, 300, 200});
+        select({obj});
+        const QByteArray before = fingerprint();
+        const std::size_t stepsBefore = steps();
+        ASSERT_TRUE(edit(c.item, QString::fromLatin1(c.text)));
+        EXPECT_TRUE(c.holds(obj));
+        expectOneStep(before, stepsBefore);
+    }
+}
+
+TEST_F(GridEditsTest, AlignmentHalvesPairIntoTheFreePositionAndOutOfIt)
+{
+    const struct {
+        int present, picked;
+        bool horizontal;
+        int result;
+    } cases[] = {
+        {0x11, 4, true, 0x34},  {0x34, 1, true, 0x11},  {0x20, 2, true, 0x22},
+        {0x11, 0x30, false, 0x34}, {0x34, 0x20, false, 0x21}, {0x02, 0x10, false, 0x12},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GridEdits::pairedAlignment(c.present, c.picked, c.horizontal), c.result) << std::hex << c.present << " " << c.picked;
+
+    CWObj *label = add(ObjectType::Text, RECT{0, 0, 200, 50});
+    select({label});
+    ASSERT_TRUE(edit(1400, QStringLiteral("4")));
+    EXPECT_EQ(text(label).alignment, 0x34);
+    ASSERT_TRUE(edit(1400, QStringLiteral("1")));
+    EXPECT_EQ(text(label).alignment, 0x11) << "leaving the free position centres vertically";
+}
+
+TEST_F(GridEditsTest, BarcodeTypesChangeOnlyWithinTheirGroupAndCodabarOptionsOnlyOnCodabar)
+{
+    CWObj *qr = barcode(BarcodeType::QrCode);
+    CWObj *code39 = barcode(BarcodeType::Code39Ratio2);
+    CWObj *codabar = barcode(BarcodeType::Codabar);
+    select({qr, code39, codabar});
+    ASSERT_TRUE(edit(1342, QStringLiteral("3")));
+    ASSERT_TRUE(edit(1341, QStringLiteral("15")));
+    EXPECT_EQ(bar(codabar).flags, 0xF3000000u);
+    EXPECT_EQ(bar(qr).flags | bar(code39).flags, 0u);
+
+    select({qr, code39});
+    ASSERT_TRUE(edit(1351, QStringLiteral("code128(b)")));
+    EXPECT_EQ(bar(qr).typeTag, BarcodeTypeTable::tagOf(BarcodeType::QrCode));
+    EXPECT_EQ(bar(code39).typeTag, BarcodeTypeTable::tagOf(BarcodeType::Code128B));
+
+    select({qr});
+    const QByteArray before = fingerprint();
+    const std::size_t stepsBefore = steps();
+    for (const auto &[item, text] : {std::pair{1342, "3"}, std::pair{1351, "Code 93"}, std::pair{1344, ""}, std::pair{1350, ""}}) {
+        SCOPED_TRACE(std::to_string(item) + " " + text);
+        EXPECT_FALSE(edit(item, QString::fromLatin1(text)));
+        EXPECT_EQ(fingerprint(), before);
+        EXPECT_EQ(steps(), stepsBefore);
+    }
+}
+
+TEST_F(GridEditsTest, AnItemOfAnotherKindLeavesNoStep)
+{
+    CWObj *label = add(ObjectType::Text, RECT{0, 0, 200, 50});
+    CWObj *rect = add(ObjectType::Rectangle, RECT{0, 100, 200, 150});
+    select({label, rect});
+    const QByteArray before = fingerprint();
+    for (const auto &[item, text] : {std::pair{1348, "4"}, std::pair{1377, "10"}, std::pair{1394, "50"}, std::pair{1391, "3"},
+                                     std::pair{1380, "no such entry"}, std::pair{1402, "-"}}) {
+        SCOPED_TRACE(std::to_string(item) + " " + text);
+        EXPECT_FALSE(edit(item, QString::fromLatin1(text)));
+        EXPECT_EQ(fingerprint(), before);
+        EXPECT_TRUE(undo().undoList().empty());
+    }
+}
+
+TEST_F(GridEditsTest, NewTextReachesTheTextsBoundToItsField)
+{
+    FieldList::add(design(), createOwned<CGFld>(3, QStringLiteral("NAME"), QStringLiteral("sample")));
+    CWObj *edited = add(ObjectType::Text, RECT{0, 0, 200, 50});
+    CWObj *other = add(ObjectType::Text, RECT{0, 100, 200, 150});
+    text(edited).fieldId = 3;
+    text(other).fieldId = 3;
+    select({edited});
+    ASSERT_TRUE(edit(1404, QStringLiteral("Hanako")));
+    EXPECT_EQ(FieldList::find(design(), 3)->value, QStringLiteral("Hanako"));
+    EXPECT_EQ(text(other).text, QStringLiteral("Hanako"));
 }
 
 } // namespace
