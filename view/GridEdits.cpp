@@ -6,11 +6,16 @@
 #include "FieldValueStep.h"
 
 #include "document/CGBar.h"
+#include "document/CGFld.h"
 #include "document/CGImg.h"
 #include "document/CGRRect.h"
 #include "document/CGTxt.h"
+#include "document/DesignState.h"
+#include "document/FieldList.h"
 #include "document/ImagePending.h"
 #include "document/barcode/BarcodeListing.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
 #include "document/CGTrack.h"
 #include "document/CWObj.h"
 #include "document/FrameRotation.h"
@@ -447,6 +452,63 @@ bool editBarcodeType(DesignViewModel &model, const QString &name)
     });
 }
 
+constexpr int PanelItem = 1369;
+
+// Only a panel the printer offers on the side; the ribbon's panel command moves the
+// objects between the layer lists and keeps everything else.
+bool editPanel(DesignViewModel &model, int panel)
+{
+    if (panel != Panel::Colour && panel != Panel::Black && panel != Panel::Overlay && panel != Panel::Fluorescent)
+        return false;
+    if (!model.panelOffered(panel))
+        return false;
+    model.MoveSelectionToPanel(panel);
+    return true;
+}
+
+constexpr int AlreadyBoundToTextText = 2277;
+constexpr int AlreadyBoundToPictureText = 2278;
+
+struct BindingItem {
+    int item;
+    Types kind;
+};
+constexpr BindingItem BindingItems[] = {{1379, Kind::Image}, {1397, Kind::Text}, {1345, Kind::Barcode}};
+
+// A field serves either pictures or texts and barcodes, never both; an unknown name
+// unbinds.
+bool editBinding(DesignViewModel &model, Types kind, const QString &name)
+{
+    DesignState &state = model.state();
+    const auto found = std::find_if(state.FieldList.begin(), state.FieldList.end(), [&name](const auto &f) {
+        return f->name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    const int fieldId = found == state.FieldList.end() ? -1 : (*found)->id;
+    if (fieldId >= 0) {
+        const int usage = FieldList::GetFieldUsage(state, fieldId);
+        const bool conflict = kind == Kind::Image ? (usage & (FieldUsage::Text | FieldUsage::Barcode)) != 0
+                                                  : (usage & FieldUsage::Image) != 0;
+        if (conflict) {
+            Utils::ErrorBox(Utils::GetResString(kind == Kind::Image ? AlreadyBoundToTextText : AlreadyBoundToPictureText));
+            return false;
+        }
+    }
+    const bool changed = editEach(model, UndoTypeCode::FieldBinding, kind, None, [&](CWObj &o) {
+        CGBase &e = base(o);
+        if (auto *i = dynamic_cast<CGImg *>(&e))
+            i->fieldId = fieldId;
+        else if (auto *t = dynamic_cast<CGTxt *>(&e))
+            t->fieldId = fieldId;
+        else
+            bar(o).fieldId = fieldId;
+        e.UpdateFromField(state);
+        return true;
+    });
+    if (changed)
+        model.refreshFieldList();
+    return changed;
+}
+
 } // namespace
 
 bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code, int itemId, const QString &text)
@@ -476,6 +538,12 @@ bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code,
         return editContent(model, itemId, text);
     if (itemId == BarcodeTypeItem)
         return editBarcodeType(model, text);
+    if (itemId == PanelItem)
+        return editPanel(model, pane.FindConstraintData(itemId, text));
+    for (const BindingItem &binding : BindingItems) {
+        if (binding.item == itemId)
+            return editBinding(model, binding.kind, text);
+    }
     const auto row = std::find_if(std::begin(Rows), std::end(Rows), [itemId](const Row &r) { return r.item == itemId; });
     if (row == std::end(Rows) || (row->needsText && text.isEmpty()))
         return false;

@@ -238,3 +238,87 @@ TEST_F(GridEditsTest, NewTextReachesTheTextsBoundToItsField)
 }
 
 } // namespace
+
+namespace {
+
+class RecordingFieldManager : public FieldManagerPort
+{
+public:
+    bool isOpen() const override { return true; }
+    void rebuildList() override { calls.push_back("rebuild"); }
+    void appendBlankRow() override { calls.push_back("blank"); }
+    void updateFieldIcons() override {}
+    std::vector<std::string> calls;
+};
+
+TEST_F(GridEditsTest, APanelEditMovesTheObjectBetweenLayersAndKeepsItsFixedFlag)
+{
+    CWObj *rect = add(ObjectType::Rectangle, RECT{0, 0, 100, 100});
+    el(rect).fixed = 1;
+    select({rect});
+    const QByteArray before = fingerprint();
+    ASSERT_TRUE(edit(1369, QStringLiteral("4")));
+    EXPECT_EQ(el(rect).panel, Panel::Overlay);
+    EXPECT_EQ(el(rect).fixed, 1);
+    const auto &layers = design().LayerObjectLists[0];
+    EXPECT_TRUE(layers[CardLayer::ColourAndBlack].empty());
+    ASSERT_EQ(layers[CardLayer::Overlay].size(), 1u);
+    EXPECT_EQ(layers[CardLayer::Overlay].front().get(), rect);
+    expectOneStep(before, 0);
+
+    const QByteArray moved = fingerprint();
+    for (const char *panel : {"8", "3", "none"}) {
+        SCOPED_TRACE(panel);
+        EXPECT_FALSE(edit(1369, QString::fromLatin1(panel))) << "the side offers no such panel";
+        EXPECT_EQ(fingerprint(), moved);
+        EXPECT_EQ(steps(), 1u);
+    }
+}
+
+TEST_F(GridEditsTest, AFieldServesEitherPicturesOrTextsAndBarcodes)
+{
+    RecordingFieldManager fields;
+    model().setFieldManager(&fields);
+    FieldList::add(design(), createOwned<CGFld>(3, QStringLiteral("PHOTO"), QString()));
+    FieldList::add(design(), createOwned<CGFld>(4, QStringLiteral("NAME"), QStringLiteral("Hanako")));
+    CWObj *photo = image();
+    img(photo).fieldId = 3;
+    CWObj *label = add(ObjectType::Text, RECT{0, 300, 200, 350});
+    CWObj *code = add(ObjectType::Barcode, RECT{0, 400, 300, 500});
+    text(label).fieldId = 4;
+
+    const struct {
+        std::vector<CWObj *> selected;
+        int item;
+        const char *name;
+    } conflicts[] = {
+        {{label}, 1397, "photo"},
+        {{code, label}, 1345, "PHOTO"},
+        {{photo}, 1379, "name"},
+    };
+    for (const auto &c : conflicts) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + c.name);
+        DesignSelection::ClearSelection(design());
+        for (CWObj *obj : c.selected)
+            DesignSelection::AddToSelection(design(), obj, true);
+        prompt.clear();
+        const QByteArray before = fingerprint();
+        EXPECT_FALSE(edit(c.item, QString::fromLatin1(c.name)));
+        EXPECT_EQ(fingerprint(), before);
+        EXPECT_TRUE(undo().undoList().empty());
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(prompt.requests().front().kind, PromptKind::Error);
+    }
+    EXPECT_TRUE(fields.calls.empty());
+
+    select({code});
+    ASSERT_TRUE(edit(1345, QStringLiteral("Name")));
+    EXPECT_EQ(bar(code).fieldId, 4);
+    EXPECT_EQ(bar(code).data, QStringLiteral("Hanako")) << "the barcode shows the field's sample value";
+    EXPECT_EQ(fields.calls, (std::vector<std::string>{"rebuild", "blank"}));
+    ASSERT_TRUE(edit(1345, QStringLiteral("no such field")));
+    EXPECT_EQ(bar(code).fieldId, -1);
+    model().setFieldManager(nullptr);
+}
+
+} // namespace
