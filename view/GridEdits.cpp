@@ -452,6 +452,25 @@ bool editBarcodeType(DesignViewModel &model, const QString &name)
     });
 }
 
+constexpr int FontItem = 1398;
+
+bool editFont(DesignViewModel &model, const std::optional<GridFont> &font, int displayDpiY)
+{
+    if (!font || font->faceName.isEmpty() || displayDpiY <= 0)
+        return false;
+    const int size = -MulDiv(font->height, 72, displayDpiY);
+    const std::uint8_t style = std::uint8_t((font->weight > 599 ? TextStyle::Bold : 0) | (font->italic ? TextStyle::Italic : 0)
+                                            | (font->underline ? TextStyle::Underline : 0)
+                                            | (font->strikeOut ? TextStyle::StrikeOut : 0));
+    return editEach(model, UndoTypeCode::TextFont, Kind::Text, None, [&](CWObj &o) {
+        CGTxt &t = txt(o);
+        t.setFaceName(font->faceName);
+        t.fontSize = size;
+        t.styleBits = style;
+        return true;
+    });
+}
+
 constexpr int PanelItem = 1369;
 
 // Only a panel the printer offers on the side; the ribbon's panel command moves the
@@ -511,7 +530,8 @@ bool editBinding(DesignViewModel &model, Types kind, const QString &name)
 
 } // namespace
 
-bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code, int itemId, const QString &text)
+bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code, int itemId, const QString &text,
+                  int displayDpiY)
 {
     const std::vector<CWObj *> selection = EditSupport::selection(model);
     if (code != ValueChanged || selection.empty())
@@ -538,6 +558,8 @@ bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code,
         return editContent(model, itemId, text);
     if (itemId == BarcodeTypeItem)
         return editBarcodeType(model, text);
+    if (itemId == FontItem)
+        return editFont(model, pane.fontRecord(), displayDpiY);
     if (itemId == PanelItem)
         return editPanel(model, pane.FindConstraintData(itemId, text));
     for (const BindingItem &binding : BindingItems) {

@@ -26,6 +26,8 @@ public:
         const int value = text.toInt(&ok, 0);
         return ok ? value : -1;
     }
+    std::optional<GridEdits::GridFont> fontRecord() const override { return font; }
+    std::optional<GridEdits::GridFont> font;
 };
 
 CGBase &elementOf(CWObj *o) { return *o->element(); }
@@ -240,6 +242,38 @@ TEST_F(GridEditsTest, NewTextReachesTheTextsBoundToItsField)
 } // namespace
 
 namespace {
+
+TEST_F(GridEditsTest, TheFontRecordSetsFaceSizeAndStyleOfTheSelectedTexts)
+{
+    CWObj *label = add(ObjectType::Text, RECT{0, 0, 200, 50});
+    CWObj *rect = add(ObjectType::Rectangle, RECT{0, 100, 200, 150});
+    select({label, rect});
+    EXPECT_FALSE(GridEdits::OnGridNotify(model(), pane, GridEdits::ValueChanged, 1398, QStringLiteral("Serif"), 96))
+        << "no font record handed over";
+    EXPECT_TRUE(undo().undoList().empty());
+
+    const struct {
+        GridEdits::GridFont font;
+        int dpi;
+        int size;
+        int style;
+    } cases[] = {
+        {{QStringLiteral("Serif"), -40, 700, true, false, true}, 96, 30, TextStyle::Bold | TextStyle::Italic | TextStyle::StrikeOut},
+        {{QStringLiteral("Serif"), -25, 599, false, true, false}, 120, 15, TextStyle::Underline},
+        {{QString(40, QLatin1Char('F')), -50, 600, false, false, false}, 300, 12, TextStyle::Bold},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        pane.font = c.font;
+        const QByteArray before = fingerprint();
+        const std::size_t stepsBefore = steps();
+        ASSERT_TRUE(GridEdits::OnGridNotify(model(), pane, GridEdits::ValueChanged, 1398, c.font.faceName, c.dpi));
+        EXPECT_EQ(text(label).faceName, c.font.faceName.left(31));
+        EXPECT_EQ(text(label).fontSize, c.size);
+        EXPECT_EQ(text(label).styleBits, c.style);
+        expectOneStep(before, stepsBefore);
+    }
+}
 
 class RecordingFieldManager : public FieldManagerPort
 {

@@ -777,5 +777,5 @@ void CDView::showObjectContextMenu(POINT design)
 
 void CDView::OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane)
 {
-    GridEdits::OnGridNotify(m_model, pane, code, itemId, text);
+    GridEdits::OnGridNotify(m_model, pane, code, itemId, text, logicalDpiY());
 }
