@@ -452,6 +452,64 @@ bool editBarcodeType(DesignViewModel &model, const QString &name)
     });
 }
 
+constexpr int AutoEffectItem = 1375;
+constexpr int FindPortraitItem = 1376;
+
+// The image's frame set again as it stands, then every selected object's track ended
+// and its handles placed, and every selected picture laid out again with its zoom.
+void refreshFrame(DesignViewModel &model, CGImg &image)
+{
+    image.CGBase::SetFrame(image.x, image.y, image.x + image.width, image.y + image.height);
+    model.fullRedraw();
+    for (CWObj *obj : EditSupport::selection(model)) {
+        obj->EndTrack();
+        obj->track().UpdateHandles();
+        if (auto *i = dynamic_cast<CGImg *>(obj->element()))
+            i->SetImageProperty(ImagePropType::Zoom, i->zoomMethod, i->scaleX, i->scaleY, true);
+    }
+}
+
+bool editAutoEffect(DesignViewModel &model, int value)
+{
+    if (value < 0)
+        return false;
+    return editEach(model, UndoTypeCode::ImageAutoEffect, Kind::Image,
+                    {UndoTypeCode::ImageBrightness, UndoTypeCode::ImageContrast, UndoTypeCode::ImageOpacity}, [&](CWObj &o) {
+                        CGImg &i = img(o);
+                        i.SetAutoEffect(value, true);
+                        if (value == 1) {
+                            // The automatic effect works on the picture as it is.
+                            i.SetImageProperty(ImagePropType::Opacity, 100, 0, 0, true);
+                            i.SetContrastBrightness(0, 0, true);
+                        } else if (value == 0) {
+                            refreshFrame(model, i);
+                        }
+                        return true;
+                    });
+}
+
+bool editFindPortrait(DesignViewModel &model, int value)
+{
+    if (value < 0)
+        return false;
+    return editEach(model, UndoTypeCode::ImagePortrait, Kind::Image,
+                    {UndoTypeCode::ImageZoom, UndoTypeCode::ImageAlign, UndoTypeCode::ImagePosition}, [&](CWObj &o) {
+                        CGImg &i = img(o);
+                        if (value == 1)
+                            i.SetZoom(3, i.scaleX, i.scaleY, true);
+                        refreshFrame(model, i);
+                        i.SetFindPortrait(value, true);
+                        // The search starts from the raw picture: effects are made again.
+                        if (i.grey == 1) {
+                            i.SetColorEffect(1, true);
+                            i.Reprocess();
+                        }
+                        if (i.opacity != 100)
+                            i.SetImageProperty(ImagePropType::Opacity, i.opacity, 0, 0, true);
+                        return true;
+                    });
+}
+
 constexpr int FontItem = 1398;
 
 bool editFont(DesignViewModel &model, const std::optional<GridFont> &font, int displayDpiY)
@@ -558,6 +616,10 @@ bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code,
         return editContent(model, itemId, text);
     if (itemId == BarcodeTypeItem)
         return editBarcodeType(model, text);
+    if (itemId == AutoEffectItem)
+        return editAutoEffect(model, pane.FindConstraintData(itemId, text));
+    if (itemId == FindPortraitItem)
+        return editFindPortrait(model, pane.FindConstraintData(itemId, text));
     if (itemId == FontItem)
         return editFont(model, pane.fontRecord(), displayDpiY);
     if (itemId == PanelItem)

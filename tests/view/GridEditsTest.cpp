@@ -7,6 +7,7 @@
 
 #include "document/CGFld.h"
 #include "document/CGRRect.h"
+#include "document/ImagePending.h"
 #include "document/FieldList.h"
 #include "document/barcode/BarcodeTypeTable.h"
 #include "view/GridEdits.h"
@@ -242,6 +243,37 @@ TEST_F(GridEditsTest, NewTextReachesTheTextsBoundToItsField)
 } // namespace
 
 namespace {
+
+TEST_F(GridEditsTest, AutomaticEffectAndPortraitSearchResetWhatTheyOverride)
+{
+    CWObj *photo = image();
+    CWObj *rect = add(ObjectType::Rectangle, RECT{0, 300, 100, 400});
+    img(photo).SetContrastBrightness(50, 20, true);
+    img(photo).SetImageProperty(ImagePropType::Opacity, 40, 0, 0, true);
+    select({photo, rect});
+    QByteArray before = fingerprint();
+    ASSERT_TRUE(edit(1375, QStringLiteral("1")));
+    EXPECT_EQ(img(photo).autoEffect, 1);
+    EXPECT_EQ((std::array<int, 3>{img(photo).brightness, img(photo).contrast, img(photo).opacity}), (std::array<int, 3>{0, 0, 100}));
+    expectOneStep(before, 0);
+
+    ASSERT_TRUE(edit(1377, QStringLiteral("30")));
+    EXPECT_EQ(img(photo).autoEffect, 0) << "a hand-set brightness ends the automatic effect";
+    EXPECT_EQ(img(photo).brightness, 30);
+
+    before = fingerprint();
+    ASSERT_TRUE(edit(1376, QStringLiteral("1")));
+    EXPECT_EQ(img(photo).findPortrait, 1);
+    EXPECT_EQ(img(photo).zoomMethod, 3);
+    expectOneStep(before, 2);
+
+    ASSERT_TRUE(edit(1383, QStringLiteral("2")));
+    EXPECT_EQ(img(photo).findPortrait, 0) << "a fixed alignment ends the portrait search";
+    EXPECT_EQ(img(photo).alignment, 0x12);
+
+    EXPECT_FALSE(edit(1375, QStringLiteral("no entry")));
+    EXPECT_EQ(steps(), 4u);
+}
 
 TEST_F(GridEditsTest, TheFontRecordSetsFaceSizeAndStyleOfTheSelectedTexts)
 {
