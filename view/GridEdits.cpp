@@ -142,6 +142,14 @@ bool alignImage(CGImg &i, int picked, bool horizontal)
     return true;
 }
 
+bool alignText(CGTxt &t, int picked, bool horizontal)
+{
+    if (picked < 0)
+        return false;
+    t.alignment = std::uint8_t(pairedAlignment(t.alignment, picked, horizontal));
+    return true;
+}
+
 // A typed picture position puts the picture where it says: free alignment, the user
 // ratio, no portrait search.
 bool offsetPicture(CGImg &i, int typed, bool isX)
@@ -287,19 +295,9 @@ const Row Rows[] = {
     {1403, UndoTypeCode::TextMargins, Kind::Text, None, false, [](CWObj &o, const Input &in) { txt(o).marginRight = margin(in.number); return true; }},
     {1396, UndoTypeCode::TextMargins, Kind::Text, None, false, [](CWObj &o, const Input &in) { txt(o).marginBottom = margin(in.number); return true; }},
     {1400, UndoTypeCode::TextAlign, Kind::Text, None, false,
-     [](CWObj &o, const Input &in) {
-         if (in.listData < 0)
-             return false;
-         txt(o).alignment = std::uint8_t(pairedAlignment(txt(o).alignment, in.listData, true));
-         return true;
-     }},
+     [](CWObj &o, const Input &in) { return alignText(txt(o), in.listData, true); }},
     {1406, UndoTypeCode::TextAlign, Kind::Text, None, false,
-     [](CWObj &o, const Input &in) {
-         if (in.listData < 0)
-             return false;
-         txt(o).alignment = std::uint8_t(pairedAlignment(txt(o).alignment, in.listData, false));
-         return true;
-     }},
+     [](CWObj &o, const Input &in) { return alignText(txt(o), in.listData, false); }},
     {1402, UndoTypeCode::TextOptions, Kind::Text, None, false,
      [](CWObj &o, const Input &in) {
          if (in.listData < 0)
