@@ -226,6 +226,14 @@ void DesignViewModel::refreshFieldIcons()
         m_fields->updateFieldIcons();
 }
 
+void DesignViewModel::refreshFieldList()
+{
+    if (m_fields && m_fields->isOpen()) {
+        m_fields->rebuildList();
+        m_fields->appendBlankRow();
+    }
+}
+
 bool DesignViewModel::selectionHasOnlyPanel(int panel) const
 {
     int panels = 0;

@@ -78,6 +78,8 @@ public:
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
     // The field manager's icons follow a change of the design's objects, when it is open.
     void refreshFieldIcons();
+    // A binding changed: the field manager, when open, lists the fields afresh.
+    void refreshFieldList();
     // What the clipboard and the editing commands ask of the view and the document.
     void setEditingHost(EditingHost *host) { m_editingHost = host; }
     EditingHost *editingHost() const { return m_editingHost; }

@@ -289,6 +289,13 @@ void CMainFrame::UpdateStatusPane(int paneId, POINT cursor)
                                   millimetres(logical.y, m_parts.designView->resolutionY())));
 }
 
+int CMainFrame::OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane)
+{
+    if (m_parts.designView)
+        m_parts.designView->OnGridNotify(code, itemId, text, pane);
+    return 0;
+}
+
 void CMainFrame::UpdateRulers()
 {
     if (!m_parts.designView || !m_leftRuler || !m_topRuler)

@@ -96,6 +96,9 @@ public:
     bool isBusy() const;
     const LibraryBindResult &boundLibraries() const { return m_bound; }
 
+    // The property pane's notification, handed to the design view; always 0.
+    int OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane);
+
     // Files dropped on the frame: the first one with a path is opened.
     void OnDropFiles(const QList<QUrl> &dropped);
 

@@ -18,6 +18,9 @@ class FrameServices;
 class ProjectOperations;
 class SdkLibraryBinding;
 class QWidget;
+namespace GridEdits {
+class GridConstraints;
+}
 
 // The design view: the central window of the design workspace.
 class DesignViewPort
@@ -53,6 +56,8 @@ public:
         (void)itemId;
         return false;
     }
+    // A value of the object property pane was changed: the view writes it.
+    virtual void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane) = 0;
 };
 
 // The card database manager and its view.

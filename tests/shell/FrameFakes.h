@@ -143,7 +143,18 @@ public:
     int resolutionY() const override { return 254; }
     RECT selectionBounds() const override { return selection; }
     POINT toLogical(POINT client) const override { return client; }
+    void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &) override
+    {
+        gridNotes.push_back({code, itemId, text});
+    }
 
+    struct GridNote {
+        int code;
+        int itemId;
+        QString text;
+        bool operator==(const GridNote &) const = default;
+    };
+    std::vector<GridNote> gridNotes;
     CommandMap viewCommands;
     RECT selection{};
     int clipboardChanges = 0;

@@ -24,6 +24,7 @@
 #include "shell/ui/FrameLanguage.h"
 #include "platform/ui/RibbonTab.h"
 #include "foundation/texts/TextLookup.h"
+#include "view/GridEdits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -536,4 +537,23 @@ TEST_F(MainFrameTest, TheCardDatabaseReachesThePluginManagerWhileTheFrameLives)
     m_frame.reset();
     EXPECT_EQ(theVantaDB.neighbours(), nullptr);
     thePluginManager.reset();
+}
+
+namespace {
+
+class NoLists : public GridEdits::GridConstraints
+{
+public:
+    int FindConstraintData(int, const QString &) const override { return -1; }
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, APropertyPaneValueGoesToTheDesignView)
+{
+    ASSERT_TRUE(create().OnCreate());
+    const NoLists pane;
+    EXPECT_EQ(m_frame->OnGridNotify(3, 1367, QStringLiteral("12"), pane), 0);
+    ASSERT_EQ(m_view.gridNotes.size(), 1u);
+    EXPECT_EQ(m_view.gridNotes.front(), (FakeDesignView::GridNote{3, 1367, QStringLiteral("12")}));
 }

@@ -6,6 +6,7 @@
 #include "view/DesignViewModel.h"
 #include "view/EditCommandMap.h"
 #include "view/FrameServices.h"
+#include "view/GridEdits.h"
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
@@ -772,4 +773,9 @@ void CDView::showObjectContextMenu(POINT design)
     };
     apply(&menu);
     m_runMenu(menu, model);
+}
+
+void CDView::OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane)
+{
+    GridEdits::OnGridNotify(m_model, pane, code, itemId, text, logicalDpiY());
 }

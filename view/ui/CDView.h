@@ -73,6 +73,7 @@ public:
     int resolutionY() const override { return 300; }
     RECT selectionBounds() const override;
     POINT toLogical(POINT client) const override;
+    void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane) override;
 
     // ToolViewHost
     void captureMouse() override;
