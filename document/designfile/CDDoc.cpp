@@ -105,37 +105,49 @@ bool CDDoc::OnOpenDocument(const QString &path)
     if (m_host.isBackgroundImageMode(m_host.currentSide()))
         m_host.sendViewCommand(CommandSideBackgroundImage);
 
-    // Only a regular file is a design: a FIFO or device chosen by mistake would block
-    // the program or never end.
-    const RegularFile::Contents file = RegularFile::read(path, kMaxDesignFileBytes);
-    if (!file.ok()) {
-        Utils::WriteLog(u"CDDoc::OnOpenDocument", u"cannot open %s: %s", path, RegularFile::describe(file));
-        Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path});
-        return false;
-    }
-    const QByteArray &bytes = file.bytes;
-
-    auto fresh = std::make_unique<DesignState>();
-    DesignFile::seedFrom(DesignState::current(), *fresh);
-    MagTracks::ResetMagTracks(*fresh);
-    const DesignFileLoad load = DesignFile::read(bytes, *fresh, m_host);
-    if (!load.ok()) {
-        // A newer file the operator declined needs no further word.
-        if (load.outcome != DesignFileLoad::NewerRefused)
-            Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path, load.message});
+    DesignRead read = ReadDesign(path, m_host);
+    if (read.outcome != DesignRead::Read) {
+        if (read.outcome == DesignRead::Unreadable)
+            Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path});
         return false;
     }
 
     if (m_keeper)
         m_keeper->ClearUndo();
-    std::unique_ptr<DesignState> previous = DesignState::swapCurrent(std::move(fresh));
+    std::unique_ptr<DesignState> previous = DesignState::swapCurrent(std::move(read.state));
     DesignSelection::ClearSelection(*previous);
     previous.reset();
-    DesignFile::apply(load, DesignState::current(), m_host);
+    DesignFile::apply(read.load, DesignState::current(), m_host);
     m_pathName = path;
     NewDesignFlag = 0;
     m_host.initialUpdate();
     return true;
+}
+
+DesignRead CDDoc::ReadDesign(const QString &path, DesignFileHost &host)
+{
+    DesignRead read;
+    // Only a regular file is a design: a FIFO or device chosen by mistake would block
+    // the program or never end.
+    const RegularFile::Contents file = RegularFile::read(path, kMaxDesignFileBytes);
+    if (!file.ok()) {
+        Utils::WriteLog(u"CDDoc::ReadDesign", u"cannot open %s: %s", path, RegularFile::describe(file));
+        return read;
+    }
+    read.state = std::make_unique<DesignState>();
+    DesignFile::seedFrom(DesignState::current(), *read.state);
+    MagTracks::ResetMagTracks(*read.state);
+    read.load = DesignFile::read(file.bytes, *read.state, host);
+    if (read.load.ok()) {
+        read.outcome = DesignRead::Read;
+        return read;
+    }
+    read.state.reset();
+    read.outcome = DesignRead::Refused;
+    // A newer file the operator declined needs no further word.
+    if (read.load.outcome != DesignFileLoad::NewerRefused)
+        Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path, read.load.message});
+    return read;
 }
 
 Status CDDoc::OnSaveDocument(const QString &path)

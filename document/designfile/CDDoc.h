@@ -9,10 +9,12 @@
 #include "foundation/Result.h"
 
 #include "document/OwnedPtr.h"
+#include "document/designfile/DesignFile.h"
 
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,18 @@ class DesignFileHost;
 class DesignState;
 class DocDevMode;
 class PurgedObjectKeeper;
+
+// A design file read into a fresh design state, not yet taken over.
+struct DesignRead {
+    enum Outcome {
+        Read,       // state and load hold the design
+        Unreadable, // not a regular file, missing or too large: logged, nothing shown
+        Refused,    // not a design, damaged or a newer version declined: the operator was told
+    };
+    Outcome outcome = Unreadable;
+    std::unique_ptr<DesignState> state;
+    DesignFileLoad load;
+};
 
 class CDDoc
 {
@@ -45,6 +59,9 @@ public:
     // Writes the design; the file is replaced only by a complete write. Failure is
     // logged and told to the caller, which reports it.
     Status OnSaveDocument(const QString &path);
+    // Reads a design file into a fresh state seeded from the current one; the open and
+    // the project's check of a target before anything is saved share it.
+    static DesignRead ReadDesign(const QString &path, DesignFileHost &host);
     // Empties the current design: fields, tracks, selection, objects, temporary files
     // and panel flags.
     void DeleteContents();

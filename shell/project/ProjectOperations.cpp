@@ -8,10 +8,8 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/designfile/CDDoc.h"
-#include "document/designfile/DesignFile.h"
 #include "document/designfile/DesignFileHost.h"
 #include "document/designfile/DesignSelection.h"
-#include "document/designfile/MagTracks.h"
 
 #include "printer/CDocDevManager.h"
 
@@ -20,7 +18,6 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 
-#include "platform/win/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +27,6 @@
 
 namespace {
 
-constexpr qint64 kMaxDesignFileBytes = qint64(512) << 20;
 // The longest file name the file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
 
@@ -105,21 +101,10 @@ QString ProjectOperations::designPathOf(const QString &path)
 
 bool ProjectOperations::designReads(const QString &designPath)
 {
-    const RegularFile::Contents file = RegularFile::read(designPath, kMaxDesignFileBytes);
-    if (!file.ok()) {
-        Utils::WriteLog(u"ProjectOperations::designReads", u"cannot open %s: %s", designPath,
-                        RegularFile::describe(file));
+    const DesignRead read = CDDoc::ReadDesign(designPath, m_fileHost);
+    if (read.outcome == DesignRead::Unreadable)
         return error("M0055");
-    }
-    auto scratch = std::make_unique<DesignState>();
-    DesignFile::seedFrom(DesignState::current(), *scratch);
-    MagTracks::ResetMagTracks(*scratch);
-    const DesignFileLoad load = DesignFile::read(file.bytes, *scratch, m_fileHost);
-    if (load.ok())
-        return true;
-    if (load.outcome != DesignFileLoad::NewerRefused)
-        Prompts::show(PromptKind::Error, QStringLiteral("1269"), {designPath, load.message});
-    return false;
+    return read.outcome == DesignRead::Read;
 }
 
 void ProjectOperations::newDesign()
