@@ -1,6 +1,7 @@
 #include "CAddNewFieldDlg.h"
 
 #include "database/CVantaDB.h"
+#include "database/ImageEditSettings.h"
 #include "database/NewDesignField.h"
 
 #include "document/CGFld.h"
@@ -74,7 +75,7 @@ void CAddNewFieldDlg::addNewField()
     SQLiteWrapper &table = m_database.cardDatabase();
     const bool added = kind == kImageField
                            ? table.AddColumn(stored, QStringLiteral("BLOB"))
-                                 && table.AddColumn(stored + QStringLiteral("_CONFIG"), QStringLiteral("TEXT"))
+                                 && table.AddColumn(ImageSettingsText::columnOf(stored), QStringLiteral("TEXT"))
                            : table.AddColumn(stored, QStringLiteral("TEXT"));
     if (!added)
         return;

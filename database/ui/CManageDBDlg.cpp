@@ -1,6 +1,7 @@
 #include "CManageDBDlg.h"
 
 #include "database/CVantaDB.h"
+#include "database/ImageEditSettings.h"
 
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
@@ -229,7 +230,7 @@ bool CManageDBDlg::addColumnsOfKind(const QString &name, int kind)
 {
     SQLiteWrapper &table = m_database.cardDatabase();
     if (kind == kImageKind)
-        return table.AddColumn(name, QStringLiteral("BLOB")) && table.AddColumn(name + kConfigSuffix, QStringLiteral("TEXT"));
+        return table.AddColumn(name, QStringLiteral("BLOB")) && table.AddColumn(ImageSettingsText::columnOf(name), QStringLiteral("TEXT"));
     if (kind == kTextKind)
         return table.AddColumn(name, QStringLiteral("TEXT"));
     return true;
