@@ -30,7 +30,6 @@
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
-#include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
 
 int main(int argc, char *argv[])

@@ -16,6 +16,7 @@
 #include "document/barcode/BarcodeListing.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
+#include "properties/ImageEditValues.h"
 #include "document/CGTrack.h"
 #include "document/CWObj.h"
 #include "document/FrameRotation.h"
@@ -223,14 +224,14 @@ const Row Rows[] = {
      [](CWObj &o, const Input &in) {
          CGImg &i = img(o);
          autoEffectOff(i);
-         i.SetContrastBrightness(std::clamp(in.number, -256, 255), i.contrast, true);
+         i.SetContrastBrightness(std::clamp(in.number, ImageEditValues::kBrightnessMin, ImageEditValues::kBrightnessMax), i.contrast, true);
          return true;
      }},
     {1378, UndoTypeCode::ImageContrast, Kind::Image, {UndoTypeCode::ImageAutoEffect}, false,
      [](CWObj &o, const Input &in) {
          CGImg &i = img(o);
          autoEffectOff(i);
-         i.SetContrastBrightness(i.brightness, std::clamp(in.number, -100, 100), true);
+         i.SetContrastBrightness(i.brightness, std::clamp(in.number, ImageEditValues::kContrastMin, ImageEditValues::kContrastMax), true);
          return true;
      }},
     {1380, UndoTypeCode::ImageGrey, Kind::Image, {UndoTypeCode::ImageAutoEffect}, false,

@@ -10,6 +10,7 @@
 #include "document/FrameRotation.h"
 #include "document/editing/CUndo.h"
 #include "foundation/controls/ColorDialogService.h"
+#include "properties/ImageEditValues.h"
 #include "shell/core/RegistryOptions.h"
 
 #include <QCursor>
@@ -100,7 +101,9 @@ void nudgeImage(DesignViewModel &model, CWObj *obj, CGImg &img, const Nudge &n)
         const bool isContrast = n.kind == Kind::Contrast;
         EditSupport::record(model, isContrast ? UndoTypeCode::ImageContrast : UndoTypeCode::ImageBrightness, obj);
         const int present = isContrast ? img.contrast : img.brightness;
-        const int value = isContrast ? std::clamp(present + n.amount, -100, 100) : std::clamp(present + n.amount, -256, 255);
+        const int value = isContrast ? std::clamp(present + n.amount, ImageEditValues::kContrastMin, ImageEditValues::kContrastMax)
+                                     : std::clamp(present + n.amount, ImageEditValues::kBrightnessMin,
+                                                  ImageEditValues::kBrightnessMax);
         if (value != present)
             img.SetImageProperty(isContrast ? ImagePropType::Contrast : ImagePropType::Brightness, value, 0, 0, false);
         break;

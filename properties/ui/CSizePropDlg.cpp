@@ -31,8 +31,7 @@ CSizePropDlg::CSizePropDlg(ObjPropState &state, QWidget *parent)
     m_rotation = addSpinField(Ctrl::Rotation, fields[4]);
     m_scaleX = addSpinField(Ctrl::ScaleX, fields[5]);
     m_scaleY = addSpinField(Ctrl::ScaleY, fields[6]);
-    m_keepAspect = new QCheckBox(tr("Use Aspect Ratio"), this);
-    m_keepAspect->setObjectName(QString::number(Ctrl::KeepAspect));
+    m_keepAspect = new PropCheckBox(tr("Use Aspect Ratio"), Ctrl::KeepAspect, this);
 
     // One grid for both groups, so their boxes line up: label, box, gap, label, box.
     auto *grid = new QGridLayout(this);
@@ -58,10 +57,8 @@ CSizePropDlg::CSizePropDlg(ObjPropState &state, QWidget *parent)
 
     connect(m_keepAspect, &QCheckBox::clicked, this, [this] {
         // A three-state box turns two-state on the first click; the flag is not a change.
-        const bool checked = m_keepAspect->checkState() != Qt::Unchecked;
-        m_keepAspect->setTristate(false);
-        m_keepAspect->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-        m_state.KeepAspect = checked ? 1 : 0;
+        m_keepAspect->toggleTwoState();
+        m_state.KeepAspect = m_keepAspect->checkState() == Qt::Checked ? 1 : 0;
     });
 }
 

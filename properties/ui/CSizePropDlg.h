@@ -3,6 +3,7 @@
 // The size page: position, size and rotation of all selected objects, with a scale in
 // percent that drives the width and height, linked when "Use Aspect Ratio" is checked.
 
+#include "PropCheckBox.h"
 #include "PropPage.h"
 
 class CSpinEdit;
@@ -34,5 +35,5 @@ private:
 
     ObjPropState &m_state;
     CSpinEdit *m_left, *m_top, *m_width, *m_height, *m_rotation, *m_scaleX, *m_scaleY;
-    QCheckBox *m_keepAspect;
+    PropCheckBox *m_keepAspect;
 };
