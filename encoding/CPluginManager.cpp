@@ -129,6 +129,16 @@ void PluginEntry::clearInfo()
     workFolder.clear();
 }
 
+void PluginEntry::describe(const PluginDescription &info, const QString &path)
+{
+    name = info.name;
+    description = info.description;
+    timeoutFlag = info.timeoutFlag;
+    timeoutSeconds = info.timeoutSeconds;
+    type = int32_t(info.type);
+    libraryPath = path;
+}
+
 namespace {
 // The program's open project, until the program or a test installs another.
 PluginProject *programProject()
@@ -211,14 +221,8 @@ int CPluginManager::RefreshPluginMenus()
     const QString cameraPath = m_pluginFolder + QStringLiteral("Plugin_camsnap.so");
     {
         std::lock_guard lock(m_listsLock);
-        if (TestFile(cameraPath, &camera)) {
-            m_defaultCapture.name = camera.name;
-            m_defaultCapture.description = camera.description;
-            m_defaultCapture.timeoutFlag = camera.timeoutFlag;
-            m_defaultCapture.timeoutSeconds = camera.timeoutSeconds;
-            m_defaultCapture.type = int32_t(camera.type);
-            m_defaultCapture.libraryPath = cameraPath;
-        }
+        if (TestFile(cameraPath, &camera))
+            m_defaultCapture.describe(camera, cameraPath);
     }
     PluginGetList(&m_defaultList, 0);
     PluginGetList(&m_userList, 1);
@@ -307,13 +311,7 @@ int CPluginManager::PluginGetList(PluginList *list, int which)
         const bool passes = testLibrary(file.absoluteFilePath(), &info, &reason);
         std::lock_guard lock(m_listsLock);
         if (passes && list->count < PluginList::Capacity) {
-            PluginEntry &entry = list->entries[size_t(list->count++)];
-            entry.name = info.name;
-            entry.description = info.description;
-            entry.timeoutFlag = info.timeoutFlag;
-            entry.timeoutSeconds = info.timeoutSeconds;
-            entry.type = int32_t(info.type);
-            entry.libraryPath = file.absoluteFilePath();
+            list->entries[size_t(list->count++)].describe(info, file.absoluteFilePath());
         } else if (passes) {
             reason = QStringLiteral("the list holds %1 plug-ins").arg(PluginList::Capacity);
         }

@@ -51,6 +51,8 @@ struct PluginEntry
     std::atomic<std::thread::id> jobOwner{};
 
     void clearInfo();
+    // Takes the plug-in's own description and the library it came from.
+    void describe(const PluginDescription &info, const QString &path);
 };
 
 struct PluginList

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+// Whether every character is a hexadecimal digit (true for an empty text).
+bool IsHexDigits(QStringView text);
+
 // Removes every blank; an empty or odd-length remainder, or any other character than
 // a hexadecimal digit, gives false.
 bool HexTextToBytes(const QString &text, QByteArray &bytes);

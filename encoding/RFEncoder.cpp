@@ -56,15 +56,6 @@ QString typeName(int type)
     return QStringLiteral("UNKNOWN");
 }
 
-bool isHexText(const QString &text)
-{
-    for (QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
-            return false;
-    }
-    return true;
-}
-
 bool completeAllSetting()
 {
     // Read as the settings file's 16-character buffer would hold it.
@@ -313,7 +304,7 @@ int32_t RFEncoder::LoadKey(const QString &key, int *loaded)
     }
     const int expectedBytes = m_family == FamilyMifare ? 6 : m_family == FamilyNtag ? 4 : 0;
     if (text.size() % 2 != 0 || text.size() > 510 || (expectedBytes && text.size() != expectedBytes * 2)
-        || !isHexText(text)) {
+        || !IsHexDigits(text)) {
         Utils::EncoderLog(u"RFEncoder::LoadKey", u"INVALID KEY FORMAT: CARD=%d LENGTH=%d EXPECTED_BYTES=%d", m_family,
                           int(text.size()), expectedBytes);
         return kInvalidKey;
@@ -591,7 +582,7 @@ int32_t RFEncoder::StartEncoding()
         int32_t result = 0;
         if (item.type == 2) {
             value.remove(QLatin1Char(' '));
-            if (value.size() % 2 != 0 || !isHexText(value))
+            if (value.size() % 2 != 0 || !IsHexDigits(value))
                 result = kEncodingFail;
         } else if (item.type != 1 && item.type != 3) {
             result = kEncodingFail;
