@@ -171,6 +171,8 @@ public:
     bool LoadDBData();
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.
     void requestWindow(int topRow);
+    // The same for a window wanted by the paging, held to the records there are.
+    void requestWindow(const RecordWindow &wanted);
     RecordWindowLoader &loader();
     // Pictures of the grid's image cells, read when a cell shows.
     RecordThumbnails &thumbnails();
@@ -283,6 +285,8 @@ public:
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
+    // True when the record's picture column holds bytes.
+    bool RecordHasPicture(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
     bool SearchRecordText(const QString &text, QStringList &hits);
     bool GoToRecord(int number);
@@ -319,6 +323,7 @@ public:
     int m_sortColumn = 0;
     int m_sortOrder = 0;
     int m_pageState = 0;
+    int m_pageHeight = 0; // the record grid page's client height
     int m_uiLanguage = 0;
     SeqFormula m_lastSequence;
     int m_runningSequenceCount = 0;

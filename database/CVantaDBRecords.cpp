@@ -7,6 +7,7 @@
 #include "DatabaseNeighbours.h"
 #include "RecordRowColours.h"
 #include "RecordThumbnails.h"
+#include "RecordPaging.h"
 #include "RecordView.h"
 #include "RecordWindowLoader.h"
 
@@ -320,16 +321,20 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
 
 void CVantaDB::requestWindow(int topRow)
 {
+    requestWindow(RecordWindow{topRow - kFirstRecordRow, topRow - kFirstRecordRow + kWindowSize});
+}
+
+void CVantaDB::requestWindow(const RecordWindow &wanted)
+{
     if (!m_snapshot)
         refreshIndexSnapshot();
     const IndexSnapshot snapshot = m_snapshot;
-    const int count = snapshot ? int(snapshot->size()) : 0;
-    const int begin = std::clamp(topRow - kFirstRecordRow, 0, std::max(0, count - kWindowSize));
+    const RecordWindow window = RecordPaging::clampWindow(wanted, snapshot ? int(snapshot->size()) : 0);
     const quint64 generation = m_snapshotGeneration;
     SQLiteWrapper *database = m_cardDatabase.get();
-    loader().request([database, table = m_tableName, columns = windowColumns(), snapshot, begin, generation] {
-        RecordWindowData window = readWindow(*database, table, columns, snapshot, begin, begin + kWindowSize);
-        window.generation = generation;
-        return window;
+    loader().request([database, table = m_tableName, columns = windowColumns(), snapshot, window, generation] {
+        RecordWindowData data = readWindow(*database, table, columns, snapshot, window.begin, window.end);
+        data.generation = generation;
+        return data;
     });
 }

@@ -82,6 +82,16 @@ QString CVantaDB::GetRecordValue(const QString &column, qint64 index)
     return value;
 }
 
+bool CVantaDB::RecordHasPicture(const QString &column, qint64 index)
+{
+    int length = 0;
+    return m_cardDatabase->isOpen()
+        && m_cardDatabase->PrepareQueryGetInt(u"SELECT IFNULL(LENGTH(%1), 0) FROM %2 WHERE INDEX_ = ?;"_s.arg(
+                                                  SqlText::quoteIdentifier(column), SqlText::quoteIdentifier(m_tableName)),
+                                              length, {index})
+        && length > 0;
+}
+
 QString CVantaDB::GetFieldValue(const QString &field, int kind, int row, qint64 index)
 {
     Q_UNUSED(kind);

@@ -9,6 +9,7 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
+#include "shell/ui/ProgramRecordPane.h"
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
@@ -78,13 +79,15 @@ int main(int argc, char *argv[])
     theVantaDB.setPreviewHooks(&sdkDesign);
     DatabaseFieldChecks fieldChecks(theVantaDB);
     PluginManagerHost pluginMenus(thePluginManager);
+    // The database workspace: its view, the record display and the searches.
+    ProgramRecordPane recordPane(&projects);
     ProjectParts projectParts;
+    projectParts.databaseView = &recordPane;
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
     projects.setParts(projectParts);
     parts.projects = &projects;
-    ProgramRecordPane recordPane;
     parts.records = &recordPane;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;

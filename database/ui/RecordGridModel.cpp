@@ -134,6 +134,9 @@ void RecordGridModel::clearCells()
 
 void RecordGridModel::setColumns(const QList<RecordGridColumn> &columns)
 {
+    // A paged load lays out the same columns again: the selection must survive it.
+    if (columns == m_columns)
+        return;
     beginResetModel();
     m_columns = columns;
     m_windowColumn.clear();
@@ -144,6 +147,9 @@ void RecordGridModel::setColumns(const QList<RecordGridColumn> &columns)
 
 void RecordGridModel::setRecords(const IndexSnapshot &snapshot, int rows)
 {
+    // The same records (a paged load): only the window changes, the selection stays.
+    if (snapshot && snapshot == m_snapshot && std::max(rows, int(kHeaderRows)) == m_rows)
+        return;
     beginResetModel();
     m_snapshot = snapshot;
     m_rows = std::max(rows, int(kHeaderRows));

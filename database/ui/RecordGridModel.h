@@ -29,6 +29,8 @@ struct RecordGridColumn
     short kind = 10;    // 10 text, 11 picture
     bool hidden = false;
     int widthTwips = 2000;
+
+    bool operator==(const RecordGridColumn &) const = default;
 };
 
 class RecordGridModel : public FlexGridModel

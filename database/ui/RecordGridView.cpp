@@ -29,7 +29,7 @@ RecordGridView::RecordGridView(SpreadList &grid, CVantaDB &db, QObject *parent)
         return m_db.thumbnails().thumbnail(m_db.m_tableName, column, index, m_db.recordGeneration());
     });
     m_grid.setGridModel(&m_model);
-    connect(&m_model, &RecordGridModel::windowWanted, this, [this] {
+    m_modelPaging = connect(&m_model, &RecordGridModel::windowWanted, this, [this] {
         if (m_model.rowCount() > RecordGridModel::kHeaderRows)
             m_db.requestWindow(m_grid.topRow());
     });

@@ -52,6 +52,9 @@ public:
     // True when every record row is selected (and there is one).
     bool allRowsSelected() const;
 
+    // The model's own asking for unloaded rows no longer loads windows: the owner pages.
+    void stopModelPaging() { QObject::disconnect(m_modelPaging); }
+
     RecordGridModel &model() { return m_model; }
     SpreadList &grid() { return m_grid; }
 
@@ -61,4 +64,5 @@ private:
     SpreadList &m_grid;
     CVantaDB &m_db;
     RecordGridModel m_model;
+    QMetaObject::Connection m_modelPaging;
 };

@@ -1039,4 +1039,37 @@
         <translation>画像を %1 に書き込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>CSearchDlg</name>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Search</source>
+        <translation>検索</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Total : %1</source>
+        <translation>合計 : %1</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Field</source>
+        <translation>フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CSearchDlg.cpp"/>
+        <source>Data</source>
+        <translation>データ</translation>
+    </message>
+</context>
 </TS>

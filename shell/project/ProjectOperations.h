@@ -72,6 +72,9 @@ public:
     static bool isDesignPath(const QString &path);
     // The design a path names: the file itself, or the project's design beside it.
     static QString designPathOf(const QString &path);
+    // Saves the view's design to the project's design file; the reason and false when
+    // it could not be written.
+    bool saveDesign();
 
 private:
     // The design file reads into a scratch design state; otherwise the operator is told
@@ -80,7 +83,6 @@ private:
     bool openFailed();
     bool windowChanged() const;
     void storeWindow();
-    bool saveDesign();
     bool saveProjectFiles();
     bool restoreProject();
     bool restoreDesign();

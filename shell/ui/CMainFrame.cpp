@@ -107,8 +107,11 @@ CMainFrame::~CMainFrame()
 
 QList<const CommandMap *> CMainFrame::routingChain() const
 {
-    return {&m_commands, m_parts.designView ? m_parts.designView->commands() : nullptr, m_parts.documentCommands,
-            m_appCommands};
+    // The active view: the database view while its workspace is shown.
+    const CommandMap *view = m_parts.designView ? m_parts.designView->commands() : nullptr;
+    if (m_parts.records && workspace() == RibbonIds::DatabaseWorkspace && m_parts.records->viewCommands())
+        view = m_parts.records->viewCommands();
+    return {&m_commands, view, m_parts.documentCommands, m_appCommands};
 }
 
 bool CMainFrame::OnCreate()
@@ -133,8 +136,12 @@ bool CMainFrame::OnCreate()
     const QString programFolder = Places::programFolder();
     FaceKitFinder &faceKit = FaceKitFinder::instance();
     m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60, faceKit);
-    // The project and card-database manager reaches the plug-in manager.
+    // The project and card-database manager reaches the plug-in manager and the record
+    // grid of the database view.
     theVantaDB.setNeighbours(&databaseNeighbours());
+    databaseNeighbours().setRecords(m_parts.records);
+    if (m_parts.records)
+        m_parts.records->attachFrame(*this, m_commands);
     // The picture element frames portraits through the library once it is bound.
     if (m_bound.faceKit) {
         faceKit.setMissingClassifierNotice(
@@ -208,6 +215,8 @@ bool CMainFrame::CreateRibbon()
     // The two workspaces' panes; what they hold comes with the object properties and
     // the database parts, empty until then.
     m_workspaces = new WorkspacePanes(this, {}, this);
+    m_workspaces->setDatabaseViewFactory(
+        [this](QWidget *parent) { return m_parts.records ? m_parts.records->createDatabaseView(parent) : nullptr; });
     m_workspaces->createPropertiesPane(new QWidget);
     m_workspaces->createPreviewFieldsPane(new QWidget);
     return true;
@@ -673,6 +682,7 @@ void CMainFrame::OnDestroy()
     // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
     // project file is still known.
     thePluginManager.shutdown();
+    databaseNeighbours().setRecords(nullptr);
     if (theVantaDB.neighbours() == &databaseNeighbours())
         theVantaDB.setNeighbours(nullptr);
     if (FaceFinder::current() == &FaceKitFinder::instance())

@@ -61,6 +61,8 @@ public:
     RibbonBar *ribbonBar() const { return m_ribbonBar; }
     ProgramRibbon *programRibbon() const { return m_ribbon; }
     WorkspacePanes *workspaces() const { return m_workspaces; }
+    // The record pane with the database view; nullptr when the build has none.
+    RecordPane *records() const { return m_parts.records; }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 

@@ -59,6 +59,10 @@ void FrameLanguage::refreshTexts()
     }
     if (WorkspacePanes *panes = m_frame->workspaces())
         panes->refreshTitles();
+    // The database view's filter captions and its direction (Persian lays it out right
+    // to left).
+    if (RecordPane *records = m_frame->records())
+        records->refreshTexts();
 }
 
 void FrameLanguage::reopenFieldManager()

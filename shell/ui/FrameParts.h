@@ -68,6 +68,25 @@ public:
     virtual void showRecordInPane(int row, int select) = 0;
     // The database view's window, or nullptr while it does not exist.
     virtual QWidget *databaseView() = 0;
+    // The frame is made: the pane adds its commands (the search commands) to the
+    // frame's and reaches the frame from now on.
+    virtual void attachFrame(CMainFrame &frame, CommandMap &frameCommands)
+    {
+        (void)frame;
+        (void)frameCommands;
+    }
+    // Creates the database view in the frame's view area; nullptr when there is none.
+    virtual QWidget *createDatabaseView(QWidget *parent)
+    {
+        (void)parent;
+        return nullptr;
+    }
+    // The database view's commands, routed while the database workspace is shown.
+    virtual const CommandMap *viewCommands() { return nullptr; }
+    // The view's captions and direction after a language switch.
+    virtual void refreshTexts() {}
+    // Empties the record grid.
+    virtual void clearGrid() {}
 };
 
 // The print manager, a child of the frame.

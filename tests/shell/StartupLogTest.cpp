@@ -187,6 +187,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^bFound = TRUE$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^Printer Name = Corvel "_s},
         {u"CDView::OnInitialUpdate"_s, u"^no device environment in this build"_s},
+        // The database workspace's view is made beside the design view; its record page starts.
+        {u"CVantaDBMainView::OnInitDialog"_s, u"^START$"_s},
         // No placement saved yet: the frame stays maximised.
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - X : -?\\d+$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - Y : -?\\d+$"_s},

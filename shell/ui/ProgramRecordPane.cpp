@@ -1,0 +1,143 @@
+#include "ProgramRecordPane.h"
+
+#include "CMainFrame.h"
+#include "ProgramMagneticSettings.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CSearchDlg.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "document/DesignState.h"
+#include "printer/CDocDevManager.h"
+#include "shell/core/ShellIds.h"
+#include "shell/project/ProjectOperations.h"
+
+#include "foundation/PromptService.h"
+#include "foundation/ProgramLog.h"
+#include "platform/win/WindowMessage.h"
+
+#include <QCoreApplication>
+
+ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects) : m_projects(projects) {}
+
+ProgramRecordPane::~ProgramRecordPane() = default;
+
+void ProgramRecordPane::setEncodingDialogs(EncodingDialogs *dialogs)
+{
+    m_encodingDialogs = dialogs;
+    if (m_view)
+        m_view->setEncodingDialogs(dialogs);
+}
+
+void ProgramRecordPane::showRecordInPane(int row, int select)
+{
+    theVantaDB.ShowRecordInPane(row, select != 0);
+}
+
+QWidget *ProgramRecordPane::databaseView()
+{
+    return m_view;
+}
+
+void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands)
+{
+    m_frame = &frame;
+    for (int mode = CSearchDlg::TextMode; mode <= CSearchDlg::UnprintedMode; ++mode)
+        frameCommands.add(CSearchDlg::commandOf(mode), [this, mode] { OnFindCard(mode); });
+}
+
+QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
+{
+    if (!m_view) {
+        m_view = new CVantaDBView(theVantaDB, this, parent);
+        m_view->setEncodingDialogs(m_encodingDialogs);
+    }
+    return m_view;
+}
+
+const CommandMap *ProgramRecordPane::viewCommands()
+{
+    return m_view ? &m_view->commands() : nullptr;
+}
+
+void ProgramRecordPane::refreshTexts()
+{
+    if (m_view)
+        m_view->refreshTexts();
+}
+
+void ProgramRecordPane::OnFindCard(int mode)
+{
+    int count = 0;
+    if (g_docDevManager.m_open_state == CDocDevManager::Open && theVantaDB.cardDatabase().isOpen()) {
+        const SqlStatement counting = theVantaDB.BuildIndexQuery(QStringLiteral("COUNT(*)"));
+        if (!theVantaDB.cardDatabase().PrepareQueryGetInt(counting.sql, count, counting.values))
+            count = 0;
+    }
+    if (count <= 0) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0059"));
+        return;
+    }
+    CSearchDlg dialog(theVantaDB, mode, this, m_frame);
+    if (m_dialogRunner)
+        m_dialogRunner(dialog);
+    else
+        dialog.exec();
+}
+
+void ProgramRecordPane::showRecord(int row, int select)
+{
+    if (m_frame)
+        QCoreApplication::postEvent(m_frame, new WindowMessage(ShellIds::UM_SHOWRECORD, WPARAM(row), LPARAM(select)));
+    else
+        showRecordInPane(row, select);
+}
+
+void ProgramRecordPane::setRibbonState(int state)
+{
+    if (m_frame)
+        m_frame->SetRibbonState(state);
+}
+
+bool ProgramRecordPane::frameCommandEnabled(int id) const
+{
+    return m_frame && m_frame->router().stateOf(id).enabled;
+}
+
+void ProgramRecordPane::runFrameCommand(int id)
+{
+    if (m_frame)
+        m_frame->router().route(id);
+}
+
+void ProgramRecordPane::storeMagneticSetup()
+{
+    ProgramMagneticSettings settings(theVantaDB);
+    settings.setMagSettingsToDocDev(DesignState::current().DocDevModeRecord);
+    if (!m_frame || !m_projects) {
+        Utils::WriteLog(u"ProgramRecordPane::storeMagneticSetup", u"no project life cycle: the design is not saved");
+        return;
+    }
+    // The design is saved from the design workspace, as a save there would.
+    m_frame->SetWorkspace(true);
+    m_projects->saveDesign();
+    m_frame->SetWorkspace(false);
+}
+
+void ProgramRecordPane::SaveSelection()
+{
+    if (m_view)
+        m_view->page().SaveSelection();
+}
+
+void ProgramRecordPane::RestoreSelection()
+{
+    if (m_view)
+        m_view->page().RestoreSelection();
+}
+
+void ProgramRecordPane::ClearGrid()
+{
+    if (m_view)
+        m_view->page().ClearGrid();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The frame's record pane: the database workspace view with its record grid page, the
+// record display message forwarded to the database manager, and the search commands
+// (find, go to card, printed and unprinted lists). It is the view's host in the frame
+// and the project life cycle's view of the record grid's selection.
+
+#include "FrameParts.h"
+
+#include "database/ui/CVantaDBView.h"
+#include "database/ui/DatabaseViewHost.h"
+#include "shell/core/CommandRouter.h"
+#include "shell/project/ProjectParts.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class EncodingDialogs;
+class ProjectOperations;
+class QDialog;
+
+class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
+{
+public:
+    explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
+    ~ProgramRecordPane() override;
+
+    // Runs the search dialog with this hook instead of exec() (tests).
+    void setDialogRunner(std::function<void(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
+    void setEncodingDialogs(EncodingDialogs *dialogs);
+    CVantaDBView *view() const { return m_view; }
+
+    // The search commands: the dialog in its mode when a project with records is open,
+    // else "M0059".
+    void OnFindCard(int mode);
+
+    // RecordPane
+    void showRecordInPane(int row, int select) override;
+    QWidget *databaseView() override;
+    void attachFrame(CMainFrame &frame, CommandMap &frameCommands) override;
+    QWidget *createDatabaseView(QWidget *parent) override;
+    const CommandMap *viewCommands() override;
+    void refreshTexts() override;
+    void clearGrid() override { ClearGrid(); }
+
+    // DatabaseViewHost
+    void showRecord(int row, int select) override;
+    void setRibbonState(int state) override;
+    bool frameCommandEnabled(int id) const override;
+    void runFrameCommand(int id) override;
+    void storeMagneticSetup() override;
+
+    // DatabaseViewSelection
+    void SaveSelection() override;
+    void RestoreSelection() override;
+    void ClearGrid() override;
+
+private:
+    ProjectOperations *m_projects;
+    CMainFrame *m_frame = nullptr;
+    QPointer<CVantaDBView> m_view;
+    EncodingDialogs *m_encodingDialogs = nullptr;
+    std::function<void(QDialog &)> m_dialogRunner;
+};
