@@ -4,6 +4,8 @@
 
 #include "CVantaDB.h"
 
+#include "RecordView.h"
+
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
 #include "ImageEditSettings.h"
@@ -325,7 +327,6 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
 
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
-    (void)select; // the record grid page selects its own row
     int count = 0;
     const SqlStatement counting = BuildIndexQuery(u"COUNT(*)"_s);
     if (!m_cardDatabase->isOpen() || !m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
@@ -336,6 +337,8 @@ int CVantaDB::ShowRecordInPane(int row, bool select)
         return 0;
     }
     m_currentRow = row;
+    if (select && m_recordView)
+        m_recordView->SelectRow(row);
     ApplyRecordToDesign(row, index);
     return 1;
 }

@@ -28,4 +28,6 @@ public:
     virtual void saveSelection() = 0;
     virtual void restoreSelection() = 0;
     virtual void initFilterCombos() = 0;
+    // The row becomes the only selected row and the current one (a search's jump).
+    virtual void SelectRow(int row) = 0;
 };

@@ -132,6 +132,13 @@ void RecordGridView::restoreSelection()
     m_grid.RestoreSelectedRows(saved);
 }
 
+void RecordGridView::SelectRow(int row)
+{
+    m_grid.SetIsSelected(-1, false);
+    m_grid.setRow(row);
+    m_grid.SelectRow(row);
+}
+
 bool RecordGridView::allRowsSelected() const
 {
     const int records = m_grid.rows() - RecordGridModel::kHeaderRows;

@@ -33,6 +33,7 @@ public:
     // Keeps the selected rows; the current row is the manager's m_currentRow.
     void saveSelection() override;
     void restoreSelection() override;
+    void SelectRow(int row) override;
 
     // RecordCellView: the cells the record writes change.
     int rowCount() const override;

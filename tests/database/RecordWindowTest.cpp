@@ -52,6 +52,8 @@ public:
     void saveSelection() override {}
     void restoreSelection() override {}
     void initFilterCombos() override {}
+    QList<int> selectedRows;
+    void SelectRow(int row) override { selectedRows.append(row); }
 
     // Column values of the last window, row by row.
     QStringList lastColumn(const QString &column) const

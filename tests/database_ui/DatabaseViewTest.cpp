@@ -585,3 +585,15 @@ TEST_F(DatabaseViewTest, Screenshots)
     }
     view->refreshTexts();
 }
+
+TEST_F(DatabaseViewTest, ShowingARecordWithTheSelectFlagSelectsItsRow)
+{
+    grid().SelectRow(3);
+    EXPECT_EQ(db.ShowRecordInPane(7, false), 1);
+    EXPECT_EQ(grid().GetSelectedRows(), QList<int>{3}) << "without the flag the selection stays";
+    EXPECT_EQ(db.ShowRecordInPane(9, true), 1);
+    EXPECT_EQ(grid().GetSelectedRows(), QList<int>{9});
+    EXPECT_EQ(grid().row(), 9);
+    EXPECT_EQ(db.ShowRecordInPane(122, true), 0) << "past the last record";
+    EXPECT_EQ(grid().GetSelectedRows(), QList<int>{9});
+}

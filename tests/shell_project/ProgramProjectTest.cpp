@@ -11,6 +11,15 @@
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CSearchDlg.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "database/ui/SearchHitModel.h"
+#include "platform/ui/RibbonTab.h"
+#include "shell/ribbon/ui/WorkspacePanes.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "WidgetShot.h"
 #include "platform/ui/RibbonBar.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
@@ -34,6 +43,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,6 +74,10 @@ struct ProgramRun
         : workspace(host, nullptr, nullptr, nullptr), projects(theVantaDB, workspace.model(), host)
     {
         host.setProjects(&projects);
+        ProjectParts projectParts = projects.parts();
+        projectParts.databaseView = &records;
+        projects.setParts(projectParts);
+        parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };
         parts.designView = &workspace.view();
         parts.projects = &projects;
@@ -88,6 +104,7 @@ struct ProgramRun
     ProgramDesignFileHost host{nullptr, nullptr};
     DesignWorkspace workspace;
     ProjectOperations projects;
+    ProgramRecordPane records{&projects};
     FrameParts parts;
     std::unique_ptr<CDApp> app;
 };
@@ -217,4 +234,127 @@ TEST_F(ProgramProjectTest, NewEditSaveCloseAndRestartShowsTheEdit)
         EXPECT_EQ(rectangles(), 0);
         EXPECT_TRUE(run.frame().close());
     }
+}
+
+// The database workspace of the running program on a project of 100,000 records: the
+// view the frame creates, paging to the middle and the end, sorting, a filter, the
+// search commands and the way back to the design.
+TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
+{
+    using namespace Qt::StringLiterals;
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    QTimer::singleShot(0, [this] {
+        auto *dialog = qobject_cast<CNewProjectDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("1825"))->setText(QStringLiteral("Members"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("1824"))->setText(projects.path());
+        EXPECT_TRUE(dialog->OnBnClickedBtnSetProject());
+    });
+    run.frame().router().route(kNewProject);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().resize(1280, 800);
+
+    // 100,000 members, NAME counting down from M100000; every 7th printed.
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+    ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
+    ASSERT_TRUE(cards.PrepareQuery(
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
+        u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
+    ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
+    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
+    theVantaDB.m_vdzFields = u"Member"_s;
+    theVantaDB.m_tblFields = u"NAME"_s;
+
+    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    ASSERT_EQ(run.frame().workspace(), 1);
+    CVantaDBView *view = run.records.view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(run.frame().workspaces()->databaseView(), view);
+    EXPECT_TRUE(view->isVisible());
+    theVantaDB.ShowBindingInGrid();
+    theVantaDB.m_currentRow = 2;
+    ASSERT_TRUE(theVantaDB.LoadDBData());
+    SpreadList &grid = view->page().grid();
+    ASSERT_EQ(grid.rows(), 100002);
+    EXPECT_EQ(grid.textMatrix(2, 3), u"M100000"_s);
+    WidgetShot::save(&run.frame(), u"e2e_database_first"_s);
+
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000)
+            QTest::qWait(10);
+        return done();
+    };
+    const struct {
+        const char *shot;
+        int top;
+    } pages[] = {{"e2e_database_middle", 50000}, {"e2e_database_end", 100001}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.shot);
+        grid.setTopRow(page.top);
+        const int top = grid.topRow();
+        ASSERT_TRUE(waitFor([&] { return !grid.textMatrix(top, 3).isEmpty(); }));
+        EXPECT_EQ(grid.textMatrix(top, 3), u"M%1"_s.arg(100001 - (top - 1), 6, 10, QLatin1Char('0')));
+        WidgetShot::save(&run.frame(), QString::fromLatin1(page.shot));
+    }
+
+    // Sort: a click on the column's header, as the operator gives it.
+    const QPoint header = grid.cellRect(1, 3).center();
+    QWidget *target = grid.childAt(header);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, header));
+    EXPECT_EQ(grid.textMatrix(1, 3), u"NAME \u25B2"_s);
+    EXPECT_EQ(grid.textMatrix(2, 3), u"M000001"_s);
+    WidgetShot::save(&run.frame(), u"e2e_database_sorted"_s);
+
+    view->page().filterEdit()->setText(u"Member [LIKE] 'M00001%'"_s);
+    view->page().applyButton()->click();
+    EXPECT_EQ(grid.rows(), 2 + 10);
+    WidgetShot::save(&run.frame(), u"e2e_database_filtered"_s);
+    view->page().filterEdit()->clear();
+    view->page().applyButton()->click();
+    EXPECT_EQ(grid.rows(), 100002);
+
+    // The search commands through the frame's router.
+    int hits = -1;
+    run.records.setDialogRunner([&](QDialog &dialog) {
+        auto &search = static_cast<CSearchDlg &>(dialog);
+        if (search.mode() == CSearchDlg::TextMode) {
+            search.input()->setText(u"M09999"_s);
+            search.OnSearch();
+            hits = int(search.hits().hits().size());
+            search.resize(600, 400);
+            search.show();
+            WidgetShot::save(&search, u"e2e_database_search"_s);
+        } else {
+            search.input()->setText(u"77777"_s);
+            search.OnSearch();
+        }
+    });
+    prompt.clear();
+    EXPECT_TRUE(run.frame().router().route(CSearchDlg::commandOf(CSearchDlg::TextMode)));
+    EXPECT_EQ(hits, 10);
+    EXPECT_TRUE(run.frame().router().route(CSearchDlg::commandOf(CSearchDlg::NumberMode)));
+    EXPECT_EQ(theVantaDB.m_currentRow, 77778);
+    EXPECT_EQ(grid.textMatrix(77778, 3), u"M077777"_s);
+    EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
+    WidgetShot::save(&run.frame(), u"e2e_database_record"_s);
+
+    // The view's own commands route while its workspace is shown.
+    grid.setCurrentCell(77778, 3);
+    EXPECT_TRUE(run.frame().router().route(CVantaDBView::EditDelete));
+    EXPECT_TRUE(grid.textMatrix(77778, 3).isEmpty());
+
+    run.frame().ribbonBar()->setCurrentTab(run.frame().ribbonBar()->tabs().constFirst()->id());
+    EXPECT_EQ(run.frame().workspace(), 2);
+    EXPECT_FALSE(view->isVisible());
+    WidgetShot::save(&run.frame(), u"e2e_design_again"_s);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
 }
