@@ -34,6 +34,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -596,4 +598,62 @@ TEST_F(DatabaseViewTest, ShowingARecordWithTheSelectFlagSelectsItsRow)
     EXPECT_EQ(grid().row(), 9);
     EXPECT_EQ(db.ShowRecordInPane(122, true), 0) << "past the last record";
     EXPECT_EQ(grid().GetSelectedRows(), QList<int>{9});
+}
+
+TEST_F(DatabaseViewTest, ALockedOrRemovedTableKeepsTheGridSound)
+{
+    // Another program holds the database while the operator scrolls: the message, and
+    // the grid keeps its last window.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.m_databasePath.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    grid().setTopRow(100);
+    waitUntil([&] { return !prompts.keys().isEmpty(); });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0123"_s});
+    EXPECT_EQ(grid().textMatrix(10, 3), nameOfKey(9)) << "the last window stays";
+    EXPECT_TRUE(grid().textMatrix(100, 3).isEmpty());
+    EXPECT_EQ(db.m_record_begin_index.load(), 0);
+
+    // The card table is gone: the message, and an empty grid.
+    prompts.clear();
+    runSql(u"DROP TABLE Card_tbl"_s);
+    db.recordsChanged();
+    db.m_currentRow = 2;
+    db.LoadDBData();
+    EXPECT_TRUE(prompts.keys().contains(u"M0123"_s));
+    EXPECT_EQ(grid().rows(), 2);
+    page().filterEdit()->setText(u"Name [=] 'N001'"_s);
+    page().applyButton()->click();
+    EXPECT_EQ(grid().rows(), 2) << "no records to filter: Apply does nothing";
+}
+
+TEST_F(DatabaseViewTest, HostileFieldNamesStayNames)
+{
+    const QString column = uR"(x"; DROP TABLE Card_tbl; --)"_s;
+    const QString field = uR"(Nm'); DELETE FROM Card_tbl; --)"_s;
+    runSql(u"ALTER TABLE Card_tbl ADD COLUMN %1 TEXT"_s.arg(SqlText::quoteIdentifier(column)));
+    runSql(u"UPDATE Card_tbl SET %1 = 'v' || INDEX_"_s.arg(SqlText::quoteIdentifier(column)));
+    ASSERT_TRUE(db.CheckDBFieldInfo());
+    db.m_bindings.append({field, column, 100, 10, 10, 0});
+    db.m_vdzFields += u'|' + field;
+    db.m_tblFields += u'|' + column;
+    load();
+    EXPECT_EQ(grid().textMatrix(0, 5), field);
+    EXPECT_EQ(grid().textMatrix(1, 5), column);
+    EXPECT_EQ(grid().textMatrix(2, 5), u"v1"_s);
+
+    page().filterEdit()->setText(field + u" [=] 'v7'"_s);
+    page().applyButton()->click();
+    EXPECT_TRUE(prompts.keys().isEmpty()) << prompts.keys().join(u',').toStdString();
+    ASSERT_EQ(grid().rows(), 3);
+    EXPECT_EQ(grid().textMatrix(2, 3), nameOfKey(7));
+
+    QStringList hits;
+    ASSERT_TRUE(db.SearchRecordText(u"v7"_s, hits));
+    EXPECT_TRUE(hits.contains(u"1|%1|v7"_s.arg(column))) << hits.join(u'\n').toStdString();
+    int count = 0;
+    ASSERT_TRUE(db.cardDatabase().PrepareQueryGetInt(u"SELECT COUNT(*) FROM Card_tbl"_s, count));
+    EXPECT_EQ(count, 120);
 }

@@ -27,6 +27,9 @@
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/FrameLanguage.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
 #include "shell/ui/LoadingDlg.h"
 #include "shell/ui/ProgramIcon.h"
 
@@ -36,6 +39,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -133,7 +137,7 @@ protected:
         m_parts.vantaComm2 = &m_comm2;
         m_parts.vantaComm60 = &m_comm60;
         m_parts.printManager = &m_printManager;
-        m_parts.records = &m_records;
+        m_parts.records = recordPane();
         m_parts.projects = &m_projects;
         m_parts.documentCommands = &m_documentCommands;
         m_frame = std::make_unique<CMainFrame>(m_parts);
@@ -146,6 +150,9 @@ protected:
         m_frame.reset();
         m_language.reset();
     }
+
+    // The frame's record pane: a fake unless a test needs the real database view.
+    virtual RecordPane *recordPane() { return &m_records; }
 
     void showTab(RibbonTab *tab)
     {
@@ -538,3 +545,46 @@ TEST_F(RibbonOnFrameTest, KeyTipsReachEveryDrawingTool)
 }
 
 } // namespace
+
+// The database view on the frame follows a language switch: its filter captions come
+// from the text database, and Persian lays it out right to left.
+class DatabaseViewOnFrameTest : public RibbonOnFrameTest
+{
+protected:
+    RecordPane *recordPane() override { return &m_programRecords; }
+    ProgramRecordPane m_programRecords;
+};
+
+TEST_F(DatabaseViewOnFrameTest, LanguageSwitchRelabelsAndMirrorsTheView)
+{
+    m_frame->resize(1280, 800);
+    m_frame->createDBView();
+    m_frame->SetWorkspace(false);
+    QApplication::processEvents();
+    CVantaDBView *view = m_programRecords.view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    const struct {
+        const char16_t *code;
+        const char *shot;
+        Qt::LayoutDirection direction;
+    } languages[] = {{u"JPN", "frame_database_view_jpn", Qt::LeftToRight},
+                     {u"PER", "frame_database_view_per", Qt::RightToLeft},
+                     {u"ENG", "frame_database_view_eng", Qt::LeftToRight}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(QString::fromUtf16(language.code).toStdString());
+        ASSERT_TRUE(m_frame->SetLanguage(LanguageTable::byCode(language.code)->commandId));
+        QApplication::processEvents();
+        CVantaDBMainView &page = view->page();
+        EXPECT_EQ(page.filterLabel()->text(), Utils::GetMsgString(u"W0009"));
+        EXPECT_EQ(page.addButton()->text(), Utils::GetMsgString(u"W0007"));
+        EXPECT_EQ(page.applyButton()->text(), Utils::GetMsgString(u"W0008"));
+        EXPECT_EQ(page.layoutDirection(), language.direction);
+        const bool applyOnTheLeft = page.applyButton()->x() < page.width() / 2;
+        EXPECT_EQ(applyOnTheLeft, language.direction == Qt::RightToLeft);
+        EXPECT_LE(page.filterLabel()->fontMetrics().horizontalAdvance(page.filterLabel()->text()),
+                  page.filterLabel()->width());
+        WidgetShot::save(m_frame.get(), QString::fromLatin1(language.shot));
+    }
+    EXPECT_EQ(view->page().filterLabel()->text(), u"Filter"_s);
+}
