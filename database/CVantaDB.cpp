@@ -75,7 +75,7 @@ void CVantaDB::resetState()
     m_loadAbort = false;
     m_loading = false;
     m_databaseKind = 0;
-    m_printFilter = m_sortColumn = m_sortOrder = m_pageState = m_pageHeight = 0;
+    m_printFilter = m_sortColumn = m_sortOrder = m_pageState = m_pageHeight = m_fieldGridWidth = 0;
     m_uiLanguage = 0;
     m_lastSequence = SeqFormula();
     m_runningSequenceCount = 0;

@@ -36,6 +36,7 @@ class DatabaseNeighbours;
 class DesignFieldSdk;
 class DesignState;
 class DocDevMode;
+class FieldGridView;
 class PrintJobRows;
 class RecordCellView;
 class RecordPreviewHooks;
@@ -182,6 +183,7 @@ public:
     // --- record writes ---
     // Not owned; nullptr: no grid cells to update, no job to settle, no previews.
     void setRecordCells(RecordCellView *cells) { m_recordCells = cells; }
+    RecordCellView *recordCells() const { return m_recordCells; }
     void setPrintJobRows(PrintJobRows *jobs) { m_printJobs = jobs; }
     void setPreviewHooks(RecordPreviewHooks *hooks) { m_previewHooks = hooks; }
     // Adds one record from the table field table's values in one transaction; the
@@ -267,9 +269,15 @@ public:
     // preview pages of the card on the preview tab; 0 when an image field's element
     // could not be read (the document is closed then).
     int ApplyRecordToDesign(int row, qint64 index);
-    // Shows the record of a grid row on the previews (1); row 1, a row past the last
-    // record or one without a record clears the previews instead (0).
+    // The database pane's field grid (not owned); nullptr: no pane to fill.
+    void setFieldGrid(FieldGridView *grid) { m_fieldGrid = grid; }
+    FieldGridView *fieldGrid() const { return m_fieldGrid; }
+    // Shows the record of a grid row in the pane's field grid and on the previews,
+    // selecting its row when asked (1); row 1, a row past the last record or one
+    // without a record clears the pane and the previews instead (0).
     int ShowRecordInPane(int row, bool select);
+    // Empties the pane's field grid: white rows without text or picture.
+    int ClearFieldGrid();
     // Forgets the preview pages, blanks both panes and shows the empty record.
     int ResetPreview();
     // The image field whose element lies under the screen point in the front (0) or back
@@ -282,6 +290,8 @@ public:
     // becomes '_'.
     static QString safeFileNamePart(const QString &name);
     int m_previewCard = 0; // the preview tab's card: 0 card 1, 1 card 2
+    // Loads the preview tab card's two pages from the printer library into the panes.
+    void LoadPreviewPages();
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
@@ -324,6 +334,7 @@ public:
     int m_sortOrder = 0;
     int m_pageState = 0;
     int m_pageHeight = 0; // the record grid page's client height
+    int m_fieldGridWidth = 0; // the field grid's column width in grid units
     int m_uiLanguage = 0;
     SeqFormula m_lastSequence;
     int m_runningSequenceCount = 0;
@@ -405,6 +416,10 @@ private:
     bool m_projectFileRestored = false;
 
     RecordView *m_recordView = nullptr;
+    FieldGridView *m_fieldGrid = nullptr;
+    // The field grid rows of a record: names and values of the bindings (and, with the
+    // table's names, the fixed and settings columns).
+    void fillFieldGrid(qint64 index);
     RecordCellView *m_recordCells = nullptr;
     PrintJobRows *m_printJobs = nullptr;
     RecordPreviewHooks *m_previewHooks = nullptr;

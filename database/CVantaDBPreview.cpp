@@ -4,7 +4,11 @@
 
 #include "CVantaDB.h"
 
+#include "FieldGridView.h"
+#include "RecordCellView.h"
 #include "RecordView.h"
+
+#include "foundation/sqlite/CellPicture.h"
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
@@ -222,11 +226,16 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
                 return 0;
         }
     }
+    LoadPreviewPages();
+    return 1;
+}
+
+void CVantaDB::LoadPreviewPages()
+{
     if (m_previewHooks) {
         m_previewHooks->loadPreviewPage(2 * m_previewCard + 1);
         m_previewHooks->loadPreviewPage(2 * m_previewCard + 2);
     }
-    return 1;
 }
 
 int CVantaDB::ResetPreview()
@@ -331,14 +340,118 @@ int CVantaDB::ShowRecordInPane(int row, bool select)
     const SqlStatement counting = BuildIndexQuery(u"COUNT(*)"_s);
     if (!m_cardDatabase->isOpen() || !m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
         count = 0;
-    const qint64 index = row > 1 && count > 0 && row <= count + 1 ? GetRecordIndex(row) : -1;
+    const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
+    const qint64 index = row > 1 && count > 0 && row <= count + 1 && gridHolds ? GetRecordIndex(row) : -1;
     if (index < 0) {
+        ClearFieldGrid();
         ResetPreview();
         return 0;
     }
     m_currentRow = row;
+    fillFieldGrid(index);
+    ApplyRecordToDesign(row, index);
     if (select && m_recordView)
         m_recordView->SelectRow(row);
-    ApplyRecordToDesign(row, index);
+    return 1;
+}
+
+namespace {
+
+constexpr std::uint32_t kNameRowColour = 0xFFECDE;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// LoadBlobData's picture into a field grid row, as a thumbnail 80 pixels high.
+class FieldRowPicture : public CellPicture
+{
+public:
+    FieldRowPicture(FieldGridView &grid, int row) : m_grid(grid), m_row(row) {}
+    void setCellPicture(const QImage &picture, int) override
+    {
+        m_grid.setRowPicture(m_row, picture.isNull() ? picture : picture.scaledToHeight(80, Qt::SmoothTransformation));
+    }
+
+private:
+    FieldGridView &m_grid;
+    int m_row;
+};
+
+} // namespace
+
+void CVantaDB::fillFieldGrid(qint64 index)
+{
+    if (!m_fieldGrid)
+        return;
+    FieldGridView &grid = *m_fieldGrid;
+    const int tab = grid.nameTab();
+    int row = 0;
+    const auto nameRow = [&](const QString &name) {
+        if (row >= grid.rowCount())
+            return;
+        grid.setRowColour(row, kNameRowColour);
+        grid.setRowPicture(row, QImage());
+        grid.setRowText(row, name);
+        grid.setRowHeight(row, FieldGridView::kRowTwips);
+        ++row;
+    };
+    const auto valueRow = [&](const QString &column, short kind) {
+        if (row >= grid.rowCount())
+            return;
+        grid.setRowColour(row, kWhite);
+        if (kind == 11) {
+            grid.setRowText(row, QString());
+            FieldRowPicture cell(grid, row);
+            m_cardDatabase->LoadBlobData(cell, column, int(index));
+            grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
+        } else if (kind == 10) {
+            grid.setRowPicture(row, QImage());
+            grid.setRowText(row, GetRecordValue(column, index));
+            grid.setRowHeight(row, FieldGridView::kRowTwips);
+        }
+        ++row;
+    };
+    const auto gapRow = [&] {
+        if (row >= grid.rowCount())
+            return;
+        grid.setRowColour(row, kWhite);
+        grid.setRowPicture(row, QImage());
+        grid.setRowText(row, QString());
+        grid.setRowHeight(row, FieldGridView::kGapTwips);
+        ++row;
+    };
+    for (const BindingEntry &binding : std::as_const(m_bindings)) {
+        nameRow(tab == 0 ? binding.designField : binding.tableField);
+        valueRow(binding.tableField, tab == 0 ? binding.columnKind : binding.kind);
+        gapRow();
+    }
+    if (tab == 1) {
+        const auto textRows = [&](const QString &column) {
+            nameRow(column);
+            valueRow(column, 10);
+        };
+        textRows(u"PRTMARK"_s);
+        textRows(u"PRTINFO"_s);
+        for (const BindingEntry &binding : std::as_const(m_bindings))
+            if (binding.kind == 11 || binding.columnKind == 11)
+                textRows(binding.tableField + u"_CONFIG"_s);
+    }
+    // The rows left from a record with more fields are blanked.
+    for (; row < grid.rowCount(); ++row) {
+        grid.setRowColour(row, kWhite);
+        grid.setRowPicture(row, QImage());
+        grid.setRowText(row, QString());
+        grid.setRowHeight(row, FieldGridView::kRowTwips);
+    }
+}
+
+int CVantaDB::ClearFieldGrid()
+{
+    if (!m_fieldGrid)
+        return 1;
+    for (int row = 0; row < m_fieldGrid->rowCount(); ++row) {
+        m_fieldGrid->setRowColour(row, kWhite);
+        m_fieldGrid->setRowPicture(row, QImage());
+        m_fieldGrid->setRowText(row, QString());
+        m_fieldGrid->setRowHeight(row, FieldGridView::kRowTwips);
+    }
     return 1;
 }

@@ -209,6 +209,7 @@ void CVantaDBMainView::ClearGrid()
     m_operator->clear();
     m_value->clear();
     m_filterText->clear();
+    m_db.ClearFieldGrid();
 }
 
 void CVantaDBMainView::InitGridHeader()
@@ -277,6 +278,7 @@ void CVantaDBMainView::showRecord(int row, int select)
 void CVantaDBMainView::dropSelection()
 {
     m_grid->SetIsSelected(-1, false);
+    m_db.ClearFieldGrid();
     m_db.ResetPreview();
 }
 

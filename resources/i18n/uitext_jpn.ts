@@ -1072,4 +1072,27 @@
         <translation>データ</translation>
     </message>
 </context>
+<context>
+    <name>CVantaDBPaneDlg</name>
+    <message>
+        <location filename="../../database/ui/CVantaDBPaneDlg.cpp"/>
+        <source>Page 1</source>
+        <translation>ページ 1</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CVantaDBPaneDlg.cpp"/>
+        <source>Page 2</source>
+        <translation>ページ 2</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CVantaDBPaneDlg.cpp"/>
+        <source>VDZ Field</source>
+        <translation>VDZ フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CVantaDBPaneDlg.cpp"/>
+        <source>DB Field</source>
+        <translation>DB フィールド</translation>
+    </message>
+</context>
 </TS>

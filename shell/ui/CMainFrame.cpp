@@ -212,13 +212,14 @@ bool CMainFrame::CreateRibbon()
             });
         }
 
-    // The two workspaces' panes; what they hold comes with the object properties and
-    // the database parts, empty until then.
+    // The two workspaces' panes: the database pane from the record pane; the object
+    // properties pane is empty until the properties pane is built.
     m_workspaces = new WorkspacePanes(this, {}, this);
     m_workspaces->setDatabaseViewFactory(
         [this](QWidget *parent) { return m_parts.records ? m_parts.records->createDatabaseView(parent) : nullptr; });
     m_workspaces->createPropertiesPane(new QWidget);
-    m_workspaces->createPreviewFieldsPane(new QWidget);
+    QWidget *fieldPane = m_parts.records ? m_parts.records->createFieldPane(this) : nullptr;
+    m_workspaces->createPreviewFieldsPane(fieldPane ? fieldPane : new QWidget);
     return true;
 }
 

@@ -81,6 +81,12 @@ public:
         (void)parent;
         return nullptr;
     }
+    // The content of the "Preview / Fields" pane; nullptr when there is none.
+    virtual QWidget *createFieldPane(QWidget *parent)
+    {
+        (void)parent;
+        return nullptr;
+    }
     // The database view's commands, routed while the database workspace is shown.
     virtual const CommandMap *viewCommands() { return nullptr; }
     // The view's captions and direction after a language switch.

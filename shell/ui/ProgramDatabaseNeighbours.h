@@ -2,8 +2,8 @@
 
 // What the program gives the project and card-database manager of its neighbours: the
 // plug-in manager's capture name and encoding profiles, and the record grid of the
-// frame's database view. The print windows and the database pane are not part of the
-// program yet; until they are, those requests do what they do with no neighbour at all.
+// frame's database view and pane. The print windows are not part of the program yet;
+// until they are, those requests do what they do with no neighbour at all.
 
 #include "FrameParts.h"
 
@@ -30,7 +30,8 @@ public:
     // The record on the card previews.
     void showRecordInPane(int row, bool select) override { theVantaDB.ShowRecordInPane(row, select); }
     int jobStatusOfRow(int row) override;
-    bool refreshFieldPane() override { return true; }
+    // The pane's field grid emptied.
+    bool refreshFieldPane() override { return theVantaDB.ClearFieldGrid() == 1; }
 
 private:
     RecordPane *m_records = nullptr;

@@ -7,8 +7,13 @@
 #include "database/ui/CSearchDlg.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "document/DesignState.h"
 #include "printer/CDocDevManager.h"
+#include "properties/ImageEditSdk.h"
+#include "properties/ImageEditStore.h"
+#include "properties/ui/CImageEditDlg.h"
+#include "properties/ui/RecordGridSelection.h"
 #include "shell/core/ShellIds.h"
 #include "shell/project/ProjectOperations.h"
 
@@ -53,6 +58,34 @@ QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
         m_view->setEncodingDialogs(m_encodingDialogs);
     }
     return m_view;
+}
+
+QWidget *ProgramRecordPane::createFieldPane(QWidget *parent)
+{
+    if (!m_fieldPane) {
+        m_fieldPane = new CVantaDBPaneDlg(theVantaDB, this, parent);
+        m_fieldPane->setImageEditor(
+            [this](const ImageEditRequest &request, QWidget *owner) { return runImageEditor(request, owner); });
+        theVantaDB.setFieldGrid(m_fieldPane);
+    }
+    return m_fieldPane;
+}
+
+bool ProgramRecordPane::runImageEditor(const ImageEditRequest &request, QWidget *owner)
+{
+    if (!m_view)
+        return false;
+    Comm60ImageEditSdk sdk;
+    const RecordGridSelection grid(m_view->page().grid(), [](int row) { return theVantaDB.GetRecordIndex(row); });
+    ImageEditStore store(theVantaDB.cardDatabase(), grid, [this](int row) { showRecord(row, 0); });
+    CImageEditDlg dialog(sdk, store, owner);
+    if (!dialog.LoadFieldImage(request.designPath, request.fieldName, request.picturePath, request.settings))
+        return false;
+    if (m_dialogRunner)
+        m_dialogRunner(dialog);
+    else
+        dialog.exec();
+    return true;
 }
 
 const CommandMap *ProgramRecordPane::viewCommands()

@@ -7,6 +7,7 @@
 
 #include "FrameParts.h"
 
+#include "database/ui/CVantaDBPaneDlg.h"
 #include "database/ui/CVantaDBView.h"
 #include "database/ui/DatabaseViewHost.h"
 #include "shell/core/CommandRouter.h"
@@ -40,9 +41,11 @@ public:
     QWidget *databaseView() override;
     void attachFrame(CMainFrame &frame, CommandMap &frameCommands) override;
     QWidget *createDatabaseView(QWidget *parent) override;
+    QWidget *createFieldPane(QWidget *parent) override;
     const CommandMap *viewCommands() override;
     void refreshTexts() override;
     void clearGrid() override { ClearGrid(); }
+    CVantaDBPaneDlg *fieldPane() const { return m_fieldPane; }
 
     // DatabaseViewHost
     void showRecord(int row, int select) override;
@@ -60,6 +63,9 @@ private:
     ProjectOperations *m_projects;
     CMainFrame *m_frame = nullptr;
     QPointer<CVantaDBView> m_view;
+    QPointer<CVantaDBPaneDlg> m_fieldPane;
+    // The image edit dialog on a record's picture, over the contactless printer library.
+    bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
     EncodingDialogs *m_encodingDialogs = nullptr;
     std::function<void(QDialog &)> m_dialogRunner;
 };

@@ -14,6 +14,7 @@
 #include "shell/ui/ProgramRecordPane.h"
 #include "database/ui/CSearchDlg.h"
 #include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBPaneDlg.h"
 #include "database/ui/CVantaDBView.h"
 #include "database/ui/SearchHitModel.h"
 #include "platform/ui/RibbonTab.h"
@@ -282,6 +283,15 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     SpreadList &grid = view->page().grid();
     ASSERT_EQ(grid.rows(), 100002);
     EXPECT_EQ(grid.textMatrix(2, 3), u"M100000"_s);
+
+    // A click on a record shows it in the "Preview / Fields" pane.
+    const QPoint second = grid.cellRect(3, 3).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, second);
+    QApplication::processEvents();
+    ASSERT_NE(run.records.fieldPane(), nullptr);
+    EXPECT_TRUE(run.records.fieldPane()->isVisible());
+    EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(0, 0), u"Member"_s);
+    EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), u"M099999"_s);
     WidgetShot::save(&run.frame(), u"e2e_database_first"_s);
 
     const auto waitFor = [](const std::function<bool()> &done) {
