@@ -7,6 +7,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/MenuBuilder.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr int kSearchTitle = 2333;
 constexpr int kListDelayMs = 50;
 
-// A command text's caption: "tip,caption,key" texts show their second piece.
-QString captionOf(int id)
-{
-    const QString text = Utils::GetResString(id);
-    return text.contains(u',') ? text.section(u',', 1, 1) : text;
-}
-
 } // namespace
 
 int CSearchDlg::commandOf(int mode)
@@ -42,8 +36,8 @@ CSearchDlg::CSearchDlg(CVantaDB &db, int mode, DatabaseViewHost *host, QWidget *
     : CBaseDialog(parent), m_db(db), m_mode(mode >= TextMode && mode <= UnprintedMode ? mode : TextMode), m_host(host)
 {
     ControlIds::set(this, kDialogId);
-    const QString name = captionOf(commandOf(m_mode));
-    setWindowTitle(captionOf(kSearchTitle) + QStringLiteral("::") + name);
+    const QString name = Utils::CommandCaption(commandOf(m_mode));
+    setWindowTitle(Utils::CommandCaption(kSearchTitle) + QStringLiteral("::") + name);
 
     auto *layout = new QVBoxLayout(this);
     auto *inputRow = new QHBoxLayout;

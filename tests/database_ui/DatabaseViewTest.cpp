@@ -657,3 +657,13 @@ TEST_F(DatabaseViewTest, HostileFieldNamesStayNames)
     ASSERT_TRUE(db.cardDatabase().PrepareQueryGetInt(u"SELECT COUNT(*) FROM Card_tbl"_s, count));
     EXPECT_EQ(count, 120);
 }
+
+TEST_F(DatabaseViewTest, ResizedColumnsAreKeptInTheProjectFile)
+{
+    grid().setColWidth(3, 3000);
+    grid().setColWidth(4, 1800);
+    page().SaveColumnWidths();
+    EXPECT_EQ(db.m_bindings[0].columnWidth, 150);
+    EXPECT_EQ(db.m_bindings[1].columnWidth, 90);
+    EXPECT_EQ(key(u"BIND"_s, u"Col_Widths"_s), u"150|90"_s);
+}

@@ -236,3 +236,33 @@ TEST_F(FieldPaneTest, Screenshots)
         db.setFieldGrid(&pane);
     }
 }
+
+TEST_F(FieldPaneTest, PageTwoWithoutARecordRowShowsTheFirstRecord)
+{
+    // The printer library as a log of the values put into the design.
+    class ValueLog : public DesignFieldSdk
+    {
+    public:
+        QStringList values;
+        bool isVanta60Driver(const QString &) override { return true; }
+        int getFieldCount(Library, int &count) override
+        {
+            count = 0;
+            return 0;
+        }
+        int getFieldName(Library, int, QString &) override { return -1; }
+        int getFieldLinkedUnitInfo2(Library, const QString &, SdkImageUnit &) override { return -1; }
+        int closeDocument(Library) override { return 0; }
+        int setFieldValue(Library, const QString &name, const QString &value) override
+        {
+            values << name + u'=' + value;
+            return 0;
+        }
+    } sdk;
+    db.setDesignFieldSdk(&sdk);
+    db.m_currentRow = 0;
+    pane.cardTab()->setCurrentIndex(1);
+    EXPECT_EQ(db.m_previewCard, 1);
+    EXPECT_TRUE(sdk.values.contains(u"Name=N120"_s)) << sdk.values.join(u',').toStdString();
+    db.setDesignFieldSdk(nullptr);
+}

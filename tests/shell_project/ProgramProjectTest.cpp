@@ -136,6 +136,20 @@ protected:
         Places::setProgramFolderForTests(QString());
     }
 
+    // New Project from the ribbon, its dialog filled in as the operator would while it
+    // runs: the project "Members" in the projects folder.
+    void newProject(ProgramRun &run)
+    {
+        QTimer::singleShot(0, [this] {
+            auto *dialog = qobject_cast<CNewProjectDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit *>(QStringLiteral("1825"))->setText(QStringLiteral("Members"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("1824"))->setText(projects.path());
+            EXPECT_TRUE(dialog->OnBnClickedBtnSetProject()) << prompt.keys().join(u',').toStdString();
+        });
+        run.frame().router().route(kNewProject);
+    }
+
     RecordingPrompt prompt;
     ChosenFile chosen;
     TempFolder projects;
@@ -159,15 +173,7 @@ TEST_F(ProgramProjectTest, NewEditSaveCloseAndRestartShowsTheEdit)
     {
         ProgramRun run;
         ASSERT_TRUE(run.start({}));
-        // The New Project dialog, filled in as the operator would while it runs.
-        QTimer::singleShot(0, [this] {
-            auto *dialog = qobject_cast<CNewProjectDlg *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit *>(QStringLiteral("1825"))->setText(QStringLiteral("Members"));
-            dialog->findChild<QLineEdit *>(QStringLiteral("1824"))->setText(projects.path());
-            EXPECT_TRUE(dialog->OnBnClickedBtnSetProject()) << prompt.keys().join(u',').toStdString();
-        });
-        run.frame().router().route(kNewProject);
+        newProject(run);
         ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         projectFile = theVantaDB.m_projectFilePath;
         EXPECT_EQ(projectFile, projects.file(QStringLiteral("Members/Members.vdq")));
@@ -245,14 +251,7 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     using namespace Qt::StringLiterals;
     ProgramRun run;
     ASSERT_TRUE(run.start({}));
-    QTimer::singleShot(0, [this] {
-        auto *dialog = qobject_cast<CNewProjectDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit *>(QStringLiteral("1825"))->setText(QStringLiteral("Members"));
-        dialog->findChild<QLineEdit *>(QStringLiteral("1824"))->setText(projects.path());
-        EXPECT_TRUE(dialog->OnBnClickedBtnSetProject());
-    });
-    run.frame().router().route(kNewProject);
+    newProject(run);
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     run.frame().resize(1280, 800);
 

@@ -4,15 +4,18 @@
 
 namespace Utils {
 
+QString CommandCaption(int commandId)
+{
+    const QString text = GetResString(commandId);
+    // Command texts read "tooltip,caption,key tip"; menus and titles show the caption.
+    return text.contains(u',') ? text.section(u',', 1, 1) : text;
+}
+
 QAction *AppendMenuText(QMenu *menu, int commandId)
 {
-    QString text = GetResString(commandId);
-    if (text.isEmpty())
+    if (GetResString(commandId).isEmpty())
         return nullptr;
-    // Command texts read "tooltip,caption,key tip"; a menu shows the caption.
-    if (text.contains(u','))
-        text = text.section(u',', 1, 1);
-    QAction *action = menu->addAction(text);
+    QAction *action = menu->addAction(CommandCaption(commandId));
     action->setData(commandId);
     return action;
 }

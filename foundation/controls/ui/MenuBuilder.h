@@ -12,6 +12,9 @@
 
 namespace Utils {
 
+// The caption a command's UI text shows in a menu or a window title.
+QString CommandCaption(int commandId);
+
 // Appends the command as an item; nothing when its text is empty. Returns the action.
 QAction *AppendMenuText(QMenu *menu, int commandId);
 
