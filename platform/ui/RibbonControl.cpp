@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonControl.h"
 
+#include "platform/ui/GalleryComboBox.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -139,6 +141,16 @@ void RibbonControl::addMenuSeparator()
         m_menu->addSeparator();
 }
 
+QAction *RibbonControl::addMenuLabel(int textId, const QString &caption)
+{
+    if (!m_menu)
+        return nullptr;
+    QAction *label = m_menu->addSection(caption);
+    label->setData(textId);
+    m_menuLabels.append(label);
+    return label;
+}
+
 RibbonControl *RibbonControl::addSubMenu(int id, const QString &caption)
 {
     if (!m_menu)
@@ -184,6 +196,8 @@ void RibbonControl::setEditText(const QString &text)
 
 bool RibbonControl::isDroppedDown() const
 {
+    if (const auto *gallery = qobject_cast<const GalleryComboBox *>(m_combo.data()))
+        return gallery->isPopupVisible();
     return m_combo && m_combo->view() && m_combo->view()->isVisible();
 }
 

@@ -36,6 +36,10 @@
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
 #include "document/barcode/BarcodeListing.h"
+#include "properties/ui/CObjPropertiesPane.h"
+#include "properties/ui/CFontFaceCombo.h"
+#include "FrameRibbonPlaces.h"
+#include "view/GridEdits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,6 +54,28 @@
 #include <QTimerEvent>
 
 using namespace ShellIds;
+
+namespace {
+
+// The pane's look-ups as the design view reads an edited value back.
+class PaneLookups : public GridEdits::GridConstraints
+{
+public:
+    explicit PaneLookups(const CObjPropertiesPane &pane) : m_pane(pane) {}
+    int FindConstraintData(int itemId, const QString &text) const override { return m_pane.FindConstraintData(itemId, text); }
+    std::optional<GridEdits::GridFont> fontRecord() const override
+    {
+        const PaneRows::Font f = m_pane.fontRecord();
+        if (f.faceName.isEmpty())
+            return std::nullopt;
+        return GridEdits::GridFont{f.faceName, f.height, f.weight, f.italic, f.underline, f.strikeOut};
+    }
+
+private:
+    const CObjPropertiesPane &m_pane;
+};
+
+} // namespace
 
 namespace {
 
@@ -188,6 +214,11 @@ bool CMainFrame::CreateRibbon()
     m_ribbonCommands = std::make_unique<RouterCommandSource>(m_router, *m_ribbonBar);
     setMenuWidget(m_ribbonBar);
     m_ribbon = new ProgramRibbon(m_ribbonBar, {}, this);
+    // The formatting controls are the program's own: font galleries and colour popups.
+    m_ribbonPlaces = std::make_unique<FrameRibbonPlaces>(
+        [this](int command, int item) { OnGalleryChoice(command, item); },
+        [this](int command) { return command == 1279 ? m_fontColor : command == 1253 ? m_fillColor : m_lineColor; });
+    m_ribbon->setPlaceFactory(m_ribbonPlaces.get());
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;
@@ -205,10 +236,19 @@ bool CMainFrame::CreateRibbon()
             });
         }
 
-    // The two workspaces' panes; what they hold comes with the object properties and
-    // the database parts, empty until then.
+    // The two workspaces' panes: the object property pane, and the database part's
+    // pane (empty until it comes).
     m_workspaces = new WorkspacePanes(this, {}, this);
-    m_workspaces->createPropertiesPane(new QWidget);
+    if (m_parts.propertyPane) {
+        m_propertiesPane = new CObjPropertiesPane(*m_parts.propertyPane);
+        connect(m_propertiesPane, &CObjPropertiesPane::gridNotify, this,
+                [this](int code, int itemId, const QString &text) { OnGridNotify(code, itemId, text, PaneLookups(*m_propertiesPane)); });
+        // The pane keeps in step with the selection while the program is idle.
+        connect(&m_router, &CommandRouter::updatePassRan, m_propertiesPane, [this] { m_propertiesPane->RefreshFromSelection(0); });
+        m_workspaces->createPropertiesPane(m_propertiesPane);
+    } else {
+        m_workspaces->createPropertiesPane(new QWidget);
+    }
     m_workspaces->createPreviewFieldsPane(new QWidget);
     return true;
 }
@@ -379,10 +419,29 @@ int CMainFrame::comboFontSize() const
     return m_ribbon && m_ribbonBar ? m_ribbon->fontSize(m_ribbonBar->currentTabId()) : 0;
 }
 
+void CMainFrame::OnGalleryChoice(int command, int item)
+{
+    if (m_parts.designView && m_parts.designView->galleryChosen(command, item))
+        return;
+    // Without a view to apply it the colour control still takes the colour.
+    if (command == 1279)
+        m_fontColor = COLORREF(item);
+    else if (command == 1253)
+        m_fillColor = COLORREF(item);
+    else if (command == 1261)
+        m_lineColor = COLORREF(item);
+}
+
 void CMainFrame::setFontListKind(int kind)
 {
     if (!m_ribbon)
         return;
+    if (m_ribbonPlaces && !m_ribbonPlaces->faceCombos().isEmpty()) {
+        for (CFontFaceCombo *combo : m_ribbonPlaces->faceCombos())
+            if (combo && !combo->isPopupVisible())
+                combo->SetListType(kind);
+        return;
+    }
     QStringList names;
     if (kind == 1)
         names = QFontDatabase::families();

@@ -27,8 +27,10 @@ class ProgramRibbon;
 class QLabel;
 class RibbonBar;
 class RouterCommandSource;
+class FrameRibbonPlaces;
 class SRulerBar;
 class SStatusBar;
+class CObjPropertiesPane;
 class WorkspacePanes;
 
 class CMainFrame : public QMainWindow, public FrameServices
@@ -61,6 +63,8 @@ public:
     RibbonBar *ribbonBar() const { return m_ribbonBar; }
     ProgramRibbon *programRibbon() const { return m_ribbon; }
     WorkspacePanes *workspaces() const { return m_workspaces; }
+    // The object property pane in pane 1280; nullptr without a pane context.
+    CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 
@@ -166,6 +170,8 @@ private:
     void OnLanguage(int command);
     void OnUpdateLanguage(int command, CommandState &state) const;
     void OnClipboardChanged();
+    // A formatting gallery's choice: the view applies it; the frame keeps colours.
+    void OnGalleryChoice(int command, int item);
     void OnDestroy();
     void setPaneText(int paneId, const QString &text);
     QList<const CommandMap *> routingChain() const;
@@ -183,8 +189,10 @@ private:
     RibbonBar *m_ribbonBar = nullptr;
     ProgramRibbon *m_ribbon = nullptr;
     WorkspacePanes *m_workspaces = nullptr;
+    CObjPropertiesPane *m_propertiesPane = nullptr;
     // Declared after the router: gone before it.
     std::unique_ptr<RouterCommandSource> m_ribbonCommands;
+    std::unique_ptr<FrameRibbonPlaces> m_ribbonPlaces;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
 
     int m_nLanguageID = -1;
