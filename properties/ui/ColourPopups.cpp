@@ -38,6 +38,11 @@ ColourPopupGallery::ColourPopupGallery(RibbonControl *popup, int galleryCommand)
     , m_command(galleryCommand)
     , m_gallery(placeGallery(popup, galleryCommand))
 {
+    refresh();
+}
+
+void ColourPopupGallery::refresh()
+{
     GalleryItems::fillColours(*m_gallery);
     m_gallery->resize(m_gallery->sizeHint());
 }

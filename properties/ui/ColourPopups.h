@@ -25,6 +25,8 @@ public:
     int command() const { return m_command; }
     // The current colour, shown checked.
     void setColor(COLORREF color);
+    // Fills the colours again (captions in the current language).
+    void refresh();
 
 Q_SIGNALS:
     void chosen(int galleryCommand, int itemId);

@@ -49,7 +49,9 @@ void FrameRibbonPlaces::fillPopup(RibbonPlace place, RibbonControl *popup)
     }
     m_colourPopups.append(colours);
     QObject::connect(colours, &ColourPopupGallery::chosen, [this](int command, int item) { m_chosen(command, item); });
-    // The colour the frame keeps is the checked one when the popup opens.
-    QObject::connect(popup->menu(), &QMenu::aboutToShow, colours,
-                     [this, colours] { colours->setColor(m_colourOf(colours->command())); });
+    // Filled each time it opens (in the current language), the colour the frame keeps checked.
+    QObject::connect(popup->menu(), &QMenu::aboutToShow, colours, [this, colours] {
+        colours->refresh();
+        colours->setColor(m_colourOf(colours->command()));
+    });
 }

@@ -19,11 +19,13 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
+#include "platform/ui/ItemGallery.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
+#include "shell/ribbon/RibbonText.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/FrameLanguage.h"
@@ -538,3 +540,43 @@ TEST_F(RibbonOnFrameTest, KeyTipsReachEveryDrawingTool)
 }
 
 } // namespace
+
+// The formatting popups of the Home and Draw tabs in English and Japanese: the colour
+// popups open with their galleries (the frame's colour checked), the align popup with
+// its order commands and sub-menus, the font option popup with both units. The menus
+// are drawn whole and their captions come from the current language.
+TEST_F(RibbonOnFrameTest, FormattingPopupsShowTheirGalleriesInEnglishAndJapanese)
+{
+    RibbonBar *bar = m_frame->ribbonBar();
+    m_frame->resize(1280, 800);
+    const struct {
+        const char *code;
+        int command;
+        QString themeColours;
+    } languages[] = {{"eng", LanguageTable::English, u"Theme Colors"_s}, {"jpn", LanguageTable::Japanese, u"テーマの色"_s}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(m_frame->SetLanguage(language.command));
+        QApplication::processEvents();
+        for (const int id : {1279, 1254, 1260, 2387, 2370}) {
+            SCOPED_TRACE(id);
+            const QList<RibbonControl *> controls = bar->findControls(id);
+            ASSERT_FALSE(controls.isEmpty());
+            QMenu *menu = controls.first()->menu();
+            ASSERT_NE(menu, nullptr);
+            menu->popup(QPoint(100, 100));
+            QApplication::processEvents();
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_FALSE(WidgetShot::save(menu, u"popup_%1_%2"_s.arg(id).arg(QString::fromLatin1(language.code))).isNull());
+            menu->hide();
+        }
+        // The colour galleries head their sections in the current language.
+        auto *fill = bar->findControls(1254).first()->menu()->findChild<ItemGallery *>(u"1253"_s);
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->entry(0).caption, language.themeColours);
+        // The align popup heads its order commands with the current language's caption.
+        QMenu *align = bar->findControls(2387).first()->menu();
+        ASSERT_FALSE(align->actions().isEmpty());
+        EXPECT_EQ(align->actions().first()->text(), RibbonText::parse(Utils::GetResString(2263)).caption);
+    }
+}
