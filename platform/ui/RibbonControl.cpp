@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <utility>
+
 RibbonControl::RibbonControl(int id, Ribbon::ControlType type, Ribbon::ButtonStyle style, QObject *parent)
     : QObject(parent)
     , m_id(id)
@@ -139,6 +141,16 @@ void RibbonControl::addMenuSeparator()
 {
     if (m_menu)
         m_menu->addSeparator();
+}
+
+void RibbonControl::clearMenu()
+{
+    const QList<RibbonControl *> items = std::exchange(m_menuControls, {});
+    // Each control takes its action (and its own menu) with it.
+    qDeleteAll(items);
+    m_menuLabels.clear();
+    if (m_menu)
+        m_menu->clear();
 }
 
 QAction *RibbonControl::addMenuLabel(int textId, const QString &caption)

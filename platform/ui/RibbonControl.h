@@ -67,6 +67,9 @@ public:
     QMenu *menu() const { return m_menu; }
     RibbonControl *addMenuControl(int id);
     void addMenuSeparator();
+    // Removes every item of the menu (sub-menus, separators and labels too) and
+    // destroys their controls.
+    void clearMenu();
     // A section caption in the menu; its text id is kept in the action's data.
     QAction *addMenuLabel(int textId, const QString &caption);
     QList<QAction *> menuLabels() const { return m_menuLabels; }

@@ -38,7 +38,9 @@
 #include "document/barcode/BarcodeListing.h"
 #include "properties/ui/CObjPropertiesPane.h"
 #include "properties/ui/CFontFaceCombo.h"
+#include "properties/ui/CFontSizeCombo.h"
 #include "FrameRibbonPlaces.h"
+#include "FramePluginMenus.h"
 #include "view/GridEdits.h"
 
 #include <QApplication>
@@ -108,6 +110,12 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
         m_commands.add(command, [this, command] { OnLanguage(command); },
                        [this, command](CommandState &state) { OnUpdateLanguage(command, state); });
     }
+    // The items the plug-in manager puts into the ribbon's plug-in popups.
+    for (int id = FramePluginMenus::FirstCommand; id <= FramePluginMenus::LastCommand; ++id)
+        m_commands.add(id, [this, id] {
+            if (m_pluginMenus)
+                m_pluginMenus->OnPluginCommand(id);
+        });
 }
 
 void CMainFrame::OnLanguage(int command)
@@ -224,6 +232,9 @@ bool CMainFrame::CreateRibbon()
         return false;
     }
     m_router.invalidate();
+    // The plug-in manager fills the database tab's plug-in popups.
+    m_pluginMenus = std::make_unique<FramePluginMenus>(*m_ribbonBar, thePluginManager);
+    thePluginManager.setMenus(m_pluginMenus.get());
     m_ribbonBar->backstage()->setProgramIcon(ProgramIcon::pixmap(32, devicePixelRatioF()));
     // The drawing-tool gallery's choice is the view's to interpret (a second click on
     // the active tool ends drawing); other galleries run their item's command.
@@ -416,7 +427,14 @@ QString CMainFrame::fontFaceText() const
 
 int CMainFrame::comboFontSize() const
 {
-    return m_ribbon && m_ribbonBar ? m_ribbon->fontSize(m_ribbonBar->currentTabId()) : 0;
+    if (!m_ribbon || !m_ribbonBar)
+        return 0;
+    // The size combo of the current tab reads "14pt" as 14; no number is none (0).
+    const int tab = m_ribbonBar->currentTabId() == RibbonIds::HomeTab ? RibbonIds::HomeTab : RibbonIds::InsertTab;
+    if (const RibbonControl *control = m_ribbonBar->findControl(tab, 2339, RibbonIds::FontSizeCombo))
+        if (const auto *combo = qobject_cast<const CFontSizeCombo *>(control->widget()))
+            return CFontSizeCombo::leadingNumber(combo->currentText(), 0);
+    return m_ribbon->fontSize(m_ribbonBar->currentTabId());
 }
 
 void CMainFrame::OnGalleryChoice(int command, int item)
@@ -732,6 +750,8 @@ void CMainFrame::OnDestroy()
     // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
     // project file is still known.
     thePluginManager.shutdown();
+    if (thePluginManager.menus() == m_pluginMenus.get())
+        thePluginManager.setMenus(nullptr);
     if (theVantaDB.neighbours() == &databaseNeighbours())
         theVantaDB.setNeighbours(nullptr);
     if (FaceFinder::current() == &FaceKitFinder::instance())

@@ -28,6 +28,7 @@ class QLabel;
 class RibbonBar;
 class RouterCommandSource;
 class FrameRibbonPlaces;
+class FramePluginMenus;
 class SRulerBar;
 class SStatusBar;
 class CObjPropertiesPane;
@@ -65,6 +66,8 @@ public:
     WorkspacePanes *workspaces() const { return m_workspaces; }
     // The object property pane in pane 1280; nullptr without a pane context.
     CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
+    // The database tab's plug-in popups.
+    FramePluginMenus *pluginMenus() const { return m_pluginMenus.get(); }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 
@@ -193,6 +196,7 @@ private:
     // Declared after the router: gone before it.
     std::unique_ptr<RouterCommandSource> m_ribbonCommands;
     std::unique_ptr<FrameRibbonPlaces> m_ribbonPlaces;
+    std::unique_ptr<FramePluginMenus> m_pluginMenus;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
 
     int m_nLanguageID = -1;

@@ -570,6 +570,13 @@ TEST_F(RibbonOnFrameTest, FormattingPopupsShowTheirGalleriesInEnglishAndJapanese
             EXPECT_FALSE(WidgetShot::save(menu, u"popup_%1_%2"_s.arg(id).arg(QString::fromLatin1(language.code))).isNull());
             menu->hide();
         }
+        // The size combo's number, as the format commands read it: none is 0.
+        for (RibbonControl *size : bar->findControls(1274))
+            size->setEditText(u"14pt"_s);
+        EXPECT_EQ(m_frame->comboFontSize(), 14);
+        for (RibbonControl *size : bar->findControls(1274))
+            size->setEditText(u"abc"_s);
+        EXPECT_EQ(m_frame->comboFontSize(), 0);
         // The colour galleries head their sections in the current language.
         auto *fill = bar->findControls(1254).first()->menu()->findChild<ItemGallery *>(u"1253"_s);
         ASSERT_NE(fill, nullptr);
