@@ -178,22 +178,16 @@ const std::vector<Line> &linesOf(Group g)
 
 bool typeGroupOf(int typeBits, Group &g)
 {
-    switch (typeBits) {
-    case 1 << ObjectType::RoundRect:
-        g = Group::RoundRect;
-        return true;
-    case 1 << ObjectType::Image:
-        g = Group::Image;
-        return true;
-    case 1 << ObjectType::Text:
-        g = Group::Text;
-        return true;
-    case 1 << ObjectType::Barcode:
-        g = Group::Barcode;
-        return true;
-    default:
-        return false;
-    }
+    static const std::pair<int, Group> Kinds[] = {{1 << ObjectType::RoundRect, Group::RoundRect},
+                                                  {1 << ObjectType::Image, Group::Image},
+                                                  {1 << ObjectType::Text, Group::Text},
+                                                  {1 << ObjectType::Barcode, Group::Barcode}};
+    for (const auto &[bits, group] : Kinds)
+        if (bits == typeBits) {
+            g = group;
+            return true;
+        }
+    return false;
 }
 
 std::vector<Shown> fill(Group g, const std::vector<CWObj *> &selection, int displayDpiY)

@@ -5,6 +5,7 @@
 // how its value is read from an object. The fill walks a selection through the rows
 // of one category and tells, per item, whether all objects agree and on what.
 
+#include "platform/win/LogFont.h"
 #include "platform/win/WinTypes.h"
 
 #include <QString>
@@ -22,16 +23,8 @@ inline constexpr int TypeCategory = 1373;
 enum class Kind { Number, Enumeration, Colour, Text, Font };
 enum class Group { Common, RoundRect, Image, Text, Barcode };
 
-// The font item's record: height in display pixels (negative: character height).
-struct Font {
-    QString faceName;
-    int height = 0;
-    int weight = 0;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    friend bool operator==(const Font &, const Font &) = default;
-};
+// The font item's record.
+using Font = LogFont;
 
 struct Value {
     int number = 0;

@@ -307,11 +307,11 @@ void PropertyGrid::styleRow(PropertyGridItem &item)
     QTreeWidgetItem *tree = item.m_tree;
     tree->setText(0, item.caption());
     tree->setToolTip(0, item.caption());
-    switch (item.kind()) {
-    case Kind::Category: {
-        QFont bold = m_tree->font();
-        bold.setBold(true);
-        tree->setFont(0, bold);
+    if (item.kind() == Kind::Category || item.kind() == Kind::SubCategory) {
+        // Category captions bold; both span the row on the line colour.
+        QFont font = m_tree->font();
+        font.setBold(item.kind() == Kind::Category);
+        tree->setFont(0, font);
         tree->setForeground(0, toColor(m_categoryFore));
         tree->setBackground(0, toColor(m_lineColour));
         if (tree->flags() != Qt::ItemIsEnabled) {
@@ -319,17 +319,6 @@ void PropertyGrid::styleRow(PropertyGridItem &item)
             tree->setFirstColumnSpanned(true);
         }
         return;
-    }
-    case Kind::SubCategory:
-        tree->setForeground(0, toColor(m_categoryFore));
-        tree->setBackground(0, toColor(m_lineColour));
-        if (tree->flags() != Qt::ItemIsEnabled) {
-            tree->setFlags(Qt::ItemIsEnabled);
-            tree->setFirstColumnSpanned(true);
-        }
-        return;
-    default:
-        break;
     }
     tree->setText(1, item.value());
     tree->setToolTip(1, tree->text(1));

@@ -5,6 +5,7 @@
 // and data), a read-only flag and, for font items, the font record. The grid owns its
 // rows; the owner keeps pointers to them until it removes them.
 
+#include "platform/win/LogFont.h"
 #include "platform/win/WinTypes.h"
 
 #include <QList>
@@ -27,17 +28,7 @@ public:
         int data = 0;
     };
 
-    // A font as a logical font gives it: the height in display pixels (negative for
-    // the character height), weight 100-900.
-    struct FontValue {
-        QString faceName;
-        int height = 0;
-        int weight = 400;
-        bool italic = false;
-        bool underline = false;
-        bool strikeOut = false;
-        friend bool operator==(const FontValue &, const FontValue &) = default;
-    };
+    using FontValue = LogFont;
 
     ~PropertyGridItem();
     PropertyGridItem(const PropertyGridItem &) = delete;

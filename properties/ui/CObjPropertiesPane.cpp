@@ -57,11 +57,6 @@ PropertyGridItem::Kind gridKind(Kind kind)
     }
 }
 
-PropertyGridItem::FontValue gridFont(const Font &f)
-{
-    return {f.faceName, f.height, f.weight, f.italic, f.underline, f.strikeOut};
-}
-
 bool isFieldItem(int id)
 {
     return id == ImageFieldItem || id == TextFieldItem || id == BarcodeFieldItem;
@@ -176,7 +171,7 @@ void CObjPropertiesPane::addLines(PropertyGridItem *category, Group group, int b
                     item->addConstraint(BarcodeTypeTable::nameOf(entry.type), entry.listId);
             }
         } else if (line.item == FontItem) {
-            item->setFont(gridFont(Font{QStringLiteral("Tahoma"), -MulDiv(12, logicalDpiY(), 72), 400}));
+            item->setFont(LogFont{QStringLiteral("Tahoma"), -MulDiv(12, logicalDpiY(), 72), 400});
         }
     }
 }
@@ -290,7 +285,7 @@ void CObjPropertiesPane::SetItemValue(int itemId, bool same, const Value &value)
         item->setValue(same ? value.text : QString());
         break;
     case PropertyGridItem::Kind::Font:
-        item->setFont(same ? gridFont(value.font) : PropertyGridItem::FontValue{});
+        item->setFont(same ? value.font : LogFont{QString(), 0, 0});
         item->setValue(same ? QStringLiteral("%1, %2").arg(value.font.faceName).arg(MulDiv(std::abs(value.font.height), 72, std::max(1, logicalDpiY())))
                             : QString());
         break;
@@ -346,10 +341,7 @@ QString CObjPropertiesPane::GetItemValue(int itemId) const
 PaneRows::Font CObjPropertiesPane::fontRecord() const
 {
     const PropertyGridItem *item = m_grid->findItem(FontItem);
-    if (!item)
-        return {};
-    const PropertyGridItem::FontValue f = item->font();
-    return Font{f.faceName, f.height, f.weight, f.italic, f.underline, f.strikeOut};
+    return item ? item->font() : LogFont{};
 }
 
 bool CObjPropertiesPane::isItemReadOnly(int itemId) const

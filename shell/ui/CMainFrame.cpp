@@ -67,10 +67,10 @@ public:
     int FindConstraintData(int itemId, const QString &text) const override { return m_pane.FindConstraintData(itemId, text); }
     std::optional<GridEdits::GridFont> fontRecord() const override
     {
-        const PaneRows::Font f = m_pane.fontRecord();
-        if (f.faceName.isEmpty())
+        const LogFont font = m_pane.fontRecord();
+        if (font.faceName.isEmpty())
             return std::nullopt;
-        return GridEdits::GridFont{f.faceName, f.height, f.weight, f.italic, f.underline, f.strikeOut};
+        return font;
     }
 
 private:

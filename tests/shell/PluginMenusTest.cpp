@@ -3,19 +3,16 @@
 // or encoding plug-in with the checks, switches and project file keys that follow, and
 // the two capture popups exclude each other.
 
-#include "FrameFakes.h"
-#include "ProfileScope.h"
+#include "RibbonFrameFixture.h"
 
 #include "encoding/CPluginManager.h"
-#include "encoding/PluginProject.h"
-#include "foundation/texts/TextDatabase.h"
+#include "tests/encoding/PluginManagerFakes.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/win/IniFile.h"
 #include "shell/ui/FramePluginMenus.h"
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -24,39 +21,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProjectFile : public PluginProject
-{
-public:
-    explicit ProjectFile(QString file) : m_file(std::move(file)) {}
-    QString projectFile() const override { return m_file; }
-    EncodingSwitches switches() const override { return m_switches; }
-    void setSwitches(const EncodingSwitches &switches) override { m_switches = switches; }
-    QString m_file;
-    EncodingSwitches m_switches;
-};
-
-class PluginMenusTest : public ::testing::Test
+class PluginMenusTest : public RibbonFrameFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-        m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-        m_parts.vantaComm2 = &m_comm2;
-        m_parts.vantaComm60 = &m_comm60;
-        m_parts.printManager = &m_printManager;
-        m_parts.records = &m_records;
-        m_parts.projects = &m_projects;
+        // The manager fills the popups of the frame made next.
         thePluginManager.reset();
         thePluginManager.setProject(&m_project);
-        m_frame = std::make_unique<CMainFrame>(m_parts);
-        ASSERT_TRUE(m_frame->OnCreate());
+        RibbonFrameFixture::SetUp();
         ASSERT_NE(m_frame->pluginMenus(), nullptr);
         fill();
     }
     void TearDown() override
     {
-        m_frame.reset();
+        RibbonFrameFixture::TearDown();
         thePluginManager.reset();
     }
 
@@ -103,18 +82,7 @@ protected:
         return IniFile(m_project.m_file).getString(section, key, u"<none>"_s, 1024);
     }
 
-    ProfileScope m_profile;
-    TempFolder m_program;
-    FrameStateScope m_state{m_program.path()};
-    Journal m_journal;
-    FakeSdkBinding m_comm2{m_journal, true};
-    FakeSdkBinding m_comm60{m_journal, true};
-    FakePrintManager m_printManager{m_journal};
-    FakeRecords m_records;
-    FakeProjects m_projects{m_journal};
-    FrameParts m_parts;
-    ProjectFile m_project{m_program.file(u"staff.vdq"_s)};
-    std::unique_ptr<CMainFrame> m_frame;
+    FakeProject m_project{m_program.file(u"staff.vdq"_s)};
 };
 
 TEST_F(PluginMenusTest, RefillingReplacesTheItems)

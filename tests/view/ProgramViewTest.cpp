@@ -195,6 +195,9 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     EXPECT_NE(japaneseTermB, termB);
     EXPECT_TRUE(captionHas(frame, 1295, japaneseTermB)) << "the switch keeps term B";
     EXPECT_FALSE(captionHas(frame, 1295, Utils::GetResString(2317)));
+    // The switch builds the property pane again with the new captions.
+    ASSERT_NE(frame.propertiesPane(), nullptr);
+    EXPECT_EQ(frame.propertiesPane()->grid()->findItem(1353)->caption(), QStringLiteral("共通"));
     WidgetShot::save(&frame, QStringLiteral("program_design_jpn"));
     app.ExitInstance();
 }
