@@ -16,7 +16,7 @@ RibbonControl *findItem(RibbonControl *popup, int id, RibbonControl **owner)
 {
     for (RibbonControl *control : popup->allControls())
         for (RibbonControl *child : control->menuControls())
-            if (child->id() == id) {
+            if (child->id() == id && !child->menu()) { // an item, not a sub-menu of the same id
                 *owner = control;
                 return child;
             }

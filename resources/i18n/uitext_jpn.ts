@@ -115,19 +115,6 @@
     </message>
 </context>
 <context>
-    <name>ProgramRibbon</name>
-    <message>
-        <location filename="../../shell/ribbon/ui/ProgramRibbon.cpp"/>
-        <source>Style</source>
-        <translation>スタイル</translation>
-    </message>
-    <message>
-        <location filename="../../shell/ribbon/ui/ProgramRibbon.cpp"/>
-        <source>Width</source>
-        <translation>太さ</translation>
-    </message>
-</context>
-<context>
     <name>WorkspacePanes</name>
     <message>
         <location filename="../../shell/ribbon/ui/WorkspacePanes.cpp"/>

@@ -101,13 +101,19 @@ TEST(RibbonGalleries, ColourPopupsReplaceTheirCommandsItems)
 
     // The line popup's style and width galleries sit in its two sub-menus.
     auto line = popupWith(1260, {1261, 1262, 1263});
-    line->addSubMenu(0, QStringLiteral("Style"))->addMenuControl(1264);
-    line->addSubMenu(0, QStringLiteral("Width"))->addMenuControl(1265);
+    line->addSubMenu(1264, QStringLiteral("Style"))->addMenuControl(1264);
+    line->addSubMenu(1265, QStringLiteral("Width"))->addMenuControl(1265);
     CObjectLinePopup linePopup(line.get());
     QSignalSpy lineChosen(&linePopup, &ColourPopupGallery::chosen);
     EXPECT_EQ(linePopup.styleGallery()->itemCount(), 5);
     EXPECT_EQ(linePopup.widthGallery()->itemCount(), 6);
     EXPECT_EQ(linePopup.widthGallery()->entry(0).size, QSize(170, 17));
+    // Each gallery sits in its sub-menu, not in the popup's own menu.
+    for (const auto &[sub, gallery] : {std::pair{3, linePopup.styleGallery()}, std::pair{4, linePopup.widthGallery()}}) {
+        const auto *shown = qobject_cast<QWidgetAction *>(line->menuControls()[sub]->menu()->actions().value(0));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->defaultWidget(), gallery);
+    }
     Q_EMIT linePopup.widthGallery()->itemChosen(3);
     Q_EMIT linePopup.styleGallery()->itemChosen(2);
     ASSERT_EQ(lineChosen.size(), 2);

@@ -145,8 +145,12 @@ void ProgramRibbon::fillPopup(RibbonControl *control, RibbonPlace place)
         for (int id : {1261, 1262, 1263})
             control->addMenuControl(id);
         control->addMenuSeparator();
-        control->addSubMenu(0, tr("Style"))->addMenuControl(1264);
-        control->addSubMenu(0, tr("Width"))->addMenuControl(1265);
+        // The sub-menus carry the galleries' ids: their captions and icons follow the texts.
+        for (int id : {1264, 1265}) {
+            RibbonControl *sub = control->addSubMenu(id, RibbonText::parse(m_texts(id)).caption);
+            sub->setIcon(m_bar->icons().icon(id));
+            sub->addMenuControl(id);
+        }
         break;
     case RibbonPlace::LanguagePopup:
         for (int id : LanguageTable::popupOrder())
