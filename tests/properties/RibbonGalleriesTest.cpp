@@ -84,6 +84,42 @@ TEST(RibbonGalleries, ColourItemsAreOutlinedWhenHotOrChecked)
     EXPECT_EQ(pixel(image, idle.center()), QColor(0, 32, 96));
 }
 
+// A width item is a black bar as high as its width, centred, 4 pixels in from the
+// sides; a style item a one-pixel line across the middle.
+TEST(RibbonGalleries, LineItemsDrawTheirWidthAndStyle)
+{
+    ItemGallery widths;
+    GalleryItems::fillLineWidths(widths);
+    widths.resize(widths.sizeHint());
+    const QImage image = WidgetShot::grab(&widths);
+    for (int i = 0; i < widths.entryCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect r = widths.entryRect(i);
+        int black = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            black += pixel(image, QPoint(r.center().x(), y)) == QColor(Qt::black) ? 1 : 0;
+        EXPECT_EQ(black, widths.entry(i).id);
+        // The item's frame is 2 pixels in; the bar 4 further.
+        const int y = r.top() + (r.height() - widths.entry(i).id) / 2;
+        EXPECT_EQ(pixel(image, QPoint(r.left() + 6, y)), QColor(Qt::black));
+        EXPECT_NE(pixel(image, QPoint(r.left() + 5, y)), QColor(Qt::black));
+    }
+    ItemGallery styles;
+    GalleryItems::fillLineStyles(styles);
+    styles.resize(styles.sizeHint());
+    const QImage lines = WidgetShot::grab(&styles);
+    const auto blackAlongMiddle = [&](int index) {
+        const QRect r = styles.entryRect(index);
+        int black = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            black += lines.pixelColor(x, r.center().y()) == QColor(Qt::black) ? 1 : 0;
+        return black;
+    };
+    EXPECT_EQ(blackAlongMiddle(0), styles.entryRect(0).width() - 4 - 8) << "solid: 4 pixels in from each end";
+    EXPECT_LT(blackAlongMiddle(2), blackAlongMiddle(1)) << "dots leave more gaps than dashes";
+    EXPECT_GT(blackAlongMiddle(2), 0);
+}
+
 TEST(RibbonGalleries, ColourPopupsReplaceTheirCommandsItems)
 {
     auto fill = popupWith(1254, {1253, 1255, 1256});

@@ -17,6 +17,8 @@
 #include "view/EditCommandIds.h"
 #include "properties/ui/CObjPropertiesPane.h"
 #include "platform/ui/PropertyGrid.h"
+#include "platform/ui/ItemGallery.h"
+#include <QMenu>
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "document/designfile/DesignSelection.h"
 
@@ -246,6 +248,16 @@ TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
     EXPECT_EQ(state.SelectionList.back()->element()->width, 300);
     frame.router().runUpdatePass();
     EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("300"));
+
+    // A colour from the fill popup's gallery fills the selection and shows in the pane.
+    RibbonControl *fillPopup = frame.ribbonBar()->findControls(1254).first();
+    auto *colours = fillPopup->menu()->findChild<ItemGallery *>(QStringLiteral("1253"));
+    ASSERT_NE(colours, nullptr);
+    Q_EMIT colours->itemChosen(colours->indexOfId(int(RGB(255, 0, 0))));
+    EXPECT_EQ(state.SelectionList.back()->element()->fillColor, RGB(255, 0, 0));
+    EXPECT_EQ(frame.fillColor(), RGB(255, 0, 0));
+    frame.router().runUpdatePass();
+    EXPECT_EQ(pane->GetItemValue(1354), QStringLiteral("255; 0; 0"));
     app.ExitInstance();
 }
 
