@@ -62,6 +62,14 @@ int ItemGallery::indexOfId(int id) const
     return -1;
 }
 
+void ItemGallery::setEntryCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index].caption = caption;
+    update();
+}
+
 void ItemGallery::setCheckedId(int id)
 {
     m_checked = indexOfId(id);

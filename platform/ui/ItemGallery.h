@@ -42,6 +42,7 @@ public:
     int itemCount() const { return entryCount() - labelCount(); }
     // The entry index of the first item with the id, -1 when there is none.
     int indexOfId(int id) const;
+    void setEntryCaption(int index, const QString &caption);
 
     void setPainter(Painter painter) { m_painter = std::move(painter); }
     // The item shown checked: by id, or by caption for galleries whose items share ids.

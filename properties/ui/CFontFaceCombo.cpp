@@ -41,6 +41,13 @@ void CFontFaceCombo::SetListType(int type)
     setPopupSize(QSize(popupSize().width(), height));
 }
 
+void CFontFaceCombo::showPopup()
+{
+    if (m_listType == FontFaces)
+        GalleryItems::retranslateFontFaces(*gallery());
+    GalleryComboBox::showPopup();
+}
+
 QStringList CFontFaceCombo::names() const
 {
     QStringList list;

@@ -22,6 +22,9 @@ public:
     // The names the gallery lists, labels left out.
     QStringList names() const;
 
+    // Opens with the section captions of the current language.
+    void showPopup() override;
+
 private:
     int m_listType = NoList;
 };

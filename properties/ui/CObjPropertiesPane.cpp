@@ -193,7 +193,10 @@ void CObjPropertiesPane::RefreshFromSelection(int force)
     for (const CWObj *obj : selection)
         typeBits |= 1 << obj->objectType();
     const int barcodeGroup = PaneRows::barcodeGroup(selection);
-    if (typeBits != m_typeBits || barcodeGroup != m_barcodeGroup || force == 1) {
+    // The lists of the side, panel and field items are made with the categories: a
+    // change of what they offer rebuilds them as a change of kinds does.
+    const QString lists = listKey();
+    if (typeBits != m_typeBits || barcodeGroup != m_barcodeGroup || lists != m_listKey || force == 1) {
         // The grid's own updates would paint every row as it is added.
         m_grid->setUpdatesEnabled(false);
         m_grid->removeCategory(CommonCategory);
@@ -204,6 +207,7 @@ void CObjPropertiesPane::RefreshFromSelection(int force)
             buildType(group, barcodeGroup);
         m_typeBits = typeBits;
         m_barcodeGroup = barcodeGroup;
+        m_listKey = lists;
         m_grid->setUpdatesEnabled(true);
     }
 
@@ -247,6 +251,15 @@ void CObjPropertiesPane::RefreshFromSelection(int force)
         }
     }
     repaintSoon();
+}
+
+QString CObjPropertiesPane::listKey() const
+{
+    const DesignState &design = m_context.design();
+    QString key = QStringLiteral("%1;%2;%3").arg(m_context.sidePanels()).arg(m_context.backgroundEditing()).arg(design.SideInUse[1]);
+    for (const auto &field : design.FieldList)
+        key += QStringLiteral(";%1=%2").arg(field->id).arg(field->name);
+    return key;
 }
 
 void CObjPropertiesPane::fillGroup(Group group, const std::vector<CWObj *> &selection)

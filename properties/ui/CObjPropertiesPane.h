@@ -61,11 +61,14 @@ private:
     bool shows(int itemId, const QString &caption) const;
     int shownData(int itemId) const;
     void repaintSoon();
+    QString listKey() const;
 
     PropertyPaneContext &m_context;
     PropertyGrid *m_grid;
     int m_typeBits = -1;
     int m_barcodeGroup = -2;
+    // What the built lists offer besides the kinds: panels, back side, fields.
+    QString m_listKey;
     std::uint32_t m_symbology = 0;
     int m_builds = 0;
     std::function<qint64()> m_clock;

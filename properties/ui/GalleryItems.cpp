@@ -71,6 +71,9 @@ ItemGallery::Item item(int id, const QString &caption, QSize size, QVariant data
     return i;
 }
 
+const char *const FontSections[] = {QT_TRANSLATE_NOOP("GalleryItems", "Recently Used Fonts"),
+                                    QT_TRANSLATE_NOOP("GalleryItems", "All Fonts")};
+
 } // namespace
 
 void paintColour(QPainter &painter, const QRect &rect, const ItemGallery::Item &item, bool hot, bool checked)
@@ -192,13 +195,21 @@ void fillFontFaces(ItemGallery &gallery, const QStringList &families)
 {
     gallery.clear();
     gallery.setPainter(paintFontFace);
-    gallery.addLabel(QCoreApplication::translate("GalleryItems", "Recently Used Fonts"));
-    gallery.addLabel(QCoreApplication::translate("GalleryItems", "All Fonts"));
+    for (const char *section : FontSections)
+        gallery.addLabel(QCoreApplication::translate("GalleryItems", section));
     for (const QString &family : families)
         gallery.addItem(item(0, family, QSize(0, 18), true));
     // Directly under the first label, so that section always shows these two.
     gallery.insertItem(1, item(0, QStringLiteral("Tahoma"), QSize(0, 18), true));
     gallery.insertItem(1, item(0, QStringLiteral("Arial"), QSize(0, 18), true));
+}
+
+void retranslateFontFaces(ItemGallery &gallery)
+{
+    int section = 0;
+    for (int i = 0; i < gallery.entryCount() && section < 2; ++i)
+        if (gallery.entry(i).label)
+            gallery.setEntryCaption(i, QCoreApplication::translate("GalleryItems", FontSections[section++]));
 }
 
 void fillBarcodeNames(ItemGallery &gallery, const QStringList &names)

@@ -32,6 +32,8 @@ const QList<int> &fontSizes();
 // Font faces under "Recently Used Fonts" (Arial, Tahoma) and "All Fonts"; barcode names
 // without preview.
 void fillFontFaces(ItemGallery &gallery, const QStringList &families);
+// The two section captions in the current language.
+void retranslateFontFaces(ItemGallery &gallery);
 void fillBarcodeNames(ItemGallery &gallery, const QStringList &names);
 
 } // namespace GalleryItems

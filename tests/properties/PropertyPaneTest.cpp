@@ -163,6 +163,10 @@ TEST_F(PropertyPane, BoundFieldShowsOnlyWhenAllShareIt)
     pane->RefreshFromSelection(0);
     EXPECT_EQ(pane->GetItemValue(1345), QStringLiteral("Number"));
     EXPECT_FALSE(pane->isItemReadOnly(1345));
+    // A field added since is offered at the next refresh, without forcing it.
+    addField(5, QStringLiteral("Photo ID"));
+    pane->RefreshFromSelection(0);
+    EXPECT_EQ(pane->FindConstraintData(1345, QStringLiteral("Photo ID")), 5);
     // Without a project no field can be bound.
     context.lone = true;
     pane->RefreshFromSelection(0);

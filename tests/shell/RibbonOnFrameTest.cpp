@@ -21,6 +21,7 @@
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/ItemGallery.h"
+#include "platform/ui/GalleryComboBox.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
@@ -508,7 +509,9 @@ TEST_F(RibbonOnFrameTest, FormattingPopupsShowTheirGalleriesInEnglishAndJapanese
         const char *code;
         int command;
         QString themeColours;
-    } languages[] = {{"eng", LanguageTable::English, u"Theme Colors"_s}, {"jpn", LanguageTable::Japanese, u"テーマの色"_s}};
+        QString recentFonts;
+    } languages[] = {{"eng", LanguageTable::English, u"Theme Colors"_s, u"Recently Used Fonts"_s},
+                     {"jpn", LanguageTable::Japanese, u"テーマの色"_s, u"最近使用したフォント"_s}};
     for (const auto &language : languages) {
         SCOPED_TRACE(language.code);
         ASSERT_TRUE(m_frame->SetLanguage(language.command));
@@ -532,6 +535,13 @@ TEST_F(RibbonOnFrameTest, FormattingPopupsShowTheirGalleriesInEnglishAndJapanese
         for (RibbonControl *size : bar->findControls(1274))
             size->setEditText(u"abc"_s);
         EXPECT_EQ(m_frame->comboFontSize(), 0);
+        // The font face gallery opens with its sections in the current language.
+        auto *face = qobject_cast<GalleryComboBox *>(bar->findControls(1271).first()->widget());
+        ASSERT_NE(face, nullptr);
+        face->showPopup();
+        EXPECT_EQ(face->gallery()->entry(0).caption, language.recentFonts);
+        EXPECT_FALSE(WidgetShot::save(face->popup(), u"popup_1271_%1"_s.arg(QString::fromLatin1(language.code))).isNull());
+        face->hidePopup();
         // The colour galleries head their sections in the current language.
         auto *fill = bar->findControls(1254).first()->menu()->findChild<ItemGallery *>(u"1253"_s);
         ASSERT_NE(fill, nullptr);
