@@ -168,4 +168,26 @@ TEST_F(PluginMenusTest, AnItemWithoutAnEntryChangesNoNameAndWritesNoKeys)
     EXPECT_TRUE(m_frame->pluginMenus()->isItemChecked(60300));
 }
 
+// The shipped plug-ins of the program folder, as the menus are refreshed after a
+// project opens: two capture plug-ins and the contactless one, enabled.
+TEST_F(PluginMenusTest, TheProgramsPlugInsFillThePopups)
+{
+    thePluginManager.setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    ASSERT_EQ(thePluginManager.RefreshPluginMenus(), 1);
+    EXPECT_EQ(menu(2211)->actions().size(), 2);
+    EXPECT_TRUE(menu(2331)->actions().isEmpty());
+    EXPECT_TRUE(menu(2208)->actions().isEmpty());
+    ASSERT_EQ(menu(2209)->actions().size(), 1);
+    m_frame->router().runUpdatePass();
+    for (int popup : {2211, 2209})
+        for (QAction *action : menu(popup)->actions()) {
+            EXPECT_FALSE(action->text().isEmpty());
+            EXPECT_TRUE(action->isEnabled());
+        }
+    // The contactless plug-in chosen from its popup.
+    menu(2209)->actions().first()->trigger();
+    EXPECT_EQ(thePluginManager.m_rfName, menu(2209)->actions().first()->text());
+    EXPECT_TRUE(menu(2209)->actions().first()->isChecked());
+}
+
 } // namespace
