@@ -53,6 +53,8 @@ public:
     // The bar colour for a panel: grey on black; on overlay and fluorescent the grey
     // cut to black or white, inverted where the document's flag for the panel is 0.
     static COLORREF BarColorForPanel(COLORREF color, int panel, int panelFlag);
+    // The type's bit in a set of barcode types (0 for a tag of no type).
+    static std::uint32_t GetSymbologyBit(const BarcodeTag &tag) { return BarcodeTypeTable::symbologyBitOf(tag); }
 
     // The symbol's rectangle of the last drawing on screen; HitTest answers Content
     // inside it.

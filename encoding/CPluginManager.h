@@ -84,6 +84,11 @@ public:
     void setMenus(PluginMenus *menus) { m_menus = menus; }
     PluginProject *project() const { return m_project; }
 
+    // The open project's encoding switches (the manager's own while none is installed).
+    EncodingSwitches switches() const;
+    void setSwitches(const EncodingSwitches &switches);
+    PluginMenus *menus() const { return m_menus; }
+
     // Plug-in menus and lists.
     int RefreshPluginMenus();
     int PluginGetList(PluginList *list, int which);
@@ -113,6 +118,10 @@ public:
     int ReadDefaultProfile();
     int WriteDefaultProfile();
     int ClearDefaultProfile(int kind, bool fromUserList);
+    // Another contact (1) or contactless (2) plug-in was chosen: the kind's input, output
+    // and card keys go, the power skips and the kind's formats are reset. 0 without a
+    // project file.
+    int ResetPluginChoiceKeys(int kind);
     int ReadPluginProfile(EncInfo *info, bool clearWhenEmpty);
     int WritePluginProfile(EncInfo *info, bool clear);
     int ResetProfile(int kind);
@@ -144,8 +153,6 @@ private:
     static PluginResultCode releaseEntry(PluginEntry *entry);
     void clearProfilesOfUnusedKinds();
     void updateEncodingMask();
-    EncodingSwitches switches() const;
-    void setSwitches(const EncodingSwitches &switches);
     QString projectFile() const;
 
     QString m_programFolder;

@@ -184,6 +184,26 @@ int CPluginManager::WriteDefaultProfile()
     return 1;
 }
 
+int CPluginManager::ResetPluginChoiceKeys(int kind)
+{
+    const QString path = projectFile();
+    if (path.isEmpty() || (kind != EncInfo::KindContact && kind != EncInfo::KindContactless))
+        return 0;
+    const KindSections s = sectionsOf(kind);
+    IniFile file(path);
+    // In this order: what the other plug-in set up no longer applies.
+    file.deleteSection(s.input);
+    file.deleteSection(s.output);
+    for (const QString &key : {u"Type"_s, u"StartBlock"_s, u"EndBlock"_s})
+        file.deleteKey(s.card, key);
+    file.writeString(u"Option"_s, u"ICPowerSkip"_s, False);
+    file.writeString(u"Option"_s, u"RFPowerSkip"_s, False);
+    file.writeString(s.option, u"URLMode"_s, False);
+    file.writeString(s.option, u"Format"_s, False);
+    file.writeString(s.option, u"FormatBar"_s, True);
+    return 1;
+}
+
 int CPluginManager::ClearDefaultProfile(int kind, bool fromUserList)
 {
     if (kind != EncInfo::KindContact && kind != EncInfo::KindContactless)

@@ -71,6 +71,9 @@ int main(int argc, char *argv[])
     DevChasmDriverSettings driverSettings;
     DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
     parts.designView = &design.view();
+    // The property pane binds fields only while a project is open.
+    design.paneContext().setDesignOnly([] { return theVantaDB.projectFolder().isEmpty(); });
+    parts.propertyPane = &design.paneContext();
     // Projects: the life cycle over the card database and the design the view shows;
     // command line, drops and recent entries open through it.
     ProjectOperations projects(theVantaDB, design.model(), designHost);

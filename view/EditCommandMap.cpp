@@ -10,6 +10,7 @@
 #include "OrderCommands.h"
 #include "TextFormatCommands.h"
 #include "TurnCommands.h"
+#include "FrameServices.h"
 #include "UndoCommands.h"
 
 #include "document/CGTxt.h"
@@ -164,6 +165,25 @@ void add(CommandMap &map, DesignViewModel &model, QWidget *owner)
 
 bool galleryChosen(DesignViewModel &model, int galleryId, int itemId)
 {
+    // A colour gallery's choice goes to its ribbon colour control, then the control's
+    // command applies it to the selection.
+    if (galleryId == LineColorGallery || galleryId == FillColorGallery || galleryId == FontColor) {
+        FrameServices *frame = model.frame();
+        if (!frame)
+            return false;
+        const COLORREF colour = COLORREF(itemId);
+        if (galleryId == LineColorGallery) {
+            frame->setLineColor(colour);
+            LineFillCommands::lineColorFromControl(model);
+        } else if (galleryId == FillColorGallery) {
+            frame->setFillColor(colour);
+            LineFillCommands::fillColorFromControl(model);
+        } else {
+            frame->setFontColor(colour);
+            TextFormatCommands::fontColorFromControl(model);
+        }
+        return true;
+    }
     if (model.backgroundLock() || model.state().SelectionList.empty())
         return galleryId == LineStyleGallery || galleryId == LineWidthGallery;
     if (galleryId == LineStyleGallery) {

@@ -4,6 +4,8 @@
 // read as the item's kind of value, limited, and written to every selected object in
 // one undo step. The pane itself calls in once it exists.
 
+#include "platform/win/LogFont.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,16 +17,8 @@ namespace GridEdits {
 // The pane's notification code for a changed value; the only one handled.
 inline constexpr int ValueChanged = 3;
 
-// The font item's value, as the pane's font chooser gives it: the height in display
-// pixels (negative for the character height), the weight 100-900.
-struct GridFont {
-    QString faceName;
-    int height = 0;
-    int weight = 400;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-};
+// The font item's value, as the pane's font chooser gives it.
+using GridFont = LogFont;
 
 // What the view asks of the pane: the data value of a list item's entry with the text
 // (-1 when the list has no such entry), and the font item's record.

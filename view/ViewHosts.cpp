@@ -150,3 +150,24 @@ void ViewDesignFilePort::initialUpdate()
     if (m_initialUpdate)
         m_initialUpdate();
 }
+
+const DesignState &ViewPaneContext::design() const
+{
+    return m_view.state();
+}
+
+int ViewPaneContext::currentSide() const
+{
+    return m_view.currentSide();
+}
+
+int ViewPaneContext::sidePanels() const
+{
+    return m_view.allowedPanels(m_view.currentSide());
+}
+
+bool ViewPaneContext::backgroundEditing() const
+{
+    const int side = m_view.currentSide();
+    return side >= 0 && side < int(m_view.BackgroundEditMode.size()) && m_view.BackgroundEditMode[std::size_t(side)] != 0;
+}

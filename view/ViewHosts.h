@@ -8,6 +8,7 @@
 #include "document/editing/EditingHost.h"
 
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "properties/PaneContext.h"
 
 #include <functional>
 
@@ -75,4 +76,23 @@ public:
 private:
     DesignViewModel &m_view;
     std::function<void()> m_initialUpdate;
+};
+
+// What the object property pane reads of the design view; a design counts as alone
+// (no fields to bind) until the program says how to tell an open project.
+class ViewPaneContext : public PropertyPaneContext
+{
+public:
+    explicit ViewPaneContext(const DesignViewModel &view) : m_view(view) {}
+    void setDesignOnly(std::function<bool()> designOnly) { m_designOnly = std::move(designOnly); }
+
+    const DesignState &design() const override;
+    int currentSide() const override;
+    int sidePanels() const override;
+    bool backgroundEditing() const override;
+    bool designOnly() const override { return !m_designOnly || m_designOnly(); }
+
+private:
+    const DesignViewModel &m_view;
+    std::function<bool()> m_designOnly;
 };

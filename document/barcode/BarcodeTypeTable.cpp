@@ -17,25 +17,26 @@ bool BarcodeTag::isZero() const
 
 namespace {
 
-// The tags are the type names written backwards in two 32-bit words, as stored.
+// The tags are the type names written backwards in two 32-bit words, as stored. The
+// last column is the type's bit in the selection's set of barcode types.
 const std::array<BarcodeTypeRow, BarcodeTypeTable::RowCount> Rows{{
-    {"2193EDOC", u"Code39(1:2)", 1, {}},
-    {"3193EDOC", u"Code39(1:3)", 2, {}},
-    {"21TXE93C", u"Code39Ext(1:2)", 3, {}},
-    {"31TXE93C", u"Code39Ext(1:3)", 4, {}},
-    {"    8NAE", u"EAN8", 5, {u"JAN8", u"EAN/JAN8"}},
-    {"   31NAE", u"EAN13", 6, {u"JAN13", u"EAN/JAN13"}},
-    {"     FTI", u"ITF", 7, {}},
-    {"!  (1NAE", u"EAN128", 8, {}},
-    {"A821EDOC", u"Code128(A)", 9, {}},
-    {"B821EDOC", u"Code128(B)", 10, {}},
-    {"C821EDOC", u"Code128(C)", 11, {}},
-    {" R@A@DOC", u"Codabar", 1000, {u"NW-7", u"Code 2of7"}},
-    {"  714FDP", u"PDF 417", 1001, {}},
-    {" 714FDPM", u"MicroPDF 417", 1002, {}},
-    {"XRTAMTAD", u"DataMatrix", 1003, {}},
-    {"  EDOCRQ", u"QR Code", 1004, {}},
-    {"EDOCIXAM", u"MaxiCode", -1, {}},
+    {"2193EDOC", u"Code39(1:2)", 1, {}, 0x1},
+    {"3193EDOC", u"Code39(1:3)", 2, {}, 0x2},
+    {"21TXE93C", u"Code39Ext(1:2)", 3, {}, 0x4},
+    {"31TXE93C", u"Code39Ext(1:3)", 4, {}, 0x8},
+    {"    8NAE", u"EAN8", 5, {u"JAN8", u"EAN/JAN8"}, 0x10},
+    {"   31NAE", u"EAN13", 6, {u"JAN13", u"EAN/JAN13"}, 0x20},
+    {"     FTI", u"ITF", 7, {}, 0x40},
+    {"!  (1NAE", u"EAN128", 8, {}, 0x10000},
+    {"A821EDOC", u"Code128(A)", 9, {}, 0x80},
+    {"B821EDOC", u"Code128(B)", 10, {}, 0x100},
+    {"C821EDOC", u"Code128(C)", 11, {}, 0x200},
+    {" R@A@DOC", u"Codabar", 1000, {u"NW-7", u"Code 2of7"}, 0x400},
+    {"  714FDP", u"PDF 417", 1001, {}, 0x800},
+    {" 714FDPM", u"MicroPDF 417", 1002, {}, 0x1000},
+    {"XRTAMTAD", u"DataMatrix", 1003, {}, 0x2000},
+    {"  EDOCRQ", u"QR Code", 1004, {}, 0x4000},
+    {"EDOCIXAM", u"MaxiCode", -1, {}, 0x8000},
 }};
 
 // Names of the old type indexes 0 ... 14.
@@ -71,6 +72,12 @@ BarcodeTag tagOfRow(int row)
 } // namespace
 
 namespace BarcodeTypeTable {
+
+std::uint32_t symbologyBitOf(const BarcodeTag &tag)
+{
+    const BarcodeType type = typeOfTag(tag);
+    return type == BarcodeType::None ? 0 : Rows[std::size_t(type)].symbologyBit;
+}
 
 const std::array<BarcodeTypeRow, RowCount> &rows()
 {

@@ -48,6 +48,7 @@ struct BarcodeTypeRow
     const char16_t *name;
     int id;
     std::array<const char16_t *, 2> aliases; // older names, nullptr when unused
+    std::uint32_t symbologyBit;              // one bit per type; sets of types unite them
 };
 
 namespace BarcodeTypeTable {
@@ -56,6 +57,8 @@ const std::array<BarcodeTypeRow, RowCount> &rows();
 // The row of a tag; BarcodeType::None for the zero tag or one not in the table.
 BarcodeType typeOfTag(const BarcodeTag &tag);
 BarcodeTag tagOf(BarcodeType type);
+// The type's bit of the selection's barcode type set; 0 for a tag not in the table.
+std::uint32_t symbologyBitOf(const BarcodeTag &tag);
 QString nameOf(BarcodeType type);
 // Group of a type id: id / 1000, truncated toward zero.
 int groupOfId(int id);

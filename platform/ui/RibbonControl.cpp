@@ -1,11 +1,15 @@
 #include "platform/ui/RibbonControl.h"
 
+#include "platform/ui/GalleryComboBox.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <utility>
 
 RibbonControl::RibbonControl(int id, Ribbon::ControlType type, Ribbon::ButtonStyle style, QObject *parent)
     : QObject(parent)
@@ -139,6 +143,26 @@ void RibbonControl::addMenuSeparator()
         m_menu->addSeparator();
 }
 
+void RibbonControl::clearMenu()
+{
+    const QList<RibbonControl *> items = std::exchange(m_menuControls, {});
+    // Each control takes its action (and its own menu) with it.
+    qDeleteAll(items);
+    m_menuLabels.clear();
+    if (m_menu)
+        m_menu->clear();
+}
+
+QAction *RibbonControl::addMenuLabel(int textId, const QString &caption)
+{
+    if (!m_menu)
+        return nullptr;
+    QAction *label = m_menu->addSection(caption);
+    label->setData(textId);
+    m_menuLabels.append(label);
+    return label;
+}
+
 RibbonControl *RibbonControl::addSubMenu(int id, const QString &caption)
 {
     if (!m_menu)
@@ -184,6 +208,8 @@ void RibbonControl::setEditText(const QString &text)
 
 bool RibbonControl::isDroppedDown() const
 {
+    if (const auto *gallery = qobject_cast<const GalleryComboBox *>(m_combo.data()))
+        return gallery->isPopupVisible();
     return m_combo && m_combo->view() && m_combo->view()->isVisible();
 }
 

@@ -67,6 +67,12 @@ public:
     QMenu *menu() const { return m_menu; }
     RibbonControl *addMenuControl(int id);
     void addMenuSeparator();
+    // Removes every item of the menu (sub-menus, separators and labels too) and
+    // destroys their controls.
+    void clearMenu();
+    // A section caption in the menu; its text id is kept in the action's data.
+    QAction *addMenuLabel(int textId, const QString &caption);
+    QList<QAction *> menuLabels() const { return m_menuLabels; }
     RibbonControl *addSubMenu(int id, const QString &caption);
     const QList<RibbonControl *> &menuControls() const { return m_menuControls; }
     // Depth first, this control first.
@@ -104,6 +110,7 @@ private:
     QAction *m_action = nullptr;
     QMenu *m_menu = nullptr;
     QList<RibbonControl *> m_menuControls;
+    QList<QAction *> m_menuLabels;
     QPointer<QWidget> m_widget;
     QPointer<QLineEdit> m_lineEdit;
     QPointer<QComboBox> m_combo;

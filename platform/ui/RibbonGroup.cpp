@@ -216,6 +216,11 @@ RibbonControl *RibbonGroup::addCustom(int id, QWidget *widget, bool large, bool 
                                       large ? Ribbon::ButtonStyle::IconCaptionBelow : Ribbon::ButtonStyle::Automatic, this);
     control->setBeginGroup(beginGroup);
     widget->setParent(m_body);
+    // A combo of the owner's reads, shows and runs its command like the kit's own.
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        connect(combo, &QComboBox::activated, control->action(), &QAction::trigger);
+        control->setEditWidgets(combo->lineEdit(), combo);
+    }
     m_bar->attachControl(control);
     place(control, widget);
     return control;

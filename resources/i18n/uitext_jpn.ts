@@ -1095,4 +1095,105 @@
         <translation>DB フィールド</translation>
     </message>
 </context>
+<context>
+    <name>CObjPropertiesPane</name>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Border</source>
+        <translation>枠線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Background</source>
+        <translation>背景</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Laser</source>
+        <translation>レーザー</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Effect</source>
+        <translation>効果</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Zoom &amp; Position</source>
+        <translation>拡大と位置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Etc.</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Inner Space</source>
+        <translation>内側の余白</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Align</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Option</source>
+        <translation>オプション</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Font</source>
+        <translation>フォント</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Data</source>
+        <translation>データ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Barcode</source>
+        <translation>バーコード</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Parameter</source>
+        <translation>パラメーター</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryItems</name>
+    <message>
+        <location filename="../../properties/ui/GalleryItems.cpp"/>
+        <source>Theme Colors</source>
+        <translation>テーマの色</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/GalleryItems.cpp"/>
+        <source>Standard Colors</source>
+        <translation>標準の色</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/GalleryItems.cpp"/>
+        <source>Recently Used Fonts</source>
+        <translation>最近使用したフォント</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/GalleryItems.cpp"/>
+        <source>All Fonts</source>
+        <translation>すべてのフォント</translation>
+    </message>
+</context>
 </TS>

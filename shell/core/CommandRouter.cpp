@@ -132,6 +132,7 @@ void CommandRouter::runUpdatePass()
             action->setChecked(state.checked);
         ++it;
     }
+    Q_EMIT updatePassRan();
 }
 
 int CommandRouter::takeInterruptedCommand()

@@ -81,6 +81,11 @@ public:
     // none. Reading clears it.
     int takeInterruptedCommand();
 
+Q_SIGNALS:
+    // An update pass ran: windows that follow the program's state while it is idle
+    // (the object property pane) refresh now.
+    void updatePassRan();
+
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void onAboutToBlock();

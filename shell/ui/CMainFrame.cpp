@@ -36,6 +36,12 @@
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
 #include "document/barcode/BarcodeListing.h"
+#include "properties/ui/CObjPropertiesPane.h"
+#include "properties/ui/CFontFaceCombo.h"
+#include "properties/ui/CFontSizeCombo.h"
+#include "FrameRibbonPlaces.h"
+#include "FramePluginMenus.h"
+#include "view/GridEdits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,6 +56,28 @@
 #include <QTimerEvent>
 
 using namespace ShellIds;
+
+namespace {
+
+// The pane's look-ups as the design view reads an edited value back.
+class PaneLookups : public GridEdits::GridConstraints
+{
+public:
+    explicit PaneLookups(const CObjPropertiesPane &pane) : m_pane(pane) {}
+    int FindConstraintData(int itemId, const QString &text) const override { return m_pane.FindConstraintData(itemId, text); }
+    std::optional<GridEdits::GridFont> fontRecord() const override
+    {
+        const LogFont font = m_pane.fontRecord();
+        if (font.faceName.isEmpty())
+            return std::nullopt;
+        return font;
+    }
+
+private:
+    const CObjPropertiesPane &m_pane;
+};
+
+} // namespace
 
 namespace {
 
@@ -82,6 +110,12 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
         m_commands.add(command, [this, command] { OnLanguage(command); },
                        [this, command](CommandState &state) { OnUpdateLanguage(command, state); });
     }
+    // The items the plug-in manager puts into the ribbon's plug-in popups.
+    for (int id = FramePluginMenus::FirstCommand; id <= FramePluginMenus::LastCommand; ++id)
+        m_commands.add(id, [this, id] {
+            if (m_pluginMenus)
+                m_pluginMenus->OnPluginCommand(id);
+        });
 }
 
 void CMainFrame::OnLanguage(int command)
@@ -195,11 +229,19 @@ bool CMainFrame::CreateRibbon()
     m_ribbonCommands = std::make_unique<RouterCommandSource>(m_router, *m_ribbonBar);
     setMenuWidget(m_ribbonBar);
     m_ribbon = new ProgramRibbon(m_ribbonBar, {}, this);
+    // The formatting controls are the program's own: font galleries and colour popups.
+    m_ribbonPlaces = std::make_unique<FrameRibbonPlaces>(
+        [this](int command, int item) { OnGalleryChoice(command, item); },
+        [this](int command) { return command == 1279 ? m_fontColor : command == 1253 ? m_fillColor : m_lineColor; });
+    m_ribbon->setPlaceFactory(m_ribbonPlaces.get());
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;
     }
     m_router.invalidate();
+    // The plug-in manager fills the database tab's plug-in popups.
+    m_pluginMenus = std::make_unique<FramePluginMenus>(*m_ribbonBar, thePluginManager);
+    thePluginManager.setMenus(m_pluginMenus.get());
     m_ribbonBar->backstage()->setProgramIcon(ProgramIcon::pixmap(32, devicePixelRatioF()));
     // The drawing-tool gallery's choice is the view's to interpret (a second click on
     // the active tool ends drawing); other galleries run their item's command.
@@ -212,12 +254,21 @@ bool CMainFrame::CreateRibbon()
             });
         }
 
-    // The two workspaces' panes: the database pane from the record pane; the object
-    // properties pane is empty until the properties pane is built.
+    // The two workspaces' panes: the object property pane, and the database part's
+    // view and field pane.
     m_workspaces = new WorkspacePanes(this, {}, this);
     m_workspaces->setDatabaseViewFactory(
         [this](QWidget *parent) { return m_parts.records ? m_parts.records->createDatabaseView(parent) : nullptr; });
-    m_workspaces->createPropertiesPane(new QWidget);
+    if (m_parts.propertyPane) {
+        m_propertiesPane = new CObjPropertiesPane(*m_parts.propertyPane);
+        connect(m_propertiesPane, &CObjPropertiesPane::gridNotify, this,
+                [this](int code, int itemId, const QString &text) { OnGridNotify(code, itemId, text, PaneLookups(*m_propertiesPane)); });
+        // The pane keeps in step with the selection while the program is idle.
+        connect(&m_router, &CommandRouter::updatePassRan, m_propertiesPane, [this] { m_propertiesPane->RefreshFromSelection(0); });
+        m_workspaces->createPropertiesPane(m_propertiesPane);
+    } else {
+        m_workspaces->createPropertiesPane(new QWidget);
+    }
     QWidget *fieldPane = m_parts.records ? m_parts.records->createFieldPane(this) : nullptr;
     m_workspaces->createPreviewFieldsPane(fieldPane ? fieldPane : new QWidget);
     return true;
@@ -386,13 +437,39 @@ QString CMainFrame::fontFaceText() const
 
 int CMainFrame::comboFontSize() const
 {
-    return m_ribbon && m_ribbonBar ? m_ribbon->fontSize(m_ribbonBar->currentTabId()) : 0;
+    if (!m_ribbon || !m_ribbonBar)
+        return 0;
+    // The size combo of the current tab reads "14pt" as 14; no number is none (0).
+    const int tab = m_ribbonBar->currentTabId() == RibbonIds::HomeTab ? RibbonIds::HomeTab : RibbonIds::InsertTab;
+    if (const RibbonControl *control = m_ribbonBar->findControl(tab, 2339, RibbonIds::FontSizeCombo))
+        if (const auto *combo = qobject_cast<const CFontSizeCombo *>(control->widget()))
+            return CFontSizeCombo::leadingNumber(combo->currentText(), 0);
+    return m_ribbon->fontSize(m_ribbonBar->currentTabId());
+}
+
+void CMainFrame::OnGalleryChoice(int command, int item)
+{
+    if (m_parts.designView && m_parts.designView->galleryChosen(command, item))
+        return;
+    // Without a view to apply it the colour control still takes the colour.
+    if (command == 1279)
+        m_fontColor = COLORREF(item);
+    else if (command == 1253)
+        m_fillColor = COLORREF(item);
+    else if (command == 1261)
+        m_lineColor = COLORREF(item);
 }
 
 void CMainFrame::setFontListKind(int kind)
 {
     if (!m_ribbon)
         return;
+    if (m_ribbonPlaces && !m_ribbonPlaces->faceCombos().isEmpty()) {
+        for (CFontFaceCombo *combo : m_ribbonPlaces->faceCombos())
+            if (combo && !combo->isPopupVisible())
+                combo->SetListType(kind);
+        return;
+    }
     QStringList names;
     if (kind == 1)
         names = QFontDatabase::families();
@@ -684,6 +761,8 @@ void CMainFrame::OnDestroy()
     // project file is still known.
     thePluginManager.shutdown();
     databaseNeighbours().setRecords(nullptr);
+    if (thePluginManager.menus() == m_pluginMenus.get())
+        thePluginManager.setMenus(nullptr);
     if (theVantaDB.neighbours() == &databaseNeighbours())
         theVantaDB.setNeighbours(nullptr);
     if (FaceFinder::current() == &FaceKitFinder::instance())

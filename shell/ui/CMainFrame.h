@@ -27,8 +27,11 @@ class ProgramRibbon;
 class QLabel;
 class RibbonBar;
 class RouterCommandSource;
+class FrameRibbonPlaces;
+class FramePluginMenus;
 class SRulerBar;
 class SStatusBar;
+class CObjPropertiesPane;
 class WorkspacePanes;
 
 class CMainFrame : public QMainWindow, public FrameServices
@@ -63,6 +66,10 @@ public:
     WorkspacePanes *workspaces() const { return m_workspaces; }
     // The record pane with the database view; nullptr when the build has none.
     RecordPane *records() const { return m_parts.records; }
+    // The object property pane in pane 1280; nullptr without a pane context.
+    CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
+    // The database tab's plug-in popups.
+    FramePluginMenus *pluginMenus() const { return m_pluginMenus.get(); }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 
@@ -168,6 +175,8 @@ private:
     void OnLanguage(int command);
     void OnUpdateLanguage(int command, CommandState &state) const;
     void OnClipboardChanged();
+    // A formatting gallery's choice: the view applies it; the frame keeps colours.
+    void OnGalleryChoice(int command, int item);
     void OnDestroy();
     void setPaneText(int paneId, const QString &text);
     QList<const CommandMap *> routingChain() const;
@@ -185,8 +194,11 @@ private:
     RibbonBar *m_ribbonBar = nullptr;
     ProgramRibbon *m_ribbon = nullptr;
     WorkspacePanes *m_workspaces = nullptr;
+    CObjPropertiesPane *m_propertiesPane = nullptr;
     // Declared after the router: gone before it.
     std::unique_ptr<RouterCommandSource> m_ribbonCommands;
+    std::unique_ptr<FrameRibbonPlaces> m_ribbonPlaces;
+    std::unique_ptr<FramePluginMenus> m_pluginMenus;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
 
     int m_nLanguageID = -1;

@@ -1,5 +1,7 @@
 #include "FrameLanguage.h"
 
+#include "properties/ui/CObjPropertiesPane.h"
+
 #include "CMainFrame.h"
 
 #include "platform/ui/RibbonBar.h"
@@ -74,8 +76,9 @@ void FrameLanguage::reopenFieldManager()
 
 void FrameLanguage::refreshPropertyPane()
 {
-    // The properties pane holds no property pages yet; its title was refreshed with
-    // the other texts.
+    // The captions are the new language's: both categories are built again.
+    if (CObjPropertiesPane *pane = m_frame->propertiesPane())
+        pane->RefreshFromSelection(1);
 }
 
 void FrameLanguage::writeRegistryOptions()

@@ -17,6 +17,7 @@ class CommandRouter;
 class FrameServices;
 class ProjectOperations;
 class SdkLibraryBinding;
+class PropertyPaneContext;
 class QWidget;
 namespace GridEdits {
 class GridConstraints;
@@ -150,6 +151,9 @@ struct FrameParts
     LanguageSwitcher *language = nullptr;
     PrintManagerHost *printManager = nullptr;
     DesignViewPort *designView = nullptr;
+    // What the object property pane shows the selection with; without it the pane
+    // stays empty.
+    PropertyPaneContext *propertyPane = nullptr;
     const CommandMap *documentCommands = nullptr;
     RecordPane *records = nullptr;
     ProjectLifeCycle *projects = nullptr;

@@ -5,6 +5,7 @@
 // own icon.
 
 #include "FrameFakes.h"
+#include "RibbonFrameFixture.h"
 #include "ProfileScope.h"
 #include "WidgetShot.h"
 
@@ -19,11 +20,14 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
+#include "platform/ui/ItemGallery.h"
+#include "platform/ui/GalleryComboBox.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/core/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
+#include "shell/ribbon/RibbonText.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/FrameLanguage.h"
@@ -122,57 +126,8 @@ void expectLaidOut(const QList<Part> &parts, QWidget *area)
                 << describe(parts[j].name, rects[j]).toStdString();
 }
 
-class RibbonOnFrameTest : public ::testing::Test
+class RibbonOnFrameTest : public RibbonFrameFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-        // A pack for every language (the captions come from the text database).
-        for (const QString &pack : QStringLiteral(KALVIO_GEOMETRY_PACKS).split(u'|'))
-            ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
-        m_language = std::make_unique<FrameLanguage>(m_program.path());
-        m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-        m_parts.language = m_language.get();
-        m_parts.vantaComm2 = &m_comm2;
-        m_parts.vantaComm60 = &m_comm60;
-        m_parts.printManager = &m_printManager;
-        m_parts.records = recordPane();
-        m_parts.projects = &m_projects;
-        m_parts.documentCommands = &m_documentCommands;
-        m_frame = std::make_unique<CMainFrame>(m_parts);
-        ASSERT_TRUE(m_frame->OnCreate());
-        m_frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
-    }
-    void TearDown() override
-    {
-        m_frame.reset();
-        m_language.reset();
-    }
-
-    // The frame's record pane: a fake unless a test needs the real database view.
-    virtual RecordPane *recordPane() { return &m_records; }
-
-    void showTab(RibbonTab *tab)
-    {
-        m_frame->ribbonBar()->setCurrentTab(tab->id());
-        QApplication::processEvents();
-    }
-
-    ProfileScope m_profile;
-    TempFolder m_program;
-    FrameStateScope m_state{m_program.path()};
-    Journal m_journal;
-    FakeSdkBinding m_comm2{m_journal, true};
-    FakeSdkBinding m_comm60{m_journal, true};
-    FakePrintManager m_printManager{m_journal};
-    FakeRecords m_records;
-    FakeProjects m_projects{m_journal};
-    CommandMap m_documentCommands;
-    FrameParts m_parts;
-    std::unique_ptr<FrameLanguage> m_language;
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 // The frame is built once; each language is switched to and the frame resized.
@@ -587,4 +542,60 @@ TEST_F(DatabaseViewOnFrameTest, LanguageSwitchRelabelsAndMirrorsTheView)
         WidgetShot::save(m_frame.get(), QString::fromLatin1(language.shot));
     }
     EXPECT_EQ(view->page().filterLabel()->text(), u"Filter"_s);
+}
+
+// The formatting popups of the Home and Draw tabs in English and Japanese: the colour
+// popups open with their galleries (the frame's colour checked), the align popup with
+// its order commands and sub-menus, the font option popup with both units. The menus
+// are drawn whole and their captions come from the current language.
+TEST_F(RibbonOnFrameTest, FormattingPopupsShowTheirGalleriesInEnglishAndJapanese)
+{
+    RibbonBar *bar = m_frame->ribbonBar();
+    m_frame->resize(1280, 800);
+    const struct {
+        const char *code;
+        int command;
+        QString themeColours;
+        QString recentFonts;
+    } languages[] = {{"eng", LanguageTable::English, u"Theme Colors"_s, u"Recently Used Fonts"_s},
+                     {"jpn", LanguageTable::Japanese, u"テーマの色"_s, u"最近使用したフォント"_s}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(m_frame->SetLanguage(language.command));
+        QApplication::processEvents();
+        for (const int id : {1279, 1254, 1260, 2387, 2370}) {
+            SCOPED_TRACE(id);
+            const QList<RibbonControl *> controls = bar->findControls(id);
+            ASSERT_FALSE(controls.isEmpty());
+            QMenu *menu = controls.first()->menu();
+            ASSERT_NE(menu, nullptr);
+            menu->popup(QPoint(100, 100));
+            QApplication::processEvents();
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_FALSE(WidgetShot::save(menu, u"popup_%1_%2"_s.arg(id).arg(QString::fromLatin1(language.code))).isNull());
+            menu->hide();
+        }
+        // The size combo's number, as the format commands read it: none is 0.
+        for (RibbonControl *size : bar->findControls(1274))
+            size->setEditText(u"14pt"_s);
+        EXPECT_EQ(m_frame->comboFontSize(), 14);
+        for (RibbonControl *size : bar->findControls(1274))
+            size->setEditText(u"abc"_s);
+        EXPECT_EQ(m_frame->comboFontSize(), 0);
+        // The font face gallery opens with its sections in the current language.
+        auto *face = qobject_cast<GalleryComboBox *>(bar->findControls(1271).first()->widget());
+        ASSERT_NE(face, nullptr);
+        face->showPopup();
+        EXPECT_EQ(face->gallery()->entry(0).caption, language.recentFonts);
+        EXPECT_FALSE(WidgetShot::save(face->popup(), u"popup_1271_%1"_s.arg(QString::fromLatin1(language.code))).isNull());
+        face->hidePopup();
+        // The colour galleries head their sections in the current language.
+        auto *fill = bar->findControls(1254).first()->menu()->findChild<ItemGallery *>(u"1253"_s);
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->entry(0).caption, language.themeColours);
+        // The align popup heads its order commands with the current language's caption.
+        QMenu *align = bar->findControls(2387).first()->menu();
+        ASSERT_FALSE(align->actions().isEmpty());
+        EXPECT_EQ(align->actions().first()->text(), RibbonText::parse(Utils::GetResString(2263)).caption);
+    }
 }

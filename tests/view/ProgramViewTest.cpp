@@ -14,6 +14,13 @@
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
+#include "view/EditCommandIds.h"
+#include "properties/ui/CObjPropertiesPane.h"
+#include "platform/ui/PropertyGrid.h"
+#include "platform/ui/ItemGallery.h"
+#include <QMenu>
+#include "shell/ribbon/ui/WorkspacePanes.h"
+#include "document/designfile/DesignSelection.h"
 
 #include "shell/ui/ProgramDesignFileHost.h"
 
@@ -47,6 +54,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QDockWidget>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +128,7 @@ struct StartedProgram {
         p.loadTextTables = [] { return Utils::LoadTextTables(); };
         p.language = &language;
         p.designView = &workspace.view();
+        p.propertyPane = &workspace.paneContext();
         p.projects = &workspace.lifeCycle();
         return p;
     }();
@@ -187,7 +197,67 @@ TEST_F(ProgramViewTest, StartedWithADesignFileTheProgramShowsItAndKeepsItsPanelT
     EXPECT_NE(japaneseTermB, termB);
     EXPECT_TRUE(captionHas(frame, 1295, japaneseTermB)) << "the switch keeps term B";
     EXPECT_FALSE(captionHas(frame, 1295, Utils::GetResString(2317)));
+    // The switch builds the property pane again with the new captions.
+    ASSERT_NE(frame.propertiesPane(), nullptr);
+    EXPECT_EQ(frame.propertiesPane()->grid()->findItem(1353)->caption(), QStringLiteral("共通"));
     WidgetShot::save(&frame, QStringLiteral("program_design_jpn"));
+    app.ExitInstance();
+}
+
+// The property pane in the running program: it follows the selection when the program
+// is idle, a typed width reaches the rectangle as one undo step, and Undo brings the
+// old width back into the design and the pane.
+TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
+{
+    installTextsAndPacks();
+    const QString path = saveDesign(QStringLiteral("pane.vdz"));
+    StartedProgram started(program().path());
+    CDApp &app = started.app;
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(50);
+    CObjPropertiesPane *pane = frame.propertiesPane();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(frame.workspaces()->pane(1280)->widget(), pane);
+
+    DesignState &state = DesignState::current();
+    CWObj *rectangle = state.LayerObjectLists[0][0].front().get();
+    DesignSelection::AddToSelection(state, rectangle, true);
+    DesignSelection::UpdateSelectionState(state);
+    frame.router().runUpdatePass();
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("300"));
+
+    PropertyGridItem *width = pane->grid()->findItem(1372);
+    ASSERT_NE(width, nullptr);
+    QTreeWidget *tree = pane->grid()->tree();
+    tree->editItem(width->treeItem(), 1);
+    auto *edit = tree->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("450"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    spin(20);
+    EXPECT_EQ(rectangle->element()->width, 450);
+    frame.router().runUpdatePass();
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("450"));
+    WidgetShot::save(&frame, QStringLiteral("program_pane_rectangle"));
+
+    ASSERT_TRUE(frame.router().route(EditCommandIds::Undo));
+    ASSERT_EQ(state.SelectionList.size(), 1u);
+    EXPECT_EQ(state.SelectionList.back()->element()->width, 300);
+    frame.router().runUpdatePass();
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("300"));
+
+    // A colour from the fill popup's gallery fills the selection and shows in the pane.
+    RibbonControl *fillPopup = frame.ribbonBar()->findControls(1254).first();
+    auto *colours = fillPopup->menu()->findChild<ItemGallery *>(QStringLiteral("1253"));
+    ASSERT_NE(colours, nullptr);
+    Q_EMIT colours->itemChosen(colours->indexOfId(int(RGB(255, 0, 0))));
+    EXPECT_EQ(state.SelectionList.back()->element()->fillColor, RGB(255, 0, 0));
+    EXPECT_EQ(frame.fillColor(), RGB(255, 0, 0));
+    frame.router().runUpdatePass();
+    EXPECT_EQ(pane->GetItemValue(1354), QStringLiteral("255; 0; 0"));
     app.ExitInstance();
 }
 

@@ -15,7 +15,8 @@ DesignWorkspace::DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterL
       m_model(m_doc, CUndo::global()),
       m_filePort(m_model),
       m_environment(m_model),
-      m_editing(m_model)
+      m_editing(m_model),
+      m_paneContext(m_model)
 {
     m_model.setPrinters(printers);
     m_model.setDriverSettings(driver);

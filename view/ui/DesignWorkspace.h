@@ -37,6 +37,7 @@ public:
     DesignViewModel &model() { return m_model; }
     CDDoc &document() { return m_doc; }
     DesignOnlyLifeCycle &lifeCycle() const { return *m_lifeCycle; }
+    ViewPaneContext &paneContext() { return m_paneContext; }
 
 private:
     ProgramDesignFileHost &m_fileHost;
@@ -47,6 +48,7 @@ private:
     ViewDesignFilePort m_filePort;
     ViewModelEnvironment m_environment;
     ViewEditingHost m_editing;
+    ViewPaneContext m_paneContext;
     ModelEnvironment *m_previousEnvironment = nullptr;
     // The frame takes the window into its layout and destroys it with itself.
     QPointer<CDView> m_view;

@@ -16,6 +16,8 @@
 #include "shell/ribbon/ui/RibbonIconPainter.h"
 #include "shell/ribbon/ui/RibbonPlaceFactory.h"
 
+#include "foundation/controls/MenuLayouts.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -143,12 +145,27 @@ void ProgramRibbon::fillPopup(RibbonControl *control, RibbonPlace place)
         for (int id : {1261, 1262, 1263})
             control->addMenuControl(id);
         control->addMenuSeparator();
-        control->addSubMenu(0, tr("Style"))->addMenuControl(1264);
-        control->addSubMenu(0, tr("Width"))->addMenuControl(1265);
+        // The sub-menus carry the galleries' ids: their captions and icons follow the texts.
+        for (int id : {1264, 1265}) {
+            RibbonControl *sub = control->addSubMenu(id, RibbonText::parse(m_texts(id)).caption);
+            sub->setIcon(m_bar->icons().icon(id));
+            sub->addMenuControl(id);
+        }
         break;
     case RibbonPlace::LanguagePopup:
         for (int id : LanguageTable::popupOrder())
             control->addMenuControl(id);
+        break;
+    case RibbonPlace::FontColourPopup:
+        for (int id : {1279, 1273})
+            control->addMenuControl(id);
+        break;
+    case RibbonPlace::FontOptionPopup:
+        for (int id : {RibbonIds::FontUnitText96, RibbonIds::FontUnitTextOther})
+            control->addMenuControl(id);
+        break;
+    case RibbonPlace::AlignPopup:
+        addAlignItems(control);
         break;
     default:
         break;
@@ -157,7 +174,32 @@ void ProgramRibbon::fillPopup(RibbonControl *control, RibbonPlace place)
         if (item != control && item->id() != 0)
             applyControlTexts(item);
     if (m_places && control->menu())
-        m_places->fillMenu(place, control->id(), control->menu());
+        m_places->fillPopup(place, control);
+}
+
+void ProgramRibbon::addAlignItems(RibbonControl *control)
+{
+    control->addMenuLabel(2263, RibbonText::parse(m_texts(2263)).caption);
+    for (int id : {1017, 1016, 1014, 1015})
+        control->addMenuControl(id);
+    control->addMenuLabel(2262, RibbonText::parse(m_texts(2262)).caption);
+    RibbonControl *align = control->addSubMenu(1018, RibbonText::parse(m_texts(1018)).caption);
+    for (const MenuEntry &entry : MenuLayouts::alignMenu()) {
+        if (entry.kind == MenuEntry::Separator)
+            align->addMenuSeparator();
+        else
+            align->addMenuControl(entry.id);
+    }
+    RibbonControl *rotate = control->addSubMenu(1019, RibbonText::parse(m_texts(1019)).caption);
+    for (int id : {1283, 1282, 1281})
+        rotate->addMenuControl(id);
+    RibbonControl *flip = control->addSubMenu(1671, RibbonText::parse(m_texts(1671)).caption);
+    for (int id : {1286, 1288})
+        flip->addMenuControl(id);
+    for (RibbonControl *sub : {align, rotate, flip}) {
+        sub->setIconId(sub->id());
+        sub->setIcon(m_bar->icons().icon(sub->id()));
+    }
 }
 
 void ProgramRibbon::buildBackstage()
@@ -246,10 +288,12 @@ void ProgramRibbon::refreshPopupTexts()
                                                 RibbonText::parse(m_texts(gallery->itemId(i))).caption);
                     continue;
                 }
-                for (RibbonControl *item : control->menuControls())
-                    for (RibbonControl *inner : item->allControls())
-                        if (inner->id() != 0)
-                            applyControlTexts(inner);
+                for (RibbonControl *item : control->allControls()) {
+                    if (item != control && item->id() != 0)
+                        applyControlTexts(item);
+                    for (QAction *label : item->menuLabels())
+                        label->setText(RibbonText::parse(m_texts(label->data().toInt())).caption);
+                }
             }
 }
 

@@ -76,6 +76,8 @@ private:
     QString textOf(int id) const;
     void addControl(RibbonGroup *group, const RibbonControlSpec &spec);
     void fillPopup(RibbonControl *control, RibbonPlace place);
+    // The align popup: the order commands, then the align, rotate and flip sub-menus.
+    void addAlignItems(RibbonControl *control);
     QList<RibbonControl *> fontCombos(int id) const;
 
     RibbonBar *m_bar;

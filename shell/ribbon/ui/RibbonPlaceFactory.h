@@ -6,7 +6,7 @@
 
 #include "shell/ribbon/RibbonLayoutTable.h"
 
-class QMenu;
+class RibbonControl;
 class QWidget;
 
 class RibbonPlaceFactory
@@ -15,6 +15,7 @@ public:
     virtual ~RibbonPlaceFactory() = default;
     // A widget for the place, owned by the ribbon from then on; nullptr for the kit's own.
     virtual QWidget *createPlace(RibbonPlace place, int id) = 0;
-    // Fills the menu of a popup place (colour choices, language commands).
-    virtual void fillMenu(RibbonPlace place, int id, QMenu *menu) = 0;
+    // Adds to a popup place whose menu holds the kit's items (colour galleries in place
+    // of their commands' items).
+    virtual void fillPopup(RibbonPlace place, RibbonControl *popup) = 0;
 };
