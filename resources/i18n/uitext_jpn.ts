@@ -1039,4 +1039,55 @@
         <translation>画像を %1 に書き込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>CDlgCapture</name>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Capture Camera Image</source>
+        <translation>カメラ画像の取り込み</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Capture</source>
+        <translation>取り込み</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>CSigDlg</name>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>SAVE</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>CLOSE</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>CLEAR</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Sign</source>
+        <translation>署名</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Image Save Error</source>
+        <translation>画像を保存できませんでした</translation>
+    </message>
+</context>
 </TS>
