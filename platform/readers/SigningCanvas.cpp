@@ -1,6 +1,5 @@
 #include "SigningCanvas.h"
 
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,18 +9,6 @@
 #include <QTouchEvent>
 
 namespace {
-
-void putU16(QByteArray &bytes, int offset, uint16_t value)
-{
-    bytes[offset] = char(value & 0xFF);
-    bytes[offset + 1] = char(value >> 8);
-}
-
-void putU32(QByteArray &bytes, int offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
-}
 
 void drawStrokes(QPainter &painter, const QList<QPolygonF> &strokes, qreal width)
 {
@@ -171,32 +158,13 @@ bool SigningCanvas::saveBitmap(const QString &path, int width, int height) const
             painter.scale(qreal(width) / this->width(), qreal(height) / this->height());
         drawStrokes(painter, m_strokes, 2.0);
     }
-    // File header, information header, 256 grey palette entries, bottom-up rows.
-    const int rowSize = (width + 3) & ~3;
-    const int pixelOffset = 54 + 1024;
-    QByteArray bytes(pixelOffset + rowSize * height, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    putU32(bytes, 2, uint32_t(bytes.size()));
-    putU32(bytes, 10, pixelOffset);
-    putU32(bytes, 14, 40);
-    putU32(bytes, 18, uint32_t(width));
-    putU32(bytes, 22, uint32_t(height));
-    putU16(bytes, 26, 1);
-    putU16(bytes, 28, 8);
-    putU32(bytes, 34, uint32_t(rowSize * height));
-    putU32(bytes, 46, 256);
-    for (int level = 0; level < 256; ++level) {
-        const int entry = 54 + level * 4;
-        bytes[entry] = bytes[entry + 1] = bytes[entry + 2] = char(level);
-    }
-    for (int y = 0; y < height; ++y) {
-        const uchar *source = picture.constScanLine(y);
-        char *row = bytes.data() + pixelOffset + qsizetype(height - 1 - y) * rowSize;
-        memcpy(row, source, size_t(width));
-    }
+    // Qt writes an 8-bit image with a colour table as an 8-bit bitmap with its palette.
+    QList<QRgb> greys(256);
+    for (int level = 0; level < 256; ++level)
+        greys[level] = qRgb(level, level, level);
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, greys);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+    return indexed.save(&file, "BMP") && file.commit();
 }

@@ -7,6 +7,7 @@
 #include "FrameSource.h"
 
 #include "plugins/api/KalvioPlugin.h"
+#include "plugins/api/PluginEntryPoints.h"
 #include "plugins/devicekit/SnapImageFolder.h"
 
 #include <QApplication>
@@ -48,31 +49,12 @@ PluginResultCode runCapture(PluginData *data)
 
 CAMSNAP_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_PICTURE;
-    info->setName(info->host, "camsnap");
-    if (info->setDescription)
-        info->setDescription(info->host, "camsnap dll. Capture Use Camera");
-    return 0;
+    return PluginEntryPoints::describe(info, KALVIO_PLUGIN_TYPE_PICTURE, "camsnap", "camsnap dll. Capture Use Camera");
 }
 
 CAMSNAP_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(data))
-        return PLUGIN_GENERAL_FAIL;
-    PluginResultCode result = PLULGIN_F_CAMERA_FAIL;
-    try {
-        result = runCapture(data);
-    } catch (...) {
-        result = PLULGIN_F_CAMERA_FAIL;
-    }
-    if (completion)
-        completion(context, result);
-    return result;
+    return PluginEntryPoints::run(completion, context, data, PLULGIN_F_CAMERA_FAIL, &runCapture);
 }
 
 CAMSNAP_EXPORT PluginResultCode EndPlugin(void)

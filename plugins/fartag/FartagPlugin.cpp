@@ -4,6 +4,8 @@
 
 #include "CPlugin_fartagApp.h"
 
+#include "plugins/api/PluginEntryPoints.h"
+
 #include "platform/readers/SerialPortList.h"
 #include "platform/win/IniFile.h"
 
@@ -37,32 +39,16 @@ std::string settingPassword()
 
 FARTAG_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_CONTACTLESS;
-    info->setName(info->host, "UHF Card Encoding Sample");
-    return 0;
+    return PluginEntryPoints::describe(info, KALVIO_PLUGIN_TYPE_CONTACTLESS, "UHF Card Encoding Sample");
 }
 
 FARTAG_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(data) || data->inputCount < 0 || data->inputCount > KALVIO_PLUGIN_MAX_ITEMS
-        || data->outputCount < 0 || data->outputCount > KALVIO_PLUGIN_MAX_ITEMS)
-        return PLUGIN_GENERAL_FAIL;
-    PluginResultCode result = PLUGIN_GENERAL_FAIL;
-    try {
+    return PluginEntryPoints::run(completion, context, data, PLUGIN_GENERAL_FAIL, [](PluginData *record) {
         if (!g_app)
             g_app = std::make_unique<CPlugin_fartagApp>();
-        result = g_app->StartPlugin(data, SerialPortList::ports(), settingPassword());
-    } catch (...) {
-        result = PLUGIN_GENERAL_FAIL;
-    }
-    if (completion)
-        completion(context, result);
-    return result;
+        return g_app->StartPlugin(record, SerialPortList::ports(), settingPassword());
+    });
 }
 
 FARTAG_EXPORT PluginResultCode EndPlugin(void)

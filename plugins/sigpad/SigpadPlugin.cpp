@@ -4,6 +4,7 @@
 #include "CSigDlg.h"
 
 #include "plugins/api/KalvioPlugin.h"
+#include "plugins/api/PluginEntryPoints.h"
 #include "plugins/devicekit/SnapImageFolder.h"
 
 #include <QApplication>
@@ -38,29 +39,12 @@ PluginResultCode runSignature(PluginData *data)
 
 SIGPAD_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_SIGNATURE;
-    info->setName(info->host, "Signature Pad Sample");
-    return 0;
+    return PluginEntryPoints::describe(info, KALVIO_PLUGIN_TYPE_SIGNATURE, "Signature Pad Sample");
 }
 
 SIGPAD_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(data))
-        return PLUGIN_GENERAL_FAIL;
-    PluginResultCode result = PLUGIN_GENERAL_FAIL;
-    try {
-        result = runSignature(data);
-    } catch (...) {
-        result = PLUGIN_GENERAL_FAIL;
-    }
-    if (completion)
-        completion(context, result);
-    return result;
+    return PluginEntryPoints::run(completion, context, data, PLUGIN_GENERAL_FAIL, &runSignature);
 }
 
 SIGPAD_EXPORT PluginResultCode EndPlugin(void)

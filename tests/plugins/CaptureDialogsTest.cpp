@@ -195,6 +195,10 @@ TEST_F(CapturePluginTest, SignatureSavedClearedAndClosed)
     EXPECT_EQ(signature.size(), QSize(500, 150));
     EXPECT_EQ(signature.depth(), 8);
     EXPECT_TRUE(signedThenCleared);
+    // The saved file is one the grey copy accepts: 8 bits, palette, sizes that fit.
+    const QString copy = m_work.file(u"up_check.bmp"_s);
+    EXPECT_EQ(ConvertSignatureBitmap(QFile::encodeName(data.imagePath).constData(), QFile::encodeName(copy).constData()),
+              1);
     int inked = 0;
     for (int x = 0; x < signature.width(); ++x)
         inked += qGray(signature.pixel(x, 75)) < 128;
