@@ -1090,4 +1090,102 @@
         <translation>画像を保存できませんでした</translation>
     </message>
 </context>
+<context>
+    <name>CEncodingFieldDlg</name>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Skip electricity supply</source>
+        <translation>電源供給をスキップ</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Proceed after formatting</source>
+        <translation>フォーマット後に続行</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding Type:</source>
+        <translation>エンコード種類:</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Card Type:</source>
+        <translation>カード種類:</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Field Name</source>
+        <translation>フィールド名</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding Type</source>
+        <translation>エンコード種類</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>ATR</source>
+        <translation>ATR</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>UID</source>
+        <translation>UID</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key</source>
+        <translation>キー</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Start Block</source>
+        <translation>開始ブロック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>End Block</source>
+        <translation>終了ブロック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Data Type</source>
+        <translation>データ型</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding fields exceed the maximum field count.</source>
+        <translation>エンコードフィールドが最大フィールド数を超えています。</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key must be empty or exactly %1 hexadecimal characters.</source>
+        <translation>キーは空にするか、ちょうど %1 桁の16進数で入力してください。</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key must use complete hexadecimal bytes and be no longer than %1 characters.</source>
+        <translation>キーは完全な16進バイト単位で、%1 文字以内で入力してください。</translation>
+    </message>
+</context>
 </TS>
