@@ -1188,4 +1188,156 @@
         <translation>キーは完全な16進バイト単位で、%1 文字以内で入力してください。</translation>
     </message>
 </context>
+<context>
+    <name>CDlgMagEdit</name>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Magnetic Setup</source>
+        <translation>磁気設定</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Fill to Empty Cell with (Input ASCII)</source>
+        <translation>空のセルを埋める (ASCII 入力)</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Coercivity :</source>
+        <translation>保磁力 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Mode :</source>
+        <translation>モード :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>JIS Track</source>
+        <translation>JIS トラック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 1</source>
+        <translation>ISO トラック 1</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 2</source>
+        <translation>ISO トラック 2</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 3</source>
+        <translation>ISO トラック 3</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- letters
+- numbers</source>
+        <translation>- 文字
+- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- uppercase letters
+- numbers</source>
+        <translation>- 英大文字
+- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- numbers</source>
+        <translation>- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Format :</source>
+        <translation>形式 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Density :</source>
+        <translation>密度 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>JIS Option : </source>
+        <translation>JIS オプション : </translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Encoding</source>
+        <translation>エンコード</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>&amp;Apply &amp;&amp; Close</source>
+        <translation>適用して閉じる(&amp;A)</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Super</source>
+        <translation>スーパー</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Bitmode</source>
+        <translation>ビットモード</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji O, Katakana O</source>
+        <translation>漢字 O、カタカナ O</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji O, Katakana X</source>
+        <translation>漢字 O、カタカナ X</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji X, Katakana O</source>
+        <translation>漢字 X、カタカナ O</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji X, Katakana X</source>
+        <translation>漢字 X、カタカナ X</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Char.</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Bits</source>
+        <translation>ビット</translation>
+    </message>
+</context>
 </TS>

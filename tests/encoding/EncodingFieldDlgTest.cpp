@@ -6,9 +6,9 @@
 #include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/SpreadList.h"
 
-#include "foundation/texts/LanguagePack.h"
 #include "WidgetShot.h"
 #include "../import_ui/ProgramTexts.h"
+#include "ShotLanguages.h"
 #include "TempFolder.h"
 
 #include <QComboBox>
@@ -262,35 +262,18 @@ TEST_F(EncodingFieldDlgTest, DialogOnScreen)
     m_project.m_switches.ic = 1;
     m_project.m_switches.rf = 1;
     m_manager->WriteDefaultProfile();
-    const struct
-    {
-        const char *suffix;
-        int textLanguage;
-        QString pack;
-        QString title;
-    } languages[] = {
-        {"_eng", 0, QString(), u"Set Encoding Field"_s},
-        {"_jpn", 9, QStringLiteral(JAPANESE_PACK), u"エンコード フィールドの設定"_s},
-    };
-    for (const auto &language : languages) {
-        Utils::SetUiLanguageIndex(language.textLanguage);
-        ASSERT_TRUE(Utils::LoadTextTables());
-        LanguagePack pack;
-        if (!language.pack.isEmpty())
-            ASSERT_TRUE(pack.load(language.pack).ok());
+    inEachLanguage([this](const ShotLanguage &language) {
         for (const int kind : {EncInfo::KindContact, EncInfo::KindContactless}) {
             SCOPED_TRACE(std::string(language.suffix) + (kind == EncInfo::KindContact ? " contact" : " contactless"));
             auto dialog = open(kind, false);
             use(*dialog, 1, {}, u"A0A1A2A3A4A5"_s);
             use(*dialog, 3, u"Read"_s);
             dialog->show();
-            EXPECT_EQ(dialog->windowTitle(), language.title);
+            EXPECT_EQ(dialog->windowTitle(), language.japanese ? u"エンコード フィールドの設定"_s : u"Set Encoding Field"_s);
             EXPECT_EQ(dialog->findChild<QComboBox *>(u"1940"_s)->count(), 2);
             EXPECT_EQ(dialog->findChild<QComboBox *>(u"1940"_s)->currentIndex(), kind == EncInfo::KindContact ? 0 : 1);
             const QString name = kind == EncInfo::KindContact ? u"encoding_field_contact"_s : u"encoding_field_contactless"_s;
             EXPECT_FALSE(WidgetShot::save(dialog.get(), name + QString::fromLatin1(language.suffix)).isNull());
         }
-    }
-    Utils::SetUiLanguageIndex(0);
-    Utils::LoadTextTables();
+    });
 }
