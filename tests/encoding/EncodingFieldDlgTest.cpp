@@ -202,6 +202,19 @@ TEST_F(EncodingFieldDlgTest, RefusedEntriesKeepTheDialogOpenWithTheirMessage)
     }
 }
 
+TEST_F(EncodingFieldDlgTest, AProjectThatCannotBeSavedKeepsTheDialogOpen)
+{
+    m_host.saveSucceeds = false;
+    auto dialog = open(EncInfo::KindContact, false, true);
+    use(*dialog, 4);
+    pressOk(*dialog);
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_prompt.keys(), QStringList{u"M0109"_s});
+    // The profile sections were written before the save failed.
+    EXPECT_EQ(m_manager->m_encInfo.inputCount, 1);
+    EXPECT_TRUE(dialog->grid()->IsCellChecked(4, Col::ColUse));
+}
+
 TEST_F(EncodingFieldDlgTest, UncheckedRowsOfTheOldProfileStayUnlessReset)
 {
     {
