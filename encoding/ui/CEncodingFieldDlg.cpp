@@ -106,11 +106,8 @@ CEncodingFieldDlg::CEncodingFieldDlg(CPluginManager &plugins, EncodingFieldHost 
     connect(m_typeList, &QComboBox::activated, this, &CEncodingFieldDlg::OnTypeChanged);
     connect(m_cardList, &QComboBox::activated, this, &CEncodingFieldDlg::OnCardTypeChanged);
     connect(m_grid, &CVSFlexGrid::beforeEdit, this, &CEncodingFieldDlg::onBeforeEdit);
+    // A list's choice is in the cell when afterEdit comes, as a typed text is.
     connect(m_grid, &CVSFlexGrid::afterEdit, this, &CEncodingFieldDlg::onEdited);
-    connect(m_grid, &CVSFlexGrid::comboCloseUp, this, [this](int row, int col, bool) {
-        m_grid->CommitEditText(row, col);
-        onEdited(row, col);
-    });
     // A click or double click on a check box has toggled it already: the row follows.
     const auto checkClicked = [this] {
         const int row = m_grid->mouseRow();

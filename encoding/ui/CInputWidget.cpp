@@ -470,8 +470,6 @@ void CInputWidget::keyPressEvent(QKeyEvent *event)
         typeCharacter(text.at(0));
         return;
     }
-    if (text == QStringLiteral("\x1b"))
-        return;
     QWidget::keyPressEvent(event);
 }
 

@@ -182,6 +182,18 @@ TEST_F(MagSetupTest, ClosingWritesTheTracksAndSwitchedOffTracksTakeTheirDefaults
     EXPECT_EQ(m_project.switches().magnetic, 0);
 }
 
+TEST_F(MagSetupTest, EscapeInATrackEditorClosesTheDialogAndKeepsTheTyping)
+{
+    track(1).enabled = 1;
+    auto dialog = open(1);
+    dialog->show();
+    QTest::keyClicks(dialog->editor(1), u"AB"_s);
+    QTest::keyClick(dialog->editor(1), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(track(1).cells[1].character, u'B');
+}
+
 class InputWidgetTest : public MagSetupTest
 {
 protected:
