@@ -145,6 +145,8 @@ TEST(LftagPluginTest, RunsThroughThePluginManager)
     ScopedPluginManager manager;
     manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
     manager->RefreshPluginMenus();
+    // Every library the program ships loads: none is refused for a missing symbol.
+    EXPECT_TRUE(manager->scanProblems().isEmpty()) << manager->scanProblems().join(u'\n').toStdString();
     const QString name = u"TRV Encoding Sample"_s;
 
     QStringList cardTypes = {u"kept"_s};
