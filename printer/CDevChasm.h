@@ -42,6 +42,8 @@ public:
     int totalSize() const { return int(m_devMode.size()) + 16; }
     const QByteArray &devMode() const { return m_devMode; }
     std::span<const std::uint8_t> driverBlock() const;
+    // The block to write fields into before the DEVMODE goes to a print job.
+    std::span<std::uint8_t> writableDriverBlock() { return mutableDriverBlock(); }
 
     // 4, 5, 6, 8 or 10 when the printer's driver answers the challenge as one of those
     // models does; 0 for every other printer (one trace line says why).

@@ -1,17 +1,10 @@
 #include "DemoCapture.h"
 
+#include "plugins/api/PluginEntryPoints.h"
+
 int32_t describeDemoCapture(PluginInfo *info, const char *name, const char *description)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_PICTURE;
-    info->setName(info->host, name);
-    if (description && info->setDescription)
-        info->setDescription(info->host, description);
-    return 0;
+    return PluginEntryPoints::describe(info, KALVIO_PLUGIN_TYPE_PICTURE, name, description);
 }
 
 PluginResultCode DemoCapture::start(PluginCompletionCallback completion, void *context, PluginData *data)

@@ -3,6 +3,7 @@
 // compares, and hands the tag's UID back as its result.
 
 #include "plugins/api/KalvioPlugin.h"
+#include "plugins/api/PluginEntryPoints.h"
 
 #include <cstdio>
 #include <cstring>
@@ -158,46 +159,25 @@ PluginResultCode startProcess(Job &job)
 
 TAGCHECK_EXPORT int32_t GetPluginInfo(PluginInfo *info)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(info) || !info->setName)
-        return -1;
-    info->abiVersion = KALVIO_PLUGIN_ABI_VERSION;
-    info->timeoutFlag = 0;
-    info->timeoutSeconds = 0;
-    info->type = KALVIO_PLUGIN_TYPE_CONTACTLESS;
-    info->setName(info->host, "pellam Card Encoding Sample");
-    if (info->setDescription)
-        info->setDescription(info->host, "Sample pellam Card Encoding Plugin dll. Encoding pellam Card");
-    return 0;
+    return PluginEntryPoints::describe(info, KALVIO_PLUGIN_TYPE_CONTACTLESS, "pellam Card Encoding Sample",
+                                       "Sample pellam Card Encoding Plugin dll. Encoding pellam Card");
 }
 
 TAGCHECK_EXPORT int32_t GetPluginCardData(PluginCardTypes *cardTypes)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(cardTypes) || !cardTypes->addCardType)
-        return -1;
-    for (const char *name : {"NTAG 213", "NTAG 215", "NTAG 216"})
-        cardTypes->addCardType(cardTypes->host, name);
-    return 0;
+    return PluginEntryPoints::addCardTypes(cardTypes, {"NTAG 213", "NTAG 215", "NTAG 216"});
 }
 
 TAGCHECK_EXPORT PluginResultCode StartPlugin(PluginCompletionCallback completion, void *context, PluginData *data)
 {
-    if (!KALVIO_PLUGIN_RECORD_OK(data) || data->inputCount < 0 || data->inputCount > KALVIO_PLUGIN_MAX_ITEMS
-        || data->outputCount < 0 || data->outputCount > KALVIO_PLUGIN_MAX_ITEMS)
-        return PLUGIN_GENERAL_FAIL;
-    Job job;
-    job.data = data;
-    if (data->readerName && std::strstr(data->readerName, "DE-ABCM"))
-        job.readerMode = 1;
-    log(job, "StartPlugin", " ########### Plugin pellam - START ###########");
-    PluginResultCode result;
-    try {
-        result = startProcess(job);
-    } catch (...) {
-        result = PLUGIN_GENERAL_FAIL;
-    }
-    if (completion)
-        completion(context, result);
-    return result;
+    return PluginEntryPoints::run(completion, context, data, PLUGIN_GENERAL_FAIL, [](PluginData *record) {
+        Job job;
+        job.data = record;
+        if (record->readerName && std::strstr(record->readerName, "DE-ABCM"))
+            job.readerMode = 1;
+        log(job, "StartPlugin", " ########### Plugin pellam - START ###########");
+        return startProcess(job);
+    });
 }
 
 TAGCHECK_EXPORT PluginResultCode EndPlugin(void)

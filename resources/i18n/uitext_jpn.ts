@@ -1196,4 +1196,305 @@
         <translation>すべてのフォント</translation>
     </message>
 </context>
+<context>
+    <name>CDlgCapture</name>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Capture Camera Image</source>
+        <translation>カメラ画像の取り込み</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Capture</source>
+        <translation>取り込み</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/camsnap/CDlgCapture.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>CSigDlg</name>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>SAVE</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>CLOSE</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>CLEAR</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Sign</source>
+        <translation>署名</translation>
+    </message>
+    <message>
+        <location filename="../../plugins/sigpad/CSigDlg.cpp"/>
+        <source>Image Save Error</source>
+        <translation>画像を保存できませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>CEncodingFieldDlg</name>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Skip electricity supply</source>
+        <translation>電源供給をスキップ</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Proceed after formatting</source>
+        <translation>フォーマット後に続行</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding Type:</source>
+        <translation>エンコード種類:</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Card Type:</source>
+        <translation>カード種類:</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Field Name</source>
+        <translation>フィールド名</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Use</source>
+        <translation>使用</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding Type</source>
+        <translation>エンコード種類</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>ATR</source>
+        <translation>ATR</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>UID</source>
+        <translation>UID</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key</source>
+        <translation>キー</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Start Block</source>
+        <translation>開始ブロック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>End Block</source>
+        <translation>終了ブロック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Data Type</source>
+        <translation>データ型</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Encoding fields exceed the maximum field count.</source>
+        <translation>エンコードフィールドが最大フィールド数を超えています。</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key must be empty or exactly %1 hexadecimal characters.</source>
+        <translation>キーは空にするか、ちょうど %1 桁の16進数で入力してください。</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CEncodingFieldDlg.cpp"/>
+        <source>Key must use complete hexadecimal bytes and be no longer than %1 characters.</source>
+        <translation>キーは完全な16進バイト単位で、%1 文字以内で入力してください。</translation>
+    </message>
+</context>
+<context>
+    <name>CDlgMagEdit</name>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Magnetic Setup</source>
+        <translation>磁気設定</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Fill to Empty Cell with (Input ASCII)</source>
+        <translation>空のセルを埋める (ASCII 入力)</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Coercivity :</source>
+        <translation>保磁力 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Mode :</source>
+        <translation>モード :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>JIS Track</source>
+        <translation>JIS トラック</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 1</source>
+        <translation>ISO トラック 1</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 2</source>
+        <translation>ISO トラック 2</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>ISO Track 3</source>
+        <translation>ISO トラック 3</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- letters
+- numbers</source>
+        <translation>- 文字
+- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- uppercase letters
+- numbers</source>
+        <translation>- 英大文字
+- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>- numbers</source>
+        <translation>- 数字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Format :</source>
+        <translation>形式 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Density :</source>
+        <translation>密度 :</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>JIS Option : </source>
+        <translation>JIS オプション : </translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Encoding</source>
+        <translation>エンコード</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>&amp;Apply &amp;&amp; Close</source>
+        <translation>適用して閉じる(&amp;A)</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Super</source>
+        <translation>スーパー</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Bitmode</source>
+        <translation>ビットモード</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji O, Katakana O</source>
+        <translation>漢字 O、カタカナ O</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji O, Katakana X</source>
+        <translation>漢字 O、カタカナ X</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji X, Katakana O</source>
+        <translation>漢字 X、カタカナ O</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Kanji X, Katakana X</source>
+        <translation>漢字 X、カタカナ X</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Char.</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <location filename="../../encoding/ui/CDlgMagEdit.cpp"/>
+        <source>Bits</source>
+        <translation>ビット</translation>
+    </message>
+</context>
 </TS>

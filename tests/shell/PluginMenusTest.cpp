@@ -169,17 +169,18 @@ TEST_F(PluginMenusTest, AnItemWithoutAnEntryChangesNoNameAndWritesNoKeys)
 }
 
 // The shipped plug-ins of the program folder, as the menus are refreshed after a
-// project opens: two capture plug-ins and the contactless one, enabled.
+// project opens: the two demonstration capture plug-ins, the signature pad as the user's
+// capture plug-in and the three contactless ones (NFC, UHF, LF), enabled.
 TEST_F(PluginMenusTest, TheProgramsPlugInsFillThePopups)
 {
     thePluginManager.setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
     ASSERT_EQ(thePluginManager.RefreshPluginMenus(), 1);
     EXPECT_EQ(menu(2211)->actions().size(), 2);
-    EXPECT_TRUE(menu(2331)->actions().isEmpty());
+    EXPECT_EQ(menu(2331)->actions().size(), 1);
     EXPECT_TRUE(menu(2208)->actions().isEmpty());
-    ASSERT_EQ(menu(2209)->actions().size(), 1);
+    ASSERT_EQ(menu(2209)->actions().size(), 3);
     m_frame->router().runUpdatePass();
-    for (int popup : {2211, 2209})
+    for (int popup : {2211, 2331, 2209})
         for (QAction *action : menu(popup)->actions()) {
             EXPECT_FALSE(action->text().isEmpty());
             EXPECT_TRUE(action->isEnabled());

@@ -213,6 +213,8 @@ void CDView::addCommands()
     m_commands.add(ZoomEdit, [&m] { m.zoomFromBox(); },
                    [&m](CommandState &s) { s.checked = m.zoomChecked(ZoomEdit); });
     m_commands.add(ZoomIn, [&m] { m.zoomIn(); });
+    m_commands.add(MagEncodingCommand::CommandId,
+                   [this, &m] { MagEncodingCommand::OnMagEncoding(m.state(), m_magneticPrint); });
     m_commands.add(ZoomOut, [&m] { m.zoomOut(); });
 
     for (const auto &[id, side] : SideCommands) {

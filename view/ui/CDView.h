@@ -11,6 +11,7 @@
 
 #include "view/ContextMenuModel.h"
 #include "view/EditDataCommand.h"
+#include "view/MagEncodingCommand.h"
 #include "view/ToolCursor.h"
 #include "view/ToolViewHost.h"
 
@@ -46,6 +47,9 @@ public:
     void setMenuRunner(std::function<void(QMenu &, const ContextMenuModel &)> run) { m_runMenu = std::move(run); }
     // Runs the data entry of Edit Data; by default the modal "Input Data" dialog.
     void setDataEntryRunner(EditDataCommand::Runner run) { m_runDataEntry = std::move(run); }
+    // Where the immediate magnetic encoding prints its document; none until the program's
+    // print jobs provide one (the command then says the stripe was not encoded).
+    void setMagneticPrintPort(MagneticPrintPort *port) { m_magneticPrint = port; }
 
     // A loaded or new design: printer, sides, defaults (the model), then masks,
     // surfaces, zoom and the frame's placement.
@@ -129,6 +133,7 @@ private:
     std::function<int()> m_projectKind;
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
     EditDataCommand::Runner m_runDataEntry;
+    MagneticPrintPort *m_magneticPrint = nullptr;
     QImage m_back;
     CardRenderer::PanelSurfaces m_surfaces;
     QPolygon m_gridDots;
