@@ -142,6 +142,11 @@ public:
     // The panel commands of the ribbon name the panel by the current page's ribbon type.
     void UpdatePanelTerms();
 
+    // The printer choice before a database print: IDOK (1) to print, IDCANCEL (2).
+    int SelectPrinter();
+    // Command 2379: the printer choice, then the print manager's run.
+    void OnPrintRecords();
+
     // Opens the template wizard after a short delay (start-up without a file).
     void startAutoTemplateTimer();
     bool autoTemplateTimerActive() const { return m_autoTemplateTimer.isActive(); }

@@ -1,5 +1,7 @@
 #include "CDView.h"
 
+#include "printer/ui/CLaserConfDlg.h"
+
 #include "view/CToolBase.h"
 #include "view/SelectTool.h"
 #include "view/DesignPrinters.h"
@@ -280,6 +282,7 @@ void CDView::addCommands()
         releaseMouse();
         EditDataCommand::run(m_model, m_runDataEntry);
     });
+    m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
 
     m_commands.add(BarcodeFitWidth, [&m] { m.ToggleBarcodeFitWidth(); }, [&m](CommandState &s) {
         CWObj *bar = m.firstSelectedOfType(ObjectType::Barcode);
