@@ -46,8 +46,10 @@ public:
     void OnBnClickedStore();
     void CancelLaser();
 
-protected:
+    // Close and Escape: the module's set-up ends first.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:

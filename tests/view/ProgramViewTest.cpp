@@ -39,6 +39,10 @@
 
 #include "TempFolder.h"
 
+#include "foundation/controls/ui/ControlIds.h"
+#include "printer/SdkTables.h"
+#include "printer/ui/CLaserConfDlg.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -396,4 +400,28 @@ TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
     EXPECT_NE(before, enabledStates());
     WidgetShot::save(&frame, QStringLiteral("program_pasted_copy_jpn"));
     app.ExitInstance();
+}
+
+TEST_F(ProgramViewTest, LaserSetupCommandOpensTheDialogFilledFromTheModule)
+{
+    installTextsAndPacks();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm60.so"), program().file(QStringLiteral("VantaComm60.so"))));
+    program().write(QStringLiteral("PrinterSim.ini"),
+                    "[Simulator]\nJournal=" + QFile::encodeName(program().file(QStringLiteral("journal.log"))) +
+                        "\n\n[Laser]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nConnection=USB 0007\n"
+                        "LaserPosition=175,5,-3,12\n");
+    StartedProgram started(program().path());
+    ASSERT_TRUE(started.app.InitInstance({}));
+    CMainFrame &frame = *started.app.mainFrame();
+    QString fieldSize;
+    LaserSetupDialog::setRunner([&](CLaserConfDlg &dialog) {
+        fieldSize = ControlIds::find<QLineEdit>(&dialog, CLaserConfDlg::FieldSizeId)->text();
+        dialog.reject();
+        return dialog.result();
+    });
+    frame.router().route(ViewCommandIds::LaserSetup);
+    LaserSetupDialog::setRunner({});
+    EXPECT_EQ(fieldSize, QStringLiteral("17.5"));
+    g_vantaComm60.Unload();
+    started.app.ExitInstance();
 }
