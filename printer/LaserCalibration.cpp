@@ -134,15 +134,13 @@ int InitLaser60X(QString deviceName)
         Utils::WriteLog(tag, u"DCLOpenDevice() OK");
         LaserPosition position;
         int32_t version = 0;
-        const bool read = readItem(LaserItems::Position, position.values.data(), LaserItems::PositionInts) == 0 &&
-                          readItem(LaserItems::Version, &version, 1) == 0;
+        const bool read = readRecord(LaserItems::Position, position) == 0 && readItem(LaserItems::Version, &version, 1) == 0;
         if (!read) {
             // Left as it was, the module would stay disconnected with its device open.
             closeLaserDevice();
             g_vantaComm60.call(g_vantaComm60.m_pfnLaserConnect);
             return 0;
         }
-        position.known = true;
         if (version <= 1)
             version = 1;
         if (version != 1 && version != 2) {
@@ -153,7 +151,7 @@ int InitLaser60X(QString deviceName)
             return 0;
         }
         LaserGalvo galvo;
-        galvo.known = readItem(LaserItems::Galvo, galvo.values.data(), LaserItems::GalvoInts) == 0;
+        readRecord(LaserItems::Galvo, galvo);
         SaveLaser60XConfig(version, position, galvo);
         Utils::WriteLog(tag, u"DCLCloseDevice()");
         closeLaserDevice();

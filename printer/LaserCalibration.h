@@ -39,6 +39,14 @@ bool laserDeviceOpen();
 // last result (-1 without a device).
 SdkResult readItem(int32_t item, int32_t *values, int32_t count);
 SdkResult writeItem(int32_t item, int32_t *values, int32_t count);
+// Reads a whole record; it counts as known when the read succeeded.
+template<int N>
+SdkResult readRecord(int32_t item, LaserRecord<N> &record)
+{
+    const SdkResult result = readItem(item, record.values.data(), N);
+    record.known = result == 0;
+    return result;
+}
 
 // The library from the program folder, unless one is loaded already: a loaded table
 // is never bound again, so an open device stays valid. False when it cannot be loaded.

@@ -239,23 +239,20 @@ bool LaserSetupSession::GetLaserData(bool defaults)
     m_version = std::max(version, 1);
 
     LaserPosition position;
-    if (const SdkResult r = LaserCalibration::readItem(Position + shift, position.values.data(), PositionInts))
+    if (const SdkResult r = LaserCalibration::readRecord(Position + shift, position))
         return fail(u"60X Field Size, Offset X, Offset Y, Angle (%d) || ERROR = 0x%08X", Position + shift, r);
-    position.known = true;
     m_shownPosition = position;
     (defaults ? m_defaultPosition : m_position) = position;
 
     LaserGalvo galvo;
-    if (const SdkResult r = LaserCalibration::readItem(Galvo + shift, galvo.values.data(), GalvoInts))
+    if (const SdkResult r = LaserCalibration::readRecord(Galvo + shift, galvo))
         return fail(u"60X Galvo (%d) || ERROR = 0x%08X", Galvo + shift, r);
-    galvo.known = true;
     m_shownGalvo = galvo;
     (defaults ? m_defaultGalvo : m_galvo) = galvo;
 
     LaserPowerTable power;
-    if (const SdkResult r = LaserCalibration::readItem(Power + shift, power.values.data(), PowerInts))
+    if (const SdkResult r = LaserCalibration::readRecord(Power + shift, power))
         return fail(u"60X Laser (%d) || ERROR = 0x%08X", Power + shift, r);
-    power.known = true;
     m_shownPower = power;
     if (defaults)
         m_defaultPower = power;

@@ -8,6 +8,7 @@
 #include "foundation/RecordingPrompt.h"
 #include "foundation/texts/BusyState.h"
 
+#include "FakePrintManager.h"
 #include "SimProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,6 @@ private:
     QList<int> m_selection;
 };
 
-class FakeManager : public PrintManagerAccess
-{
-public:
-    void setPrintRequest(const PrintRequest &request) override { requests.append(request); }
-    QStringList printWindowPrinters() const override { return windows; }
-    void PrintProcess() override {}
-
-    QStringList windows;
-    QList<PrintRequest> requests;
-};
 
 void putText(char16_t *field, size_t capacity, const QString &text)
 {
@@ -98,7 +89,7 @@ struct Selection
     SimProgramFolder folder;
     QString networkList;
     int writes = 0;
-    FakeManager manager;
+    FakePrintManager manager;
     PrinterSelectionHost host;
 };
 

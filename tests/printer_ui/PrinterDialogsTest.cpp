@@ -12,6 +12,7 @@
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "FakePrintManager.h"
 #include "SimProgramFolder.h"
 #include "WidgetShot.h"
 
@@ -24,16 +25,6 @@
 
 namespace {
 
-class FakeManager : public PrintManagerAccess
-{
-public:
-    void setPrintRequest(const PrintRequest &request) override { requests.append(request); }
-    QStringList printWindowPrinters() const override { return windows; }
-    void PrintProcess() override {}
-
-    QStringList windows;
-    QList<PrintRequest> requests;
-};
 
 class Grid : public PrintGridRows
 {
@@ -73,7 +64,7 @@ TEST(PrinterDialogsTest, SelectPrinterOffersPreselectsAndConfirms)
         if (!language.pack.isEmpty()) {
             ASSERT_TRUE(pack.load(language.pack).ok());
         }
-        FakeManager manager;
+        FakePrintManager manager;
         manager.windows = {QStringLiteral("Corvel VANTA-60 Laser 95")};
         PrinterSelectionHost host;
         host.manager = &manager;

@@ -42,6 +42,7 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "printer/SdkTables.h"
 #include "printer/ui/CLaserConfDlg.h"
+#include "view/ProgramDeviceEnvironment.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -424,4 +425,33 @@ TEST_F(ProgramViewTest, LaserSetupCommandOpensTheDialogFilledFromTheModule)
     EXPECT_EQ(fieldSize, QStringLiteral("17.5"));
     g_vantaComm60.Unload();
     started.app.ExitInstance();
+}
+
+// The program's device environment without mask pictures: the plain masks let the card
+// show; the design's rectangle is on screen as without an environment.
+TEST_F(ProgramViewTest, PlainMediaMasksKeepTheCardVisible)
+{
+    installTextsAndPacks();
+    const QString path = saveDesign(QStringLiteral("masked.vdz"));
+    ProgramDeviceEnvironment environment;
+    FrameLanguage language(program().path());
+    ProgramDesignFileHost host{nullptr, nullptr};
+    DesignWorkspace workspace{host, nullptr, nullptr, &environment};
+    FrameParts parts;
+    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    parts.language = &language;
+    parts.designView = &workspace.view();
+    parts.projects = &workspace.lifeCycle();
+    CDApp app{parts};
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(100);
+    EXPECT_FALSE(environment.mediaMasks(0).card.isNull()) << "page 1 in use: side 0 has masks";
+    WidgetShot::save(&frame, QStringLiteral("program_masks_eng"));
+    const QImage view = WidgetShot::grab(workspace.view().viewport());
+    const POINT origin = workspace.view().scrollOrigin();
+    const int zoom = workspace.model().zoomPercent();
+    EXPECT_EQ(view.pixel(origin.x + 250 * zoom / 100, origin.y + 200 * zoom / 100), qRgb(0, 0, 0));
+    app.ExitInstance();
 }
