@@ -12,6 +12,7 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/ViewOptionCommands.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -504,6 +505,7 @@ void CDView::addPropertyCommands()
         m_commands.add(id, [this] { ObjectPropertiesCommand::run(m_model, this, [this](int c) { route(c); }); },
                        anyObject);
     ImageCommandMap::add(m_commands, m, this);
+    ViewOptionCommands::add(m_commands, [&m] { m.fullRedraw(); });
 }
 
 void CDView::resizeEvent(QResizeEvent *event)
