@@ -623,6 +623,14 @@ void CMainFrame::dropEvent(QDropEvent *event)
     OnDropFiles(event->mimeData()->urls());
 }
 
+void CMainFrame::openDroppedFiles(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    OnDropFiles(urls);
+}
+
 void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
 {
     // Only the first dropped file is opened.

@@ -128,6 +128,7 @@ public:
     bool fontSizeFocused() const override;
     void updateTabForId(int id) override;
     void beginWait() override { OnBeginWait(); }
+    void openDroppedFiles(const QStringList &paths) override;
     void endWait() override { OnEndWait(); }
     bool hasDatabaseView() const override;
     void createDBView() override;

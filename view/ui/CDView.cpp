@@ -12,6 +12,7 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/PictureDrop.h"
 #include "view/ViewOptionCommands.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
@@ -145,6 +146,7 @@ CDView::CDView(DesignViewModel &model, QWidget *parent) : QAbstractScrollArea(pa
     setObjectName(QStringLiteral("DesignView"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     m_model.setRepaint([this] { viewport()->update(); });
@@ -506,6 +508,25 @@ void CDView::addPropertyCommands()
                        anyObject);
     ImageCommandMap::add(m_commands, m, this);
     ViewOptionCommands::add(m_commands, [&m] { m.fullRedraw(); });
+}
+
+void CDView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CDView::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    const QStringList others = PictureDrop::drop(m_model, paths);
+    if (!others.isEmpty() && m_frame)
+        m_frame->openDroppedFiles(others);
 }
 
 void CDView::resizeEvent(QResizeEvent *event)
