@@ -12,6 +12,7 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/LaserModeCommand.h"
 #include "view/PictureDrop.h"
 #include "view/ViewOptionCommands.h"
 #include "view/ui/ImageCommandMap.h"
@@ -286,6 +287,8 @@ void CDView::addCommands()
         EditDataCommand::run(m_model, m_runDataEntry);
     });
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
+    m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
+                   [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });
 
     m_commands.add(BarcodeFitWidth, [&m] { m.ToggleBarcodeFitWidth(); }, [&m](CommandState &s) {
         CWObj *bar = m.firstSelectedOfType(ObjectType::Barcode);
