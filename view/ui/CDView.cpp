@@ -14,6 +14,7 @@
 #include "view/ui/CInputValueDlg.h"
 #include "view/LaserModeCommand.h"
 #include "view/PictureDrop.h"
+#include "view/SaveAsCommand.h"
 #include "view/ViewOptionCommands.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
@@ -287,6 +288,7 @@ void CDView::addCommands()
         EditDataCommand::run(m_model, m_runDataEntry);
     });
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
+    m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
     m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
                    [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });
 
