@@ -79,6 +79,23 @@ struct GatherCase {
     std::function<void(const ObjPropState &)> check;
 };
 
+// Each case: select, open the dialog, act, OK; one apply after OK with the gathered mask.
+void runGatherCases(const std::vector<GatherCase> &cases)
+{
+    for (const GatherCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyGather t;
+        c.select(t);
+        auto dialog = t.open();
+        c.act(*dialog);
+        dialog->accept();
+        ASSERT_EQ(t.view.applies.size(), 1u);
+        EXPECT_EQ(t.view.applies[0].fromPreview, 0);
+        EXPECT_EQ(t.view.applies[0].mask, t.state.ObjPropChangeMask);
+        c.check(t.state);
+    }
+}
+
 ColorPickerAnswer answer(bool ok, COLORREF color, bool hasColor)
 {
     return {ok, {color, hasColor}};
@@ -207,18 +224,7 @@ TEST(PropertyGather, ReportsWhatThePagesChanged)
              EXPECT_FALSE(s.ObjPropChangeMask.has(W1, BackgroundImageSize | BackgroundImageLine));
          }},
     };
-    for (const GatherCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        PropertyGather t;
-        c.select(t);
-        auto dialog = t.open();
-        c.act(*dialog);
-        dialog->accept();
-        ASSERT_EQ(t.view.applies.size(), 1u);
-        EXPECT_EQ(t.view.applies[0].fromPreview, 0);
-        EXPECT_EQ(t.view.applies[0].mask, t.state.ObjPropChangeMask);
-        c.check(t.state);
-    }
+    runGatherCases(cases);
 }
 
 TEST_F(PropertyGatherTest, TypedWidthSetsTheScaleButNotFromAMixedWidth)
@@ -449,14 +455,5 @@ TEST(PropertyGather, LaserPageReportsItsValues)
              EXPECT_EQ(s.Values.laser.edited.angle, -33);
          }},
     };
-    for (const GatherCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        PropertyGather t;
-        c.select(t);
-        auto dialog = t.open();
-        c.act(*dialog);
-        dialog->accept();
-        ASSERT_EQ(t.view.applies.size(), 1u);
-        c.check(t.state);
-    }
+    runGatherCases(cases);
 }
