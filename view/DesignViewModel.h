@@ -74,6 +74,7 @@ public:
     FrameServices *frame() const { return m_frame; }
     void setPrinters(DesignPrinterLookup *printers) { m_printers = printers; }
     void setDriverSettings(DesignDriverSettings *driver) { m_driver = driver; }
+    DesignDriverSettings *driverSettings() const { return m_driver; }
     void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
     DeviceEnvironment *deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }

@@ -2,7 +2,10 @@
 
 #include "document/DocDevMode.h"
 
+#include "foundation/ProgramLog.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QTransform>
 
 namespace MediaMaskFile {
@@ -117,6 +120,23 @@ CardRenderer::MediaMasks masksFrom(const QImage &picture, const QSize &cardSize)
         }
     }
     return masks;
+}
+
+CardRenderer::MediaMasks forSide(const DocDevMode &record, int side, int deviceType, bool wideCard,
+                                 const QSize &cardSize, const QString &systemFolder, QString *file)
+{
+    const SideMask mask = sideMask(record, side, deviceType);
+    if (!mask.built)
+        return {};
+    const QString path = fileName(mask.kind, mask.path, wideCard, systemFolder);
+    if (file)
+        *file = path;
+    QImage picture;
+    if (QFileInfo(path).isFile())
+        picture.load(path);
+    if (picture.isNull())
+        Utils::WriteLog(u"CDView::CreateMediaMask", u"the mask picture %s cannot be read: plain masks", path);
+    return masksFrom(picture, cardSize);
 }
 
 } // namespace MediaMaskFile

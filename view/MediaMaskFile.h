@@ -32,6 +32,12 @@ QString fileName(int kind, const QString &storedPath, bool wideCard, const QStri
 // null picture gives the plain masks: card white, overlay black, fluorescent blue.
 CardRenderer::MediaMasks masksFrom(const QImage &picture, const QSize &cardSize);
 
+// The masks of one side of a settings record, read from its picture (plain masks when
+// it cannot be read); empty masks for a side its page does not build. file gets the
+// picture's path.
+CardRenderer::MediaMasks forSide(const DocDevMode &record, int side, int deviceType, bool wideCard,
+                                 const QSize &cardSize, const QString &systemFolder, QString *file = nullptr);
+
 // The grey levels of the channel rules, as the renderer's masks take them (white lets
 // the card or panel through).
 int cardLevel(int green);

@@ -9,7 +9,6 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -58,24 +57,20 @@ CardRenderer::MediaMasks ProgramDeviceEnvironment::mediaMasks(int side)
     if (side < 0 || side >= int(m_cache.size()))
         return {};
     const DesignState &state = DesignState::current();
-    const MediaMaskFile::SideMask mask =
-        MediaMaskFile::sideMask(state.DocDevModeRecord, side, g_docDevManager.m_documentDeviceType);
+    const DocDevMode &record = state.DocDevModeRecord;
+    const int deviceType = g_docDevManager.m_documentDeviceType;
+    const MediaMaskFile::SideMask mask = MediaMaskFile::sideMask(record, side, deviceType);
     Cached &cached = m_cache[std::size_t(side)];
+    const bool wide = CardRenderer::isWideCard(state);
+    const QString file = mask.built ? MediaMaskFile::fileName(mask.kind, mask.path, wide, Places::systemFolder()) : QString();
+    const QSize size = CardRenderer::cardSize(state);
     if (!mask.built) {
         cached = {};
         return {};
     }
-    const QString file = MediaMaskFile::fileName(mask.kind, mask.path, CardRenderer::isWideCard(state),
-                                                 Places::systemFolder());
-    const QSize size = CardRenderer::cardSize(state);
     if (cached.file == file && cached.size == size && !cached.masks.card.isNull())
         return cached.masks;
     Utils::WriteLog(u"CDView::CreateMediaMask", u"START");
-    QImage picture;
-    if (QFileInfo(file).isFile())
-        picture.load(file);
-    if (picture.isNull())
-        Utils::WriteLog(u"CDView::CreateMediaMask", u"the mask picture %s cannot be read: plain masks", file);
-    cached = {file, size, MediaMaskFile::masksFrom(picture, size)};
+    cached = {file, size, MediaMaskFile::forSide(record, side, deviceType, wide, size, Places::systemFolder())};
     return cached.masks;
 }

@@ -1228,4 +1228,37 @@
         <translation>角度 : </translation>
     </message>
 </context>
+<context>
+    <name>CPrintDesignDlg</name>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>From</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>To</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Printer</source>
+        <translation>プリンター</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Pages</source>
+        <translation>ページ</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

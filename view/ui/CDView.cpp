@@ -16,6 +16,7 @@
 #include "view/PictureDrop.h"
 #include "view/SaveAsCommand.h"
 #include "view/ViewOptionCommands.h"
+#include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -289,6 +290,7 @@ void CDView::addCommands()
     });
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
     m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
+    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this); });
     m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
                    [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });
 

@@ -1,0 +1,166 @@
+#include "DesignPrint.h"
+
+#include "document/CWObj.h"
+#include "document/DesignState.h"
+#include "document/DocDevMode.h"
+#include "document/ModelCodes.h"
+#include "document/ShapePainter.h"
+#include "platform/spooler/CardPrintJob.h"
+
+#include <QPainter>
+
+namespace DesignPrint {
+
+namespace {
+
+constexpr int kPairFlag = 25148;
+
+void addPage(QList<int> &sides, int use, int mode, int front, const std::array<int, 4> &sideInUse)
+{
+    if (use != 1)
+        return;
+    const auto add = [&](int side) {
+        if (sideInUse[std::size_t(side)])
+            sides.append(side);
+    };
+    if (mode == 0 || mode == 2)
+        add(front);
+    if (mode == 1 || mode == 2)
+        add(front + 1);
+}
+
+QImage blank(const QSize &size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The larger card's image goes to the driver turned left to right.
+QImage mirrored(const QImage &image, bool mirror)
+{
+    return mirror ? image.mirrored(true, false) : image;
+}
+
+} // namespace
+
+QList<int> GetPrintSides(const DocDevMode &record, const std::array<int, 4> &sideInUse)
+{
+    QList<int> sides;
+    addPage(sides, record.pc1Use(), record.pc1Side(), 0, sideInUse);
+    const bool onePass = record.pc1Use() == 1 && record.pc2Use() == 1 && record.i32(kPairFlag) == 1 &&
+                         record.pc1Ribbon() == 7 && record.pc2Ribbon() == 3;
+    if (!onePass)
+        addPage(sides, record.pc2Use(), record.pc2Side(), 2, sideInUse);
+    return sides;
+}
+
+int PrintResolutionMode(int printQuality, int yResolution, int current)
+{
+    if (printQuality != 300)
+        return 3;
+    switch (yResolution) {
+    case 300: return 0;
+    case 600: return 1;
+    case 1200: return 2;
+    default: return current;
+    }
+}
+
+QSize printedSize(int mode, const QSize &card)
+{
+    const int factor = mode == 0 ? 1 : mode == 2 ? 4 : 2;
+    return card * factor;
+}
+
+QList<Panel> sidePanels(const DesignState &state, int side, const CardRenderer::MediaMasks &masks, int mode)
+{
+    const QSize card = CardRenderer::cardSize(state);
+    const QSize size = printedSize(mode, card);
+    const QRect cardRect(QPoint(0, 0), card);
+    const bool wide = CardRenderer::isWideCard(state);
+    const auto s = std::size_t(side);
+    const auto &offered = state.PanelAllowed[s];
+    QList<Panel> panels;
+
+    QImage mask = masks.card.isNull() ? blank(size, qRgb(0, 0, 0)) : masks.card.scaled(size).convertToFormat(QImage::Format_RGB32);
+    if (!masks.card.isNull())
+        mask.invertPixels();
+    panels.append({'m', mirrored(mask, wide)});
+
+    const auto render = [&](QRgb fill, const std::function<void(QPainter &)> &draw) {
+        QImage image = blank(size, fill);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.scale(double(size.width()) / card.width(), double(size.height()) / card.height());
+        draw(painter);
+        painter.end();
+        return image;
+    };
+    if (offered[1]) {
+        panels.append({'r', render(qRgb(255, 255, 255), [&](QPainter &p) {
+                           CardRenderer::drawLayer(p, state, side, CardLayer::ColourAndBlack, ::Panel::Black, false);
+                       })});
+    }
+    if (offered[0]) {
+        const SideBackground &background = state.BackgroundObjectLists[s];
+        panels.append({'i', render(ShapePainter::toQColor(background.color).rgb(), [&](QPainter &p) {
+                           if (background.current)
+                               background.current->DrawContent(p, state);
+                           CardRenderer::drawLayer(p, state, side, CardLayer::ColourAndBlack, ::Panel::Colour, false);
+                       })});
+    }
+    if (offered[2]) {
+        panels.append({'o', render(qRgb(255, 255, 255), [&](QPainter &p) {
+                           CardRenderer::prepareOverlaySurface(p, cardRect, &masks, state.OverlayPanelFlag);
+                           CardRenderer::drawLayer(p, state, side, CardLayer::Overlay, 0xF, false);
+                       })});
+    }
+    if (offered[3]) {
+        QImage uv = render(qRgb(255, 255, 255), [&](QPainter &p) {
+            CardRenderer::prepareFluorescentSurface(p, cardRect, &masks, state.FluorescentPanelFlag);
+            CardRenderer::drawLayer(p, state, side, CardLayer::Fluorescent, 0xF, false);
+        });
+        if (wide && mode == 3) {
+            // Only the left half goes, turned into the right half.
+            QImage half = blank(size, qRgb(255, 255, 255));
+            QPainter painter(&half);
+            painter.drawImage(size.width() / 2, 0, uv.copy(0, 0, size.width() / 2, size.height()).mirrored(true, false));
+            painter.end();
+            uv = half;
+        } else {
+            uv = mirrored(uv, wide);
+        }
+        panels.append({'u', uv});
+    }
+    return panels;
+}
+
+bool printPages(const DesignState &state, const QList<int> &sides, int from, int to, int mode,
+                const std::function<CardRenderer::MediaMasks(int side)> &masks, CardPrintJob &job)
+{
+    for (int page = from; page <= to; ++page) {
+        if (page < 1 || page > sides.size()) {
+            job.abort();
+            return false;
+        }
+        const int side = sides[page - 1];
+        if (!job.startPage()) {
+            job.abort();
+            return false;
+        }
+        for (const Panel &panel : sidePanels(state, side, masks ? masks(side) : CardRenderer::MediaMasks{}, mode)) {
+            if (!job.escape(CardPrintJob::PanelEscape, QByteArray(1, panel.letter)) || !job.panelImage(panel.image)) {
+                job.abort();
+                return false;
+            }
+        }
+        if (!job.endPage()) {
+            job.abort();
+            return false;
+        }
+    }
+    return job.end();
+}
+
+} // namespace DesignPrint
