@@ -13,6 +13,7 @@
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
 #include "view/LaserModeCommand.h"
+#include "view/PageBitmapCommand.h"
 #include "view/PictureDrop.h"
 #include "view/SaveAsCommand.h"
 #include "view/ViewOptionCommands.h"
@@ -291,6 +292,7 @@ void CDView::addCommands()
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
     m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
     m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this); });
+    m_commands.add(PageBitmapCommand::SavePageBitmaps, [this] { PageBitmapCommand::OnSavePageBitmaps(m_model, this); });
     m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
                    [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });
 
