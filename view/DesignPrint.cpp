@@ -7,7 +7,17 @@
 #include "document/ShapePainter.h"
 #include "platform/spooler/CardPrintJob.h"
 
+#include "document/editing/ClipPicture.h"
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "platform/win/WinPrintf.h"
+
+#include <QDir>
 #include <QPainter>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <map>
 
 namespace DesignPrint {
 
@@ -40,6 +50,61 @@ QImage blank(const QSize &size, QRgb colour)
 QImage mirrored(const QImage &image, bool mirror)
 {
     return mirror ? image.mirrored(true, false) : image;
+}
+
+// While the program log is on, every panel sent is also written under the log folder's
+// "driver_image": the image as BMP, as a 24-bit top-down DIB ("_src24"), as the printer
+// takes it ("_prncompat") and the blit's geometry ("_caps").
+void writeDiagnostics(char letter, const QImage &image)
+{
+    static const std::map<char, const char16_t *> kNames = {
+        {'r', u"driver_resin"}, {'i', u"driver_color"}, {'o', u"driver_overlay"}, {'u', u"driver_uv"}};
+    const auto name = kNames.find(letter);
+    if (name == kNames.end() || !Utils::IsLogSwitchOn())
+        return;
+    const QDir folder(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
+    if (!QDir().mkpath(folder.path()))
+        return;
+    const QString base = folder.filePath(QString::fromUtf16(name->second));
+    const auto save = [](const QString &path, const QByteArray &bytes) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            file.commit();
+    };
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (const Result<QByteArray> bmp = ClipPicture::bitmapFileBytes(rgb)) {
+        save(base + QStringLiteral(".bmp"), *bmp);
+        save(base + QStringLiteral("_prncompat.bmp"), *bmp);
+    }
+    // The top-down DIB: negative height, rows of blue, green, red padded to four bytes.
+    const int stride = (rgb.width() * 24 + 31) / 32 * 4;
+    QByteArray dib(54 + stride * rgb.height(), '\0');
+    const auto put32 = [&](int offset, uint32_t value) { qToLittleEndian(value, dib.data() + offset); };
+    dib[0] = 'B';
+    dib[1] = 'M';
+    put32(2, uint32_t(dib.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(rgb.width()));
+    put32(22, uint32_t(-rgb.height()));
+    qToLittleEndian<uint16_t>(1, dib.data() + 26);
+    qToLittleEndian<uint16_t>(24, dib.data() + 28);
+    put32(34, uint32_t(stride * rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *row = rgb.constScanLine(y);
+        char *out = dib.data() + 54 + y * stride;
+        for (int x = 0; x < rgb.width(); ++x) {
+            out[3 * x] = char(row[3 * x + 2]);
+            out[3 * x + 1] = char(row[3 * x + 1]);
+            out[3 * x + 2] = char(row[3 * x]);
+        }
+    }
+    save(base + QStringLiteral("_src24.bmp"), dib);
+    constexpr uint32_t kSrcCopy = 0x00CC0020;
+    save(base + QStringLiteral("_caps.txt"),
+         winFormat(u"dest=(%d,%d %dx%d) src=(%d,%d %dx%d) rop=0x%08X\r\n", 0, 0, rgb.width(), rgb.height(), 0, 0,
+                   rgb.width(), rgb.height(), kSrcCopy)
+             .toUtf8());
 }
 
 } // namespace
@@ -154,6 +219,7 @@ bool printPages(const DesignState &state, const QList<int> &sides, int from, int
                 job.abort();
                 return false;
             }
+            writeDiagnostics(panel.letter, panel.image);
         }
         if (!job.endPage()) {
             job.abort();

@@ -11,6 +11,7 @@
 #include "view/ui/CPrintDesignDlg.h"
 
 #include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextDatabase.h"
@@ -22,6 +23,7 @@
 #include "WidgetShot.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QSpinBox>
 #include <QComboBox>
 
@@ -185,4 +187,29 @@ TEST_F(DesignPrintRun, PrintCommandRunsTheDialogAndShowsIt)
         PrintDesignDialog::setRunner({});
     }
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("printed/driver/job2/page1_i.png"))));
+}
+
+TEST_F(DesignPrintRun, DriverImagesOnlyWhileLogging)
+{
+    const QDir images(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
+    Utils::SetLogSwitch(false);
+    ASSERT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    EXPECT_FALSE(images.exists());
+
+    Utils::SetLogSwitch(true);
+    ASSERT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    Utils::SetLogSwitch(false);
+    QStringList expected;
+    for (const char *panel : {"driver_color", "driver_overlay", "driver_resin"})
+        for (const char *suffix : {".bmp", "_caps.txt", "_prncompat.bmp", "_src24.bmp"})
+            expected.append(QString::fromLatin1(panel) + QString::fromLatin1(suffix));
+    expected.sort();
+    EXPECT_EQ(images.entryList(QDir::Files, QDir::Name), expected);
+    QFile dib(images.filePath(QStringLiteral("driver_resin_src24.bmp")));
+    ASSERT_TRUE(dib.open(QIODevice::ReadOnly));
+    const QByteArray head = dib.read(54);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 22), -1272) << "top-down rows";
+    QFile caps(images.filePath(QStringLiteral("driver_resin_caps.txt")));
+    ASSERT_TRUE(caps.open(QIODevice::ReadOnly));
+    EXPECT_EQ(caps.readAll(), QByteArray("dest=(0,0 2024x1272) src=(0,0 2024x1272) rop=0x00CC0020\r\n"));
 }
