@@ -213,3 +213,29 @@ TEST_F(DesignPrintRun, DriverImagesOnlyWhileLogging)
     ASSERT_TRUE(caps.open(QIODevice::ReadOnly));
     EXPECT_EQ(caps.readAll(), QByteArray("dest=(0,0 2024x1272) src=(0,0 2024x1272) rop=0x00CC0020\r\n"));
 }
+
+// The larger card's fluorescent panel goes mirrored: in mode 3 only its left half, into
+// the right half; otherwise the whole width.
+TEST_F(DesignPrintRun, LargerCardsFluorescentPanelIsMirrored)
+{
+    DesignState &st = design();
+    st.DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-71 Card Printer"));
+    st.PanelAllowed[0] = {1, 1, 1, 1};
+    st.FluorescentPanelFlag = 1;
+    // A fluorescent block near the left edge.
+    addObject(0, ObjectType::Rectangle, Panel::Fluorescent, RECT{20, 20, 120, 120}, LineSettings{255, 0},
+              FillSettings{1, 0, 0});
+    for (const int mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        const QList<DesignPrint::Panel> panels = DesignPrint::sidePanels(st, 0, {}, mode);
+        ASSERT_EQ(panels.size(), 5);
+        EXPECT_EQ(panels.last().letter, 'u');
+        const QImage &uv = panels.last().image;
+        const int factor = mode == 0 ? 1 : 2;
+        const int x = 70 * factor;
+        const int y = 70 * factor;
+        EXPECT_NE(uv.pixel(uv.width() - 1 - x, y), uv.pixel(x, y)) << "the block shows at the mirrored place";
+        EXPECT_EQ(uv.pixel(x, y), qRgb(255, 255, 255)) << "not where it was drawn";
+    }
+    st.DocDevModeRecord.setDeviceName(kPrinter);
+}
