@@ -28,6 +28,7 @@
 #include "printer/SdkTables.h"
 #include "database/CVantaDB.h"
 #include "view/DevChasmDriverSettings.h"
+#include "view/ProgramDeviceEnvironment.h"
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
@@ -66,10 +67,11 @@ int main(int argc, char *argv[])
     ProgramMagneticSettings magneticSettings(theVantaDB);
     designHost.setMagneticSettings(&magneticSettings);
     // The design workspace finds the design's printer and exchanges its settings with
-    // the driver; the device environment (media masks) is not in this build yet.
+    // the driver; the device environment gives pages without a printer and media masks.
     PrtUtilsPrinterLookup printers;
     DevChasmDriverSettings driverSettings;
-    DesignWorkspace design(designHost, &printers, &driverSettings, nullptr);
+    ProgramDeviceEnvironment deviceEnvironment;
+    DesignWorkspace design(designHost, &printers, &driverSettings, &deviceEnvironment);
     parts.designView = &design.view();
     // The property pane binds fields only while a project is open.
     design.paneContext().setDesignOnly([] { return theVantaDB.projectFolder().isEmpty(); });

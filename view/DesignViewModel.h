@@ -58,6 +58,7 @@ inline constexpr int ToolSelect = 1440, ToolGallery = 1161;
 inline constexpr int BarcodeFitWidth = 1309, TextDrawAll = 1310, TextWrap = 2421;
 inline constexpr int Delete = 1086, Bold = 1276, Italic = 1277, Underline = 1278;
 inline constexpr int EditData = 1097, ObjectProperties = 1100, ImagePicture = 1089;
+inline constexpr int LaserSetup = 1317;
 // The context menu's Properties item.
 inline constexpr int ObjectPropertiesMenu = 1184;
 // The draw tool's shape kinds 0 to 7, in order.
@@ -73,6 +74,7 @@ public:
     FrameServices *frame() const { return m_frame; }
     void setPrinters(DesignPrinterLookup *printers) { m_printers = printers; }
     void setDriverSettings(DesignDriverSettings *driver) { m_driver = driver; }
+    DesignDriverSettings *driverSettings() const { return m_driver; }
     void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
     DeviceEnvironment *deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }

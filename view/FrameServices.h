@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class FrameServices
 {
@@ -58,6 +59,9 @@ public:
 
     virtual void beginWait() = 0;
     virtual void endWait() = 0;
+
+    // Files dropped on the view that are not pictures: the frame opens them.
+    virtual void openDroppedFiles(const QStringList &paths) { (void)paths; }
 
     // The database view, made once.
     virtual bool hasDatabaseView() const = 0;

@@ -50,6 +50,8 @@ public:
 
     // The file the design was opened from or last saved to; empty for a new design.
     const QString &pathName() const { return m_pathName; }
+    // A save under another name (a copy) keeps the design's own path with this.
+    void setPathName(const QString &path) { m_pathName = path; }
 
     bool OnNewDocument();
     // Reads the design file. On failure the operator has been told why and nothing

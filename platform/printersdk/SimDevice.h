@@ -7,6 +7,7 @@
 #include "SimCardScript.h"
 #include "SimContactChip.h"
 #include "SimContactlessCard.h"
+#include "SimLaserModule.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,6 +60,8 @@ struct SimDevice
     // with 90 00. Shared by the copies of the device.
     std::shared_ptr<SimContactlessCard> contactlessCard;
     std::shared_ptr<SimContactChip> contactChip;
+    // The laser engraving module of a device whose name holds "Laser".
+    std::shared_ptr<SimLaserModule> laser;
 
     // How the spooler sees the printer (the simulated driver side).
     SimInstall install = SimInstall::Local;

@@ -82,6 +82,8 @@ void warnUnknownKeys(const IniFile &file, const QString &section, const QString 
         QStringLiteral("PrintMs"), QStringLiteral("Install"), QStringLiteral("Port"),
         QStringLiteral("Attributes"), QStringLiteral("Driver"), QStringLiteral("DriverKey"),
         QStringLiteral("DriverFolder"), QStringLiteral("InfPath"), QStringLiteral("Escape"),
+        QStringLiteral("LaserSerial"), QStringLiteral("LaserVersion"), QStringLiteral("LaserPosition"),
+        QStringLiteral("LaserGalvo"), QStringLiteral("LaserPower"),
     };
     for (const QString &key : file.keyNames(section)) {
         if (key.startsWith(u"Status.", Qt::CaseInsensitive) || known.contains(key, Qt::CaseInsensitive))
@@ -245,6 +247,8 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
         const bool laser = device.deviceName.contains(u"Laser");
         device.modules = {0x10, 0x40, laser ? 0x62 : 0x60};
     }
+    if (model->family == SdkFamily::Vanta60 && device.deviceName.contains(u"Laser"))
+        device.laser = std::make_shared<SimLaserModule>(SimLaserModule::read(file, section, warnings));
     return device;
 }
 

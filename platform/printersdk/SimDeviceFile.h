@@ -35,6 +35,9 @@
 //   PrintReads=<n>             status reads a print shows as in progress (default 1)
 //   PrintMs=<ms>               or real milliseconds
 //   CardFaults=...             faults per card and stage (SimCardScript.h)
+//   The laser module of a VANTA-60 whose name holds "Laser" (current and default values):
+//   LaserSerial=<16 characters>  LaserVersion=<1 or 2>  LaserPosition=<4 numbers>
+//   LaserGalvo=<11 numbers>      LaserPower=<17 numbers>
 //   The spooler's side (platform/spooler):
 //   Install=local|network|none how the spooler lists it (default local)
 //   Port=...                   default: the connection; "IP_" + connection for network

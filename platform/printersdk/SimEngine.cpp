@@ -858,6 +858,33 @@ SdkResult SimEngine::transmit(const char *exportName, SdkHandle handle, bool con
                });
 }
 
+SdkResult SimEngine::laserParam(const char *exportName, SdkHandle handle, int32_t module, int32_t item,
+                                int32_t *values, int32_t count, bool write)
+{
+    QString details = QStringLiteral("item=%1, count=%2").arg(item).arg(count);
+    // Reads are not journalled: the set-up dialog reads often. Writes are.
+    return run(exportName, handle, Needs::Printer, write, details, [&](Session &, SimDevice *device) {
+        if (module != kLaserModule || !device->laser)
+            return SdkCode::NotExistModule;
+        return write ? device->laser->set(item, values, count, details) : device->laser->get(item, values, count);
+    });
+}
+
+SdkResult SimEngine::laserConnection(const char *exportName, bool connect)
+{
+    return run(exportName, 0, Needs::Nothing, true, connect ? QStringLiteral("connected") : QStringLiteral("disconnected"),
+               [&](Session &, SimDevice *) {
+                   m_laserConnected = connect;
+                   return SdkCode::Success;
+               });
+}
+
+bool SimEngine::laserConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_laserConnected;
+}
+
 SdkResult SimEngine::action(const char *exportName, SdkHandle handle, const QString &details)
 {
     return run(exportName, handle, handle == 0 ? Needs::Nothing : Needs::Printer, true, details,

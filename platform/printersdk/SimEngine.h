@@ -123,6 +123,13 @@ public:
     SdkResult previewBitmap(const char *exportName, SdkHandle handle, int32_t page, int32_t lastPage,
                             const SdkBitmapHeader **bitmap);
 
+    // The laser module's parameter items (SimLaserModule.h) on module 0x62.
+    SdkResult laserParam(const char *exportName, SdkHandle handle, int32_t module, int32_t item, int32_t *values,
+                         int32_t count, bool write);
+    // The laser module's connection to the program (no device handle).
+    SdkResult laserConnection(const char *exportName, bool connect);
+    bool laserConnected() const;
+
     // An action with no device state of its own (laser port, ribbon tags, ...): journal it.
     SdkResult action(const char *exportName, SdkHandle handle, const QString &details);
     // The answer of every export the simulation does not serve.
@@ -188,4 +195,5 @@ private:
     const SimDocumentLoader *m_documentLoader = nullptr;
     QElapsedTimer m_clock; // real time of the device file's PrintMs
     QString m_printOutput;
+    bool m_laserConnected = true;
 };

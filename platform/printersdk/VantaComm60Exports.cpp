@@ -184,11 +184,21 @@ SDK_HANDLER(Vanta60_GetRecentlyFinished)(SdkHandle device, int32_t *jobNumber)
 // The laser module's port.
 SDK_HANDLER(Vanta60_LaserConnect)()
 {
-    return simEngine().action(NAME(Vanta60_LaserConnect), 0, QString());
+    return simEngine().laserConnection(NAME(Vanta60_LaserConnect), true);
 }
 SDK_HANDLER(Vanta60_LaserDisconnect)()
 {
-    return simEngine().action(NAME(Vanta60_LaserDisconnect), 0, QString());
+    return simEngine().laserConnection(NAME(Vanta60_LaserDisconnect), false);
+}
+SDK_HANDLER(Vanta60_ExGetDevParam2)(SdkHandle device, int32_t module, const char16_t *, int32_t item, int32_t *values,
+                                    int32_t count)
+{
+    return simEngine().laserParam(NAME(Vanta60_ExGetDevParam2), device, module, item, values, count, false);
+}
+SDK_HANDLER(Vanta60_ExSetDevParam2)(SdkHandle device, int32_t module, const char16_t *, int32_t item, int32_t *values,
+                                    int32_t count)
+{
+    return simEngine().laserParam(NAME(Vanta60_ExSetDevParam2), device, module, item, values, count, true);
 }
 SDK_HANDLER(Vanta60_LaserCheckPort)()
 {

@@ -163,6 +163,12 @@ bool Spooler::store(const SpoolerPrinter &printer, const QByteArray &devMode)
     return false;
 }
 
+QString Spooler::deviceFile()
+{
+    std::lock_guard lock(m_mutex);
+    return m_config.deviceFile;
+}
+
 SpoolerPrinter *Spooler::find(const QString &printerName)
 {
     for (SpoolerPrinter &printer : m_printers) {

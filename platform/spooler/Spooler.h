@@ -67,6 +67,8 @@ public:
     // Reads the printers again on next use.
     void configure(const Config &config);
     void reset() { configure(defaultConfig()); }
+    // The simulated printers' device file in use.
+    QString deviceFile();
     // Printers of other makers, listed after the simulated ones as local printers.
     void setForeignPrinters(const QList<SpoolerPrinter> &printers);
     void setDevModeSeeder(DevModeSeeder seeder);

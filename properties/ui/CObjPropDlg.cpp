@@ -1,6 +1,7 @@
 #include "CObjPropDlg.h"
 
 #include "CBarPropDlg.h"
+#include "CLaserPropDlg.h"
 #include "CBasePropDlg.h"
 #include "CDataPropDlg.h"
 #include "CImgPropDlg.h"
@@ -88,6 +89,9 @@ CObjPropDlg::CObjPropDlg(ObjPropState &state, QObject *activeView, std::function
         } else if (kind == ObjPropPageKind::Barcode) {
             m_barcode = new CBarPropDlg(m_state);
             page = m_barcode;
+        } else if (kind == ObjPropPageKind::Laser) {
+            m_laser = new CLaserPropDlg(m_state);
+            page = m_laser;
         } else {
             // A page not created: its tab stays and shows nothing.
             page = new QWidget;
@@ -110,6 +114,8 @@ CObjPropDlg::CObjPropDlg(ObjPropState &state, QObject *activeView, std::function
         m_text->OnInitDialog();
     if (m_barcode)
         m_barcode->OnInitDialog();
+    if (m_laser)
+        m_laser->OnInitDialog();
 
     // The primary selection, the last object, decides.
     if (summary.list) {
@@ -161,7 +167,7 @@ void CObjPropDlg::SetModified()
 void CObjPropDlg::GetChanges()
 {
     // Typed values the timer has not seen yet count too.
-    for (PropPage *page : std::initializer_list<PropPage *>{m_data, m_fillLine, m_size, m_image, m_text, m_barcode}) {
+    for (PropPage *page : std::initializer_list<PropPage *>{m_data, m_fillLine, m_size, m_image, m_text, m_barcode, m_laser}) {
         if (page)
             page->runChecks();
     }
@@ -182,6 +188,8 @@ void CObjPropDlg::GetChanges()
         m_text->GetChanges();
     if (m_barcode)
         m_barcode->GetChanges();
+    if (m_laser)
+        m_laser->GetChanges();
 }
 
 void CObjPropDlg::setPictureFileDialog(PictureFileDialog *dialog)

@@ -18,6 +18,7 @@ class CBarPropDlg;
 class CBasePropDlg;
 class CDataPropDlg;
 class CImgPropDlg;
+class CLaserPropDlg;
 class CSizePropDlg;
 class CTxtPropDlg;
 class PictureFileDialog;
@@ -50,6 +51,7 @@ public:
     CImgPropDlg *imagePage() const { return m_image; }
     CTxtPropDlg *textPage() const { return m_text; }
     CBarPropDlg *barcodePage() const { return m_barcode; }
+    CLaserPropDlg *laserPage() const { return m_laser; }
     // Browse on the data page opens the view's picture file dialog.
     void setPictureFileDialog(PictureFileDialog *dialog);
     QPushButton *previewButton() const { return m_preview; }
@@ -75,6 +77,7 @@ private:
     CImgPropDlg *m_image = nullptr;
     CTxtPropDlg *m_text = nullptr;
     CBarPropDlg *m_barcode = nullptr;
+    CLaserPropDlg *m_laser = nullptr;
     QPushButton *m_preview;
     QCheckBox *m_setAsDefault;
     QCheckBox *m_objectFixed;

@@ -1497,4 +1497,226 @@
         <translation>ビット</translation>
     </message>
 </context>
+<context>
+    <name>CSelPrinterDlg</name>
+    <message>
+        <location filename="../../printer/ui/CSelPrinterDlg.cpp"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CSelPrinterDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CSelPrinterDlg.cpp"/>
+        <source>Select Printer</source>
+        <translation>プリンターの選択</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CSelPrinterDlg.cpp"/>
+        <source>Printer Device : </source>
+        <translation>プリンター デバイス : </translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CSelPrinterDlg.cpp"/>
+        <source>Number Of Cards : </source>
+        <translation>カード枚数 : </translation>
+    </message>
+</context>
+<context>
+    <name>CLaserConfDlg</name>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Negate</source>
+        <translation>反転</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Load Default</source>
+        <translation>既定値の読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Reload</source>
+        <translation>再読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Store</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Laser Setup</source>
+        <translation>レーザー設定</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Information</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Serial Number</source>
+        <translation>シリアル番号</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Setup Version</source>
+        <translation>設定バージョン</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Power</source>
+        <translation>パワー</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>DPI</source>
+        <translation>DPI</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Power Level</source>
+        <translation>パワー レベル</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Line</source>
+        <translation>線</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Image</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Field Size</source>
+        <translation>フィールド サイズ</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Offset X</source>
+        <translation>オフセット X</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Offset Y</source>
+        <translation>オフセット Y</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Galvo</source>
+        <translation>ガルバノ</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Galvo X</source>
+        <translation>ガルバノ X</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Galvo Y</source>
+        <translation>ガルバノ Y</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Scale</source>
+        <translation>スケール</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Ellipse</source>
+        <translation>楕円</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Parallelogram</source>
+        <translation>平行四辺形</translation>
+    </message>
+    <message>
+        <location filename="../../printer/ui/CLaserConfDlg.cpp"/>
+        <source>Trapezoid</source>
+        <translation>台形</translation>
+    </message>
+</context>
+<context>
+    <name>CLaserPropDlg</name>
+    <message>
+        <location filename="../../properties/ui/CLaserPropDlg.cpp"/>
+        <source>Power : </source>
+        <translation>パワー : </translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CLaserPropDlg.cpp"/>
+        <source>Speed/Step : </source>
+        <translation>速度/ステップ : </translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CLaserPropDlg.cpp"/>
+        <source>Angle : </source>
+        <translation>角度 : </translation>
+    </message>
+</context>
+<context>
+    <name>CPrintDesignDlg</name>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>From</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>To</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Printer</source>
+        <translation>プリンター</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Pages</source>
+        <translation>ページ</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintDesignDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

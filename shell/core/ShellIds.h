@@ -21,6 +21,7 @@ constexpr int ID_FILE_MRU_FILE1 = 57616;
 constexpr int ID_SHOW_STATUSBAR = 1474;
 constexpr int ID_RESET_FONT_COLOUR = 1270; // the design view's reset of the font colour controls
 constexpr int ID_TEMPLATE_WIZARD = 1053;
+constexpr int ID_PRINT_RECORDS = 2379;
 
 // The frame timer that opens the template wizard after start-up.
 constexpr int IDT_AUTO_TEMPLATE = 8193;

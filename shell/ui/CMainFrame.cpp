@@ -103,6 +103,7 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
+    m_commands.add(ID_PRINT_RECORDS, [this] { OnPrintRecords(); });
     // The language commands belong to the design view; the frame answers them until
     // the view exists.
     for (const LanguageRow &row : LanguageTable::rows()) {
@@ -707,6 +708,14 @@ void CMainFrame::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
     OnDropFiles(event->mimeData()->urls());
+}
+
+void CMainFrame::openDroppedFiles(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    OnDropFiles(urls);
 }
 
 void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)

@@ -137,6 +137,7 @@ public:
     bool fontSizeFocused() const override;
     void updateTabForId(int id) override;
     void beginWait() override { OnBeginWait(); }
+    void openDroppedFiles(const QStringList &paths) override;
     void endWait() override { OnEndWait(); }
     bool hasDatabaseView() const override;
     void createDBView() override;
@@ -150,6 +151,11 @@ public:
 
     // The panel commands of the ribbon name the panel by the current page's ribbon type.
     void UpdatePanelTerms();
+
+    // The printer choice before a database print: IDOK (1) to print, IDCANCEL (2).
+    int SelectPrinter();
+    // Command 2379: the printer choice, then the print manager's run.
+    void OnPrintRecords();
 
     // Opens the template wizard after a short delay (start-up without a file).
     void startAutoTemplateTimer();

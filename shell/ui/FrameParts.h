@@ -15,6 +15,8 @@ class CMainFrame;
 class CommandMap;
 class CommandRouter;
 class FrameServices;
+class PrintGridRows;
+class PrintManagerAccess;
 class ProjectOperations;
 class SdkLibraryBinding;
 class PropertyPaneContext;
@@ -94,6 +96,8 @@ public:
     virtual void refreshTexts() {}
     // Empties the record grid.
     virtual void clearGrid() {}
+    // The record grid the print command takes its rows from; nullptr without one.
+    virtual PrintGridRows *printGridRows() { return nullptr; }
 };
 
 // The print manager, a child of the frame.
@@ -103,6 +107,9 @@ public:
     virtual ~PrintManagerHost() = default;
     virtual void create(QWidget *frame) = 0;
     virtual void destroy() = 0;
+    // What the printer choice hands the print request to; nullptr while the manager
+    // cannot take one.
+    virtual PrintManagerAccess *access() { return nullptr; }
 };
 
 // Switching the user-interface language; the frame owns the loaded language pack.

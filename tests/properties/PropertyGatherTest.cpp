@@ -7,6 +7,7 @@
 #include "properties/ObjPropBits.h"
 #include "properties/ObjPropIds.h"
 #include "properties/ui/CBasePropDlg.h"
+#include "properties/ui/CLaserPropDlg.h"
 #include "properties/ui/CObjPropDlg.h"
 #include "properties/ui/CSizePropDlg.h"
 #include "properties/ui/CXTPColorPopupButton.h"
@@ -78,6 +79,23 @@ struct GatherCase {
     std::function<void(const ObjPropState &)> check;
 };
 
+// Each case: select, open the dialog, act, OK; one apply after OK with the gathered mask.
+void runGatherCases(const std::vector<GatherCase> &cases)
+{
+    for (const GatherCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PropertyGather t;
+        c.select(t);
+        auto dialog = t.open();
+        c.act(*dialog);
+        dialog->accept();
+        ASSERT_EQ(t.view.applies.size(), 1u);
+        EXPECT_EQ(t.view.applies[0].fromPreview, 0);
+        EXPECT_EQ(t.view.applies[0].mask, t.state.ObjPropChangeMask);
+        c.check(t.state);
+    }
+}
+
 ColorPickerAnswer answer(bool ok, COLORREF color, bool hasColor)
 {
     return {ok, {color, hasColor}};
@@ -103,6 +121,9 @@ void allDiffer(PropertyGather &t)
     b.fillTransparency = 50;
     b.fixed = 1;
     a.fixed = 0;
+    b.laserPower = 50;
+    b.laserSpeed = 500;
+    b.laserAngle = 25;
 }
 
 TEST(PropertyGather, ReportsWhatThePagesChanged)
@@ -114,7 +135,7 @@ TEST(PropertyGather, ReportsWhatThePagesChanged)
          [](CObjPropDlg &) {},
          [](const ObjPropState &s) {
              EXPECT_EQ(s.ObjPropChangeMask.words[W1], PropW1::LineStyle | PropW1::LineWidth | SizeBoxes
-                                                          | PropW1::FillTransparency);
+                                                          | PropW1::FillTransparency | ObjPropBits::Laser);
              EXPECT_EQ(s.Values.size.edited, s.Values.size.read);
              EXPECT_EQ(s.Values.fillLine.edited, s.Values.fillLine.read);
          }},
@@ -203,18 +224,7 @@ TEST(PropertyGather, ReportsWhatThePagesChanged)
              EXPECT_FALSE(s.ObjPropChangeMask.has(W1, BackgroundImageSize | BackgroundImageLine));
          }},
     };
-    for (const GatherCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        PropertyGather t;
-        c.select(t);
-        auto dialog = t.open();
-        c.act(*dialog);
-        dialog->accept();
-        ASSERT_EQ(t.view.applies.size(), 1u);
-        EXPECT_EQ(t.view.applies[0].fromPreview, 0);
-        EXPECT_EQ(t.view.applies[0].mask, t.state.ObjPropChangeMask);
-        c.check(t.state);
-    }
+    runGatherCases(cases);
 }
 
 TEST_F(PropertyGatherTest, TypedWidthSetsTheScaleButNotFromAMixedWidth)
@@ -399,3 +409,51 @@ TEST_F(PropertyGatherTest, UseAspectRatioTogglesTheKeptFlagWithoutAChange)
 }
 
 } // namespace
+
+TEST(PropertyGather, LaserPageReportsItsValues)
+{
+    const auto laser = [](CGBase &e, int power, int speed, int angle) {
+        e.laserPower = power;
+        e.laserSpeed = speed;
+        e.laserAngle = angle;
+    };
+    const std::vector<GatherCase> cases = {
+        {"shared values, the angle negative",
+         [&](PropertyGather &t) {
+             laser(t.add(ObjectType::Rectangle), 50, 300, -25);
+             laser(t.add(ObjectType::Oval), 50, 400, -25);
+         },
+         [](CObjPropDlg &d) {
+             CLaserPropDlg *page = d.laserPage();
+             ASSERT_NE(page, nullptr);
+             EXPECT_EQ(page->powerBox()->text(), QStringLiteral("50 %"));
+             EXPECT_TRUE(page->speedBox()->text().isEmpty()) << "speeds differ";
+             EXPECT_EQ(page->signList()->currentText(), QStringLiteral("-"));
+             EXPECT_EQ(page->angleBox()->text().trimmed(), QStringLiteral("25"));
+         },
+         [](const ObjPropState &s) {
+             EXPECT_TRUE(s.ObjPropChangeMask.has(W1, PropW1::LaserPower | PropW1::LaserAngle));
+             EXPECT_FALSE(s.ObjPropChangeMask.has(W1, PropW1::LaserSpeed));
+             EXPECT_EQ(s.Values.laser.edited.power, 50);
+             EXPECT_EQ(s.Values.laser.edited.angle, -25);
+             EXPECT_EQ(s.Values.laser.edited.speed, s.Values.laser.read.speed) << "not shared: the read value stays";
+         }},
+        {"typed speed and sign",
+         [&](PropertyGather &t) {
+             laser(t.add(ObjectType::Rectangle), 20, 300, 30);
+             laser(t.add(ObjectType::Oval), 40, 400, 21);
+         },
+         [](CObjPropDlg &d) {
+             PropertyGather::type(d.laserPage()->speedBox(), QStringLiteral("1500"));
+             PropertyGather::type(d.laserPage()->angleBox(), QStringLiteral("33"));
+             d.laserPage()->signList()->setCurrentIndex(1);
+         },
+         [](const ObjPropState &s) {
+             EXPECT_TRUE(s.ObjPropChangeMask.has(W1, PropW1::LaserSpeed | PropW1::LaserAngle));
+             EXPECT_FALSE(s.ObjPropChangeMask.has(W1, PropW1::LaserPower));
+             EXPECT_EQ(s.Values.laser.edited.speed, 1500);
+             EXPECT_EQ(s.Values.laser.edited.angle, -33);
+         }},
+    };
+    runGatherCases(cases);
+}

@@ -124,7 +124,8 @@ TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
         CObjPropDlg dialog(t.state, nullptr, {}, &icons, t.selectedTypeBits());
         dialog.adjustSize();
         EXPECT_EQ(dialog.tabs()->tabText(0), language.dataTab);
-        for (const int kind : {ObjPropPageKind::Data, ObjPropPageKind::FillLine, ObjPropPageKind::Size}) {
+        for (const int kind : {ObjPropPageKind::Data, ObjPropPageKind::FillLine, ObjPropPageKind::Size,
+                               ObjPropPageKind::Laser}) {
             const auto kinds = dialog.tabKinds();
             dialog.tabs()->setCurrentIndex(int(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin()));
             dialog.show();

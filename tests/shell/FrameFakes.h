@@ -6,6 +6,7 @@
 #include "FakeSdkBinding.h"
 
 #include "foundation/Places.h"
+#include "printer/PrinterSelection.h"
 #include "foundation/texts/BusyState.h"
 #include "shell/core/CommandRouter.h"
 #include "shell/core/RegistryOptions.h"
@@ -85,8 +86,10 @@ public:
         ++viewAsked;
         return nullptr;
     }
+    PrintGridRows *printGridRows() override { return grid; }
     std::vector<std::pair<int, int>> shown;
     int viewAsked = 0;
+    PrintGridRows *grid = nullptr;
 };
 
 class FakeProjects : public ProjectLifeCycle

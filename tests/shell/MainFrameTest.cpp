@@ -15,6 +15,8 @@
 #include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/controls/ui/SStatusBar.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/RecordingPrompt.h"
+#include "printer/ui/CSelPrinterDlg.h"
 
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
@@ -34,7 +36,10 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -556,4 +561,48 @@ TEST_F(MainFrameTest, APropertyPaneValueGoesToTheDesignView)
     EXPECT_EQ(m_frame->OnGridNotify(3, 1367, QStringLiteral("12"), pane), 0);
     ASSERT_EQ(m_view.gridNotes.size(), 1u);
     EXPECT_EQ(m_view.gridNotes.front(), (FakeDesignView::GridNote{3, 1367, QStringLiteral("12")}));
+}
+
+namespace {
+
+// Two record rows, both selected.
+class TwoRecords : public PrintGridRows
+{
+public:
+    int rowCount() const override { return 4; }
+    int selectedCount() const override { return 2; }
+    QList<int> selectedRows() const override { return {2, 3}; }
+    uint32_t rowBackColor(int) const override { return 0xFFFFFF; }
+    void setRowSelected(int) override {}
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, PrintCommandChoosesAPrinterAndEndsTheBusyStateWithoutAPrintManager)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    CMainFrame &frame = create();
+    // No record grid: nothing to print.
+    frame.router().route(ShellIds::ID_PRINT_RECORDS);
+    EXPECT_EQ(prompt.keys(), QStringList{u"M0050"_s});
+
+    prompt.clear();
+    TwoRecords rows;
+    m_records.grid = &rows;
+    bool shown = false;
+    SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.cardCount()->text(), u"2"_s);
+        dialog.printerList()->addItem(u"Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]"_s);
+        dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
+        dialog.confirmButton()->click();
+        return dialog.result();
+    });
+    frame.router().route(ShellIds::ID_PRINT_RECORDS);
+    SelectPrinterDialog::setRunner({});
+    m_records.grid = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(prompt.keys(), QStringList{u"M0129"_s}) << "the design has no printer: the choice is questioned";
+    EXPECT_FALSE(BusyState::instance().isBusy()) << "no print manager runs the print, so the frame ends the busy state";
 }

@@ -171,8 +171,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
     // A first start in an empty log folder: the pruning count finds no log yet and
     // says so, then the banner follows; no file was given, so the wizard's auto-start
     // is looked at after the view's initial update of the new empty design (its printer
-    // found among the simulated printers and its settings applied; no media masks in
-    // this build yet); the close request ends the session.
+    // found among the simulated printers and its settings applied; the new design uses
+    // no page, so no media mask is read); the close request ends the session.
     const struct {
         QString tag;
         QString text;
@@ -186,7 +186,6 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^IS NEW DOC!!$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^bFound = TRUE$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^Printer Name = Corvel "_s},
-        {u"CDView::OnInitialUpdate"_s, u"^no device environment in this build"_s},
         // The database workspace's view is made beside the design view; its record page starts.
         {u"CVantaDBMainView::OnInitDialog"_s, u"^START$"_s},
         // No placement saved yet: the frame stays maximised.

@@ -46,6 +46,11 @@
 
 #include "TempFolder.h"
 
+#include "foundation/controls/ui/ControlIds.h"
+#include "printer/SdkTables.h"
+#include "printer/ui/CLaserConfDlg.h"
+#include "view/ProgramDeviceEnvironment.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -465,5 +470,58 @@ TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
     EXPECT_EQ(enabledStates(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0, 1, 0})) << "Ctrl+Y puts the copy back";
     EXPECT_NE(before, enabledStates());
     WidgetShot::save(&frame, QStringLiteral("program_pasted_copy_jpn"));
+    app.ExitInstance();
+}
+
+TEST_F(ProgramViewTest, LaserSetupCommandOpensTheDialogFilledFromTheModule)
+{
+    installTextsAndPacks();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm60.so"), program().file(QStringLiteral("VantaComm60.so"))));
+    program().write(QStringLiteral("PrinterSim.ini"),
+                    "[Simulator]\nJournal=" + QFile::encodeName(program().file(QStringLiteral("journal.log"))) +
+                        "\n\n[Laser]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nConnection=USB 0007\n"
+                        "LaserPosition=175,5,-3,12\n");
+    StartedProgram started(program().path());
+    ASSERT_TRUE(started.app.InitInstance({}));
+    CMainFrame &frame = *started.app.mainFrame();
+    QString fieldSize;
+    LaserSetupDialog::setRunner([&](CLaserConfDlg &dialog) {
+        fieldSize = ControlIds::find<QLineEdit>(&dialog, CLaserConfDlg::FieldSizeId)->text();
+        dialog.reject();
+        return dialog.result();
+    });
+    frame.router().route(ViewCommandIds::LaserSetup);
+    LaserSetupDialog::setRunner({});
+    EXPECT_EQ(fieldSize, QStringLiteral("17.5"));
+    g_vantaComm60.Unload();
+    started.app.ExitInstance();
+}
+
+// The program's device environment without mask pictures: the plain masks let the card
+// show; the design's rectangle is on screen as without an environment.
+TEST_F(ProgramViewTest, PlainMediaMasksKeepTheCardVisible)
+{
+    installTextsAndPacks();
+    const QString path = saveDesign(QStringLiteral("masked.vdz"));
+    ProgramDeviceEnvironment environment;
+    FrameLanguage language(program().path());
+    ProgramDesignFileHost host{nullptr, nullptr};
+    DesignWorkspace workspace{host, nullptr, nullptr, &environment};
+    FrameParts parts;
+    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    parts.language = &language;
+    parts.designView = &workspace.view();
+    parts.projects = &workspace.lifeCycle();
+    CDApp app{parts};
+    ASSERT_TRUE(app.InitInstance({path}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(100);
+    EXPECT_FALSE(environment.mediaMasks(0).card.isNull()) << "page 1 in use: side 0 has masks";
+    WidgetShot::save(&frame, QStringLiteral("program_masks_eng"));
+    const QImage view = WidgetShot::grab(workspace.view().viewport());
+    const POINT origin = workspace.view().scrollOrigin();
+    const int zoom = workspace.model().zoomPercent();
+    EXPECT_EQ(view.pixel(origin.x + 250 * zoom / 100, origin.y + 200 * zoom / 100), qRgb(0, 0, 0));
     app.ExitInstance();
 }

@@ -1,5 +1,7 @@
 #include "CDView.h"
 
+#include "printer/ui/CLaserConfDlg.h"
+
 #include "view/CToolBase.h"
 #include "view/SelectTool.h"
 #include "view/DesignPrinters.h"
@@ -10,6 +12,12 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/LaserModeCommand.h"
+#include "view/PageBitmapCommand.h"
+#include "view/PictureDrop.h"
+#include "view/SaveAsCommand.h"
+#include "view/ViewOptionCommands.h"
+#include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -142,6 +150,7 @@ CDView::CDView(DesignViewModel &model, QWidget *parent) : QAbstractScrollArea(pa
     setObjectName(QStringLiteral("DesignView"));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     m_model.setRepaint([this] { viewport()->update(); });
@@ -282,6 +291,12 @@ void CDView::addCommands()
         releaseMouse();
         EditDataCommand::run(m_model, m_runDataEntry);
     });
+    m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
+    m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
+    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this); });
+    m_commands.add(PageBitmapCommand::SavePageBitmaps, [this] { PageBitmapCommand::OnSavePageBitmaps(m_model, this); });
+    m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
+                   [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });
 
     m_commands.add(BarcodeFitWidth, [&m] { m.ToggleBarcodeFitWidth(); }, [&m](CommandState &s) {
         CWObj *bar = m.firstSelectedOfType(ObjectType::Barcode);
@@ -503,6 +518,26 @@ void CDView::addPropertyCommands()
         m_commands.add(id, [this] { ObjectPropertiesCommand::run(m_model, this, [this](int c) { route(c); }); },
                        anyObject);
     ImageCommandMap::add(m_commands, m, this);
+    ViewOptionCommands::add(m_commands, [&m] { m.fullRedraw(); });
+}
+
+void CDView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CDView::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    const QStringList others = PictureDrop::drop(m_model, paths);
+    if (!others.isEmpty() && m_frame)
+        m_frame->openDroppedFiles(others);
 }
 
 void CDView::resizeEvent(QResizeEvent *event)

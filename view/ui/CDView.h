@@ -109,6 +109,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Files dropped on the card: pictures are placed, other files opened by the frame.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     using ToolButtonHandler = void (CToolBase::*)(unsigned, POINT);

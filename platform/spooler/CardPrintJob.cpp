@@ -1,0 +1,124 @@
+#include "CardPrintJob.h"
+
+#include "Spooler.h"
+
+#include "platform/printersdk/SimDeviceFile.h"
+#include "platform/printersdk/SimJournal.h"
+
+#include "foundation/Places.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr char kLetters[] = "mriou";
+
+} // namespace
+
+CardPrintJob::~CardPrintJob()
+{
+    if (m_open)
+        abort();
+}
+
+std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, const QString &documentName)
+{
+    Spooler &spooler = Spooler::instance();
+    bool ours = false;
+    for (const SpoolerPrinter &printer : spooler.printers())
+        ours = ours || (printer.name.compare(printerName, Qt::CaseInsensitive) == 0 && printer.deviceType != 0);
+    if (!ours)
+        return nullptr;
+    const SimSetup setup = SimDeviceFile::read(spooler.deviceFile());
+    const QString journalPath = setup.journalPath.isEmpty()
+                                    ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
+                                    : setup.journalPath;
+    const QString output =
+        setup.printOutput.isEmpty() ? QFileInfo(journalPath).dir().filePath(QStringLiteral("printed")) : setup.printOutput;
+    const QDir driverFolder(QDir(output).filePath(QStringLiteral("driver")));
+    int number = 1;
+    while (driverFolder.exists(QStringLiteral("job%1").arg(number)))
+        ++number;
+    const QString folder = driverFolder.filePath(QStringLiteral("job%1").arg(number));
+    if (!QDir().mkpath(folder))
+        return nullptr;
+
+    std::unique_ptr<CardPrintJob> job(new CardPrintJob);
+    job->m_printer = printerName;
+    job->m_folder = folder;
+    job->m_journal = std::make_unique<SimJournal>();
+    job->m_journal->setPath(journalPath);
+    job->m_open = true;
+    job->journal(QStringLiteral("StartDoc"), QStringLiteral("document=%1, folder=%2").arg(documentName, folder), true);
+    return job;
+}
+
+void CardPrintJob::journal(const QString &call, const QString &details, bool ok)
+{
+    if (m_journal)
+        m_journal->record(QStringLiteral("Driver.") + call, m_printer, details, ok ? 0 : -1);
+}
+
+bool CardPrintJob::startPage()
+{
+    const bool ok = m_open && !m_inPage;
+    if (ok) {
+        ++m_page;
+        m_inPage = true;
+        m_letter = 0;
+    }
+    journal(QStringLiteral("StartPage"), QStringLiteral("page=%1").arg(m_page), ok);
+    return ok;
+}
+
+bool CardPrintJob::escape(uint32_t code, const QByteArray &input)
+{
+    const bool ok = m_inPage && code == PanelEscape && input.size() == 1 && input[0] != '\0' &&
+                    QByteArray(kLetters).contains(input[0]);
+    if (ok)
+        m_letter = input[0];
+    journal(QStringLiteral("Escape"),
+            QStringLiteral("code=0x%1, letter=%2").arg(code, 8, 16, QChar(u'0')).arg(QString::fromLatin1(input)), ok);
+    return ok;
+}
+
+bool CardPrintJob::panelImage(const QImage &image)
+{
+    if (!m_inPage || m_letter == 0 || image.isNull()) {
+        journal(QStringLiteral("Panel"), QStringLiteral("no panel announced"), false);
+        return false;
+    }
+    const QString file = QDir(m_folder).filePath(QStringLiteral("page%1_%2.png").arg(m_page).arg(QLatin1Char(m_letter)));
+    const bool ok = image.save(file, "PNG");
+    if (ok)
+        m_files.append(file);
+    journal(QStringLiteral("Panel"),
+            QStringLiteral("page=%1, letter=%2, %3x%4").arg(m_page).arg(QLatin1Char(m_letter)).arg(image.width()).arg(image.height()),
+            ok);
+    m_letter = 0;
+    return ok;
+}
+
+bool CardPrintJob::endPage()
+{
+    const bool ok = m_inPage;
+    m_inPage = false;
+    journal(QStringLiteral("EndPage"), QStringLiteral("page=%1").arg(m_page), ok);
+    return ok;
+}
+
+bool CardPrintJob::end()
+{
+    const bool ok = m_open && !m_inPage;
+    m_open = false;
+    journal(QStringLiteral("EndDoc"), QStringLiteral("pages=%1").arg(m_page), ok);
+    return ok;
+}
+
+void CardPrintJob::abort()
+{
+    m_open = false;
+    m_inPage = false;
+    journal(QStringLiteral("AbortDoc"), QStringLiteral("pages=%1").arg(m_page), true);
+}

@@ -1,0 +1,78 @@
+// The main frame's database print: the printer choice and the hand-over to the print
+// manager.
+
+#include "CMainFrame.h"
+
+#include "printer/CDocDevManager.h"
+#include "printer/ui/CSelPrinterDlg.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
+
+namespace {
+
+// The record grid while the database view has none: nothing to print.
+class NoRecordGrid : public PrintGridRows
+{
+public:
+    int rowCount() const override { return 0; }
+    int selectedCount() const override { return 0; }
+    QList<int> selectedRows() const override { return {}; }
+    uint32_t rowBackColor(int) const override { return 0xFFFFFF; }
+    void setRowSelected(int) override {}
+};
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+} // namespace
+
+int CMainFrame::SelectPrinter()
+{
+    PrinterSelectionHost host;
+    host.readNetworkList = [] { return GetIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), QString()); };
+    host.writeNetworkList = [](const QString &list) {
+        WriteIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), list);
+    };
+    host.manager = m_parts.printManager ? m_parts.printManager->access() : nullptr;
+    host.designPrinter = g_docDevManager.m_globalDocDevMode.deviceName();
+    CSelPrinterDlg dialog(host, this);
+
+    NoRecordGrid noGrid;
+    PrintGridRows *grid = m_parts.records ? m_parts.records->printGridRows() : nullptr;
+    const int result = dialog.InitCheck(grid ? *grid : noGrid);
+    const auto refuse = [](const char *key) {
+        Prompts::show(PromptKind::Error, QString::fromLatin1(key));
+        return IDCANCEL;
+    };
+    switch (result) {
+    case PrinterSelection::ListFailed:
+        return refuse("M0036");
+    case PrinterSelection::NoPrinterFound:
+        if (host.readNetworkList().isEmpty())
+            return refuse("M0035");
+        break;
+    case PrinterSelection::NothingToPrint:
+        return refuse("M0050");
+    case PrinterSelection::AllPrinted:
+        return refuse("M0001");
+    default:
+        break;
+    }
+    return SelectPrinterDialog::run(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CMainFrame::OnPrintRecords()
+{
+    if (SelectPrinter() != IDOK)
+        return;
+    // Confirm began the busy state for the print run; without a manager to run it,
+    // nothing else would end it.
+    if (PrintManagerAccess *manager = m_parts.printManager ? m_parts.printManager->access() : nullptr) {
+        manager->PrintProcess();
+        return;
+    }
+    Utils::WriteLog(u"CMainFrame::OnPrintRecords", u"no print manager: the print run does not start");
+    BusyState::instance().end();
+}

@@ -1,0 +1,241 @@
+// Printing the design: the pages the settings give, the resolution modes, and a print
+// run on a simulated card printer: panel files per page and letter with the objects of
+// their panel, a page outside the side list aborting, another maker's printer and
+// another ribbon refused.
+
+#include "EditFixture.h"
+
+#include "view/DesignPrint.h"
+#include "view/DesignPrintCommand.h"
+#include "view/DevChasmDriverSettings.h"
+#include "view/ui/CPrintDesignDlg.h"
+
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/RecordingPrompt.h"
+#include "foundation/texts/LanguagePack.h"
+#include "foundation/texts/TextDatabase.h"
+#include "foundation/texts/TextTables.h"
+#include "platform/spooler/Spooler.h"
+#include "printer/SpoolerDevModeSeed.h"
+
+#include "SimProgramFolder.h"
+#include "WidgetShot.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <QSpinBox>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+TEST(DesignPrintTest, PrintSidesFromTheSettings)
+{
+    const struct
+    {
+        const char *name;
+        int use1, side1, use2, side2;
+        std::array<int, 4> inUse;
+        int pairFlag, ribbon1, ribbon2;
+        QList<int> sides;
+    } cases[] = {
+        {"page 1 both sides", 1, 2, 0, 0, {1, 1, 0, 0}, 0, 0, 0, {0, 1}},
+        {"and page 2 front", 1, 2, 1, 0, {1, 1, 1, 0}, 0, 0, 0, {0, 1, 2}},
+        {"a side not used is skipped", 1, 2, 1, 2, {1, 0, 1, 0}, 0, 0, 0, {0, 2}},
+        {"page 1 back only", 1, 1, 0, 0, {1, 1, 0, 0}, 0, 0, 0, {1}},
+        {"one-pass ribbon pair leaves page 2 out", 1, 0, 1, 2, {1, 1, 1, 1}, 1, 7, 3, {0}},
+        {"pair flag without the ribbons", 1, 0, 1, 2, {1, 1, 1, 1}, 1, 7, 4, {0, 2, 3}},
+        {"page 1 unused", 0, 2, 1, 1, {1, 1, 1, 1}, 0, 0, 0, {3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocDevMode record;
+        record.setI32(DocDevMode::PC1Use, c.use1);
+        record.setI32(DocDevMode::PC1Side, c.side1);
+        record.setI32(DocDevMode::PC2Use, c.use2);
+        record.setI32(DocDevMode::PC2Side, c.side2);
+        record.setI32(25148, c.pairFlag);
+        record.setI32(DocDevMode::PC1Ribbon, c.ribbon1);
+        record.setI32(DocDevMode::PC2Ribbon, c.ribbon2);
+        EXPECT_EQ(DesignPrint::GetPrintSides(record, c.inUse), c.sides);
+    }
+}
+
+TEST(DesignPrintTest, ResolutionModesAndPrintedSizes)
+{
+    const struct
+    {
+        int quality, yres, current, mode;
+        QSize size;
+    } cases[] = {{300, 300, 2, 0, {1012, 636}},  {300, 600, 0, 1, {2024, 1272}}, {300, 1200, 0, 2, {4048, 2544}},
+                 {600, 600, 0, 3, {2024, 1272}}, {300, 450, 2, 2, {4048, 2544}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quality << "/" << c.yres);
+        const int mode = DesignPrint::PrintResolutionMode(c.quality, c.yres, c.current);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(DesignPrint::printedSize(mode, QSize(1012, 636)), c.size);
+    }
+}
+
+class DesignPrintRun : public EditFixture
+{
+protected:
+    DesignPrintRun() : folder(SimProgramFolder::defaultPrinters())
+    {
+        Places::setProgramFolderForTests(folder.path());
+        // The simulated drivers start from their family's defaults, as in the program.
+        InstallSpoolerDevModeSeeder();
+        // The messages' texts.
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), folder.file(QStringLiteral("VANTA.db"))));
+        EXPECT_TRUE(Utils::LoadTextTables());
+        Prompts::install(&prompt);
+        const std::optional<DocDevMode> settings = driver.driverSettings(kPrinter);
+        EXPECT_TRUE(settings.has_value());
+        DesignState &st = design();
+        st.DocDevModeRecord = settings.value_or(DocDevMode());
+        st.DocDevModeRecord.setI32(DocDevMode::PC1Use, 1);
+        st.DocDevModeRecord.setI32(DocDevMode::PC1Side, 0);
+        st.DocDevModeRecord.setI32(DocDevMode::PC2Use, 0);
+        DocDevMode pushed = driver.pushToDriver(kPrinter, st.DocDevModeRecord);
+        (void)pushed;
+        CWObj *colour = add(ObjectType::Rectangle, RECT{100, 100, 300, 300}, Panel::Colour);
+        el(colour).fillColor = RGB(255, 0, 0);
+        CWObj *black = add(ObjectType::Rectangle, RECT{500, 100, 700, 300}, Panel::Black);
+        el(black).fillColor = 0;
+    }
+    ~DesignPrintRun() override
+    {
+        Prompts::install(nullptr);
+        TextTables::instance().resetForTests();
+        Places::setProgramFolderForTests({});
+    }
+    QString output() const { return folder.file(QStringLiteral("printed/driver/job1")); }
+
+    static inline const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
+    SimProgramFolder folder;
+    RecordingPrompt prompt;
+    DevChasmDriverSettings driver;
+};
+
+TEST_F(DesignPrintRun, PanelsGoToTheDriverPerPageAndLetter)
+{
+
+    ASSERT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver))
+        << (prompt.requests().isEmpty() ? std::string() : prompt.requests()[0].arguments.join(u' ').toStdString());
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    const QStringList files = QDir(output()).entryList(QDir::Files, QDir::Name);
+    // Side 0 offers colour, black and overlay: mask, black, colour, overlay.
+    EXPECT_EQ(files, (QStringList{QStringLiteral("page1_i.png"), QStringLiteral("page1_m.png"),
+                                  QStringLiteral("page1_o.png"), QStringLiteral("page1_r.png")}));
+    const QImage black(QDir(output()).filePath(QStringLiteral("page1_r.png")));
+    const QImage colour(QDir(output()).filePath(QStringLiteral("page1_i.png")));
+    ASSERT_FALSE(black.isNull());
+    // The simulated driver prints at 600 dots vertically: twice the card size.
+    ASSERT_EQ(black.size(), QSize(2024, 1272));
+    const auto at = [](const QImage &image, int x, int y) { return image.pixel(2 * x, 2 * y); };
+    EXPECT_EQ(at(black, 600, 200), qRgb(0, 0, 0)) << "the black rectangle is on the black panel";
+    EXPECT_EQ(at(black, 200, 200), qRgb(255, 255, 255)) << "the colour rectangle is not";
+    EXPECT_NE(at(colour, 200, 200), qRgb(255, 255, 255)) << "the colour rectangle is on the colour panel";
+    EXPECT_EQ(at(colour, 600, 200), qRgb(255, 255, 255));
+    const QString journal = folder.journal();
+    EXPECT_TRUE(journal.contains(u"Driver.Escape") && journal.contains(u"letter=m") && journal.contains(u"Driver.EndDoc"));
+}
+
+TEST_F(DesignPrintRun, RefusalsAndAnAbortedPage)
+{
+    // A page outside the side list aborts the job.
+    EXPECT_FALSE(DesignPrintCommand::print(model(), {kPrinter, 1, 2}, driver));
+    EXPECT_TRUE(folder.journal().contains(u"Driver.AbortDoc"));
+
+    // Another maker's printer.
+    SpoolerPrinter office;
+    office.name = QStringLiteral("Office Laser");
+    Spooler::instance().setForeignPrinters({office});
+    EXPECT_FALSE(DesignPrintCommand::print(model(), {office.name, 1, 1}, driver));
+    ASSERT_EQ(prompt.requests().size(), 1);
+    EXPECT_TRUE(prompt.requests()[0].arguments.value(0).contains(office.name));
+    Spooler::instance().setForeignPrinters({});
+
+    // The design made for another ribbon.
+    prompt.clear();
+    design().DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, design().DocDevModeRecord.pc1Ribbon() + 1);
+    EXPECT_FALSE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("2272")});
+}
+
+TEST_F(DesignPrintRun, PrintCommandRunsTheDialogAndShowsIt)
+{
+    model().setDriverSettings(&driver);
+    const struct
+    {
+        const char *suffix;
+        QString pack;
+    } languages[] = {{"eng", QString()}, {"jpn", QStringLiteral(KALVIO_JAPANESE_PACK)}};
+    for (const auto &language : languages) {
+        LanguagePack pack;
+        if (!language.pack.isEmpty()) {
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        }
+        PrintDesignDialog::setRunner([&](CPrintDesignDlg &dialog) {
+            EXPECT_EQ(dialog.printerList()->currentText(), kPrinter) << "the design's printer preselected";
+            EXPECT_EQ(dialog.toBox()->value(), 1);
+            dialog.adjustSize();
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_design_") + QLatin1String(language.suffix)).isNull());
+            return int(QDialog::Accepted);
+        });
+        run(DesignPrintCommand::PrintDesign);
+        PrintDesignDialog::setRunner({});
+    }
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("printed/driver/job2/page1_i.png"))));
+}
+
+TEST_F(DesignPrintRun, DriverImagesOnlyWhileLogging)
+{
+    const QDir images(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
+    Utils::SetLogSwitch(false);
+    ASSERT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    EXPECT_FALSE(images.exists());
+
+    Utils::SetLogSwitch(true);
+    ASSERT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    Utils::SetLogSwitch(false);
+    QStringList expected;
+    for (const char *panel : {"driver_color", "driver_overlay", "driver_resin"})
+        for (const char *suffix : {".bmp", "_caps.txt", "_prncompat.bmp", "_src24.bmp"})
+            expected.append(QString::fromLatin1(panel) + QString::fromLatin1(suffix));
+    expected.sort();
+    EXPECT_EQ(images.entryList(QDir::Files, QDir::Name), expected);
+    QFile dib(images.filePath(QStringLiteral("driver_resin_src24.bmp")));
+    ASSERT_TRUE(dib.open(QIODevice::ReadOnly));
+    const QByteArray head = dib.read(54);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 22), -1272) << "top-down rows";
+    QFile caps(images.filePath(QStringLiteral("driver_resin_caps.txt")));
+    ASSERT_TRUE(caps.open(QIODevice::ReadOnly));
+    EXPECT_EQ(caps.readAll(), QByteArray("dest=(0,0 2024x1272) src=(0,0 2024x1272) rop=0x00CC0020\r\n"));
+}
+
+// The larger card's fluorescent panel goes mirrored: in mode 3 only its left half, into
+// the right half; otherwise the whole width.
+TEST_F(DesignPrintRun, LargerCardsFluorescentPanelIsMirrored)
+{
+    DesignState &st = design();
+    st.DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-71 Card Printer"));
+    st.PanelAllowed[0] = {1, 1, 1, 1};
+    st.FluorescentPanelFlag = 1;
+    // A fluorescent block near the left edge.
+    addObject(0, ObjectType::Rectangle, Panel::Fluorescent, RECT{20, 20, 120, 120}, LineSettings{255, 0},
+              FillSettings{1, 0, 0});
+    for (const int mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        const QList<DesignPrint::Panel> panels = DesignPrint::sidePanels(st, 0, {}, mode);
+        ASSERT_EQ(panels.size(), 5);
+        EXPECT_EQ(panels.last().letter, 'u');
+        const QImage &uv = panels.last().image;
+        const int factor = mode == 0 ? 1 : 2;
+        const int x = 70 * factor;
+        const int y = 70 * factor;
+        EXPECT_NE(uv.pixel(uv.width() - 1 - x, y), uv.pixel(x, y)) << "the block shows at the mirrored place";
+        EXPECT_EQ(uv.pixel(x, y), qRgb(255, 255, 255)) << "not where it was drawn";
+    }
+    st.DocDevModeRecord.setDeviceName(kPrinter);
+}

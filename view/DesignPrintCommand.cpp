@@ -1,0 +1,80 @@
+#include "DesignPrintCommand.h"
+
+#include "DesignPrint.h"
+#include "DesignPrinters.h"
+#include "DesignViewModel.h"
+#include "MediaMaskFile.h"
+
+#include "document/DesignState.h"
+#include "document/designfile/CDDoc.h"
+#include "platform/spooler/CardPrintJob.h"
+#include "platform/win/WinPrintf.h"
+#include "printer/CDevChasm.h"
+
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
+
+#include <QFileInfo>
+
+namespace DesignPrintCommand {
+
+namespace {
+
+constexpr int kPrintQuality = 90;
+constexpr int kYResolution = 96;
+constexpr int NotOurPrinterText = 2288;
+
+} // namespace
+
+void ShowPrinterSettingError(const QString &printerName)
+{
+    Utils::ErrorBox(winFormat(u"[%s]\r\n%s", printerName, Utils::GetMsgString("M0138")));
+}
+
+bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver)
+{
+    constexpr QStringView tag = u"CDView::OnPrintDesign";
+    const DesignState &state = model.state();
+    const DocDevMode &design = state.DocDevModeRecord;
+    const int deviceType = CDevChasm::VerifyDriverByName(choice.printer);
+    if (deviceType == 0) {
+        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        return false;
+    }
+    const std::optional<DocDevMode> chosen = driver.driverSettings(choice.printer);
+    if (!chosen) {
+        ShowPrinterSettingError(choice.printer);
+        return false;
+    }
+    // The printer holds the ribbon its driver settings name.
+    if (chosen->pc1Ribbon() != design.pc1Ribbon() || (chosen->pc2Use() && chosen->pc2Ribbon() != design.pc2Ribbon())) {
+        Prompts::show(PromptKind::Error, QStringLiteral("2272"));
+        return false;
+    }
+    const int mode = DesignPrint::PrintResolutionMode(chosen->u16(kPrintQuality), chosen->u16(kYResolution), 0);
+    const QList<int> sides = DesignPrint::GetPrintSides(*chosen, state.SideInUse);
+    if (sides.isEmpty()) {
+        Utils::WriteLog(tag, u"no side to print on %s", choice.printer);
+        return false;
+    }
+    std::unique_ptr<CardPrintJob> job =
+        CardPrintJob::start(choice.printer, QFileInfo(model.document().pathName()).fileName());
+    if (!job) {
+        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        return false;
+    }
+    const bool wide = CardRenderer::isWideCard(state);
+    const QSize card = CardRenderer::cardSize(state);
+    const auto masks = [&](int side) {
+        return MediaMaskFile::forSide(*chosen, side, deviceType, wide, card, Places::systemFolder());
+    };
+    const bool printed = DesignPrint::printPages(state, sides, choice.from, choice.to, mode, masks, *job);
+    Utils::WriteLog(tag, u"pages %d to %d on %s: %s", choice.from, choice.to, choice.printer,
+                    printed ? u"printed" : u"aborted");
+    return printed;
+}
+
+} // namespace DesignPrintCommand

@@ -1,0 +1,29 @@
+#pragma once
+
+// The print command of the design view (57607), after the operator chose a printer and
+// the pages: the maker's driver and the ribbon are checked, the resolution mode and the
+// media masks come from the chosen printer's settings, and each page's panels go to the
+// simulated driver.
+
+#include <QString>
+
+class DesignDriverSettings;
+class DesignViewModel;
+
+namespace DesignPrintCommand {
+
+inline constexpr int PrintDesign = 57607;
+
+struct Choice
+{
+    QString printer;
+    int from = 1;
+    int to = 1;
+};
+
+// True when the pages went to the printer; otherwise the operator has been told why.
+bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
+// "[printer]" and message M0138 in an error box.
+void ShowPrinterSettingError(const QString &printerName);
+
+} // namespace DesignPrintCommand
