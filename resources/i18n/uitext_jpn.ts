@@ -1039,4 +1039,67 @@
         <translation>画像を %1 に書き込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>CImportExcelDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Import Excel</source>
+        <translation>Excel インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Sheet</source>
+        <translation>シート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>temp title use</source>
+        <translation>仮の列名を使う</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Binding Load</source>
+        <translation>連結の読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Binding Save</source>
+        <translation>連結の保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Format</source>
+        <translation>書式</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Excel Fields</source>
+        <translation>Excel フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>DB Fields</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Matched Fields</source>
+        <translation>連結済みフィールド</translation>
+    </message>
+</context>
 </TS>
