@@ -1102,4 +1102,75 @@
         <translation>連結済みフィールド</translation>
     </message>
 </context>
+<context>
+    <name>CAddCardDlg</name>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add Card</source>
+        <translation>カードの追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>STRING</source>
+        <translation>文字列</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>IMAGE</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Continue</source>
+        <translation>追加して続ける</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Close</source>
+        <translation>追加して閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Batch Add</source>
+        <translation>一括追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)</source>
+        <translation>画像ファイル (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;すべてのファイル (*)</translation>
+    </message>
+</context>
+<context>
+    <name>CardForm</name>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>String Field</source>
+        <translation>文字列フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Image Field</source>
+        <translation>画像フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Value</source>
+        <translation>値</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,466 @@
+#include "CAddCardDlg.h"
+
+#include "CSEQDlg.h"
+#include "CardForm.h"
+#include "CardGridPage.h"
+
+#include "database/CVantaDB.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/controls/FileDialogService.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/TempImages.h"
+#include "foundation/images/ImageUtils.h"
+#include "foundation/texts/BusyState.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kPrintMark = QStringLiteral("PRTMARK");
+const QString kPrintInfo = QStringLiteral("PRTINFO");
+const QString kConfigSuffix = QStringLiteral("_CONFIG");
+const QString kSequenceMark = QStringLiteral("=SEQ");
+constexpr char16_t kCloseTag[] = u"CAddCardDlg::OnBnClickedBtnAddcardSaveclose";
+
+QString cut(const QString &value)
+{
+    return value.left(CAddCardDlg::kValueLimit);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A copy of a picture in its own folder under a free name; empty when it fails.
+QString copyBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    for (int n = 1; n < 10000; ++n) {
+        const QString copy = info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+        if (QFileInfo::exists(copy))
+            continue;
+        return QFile::copy(path, copy) ? copy : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent)
+    : CBaseDialog(parent), m_database(database), m_page(page)
+{
+    ControlIds::set(this, kDialogId);
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(tr("Add Card"));
+
+    m_string = new SpreadList(this);
+    ControlIds::set(m_string, StringGridId);
+    m_string->setObjectName(QString::number(StringGridId));
+    m_string->setMinimumSize(600, 220);
+    m_image = new SpreadList(this);
+    ControlIds::set(m_image, ImageGridId);
+    m_image->setObjectName(QString::number(ImageGridId));
+    m_image->setMinimumSize(600, 160);
+    auto *stringLabel = new QLabel(tr("STRING"), this);
+    auto *imageLabel = new QLabel(tr("IMAGE"), this);
+
+    auto button = [this](const QString &text, int id, void (CAddCardDlg::*handler)()) {
+        auto *b = new QPushButton(text, this);
+        ControlIds::set(b, id);
+        b->setObjectName(QString::number(id));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    QPushButton *addContinue = button(tr("Add and Continue"), AddContinueId, &CAddCardDlg::OnAddContinue);
+    QPushButton *addClose = button(tr("Add and Close"), AddCloseId, &CAddCardDlg::OnAddClose);
+    QPushButton *batch = button(tr("Batch Add"), BatchAddId, &CAddCardDlg::OnBatchAdd);
+    QPushButton *clear = button(tr("Clear"), ClearId, &CAddCardDlg::OnClear);
+    QPushButton *close = button(tr("Close"), CloseId, &CAddCardDlg::OnClose);
+
+    auto *grids = new QVBoxLayout;
+    grids->addWidget(imageLabel);
+    grids->addWidget(m_image, 2);
+    grids->addWidget(stringLabel);
+    grids->addWidget(m_string, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {addContinue, addClose, batch, clear, close})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grids, 1);
+    layout->addLayout(buttons);
+    // Return adds nothing by itself and Escape is the form's (it ends an edit first).
+    setClosedByButtonsOnly(true);
+
+    m_form = new CardForm(*this, *m_string, *m_image, m_database);
+    m_form->openImage = [this](int row) { OpenImageDlg(row); };
+    setSequenceDialog({});
+
+    for (TableFieldEntry &field : m_database.m_tableFields)
+        field.value.clear();
+    m_form->InitSpread(true);
+    m_recordGridRows = m_page.currentRow();
+}
+
+CAddCardDlg::~CAddCardDlg() = default;
+
+void CAddCardDlg::showEvent(QShowEvent *event)
+{
+    CBaseDialog::showEvent(event);
+    m_form->fitColumns();
+}
+
+void CAddCardDlg::setSequenceDialog(std::function<QString()> run)
+{
+    if (run) {
+        m_form->runSequenceDialog = std::move(run);
+        return;
+    }
+    m_form->runSequenceDialog = [this] {
+        m_database.m_lastFormula.clear();
+        CSEQDlg dialog(m_database, this);
+        return dialog.exec() == QDialog::Accepted ? m_database.m_lastFormula : QString();
+    };
+}
+
+void CAddCardDlg::clearSequences()
+{
+    m_database.m_sequences.clear();
+}
+
+bool CAddCardDlg::CheckSeqItem()
+{
+    for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
+        const QString value = m_form->value(row);
+        if (!value.contains(kSequenceMark))
+            continue;
+        if (!m_database.ParseSEQ(value)) {
+            BusyState::instance().end();
+            Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
+            return false;
+        }
+        if (m_database.m_sequences.size() >= kMaxSequences) {
+            Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
+            return false;
+        }
+        const SeqFormula &formula = m_database.m_lastSequence;
+        m_database.m_sequences.append(SequenceEntry{m_form->label(row).left(255), formula.format.left(1023),
+                                                    formula.start, formula.end, formula.step, formula.start});
+    }
+    return true;
+}
+
+bool CAddCardDlg::CheckCardItem()
+{
+    bool anyItem = false;
+    for (TableFieldEntry &field : m_database.m_tableFields) {
+        if (field.name == kPrintMark || field.name == kPrintInfo || field.name.contains(kConfigSuffix))
+            continue;
+        for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
+            const QString value = m_form->value(row);
+            if (value.isEmpty())
+                continue;
+            for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+                if (binding.designField == m_form->label(row)) {
+                    if (binding.tableField == field.name)
+                        field.value = cut(value);
+                    break;
+                }
+            }
+        }
+        anyItem = anyItem || !field.value.isEmpty();
+    }
+    return anyItem;
+}
+
+bool CAddCardDlg::AddCardItem()
+{
+    for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
+        // The row's label names a design field; its value goes to the column the
+        // binding maps it to (the hidden rows name their columns themselves).
+        const QString label = m_form->label(row);
+        QString column = label;
+        for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+            if (binding.designField == label) {
+                column = binding.tableField;
+                break;
+            }
+        }
+        for (int k = 0; k < m_database.m_tableFields.size(); ++k) {
+            TableFieldEntry &field = m_database.m_tableFields[k];
+            if (field.name.toUpper() != column.toUpper())
+                continue;
+            field.value = cut(m_form->value(row));
+            if (m_database.CheckBarcodeValue(k) == 0) {
+                BusyState::instance().end();
+                Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
+                field.value.clear();
+                return false;
+            }
+            break;
+        }
+    }
+    // The writer removes the picture copies it stored; the form keeps its pictures for
+    // the next record through copies of its own.
+    QHash<int, QString> kept;
+    for (int k = 0; k < m_database.m_tableFields.size(); ++k) {
+        const TableFieldEntry &field = m_database.m_tableFields[k];
+        if (field.kind == 11 && !field.value.isEmpty())
+            kept.insert(k, copyBeside(field.value));
+    }
+    const bool added = m_database.SQLite_AddRecordSet(false, m_traceId);
+    for (int k = 0; k < m_database.m_tableFields.size(); ++k) {
+        TableFieldEntry &field = m_database.m_tableFields[k];
+        if (field.kind == 10)
+            field.value.clear();
+        const QString copy = kept.value(k);
+        if (copy.isEmpty())
+            continue;
+        if (QFileInfo::exists(field.value))
+            Utils::DeleteAutoTempImageFile(copy);
+        else
+            field.value = copy;
+    }
+    return added;
+}
+
+void CAddCardDlg::MoveSpreadPos()
+{
+    m_recordGridRows = m_page.rowCount();
+    const int row = m_recordGridRows - 1;
+    m_page.reloadAround(row);
+    m_page.showRecord(row, true);
+}
+
+void CAddCardDlg::OnAddContinue()
+{
+    BusyState::instance().begin();
+    clearSequences();
+    if (!CheckSeqItem() || m_captureRunning) {
+        BusyState::instance().end();
+        return;
+    }
+    if (!CheckCardItem()) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0057"));
+        return;
+    }
+    if (AddCardItem())
+        MoveSpreadPos();
+    BusyState::instance().end();
+}
+
+void CAddCardDlg::OnAddClose()
+{
+    const quint32 tick = quint32(QDateTime::currentMSecsSinceEpoch());
+    m_traceId = (quint64(quint32(::getpid())) << 32) | tick;
+    if (m_traceId == 0)
+        m_traceId = 1;
+    m_lastTraceId = m_traceId;
+    const QString prefix = QStringLiteral("[AddCard][AddAndClose][Trace=%1]").arg(m_traceId);
+    auto trace = [&](const QString &line) { Utils::WriteLog(kCloseTag, u"%s%s", prefix, line); };
+    trace(QStringLiteral(" START :: PID=%1, project=%2, table=%3, db=%4, dbFields=%5, bindings=%6, textRows=%7, "
+                         "imageRows=%8, working=%9")
+              .arg(::getpid())
+              .arg(m_database.m_projectName, m_database.m_tableName, m_database.m_databasePath)
+              .arg(m_database.m_tableFields.size())
+              .arg(m_database.m_bindings.size())
+              .arg(m_string->rows())
+              .arg(m_image->rows())
+              .arg(m_captureRunning ? 1 : 0));
+    BusyState::instance().begin();
+    trace(QStringLiteral(" WaitCursor entered"));
+    clearSequences();
+    trace(QStringLiteral(" CheckSeqItem BEGIN"));
+    const bool sequencesOk = CheckSeqItem();
+    trace(QStringLiteral(" CheckSeqItem END :: result=%1, seqCount=%2, working=%3")
+              .arg(sequencesOk)
+              .arg(m_database.m_sequences.size())
+              .arg(m_captureRunning));
+    if (!sequencesOk || m_captureRunning) {
+        trace(QStringLiteral(" ABORT before CheckCardItem :: sequenceOk=%1, working=%2")
+                  .arg(sequencesOk)
+                  .arg(m_captureRunning));
+        BusyState::instance().end();
+        m_traceId = 0;
+        return;
+    }
+    trace(QStringLiteral(" CheckCardItem BEGIN"));
+    const bool anyItem = CheckCardItem();
+    trace(QStringLiteral(" CheckCardItem END :: result=%1").arg(anyItem));
+    if (!anyItem) {
+        trace(QStringLiteral(" ABORT :: no card item"));
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0057"));
+        m_traceId = 0;
+        return;
+    }
+    trace(QStringLiteral(" AddCardItem BEGIN"));
+    const bool added = AddCardItem();
+    trace(QStringLiteral(" AddCardItem END :: result=%1, spreadMaxRows=%2").arg(added).arg(m_page.rowCount()));
+    if (added) {
+        trace(QStringLiteral(" MoveSpreadPos BEGIN :: targetRow=%1").arg(m_page.rowCount() - 1));
+        MoveSpreadPos();
+        trace(QStringLiteral(" MoveSpreadPos END :: result=1, targetRow=%1").arg(m_recordGridRows - 1));
+    } else {
+        trace(QStringLiteral(" Add failed; MoveSpreadPos skipped"));
+    }
+    BusyState::instance().end();
+    trace(QStringLiteral(" END :: addResult=%1, dialogClose=1").arg(added));
+    m_traceId = 0;
+    accept();
+}
+
+void CAddCardDlg::fillSeriesRecord()
+{
+    int s = 0;
+    for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
+        const QString label = m_form->label(row);
+        const QString text = m_form->value(row);
+        for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+            if (!sameName(binding.designField, label))
+                continue;
+            // The binding's table column holds the value (by design name, a field bound
+            // to another column got the formula in every record).
+            for (TableFieldEntry &field : m_database.m_tableFields) {
+                if (!sameName(field.name, binding.tableField))
+                    continue;
+                field.value.clear();
+                if (s < m_database.m_sequences.size() && sameName(m_database.m_sequences[s].fieldName, label)) {
+                    SequenceEntry &sequence = m_database.m_sequences[s];
+                    const bool usedUp = sequence.start <= sequence.end ? sequence.current > sequence.end
+                                                                       : sequence.current < sequence.end;
+                    if (!usedUp) {
+                        field.value = CVantaDB::FormatSEQ(sequence.format, sequence.current, 1024);
+                        sequence.current += sequence.step;
+                    }
+                    ++s;
+                } else {
+                    field.value = cut(text);
+                }
+            }
+        }
+    }
+}
+
+void CAddCardDlg::OnBatchAdd()
+{
+    BusyState::instance().begin();
+    clearSequences();
+    if (m_captureRunning || !CheckSeqItem()) {
+        clearSequences();
+        BusyState::instance().end();
+        return;
+    }
+    if (!CheckCardItem()) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0057"));
+        clearSequences();
+        return;
+    }
+    if (m_database.m_sequences.isEmpty()) {
+        if (AddCardItem())
+            MoveSpreadPos();
+        BusyState::instance().end();
+        accept();
+        return;
+    }
+    int length = 0;
+    bool equal = true;
+    for (const SequenceEntry &sequence : std::as_const(m_database.m_sequences)) {
+        const int count = sequence.step == 0 ? 1 : (sequence.end - sequence.start) / sequence.step + 1;
+        if (length != 0 && count != length)
+            equal = false;
+        length = std::max(length, count);
+    }
+    if (!equal) {
+        BusyState::instance().end();
+        if (Prompts::show(PromptKind::Question, QStringLiteral("M0057")) != PromptButton::Ok) {
+            clearSequences();
+            return;
+        }
+        BusyState::instance().begin();
+    }
+    for (int n = 0; n < length; ++n) {
+        fillSeriesRecord();
+        if (!m_database.SQLite_AddRecordSet(false, 0))
+            break;
+    }
+    m_recordGridRows = m_page.rowCount();
+    m_page.reloadAround(m_recordGridRows - 1);
+    m_page.showRecord(m_recordGridRows - 1, true);
+    BusyState::instance().end();
+    accept();
+}
+
+void CAddCardDlg::OnClear()
+{
+    if (m_captureRunning)
+        return;
+    BusyState::instance().begin();
+    m_form->clearCells();
+    for (TableFieldEntry &field : m_database.m_tableFields)
+        field.value.clear();
+    BusyState::instance().end();
+}
+
+void CAddCardDlg::OnClose()
+{
+    if (!m_captureRunning)
+        reject();
+}
+
+void CAddCardDlg::OpenImageDlg(int row)
+{
+    Utils::WriteLog(u"CAddCardDlg::OpenImageDlg", u"row = %d, field = %s", row,
+                    m_image->textMatrix(row, CardForm::LabelCol));
+    FileOpenRequest request;
+    request.filter = tr("Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)");
+    m_image->setCurrentCell(row, CardForm::ValueCol);
+    const QString chosen = FileDialogs::openFile(this, request);
+    if (chosen.isEmpty()) {
+        m_image->SelectRow(row);
+        return;
+    }
+    m_picturePath = chosen;
+    const QString copy = Utils::ImageResize(chosen, 0);
+    if (copy.isEmpty())
+        return;
+    m_form->showPicture(row, copy);
+    SetImageItem(row, copy);
+    m_image->SelectRow(row);
+}
+
+int CAddCardDlg::SetImageItem(int row, const QString &path)
+{
+    const QString label = m_image->textMatrix(row, CardForm::LabelCol);
+    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+        if (binding.designField != label)
+            continue;
+        for (TableFieldEntry &field : m_database.m_tableFields) {
+            if (field.name == binding.tableField) {
+                field.value = cut(path);
+                break;
+            }
+        }
+        break;
+    }
+    return 1;
+}

@@ -1,0 +1,333 @@
+// The add card dialog and its form over a real project's card table: how the form is
+// built from the binding table, which cells take typing and paste, the keys, and what
+// each add command writes, refuses or leaves; both dialogs' screenshots.
+
+#include "database/ui/CAddCardDlg.h"
+#include "database/ui/CardForm.h"
+#include "database/ui/CardGridPage.h"
+
+#include "foundation/controls/ClipboardText.h"
+#include "foundation/controls/FileDialogService.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/LanguagePack.h"
+
+#include "FakeProjectPaths.h"
+#include "PictureBytes.h"
+#include "DialogShots.h"
+#include "ProjectFixture.h"
+#include "WidgetShot.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The record grid page as a log: its rows follow the card table.
+class FakeGridPage : public CardGridPage
+{
+public:
+    explicit FakeGridPage(CVantaDB &db) : m_db(db) {}
+    int rowCount() override
+    {
+        int count = 0;
+        m_db.cardDatabase().PrepareQueryGetInt(u"SELECT count(*) FROM Card_tbl"_s, count);
+        return count + 2;
+    }
+    int currentRow() override { return 2; }
+    bool reloadAround(int row) override
+    {
+        calls << u"reload %1"_s.arg(row);
+        return true;
+    }
+    void selectRow(int row) override { calls << u"select %1"_s.arg(row); }
+    void showRecord(int row, bool select) override { calls << u"show %1 %2"_s.arg(row).arg(select); }
+    QStringList calls;
+
+private:
+    CVantaDB &m_db;
+};
+
+// Answers the file dialog with a path, or as cancelled.
+class ScriptedFiles : public FileDialogService
+{
+public:
+    QString answer;
+    QString openFile(QWidget *, const FileOpenRequest &) override { return answer; }
+    QString pickFolder(QWidget *, const QString &) override { return QString(); }
+};
+
+class CardDialogTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(path(u"ImageTmp"_s)));
+        FileDialogs::install(&m_files);
+    }
+    void TearDown() override
+    {
+        FileDialogs::install(nullptr);
+        ProjectFixture::TearDown();
+    }
+    // Text fields bound to columns of other names, and that many picture fields.
+    void makeProject(const QStringList &textFields, int pictures)
+    {
+        ASSERT_TRUE(db.OpenDatabase());
+        QString sql = u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT"_s;
+        db.m_bindings.clear();
+        for (const QString &field : textFields) {
+            sql += u", \"col %1\" TEXT"_s.arg(field);
+            db.m_bindings.append(BindingEntry{field, u"col "_s + field, 100, 10, 10, 0, QString()});
+        }
+        for (int i = 1; i <= pictures; ++i) {
+            sql += u", Pic%1 BLOB, Pic%1_CONFIG TEXT"_s.arg(i);
+            db.m_bindings.append(BindingEntry{u"Photo%1"_s.arg(i), u"Pic%1"_s.arg(i), 100, 11, 11, 0, QString()});
+        }
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(sql + u")"_s));
+        ASSERT_TRUE(db.CheckDBFieldInfo());
+    }
+    QStringList column(const QString &expression)
+    {
+        QStringList values;
+        EXPECT_TRUE(db.cardDatabase().PrepareQueryGetStrArray_1(
+            u"SELECT ifnull(%1, '') FROM Card_tbl ORDER BY INDEX_"_s.arg(expression), values));
+        return values;
+    }
+    static void setValue(CAddCardDlg &dialog, int row, const QString &text)
+    {
+        dialog.stringGrid()->setTextMatrix(row, CardForm::ValueCol, text);
+    }
+    static void click(CAddCardDlg &dialog, int id) { ControlIds::find<QPushButton>(&dialog, id)->click(); }
+    static void key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    FakeProjectPaths m_project{folder.path()};
+    ScriptedFiles m_files;
+    FakeGridPage m_page{db};
+};
+
+TEST_F(CardDialogTest, FormFollowsTheBindingTable)
+{
+    const struct
+    {
+        const char *what;
+        int pictures;
+        int imageRows;
+        QStringList hidden;
+    } cases[] = {
+        {"no picture fields", 0, 2, {u"PRTMARK"_s, u"PRTINFO"_s}},
+        {"three picture fields", 3, 5,
+         {u"PRTMARK"_s, u"PRTINFO"_s, u"Photo1_CONFIG"_s, u"Photo2_CONFIG"_s, u"Photo3_CONFIG"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.cardDatabase().PrepareQuery(u"DROP TABLE IF EXISTS Card_tbl"_s);
+        makeProject({u"First"_s, u"Last"_s}, c.pictures);
+        CAddCardDlg dialog(db, m_page);
+        dialog.show();
+        SpreadList *strings = dialog.stringGrid();
+        EXPECT_EQ(dialog.imageGrid()->rows(), c.imageRows);
+        EXPECT_EQ(strings->textMatrix(2, 1), u"First"_s);
+        EXPECT_EQ(strings->textMatrix(3, 1), u"Last"_s);
+        QStringList hidden;
+        for (int row = 4; row < strings->rows(); ++row) {
+            EXPECT_TRUE(strings->isRowHidden(row));
+            EXPECT_EQ(strings->cellBackColor(row, 1), CardForm::kHiddenRowColor);
+            hidden << strings->textMatrix(row, 1);
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_EQ(strings->GetCellButtonKind(2, 3), SpreadList::SequenceButton);
+        if (c.pictures == 0) {
+            EXPECT_TRUE(strings->isSelected(2)) << "without picture rows the first text row is chosen";
+        } else {
+            EXPECT_EQ(dialog.imageGrid()->GetCellButtonKind(2, 3), SpreadList::FileButton);
+            EXPECT_TRUE(dialog.imageGrid()->isSelected(2));
+        }
+        // Tab moves over the text rows only, back to the first after the last.
+        strings->setFocus();
+        strings->setCurrentCell(2, CardForm::ValueCol);
+        QStringList visited;
+        for (int i = 0; i < 3; ++i) {
+            key(strings, Qt::Key_Tab);
+            visited << QString::number(strings->row());
+        }
+        EXPECT_EQ(visited, (QStringList{u"3"_s, u"2"_s, u"3"_s}));
+        strings->finishEditing(false);
+    }
+}
+
+TEST_F(CardDialogTest, CellsThatTakeTypingAndPaste)
+{
+    makeProject({u"A"_s, u"B"_s, u"C"_s, u"D"_s}, 1);
+    CAddCardDlg dialog(db, m_page);
+    dialog.show();
+    SpreadList *strings = dialog.stringGrid();
+    bool cancel = false;
+    Q_EMIT strings->beforeEdit(2, CardForm::LabelCol, &cancel);
+    EXPECT_TRUE(cancel) << "the label column refuses edits";
+
+    SpreadList *images = dialog.imageGrid();
+    images->setTextMatrix(2, CardForm::ValueCol, u"typed"_s);
+    Q_EMIT images->afterEdit(2, CardForm::ValueCol);
+    EXPECT_EQ(images->textMatrix(2, CardForm::ValueCol), QString()) << "nothing typed stays in a picture row";
+
+    strings->setFocus();
+    strings->setCurrentCell(3, CardForm::ValueCol);
+    Utils::SetClipboardText(u"a\r\nb\nc\rd\ne"_s);
+    key(strings, Qt::Key_V, Qt::ControlModifier);
+    QStringList values;
+    for (int row = 2; row < strings->rows(); ++row)
+        values << strings->textMatrix(row, CardForm::ValueCol);
+    EXPECT_EQ(values, (QStringList{QString(), u"a"_s, u"b"_s, u"c"_s, QString(), QString(), QString()}))
+        << "the lines stop at the last text row: PRTMARK, PRTINFO and _CONFIG take none";
+
+    strings->setCurrentCell(2, CardForm::ValueCol);
+    ASSERT_TRUE(strings->editCell());
+    key(strings, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(strings->editText(), u"a"_s) << "an open editor takes the first line";
+    key(strings, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(strings->editSelLength(), 1);
+
+    key(strings, Qt::Key_Escape);
+    EXPECT_FALSE(strings->isEditing());
+    EXPECT_TRUE(dialog.isVisible()) << "the first Esc ends the edit";
+    key(strings, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "the second closes the dialog";
+}
+
+TEST_F(CardDialogTest, AddCommandsWriteRecords)
+{
+    makeProject({u"First"_s, u"Number"_s}, 1);
+    m_files.answer = folder.write(u"pics/face.png"_s, pngBytes(60, 80));
+    CAddCardDlg dialog(db, m_page);
+    dialog.show();
+
+    click(dialog, CAddCardDlg::AddContinueId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0057"_s}) << "an empty form adds nothing";
+
+    prompts.clear();
+    dialog.OpenImageDlg(2);
+    click(dialog, CAddCardDlg::AddContinueId);
+    setValue(dialog, 2, u"O'Brien \"Bo\" 100%"_s);
+    setValue(dialog, 3, QString(1024, u'x'));
+    click(dialog, CAddCardDlg::AddContinueId);
+    EXPECT_TRUE(prompts.keys().isEmpty());
+    EXPECT_EQ(column(u"\"col First\""_s), (QStringList{QString(), u"O'Brien \"Bo\" 100%"_s}))
+        << "a picture alone makes a record; values are stored exactly";
+    EXPECT_EQ(column(u"length(\"col Number\")"_s), (QStringList{u"0"_s, u"1023"_s}));
+    EXPECT_EQ(column(u"typeof(Pic1) = 'blob'"_s), (QStringList{u"1"_s, u"1"_s}))
+        << "the picture stays for the next record";
+    EXPECT_EQ(m_page.calls.last(), u"show 3 1"_s);
+}
+
+TEST_F(CardDialogTest, BatchAddNumbersTheSeries)
+{
+    makeProject({u"First"_s, u"Number"_s, u"Other"_s}, 0);
+    const struct
+    {
+        const char *what;
+        QString number;
+        QString other;
+        PromptButton answer;
+        QStringList keys;
+        QStringList numbers;
+        QStringList others;
+    } cases[] = {
+        {"one series and a constant", u"=SEQ(\"No%04d\",1,3,1)"_s, u"same"_s, PromptButton::Ok, {},
+         {u"No0001"_s, u"No0002"_s, u"No0003"_s}, {u"same"_s, u"same"_s, u"same"_s}},
+        {"unequal series, OK", u"=SEQ(\"%d\",1,5,1)"_s, u"=SEQ(\"%d\",10,1,-3)"_s, PromptButton::Ok,
+         {u"M0057"_s}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {u"10"_s, u"7"_s, u"4"_s, u"1"_s, QString()}},
+        {"unequal series, Cancel", u"=SEQ(\"%d\",1,5,1)"_s, u"=SEQ(\"%d\",10,1,-3)"_s, PromptButton::Cancel,
+         {u"M0057"_s}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.cardDatabase().PrepareQuery(u"DELETE FROM Card_tbl"_s);
+        prompts.clear();
+        prompts.setAnswer(c.answer);
+        CAddCardDlg dialog(db, m_page);
+        setValue(dialog, 2, u"Ann"_s);
+        setValue(dialog, 3, c.number);
+        setValue(dialog, 4, c.other);
+        click(dialog, CAddCardDlg::BatchAddId);
+        EXPECT_EQ(prompts.keys(), c.keys);
+        EXPECT_EQ(column(u"\"col Number\""_s), c.numbers);
+        EXPECT_EQ(column(u"\"col Other\""_s), c.others);
+    }
+}
+
+TEST_F(CardDialogTest, RefusedFormulasAndTheTrace)
+{
+    QStringList fields;
+    for (int i = 1; i <= 11; ++i)
+        fields << u"F%1"_s.arg(i);
+    makeProject(fields, 0);
+    CAddCardDlg dialog(db, m_page);
+    for (int i = 0; i < 11; ++i)
+        setValue(dialog, 2 + i, u"=SEQ(\"%d\",1,3,1)"_s);
+    click(dialog, CAddCardDlg::AddContinueId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0014"_s}) << "an eleventh formula";
+    EXPECT_TRUE(column(u"INDEX_"_s).isEmpty());
+
+    prompts.clear();
+    setValue(dialog, 12, QString());
+    click(dialog, CAddCardDlg::AddContinueId);
+    EXPECT_TRUE(prompts.keys().isEmpty()) << "ten formulas pass";
+    EXPECT_EQ(column(u"\"col F1\""_s), QStringList{u"=SEQ(\"%d\",1,3,1)"_s})
+        << "one add stores the formula itself";
+
+    click(dialog, CAddCardDlg::AddCloseId);
+    EXPECT_NE(dialog.lastTraceId(), 0u);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(column(u"count(*)"_s), QStringList{u"2"_s});
+}
+
+TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
+{
+    makeProject({u"First"_s}, 2);
+    CAddCardDlg dialog(db, m_page);
+    m_files.answer = folder.write(u"big.jpg"_s, [] {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return bytes;
+    }());
+    dialog.OpenImageDlg(3);
+    const QString stored = db.m_tableFields.value(6).value;
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(QImageReader(stored).size(), QSize(2080, 1560)) << "reduced to fit 2080 x 2080";
+    EXPECT_TRUE(db.m_tableFields.value(4).value.isEmpty()) << "row 3 fills the second picture's column only";
+
+    m_files.answer.clear();
+    dialog.OpenImageDlg(3);
+    EXPECT_EQ(db.m_tableFields.value(6).value, stored);
+    EXPECT_FALSE(dialog.imageGrid()->cellPicture(3, CardForm::ValueCol).isNull());
+
+    m_files.answer = folder.write(u"notes.png"_s, "not a picture");
+    dialog.OpenImageDlg(3);
+    EXPECT_EQ(db.m_tableFields.value(6).value, stored) << "a file that is no picture changes nothing";
+}
+
+TEST_F(CardDialogTest, Screenshots)
+{
+    makeProject({u"First name"_s, u"Last name"_s, u"Employee number"_s}, 1);
+    shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s,
+                         [this] { return std::make_unique<CAddCardDlg>(db, m_page); });
+}
+
+} // namespace
