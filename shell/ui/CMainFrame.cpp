@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "FrameCardCommands.h"
 #include "FrameProjectCommands.h"
 #include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
@@ -75,6 +76,7 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
+    FrameCardCommands::registerCommands(m_commands, this);
     // The language commands belong to the design view; the frame answers them until
     // the view exists.
     for (const LanguageRow &row : LanguageTable::rows()) {

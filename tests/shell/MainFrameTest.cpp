@@ -21,7 +21,10 @@
 #include "platform/win/WindowMessage.h"
 
 #include "shell/ribbon/ui/WorkspacePanes.h"
+#include "shell/ui/FrameCardCommands.h"
 #include "shell/ui/FrameLanguage.h"
+#include "database/ui/CAddCardDlg.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonTab.h"
 #include "foundation/texts/TextLookup.h"
 #include "view/GridEdits.h"
@@ -428,6 +431,39 @@ TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 }
 
 } // namespace
+
+// Add Card on the database tab runs the add card dialog once the project's card table
+// is known.
+TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
+    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    m_parts.designView = nullptr;
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    spin(50);
+    frame.SetRibbonState(3);
+    int shown = 0;
+    FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.stringGrid()->textMatrix(2, 1), u"Name"_s);
+    });
+    const QList<RibbonControl *> controls = frame.ribbonBar()->findControls(FrameCardCommands::ID_ADD_CARD);
+    ASSERT_FALSE(controls.isEmpty());
+    theVantaDB.reset();
+    theVantaDB.m_tableFields.clear();
+    EXPECT_TRUE(controls.front()->isEnabled()) << "the database tab's state enables it";
+    controls.front()->action()->trigger();
+    EXPECT_EQ(shown, 0) << "no card table yet: no dialog";
+    theVantaDB.m_tableFields = {TableFieldEntry{u"INDEX_"_s, 4, QString()}, TableFieldEntry{u"Name"_s, 10, QString()}};
+    theVantaDB.m_bindings = {BindingEntry{u"Name"_s, u"Name"_s, 100, 10, 10, 0, QString()}};
+    controls.front()->action()->trigger();
+    EXPECT_EQ(shown, 1);
+    FrameCardCommands::setDialogRunnerForTests({});
+    theVantaDB.reset();
+}
 
 TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
 {
