@@ -8,7 +8,6 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/TempImages.h"
@@ -431,36 +430,10 @@ void CAddCardDlg::OpenImageDlg(int row)
 {
     Utils::WriteLog(u"CAddCardDlg::OpenImageDlg", u"row = %d, field = %s", row,
                     m_image->textMatrix(row, CardForm::LabelCol));
-    FileOpenRequest request;
-    request.filter = tr("Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)");
-    m_image->setCurrentCell(row, CardForm::ValueCol);
-    const QString chosen = FileDialogs::openFile(this, request);
-    if (chosen.isEmpty()) {
-        m_image->SelectRow(row);
-        return;
-    }
-    m_picturePath = chosen;
-    const QString copy = Utils::ImageResize(chosen, 0);
-    if (copy.isEmpty())
-        return;
-    m_form->showPicture(row, copy);
-    SetImageItem(row, copy);
-    m_image->SelectRow(row);
+    m_form->OpenImageDlg(row, &m_picturePath);
 }
 
 int CAddCardDlg::SetImageItem(int row, const QString &path)
 {
-    const QString label = m_image->textMatrix(row, CardForm::LabelCol);
-    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
-        if (binding.designField != label)
-            continue;
-        for (TableFieldEntry &field : m_database.m_tableFields) {
-            if (field.name == binding.tableField) {
-                field.value = cut(path);
-                break;
-            }
-        }
-        break;
-    }
-    return 1;
+    return m_form->SetImageItem(row, path);
 }

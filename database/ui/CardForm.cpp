@@ -3,6 +3,8 @@
 #include "database/CVantaDB.h"
 
 #include "foundation/controls/ClipboardText.h"
+#include "foundation/controls/FileDialogService.h"
+#include "foundation/images/ImageUtils.h"
 #include "foundation/controls/ui/SpreadList.h"
 
 #include <QApplication>
@@ -356,4 +358,44 @@ bool CardForm::handleKey(QWidget *focus, QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+void CardForm::OpenImageDlg(int row, QString *chosenPath)
+{
+    if (setCaptureEnabled)
+        setCaptureEnabled(true);
+    FileOpenRequest request;
+    request.filter = tr("Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)");
+    m_image.setCurrentCell(row, ValueCol);
+    const QString chosen = FileDialogs::openFile(&m_dialog, request);
+    if (chosen.isEmpty()) {
+        m_image.SelectRow(row);
+        return;
+    }
+    if (chosenPath)
+        *chosenPath = chosen;
+    // A file that is no picture, or one that cannot be copied, changes nothing.
+    const QString copy = Utils::ImageResize(chosen, 0);
+    if (copy.isEmpty())
+        return;
+    showPicture(row, copy);
+    SetImageItem(row, copy);
+    m_image.SelectRow(row);
+}
+
+int CardForm::SetImageItem(int row, const QString &path)
+{
+    const QString label = m_image.textMatrix(row, LabelCol);
+    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+        if (binding.designField != label)
+            continue;
+        for (TableFieldEntry &field : m_database.m_tableFields) {
+            if (field.name == binding.tableField) {
+                field.value = path.left(1023);
+                break;
+            }
+        }
+        break;
+    }
+    return 1;
 }

@@ -60,6 +60,11 @@ public:
     void clearCells();
     // Shows a picture file in an image row's value cell, the row made picture-high.
     void showPicture(int row, const QString &path);
+    // The picture file choice of an image row: the resized copy shown and stored as the
+    // value of the field's column; the chosen file's path goes to chosenPath.
+    void OpenImageDlg(int row, QString *chosenPath);
+    // Stores a picture path as the value of the column the row's field is bound to.
+    int SetImageItem(int row, const QString &path);
     // Pastes text into the string grid: into the open editor (its first line), the
     // current cell, or one line a row from the current row down to the last text row.
     void paste(const QString &text);

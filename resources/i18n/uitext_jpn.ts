@@ -1144,11 +1144,6 @@
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
-    <message>
-        <location filename="../../database/ui/CAddCardDlg.cpp"/>
-        <source>Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)</source>
-        <translation>画像ファイル (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;すべてのファイル (*)</translation>
-    </message>
 </context>
 <context>
     <name>CardForm</name>
@@ -1171,6 +1166,49 @@
         <location filename="../../database/ui/CardForm.cpp"/>
         <source>Value</source>
         <translation>値</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)</source>
+        <translation>画像ファイル (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;すべてのファイル (*)</translation>
+    </message>
+</context>
+<context>
+    <name>CModifyCardDlg</name>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Edit Card</source>
+        <translation>カードの編集</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Next</source>
+        <translation>変更して次へ</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Close</source>
+        <translation>変更して閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>IMAGE</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>STRING</source>
+        <translation>文字列</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,9 @@
 
 #include "database/CVantaDB.h"
 #include "database/ui/CAddCardDlg.h"
+#include "database/ui/CModifyCardDlg.h"
+
+#include "foundation/PromptService.h"
 #include "database/ui/CardGridPage.h"
 
 #include "shell/core/CommandRouter.h"
@@ -18,11 +21,41 @@ std::function<void(CAddCardDlg &)> &dialogRunner()
     return runner;
 }
 
+std::function<void(CModifyCardDlg &)> &editRunner()
+{
+    static std::function<void(CModifyCardDlg &)> runner;
+    return runner;
+}
+
 } // namespace
 
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
 {
     dialogRunner() = std::move(runner);
+}
+
+void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
+{
+    editRunner() = std::move(runner);
+}
+
+void OnModifyCard(QWidget *frame)
+{
+    const QList<int> &selected = theVantaDB.m_selectedRows;
+    if (selected.size() >= 2) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0047"));
+        return;
+    }
+    if (selected.isEmpty() || selected.front() <= 1) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0050"));
+        return;
+    }
+    VantaDBCardGridPage page(theVantaDB);
+    CModifyCardDlg dialog(theVantaDB, page, frame);
+    if (editRunner())
+        editRunner()(dialog);
+    else
+        dialog.exec();
 }
 
 void registerCommands(CommandMap &commands, QWidget *frame)
@@ -39,6 +72,7 @@ void registerCommands(CommandMap &commands, QWidget *frame)
         else
             dialog.exec();
     });
+    commands.add(ID_MODIFY_CARD, [frame] { OnModifyCard(frame); });
 }
 
 } // namespace FrameCardCommands

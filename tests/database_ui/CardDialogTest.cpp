@@ -3,6 +3,7 @@
 // each add command writes, refuses or leaves; both dialogs' screenshots.
 
 #include "database/ui/CAddCardDlg.h"
+#include "database/ui/CModifyCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
 
@@ -42,7 +43,8 @@ public:
         m_db.cardDatabase().PrepareQueryGetInt(u"SELECT count(*) FROM Card_tbl"_s, count);
         return count + 2;
     }
-    int currentRow() override { return 2; }
+    int currentRow() override { return current; }
+    int current = 2;
     bool reloadAround(int row) override
     {
         calls << u"reload %1"_s.arg(row);
@@ -107,7 +109,7 @@ protected:
     {
         dialog.stringGrid()->setTextMatrix(row, CardForm::ValueCol, text);
     }
-    static void click(CAddCardDlg &dialog, int id) { ControlIds::find<QPushButton>(&dialog, id)->click(); }
+    static void click(QDialog &dialog, int id) { ControlIds::find<QPushButton>(&dialog, id)->click(); }
     static void key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(target, Qt::Key(key), modifiers);
@@ -323,11 +325,90 @@ TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
     EXPECT_EQ(db.m_tableFields.value(6).value, stored) << "a file that is no picture changes nothing";
 }
 
+// Three records; the first has a picture, the others none.
+class EditCardTest : public CardDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDialogTest::SetUp();
+        makeProject({u"First"_s, u"Number"_s}, 1);
+        QFile picture(folder.write(u"face.png"_s, pngBytes(30, 40)));
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(
+            u"INSERT INTO Card_tbl (INDEX_, \"col First\", \"col Number\", Pic1) VALUES (1, 'Ann', 'n1', ?), "
+            "(2, 'Bo', 'n2', NULL), (3, 'Cy', 'n3', NULL)"_s,
+            {picture.readAll()}));
+        ASSERT_TRUE(db.refreshIndexSnapshot());
+    }
+};
+
+TEST_F(EditCardTest, ShowsTheRecordByItsKeyAndWritesItBack)
+{
+    m_page.current = 3;
+    CModifyCardDlg dialog(db, m_page);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), u"Bo"_s);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(3, CardForm::ValueCol), u"n2"_s);
+    EXPECT_TRUE(dialog.imageGrid()->cellPicture(2, CardForm::ValueCol).isNull()) << "Bo has no picture";
+
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Bob"_s);
+    click(dialog, CModifyCardDlg::ModifyNextId);
+    EXPECT_EQ(dialog.recordRow(), 4);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), u"Cy"_s);
+    dialog.stringGrid()->setTextMatrix(3, CardForm::ValueCol, u"n3 changed"_s);
+    click(dialog, CModifyCardDlg::ModifyNextId);
+    EXPECT_EQ(dialog.recordRow(), 4) << "the last row is saved and stays";
+
+    EXPECT_EQ(column(u"\"col First\" || '/' || \"col Number\""_s),
+              (QStringList{u"Ann/n1"_s, u"Bob/n2"_s, u"Cy/n3 changed"_s}));
+    EXPECT_EQ(column(u"coalesce(length(Pic1), 0) > 0"_s), (QStringList{u"1"_s, u"0"_s, u"0"_s}))
+        << "no picture is carried from one record to the next";
+    EXPECT_TRUE(prompts.keys().isEmpty());
+}
+
+TEST_F(EditCardTest, PictureIsShownAndKept)
+{
+    m_page.current = 2;
+    CModifyCardDlg dialog(db, m_page);
+    EXPECT_FALSE(dialog.imageGrid()->cellPicture(2, CardForm::ValueCol).isNull());
+    click(dialog, CModifyCardDlg::ModifyCloseId);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(column(u"typeof(Pic1)"_s), (QStringList{u"blob"_s, u"null"_s, u"null"_s}));
+}
+
+TEST_F(EditCardTest, ClearThenCloseAndTooManyFormulas)
+{
+    m_page.current = 2;
+    {
+        CModifyCardDlg dialog(db, m_page);
+        click(dialog, CModifyCardDlg::ClearId);
+        EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), QString());
+        click(dialog, CModifyCardDlg::CloseId);
+        EXPECT_EQ(column(u"\"col First\""_s), (QStringList{u"Ann"_s, u"Bo"_s, u"Cy"_s}));
+    }
+    QStringList fields;
+    for (int i = 1; i <= 11; ++i)
+        fields << u"F%1"_s.arg(i);
+    db.cardDatabase().PrepareQuery(u"DROP TABLE Card_tbl"_s);
+    makeProject(fields, 0);
+    db.cardDatabase().PrepareQuery(u"INSERT INTO Card_tbl (INDEX_) VALUES (1)"_s);
+    ASSERT_TRUE(db.refreshIndexSnapshot());
+    CModifyCardDlg dialog(db, m_page);
+    for (int i = 0; i < 11; ++i)
+        dialog.stringGrid()->setTextMatrix(2 + i, CardForm::ValueCol, u"=SEQ(\"%d\",1,3,1)"_s);
+    click(dialog, CModifyCardDlg::ModifyCloseId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0004"_s});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(column(u"\"col F1\""_s), QStringList{QString()});
+}
+
 TEST_F(CardDialogTest, Screenshots)
 {
     makeProject({u"First name"_s, u"Last name"_s, u"Employee number"_s}, 1);
     shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s,
                          [this] { return std::make_unique<CAddCardDlg>(db, m_page); });
+    shootInBothLanguages(u"edit_card"_s, u"Edit Card"_s, u"カードの編集"_s,
+                         [this] { return std::make_unique<CModifyCardDlg>(db, m_page); });
 }
 
 } // namespace

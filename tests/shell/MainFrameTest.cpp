@@ -24,6 +24,7 @@
 #include "shell/ui/FrameCardCommands.h"
 #include "shell/ui/FrameLanguage.h"
 #include "database/ui/CAddCardDlg.h"
+#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonTab.h"
 #include "foundation/texts/TextLookup.h"
@@ -462,6 +463,35 @@ TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
     controls.front()->action()->trigger();
     EXPECT_EQ(shown, 1);
     FrameCardCommands::setDialogRunnerForTests({});
+
+    // Edit Card takes exactly one selected record row.
+    RecordingPrompt prompts;
+    Prompts::ScopedService scope(&prompts);
+    int edited = 0;
+    FrameCardCommands::setEditRunnerForTests([&](CModifyCardDlg &) { ++edited; });
+    const struct
+    {
+        const char *what;
+        QList<int> selected;
+        QStringList keys;
+        int edits;
+    } cases[] = {
+        {"two rows", {2, 3}, {u"M0047"_s}, 0},
+        {"none", {}, {u"M0050"_s}, 0},
+        {"a header row", {1}, {u"M0050"_s}, 0},
+        // The dialog opens; without a card database here its record cannot be read.
+        {"one record row", {2}, {u"M0123"_s}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        edited = 0;
+        theVantaDB.m_selectedRows = c.selected;
+        EXPECT_TRUE(frame.router().route(FrameCardCommands::ID_MODIFY_CARD));
+        EXPECT_EQ(prompts.keys(), c.keys);
+        EXPECT_EQ(edited, c.edits);
+    }
+    FrameCardCommands::setEditRunnerForTests({});
     theVantaDB.reset();
 }
 
