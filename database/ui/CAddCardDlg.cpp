@@ -5,9 +5,11 @@
 #include "CardGridPage.h"
 
 #include "database/CVantaDB.h"
+#include "database/ExcelAddSource.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/TempImages.h"
@@ -90,6 +92,7 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
     QPushButton *addContinue = button(tr("Add and Continue"), AddContinueId, &CAddCardDlg::OnAddContinue);
     QPushButton *addClose = button(tr("Add and Close"), AddCloseId, &CAddCardDlg::OnAddClose);
     QPushButton *batch = button(tr("Batch Add"), BatchAddId, &CAddCardDlg::OnBatchAdd);
+    QPushButton *excelAdd = button(tr("Excel Add"), ExcelAddId, &CAddCardDlg::OnExcelAdd);
     QPushButton *clear = button(tr("Clear"), ClearId, &CAddCardDlg::OnClear);
     QPushButton *close = button(tr("Close"), CloseId, &CAddCardDlg::OnClose);
 
@@ -100,7 +103,7 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
     grids->addWidget(m_string, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton *b : {addContinue, addClose, batch, clear, close})
+    for (QPushButton *b : {addContinue, addClose, batch, excelAdd, clear, close})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grids, 1);
@@ -407,6 +410,62 @@ void CAddCardDlg::OnBatchAdd()
     m_page.showRecord(m_recordGridRows - 1, true);
     BusyState::instance().end();
     accept();
+}
+
+void CAddCardDlg::OnExcelAdd()
+{
+    constexpr char16_t tag[] = u"CAddCardDlg::OnBnClickedBtnAddcardExcelAdd";
+    const QString bindingPath = m_database.m_projectFolder
+                                + QFileInfo(m_database.m_projectName).fileName() + QStringLiteral("_Excel_add.bnd");
+    QFile bindingFile(bindingPath);
+    if (!bindingFile.open(QIODevice::ReadOnly)) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0089"));
+        return;
+    }
+    const QList<ExcelAddEntry> entries = ParseExcelAddBinding(bindingFile.readAll());
+    FileOpenRequest request;
+    request.filter = tr("Microsoft Excel Files (*.xlsx *.xls)");
+    request.defaultExtension = QStringLiteral("xlsx");
+    const QString path = FileDialogs::openFile(this, request);
+    if (path.isEmpty())
+        return;
+    BusyState::instance().begin();
+    Utils::WriteLog(tag, u"OPEN EXCEL");
+    const Result<ExcelAddWorkbook> book = ExcelAddWorkbook::load(path);
+    if (!book) {
+        // A damaged or foreign file: logged, and the form stays as it is.
+        Utils::WriteLog(tag, u"FAILED.. OPEN EXCEL %s", book.message());
+        BusyState::instance().end();
+        return;
+    }
+    // The form starts empty once there are cells to take.
+    m_form->InitSpread(true);
+    m_form->fitColumns();
+    Utils::WriteLog(tag, u"CHOOSE EXCEL SHEET");
+    for (const ExcelAddEntry &entry : entries) {
+        const std::optional<std::pair<int, int>> cell = ExcelAddCell(entry.reference);
+        if (!cell)
+            break;
+        const QString text = book->cellText(cell->first, cell->second);
+        for (int row = CardForm::kFirstRow; row < CardForm::kFirstRow + m_form->textRowCount(); ++row) {
+            if (m_form->label(row) == entry.field) {
+                m_string->setTextMatrix(row, CardForm::ValueCol, text);
+                break;
+            }
+        }
+        for (int row = CardForm::kFirstRow; row < m_image->rows(); ++row) {
+            if (m_image->textMatrix(row, CardForm::LabelCol) != entry.field || text.isEmpty()
+                || !QFileInfo(text).isFile())
+                continue;
+            const QString copy = Utils::ImageResize(text, 0);
+            if (copy.isEmpty())
+                continue;
+            m_form->showPicture(row, copy);
+            m_form->SetImageItem(row, copy);
+            break;
+        }
+    }
+    BusyState::instance().end();
 }
 
 void CAddCardDlg::OnClear()

@@ -28,6 +28,7 @@ public:
         AddContinueId = 1516,
         AddCloseId = 1515,
         BatchAddId = 1502,
+        ExcelAddId = 1510,
         ClearId = 1506,
         CloseId = 1508,
     };
@@ -48,6 +49,9 @@ public:
     void OnAddContinue();
     void OnAddClose();
     void OnBatchAdd();
+    // Fills the form from single cells of a workbook the operator chooses, as the
+    // project's "<project>_Excel_add.bnd" names them; adds nothing.
+    void OnExcelAdd();
     void OnClear();
     void OnClose();
     // The picture file choice of an image row, and storing a picture path for it.

@@ -1136,6 +1136,16 @@
     </message>
     <message>
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Excel Add</source>
+        <translation>Excel から追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Microsoft Excel Files (*.xlsx *.xls)</source>
+        <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
         <source>Clear</source>
         <translation>クリア</translation>
     </message>

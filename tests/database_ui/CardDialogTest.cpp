@@ -13,6 +13,8 @@
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "platform/workbook/XlsxWriter.h"
+
 #include "FakeProjectPaths.h"
 #include "PictureBytes.h"
 #include "DialogShots.h"
@@ -323,6 +325,41 @@ TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
     m_files.answer = folder.write(u"notes.png"_s, "not a picture");
     dialog.OpenImageDlg(3);
     EXPECT_EQ(db.m_tableFields.value(6).value, stored) << "a file that is no picture changes nothing";
+}
+
+TEST_F(CardDialogTest, ExcelAddFillsTheFormFromCells)
+{
+    makeProject({u"First"_s, u"Amount"_s, u"Flag"_s}, 1);
+    XlsxWriter writer;
+    const QString picture = folder.write(u"pics/ann.png"_s, pngBytes(30, 40));
+    ASSERT_TRUE(writer.setCell(1, 1, u"Ann"_s).ok());
+    ASSERT_TRUE(writer.setCell(1, 2, picture).ok());
+    ASSERT_TRUE(writer.setCell(2, 5, u"x"_s).ok());
+    const QString workbook = folder.file(u"card.xlsx"_s);
+    ASSERT_TRUE(writer.save(workbook).ok());
+    CAddCardDlg dialog(db, m_page);
+
+    m_files.answer = workbook;
+    click(dialog, CAddCardDlg::ExcelAddId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0089"_s}) << "no binding file";
+
+    prompts.clear();
+    folder.write(u"Card_Excel_add.bnd"_s, "11,First\r\n12,Photo1\r\n25,Amount\r\nA1,Flag\r\n11,Flag\r\n\r\n");
+    click(dialog, CAddCardDlg::ExcelAddId);
+    EXPECT_TRUE(prompts.keys().isEmpty());
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), u"Ann"_s);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(3, CardForm::ValueCol), u"x"_s);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(4, CardForm::ValueCol), QString()) << "A1 stops the lines";
+    EXPECT_FALSE(dialog.imageGrid()->cellPicture(2, CardForm::ValueCol).isNull());
+    click(dialog, CAddCardDlg::AddContinueId);
+    EXPECT_EQ(column(u"\"col First\" || '/' || (typeof(Pic1) = 'blob')"_s), QStringList{u"Ann/1"_s});
+
+    // A damaged workbook is logged and leaves the form as it is.
+    m_files.answer = folder.write(u"broken.xlsx"_s, "PK\x03\x04 not really");
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"kept"_s);
+    click(dialog, CAddCardDlg::ExcelAddId);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), u"kept"_s);
+    EXPECT_TRUE(prompts.keys().isEmpty());
 }
 
 // Three records; the first has a picture, the others none.

@@ -115,6 +115,7 @@ def import_workbook(path):
     for column, header in enumerate(["Name", "Photo", "PRTMARK", "Photo_CONFIG", "PRTINFO", ""], start=1):
         staff.cell(row=1, column=column, value=header or None)
     staff.append(["Ann", "ann.png", "*", "cfg-a", "info-a"])
+    wb.active = 1  # the Excel add reads the active sheet
     wb.save(path)
 
 if sys.argv[1:] == ["import"]:
