@@ -2,6 +2,7 @@
 
 #include "CSEQDlg.h"
 #include "CardForm.h"
+#include "CardCapture.h"
 #include "CardGridPage.h"
 
 #include "database/CVantaDB.h"
@@ -63,8 +64,8 @@ QString copyBeside(const QString &path)
 
 } // namespace
 
-CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent)
-    : CBaseDialog(parent), m_database(database), m_page(page)
+CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture)
+    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture)
 {
     ControlIds::set(this, kDialogId);
     setObjectName(QString::number(kDialogId));
@@ -102,6 +103,22 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
     grids->addWidget(stringLabel);
     grids->addWidget(m_string, 3);
     auto *buttons = new QHBoxLayout;
+    m_captureButton = new QPushButton(tr("Capture"), this);
+    ControlIds::set(m_captureButton, CaptureId);
+    m_captureButton->setObjectName(QString::number(CaptureId));
+    m_pluginButton = new QPushButton(tr("Snapdemo Plugin"), this);
+    ControlIds::set(m_pluginButton, CapturePluginId);
+    m_pluginButton->setObjectName(QString::number(CapturePluginId));
+    for (QPushButton *b : {m_captureButton, m_pluginButton}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        b->setVisible(m_capture != nullptr);
+        buttons->addWidget(b);
+    }
+    if (m_capture && !m_capture->capturePluginName().isEmpty())
+        m_pluginButton->setText(m_capture->capturePluginName());
+    connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
+    connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
     buttons->addStretch(1);
     for (QPushButton *b : {addContinue, addClose, batch, excelAdd, clear, close})
         buttons->addWidget(b);
@@ -112,6 +129,10 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
     setClosedByButtonsOnly(true);
 
     m_form = new CardForm(*this, *m_string, *m_image, m_database);
+    m_form->setCaptureEnabled = [this](bool enabled) {
+        m_captureButton->setEnabled(enabled);
+        m_pluginButton->setEnabled(enabled);
+    };
     m_form->openImage = [this](int row) { OpenImageDlg(row); };
     setSequenceDialog({});
 
@@ -122,6 +143,12 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
 }
 
 CAddCardDlg::~CAddCardDlg() = default;
+
+void CAddCardDlg::OnCapture(bool camera)
+{
+    if (m_capture && !m_captureRunning)
+        m_form->runCapture(*m_capture, camera, m_captureRunning);
+}
 
 void CAddCardDlg::showEvent(QShowEvent *event)
 {

@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class CardCapture;
 class CardForm;
+class QPushButton;
 class CardGridPage;
 class CVantaDB;
 class QPushButton;
@@ -23,6 +25,8 @@ class CAddCardDlg : public CBaseDialog
 public:
     static constexpr int kDialogId = 2122;
     enum ControlId {
+        CaptureId = 1504,
+        CapturePluginId = 1513,
         ImageGridId = 1937,
         StringGridId = 2398,
         AddContinueId = 1516,
@@ -35,7 +39,9 @@ public:
     static constexpr int kValueLimit = 1023;
     static constexpr int kMaxSequences = 10;
 
-    CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr);
+    // capture: the capture plug-ins; without them the two capture buttons are hidden.
+    CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr,
+                   CardCapture *capture = nullptr);
     ~CAddCardDlg() override;
 
     // Tests replace the sequence dialog (the formula, empty when cancelled).
@@ -59,6 +65,9 @@ public:
     int SetImageItem(int row, const QString &path);
 
     SpreadList *stringGrid() const { return m_string; }
+    QPushButton *captureButton(bool camera) const { return camera ? m_captureButton : m_pluginButton; }
+    bool captureRunning() const { return m_captureRunning; }
+    void OnCapture(bool camera);
     SpreadList *imageGrid() const { return m_image; }
     CardForm *form() const { return m_form; }
     quint64 lastTraceId() const { return m_lastTraceId; }
@@ -77,6 +86,9 @@ private:
     SpreadList *m_string = nullptr;
     SpreadList *m_image = nullptr;
     CardForm *m_form = nullptr;
+    CardCapture *m_capture = nullptr;
+    QPushButton *m_captureButton = nullptr;
+    QPushButton *m_pluginButton = nullptr;
     int m_recordGridRows = 0;
     bool m_captureRunning = false;
     quint64 m_traceId = 0;

@@ -2,6 +2,7 @@
 
 #include "CSEQDlg.h"
 #include "CardForm.h"
+#include "CardCapture.h"
 #include "CardGridPage.h"
 
 #include "database/CVantaDB.h"
@@ -28,8 +29,8 @@ const QString kSequenceMark = QStringLiteral("=SEQ");
 
 } // namespace
 
-CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent)
-    : CBaseDialog(parent), m_database(database), m_page(page)
+CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture)
+    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture)
 {
     ControlIds::set(this, kDialogId);
     setObjectName(QString::number(kDialogId));
@@ -53,6 +54,22 @@ CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *
         return b;
     };
     auto *buttons = new QHBoxLayout;
+    m_captureButton = new QPushButton(tr("Capture"), this);
+    ControlIds::set(m_captureButton, CaptureId);
+    m_captureButton->setObjectName(QString::number(CaptureId));
+    m_pluginButton = new QPushButton(tr("Snapdemo Plugin"), this);
+    ControlIds::set(m_pluginButton, CapturePluginId);
+    m_pluginButton->setObjectName(QString::number(CapturePluginId));
+    for (QPushButton *b : {m_captureButton, m_pluginButton}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        b->setVisible(m_capture != nullptr);
+        buttons->addWidget(b);
+    }
+    if (m_capture && !m_capture->capturePluginName().isEmpty())
+        m_pluginButton->setText(m_capture->capturePluginName());
+    connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
+    connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
     buttons->addStretch(1);
     buttons->addWidget(button(tr("Modify and Next"), ModifyNextId, &CModifyCardDlg::OnModifyNext));
     buttons->addWidget(button(tr("Modify and Close"), ModifyCloseId, &CModifyCardDlg::OnModifyClose));
@@ -67,12 +84,22 @@ CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *
     setClosedByButtonsOnly(true);
 
     m_form = new CardForm(*this, *m_string, *m_image, m_database);
+    m_form->setCaptureEnabled = [this](bool enabled) {
+        m_captureButton->setEnabled(enabled);
+        m_pluginButton->setEnabled(enabled);
+    };
     m_form->openImage = [this](int row) { m_form->OpenImageDlg(row, &m_picturePath); };
     setSequenceDialog({});
     InitSpread(m_page.currentRow());
 }
 
 CModifyCardDlg::~CModifyCardDlg() = default;
+
+void CModifyCardDlg::OnCapture(bool camera)
+{
+    if (m_capture && !m_captureRunning)
+        m_form->runCapture(*m_capture, camera, m_captureRunning);
+}
 
 void CModifyCardDlg::showEvent(QShowEvent *event)
 {

@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class CardCapture;
 class CardForm;
+class QPushButton;
 class CardGridPage;
 class CVantaDB;
 class SpreadList;
@@ -22,6 +24,8 @@ class CModifyCardDlg : public CBaseDialog
 public:
     static constexpr int kDialogId = 2150;
     enum ControlId {
+        CaptureId = 1568,
+        CapturePluginId = 1575,
         StringGridId = 1956,
         ImageGridId = 2399,
         ModifyNextId = 1573,
@@ -33,7 +37,9 @@ public:
 
     enum class WriteResult { Written, Refused, Failed };
 
-    CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr);
+    // capture: the capture plug-ins; without them the two capture buttons are hidden.
+    CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr,
+                   CardCapture *capture = nullptr);
     ~CModifyCardDlg() override;
 
     void setSequenceDialog(std::function<QString()> run);
@@ -48,6 +54,9 @@ public:
 
     int recordRow() const { return m_recordRow; }
     SpreadList *stringGrid() const { return m_string; }
+    QPushButton *captureButton(bool camera) const { return camera ? m_captureButton : m_pluginButton; }
+    bool captureRunning() const { return m_captureRunning; }
+    void OnCapture(bool camera);
     SpreadList *imageGrid() const { return m_image; }
     CardForm *form() const { return m_form; }
 
@@ -60,6 +69,9 @@ private:
     SpreadList *m_string = nullptr;
     SpreadList *m_image = nullptr;
     CardForm *m_form = nullptr;
+    CardCapture *m_capture = nullptr;
+    QPushButton *m_captureButton = nullptr;
+    QPushButton *m_pluginButton = nullptr;
     int m_recordRow = 0;
     bool m_captureRunning = false;
     QString m_picturePath;

@@ -1,14 +1,18 @@
 #include "CardForm.h"
 
+#include "CardCapture.h"
+
 #include "database/CVantaDB.h"
 
 #include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/images/ImageUtils.h"
+#include "foundation/texts/BusyState.h"
 #include "foundation/controls/ui/SpreadList.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -398,4 +402,26 @@ int CardForm::SetImageItem(int row, const QString &path)
         break;
     }
     return 1;
+}
+
+void CardForm::runCapture(CardCapture &capture, bool camera, bool &running)
+{
+    const QString name = camera ? QString() : capture.capturePluginName();
+    if (!camera && name.isEmpty())
+        return;
+    running = true;
+    const int row = m_image.row();
+    BusyState::instance().begin();
+    const QString folder = m_database.m_projectFolder + QStringLiteral("CaptureFiles/");
+    QDir().mkpath(folder);
+    const QString picture = capture.capture(camera, name, folder);
+    if (!picture.isEmpty() && row >= kFirstRow) {
+        const QString copy = Utils::ImageResize(picture, 0);
+        if (!copy.isEmpty()) {
+            showPicture(row, copy);
+            SetImageItem(row, copy);
+        }
+    }
+    BusyState::instance().end();
+    running = false;
 }

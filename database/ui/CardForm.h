@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class CardCapture;
 class CVantaDB;
 class QDialog;
 class QKeyEvent;
@@ -63,6 +64,10 @@ public:
     // The picture file choice of an image row: the resized copy shown and stored as the
     // value of the field's column; the chosen file's path goes to chosenPath.
     void OpenImageDlg(int row, QString *chosenPath);
+    // A capture into the image grid's current row by the camera plug-in or the project's
+    // capture plug-in (nothing without a chosen one): the picture is reduced, shown and
+    // stored like a chosen file. The running flag is set for the capture's length.
+    void runCapture(CardCapture &capture, bool camera, bool &running);
     // Stores a picture path as the value of the column the row's field is bound to.
     int SetImageItem(int row, const QString &path);
     // Pastes text into the string grid: into the open editor (its first line), the

@@ -1146,6 +1146,16 @@
     </message>
     <message>
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Capture</source>
+        <translation>撮影</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Snapdemo Plugin</source>
+        <translation>Snapdemo プラグイン</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
         <source>Clear</source>
         <translation>クリア</translation>
     </message>
@@ -1199,6 +1209,16 @@
         <location filename="../../database/ui/CModifyCardDlg.cpp"/>
         <source>Modify and Close</source>
         <translation>変更して閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Capture</source>
+        <translation>撮影</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Snapdemo Plugin</source>
+        <translation>Snapdemo プラグイン</translation>
     </message>
     <message>
         <location filename="../../database/ui/CModifyCardDlg.cpp"/>

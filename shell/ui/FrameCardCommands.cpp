@@ -1,5 +1,7 @@
 #include "FrameCardCommands.h"
 
+#include "ProgramCardCapture.h"
+
 #include "database/CVantaDB.h"
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
@@ -51,7 +53,8 @@ void OnModifyCard(QWidget *frame)
         return;
     }
     VantaDBCardGridPage page(theVantaDB);
-    CModifyCardDlg dialog(theVantaDB, page, frame);
+    ProgramCardCapture capture;
+    CModifyCardDlg dialog(theVantaDB, page, frame, &capture);
     if (editRunner())
         editRunner()(dialog);
     else
@@ -66,7 +69,8 @@ void registerCommands(CommandMap &commands, QWidget *frame)
             return;
         // The dialog's result is not used: the record grid shows what was added.
         VantaDBCardGridPage page(theVantaDB);
-        CAddCardDlg dialog(theVantaDB, page, frame);
+        ProgramCardCapture capture;
+        CAddCardDlg dialog(theVantaDB, page, frame, &capture);
         if (dialogRunner())
             dialogRunner()(dialog);
         else

@@ -3,6 +3,7 @@
 // each add command writes, refuses or leaves; both dialogs' screenshots.
 
 #include "database/ui/CAddCardDlg.h"
+#include "database/ui/CardCapture.h"
 #include "database/ui/CModifyCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
@@ -23,6 +24,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -67,6 +69,21 @@ public:
     QString answer;
     QString openFile(QWidget *, const FileOpenRequest &) override { return answer; }
     QString pickFolder(QWidget *, const QString &) override { return QString(); }
+};
+
+// Capture plug-ins that hand back a picture, or nothing as a cancelled capture does.
+class FakeCapture : public CardCapture
+{
+public:
+    QString pluginName;
+    QString picture;
+    QStringList calls;
+    QString capturePluginName() override { return pluginName; }
+    QString capture(bool camera, const QString &name, const QString &workFolder) override
+    {
+        calls << (camera ? u"camera"_s : name) + u" in "_s + QDir(workFolder).dirName();
+        return picture;
+    }
 };
 
 class CardDialogTest : public ProjectFixture
@@ -360,6 +377,49 @@ TEST_F(CardDialogTest, ExcelAddFillsTheFormFromCells)
     click(dialog, CAddCardDlg::ExcelAddId);
     EXPECT_EQ(dialog.stringGrid()->textMatrix(2, CardForm::ValueCol), u"kept"_s);
     EXPECT_TRUE(prompts.keys().isEmpty());
+}
+
+TEST_F(CardDialogTest, CapturesFillTheCurrentPictureRow)
+{
+    makeProject({u"First"_s}, 2);
+    FakeCapture capture;
+    CAddCardDlg dialog(db, m_page, nullptr, &capture);
+    dialog.show();
+    EXPECT_TRUE(dialog.captureButton(true)->isVisible());
+    EXPECT_FALSE(dialog.captureButton(true)->isEnabled()) << "enabled only from a picture row";
+
+    const struct
+    {
+        const char *what;
+        bool camera;
+        QString pluginName;
+        bool picture;
+        QStringList calls;
+        bool stored;
+    } cases[] = {
+        {"a cancelled capture changes nothing and says nothing", true, u"snapdemo"_s, false,
+         {u"camera in CaptureFiles"_s}, false},
+        {"no chosen capture plug-in: the second button does nothing", false, QString(), true, {}, false},
+        {"the chosen plug-in into row 3", false, u"snapdemo"_s, true, {u"snapdemo in CaptureFiles"_s}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.calls.clear();
+        capture.pluginName = c.pluginName;
+        capture.picture = c.picture ? folder.write(u"captured.png"_s, pngBytes(50, 60)) : QString();
+        dialog.imageGrid()->setCurrentCell(3, CardForm::ValueCol);
+        dialog.OnCapture(c.camera);
+        EXPECT_EQ(capture.calls, c.calls);
+        EXPECT_EQ(!db.m_tableFields.value(6).value.isEmpty(), c.stored) << "Pic2, the row-3 field";
+        EXPECT_TRUE(db.m_tableFields.value(4).value.isEmpty()) << "Pic1 stays empty";
+        EXPECT_FALSE(dialog.captureRunning());
+        EXPECT_TRUE(prompts.keys().isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(path(u"CaptureFiles"_s)).isDir());
+
+    CAddCardDlg without(db, m_page);
+    without.show();
+    EXPECT_FALSE(without.captureButton(true)->isVisible()) << "no capture plug-ins: no capture buttons";
 }
 
 // Three records; the first has a picture, the others none.
