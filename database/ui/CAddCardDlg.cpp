@@ -293,6 +293,7 @@ void CAddCardDlg::OnAddContinue()
     }
     if (AddCardItem())
         MoveSpreadPos();
+    m_form->dropQueuedClicks();
     BusyState::instance().end();
 }
 

@@ -238,6 +238,7 @@ void CModifyCardDlg::OnModifyClose()
     }
     const WriteResult written = ModifyCardItem();
     BusyState::instance().end();
+    m_form->dropQueuedClicks();
     if (written != WriteResult::Failed)
         accept();
 }

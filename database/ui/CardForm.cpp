@@ -278,8 +278,25 @@ bool CardForm::inside(const QObject *object, const SpreadList &grid) const
     return false;
 }
 
+void CardForm::dropQueuedClicks()
+{
+    m_droppingClicks = true;
+    // Runs after the events queued now: from then on clicks count again.
+    QMetaObject::invokeMethod(this, [this] { m_droppingClicks = false; }, Qt::QueuedConnection);
+}
+
 bool CardForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_droppingClicks && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &m_dialog) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     // Keys of this dialog only, before the focused control sees them.

@@ -74,6 +74,10 @@ public:
     // current cell, or one line a row from the current row down to the last text row.
     void paste(const QString &text);
 
+    // Clicks the operator made while a command ran are dropped: mouse buttons on the
+    // dialog are ignored until the events already queued have been handled.
+    void dropQueuedClicks();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,6 +95,7 @@ private:
     SpreadList &m_image;
     CVantaDB &m_database;
     bool m_clickOpensEditor = true;
+    bool m_droppingClicks = false;
     bool m_editing = false;
     int m_textRows = 0;
     int m_imageRows = 0;

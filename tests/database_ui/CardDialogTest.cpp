@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -251,6 +252,28 @@ TEST_F(CardDialogTest, AddCommandsWriteRecords)
     EXPECT_EQ(column(u"typeof(Pic1) = 'blob'"_s), (QStringList{u"1"_s, u"1"_s}))
         << "the picture stays for the next record";
     EXPECT_EQ(m_page.calls.last(), u"show 3 1"_s);
+}
+
+TEST_F(CardDialogTest, ClicksQueuedDuringAnAddAreDropped)
+{
+    makeProject({u"First"_s}, 0);
+    CAddCardDlg dialog(db, m_page);
+    dialog.show();
+    auto *close = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::CloseId);
+    setValue(dialog, 2, u"Ann"_s);
+    // A click on Close that waits in the queue while the add runs.
+    const QPointF inside(close->rect().center());
+    QCoreApplication::postEvent(close, new QMouseEvent(QEvent::MouseButtonPress, inside, close->mapToGlobal(inside),
+                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(close, new QMouseEvent(QEvent::MouseButtonRelease, inside, close->mapToGlobal(inside),
+                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    click(dialog, CAddCardDlg::AddContinueId);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible()) << "the queued click on Close was dropped";
+    EXPECT_EQ(column(u"\"col First\""_s), QStringList{u"Ann"_s});
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible()) << "a click after the add counts again";
 }
 
 TEST_F(CardDialogTest, BatchAddNumbersTheSeries)
