@@ -4,6 +4,7 @@
 #include "CardForm.h"
 #include "CardCapture.h"
 #include "CardGridPage.h"
+#include "CardPrintHandOver.h"
 
 #include "database/CVantaDB.h"
 #include "database/ExcelAddSource.h"
@@ -64,8 +65,9 @@ QString copyBeside(const QString &path)
 
 } // namespace
 
-CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture)
-    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture)
+CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture,
+                         CardPrintHandOver *print)
+    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture), m_print(print)
 {
     ControlIds::set(this, kDialogId);
     setObjectName(QString::number(kDialogId));
@@ -90,6 +92,8 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
+    QPushButton *addPrint = button(tr("Add and Print"), AddPrintId, &CAddCardDlg::OnAddPrint);
+    addPrint->setVisible(m_print != nullptr);
     QPushButton *addContinue = button(tr("Add and Continue"), AddContinueId, &CAddCardDlg::OnAddContinue);
     QPushButton *addClose = button(tr("Add and Close"), AddCloseId, &CAddCardDlg::OnAddClose);
     QPushButton *batch = button(tr("Batch Add"), BatchAddId, &CAddCardDlg::OnBatchAdd);
@@ -120,7 +124,7 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
     connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
     connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
     buttons->addStretch(1);
-    for (QPushButton *b : {addContinue, addClose, batch, excelAdd, clear, close})
+    for (QPushButton *b : {addPrint, addContinue, addClose, batch, excelAdd, clear, close})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grids, 1);
@@ -276,6 +280,34 @@ void CAddCardDlg::MoveSpreadPos()
     const int row = m_recordGridRows - 1;
     m_page.reloadAround(row);
     m_page.showRecord(row, true);
+}
+
+void CAddCardDlg::OnAddPrint()
+{
+    if (!m_print)
+        return;
+    clearSequences();
+    if (!CheckSeqItem() || m_captureRunning)
+        return;
+    BusyState::instance().begin();
+    if (!CheckCardItem()) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0057"));
+        return;
+    }
+    if (!AddCardItem()) {
+        BusyState::instance().end();
+        return;
+    }
+    MoveSpreadPos();
+    m_form->handFieldValues(*m_print);
+    BusyState::instance().end();
+    // A cancelled printer choice keeps the record added and the dialog open.
+    if (!m_print->selectPrinter())
+        return;
+    hide();
+    m_print->printAndContinue();
+    done(0);
 }
 
 void CAddCardDlg::OnAddContinue()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class CardCapture;
+class CardPrintHandOver;
 class CardForm;
 class QPushButton;
 class CardGridPage;
@@ -29,6 +30,7 @@ public:
         CapturePluginId = 1513,
         ImageGridId = 1937,
         StringGridId = 2398,
+        AddPrintId = 1512,
         AddContinueId = 1516,
         AddCloseId = 1515,
         BatchAddId = 1502,
@@ -39,9 +41,10 @@ public:
     static constexpr int kValueLimit = 1023;
     static constexpr int kMaxSequences = 10;
 
-    // capture: the capture plug-ins; without them the two capture buttons are hidden.
-    CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr,
-                   CardCapture *capture = nullptr);
+    // capture: the capture plug-ins, print: the hand-over to printing; without them
+    // their buttons are not offered.
+    CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr, CardCapture *capture = nullptr,
+                CardPrintHandOver *print = nullptr);
     ~CAddCardDlg() override;
 
     // Tests replace the sequence dialog (the formula, empty when cancelled).
@@ -52,6 +55,7 @@ public:
     bool AddCardItem();
     void MoveSpreadPos();
 
+    void OnAddPrint();
     void OnAddContinue();
     void OnAddClose();
     void OnBatchAdd();
@@ -87,6 +91,7 @@ private:
     SpreadList *m_image = nullptr;
     CardForm *m_form = nullptr;
     CardCapture *m_capture = nullptr;
+    CardPrintHandOver *m_print = nullptr;
     QPushButton *m_captureButton = nullptr;
     QPushButton *m_pluginButton = nullptr;
     int m_recordGridRows = 0;

@@ -4,6 +4,7 @@
 #include "CardForm.h"
 #include "CardCapture.h"
 #include "CardGridPage.h"
+#include "CardPrintHandOver.h"
 
 #include "database/CVantaDB.h"
 
@@ -29,8 +30,9 @@ const QString kSequenceMark = QStringLiteral("=SEQ");
 
 } // namespace
 
-CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture)
-    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture)
+CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture,
+                               CardPrintHandOver *print)
+    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture), m_print(print)
 {
     ControlIds::set(this, kDialogId);
     setObjectName(QString::number(kDialogId));
@@ -71,6 +73,9 @@ CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *
     connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
     connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
     buttons->addStretch(1);
+    QPushButton *modifyPrint = button(tr("Modify and Print"), ModifyPrintId, &CModifyCardDlg::OnModifyPrint);
+    modifyPrint->setVisible(m_print != nullptr);
+    buttons->addWidget(modifyPrint);
     buttons->addWidget(button(tr("Modify and Next"), ModifyNextId, &CModifyCardDlg::OnModifyNext));
     buttons->addWidget(button(tr("Modify and Close"), ModifyCloseId, &CModifyCardDlg::OnModifyClose));
     buttons->addWidget(button(tr("Clear"), ClearId, &CModifyCardDlg::OnClear));
@@ -209,6 +214,24 @@ CModifyCardDlg::WriteResult CModifyCardDlg::ModifyCardItem()
         return WriteResult::Failed;
     m_page.showRecord(m_recordRow, false);
     return WriteResult::Written;
+}
+
+void CModifyCardDlg::OnModifyPrint()
+{
+    if (!m_print)
+        return;
+    BusyState::instance().begin();
+    if (!CheckSeqItem() || m_captureRunning || ModifyCardItem() != WriteResult::Written) {
+        BusyState::instance().end();
+        return;
+    }
+    m_form->handFieldValues(*m_print);
+    BusyState::instance().end();
+    if (!m_print->selectPrinter())
+        return;
+    hide();
+    m_print->printAndContinue();
+    done(0);
 }
 
 void CModifyCardDlg::OnModifyNext()

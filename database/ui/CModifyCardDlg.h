@@ -12,6 +12,7 @@
 #include <functional>
 
 class CardCapture;
+class CardPrintHandOver;
 class CardForm;
 class QPushButton;
 class CardGridPage;
@@ -28,6 +29,7 @@ public:
         CapturePluginId = 1575,
         StringGridId = 1956,
         ImageGridId = 2399,
+        ModifyPrintId = 1574,
         ModifyNextId = 1573,
         ModifyCloseId = 1571,
         ClearId = 1569,
@@ -37,9 +39,10 @@ public:
 
     enum class WriteResult { Written, Refused, Failed };
 
-    // capture: the capture plug-ins; without them the two capture buttons are hidden.
-    CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr,
-                   CardCapture *capture = nullptr);
+    // capture: the capture plug-ins, print: the hand-over to printing; without them
+    // their buttons are not offered.
+    CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr, CardCapture *capture = nullptr,
+                   CardPrintHandOver *print = nullptr);
     ~CModifyCardDlg() override;
 
     void setSequenceDialog(std::function<QString()> run);
@@ -47,6 +50,7 @@ public:
     void InitSpread(int recordRow);
     bool CheckSeqItem();
     WriteResult ModifyCardItem();
+    void OnModifyPrint();
     void OnModifyNext();
     void OnModifyClose();
     void OnClear();
@@ -70,6 +74,7 @@ private:
     SpreadList *m_image = nullptr;
     CardForm *m_form = nullptr;
     CardCapture *m_capture = nullptr;
+    CardPrintHandOver *m_print = nullptr;
     QPushButton *m_captureButton = nullptr;
     QPushButton *m_pluginButton = nullptr;
     int m_recordRow = 0;

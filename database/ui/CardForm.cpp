@@ -1,6 +1,7 @@
 #include "CardForm.h"
 
 #include "CardCapture.h"
+#include "CardPrintHandOver.h"
 
 #include "database/CVantaDB.h"
 
@@ -441,4 +442,32 @@ void CardForm::runCapture(CardCapture &capture, bool camera, bool &running)
     }
     BusyState::instance().end();
     running = false;
+}
+
+void CardForm::handFieldValues(CardPrintHandOver &print)
+{
+    QList<BindingEntry> &bindings = m_database.m_bindings;
+    for (int row = kFirstRow; row < kFirstRow + m_textRows; ++row) {
+        for (BindingEntry &binding : bindings) {
+            if (binding.designField == label(row)) {
+                binding.value = value(row).left(1023);
+                break;
+            }
+        }
+    }
+    for (int row = kFirstRow; row < m_image.rows(); ++row) {
+        const QString imageLabel = m_image.textMatrix(row, LabelCol);
+        for (BindingEntry &binding : bindings) {
+            if (binding.designField != imageLabel)
+                continue;
+            const auto field = std::find_if(m_database.m_tableFields.cbegin(), m_database.m_tableFields.cend(),
+                                            [&](const TableFieldEntry &f) { return f.name == binding.tableField; });
+            if (field != m_database.m_tableFields.cend()) {
+                binding.value = field->value.left(1023);
+                break;
+            }
+        }
+    }
+    for (const BindingEntry &binding : std::as_const(bindings))
+        print.setFieldValue(binding.designField, binding.value);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 class CardCapture;
+class CardPrintHandOver;
 class CVantaDB;
 class QDialog;
 class QKeyEvent;
@@ -73,6 +74,11 @@ public:
     // Pastes text into the string grid: into the open editor (its first line), the
     // current cell, or one line a row from the current row down to the last text row.
     void paste(const QString &text);
+
+    // The form's values into the binding table (text rows by their label, picture rows
+    // through the bound column's stored path) and from there into the printer library's
+    // open design, for a print of the record.
+    void handFieldValues(CardPrintHandOver &print);
 
     // Clicks the operator made while a command ran are dropped: mouse buttons on the
     // dialog are ignored until the events already queued have been handled.

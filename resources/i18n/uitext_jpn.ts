@@ -1156,6 +1156,11 @@
     </message>
     <message>
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Print</source>
+        <translation>追加して印刷</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
         <source>Clear</source>
         <translation>クリア</translation>
     </message>
@@ -1219,6 +1224,11 @@
         <location filename="../../database/ui/CModifyCardDlg.cpp"/>
         <source>Snapdemo Plugin</source>
         <translation>Snapdemo プラグイン</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Print</source>
+        <translation>変更して印刷</translation>
     </message>
     <message>
         <location filename="../../database/ui/CModifyCardDlg.cpp"/>

@@ -4,6 +4,7 @@
 
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CardCapture.h"
+#include "database/ui/CardPrintHandOver.h"
 #include "database/ui/CModifyCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
@@ -85,6 +86,26 @@ public:
         calls << (camera ? u"camera"_s : name) + u" in "_s + QDir(workFolder).dirName();
         return picture;
     }
+};
+
+// Printing as a log: the field values set in the design, the printer choice, the
+// Print & Continue window.
+class FakePrint : public CardPrintHandOver
+{
+public:
+    bool choosePrinter = false;
+    QStringList calls;
+    int setFieldValue(const QString &field, const QString &value) override
+    {
+        calls << field + u'=' + QFileInfo(value).fileName();
+        return 0;
+    }
+    bool selectPrinter() override
+    {
+        calls << u"select printer"_s;
+        return choosePrinter;
+    }
+    void printAndContinue() override { calls << u"print and continue"_s; }
 };
 
 class CardDialogTest : public ProjectFixture
@@ -445,6 +466,30 @@ TEST_F(CardDialogTest, CapturesFillTheCurrentPictureRow)
     EXPECT_FALSE(without.captureButton(true)->isVisible()) << "no capture plug-ins: no capture buttons";
 }
 
+TEST_F(CardDialogTest, AddAndPrintHandsTheRecordToPrinting)
+{
+    makeProject({u"First"_s}, 1);
+    m_files.answer = folder.write(u"face.png"_s, pngBytes(30, 40));
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a printer chosen" : "the printer choice cancelled");
+        FakePrint print;
+        print.choosePrinter = chosen;
+        CAddCardDlg dialog(db, m_page, nullptr, nullptr, &print);
+        dialog.show();
+        dialog.OpenImageDlg(2);
+        setValue(dialog, 2, u"Ann"_s);
+        click(dialog, CAddCardDlg::AddPrintId);
+        ASSERT_EQ(print.calls.size(), chosen ? 4 : 3);
+        EXPECT_EQ(print.calls[0], u"First=Ann"_s);
+        EXPECT_TRUE(print.calls[1].startsWith(u"Photo1=resizeImg"_s)) << "the stored copy of the chosen picture" << print.calls[1].toStdString();
+        EXPECT_EQ(print.calls[2], u"select printer"_s);
+        EXPECT_EQ(dialog.isVisible(), !chosen) << "a cancelled choice keeps the dialog";
+        if (chosen)
+            EXPECT_EQ(dialog.result(), 0);
+    }
+    EXPECT_EQ(column(u"\"col First\""_s), (QStringList{u"Ann"_s, u"Ann"_s})) << "the record is added either way";
+}
+
 // Three records; the first has a picture, the others none.
 class EditCardTest : public CardDialogTest
 {
@@ -484,6 +529,19 @@ TEST_F(EditCardTest, ShowsTheRecordByItsKeyAndWritesItBack)
     EXPECT_EQ(column(u"coalesce(length(Pic1), 0) > 0"_s), (QStringList{u"1"_s, u"0"_s, u"0"_s}))
         << "no picture is carried from one record to the next";
     EXPECT_TRUE(prompts.keys().isEmpty());
+}
+
+TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
+{
+    m_page.current = 3;
+    FakePrint print;
+    CModifyCardDlg dialog(db, m_page, nullptr, nullptr, &print);
+    dialog.show();
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Bob"_s);
+    click(dialog, CModifyCardDlg::ModifyPrintId);
+    EXPECT_EQ(print.calls, (QStringList{u"First=Bob"_s, u"Number=n2"_s, u"Photo1="_s, u"select printer"_s}));
+    EXPECT_EQ(column(u"\"col First\""_s), (QStringList{u"Ann"_s, u"Bob"_s, u"Cy"_s}));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(EditCardTest, PictureIsShownAndKept)
