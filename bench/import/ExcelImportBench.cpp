@@ -93,16 +93,23 @@ public:
     }
 };
 
+// Each run starts on an empty card table, made outside the timing.
+bool startRun(benchmark::State &state, SQLiteWrapper &db)
+{
+    state.PauseTiming();
+    const bool made = freshCardTable(db);
+    if (!made)
+        state.SkipWithError("no card table");
+    state.ResumeTiming();
+    return made;
+}
+
 void BM_ExcelImport(benchmark::State &state)
 {
     SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!freshCardTable(db)) {
-            state.SkipWithError("no card table");
+        if (!startRun(state, db))
             break;
-        }
-        state.ResumeTiming();
         Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(workbookPath());
         if (!book) {
             state.SkipWithError("workbook not read");
@@ -132,12 +139,8 @@ void BM_CellByCellInsert(benchmark::State &state)
 {
     SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!freshCardTable(db)) {
-            state.SkipWithError("no card table");
+        if (!startRun(state, db))
             break;
-        }
-        state.ResumeTiming();
         Result<XlsxWorkbook> book = XlsxWorkbook::load(workbookPath());
         if (!book) {
             state.SkipWithError("workbook not read");

@@ -67,78 +67,19 @@ QString copyBeside(const QString &path)
 
 CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture,
                          CardPrintHandOver *print)
-    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture), m_print(print)
+    : CardDialogBase(database, page, {kDialogId, StringGridId, ImageGridId, CaptureId, CapturePluginId}, parent,
+                     capture, print)
 {
-    ControlIds::set(this, kDialogId);
-    setObjectName(QString::number(kDialogId));
     setWindowTitle(tr("Add Card"));
-
-    m_string = new SpreadList(this);
-    ControlIds::set(m_string, StringGridId);
-    m_string->setObjectName(QString::number(StringGridId));
-    m_string->setMinimumSize(600, 220);
-    m_image = new SpreadList(this);
-    ControlIds::set(m_image, ImageGridId);
-    m_image->setObjectName(QString::number(ImageGridId));
-    m_image->setMinimumSize(600, 160);
-    auto *stringLabel = new QLabel(tr("STRING"), this);
-    auto *imageLabel = new QLabel(tr("IMAGE"), this);
-
-    auto button = [this](const QString &text, int id, void (CAddCardDlg::*handler)()) {
-        auto *b = new QPushButton(text, this);
-        ControlIds::set(b, id);
-        b->setObjectName(QString::number(id));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
-    QPushButton *addPrint = button(tr("Add and Print"), AddPrintId, &CAddCardDlg::OnAddPrint);
+    QPushButton *addPrint = makeButton(tr("Add and Print"), AddPrintId, [this] { OnAddPrint(); });
     addPrint->setVisible(m_print != nullptr);
-    QPushButton *addContinue = button(tr("Add and Continue"), AddContinueId, &CAddCardDlg::OnAddContinue);
-    QPushButton *addClose = button(tr("Add and Close"), AddCloseId, &CAddCardDlg::OnAddClose);
-    QPushButton *batch = button(tr("Batch Add"), BatchAddId, &CAddCardDlg::OnBatchAdd);
-    QPushButton *excelAdd = button(tr("Excel Add"), ExcelAddId, &CAddCardDlg::OnExcelAdd);
-    QPushButton *clear = button(tr("Clear"), ClearId, &CAddCardDlg::OnClear);
-    QPushButton *close = button(tr("Close"), CloseId, &CAddCardDlg::OnClose);
-
-    auto *grids = new QVBoxLayout;
-    grids->addWidget(imageLabel);
-    grids->addWidget(m_image, 2);
-    grids->addWidget(stringLabel);
-    grids->addWidget(m_string, 3);
-    auto *buttons = new QHBoxLayout;
-    m_captureButton = new QPushButton(tr("Capture"), this);
-    ControlIds::set(m_captureButton, CaptureId);
-    m_captureButton->setObjectName(QString::number(CaptureId));
-    m_pluginButton = new QPushButton(tr("Snapdemo Plugin"), this);
-    ControlIds::set(m_pluginButton, CapturePluginId);
-    m_pluginButton->setObjectName(QString::number(CapturePluginId));
-    for (QPushButton *b : {m_captureButton, m_pluginButton}) {
-        b->setAutoDefault(false);
-        b->setEnabled(false);
-        b->setVisible(m_capture != nullptr);
-        buttons->addWidget(b);
-    }
-    if (m_capture && !m_capture->capturePluginName().isEmpty())
-        m_pluginButton->setText(m_capture->capturePluginName());
-    connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
-    connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
-    buttons->addStretch(1);
-    for (QPushButton *b : {addPrint, addContinue, addClose, batch, excelAdd, clear, close})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grids, 1);
-    layout->addLayout(buttons);
-    // Return adds nothing by itself and Escape is the form's (it ends an edit first).
-    setClosedByButtonsOnly(true);
-
-    m_form = new CardForm(*this, *m_string, *m_image, m_database);
-    m_form->setCaptureEnabled = [this](bool enabled) {
-        m_captureButton->setEnabled(enabled);
-        m_pluginButton->setEnabled(enabled);
-    };
+    finishLayout({addPrint, makeButton(tr("Add and Continue"), AddContinueId, [this] { OnAddContinue(); }),
+                  makeButton(tr("Add and Close"), AddCloseId, [this] { OnAddClose(); }),
+                  makeButton(tr("Batch Add"), BatchAddId, [this] { OnBatchAdd(); }),
+                  makeButton(tr("Excel Add"), ExcelAddId, [this] { OnExcelAdd(); }),
+                  makeButton(tr("Clear"), ClearId, [this] { OnClear(); }),
+                  makeButton(tr("Close"), CloseId, [this] { OnClose(); })});
     m_form->openImage = [this](int row) { OpenImageDlg(row); };
-    setSequenceDialog({});
 
     for (TableFieldEntry &field : m_database.m_tableFields)
         field.value.clear();
@@ -147,31 +88,6 @@ CAddCardDlg::CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent
 }
 
 CAddCardDlg::~CAddCardDlg() = default;
-
-void CAddCardDlg::OnCapture(bool camera)
-{
-    if (m_capture && !m_captureRunning)
-        m_form->runCapture(*m_capture, camera, m_captureRunning);
-}
-
-void CAddCardDlg::showEvent(QShowEvent *event)
-{
-    CBaseDialog::showEvent(event);
-    m_form->fitColumns();
-}
-
-void CAddCardDlg::setSequenceDialog(std::function<QString()> run)
-{
-    if (run) {
-        m_form->runSequenceDialog = std::move(run);
-        return;
-    }
-    m_form->runSequenceDialog = [this] {
-        m_database.m_lastFormula.clear();
-        CSEQDlg dialog(m_database, this);
-        return dialog.exec() == QDialog::Accepted ? m_database.m_lastFormula : QString();
-    };
-}
 
 void CAddCardDlg::clearSequences()
 {

@@ -1,26 +1,16 @@
 #pragma once
 
 // "Add Card": the operator fills the form of the design's bound fields (typing,
-// sequence formulas, picture files) and adds one record (Add and Continue, Add and
-// Close) or a numbered series (Batch Add). Records go through the database manager's
-// record writer; afterwards the record grid is reloaded around the new record.
+// sequence formulas, picture files, capture plug-ins, single workbook cells) and adds
+// one record (Add and Continue, Add and Close, Add and Print) or a numbered series
+// (Batch Add). Records go through the database manager's record writer; afterwards the
+// record grid is reloaded around the new record.
 
-#include "foundation/controls/ui/CBaseDialog.h"
+#include "CardDialogBase.h"
 
 #include <QString>
 
-#include <functional>
-
-class CardCapture;
-class CardPrintHandOver;
-class CardForm;
-class QPushButton;
-class CardGridPage;
-class CVantaDB;
-class QPushButton;
-class SpreadList;
-
-class CAddCardDlg : public CBaseDialog
+class CAddCardDlg : public CardDialogBase
 {
     Q_OBJECT
 public:
@@ -41,14 +31,9 @@ public:
     static constexpr int kValueLimit = 1023;
     static constexpr int kMaxSequences = 10;
 
-    // capture: the capture plug-ins, print: the hand-over to printing; without them
-    // their buttons are not offered.
     CAddCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr, CardCapture *capture = nullptr,
                 CardPrintHandOver *print = nullptr);
     ~CAddCardDlg() override;
-
-    // Tests replace the sequence dialog (the formula, empty when cancelled).
-    void setSequenceDialog(std::function<QString()> run);
 
     bool CheckSeqItem();
     bool CheckCardItem();
@@ -68,16 +53,7 @@ public:
     void OpenImageDlg(int row);
     int SetImageItem(int row, const QString &path);
 
-    SpreadList *stringGrid() const { return m_string; }
-    QPushButton *captureButton(bool camera) const { return camera ? m_captureButton : m_pluginButton; }
-    bool captureRunning() const { return m_captureRunning; }
-    void OnCapture(bool camera);
-    SpreadList *imageGrid() const { return m_image; }
-    CardForm *form() const { return m_form; }
     quint64 lastTraceId() const { return m_lastTraceId; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Empties the sequence table of the database manager.
@@ -85,18 +61,7 @@ private:
     // One record of a Batch Add series from the form and the advancing sequences.
     void fillSeriesRecord();
 
-    CVantaDB &m_database;
-    CardGridPage &m_page;
-    SpreadList *m_string = nullptr;
-    SpreadList *m_image = nullptr;
-    CardForm *m_form = nullptr;
-    CardCapture *m_capture = nullptr;
-    CardPrintHandOver *m_print = nullptr;
-    QPushButton *m_captureButton = nullptr;
-    QPushButton *m_pluginButton = nullptr;
     int m_recordGridRows = 0;
-    bool m_captureRunning = false;
     quint64 m_traceId = 0;
     quint64 m_lastTraceId = 0;
-    QString m_picturePath;
 };

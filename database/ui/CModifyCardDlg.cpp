@@ -1,6 +1,5 @@
 #include "CModifyCardDlg.h"
 
-#include "CSEQDlg.h"
 #include "CardForm.h"
 #include "CardCapture.h"
 #include "CardGridPage.h"
@@ -32,98 +31,20 @@ const QString kSequenceMark = QStringLiteral("=SEQ");
 
 CModifyCardDlg::CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent, CardCapture *capture,
                                CardPrintHandOver *print)
-    : CBaseDialog(parent), m_database(database), m_page(page), m_capture(capture), m_print(print)
+    : CardDialogBase(database, page, {kDialogId, StringGridId, ImageGridId, CaptureId, CapturePluginId}, parent,
+                     capture, print)
 {
-    ControlIds::set(this, kDialogId);
-    setObjectName(QString::number(kDialogId));
     setWindowTitle(tr("Edit Card"));
-
-    m_image = new SpreadList(this);
-    ControlIds::set(m_image, ImageGridId);
-    m_image->setObjectName(QString::number(ImageGridId));
-    m_image->setMinimumSize(600, 160);
-    m_string = new SpreadList(this);
-    ControlIds::set(m_string, StringGridId);
-    m_string->setObjectName(QString::number(StringGridId));
-    m_string->setMinimumSize(600, 220);
-
-    auto button = [this](const QString &text, int id, void (CModifyCardDlg::*handler)()) {
-        auto *b = new QPushButton(text, this);
-        ControlIds::set(b, id);
-        b->setObjectName(QString::number(id));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
-    auto *buttons = new QHBoxLayout;
-    m_captureButton = new QPushButton(tr("Capture"), this);
-    ControlIds::set(m_captureButton, CaptureId);
-    m_captureButton->setObjectName(QString::number(CaptureId));
-    m_pluginButton = new QPushButton(tr("Snapdemo Plugin"), this);
-    ControlIds::set(m_pluginButton, CapturePluginId);
-    m_pluginButton->setObjectName(QString::number(CapturePluginId));
-    for (QPushButton *b : {m_captureButton, m_pluginButton}) {
-        b->setAutoDefault(false);
-        b->setEnabled(false);
-        b->setVisible(m_capture != nullptr);
-        buttons->addWidget(b);
-    }
-    if (m_capture && !m_capture->capturePluginName().isEmpty())
-        m_pluginButton->setText(m_capture->capturePluginName());
-    connect(m_captureButton, &QPushButton::clicked, this, [this] { OnCapture(true); });
-    connect(m_pluginButton, &QPushButton::clicked, this, [this] { OnCapture(false); });
-    buttons->addStretch(1);
-    QPushButton *modifyPrint = button(tr("Modify and Print"), ModifyPrintId, &CModifyCardDlg::OnModifyPrint);
+    QPushButton *modifyPrint = makeButton(tr("Modify and Print"), ModifyPrintId, [this] { OnModifyPrint(); });
     modifyPrint->setVisible(m_print != nullptr);
-    buttons->addWidget(modifyPrint);
-    buttons->addWidget(button(tr("Modify and Next"), ModifyNextId, &CModifyCardDlg::OnModifyNext));
-    buttons->addWidget(button(tr("Modify and Close"), ModifyCloseId, &CModifyCardDlg::OnModifyClose));
-    buttons->addWidget(button(tr("Clear"), ClearId, &CModifyCardDlg::OnClear));
-    buttons->addWidget(button(tr("Close"), CloseId, &CModifyCardDlg::OnClose));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("IMAGE"), this));
-    layout->addWidget(m_image, 2);
-    layout->addWidget(new QLabel(tr("STRING"), this));
-    layout->addWidget(m_string, 3);
-    layout->addLayout(buttons);
-    setClosedByButtonsOnly(true);
-
-    m_form = new CardForm(*this, *m_string, *m_image, m_database);
-    m_form->setCaptureEnabled = [this](bool enabled) {
-        m_captureButton->setEnabled(enabled);
-        m_pluginButton->setEnabled(enabled);
-    };
-    m_form->openImage = [this](int row) { m_form->OpenImageDlg(row, &m_picturePath); };
-    setSequenceDialog({});
+    finishLayout({modifyPrint, makeButton(tr("Modify and Next"), ModifyNextId, [this] { OnModifyNext(); }),
+                  makeButton(tr("Modify and Close"), ModifyCloseId, [this] { OnModifyClose(); }),
+                  makeButton(tr("Clear"), ClearId, [this] { OnClear(); }),
+                  makeButton(tr("Close"), CloseId, [this] { OnClose(); })});
     InitSpread(m_page.currentRow());
 }
 
 CModifyCardDlg::~CModifyCardDlg() = default;
-
-void CModifyCardDlg::OnCapture(bool camera)
-{
-    if (m_capture && !m_captureRunning)
-        m_form->runCapture(*m_capture, camera, m_captureRunning);
-}
-
-void CModifyCardDlg::showEvent(QShowEvent *event)
-{
-    CBaseDialog::showEvent(event);
-    m_form->fitColumns();
-}
-
-void CModifyCardDlg::setSequenceDialog(std::function<QString()> run)
-{
-    if (run) {
-        m_form->runSequenceDialog = std::move(run);
-        return;
-    }
-    m_form->runSequenceDialog = [this] {
-        m_database.m_lastFormula.clear();
-        CSEQDlg dialog(m_database, this);
-        return dialog.exec() == QDialog::Accepted ? m_database.m_lastFormula : QString();
-    };
-}
 
 void CModifyCardDlg::InitSpread(int recordRow)
 {

@@ -5,21 +5,9 @@
 // closes. Values are read from the card table by the record's key, never from grid
 // text, so a record outside the loaded window keeps its other values.
 
-#include "foundation/controls/ui/CBaseDialog.h"
+#include "CardDialogBase.h"
 
-#include <QString>
-
-#include <functional>
-
-class CardCapture;
-class CardPrintHandOver;
-class CardForm;
-class QPushButton;
-class CardGridPage;
-class CVantaDB;
-class SpreadList;
-
-class CModifyCardDlg : public CBaseDialog
+class CModifyCardDlg : public CardDialogBase
 {
     Q_OBJECT
 public:
@@ -39,13 +27,9 @@ public:
 
     enum class WriteResult { Written, Refused, Failed };
 
-    // capture: the capture plug-ins, print: the hand-over to printing; without them
-    // their buttons are not offered.
     CModifyCardDlg(CVantaDB &database, CardGridPage &page, QWidget *parent = nullptr, CardCapture *capture = nullptr,
                    CardPrintHandOver *print = nullptr);
     ~CModifyCardDlg() override;
-
-    void setSequenceDialog(std::function<QString()> run);
 
     void InitSpread(int recordRow);
     bool CheckSeqItem();
@@ -57,27 +41,7 @@ public:
     void OnClose();
 
     int recordRow() const { return m_recordRow; }
-    SpreadList *stringGrid() const { return m_string; }
-    QPushButton *captureButton(bool camera) const { return camera ? m_captureButton : m_pluginButton; }
-    bool captureRunning() const { return m_captureRunning; }
-    void OnCapture(bool camera);
-    SpreadList *imageGrid() const { return m_image; }
-    CardForm *form() const { return m_form; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
-    CVantaDB &m_database;
-    CardGridPage &m_page;
-    SpreadList *m_string = nullptr;
-    SpreadList *m_image = nullptr;
-    CardForm *m_form = nullptr;
-    CardCapture *m_capture = nullptr;
-    CardPrintHandOver *m_print = nullptr;
-    QPushButton *m_captureButton = nullptr;
-    QPushButton *m_pluginButton = nullptr;
     int m_recordRow = 0;
-    bool m_captureRunning = false;
-    QString m_picturePath;
 };

@@ -1111,16 +1111,6 @@
     </message>
     <message>
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
-        <source>STRING</source>
-        <translation>文字列</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CAddCardDlg.cpp"/>
-        <source>IMAGE</source>
-        <translation>画像</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CAddCardDlg.cpp"/>
         <source>Add and Continue</source>
         <translation>追加して続ける</translation>
     </message>
@@ -1143,16 +1133,6 @@
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
         <source>Microsoft Excel Files (*.xlsx *.xls)</source>
         <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CAddCardDlg.cpp"/>
-        <source>Capture</source>
-        <translation>撮影</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CAddCardDlg.cpp"/>
-        <source>Snapdemo Plugin</source>
-        <translation>Snapdemo プラグイン</translation>
     </message>
     <message>
         <location filename="../../database/ui/CAddCardDlg.cpp"/>
@@ -1217,16 +1197,6 @@
     </message>
     <message>
         <location filename="../../database/ui/CModifyCardDlg.cpp"/>
-        <source>Capture</source>
-        <translation>撮影</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
-        <source>Snapdemo Plugin</source>
-        <translation>Snapdemo プラグイン</translation>
-    </message>
-    <message>
-        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
         <source>Modify and Print</source>
         <translation>変更して印刷</translation>
     </message>
@@ -1240,13 +1210,26 @@
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
+</context>
+<context>
+    <name>CardDialogBase</name>
     <message>
-        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>Capture</source>
+        <translation>撮影</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>Snapdemo Plugin</source>
+        <translation>Snapdemo プラグイン</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
         <source>IMAGE</source>
         <translation>画像</translation>
     </message>
     <message>
-        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
         <source>STRING</source>
         <translation>文字列</translation>
     </message>

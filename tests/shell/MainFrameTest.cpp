@@ -83,6 +83,23 @@ protected:
         m_frame = std::make_unique<CMainFrame>(m_parts);
         return *m_frame;
     }
+    // A frame made with the program's own text database, shown maximised; null when it
+    // could not be made.
+    CMainFrame *createShownWithProgramTexts()
+    {
+        if (!QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)))
+            return nullptr;
+        m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+        m_parts.designView = nullptr;
+        CMainFrame &frame = create();
+        if (!frame.OnCreate())
+            return nullptr;
+        frame.showMaximized();
+        if (!QTest::qWaitForWindowExposed(&frame))
+            return nullptr;
+        spin(50);
+        return &frame;
+    }
     static void spin(int ms)
     {
         QEventLoop loop;
@@ -344,14 +361,9 @@ namespace {
 // it; the database workspace takes the rulers away.
 TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    m_parts.designView = nullptr;
-    CMainFrame &frame = create();
-    ASSERT_TRUE(frame.OnCreate());
-    frame.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    spin(50);
+    CMainFrame *shown = createShownWithProgramTexts();
+    ASSERT_NE(shown, nullptr);
+    CMainFrame &frame = *shown;
 
     RibbonBar *bar = frame.ribbonBar();
     ASSERT_NE(bar, nullptr);
@@ -437,14 +449,9 @@ TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 // is known.
 TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    m_parts.designView = nullptr;
-    CMainFrame &frame = create();
-    ASSERT_TRUE(frame.OnCreate());
-    frame.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    spin(50);
+    CMainFrame *made = createShownWithProgramTexts();
+    ASSERT_NE(made, nullptr);
+    CMainFrame &frame = *made;
     frame.SetRibbonState(3);
     int shown = 0;
     FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
