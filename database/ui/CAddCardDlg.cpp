@@ -376,11 +376,18 @@ void CAddCardDlg::OnBatchAdd()
         }
         BusyState::instance().begin();
     }
-    for (int n = 0; n < length; ++n) {
+    // The series is written as one transaction: all of it or, after a failure, none.
+    SQLiteWrapper &cards = m_database.cardDatabase();
+    bool written = cards.BeginTransaction();
+    for (int n = 0; written && n < length; ++n) {
         fillSeriesRecord();
-        if (!m_database.SQLite_AddRecordSet(false, 0))
-            break;
+        written = m_database.SQLite_AddRecordSet(false, 0);
     }
+    if (written)
+        written = cards.CommitTransaction();
+    if (!written && cards.inTransaction())
+        cards.RollBack();
+    m_database.recordsChanged();
     m_recordGridRows = m_page.rowCount();
     m_page.reloadAround(m_recordGridRows - 1);
     m_page.showRecord(m_recordGridRows - 1, true);

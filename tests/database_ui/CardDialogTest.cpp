@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,15 @@ public:
     QString openFile(QWidget *, const FileOpenRequest &) override { return answer; }
     QString pickFolder(QWidget *, const QString &) override { return QString(); }
 };
+
+// Counts the COMMIT statements a connection runs.
+int traceCommits(unsigned, void *context, void *statement, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+    if (sql && QByteArray(sql).trimmed().toUpper().startsWith("COMMIT"))
+        ++*static_cast<int *>(context);
+    return 0;
+}
 
 // Capture plug-ins that hand back a picture, or nothing as a cancelled capture does.
 class FakeCapture : public CardCapture
@@ -326,7 +337,11 @@ TEST_F(CardDialogTest, BatchAddNumbersTheSeries)
         setValue(dialog, 2, u"Ann"_s);
         setValue(dialog, 3, c.number);
         setValue(dialog, 4, c.other);
+        int commits = 0;
+        sqlite3_trace_v2(db.cardDatabase().handle(), SQLITE_TRACE_STMT, traceCommits, &commits);
         click(dialog, CAddCardDlg::BatchAddId);
+        sqlite3_trace_v2(db.cardDatabase().handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(commits, c.numbers.isEmpty() ? 0 : 1) << "the series is one transaction";
         EXPECT_EQ(prompts.keys(), c.keys);
         EXPECT_EQ(column(u"\"col Number\""_s), c.numbers);
         EXPECT_EQ(column(u"\"col Other\""_s), c.others);
