@@ -106,6 +106,10 @@ bool CVantaDB::inTransaction(const std::function<bool()> &write)
     // The paged loader and the picture reads share the connection: what they read
     // inside the transaction could be rolled back under the same record generation.
     stopReaders();
+    // Inside a caller's transaction (a series of records written as one) the write
+    // joins it; the caller commits or rolls back the whole.
+    if (db.inTransaction())
+        return write();
     if (!db.BeginTransaction())
         return false;
     if (write() && db.CommitTransaction())

@@ -1719,4 +1719,199 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CImportExcelDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Import Excel</source>
+        <translation>Excel インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Sheet</source>
+        <translation>シート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>temp title use</source>
+        <translation>仮の列名を使う</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Binding Load</source>
+        <translation>連結の読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Binding Save</source>
+        <translation>連結の保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Format</source>
+        <translation>書式</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Excel Fields</source>
+        <translation>Excel フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>DB Fields</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportExcelDlg.cpp"/>
+        <source>Matched Fields</source>
+        <translation>連結済みフィールド</translation>
+    </message>
+</context>
+<context>
+    <name>CAddCardDlg</name>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add Card</source>
+        <translation>カードの追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Continue</source>
+        <translation>追加して続ける</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Close</source>
+        <translation>追加して閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Batch Add</source>
+        <translation>一括追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Excel Add</source>
+        <translation>Excel から追加</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Microsoft Excel Files (*.xlsx *.xls)</source>
+        <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Add and Print</source>
+        <translation>追加して印刷</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CAddCardDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>CardForm</name>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>String Field</source>
+        <translation>文字列フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Image Field</source>
+        <translation>画像フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Value</source>
+        <translation>値</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardForm.cpp"/>
+        <source>Image Files (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;All Files (*)</source>
+        <translation>画像ファイル (*.jpg *.jpeg *.jpe *.gif *.bmp *.png);;すべてのファイル (*)</translation>
+    </message>
+</context>
+<context>
+    <name>CModifyCardDlg</name>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Edit Card</source>
+        <translation>カードの編集</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Next</source>
+        <translation>変更して次へ</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Close</source>
+        <translation>変更して閉じる</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Modify and Print</source>
+        <translation>変更して印刷</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CModifyCardDlg.cpp"/>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>CardDialogBase</name>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>Capture</source>
+        <translation>撮影</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>Snapdemo Plugin</source>
+        <translation>Snapdemo プラグイン</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>IMAGE</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <location filename="../../database/ui/CardDialogBase.cpp"/>
+        <source>STRING</source>
+        <translation>文字列</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "FrameCardCommands.h"
 #include "FrameProjectCommands.h"
 #include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
@@ -104,6 +105,7 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_PRINT_RECORDS, [this] { OnPrintRecords(); });
+    FrameCardCommands::registerCommands(m_commands, this);
     // The language commands belong to the design view; the frame answers them until
     // the view exists.
     for (const LanguageRow &row : LanguageTable::rows()) {

@@ -23,7 +23,11 @@
 #include "platform/win/WindowMessage.h"
 
 #include "shell/ribbon/ui/WorkspacePanes.h"
+#include "shell/ui/FrameCardCommands.h"
 #include "shell/ui/FrameLanguage.h"
+#include "database/ui/CAddCardDlg.h"
+#include "foundation/RecordingPrompt.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonTab.h"
 #include "foundation/texts/TextLookup.h"
 #include "view/GridEdits.h"
@@ -83,6 +87,23 @@ protected:
     {
         m_frame = std::make_unique<CMainFrame>(m_parts);
         return *m_frame;
+    }
+    // A frame made with the program's own text database, shown maximised; null when it
+    // could not be made.
+    CMainFrame *createShownWithProgramTexts()
+    {
+        if (!QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)))
+            return nullptr;
+        m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+        m_parts.designView = nullptr;
+        CMainFrame &frame = create();
+        if (!frame.OnCreate())
+            return nullptr;
+        frame.showMaximized();
+        if (!QTest::qWaitForWindowExposed(&frame))
+            return nullptr;
+        spin(50);
+        return &frame;
     }
     static void spin(int ms)
     {
@@ -345,14 +366,9 @@ namespace {
 // it; the database workspace takes the rulers away.
 TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-    m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    m_parts.designView = nullptr;
-    CMainFrame &frame = create();
-    ASSERT_TRUE(frame.OnCreate());
-    frame.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    spin(50);
+    CMainFrame *shown = createShownWithProgramTexts();
+    ASSERT_NE(shown, nullptr);
+    CMainFrame &frame = *shown;
 
     RibbonBar *bar = frame.ribbonBar();
     ASSERT_NE(bar, nullptr);
@@ -433,6 +449,63 @@ TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 }
 
 } // namespace
+
+// Add Card on the database tab runs the add card dialog once the project's card table
+// is known.
+TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
+{
+    CMainFrame *made = createShownWithProgramTexts();
+    ASSERT_NE(made, nullptr);
+    CMainFrame &frame = *made;
+    frame.SetRibbonState(3);
+    int shown = 0;
+    FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.stringGrid()->textMatrix(2, 1), u"Name"_s);
+    });
+    const QList<RibbonControl *> controls = frame.ribbonBar()->findControls(FrameCardCommands::ID_ADD_CARD);
+    ASSERT_FALSE(controls.isEmpty());
+    theVantaDB.reset();
+    theVantaDB.m_tableFields.clear();
+    EXPECT_TRUE(controls.front()->isEnabled()) << "the database tab's state enables it";
+    controls.front()->action()->trigger();
+    EXPECT_EQ(shown, 0) << "no card table yet: no dialog";
+    theVantaDB.m_tableFields = {TableFieldEntry{u"INDEX_"_s, 4, QString()}, TableFieldEntry{u"Name"_s, 10, QString()}};
+    theVantaDB.m_bindings = {BindingEntry{u"Name"_s, u"Name"_s, 100, 10, 10, 0, QString()}};
+    controls.front()->action()->trigger();
+    EXPECT_EQ(shown, 1);
+    FrameCardCommands::setDialogRunnerForTests({});
+
+    // Edit Card takes exactly one selected record row.
+    RecordingPrompt prompts;
+    Prompts::ScopedService scope(&prompts);
+    int edited = 0;
+    FrameCardCommands::setEditRunnerForTests([&](CModifyCardDlg &) { ++edited; });
+    const struct
+    {
+        const char *what;
+        QList<int> selected;
+        QStringList keys;
+        int edits;
+    } cases[] = {
+        {"two rows", {2, 3}, {u"M0047"_s}, 0},
+        {"none", {}, {u"M0050"_s}, 0},
+        {"a header row", {1}, {u"M0050"_s}, 0},
+        // The dialog opens; without a card database here its record cannot be read.
+        {"one record row", {2}, {u"M0123"_s}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        edited = 0;
+        theVantaDB.m_selectedRows = c.selected;
+        EXPECT_TRUE(frame.router().route(FrameCardCommands::ID_MODIFY_CARD));
+        EXPECT_EQ(prompts.keys(), c.keys);
+        EXPECT_EQ(edited, c.edits);
+    }
+    FrameCardCommands::setEditRunnerForTests({});
+    theVantaDB.reset();
+}
 
 TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
 {

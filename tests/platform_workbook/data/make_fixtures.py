@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Makes the fixture workbooks of this folder with other producers: openpyxl and xlwt
 # (Debian packages python3-openpyxl, python3-xlwt) and LibreOffice Calc
-# (libreoffice-calc-nogui). Run it in this folder; see README.md.
+# (libreoffice-calc-nogui). Run it in this folder; see README.md. With the argument
+# "import" it makes only the Excel import's workbook (tests/import/data), which needs
+# no LibreOffice.
 import io, re, subprocess, sys, tempfile, zipfile, os, shutil
 import openpyxl, xlwt
 
@@ -89,6 +91,39 @@ def xlwt_workbook(path):
     wb.add_sheet("Second").write(0, 0, "x")
     wb.save(path)
 
+def import_workbook(path):
+    # The Excel import's sheets: the size pass, numbers with and without a format,
+    # booleans, and headers the matching grid filters.
+    wb = openpyxl.Workbook()
+    size = wb.active
+    size.title = "Size"
+    for row in range(1, 11):
+        for column in range(1, 4):
+            size.cell(row=row, column=column, value=f"r{row}c{column}")
+    size["F2"].number_format = "0.00"  # formatted but empty, above the last data row
+    size["H12"].number_format = "0.00"  # formatted but empty, below it
+    values = wb.create_sheet("Values")
+    for column, header in enumerate(["Name", "Amount", "Plain", "Flag", "When"], start=1):
+        values.cell(row=1, column=column, value=header)
+    for row, (name, amount, flag) in enumerate([("Ann", 1234.5, True), ("Bo", 3, False)], start=2):
+        values.cell(row=row, column=1, value=name)
+        values.cell(row=row, column=2, value=amount).number_format = "#,##0.00"
+        values.cell(row=row, column=3, value=amount)
+        values.cell(row=row, column=4, value=flag)
+        values.cell(row=row, column=5, value=44927 + row).number_format = "yyyy-mm-dd"
+    staff = wb.create_sheet("Staff")
+    for column, header in enumerate(["Name", "Photo", "PRTMARK", "Photo_CONFIG", "PRTINFO", ""], start=1):
+        staff.cell(row=1, column=column, value=header or None)
+    staff.append(["Ann", "ann.png", "*", "cfg-a", "info-a"])
+    wb.active = 1  # the Excel add reads the active sheet
+    wb.save(path)
+
+if sys.argv[1:] == ["import"]:
+    # Only the import's workbook, which needs no LibreOffice.
+    import_workbook(os.path.join(here, "..", "..", "import", "data", "import-sheets.xlsx"))
+    shutil.rmtree(work)
+    sys.exit(0)
+
 types = os.path.join(work, "openpyxl-types.xlsx")
 types_workbook(types)
 shutil.copy(libreoffice(types, "xlsx"), os.path.join(here, "lo-types.xlsx"))
@@ -100,4 +135,5 @@ many_strings_workbook(many)
 shutil.copy(libreoffice(many, "xls", "MS Excel 97"), os.path.join(here, "lo-many-strings.xls"))
 shutil.copy(libreoffice(types, "xls", "MS Excel 97"), os.path.join(here, "lo-types.xls"))
 xlwt_workbook(os.path.join(here, "xlwt-latin1.xls"))
+import_workbook(os.path.join(here, "..", "..", "import", "data", "import-sheets.xlsx"))
 shutil.rmtree(work)

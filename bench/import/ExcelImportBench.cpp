@@ -1,0 +1,206 @@
+// Importing a generated 100,000-row by 10-column .xlsx into a card table through the
+// Excel import (workbook open, sheet read into its text table, snapshot of the grids,
+// worker run through the record loop), against reading the same sheet cell by cell
+// through the workbook layer and inserting the same rows one call a row through
+// SQLiteWrapper::InsertRecord in transactions of the import's batch size, with the same
+// connection settings. Prints the ratio (goal: at most 1.5) and rows per second.
+
+#include "import/ExcelImport.h"
+#include "import/ImageFieldLookup.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "platform/workbook/XlsxWorkbook.h"
+#include "platform/workbook/XlsxWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "bench/common/RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 10;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString fieldName(int c)
+{
+    return QStringLiteral("Field%1").arg(c);
+}
+
+const QString &workbookPath()
+{
+    static const QString path = [] {
+        XlsxWriter writer(QStringLiteral("Records"));
+        for (int c = 1; c <= kColumns; ++c)
+            writer.setCell(c, 1, fieldName(c));
+        for (int r = 2; r <= kRows + 1; ++r)
+            for (int c = 1; c <= kColumns; ++c)
+                writer.setCell(c, r, QStringLiteral("value %1 of field %2").arg(r).arg(c));
+        const QString file = folder().filePath(QStringLiteral("records.xlsx"));
+        if (!writer.save(file).ok())
+            std::fprintf(stderr, "the workbook could not be written\n");
+        return file;
+    }();
+    return path;
+}
+
+// A fresh card table with INDEX_, PRTMARK, PRTINFO and the ten fields.
+bool freshCardTable(SQLiteWrapper &db)
+{
+    const QString path = folder().filePath(QStringLiteral("cards.db"));
+    db.Close();
+    QFile::remove(path);
+    if (!db.Open(path, QString()))
+        return false;
+    QList<ColumnDefinition> columns = SQLiteWrapper::cardTableFixedColumns();
+    for (int c = 1; c <= kColumns; ++c)
+        columns.append({fieldName(c), QStringLiteral("TEXT")});
+    return db.CreateTable(QStringLiteral("T"), columns);
+}
+
+class MatchText : public ImportGridText
+{
+public:
+    int rowCount() const override { return kColumns + 1; }
+    int columnCount() const override { return 4; }
+    QString text(int row, int column) const override
+    {
+        if (row == 0)
+            return QString();
+        switch (column) {
+        case 1:
+        case 3:
+            return fieldName(row);
+        case 2:
+            return QStringLiteral("String");
+        default:
+            return QString();
+        }
+    }
+};
+
+// Each run starts on an empty card table, made outside the timing.
+bool startRun(benchmark::State &state, SQLiteWrapper &db)
+{
+    state.PauseTiming();
+    const bool made = freshCardTable(db);
+    if (!made)
+        state.SkipWithError("no card table");
+    state.ResumeTiming();
+    return made;
+}
+
+void BM_ExcelImport(benchmark::State &state)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    for (auto _ : state) {
+        if (!startRun(state, db))
+            break;
+        Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(workbookPath());
+        if (!book) {
+            state.SkipWithError("workbook not read");
+            break;
+        }
+        const Result<ExcelTextTable> table = book->readSheet(0);
+        const ExcelTableText source(*table);
+        const MatchText match;
+        ImportSnapshot snapshot(&match, &source);
+        snapshot.CaptureImportSnapshot();
+        std::vector<int> rows(size_t(table->rowCount() - 1));
+        std::iota(rows.begin(), rows.end(), 1);
+        ImportRunState runState;
+        ImportErrorLog errors;
+        ImageFieldLookup images(folder().path());
+        ExcelImportRun run{db, runState, errors, images, {}, [] {}};
+        ImportCommitted committed;
+        if (!ImportFromExcel(snapshot, table->columnCount(), rows, run, committed) || committed.records != kRows) {
+            state.SkipWithError("import failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_CellByCellInsert(benchmark::State &state)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    for (auto _ : state) {
+        if (!startRun(state, db))
+            break;
+        Result<XlsxWorkbook> book = XlsxWorkbook::load(workbookPath());
+        if (!book) {
+            state.SkipWithError("workbook not read");
+            break;
+        }
+        const XlsxSheet &sheet = *book->sheetByIndex(0);
+        db.InitRecordBuffer();
+        const QList<RecordColumn> empty = db.recordBuffer();
+        int inBatch = 0;
+        for (int r = 2; r <= kRows + 1; ++r) {
+            if (inBatch == 0)
+                db.BeginTransaction();
+            QList<RecordColumn> record = empty;
+            for (RecordColumn &column : record) {
+                if (column.name == QStringLiteral("INDEX_")) {
+                    column.values = {QString::number(r - 1)};
+                    continue;
+                }
+                for (int c = 1; c <= kColumns; ++c) {
+                    if (column.name == fieldName(c)) {
+                        if (const XlsxCell *cell = sheet.cell(c, r))
+                            column.values = {sheet.shownText(*cell)};
+                    }
+                }
+            }
+            db.editRecordBuffer([&record](QList<RecordColumn> &buffer) { buffer = record; });
+            if (!db.InsertRecord()) {
+                state.SkipWithError("insert failed");
+                break;
+            }
+            if (++inBatch == 100) {
+                db.CommitTransaction();
+                inBatch = 0;
+            }
+        }
+        if (inBatch > 0)
+            db.CommitTransaction();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CellByCellInsert)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::printf("workbook: %s\n", qPrintable(workbookPath()));
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double import = reporter.time("BM_ExcelImport");
+    const double plain = reporter.time("BM_CellByCellInsert");
+    if (import > 0 && plain > 0) {
+        // Times are in the benchmarks' unit (milliseconds).
+        std::printf("Excel import / cell-by-cell read and insert = %.2f (goal: at most 1.5)\n", import / plain);
+        std::printf("rows per second: %.0f\n", kRows / (import / 1000.0));
+    }
+    benchmark::Shutdown();
+    return 0;
+}
