@@ -2,7 +2,7 @@
 
 // What a print engine needs of the windows around it, as narrow interfaces: the print
 // manager (results and plug-in values), the engine's print window (the run's fields
-// and rows, its queue and its lock) and the laser module set-up. The print manager and the print window implement them; tests use
+// and rows, its queue and its lock), the laser module set-up and the printer selection. The print manager and the print window implement them; tests use
 // recording fakes.
 
 #include "ProtocolRecords.h"
@@ -25,6 +25,16 @@ public:
     // MID_ADDITEM: a plug-in returned a value for the job's record; the manager stores it
     // under the record's INDEX_ (never the worker: two printers would mix their values).
     virtual void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) = 0;
+    // The busy-off message to the main window: its wait cursor goes before a question.
+    virtual void endWait() = 0;
+};
+
+// The printer the operator chose in the printer selection dialog, as its text.
+class SelectedPrinterSource
+{
+public:
+    virtual ~SelectedPrinterSource() = default;
+    virtual QString selectedPrinterText() const = 0;
 };
 
 class PrintWindowPort

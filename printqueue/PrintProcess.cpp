@@ -1,8 +1,10 @@
 #include "PrintProcess.h"
 
 #include "ImageUnitSettings.h"
+#include "PrintWorker.h"
 
 #include "encoding/EncodingRecords.h"
+#include "encoding/TransceiveBridge.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
@@ -113,6 +115,7 @@ PrintProcess::~PrintProcess()
     }
     if (m_worker.joinable())
         m_worker.join();
+    TransceiveBridge::unregisterEngine(m_pid);
     releaseAll();
     for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
         job->DeleteTempFiles();
@@ -162,6 +165,8 @@ bool PrintProcess::SetDeviceType(const QString &printerName, int32_t pid)
     if (m_device.deviceType == 7 && m_ports.laser)
         m_ports.laser->InitLaser60X(m_device.printerName);
     m_sequences = PrinterSequences::create(m_device);
+    // The chip encoders reach this engine's printer by its pid.
+    TransceiveBridge::registerEngine({m_pid, m_device.deviceType, &m_comm2, &m_comm60});
     const SdkResult result = m_sequences ? m_sequences->readyPrinter() : SdkResult(-1);
     if (result != 0) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0073"));
@@ -294,8 +299,8 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     WorkerProcedure procedure = nullptr;
     {
         std::lock_guard lock(s_chooserMutex);
-        if (s_chooser)
-            procedure = s_chooser(m_printWindow, m_device.deviceType, m_spool);
+        procedure = s_chooser ? s_chooser(m_printWindow, m_device.deviceType, m_spool)
+                              : PrintWorker::choose(m_printWindow, m_device.deviceType, m_spool);
     }
     m_device.stopRequest = 0;
     bool started = false;
@@ -788,10 +793,16 @@ SdkResult PrintProcess::TurnCard()
     return result;
 }
 
-QString PrintProcess::GetEncodingErrorText(int kind)
+QString PrintProcess::encodingErrorKey(int kind)
 {
     static const char16_t *const keys[] = {u"M0002", u"M0077", u"M0083"};
-    return kind >= 0 && kind < 3 ? Utils::GetMsgString(QStringView(keys[kind])) : QString();
+    return kind >= 0 && kind < 3 ? QString::fromUtf16(keys[kind]) : QString();
+}
+
+QString PrintProcess::GetEncodingErrorText(int kind)
+{
+    const QString key = encodingErrorKey(kind);
+    return key.isEmpty() ? QString() : Utils::GetMsgString(key);
 }
 
 void PrintProcess::SetRowData(VantaPrintJob *job)

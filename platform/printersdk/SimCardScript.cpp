@@ -12,6 +12,7 @@ constexpr KindName kKinds[] = {
     {u"cardjam", SimFaultKind::CardJam},         {u"ribbonout", SimFaultKind::RibbonOut},
     {u"coveropen", SimFaultKind::CoverOpen},     {u"hopperempty", SimFaultKind::HopperEmpty},
     {u"printfail", SimFaultKind::PrintFailure},  {u"neverfinish", SimFaultKind::NeverFinish},
+    {u"magdiff", SimFaultKind::MagneticDifference},
 };
 
 // Where each family shows a fault: status word, bit, and whether the bit is cleared

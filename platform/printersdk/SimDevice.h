@@ -59,6 +59,9 @@ struct SimDevice
     // with 90 00. Shared by the copies of the device.
     std::shared_ptr<SimContactlessCard> contactlessCard;
     std::shared_ptr<SimContactChip> contactChip;
+    // The cards as the device file made them: every card fed is a fresh one of these.
+    std::shared_ptr<const SimContactlessCard> blankContactless;
+    std::shared_ptr<const SimContactChip> blankContactChip;
 
     // How the spooler sees the printer (the simulated driver side).
     SimInstall install = SimInstall::Local;
@@ -75,6 +78,11 @@ struct SimDevice
     int printReadsLeft = 0;   // status reads still showing the print in progress
     int64_t printStartedMs = -1; // with printMs: when the print began
     int takeInReadsLeft = 0;  // VANTA-71: reads showing the card being taken in
+    // Spooled cards handed over while one prints: they print one after another, with one
+    // status read (or a pause, with PrintMs) between them that shows the first one ended.
+    int queuedPrints = 0;
+    int gapReadsLeft = 0;
+    QList<int64_t> queuedStartsMs;
     bool neverFinishes = false;
     int cardNumber = 0;       // cards fed since the library was loaded
     QList<SimActiveFault> activeFaults;

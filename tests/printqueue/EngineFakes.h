@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 class RecordingManager : public PrintManagerPort
@@ -24,10 +25,12 @@ public:
         std::lock_guard lock(m_mutex);
         items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
     }
+    void endWait() override { ++endWaits; }
 
     QList<int32_t> hellos;
     QList<ProtocolRecords::PrintResult> results;
     QStringList items;
+    std::atomic<int> endWaits{0};
 
 private:
     std::mutex m_mutex;
