@@ -4,6 +4,7 @@
 #include "PrintProcess.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 namespace {
@@ -77,11 +78,14 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
     default:
         break;
     }
-    if (!marked)
-        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);
     if (m_afterMark)
         m_afterMark();
     if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
         engine->WritePrintLog(result);
+    if (!marked) {
+        // Told after the entry is written: the box may wait for the operator.
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);
+        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"));
+    }
     return marked;
 }

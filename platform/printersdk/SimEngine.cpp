@@ -13,6 +13,8 @@
 #include <QStringView>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +143,10 @@ SdkResult SimEngine::takeExportFault(const char *exportName, SimDevice &device)
 {
     for (qsizetype i = 0; i < device.activeFaults.size(); ++i) {
         const SimCardFault &fault = device.activeFaults[i].fault;
+        if (fault.kind == SimFaultKind::KillProcess && fault.exportName == QLatin1String(exportName)) {
+            m_journal.record(QString::fromLatin1(exportName), QString(), QStringLiteral("process killed"), 0);
+            ::kill(::getpid(), SIGKILL);
+        }
         if (fault.kind == SimFaultKind::ExportCode && fault.exportName == QLatin1String(exportName)) {
             const int32_t code = fault.code;
             device.activeFaults.removeAt(i);

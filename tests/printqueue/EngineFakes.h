@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class RecordingManager : public PrintManagerPort
@@ -17,8 +18,12 @@ public:
     void hello(int32_t pid, PrintProcess *) override { hellos.append(pid); }
     void printResult(const ProtocolRecords::PrintResult &result) override
     {
-        std::lock_guard lock(m_mutex);
-        results.append(result);
+        {
+            std::lock_guard lock(m_mutex);
+            results.append(result);
+        }
+        if (onResult)
+            onResult(result);
     }
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override
     {
@@ -29,6 +34,8 @@ public:
 
     QList<int32_t> hellos;
     QList<ProtocolRecords::PrintResult> results;
+    // Handles each result as it arrives, as the print manager's result queue does.
+    std::function<void(const ProtocolRecords::PrintResult &)> onResult;
     QStringList items;
     std::atomic<int> endWaits{0};
 
