@@ -44,6 +44,7 @@ struct SimDevice
     int32_t contactlessKind = 1;
     int orientation = 2;
     int32_t ribbonType = 0;
+    int32_t documentRibbon = -1;          // the ribbon an open design asks for; -1 the printer's
     bool backEnabled = false;
     uint64_t status[4] = {};              // the resting status words
     QHash<int, uint64_t> moduleStatus;    // modular printers: status word per module code

@@ -561,14 +561,18 @@ QByteArray &SimEngine::settingsOf(SimDevice &device)
 SdkResult SimEngine::getSettings(const char *exportName, SdkHandle handle, void *record, int32_t capacity,
                                  int32_t *size)
 {
-    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &session, SimDevice *device) {
         if (!record)
             return SdkCode::InvalidBufPointer;
-        const QByteArray &settings = settingsOf(*device);
+        QByteArray settings = settingsOf(*device);
         if (size)
             *size = static_cast<int32_t>(settings.size());
         if (capacity < settings.size())
             return SdkCode::InsufficientBuf;
+        // With a design open the record shows the ribbon the design asks for.
+        const size_t ribbonAt = SdkModels::layout(device->model->family).ribbonTypeOffset;
+        if (session.document && device->documentRibbon >= 0 && ribbonAt + 4 <= size_t(settings.size()))
+            std::memcpy(settings.data() + ribbonAt, &device->documentRibbon, 4);
         std::memcpy(record, settings.constData(), settings.size());
         return SdkCode::Success;
     });

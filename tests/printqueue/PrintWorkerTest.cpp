@@ -211,6 +211,28 @@ TEST(PrintWorker, RetryOnTheErrorBoxPrintsTheCardAgain)
     EXPECT_EQ(f.prompt.printerErrors().size(), 1);
 }
 
+TEST(PrintWorker, ARibbonOtherThanTheDesignsStopsTheRun)
+{
+    struct Case
+    {
+        const char *ribbons;
+        bool prints;
+    };
+    const Case cases[] = {
+        {"Ribbon=3\nDocumentRibbon=5\n", false},
+        {"Ribbon=3\nDocumentRibbon=3\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ribbons);
+        WorkerFixture f(printerFile(kFamilies[1], c.ribbons));
+        ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+        f.queue(2);
+        f.run();
+        EXPECT_EQ(f.prompt.keys().contains(QStringLiteral("2272")), !c.prints);
+        EXPECT_EQ(f.statuses(), c.prints ? QList<int32_t>({kSuccess, kSuccess}) : QList<int32_t>());
+    }
+}
+
 TEST(PrintWorker, AFlipWithoutAFlipUnitIsToldAndTheCardFails)
 {
     WorkerFixture f(printerFile(kFamilies[1]));
@@ -223,6 +245,20 @@ TEST(PrintWorker, AFlipWithoutAFlipUnitIsToldAndTheCardFails)
     EXPECT_EQ(f.statuses(), QList<int32_t>{kError});
     EXPECT_TRUE(panelFiles(f).isEmpty());
     EXPECT_EQ(f.journalCount(QStringLiteral("VantaComm_CardOut")), 1);
+}
+
+TEST(PrintWorker, ALaserJobWithoutAPrintWindowPrintsOnceAndEnds)
+{
+    WorkerFixture f("[P]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nModules=0x40,0x62\n");
+    f.engine.setPrintWindowFlag(false);
+    PrintProcess::printFinished() = false;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-60 Laser 95")));
+    f.run();
+    EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_PrintDocument |")), 1) << qPrintable(f.folder.journal());
+    EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_SetJobCallback |")), 1);
+    EXPECT_TRUE(PrintProcess::printFinished().load()) << "the job's end reached the engine";
+    EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
+    EXPECT_TRUE(f.prompt.printerErrors().isEmpty());
 }
 
 TEST(PrintWorker, ProceduresByFamilyAndMode)
