@@ -4,6 +4,7 @@
 
 #include "WorkerFixture.h"
 
+#include "encoding/CPluginManager.h"
 #include "encoding/EncodingRecords.h"
 #include "encoding/RfCardKinds.h"
 #include "encoding/TransceiveBridge.h"
@@ -180,6 +181,52 @@ TEST(ChipEncoding, TheBridgesReachOnlyTheEngineOfTheirHandle)
     length = 32;
     EXPECT_EQ(TransceiveBridge::RFTransmitCallback(101, 0, 5, command, &length, answer), -1) << "no engine has 101";
     EXPECT_EQ(f.journalCount(QStringLiteral("VantaComm_RFTransmit |")), 1);
+}
+
+// The contact plug-in fixture answers StartPlugin with its second input's value.
+TEST(ChipEncoding, APluginIsReleasedWhateverItsRunGives)
+{
+    struct Case
+    {
+        const char *name;
+        const char *plugin;
+        const char *code;
+        SdkResult result;
+    };
+    const Case cases[] = {
+        {"the plug-in encodes", "Fixture Contact", "0", 0},
+        {"the plug-in's start fails", "Fixture Contact", "81100010", -1},
+        {"a plug-in that is not in the user folder", "Gone Plugin", "0", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder program;
+        QDir(program.path()).mkpath(QStringLiteral("plugin/User"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_MANAGER_FIXTURE_DIR "/contact.so"),
+                                program.file(QStringLiteral("plugin/User/contact.so"))));
+        thePluginManager.reset();
+        thePluginManager.setProgramFolder(program.path());
+        thePluginManager.RefreshPluginMenus();
+
+        ChipFixture f;
+        f.engine.jobs().front()->addFieldItem(
+            std::make_unique<JobFieldItem>(QStringLiteral("CODE"), QString::fromLatin1(c.code), 7));
+        EncInfo profile = apduProfile();
+        profile.isUser = 1;
+        profile.encoderName = QString::fromLatin1(c.plugin);
+        profile.inputCount = 2;
+        profile.inputs[1] = {QStringLiteral("CODE"), QString(), QString(), 0, 0, 2, 0};
+        profile.inputUse[1] = 1;
+        f.set(PrintMessage::MID_SETENCINFO_IC, profile);
+        EXPECT_EQ(f.engine.DoICEncoding(f.job()), c.result);
+        EXPECT_EQ(f.statuses(), QList<int32_t>{int32_t(c.result == 0 ? PrintJobStatus::READY : PrintJobStatus::ERROR)});
+        // Released: another printer's job can take the plug-in at once.
+        PluginEntry *entry = thePluginManager.GetPlugin(QStringLiteral("Fixture Contact"), nullptr);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->job.try_lock());
+        entry->job.unlock();
+        thePluginManager.reset();
+    }
 }
 
 TEST(ChipEncoding, AFailedContactStepBeforeAGoodContactlessOneFailsTheCard)
