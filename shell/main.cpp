@@ -9,6 +9,7 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
+#include "shell/ui/ProgramPrintManager.h"
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
@@ -86,6 +87,9 @@ int main(int argc, char *argv[])
     parts.projects = &projects;
     ProgramRecordPane recordPane;
     parts.records = &recordPane;
+    // The print manager: printer slots, the engines' results, marks and print log.
+    ProgramPrintManager printManager(theVantaDB.cardDatabase());
+    parts.printManager = &printManager;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

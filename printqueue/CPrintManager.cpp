@@ -1,0 +1,249 @@
+#include "CPrintManager.h"
+
+#include "JobStatusTarget.h"
+#include "PrintMessages.h"
+#include "PrintProcess.h"
+#include "PrintQueueState.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("CPrintManager::");
+
+constexpr COLORREF kErrorColour = 0x0000FF;
+constexpr COLORREF kSuccessColour = 0xC0F4FA;
+constexpr COLORREF kNotPrintedColour = 0xFFFFFF;
+constexpr int32_t kTerminated = 3;
+
+QString tagOf(const char16_t *operation)
+{
+    return kTag + QString::fromUtf16(operation);
+}
+
+} // namespace
+
+CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, QObject *parent)
+    : QObject(parent), m_database(cardDatabase), m_mainWindow(mainWindow),
+      m_recorder(cardDatabase, [this](int32_t pid) { return engineOf(pid); })
+{
+}
+
+CPrintManager::~CPrintManager() = default;
+
+int CPrintManager::bindSlot(const QString &printerName)
+{
+    const int index = bindSlotLocked(printerName);
+    if (index < 0) {
+        // Every slot serves a live engine: the request is refused, nothing is overwritten.
+        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_NO_FREE_SLOT"), {QString::number(SlotCount)});
+    }
+    return index;
+}
+
+int CPrintManager::bindSlotLocked(const QString &printerName)
+{
+    std::lock_guard lock(m_lock);
+    const QString tag = tagOf(u"RunPrintApp");
+    int index = -1;
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (!m_slots[size_t(i)].printerName.isEmpty() &&
+            m_slots[size_t(i)].printerName.compare(printerName, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"iRunIndex = %d", index);
+    if (index >= 0) {
+        if (m_slots[size_t(index)].engine)
+            return index; // already running, with its window
+        m_slots[size_t(index)] = PrintSlot(); // its engine is gone
+        index = -1;
+    }
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (m_slots[size_t(i)].printerName.isEmpty() && !m_slots[size_t(i)].engine)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"Changed iRunIndex = %d", index);
+    if (index < 0)
+        return -1;
+    PrintSlot &slot = m_slots[size_t(index)];
+    slot = PrintSlot();
+    slot.printerName = printerName;
+    slot.pid = index + PidBase;
+    return index;
+}
+
+CPrintManager::PrintSlot CPrintManager::slot(int index) const
+{
+    std::lock_guard lock(m_lock);
+    return index >= 0 && index < SlotCount ? m_slots[size_t(index)] : PrintSlot();
+}
+
+PrintProcess *CPrintManager::engineOf(int32_t pid) const
+{
+    std::lock_guard lock(m_lock);
+    for (const PrintSlot &slot : m_slots) {
+        if (slot.pid == pid && slot.engine)
+            return slot.engine.data();
+    }
+    return nullptr;
+}
+
+void CPrintManager::hello(int32_t pid, PrintProcess *engine)
+{
+    std::lock_guard lock(m_lock);
+    Utils::WriteLog(tagOf(u"OnCopyData"), u"[MID_HWNDCALEE::pid  = %d", pid);
+    for (PrintSlot &slot : m_slots) {
+        if (slot.pid == pid) {
+            slot.engine = engine;
+            break;
+        }
+    }
+}
+
+void CPrintManager::requestTerminate(int32_t pid, int32_t stat)
+{
+    std::lock_guard lock(m_lock);
+    const QString tag = tagOf(u"OnCopyData");
+    Utils::WriteLog(tag, u"MID_REQTERMINATE::stat = %d", stat);
+    int index = -1;
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (m_slots[size_t(i)].pid == pid)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"MID_REQTERMINATE - index = %d", index);
+    if (index < 0)
+        return;
+    m_slots[size_t(index)].lastState = stat;
+    int live = -1;
+    for (int i = 0; i < SlotCount && live < 0; ++i) {
+        PrintSlot &slot = m_slots[size_t(i)];
+        if (!slot.printerName.isEmpty() && !slot.engine) {
+            slot = PrintSlot();
+            continue;
+        }
+        if (slot.pid >= 0 && slot.engine && slot.lastState != kTerminated)
+            live = i;
+    }
+    Utils::WriteLog(tag, u"MID_REQTERMINATE - RemoveAllState = index = %d", live);
+    std::erase_if(m_states, [&](const PrintState &state) {
+        if (state.slot != live)
+            return false;
+        paintRecord(state.recordIndex, kNotPrintedColour);
+        return true;
+    });
+    if (stat == kTerminated)
+        m_slots[size_t(index)] = PrintSlot();
+}
+
+std::vector<CPrintManager::PrintState> CPrintManager::printStates() const
+{
+    std::lock_guard lock(m_lock);
+    return m_states;
+}
+
+int CPrintManager::pendingResults() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_results.size());
+}
+
+void CPrintManager::printResult(const ProtocolRecords::PrintResult &result)
+{
+    {
+        std::lock_guard lock(m_lock);
+        Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
+        m_results.push_back(result);
+    }
+    WindowMessage::post(this, PrintMessage::UM_PRINTRESULT);
+}
+
+void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value)
+{
+    const QString tag = tagOf(u"OnCopyData");
+    Utils::WriteLog(tag, u"[MSG <<<] WM_COPYDATA - MID_ADDITEM");
+    if (!m_database.isOpen())
+        return;
+    bool known = false;
+    for (const RecordColumn &column : m_database.columnList())
+        known = known || column.name == fieldName;
+    // The record's key is never a plug-in's to change.
+    if (!known || fieldName.compare(u"INDEX_", Qt::CaseInsensitive) == 0) {
+        Utils::WriteLogForced(tag, u"MID_ADDITEM for no card-table column refused (row %d)", row);
+        return;
+    }
+    if (!m_database.EditDataForIdx(fieldName, 10, int(recordIndex), value))
+        Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written", recordIndex);
+}
+
+void CPrintManager::endWait()
+{
+    if (m_mainWindow)
+        WindowMessage::post(m_mainWindow.data(), PrintMessage::UM_ENDWAIT);
+}
+
+bool CPrintManager::event(QEvent *event)
+{
+    if (WindowMessage *message = WindowMessage::from(event); message && message->id() == PrintMessage::UM_PRINTRESULT) {
+        OnPrintResult();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+int64_t CPrintManager::recordIndexOf(const ProtocolRecords::PrintResult &result) const
+{
+    if (PrintProcess *engine = engineOf(result.pid)) {
+        for (VantaPrintJob *job : engine->jobs()) {
+            if (job->row() == result.row)
+                return job->recordIndex();
+        }
+    }
+    return -1;
+}
+
+void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const
+{
+    QPointer<QObject> context;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(context, target);
+    if (target && recordIndex >= 0)
+        target->paintRecordRow(recordIndex, colour);
+}
+
+void CPrintManager::OnPrintResult()
+{
+    ProtocolRecords::PrintResult result;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_results.empty())
+            return;
+        result = m_results.front();
+        m_results.pop_front();
+        if (result.row <= 0) {
+            // Kept at the head, it would hold up every later result.
+            Utils::WriteLogForced(tagOf(u"OnPrintResult"), u"result for row %d dropped", result.row);
+            return;
+        }
+        const int64_t recordIndex = recordIndexOf(result);
+        const bool finished =
+            result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS;
+        if (finished) {
+            const COLORREF colour = result.status == PrintMessage::RESULT_ERROR ? kErrorColour : kSuccessColour;
+            std::erase_if(m_states, [&](const PrintState &state) {
+                if (state.recordIndex != recordIndex)
+                    return false;
+                paintRecord(recordIndex, colour);
+                return true;
+            });
+        }
+        if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_NOTPRINTED) {
+            Utils::WriteLog(tagOf(u"OnPrintResult"), u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
+            m_states.push_back({recordIndex, result.row, result.pid - PidBase});
+            paintRecord(recordIndex, result.status == PrintMessage::RESULT_ERROR ? kErrorColour : kNotPrintedColour);
+        }
+    }
+    // The mark and the entry, with no lock held: a refused mark is told.
+    m_recorder.record(result);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The print manager's engine side: the 32 printer slots and their engines, the results
+// the engines send and their handling one at a time on the GUI thread (record colours,
+// the rows whose last result was an error or not-printed, the printed mark and the print
+// log entry), and the values plug-ins hand back for a card's record. Results, marks,
+// colours and values go by the record's INDEX_ each job carries, never by a grid row
+// alone: the grid may be sorted or filtered while a run goes on.
+//
+// Engines call it from their worker threads; its lock comes first in the order
+// manager, print window, job.
+
+#include "PrintEnginePorts.h"
+#include "PrintResultRecorder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class SQLiteWrapper;
+
+class CPrintManager : public QObject, public PrintManagerPort
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 32;
+    static constexpr int32_t PidBase = 100;
+
+    struct PrintSlot
+    {
+        QString printerName; // empty: free
+        int32_t pid = -1;
+        QPointer<PrintProcess> engine;
+        int32_t lastState = 0;
+    };
+    // A record whose last result was an error or not-printed, per slot.
+    struct PrintState
+    {
+        int64_t recordIndex = 0;
+        int32_t row = 0;
+        int32_t slot = 0;
+    };
+
+    // cardDatabase: the project's card table connection (not owned; marks and values are
+    // written while it is open). mainWindow: gets the busy-off message (may be null).
+    explicit CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow = nullptr, QObject *parent = nullptr);
+    ~CPrintManager() override;
+
+    // The slot of a printer: its own when it has one with a live engine, else the first
+    // free one, its pid slot + 100. -1, with a message, when all 32 serve live engines.
+    // The name is kept whole.
+    int bindSlot(const QString &printerName);
+    PrintSlot slot(int index) const;
+    // The engine serving pid; nullptr when none.
+    PrintProcess *engineOf(int32_t pid) const;
+
+    // MID_REQTERMINATE: the engine of pid ends with stat (3: its slot is freed). The
+    // first live slot whose last state is not 3 loses its PRINTSTATE rows.
+    void requestTerminate(int32_t pid, int32_t stat);
+
+    // The rows whose last result was an error or not-printed.
+    std::vector<PrintState> printStates() const;
+    // Results received and not handled yet.
+    int pendingResults() const;
+
+    // PrintManagerPort.
+    void hello(int32_t pid, PrintProcess *engine) override;
+    // Queues the result and posts UM_PRINTRESULT to this object.
+    void printResult(const ProtocolRecords::PrintResult &result) override;
+    // Writes a plug-in's value into the record's column of that name when the card
+    // table has one; the value is bound, the name only ever matched.
+    void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override;
+    void endWait() override;
+
+    PrintResultRecorder &recorder() { return m_recorder; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    // UM_PRINTRESULT: the oldest queued result.
+    void OnPrintResult();
+    int bindSlotLocked(const QString &printerName);
+    int64_t recordIndexOf(const ProtocolRecords::PrintResult &result) const;
+    void paintRecord(int64_t recordIndex, uint32_t colour) const;
+
+    SQLiteWrapper &m_database;
+    QPointer<QObject> m_mainWindow;
+    PrintResultRecorder m_recorder;
+    mutable std::recursive_mutex m_lock;
+    std::array<PrintSlot, SlotCount> m_slots;
+    std::vector<PrintState> m_states;
+    std::deque<ProtocolRecords::PrintResult> m_results;
+};
