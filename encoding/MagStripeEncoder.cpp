@@ -20,6 +20,15 @@ constexpr int kPositionJis = 3;
 constexpr int kCardWaitTries = 5;
 constexpr int kCardWaitMs = 1000;
 
+// The write passes of the VantaComm2 writer by coercivity (Low, High, Super, Auto): the
+// flags of each pass, for the other device types and for device types 2 and 4.
+const std::vector<int> kComm2Passes[2][4] = {
+    {{0}, {0x10}, {0x20}, {0, 0x10, 0x20}},
+    {{0}, {0x10}, {0, 0x10}, {0, 0x10}},
+};
+// The VANTA60's coercivity values by coercivity, one pass each.
+const std::vector<int> kVanta60Coercivities[4] = {{200}, {600}, {800}, {200, 600, 800}};
+
 bool isDigitTrack(const MagTrackRecord &track)
 {
     return track.trackNumber == MagTrack::Iso2 || track.trackNumber == MagTrack::Iso3;
@@ -247,21 +256,7 @@ SdkResult Vanta_MS_Encoding_QueueType(MagStripeStation &station, const MsInfo &i
         result = EncodingFailed;
 
     const bool wideOnly = station.deviceType == 2 || station.deviceType == 4;
-    std::vector<int> passes;
-    switch (info.coercivity) {
-    case 0:
-        passes = {0};
-        break;
-    case 1:
-        passes = {0x10};
-        break;
-    case 2:
-        passes = wideOnly ? std::vector<int>{0, 0x10} : std::vector<int>{0x20};
-        break;
-    default:
-        passes = wideOnly ? std::vector<int>{0, 0x10} : std::vector<int>{0, 0x10, 0x20};
-        break;
-    }
+    const std::vector<int> &passes = kComm2Passes[wideOnly ? 1 : 0][size_t(info.coercivity)];
     const bool automatic = info.coercivity == 3 || (wideOnly && info.coercivity == 2);
 
     std::array<QString, 4> read;
@@ -370,24 +365,11 @@ SdkResult Vanta60_MS_Encoding_QueueType(MagStripeStation &station, const MsInfo 
         mask |= TrackMasks[i];
     }
 
-    std::vector<int> coercivities;
-    switch (info.coercivity) {
-    case 0:
-        coercivities = {200};
-        break;
-    case 1:
-        coercivities = {600};
-        break;
-    case 2:
-        coercivities = {800};
-        break;
-    case 3:
-        coercivities = {200, 600, 800};
-        break;
-    default:
+    if (info.coercivity < 0 || info.coercivity > 3) {
         Utils::EncoderLog(tag, u"Coercivity %d is not one the printer knows", info.coercivity);
         return EncodingFailed;
     }
+    const std::vector<int> &coercivities = kVanta60Coercivities[size_t(info.coercivity)];
     const bool automatic = info.coercivity == 3;
     const int readFlags = (bitMode ? 0x80 : 0) | (station.designDeviceType == 7 ? 0x40 : 0);
     constexpr int readLengths[4] = {77, 38, 105, 70};

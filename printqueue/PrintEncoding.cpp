@@ -50,6 +50,33 @@ SdkResult PrintProcess::pushCardOut()
     return m_comm2.callDevice(m_comm2.m_pfnCardOut);
 }
 
+void PrintProcess::moveCardTo(uint8_t station, int modulePosition, int position)
+{
+    std::lock_guard lock(m_device.sdkMutex);
+    if (!IsVanta60Family()) {
+        m_comm2.callDevice(m_comm2.m_pfnMove, position);
+        return;
+    }
+    // The card changes module only when the move succeeds; a failed one leaves it
+    // where it was and the encoding runs there.
+    Vanta60Modules &map = m_device.modules;
+    if (map.card != station) {
+        if (m_comm60.callDevice(m_comm60.m_pfnCardMove, int32_t(map.card), int32_t(station), 0) != 0)
+            return;
+        map.card = station;
+    }
+    m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(station), modulePosition);
+}
+
+void PrintProcess::moveCardBack()
+{
+    std::lock_guard lock(m_device.sdkMutex);
+    if (IsVanta60Family())
+        m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(m_device.modules.card), 1);
+    else
+        m_comm2.callDevice(m_comm2.m_pfnMove, 0);
+}
+
 void PrintProcess::encodingFailed(VantaPrintJob *job, SdkResult result)
 {
     job->SetStatus(int32_t(PrintJobStatus::ERROR));
@@ -165,34 +192,15 @@ SdkResult PrintProcess::DoRFEncoding(VantaPrintJob *job)
         return -1;
     }
     m_currentRow = job->row();
-    {
-        std::lock_guard lock(m_device.sdkMutex);
-        if (IsVanta60Family()) {
-            bool there = true;
-            if (map.card != map.contactless) {
-                const bool laser95 =
-                    m_ports.selection && m_ports.selection->selectedPrinterText().contains(u"Laser 95");
-                map.contactless = laser95 ? 0x62 : 0x40;
-                if (map.card != map.contactless) {
-                    there = m_comm60.callDevice(m_comm60.m_pfnCardMove, int32_t(map.card), int32_t(map.contactless), 0) == 0;
-                    if (there)
-                        map.card = map.contactless;
-                }
-            }
-            if (there)
-                m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(map.contactless), 3);
-        } else {
-            m_comm2.callDevice(m_comm2.m_pfnMove, 6);
-        }
+    if (IsVanta60Family() && map.card != map.contactless) {
+        const bool laser95 = m_ports.selection && m_ports.selection->selectedPrinterText().contains(u"Laser 95");
+        map.contactless = laser95 ? 0x62 : 0x40;
     }
+    moveCardTo(map.contactless, 3, 6);
     const SdkResult result = RunRFEncoding(job);
     if (result != 0)
         return result;
-    std::lock_guard lock(m_device.sdkMutex);
-    if (IsVanta60Family())
-        m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(map.card), 1);
-    else
-        m_comm2.callDevice(m_comm2.m_pfnMove, 0);
+    moveCardBack();
     return 0;
 }
 
@@ -282,31 +290,13 @@ SdkResult PrintProcess::DoICEncoding(VantaPrintJob *job)
         return -1;
     }
     m_currentRow = job->row();
-    {
-        std::lock_guard lock(m_device.sdkMutex);
-        if (IsVanta60Family()) {
-            bool there = true;
-            if (map.card != map.contact) {
-                there = m_comm60.callDevice(m_comm60.m_pfnCardMove, int32_t(map.card), int32_t(map.contact), 0) == 0;
-                if (there)
-                    map.card = map.contact;
-            }
-            if (there)
-                m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(map.contact), 2);
-        } else {
-            m_comm2.callDevice(m_comm2.m_pfnMove, 2);
-        }
-    }
+    moveCardTo(map.contact, 2, 2);
     const SdkResult result = RunICEncoding(job);
     if (result != 0) {
         encodingFailed(job, result);
         return result;
     }
-    std::lock_guard lock(m_device.sdkMutex);
-    if (IsVanta60Family())
-        m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(map.card), 1);
-    else
-        m_comm2.callDevice(m_comm2.m_pfnMove, 0);
+    moveCardBack();
     return 0;
 }
 
@@ -397,10 +387,6 @@ SdkResult PrintProcess::DoMSEncoding(VantaPrintJob *job)
         encodingFailed(job, result);
         return result;
     }
-    std::lock_guard lock(m_device.sdkMutex);
-    if (IsVanta60Family())
-        m_comm60.callDevice(m_comm60.m_pfnCardMovePosition, int32_t(map.card), 1);
-    else
-        m_comm2.callDevice(m_comm2.m_pfnMove, 0);
+    moveCardBack();
     return 0;
 }

@@ -210,6 +210,11 @@ private:
     SdkResult setUnit(SdkImageUnit &unit);
     // Station codes: the VANTA60's module map; 0 (present) for the other families.
     uint8_t stationCode(uint8_t code) const { return IsVanta60Family() ? code : 0; }
+    // Moves the card to an encoding station: the VANTA60 between modules, then into the
+    // module's position; the other families to their SDK position.
+    void moveCardTo(uint8_t station, int modulePosition, int position);
+    // Back from the station after a good encoding.
+    void moveCardBack();
     // Pushes the card out: ejected from its module (VANTA60) or sent out.
     SdkResult pushCardOut();
     // After a failed contact or magnetic step: the job ERROR, the state read, the box.
