@@ -50,6 +50,18 @@ SdkResult PrintProcess::pushCardOut()
     return m_comm2.callDevice(m_comm2.m_pfnCardOut);
 }
 
+bool PrintProcess::enterStation(const char16_t *operation, uint8_t station, VantaPrintJob *job)
+{
+    const QString name = QString::fromUtf16(operation);
+    Utils::EncoderLog(encodingTag(operation), u"#### %s ####", name);
+    if (stationCode(station) == Vanta60Modules::kNone) {
+        pushCardOut();
+        return false;
+    }
+    m_currentRow = job->row();
+    return true;
+}
+
 void PrintProcess::moveCardTo(uint8_t station, int modulePosition, int position)
 {
     std::lock_guard lock(m_device.sdkMutex);
@@ -185,13 +197,9 @@ SdkResult PrintProcess::runPlugin(const QString &name, EncodingData &data, Vanta
 
 SdkResult PrintProcess::DoRFEncoding(VantaPrintJob *job)
 {
-    Utils::EncoderLog(encodingTag(u"DoRFEncoding"), u"#### DoRFEncoding ####");
     Vanta60Modules &map = m_device.modules;
-    if (stationCode(map.contactless) == Vanta60Modules::kNone) {
-        pushCardOut();
+    if (!enterStation(u"DoRFEncoding", map.contactless, job))
         return -1;
-    }
-    m_currentRow = job->row();
     if (IsVanta60Family() && map.card != map.contactless) {
         const bool laser95 = m_ports.selection && m_ports.selection->selectedPrinterText().contains(u"Laser 95");
         map.contactless = laser95 ? 0x62 : 0x40;
@@ -283,13 +291,9 @@ SdkResult PrintProcess::RunRFEncoding(VantaPrintJob *job)
 
 SdkResult PrintProcess::DoICEncoding(VantaPrintJob *job)
 {
-    Utils::EncoderLog(encodingTag(u"DoICEncoding"), u"#### DoICEncoding ####");
     Vanta60Modules &map = m_device.modules;
-    if (stationCode(map.contact) == Vanta60Modules::kNone) {
-        pushCardOut();
+    if (!enterStation(u"DoICEncoding", map.contact, job))
         return -1;
-    }
-    m_currentRow = job->row();
     moveCardTo(map.contact, 2, 2);
     const SdkResult result = RunICEncoding(job);
     if (result != 0) {
@@ -356,13 +360,9 @@ SdkResult PrintProcess::RunICEncoding(VantaPrintJob *job)
 
 SdkResult PrintProcess::DoMSEncoding(VantaPrintJob *job)
 {
-    Utils::EncoderLog(encodingTag(u"DoMSEncoding"), u"#### DoMSEncoding ####");
     Vanta60Modules &map = m_device.modules;
-    if (stationCode(map.magnetic) == Vanta60Modules::kNone) {
-        pushCardOut();
+    if (!enterStation(u"DoMSEncoding", map.magnetic, job))
         return -1;
-    }
-    m_currentRow = job->row();
     const int type = m_device.deviceType;
     if (type < 1 || type > 11)
         return 0;
