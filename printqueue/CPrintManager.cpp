@@ -9,6 +9,9 @@
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include <QMetaObject>
+#include <QThread>
+
 namespace {
 
 const QString kTag = QStringLiteral("CPrintManager::");
@@ -161,6 +164,13 @@ void CPrintManager::printResult(const ProtocolRecords::PrintResult &result)
 
 void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value)
 {
+    // Sent from a worker: written on the GUI thread, which owns the card database's
+    // connection; the worker waits (the GUI thread never waits on a worker).
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [=, this] { addItem(recordIndex, row, fieldName, value); },
+                                  Qt::BlockingQueuedConnection);
+        return;
+    }
     const QString tag = tagOf(u"OnCopyData");
     Utils::WriteLog(tag, u"[MSG <<<] WM_COPYDATA - MID_ADDITEM");
     if (!m_database.isOpen())

@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -183,7 +186,16 @@ TEST(PrintManager, PluginValuesGoOnlyIntoExistingColumnsOfTheirRecord)
         SCOPED_TRACE(c.column);
         f.manager.addItem(1002, 7, QString::fromUtf8(c.column), QStringLiteral("04A1B2"));
     }
-    EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QString()}));
+    // From a worker thread the value is written on the GUI thread, the worker waiting.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        f.manager.addItem(1003, 8, QStringLiteral("TAG"), QStringLiteral("77"));
+        done = true;
+    });
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QStringLiteral("77")}));
     EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
 }
 
