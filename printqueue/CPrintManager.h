@@ -78,6 +78,7 @@ public:
     // table has one; the value is bound, the name only ever matched.
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override;
     void endWait() override;
+    void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
 
     PrintResultRecorder &recorder() { return m_recorder; }
 

@@ -27,6 +27,8 @@ public:
     virtual void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) = 0;
     // The busy-off message to the main window: its wait cursor goes before a question.
     virtual void endWait() = 0;
+    // MID_REQTERMINATE: the print window of the engine pid is destroyed (stat 3).
+    virtual void terminate(int32_t pid, int32_t stat) = 0;
 };
 
 // The printer the operator chose in the printer selection dialog, as its text.

@@ -31,6 +31,8 @@ public:
         items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
     }
     void endWait() override { ++endWaits; }
+    void terminate(int32_t pid, int32_t stat) override { terminations.append({pid, stat}); }
+    QList<std::pair<int32_t, int32_t>> terminations;
 
     QList<int32_t> hellos;
     QList<ProtocolRecords::PrintResult> results;
