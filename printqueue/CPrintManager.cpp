@@ -5,9 +5,12 @@
 #include "PrintProcess.h"
 #include "PrintQueueState.h"
 
+#include "encoding/CPluginManager.h"
+#include "encoding/EncodingRecords.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/TextLookup.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -20,6 +23,14 @@ constexpr COLORREF kErrorColour = 0x0000FF;
 constexpr COLORREF kSuccessColour = 0xC0F4FA;
 constexpr COLORREF kNotPrintedColour = 0xFFFFFF;
 constexpr int32_t kTerminated = 3;
+constexpr COLORREF kQueuedColour = 0xF0F0F0;
+
+// Spool mode is for runs without encoding: an encoded card must be done before the next.
+bool spoolWanted()
+{
+    PluginProject *project = thePluginManager.project();
+    return !(project && project->switches().anyOn());
+}
 
 QString tagOf(const char16_t *operation)
 {
@@ -34,7 +45,158 @@ CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, Q
 {
 }
 
-CPrintManager::~CPrintManager() = default;
+CPrintManager::~CPrintManager()
+{
+    RemoveAllPrintDlg();
+}
+
+int CPrintManager::FindPrintWindow(const QString &printerName) const
+{
+    std::lock_guard lock(m_lock);
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (m_windows[i]->printerName() == printerName)
+            return int(i);
+    }
+    return -1;
+}
+
+PrintWindow *CPrintManager::printWindow(int index) const
+{
+    std::lock_guard lock(m_lock);
+    return index >= 0 && index < int(m_windows.size()) ? m_windows[size_t(index)].get() : nullptr;
+}
+
+int CPrintManager::printWindowCount() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_windows.size());
+}
+
+int CPrintManager::RunPrintApp(const QString &printerName, int &slotIndex)
+{
+    const QString tag = tagOf(u"RunPrintApp");
+    bool reopenFailed = false;
+    int result = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_current = nullptr;
+        slotIndex = -1;
+        for (int i = 0; i < SlotCount && slotIndex < 0; ++i) {
+            const PrintSlot &slot = m_slots[size_t(i)];
+            if (slot.engine && slot.printerName.compare(printerName, Qt::CaseInsensitive) == 0)
+                slotIndex = i;
+        }
+        if (slotIndex >= 0) {
+            Utils::WriteLog(tag, u"Already Run And Have Dialog");
+            PrintWindow *window = printWindow(FindPrintWindow(printerName));
+            if (window) {
+                m_current = window;
+                window->ResetGrid();
+                window->present();
+                PrintProcess *engine = window->engine();
+                window->setCloseEnabled(engine->threadStatus() != PrintThreadStatus::PRINTING);
+                engine->setSpool(spoolWanted());
+                reopenFailed = engine->OpenPrinterDocument() != 0;
+                result = reopenFailed ? -1 : 0;
+            }
+        }
+    }
+    if (slotIndex >= 0) {
+        if (reopenFailed) {
+            endWait();
+            Prompts::show(PromptKind::Error, QStringLiteral("M0082"));
+        }
+        return result;
+    }
+    slotIndex = bindSlot(printerName);
+    if (slotIndex < 0)
+        return -1;
+    std::lock_guard lock(m_lock);
+    const int32_t pid = m_slots[size_t(slotIndex)].pid;
+    const int existing = FindPrintWindow(printerName);
+    Utils::WriteLog(tag, u"prtIdx = %d", existing);
+    if (existing >= 0) {
+        // The window's engine serves the new slot: the run's results carry its pid.
+        Utils::WriteLog(tag, u"Already Have Dialog");
+        PrintWindow *window = m_windows[size_t(existing)].get();
+        m_current = window;
+        window->engine()->setPid(pid);
+        hello(pid, window->engine());
+        window->engine()->setSpool(spoolWanted());
+        window->present();
+        return 0;
+    }
+    if (!m_factory)
+        return -1;
+    Utils::WriteLog(tag, u"Create Dialog");
+    std::unique_ptr<PrintWindow> window = m_factory->create(printerName, this);
+    m_current = window.get();
+    window->present();
+    window->setLanguageIndex(Utils::GetUiLanguageIndex(), false);
+    PrintProcess *engine = window->engine();
+    result = engine->SetDeviceType(printerName, pid) ? 0 : -1;
+    hello(pid, engine);
+    engine->setSpool(spoolWanted());
+    m_windows.push_back(std::move(window));
+    return result;
+}
+
+bool CPrintManager::sendRun(int slotIndex, const RunData &run)
+{
+    PrintProcess *engine = nullptr;
+    PrintWindow *window = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (slotIndex < 0 || slotIndex >= SlotCount)
+            return false;
+        engine = m_slots[size_t(slotIndex)].engine.data();
+        if (engine)
+            window = printWindow(FindPrintWindow(m_slots[size_t(slotIndex)].printerName));
+    }
+    if (!engine)
+        return false;
+    auto send = [&](uint32_t id, const QByteArray &record) { PrintMessage::sendRecord(engine, id, 0, record); };
+    if (run.contact)
+        send(PrintMessage::MID_SETENCINFO_IC, EncodingRecords::packEncInfo(*run.contact));
+    if (run.contactless)
+        send(PrintMessage::MID_SETENCINFO_RF, EncodingRecords::packEncInfo(*run.contactless));
+    if (run.magnetic)
+        send(PrintMessage::MID_SETENCINFO_MS, EncodingRecords::packMsInfo(*run.magnetic));
+    send(PrintMessage::MID_SETDOCINFO, ProtocolRecords::packDocInfo(run.designPath));
+    send(PrintMessage::MID_FIELDINFO, ProtocolRecords::packFieldInfo(run.fields));
+    for (const RunData::Row &row : run.rows) {
+        if (window)
+            window->rememberRecord(row.row, row.recordIndex);
+        send(PrintMessage::MID_FIELDDATA, ProtocolRecords::packFieldData({row.row, row.values}));
+        paintRecord(row.recordIndex, kQueuedColour);
+        std::lock_guard lock(m_lock);
+        m_states.push_back({row.recordIndex, row.row, slotIndex});
+    }
+    return true;
+}
+
+int CPrintManager::RemoveAllPrintDlg()
+{
+    std::vector<std::unique_ptr<PrintWindow>> windows;
+    {
+        std::lock_guard lock(m_lock);
+        windows.swap(m_windows);
+        m_current = nullptr;
+    }
+    // Each window stops its engine's worker and frees its slot as it goes.
+    windows.clear();
+    return 1;
+}
+
+int CPrintManager::UpdateLanguage(int languageIndex)
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (window->languageIndex() != languageIndex)
+            window->setLanguageIndex(languageIndex, true);
+    }
+    return 1;
+}
 
 int CPrintManager::bindSlot(const QString &printerName)
 {

@@ -13,6 +13,9 @@
 #include "PrintEnginePorts.h"
 #include "PrintResultRecorder.h"
 
+#include "encoding/EncInfo.h"
+#include "encoding/MsInfo.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class SQLiteWrapper;
@@ -52,6 +57,45 @@ public:
     // written while it is open). mainWindow: gets the busy-off message (may be null).
     explicit CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow = nullptr, QObject *parent = nullptr);
     ~CPrintManager() override;
+
+    // One print run as the engine gets it: the encodings in use, the design, the fields
+    // (each image field followed by its settings field) and every row's values with the
+    // INDEX_ of its record.
+    struct RunData
+    {
+        std::optional<EncInfo> contact;
+        std::optional<EncInfo> contactless;
+        std::optional<MsInfo> magnetic;
+        QString designPath;
+        QList<ProtocolRecords::RunField> fields;
+        struct Row
+        {
+            int32_t row = 0;
+            int64_t recordIndex = -1;
+            QStringList values;
+        };
+        QList<Row> rows;
+    };
+
+    // Not owned; makes the print windows (their engines report to this manager).
+    void setWindowFactory(PrintWindowFactory *factory) { m_factory = factory; }
+
+    // Finds or makes the print window, engine and slot of a printer and shows the window:
+    // 0, or -1 (the slot is -1 when no slot was free). A printer whose window exists
+    // reopens its design in its engine (M0082 when that fails).
+    int RunPrintApp(const QString &printerName, int &slot);
+    // Sends a run to the engine of a slot; false when the slot has no engine.
+    bool sendRun(int slot, const RunData &run);
+    // The index of the print window of exactly this printer name; -1 when none.
+    int FindPrintWindow(const QString &printerName) const;
+    PrintWindow *printWindow(int index) const;
+    int printWindowCount() const;
+    // The window RunPrintApp last found or made; nullptr while a slot is prepared.
+    PrintWindow *currentPrintWindow() const { return m_current; }
+    // Stops and deletes every print window (their engines free their slots): 1.
+    int RemoveAllPrintDlg();
+    // Relabels the print windows of another language: 1.
+    int UpdateLanguage(int languageIndex);
 
     // The slot of a printer: its own when it has one with a live engine, else the first
     // free one, its pid slot + 100. -1, with a message, when all 32 serve live engines.
@@ -96,6 +140,9 @@ private:
     QPointer<QObject> m_mainWindow;
     PrintResultRecorder m_recorder;
     mutable std::recursive_mutex m_lock;
+    PrintWindowFactory *m_factory = nullptr;
+    std::vector<std::unique_ptr<PrintWindow>> m_windows;
+    PrintWindow *m_current = nullptr;
     std::array<PrintSlot, SlotCount> m_slots;
     std::vector<PrintState> m_states;
     std::deque<ProtocolRecords::PrintResult> m_results;

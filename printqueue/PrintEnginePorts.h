@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class PrintProcess;
@@ -59,4 +60,29 @@ class LaserModulePort
 public:
     virtual ~LaserModulePort() = default;
     virtual void InitLaser60X(const QString &printerName) = 0;
+};
+
+// A printer's print window as the print manager drives it; it owns the printer's engine.
+class PrintWindow
+{
+public:
+    virtual ~PrintWindow() = default;
+    virtual PrintProcess *engine() const = 0;
+    virtual QString printerName() const = 0;
+    // Shown, brought to the front and focused (centred the first time).
+    virtual void present() = 0;
+    virtual void hideWindow() = 0;
+    virtual void ResetGrid() = 0;
+    virtual void setCloseEnabled(bool enabled) = 0;
+    virtual void rememberRecord(int32_t row, int64_t recordIndex) = 0;
+    virtual int languageIndex() const = 0;
+    virtual void setLanguageIndex(int index, bool relabel) = 0;
+};
+
+// Makes the print window of a printer whose engine reports to manager.
+class PrintWindowFactory
+{
+public:
+    virtual ~PrintWindowFactory() = default;
+    virtual std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) = 0;
 };

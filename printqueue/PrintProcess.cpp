@@ -175,6 +175,13 @@ bool PrintProcess::SetDeviceType(const QString &printerName, int32_t pid)
     return true;
 }
 
+void PrintProcess::setPid(int32_t pid)
+{
+    TransceiveBridge::unregisterEngine(m_pid);
+    m_pid = pid;
+    TransceiveBridge::registerEngine({m_pid, m_device.deviceType, &m_comm2, &m_comm60});
+}
+
 SdkResult PrintProcess::OpenPrinterDocument()
 {
     if (!m_sequences)

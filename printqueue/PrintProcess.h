@@ -70,6 +70,8 @@ public:
     static void resetForTests();
 
     bool SetDeviceType(const QString &printerName, int32_t pid);
+    // The engine serves another printer slot: its results and bridges go by the new pid.
+    void setPid(int32_t pid);
     SdkResult OpenPrinterDocument();
     bool SetDocInfo(const QString &designPath);
     // MID_FIELDINFO: the run's fields (and their units); MID_FIELDDATA: one row.

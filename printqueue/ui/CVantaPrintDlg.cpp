@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -77,6 +78,25 @@ CVantaPrintDlg::~CVantaPrintDlg()
     m_engine.reset();
     if (m_ports.manager)
         m_ports.manager->terminate(pid, 3);
+}
+
+void CVantaPrintDlg::present()
+{
+    if (!m_centred) {
+        m_centred = true;
+        const QRect area = parentWidget() ? parentWidget()->geometry()
+                                          : (screen() ? screen()->availableGeometry() : QRect());
+        if (area.isValid())
+            move(area.center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CVantaPrintDlg::setCloseEnabled(bool enabled)
+{
+    m_closeButton->setEnabled(enabled);
 }
 
 void CVantaPrintDlg::rememberRecord(int32_t row, int64_t recordIndex)

@@ -20,7 +20,7 @@
 class QPushButton;
 class SpreadList;
 
-class CVantaPrintDlg : public CBaseDialog, public PrintWindowPort
+class CVantaPrintDlg : public CBaseDialog, public PrintWindowPort, public PrintWindow
 {
     Q_OBJECT
 
@@ -37,23 +37,26 @@ public:
     // The engine ends first (its worker waited for), then the manager frees the slot.
     ~CVantaPrintDlg() override;
 
-    PrintProcess *engine() const { return m_engine.get(); }
+    PrintProcess *engine() const override { return m_engine.get(); }
     SpreadList *grid() const { return m_grid; }
     QPushButton *printButton() const { return m_printButton; }
     QPushButton *closeButton() const { return m_closeButton; }
     // The printer's whole name; the title shows at most 99 characters of it.
-    const QString &printerName() const { return m_printerName; }
+    QString printerName() const override { return m_printerName; }
 
+    // PrintWindow.
+    void present() override;
+    void hideWindow() override { hide(); }
+    void setCloseEnabled(bool enabled) override;
     // The record a grid row of the run comes from; its jobs carry the INDEX_.
-    void rememberRecord(int32_t row, int64_t recordIndex);
-
+    void rememberRecord(int32_t row, int64_t recordIndex) override;
     // Labels the buttons in the current language; relabelled buttons say "W0003".
-    void setLanguageIndex(int index, bool relabel);
-    int languageIndex() const { return m_languageIndex; }
+    void setLanguageIndex(int index, bool relabel) override;
+    int languageIndex() const override { return m_languageIndex; }
+    void ResetGrid() override;
 
     void OnBnClickedButtonPrint();
     void PushPrintData(uint64_t trace);
-    void ResetGrid();
     void ReleaseRecordRows();
     void DeletePrintTempFiles();
 
@@ -84,4 +87,5 @@ private:
     int32_t m_nextJobIndex = 0;
     int m_languageIndex = -1;
     QRect m_lastNormal;
+    bool m_centred = false;
 };
