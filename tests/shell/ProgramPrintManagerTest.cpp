@@ -5,6 +5,8 @@
 
 #include "printqueue/CPrintManager.h"
 
+#include "foundation/PromptService.h"
+#include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "platform/win/WindowMessage.h"
 
@@ -29,6 +31,8 @@ public:
 
 TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
 {
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
     SQLiteWrapper cardDatabase(SQLiteWrapper::Role::CardDatabase);
     ProgramPrintManager host(cardDatabase);
     EXPECT_EQ(host.manager(), nullptr);
@@ -38,6 +42,11 @@ TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
     host.manager()->endWait();
     QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(frame.endWaits, 1);
+    // A printer asked for gets its print window over the frame; an unknown one is told.
+    int slot = -1;
+    EXPECT_EQ(host.manager()->RunPrintApp(QStringLiteral("No Such Printer"), slot), -1);
+    ASSERT_EQ(host.manager()->printWindowCount(), 1);
+    EXPECT_EQ(host.manager()->printWindow(0)->printerName(), QStringLiteral("No Such Printer"));
     host.destroy();
     EXPECT_EQ(host.manager(), nullptr);
 }
