@@ -175,6 +175,32 @@ bool CPrintManager::sendRun(int slotIndex, const RunData &run)
     return true;
 }
 
+bool CPrintManager::hasPrintingJob() const
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (window->engine() && window->engine()->GetPrintingJob())
+            return true;
+    }
+    return false;
+}
+
+bool CPrintManager::settleJobOfRow(int row, int status)
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (!window->engine())
+            continue;
+        for (VantaPrintJob *job : window->engine()->jobs()) {
+            if (job->row() == row) {
+                job->SetStatus(status);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int CPrintManager::RemoveAllPrintDlg()
 {
     std::vector<std::unique_ptr<PrintWindow>> windows;

@@ -13,6 +13,7 @@
 #include "PrintEnginePorts.h"
 #include "PrintResultRecorder.h"
 
+#include "database/PrintJobRows.h"
 #include "encoding/EncInfo.h"
 #include "encoding/MsInfo.h"
 
@@ -30,7 +31,7 @@
 
 class SQLiteWrapper;
 
-class CPrintManager : public QObject, public PrintManagerPort
+class CPrintManager : public QObject, public PrintManagerPort, public PrintJobRows
 {
     Q_OBJECT
 
@@ -92,6 +93,11 @@ public:
     int printWindowCount() const;
     // The window RunPrintApp last found or made; nullptr while a slot is prepared.
     PrintWindow *currentPrintWindow() const { return m_current; }
+    // True while any print window's engine has a PRINTING job.
+    bool hasPrintingJob() const;
+    // PrintJobRows: the first job of the print windows holding the grid row gets the
+    // status (a printed mark set or cleared by hand settles it).
+    bool settleJobOfRow(int row, int status) override;
     // Stops and deletes every print window (their engines free their slots): 1.
     int RemoveAllPrintDlg();
     // Relabels the print windows of another language: 1.

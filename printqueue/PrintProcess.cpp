@@ -315,6 +315,8 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
         m_workerRunning = true;
         try {
             m_worker = std::thread([this, procedure] {
+                // Known before the procedure runs: the thread object may not be assigned yet.
+                m_workerId = std::this_thread::get_id();
                 procedure(this);
                 m_workerRunning = false;
                 QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
@@ -367,7 +369,7 @@ void PrintProcess::StopPrinting()
                     m_trace.load(), static_cast<const void *>(m_workerRunning ? this : nullptr),
                     static_cast<const void *>(nullptr), int(m_threadStatus.load()), uint64_t(jobs().size()),
                     threadNumber());
-    const bool fromWorker = std::this_thread::get_id() == m_worker.get_id();
+    const bool fromWorker = std::this_thread::get_id() == m_workerId.load();
     if (!fromWorker && m_workerRunning.load())
         m_device.stopRequest = 1; // the worker closes the documents at its end
     else if (m_device.documentOpen)

@@ -242,6 +242,7 @@ private:
     std::list<std::unique_ptr<VantaPrintJob>> m_queue;
     mutable std::recursive_mutex m_queueLock; // without a print window
     std::thread m_worker;
+    std::atomic<std::thread::id> m_workerId{};
     std::atomic<bool> m_workerRunning{false};
     std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};
     bool m_restartWhenEnded = false;

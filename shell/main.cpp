@@ -79,7 +79,12 @@ int main(int argc, char *argv[])
     theVantaDB.setPreviewHooks(&sdkDesign);
     DatabaseFieldChecks fieldChecks(theVantaDB);
     PluginManagerHost pluginMenus(thePluginManager);
+    // The print manager: printer slots, print windows, the engines' results, marks and
+    // print log; the close check asks it for printing jobs, printed marks settle its jobs.
+    ProgramPrintManager printManager(theVantaDB.cardDatabase());
+    theVantaDB.setPrintJobRows(&printManager);
     ProjectParts projectParts;
+    projectParts.printing = &printManager;
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
@@ -87,8 +92,6 @@ int main(int argc, char *argv[])
     parts.projects = &projects;
     ProgramRecordPane recordPane;
     parts.records = &recordPane;
-    // The print manager: printer slots, the engines' results, marks and print log.
-    ProgramPrintManager printManager(theVantaDB.cardDatabase());
     parts.printManager = &printManager;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
@@ -110,6 +113,7 @@ int main(int argc, char *argv[])
     FileDialogs::install(nullptr);
     theVantaDB.setDesignFieldSdk(nullptr);
     theVantaDB.setPreviewHooks(nullptr);
+    theVantaDB.setPrintJobRows(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

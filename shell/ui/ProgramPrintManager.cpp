@@ -31,3 +31,13 @@ void ProgramPrintManager::destroy()
 {
     m_manager.reset();
 }
+
+bool ProgramPrintManager::hasPrintingJob() const
+{
+    return m_manager && m_manager->hasPrintingJob();
+}
+
+bool ProgramPrintManager::settleJobOfRow(int row, int status)
+{
+    return m_manager && m_manager->settleJobOfRow(row, status);
+}

@@ -7,6 +7,9 @@
 
 #include "FrameParts.h"
 
+#include "database/PrintJobRows.h"
+#include "shell/project/ProjectParts.h"
+
 #include "printqueue/PrintEnginePorts.h"
 
 #include <QPointer>
@@ -16,7 +19,10 @@
 class CPrintManager;
 class SQLiteWrapper;
 
-class ProgramPrintManager : public PrintManagerHost, private PrintWindowFactory
+class ProgramPrintManager : public PrintManagerHost,
+                            public PrintingJobs,
+                            public PrintJobRows,
+                            private PrintWindowFactory
 {
 public:
     explicit ProgramPrintManager(SQLiteWrapper &cardDatabase);
@@ -24,6 +30,10 @@ public:
 
     void create(QWidget *frame) override;
     void destroy() override;
+    // The project's close check and the printed marks reach the print windows' jobs
+    // through the manager while the frame lives.
+    bool hasPrintingJob() const override;
+    bool settleJobOfRow(int row, int status) override;
     // The manager while the frame lives; nullptr before and after.
     CPrintManager *manager() const { return m_manager.get(); }
 
