@@ -2,6 +2,7 @@
 // GUI thread (colours, error rows, marks, entries), plug-in values for a record, and a
 // whole run whose cards are found by their record's INDEX_.
 
+#include "CardTable.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -18,7 +19,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -41,16 +41,8 @@ struct ManagerFixture : WorkerFixture
 {
     ManagerFixture()
         : WorkerFixture("[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"),
-          paths(project.path())
+          paths(project.path()), cards(project.file(QStringLiteral("card.db")), 3, "TAG")
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(project.file(QStringLiteral("card.db")).toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT, TAG TEXT);"
-                     "INSERT INTO Card_tbl VALUES (1001, '', 'Card 1', ''), (1002, '', 'Card 2', ''), "
-                     "(1003, '', 'Card 3', '')",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
         database.DataSelect();
         PrintQueueState::instance().setStatusTarget(&rows, &rows);
@@ -77,6 +69,7 @@ struct ManagerFixture : WorkerFixture
 
     TempFolder project;
     FakeProjectPaths paths;
+    CardTable cards;
     SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
     RecordingRows rows;
     CPrintManager manager{database};

@@ -2,6 +2,7 @@
 // engine of a printer found or made, the run's rows sent, Print pressed, and every
 // result back on its own record; two printers at once; a design that no longer opens.
 
+#include "CardTable.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -46,18 +46,11 @@ struct RunFixture
     RunFixture()
         : folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"
                  "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\nPrintReads=2\n"),
-          scope(&prompt), paths(project.path()), factory(folder.path(), clock)
+          scope(&prompt), paths(project.path()), cards(project.file(QStringLiteral("card.db")), 4),
+          factory(folder.path(), clock)
     {
         design = folder.file(QStringLiteral("card.vdz"));
         EXPECT_TRUE(TestCardDesign::write(design));
-        sqlite3 *db = nullptr;
-        sqlite3_open(project.file(QStringLiteral("card.db")).toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT);"
-                     "INSERT INTO Card_tbl VALUES (1001, '', 'Ada'), (1002, '', 'Bob'), (1003, '', 'Cy'), "
-                     "(1004, '', 'Di')",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
         manager = std::make_unique<CPrintManager>(database);
         manager->setWindowFactory(&factory);
@@ -109,6 +102,7 @@ struct RunFixture
     Prompts::ScopedService scope;
     TempFolder project;
     FakeProjectPaths paths;
+    CardTable cards;
     ThreadStepClock clock;
     DialogFactory factory;
     SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};

@@ -3,6 +3,7 @@
 // database that refuses the write, a whole run, and a program killed in the middle of
 // a run.
 
+#include "CardTable.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/PrintResultRecorder.h"
@@ -23,46 +24,6 @@
 namespace {
 
 const QByteArray kPrinter = "[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n";
-
-// A project's card table with records INDEX_ 1001.. (the fixture's cards 1..).
-class CardTable
-{
-public:
-    CardTable(const QString &path, int records) : m_path(path)
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        for (int i = 1; i <= records; ++i) {
-            const QByteArray sql = "INSERT INTO Card_tbl VALUES (" + QByteArray::number(1000 + i) + ", '', 'Card " +
-                                   QByteArray::number(i) + "')";
-            EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        }
-        sqlite3_close(db);
-    }
-    // PRTMARK of each record in INDEX_ order, read on a connection of its own.
-    QStringList marks() const { return column("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"); }
-    QString integrity() const { return column("PRAGMA integrity_check").value(0); }
-
-private:
-    QStringList column(const char *sql) const
-    {
-        QStringList values;
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            return {QStringLiteral("cannot open")};
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return values;
-    }
-    QString m_path;
-};
 
 // The print log's entries: the card each one names and its result; torn entries count.
 struct PrintLogEntries
