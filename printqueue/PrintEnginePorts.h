@@ -2,7 +2,7 @@
 
 // What a print engine needs of the windows around it, as narrow interfaces: the print
 // manager (results and plug-in values), the engine's print window (the run's fields
-// and rows, its queue and its lock) and the laser module set-up. The print manager and the print window implement them; tests use
+// and rows, its queue and its lock), the laser module set-up and the printer selection. The print manager and the print window implement them; tests use
 // recording fakes.
 
 #include "ProtocolRecords.h"
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class PrintProcess;
@@ -25,6 +26,18 @@ public:
     // MID_ADDITEM: a plug-in returned a value for the job's record; the manager stores it
     // under the record's INDEX_ (never the worker: two printers would mix their values).
     virtual void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) = 0;
+    // The busy-off message to the main window: its wait cursor goes before a question.
+    virtual void endWait() = 0;
+    // MID_REQTERMINATE: the print window of the engine pid is destroyed (stat 3).
+    virtual void terminate(int32_t pid, int32_t stat) = 0;
+};
+
+// The printer the operator chose in the printer selection dialog, as its text.
+class SelectedPrinterSource
+{
+public:
+    virtual ~SelectedPrinterSource() = default;
+    virtual QString selectedPrinterText() const = 0;
 };
 
 class PrintWindowPort
@@ -47,4 +60,29 @@ class LaserModulePort
 public:
     virtual ~LaserModulePort() = default;
     virtual void InitLaser60X(const QString &printerName) = 0;
+};
+
+// A printer's print window as the print manager drives it; it owns the printer's engine.
+class PrintWindow
+{
+public:
+    virtual ~PrintWindow() = default;
+    virtual PrintProcess *engine() const = 0;
+    virtual QString printerName() const = 0;
+    // Shown, brought to the front and focused (centred the first time).
+    virtual void present() = 0;
+    virtual void hideWindow() = 0;
+    virtual void ResetGrid() = 0;
+    virtual void setCloseEnabled(bool enabled) = 0;
+    virtual void rememberRecord(int32_t row, int64_t recordIndex) = 0;
+    virtual int languageIndex() const = 0;
+    virtual void setLanguageIndex(int index, bool relabel) = 0;
+};
+
+// Makes the print window of a printer whose engine reports to manager.
+class PrintWindowFactory
+{
+public:
+    virtual ~PrintWindowFactory() = default;
+    virtual std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) = 0;
 };

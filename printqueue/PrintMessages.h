@@ -35,6 +35,7 @@ constexpr UINT UM_PRINTRESULT = WM_USER + 2000; // 0xBD0: handle the oldest queu
 constexpr UINT WM_APP = 0x8000;
 constexpr UINT UM_STOPPRINT = WM_APP + 5;       // wParam: an SDK result, 0 when none
 constexpr UINT UM_SHOWERRORPOP = WM_APP + 7;    // wParam: an ErrorPopRequest the receiver takes
+constexpr UINT UM_ENDWAIT = 0x1638;             // to the main window: its wait cursor goes
 
 // Print results (MLP_PRINTRESULT.stat).
 enum : int32_t {

@@ -1,8 +1,10 @@
 #include "PrintProcess.h"
 
 #include "ImageUnitSettings.h"
+#include "PrintWorker.h"
 
 #include "encoding/EncodingRecords.h"
+#include "encoding/TransceiveBridge.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
@@ -113,6 +115,7 @@ PrintProcess::~PrintProcess()
     }
     if (m_worker.joinable())
         m_worker.join();
+    TransceiveBridge::unregisterEngine(m_pid);
     releaseAll();
     for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
         job->DeleteTempFiles();
@@ -162,12 +165,21 @@ bool PrintProcess::SetDeviceType(const QString &printerName, int32_t pid)
     if (m_device.deviceType == 7 && m_ports.laser)
         m_ports.laser->InitLaser60X(m_device.printerName);
     m_sequences = PrinterSequences::create(m_device);
+    // The chip encoders reach this engine's printer by its pid.
+    TransceiveBridge::registerEngine({m_pid, m_device.deviceType, &m_comm2, &m_comm60});
     const SdkResult result = m_sequences ? m_sequences->readyPrinter() : SdkResult(-1);
     if (result != 0) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0073"));
         return false;
     }
     return true;
+}
+
+void PrintProcess::setPid(int32_t pid)
+{
+    TransceiveBridge::unregisterEngine(m_pid);
+    m_pid = pid;
+    TransceiveBridge::registerEngine({m_pid, m_device.deviceType, &m_comm2, &m_comm60});
 }
 
 SdkResult PrintProcess::OpenPrinterDocument()
@@ -294,8 +306,8 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     WorkerProcedure procedure = nullptr;
     {
         std::lock_guard lock(s_chooserMutex);
-        if (s_chooser)
-            procedure = s_chooser(m_printWindow, m_device.deviceType, m_spool);
+        procedure = s_chooser ? s_chooser(m_printWindow, m_device.deviceType, m_spool)
+                              : PrintWorker::choose(m_printWindow, m_device.deviceType, m_spool);
     }
     m_device.stopRequest = 0;
     bool started = false;
@@ -303,6 +315,8 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
         m_workerRunning = true;
         try {
             m_worker = std::thread([this, procedure] {
+                // Known before the procedure runs: the thread object may not be assigned yet.
+                m_workerId = std::this_thread::get_id();
                 procedure(this);
                 m_workerRunning = false;
                 QMetaObject::invokeMethod(this, [this] { workerEnded(); }, Qt::QueuedConnection);
@@ -355,7 +369,7 @@ void PrintProcess::StopPrinting()
                     m_trace.load(), static_cast<const void *>(m_workerRunning ? this : nullptr),
                     static_cast<const void *>(nullptr), int(m_threadStatus.load()), uint64_t(jobs().size()),
                     threadNumber());
-    const bool fromWorker = std::this_thread::get_id() == m_worker.get_id();
+    const bool fromWorker = std::this_thread::get_id() == m_workerId.load();
     if (!fromWorker && m_workerRunning.load())
         m_device.stopRequest = 1; // the worker closes the documents at its end
     else if (m_device.documentOpen)
@@ -788,10 +802,16 @@ SdkResult PrintProcess::TurnCard()
     return result;
 }
 
-QString PrintProcess::GetEncodingErrorText(int kind)
+QString PrintProcess::encodingErrorKey(int kind)
 {
     static const char16_t *const keys[] = {u"M0002", u"M0077", u"M0083"};
-    return kind >= 0 && kind < 3 ? Utils::GetMsgString(QStringView(keys[kind])) : QString();
+    return kind >= 0 && kind < 3 ? QString::fromUtf16(keys[kind]) : QString();
+}
+
+QString PrintProcess::GetEncodingErrorText(int kind)
+{
+    const QString key = encodingErrorKey(kind);
+    return key.isEmpty() ? QString() : Utils::GetMsgString(key);
 }
 
 void PrintProcess::SetRowData(VantaPrintJob *job)

@@ -19,6 +19,7 @@
 #include "VantaPrintJob.h"
 
 #include "encoding/EncInfo.h"
+#include "encoding/EncodingData.h"
 #include "encoding/MsInfo.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
@@ -43,7 +44,8 @@ public:
     // A worker's thread procedure: runs the queue, returns 0 (-1 without an engine).
     using WorkerProcedure = int (*)(PrintProcess *engine);
     // Chooses the procedure by print-window flag, device type and spool flag; nullptr
-    // when there is none (the worker is then not created).
+    // when there is none (the worker is then not created). Without one set, the print
+    // worker's own choice.
     using ProcedureChooser = std::function<WorkerProcedure(bool printWindow, int deviceType, bool spool)>;
 
     struct Ports
@@ -51,6 +53,7 @@ public:
         PrintManagerPort *manager = nullptr;
         PrintWindowPort *window = nullptr;
         LaserModulePort *laser = nullptr;
+        const SelectedPrinterSource *selection = nullptr;
     };
 
     // Binds the libraries of programFolder: VantaComm60 (and a second copy for the card
@@ -67,6 +70,8 @@ public:
     static void resetForTests();
 
     bool SetDeviceType(const QString &printerName, int32_t pid);
+    // The engine serves another printer slot: its results and bridges go by the new pid.
+    void setPid(int32_t pid);
     SdkResult OpenPrinterDocument();
     bool SetDocInfo(const QString &designPath);
     // MID_FIELDINFO: the run's fields (and their units); MID_FIELDDATA: one row.
@@ -125,10 +130,41 @@ public:
     // Set when a laser job ended well; the card dialogs read and clear it.
     static std::atomic<bool> &printFinished();
 
+    // Encoding during print, on the worker thread: each step checks the station, moves
+    // the card there, encodes and moves it back; 0 or the failure. A failed contact or
+    // magnetic step marks the job ERROR and shows the printer box.
+    SdkResult DoMSEncoding(VantaPrintJob *job);
+    SdkResult DoICEncoding(VantaPrintJob *job);
+    SdkResult DoRFEncoding(VantaPrintJob *job);
+    SdkResult RunRFEncoding(VantaPrintJob *job);
+    SdkResult RunICEncoding(VantaPrintJob *job);
+    // The items of an encoding set-up in use, with the job's values for the inputs: 1
+    // when there is at least one, 0 when none or a field the job lacks.
+    static int SetPluginFields(EncodingData &data, const EncInfo &settings, VantaPrintJob *job);
+    // The value of the job's first item named exactly name.
+    static bool FindJobFieldValue(const QString &name, VantaPrintJob *job, QString &value);
+    // The text of track 0 (JIS) or 1-3 (ISO) for the job.
+    QString GetTrackValue(VantaPrintJob *job, int track);
+    // The row of the card being encoded.
+    int32_t currentRow() const { return m_currentRow.load(); }
+
+    // The open design's options the worker reads: it turns the card over; text is drawn
+    // by the printer (configuration item 42).
+    void setDesignOptions(bool flip, bool drawText)
+    {
+        m_flipOption = flip;
+        m_drawTextOption = drawText;
+    }
+    bool flipOption() const { return m_flipOption.load(); }
+    bool drawTextOption() const { return m_drawTextOption.load(); }
+    PrintManagerPort *managerPort() const { return m_ports.manager; }
+
     SdkResult CheckPrinterState(bool isPrinting);
     SdkResult CheckBackSide(bool &backSide);
     bool HasFlipUnit();
     SdkResult TurnCard();
+    // The message of a failed encoding of kind 0 (contact), 1 (contactless), 2 (magnetic).
+    static QString encodingErrorKey(int kind);
     static QString GetEncodingErrorText(int kind);
     void SetRowData(VantaPrintJob *job);
     void ErrorProcess(VantaPrintJob *job);
@@ -174,6 +210,26 @@ private:
     // Releases the printer and unbinds the tables (once).
     void releaseAll();
     SdkResult setUnit(SdkImageUnit &unit);
+    // Station codes: the VANTA60's module map; 0 (present) for the other families.
+    uint8_t stationCode(uint8_t code) const { return IsVanta60Family() ? code : 0; }
+    // The start of an encoding step: logged; false, with the card pushed out, when the
+    // printer has no such station; else the job's row becomes the current row.
+    bool enterStation(const char16_t *operation, uint8_t station, VantaPrintJob *job);
+    // Moves the card to an encoding station: the VANTA60 between modules, then into the
+    // module's position; the other families to their SDK position.
+    void moveCardTo(uint8_t station, int modulePosition, int position);
+    // Back from the station after a good encoding.
+    void moveCardBack();
+    // Pushes the card out: ejected from its module (VANTA60) or sent out.
+    SdkResult pushCardOut();
+    // After a failed contact or magnetic step: the job ERROR, the state read, the box.
+    void encodingFailed(VantaPrintJob *job, SdkResult result);
+    // The reader names and the device information record; false when it cannot be read.
+    bool readDeviceInfo(SdkDeviceInfo &info);
+    // Ready, start, release of a user plug-in under its job lock; 0 or -1.
+    SdkResult runPlugin(const QString &name, EncodingData &data, VantaPrintJob *job);
+    // An encoding's output values to the manager, for a card of a grid row.
+    void sendOutputs(VantaPrintJob *job, const EncodingData &data);
     SdkResult linkedUnit(const QString &name, SdkImageUnit &unit);
 
     Ports m_ports;
@@ -186,6 +242,7 @@ private:
     std::list<std::unique_ptr<VantaPrintJob>> m_queue;
     mutable std::recursive_mutex m_queueLock; // without a print window
     std::thread m_worker;
+    std::atomic<std::thread::id> m_workerId{};
     std::atomic<bool> m_workerRunning{false};
     std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};
     bool m_restartWhenEnded = false;
@@ -197,6 +254,9 @@ private:
     std::atomic<uint64_t> m_trace{0};
     std::vector<Field> m_fields;
     EncodingSwitches m_encoding;
+    std::atomic<int32_t> m_currentRow{-1};
+    std::atomic<bool> m_flipOption{false};
+    std::atomic<bool> m_drawTextOption{false};
     EncInfo m_icInfo;
     EncInfo m_rfInfo;
     MsInfo m_msInfo;

@@ -10,6 +10,7 @@
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "shell/ui/ProgramPrintManager.h"
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
@@ -86,14 +87,20 @@ int main(int argc, char *argv[])
     PluginManagerHost pluginMenus(thePluginManager);
     // The database workspace: its view, the record display and the searches.
     ProgramRecordPane recordPane(&projects);
+    // The print manager: printer slots, print windows, the engines' results, marks and
+    // print log; the close check asks it for printing jobs, printed marks settle its jobs.
+    ProgramPrintManager printManager(theVantaDB.cardDatabase());
+    theVantaDB.setPrintJobRows(&printManager);
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;
+    projectParts.printing = &printManager;
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.records = &recordPane;
+    parts.printManager = &printManager;
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);
@@ -114,6 +121,7 @@ int main(int argc, char *argv[])
     FileDialogs::install(nullptr);
     theVantaDB.setDesignFieldSdk(nullptr);
     theVantaDB.setPreviewHooks(nullptr);
+    theVantaDB.setPrintJobRows(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

@@ -12,6 +12,7 @@ constexpr KindName kKinds[] = {
     {u"cardjam", SimFaultKind::CardJam},         {u"ribbonout", SimFaultKind::RibbonOut},
     {u"coveropen", SimFaultKind::CoverOpen},     {u"hopperempty", SimFaultKind::HopperEmpty},
     {u"printfail", SimFaultKind::PrintFailure},  {u"neverfinish", SimFaultKind::NeverFinish},
+    {u"magdiff", SimFaultKind::MagneticDifference},
 };
 
 // Where each family shows a fault: status word, bit, and whether the bit is cleared
@@ -89,15 +90,22 @@ QList<SimCardFault> parse(const QString &text, const QString &where, QStringList
         if (const qsizetype equals = what.indexOf(u'='); equals > 0) {
             bool ok = false;
             const QString codeText = what.mid(equals + 1).trimmed();
+            if (codeText.compare(u"sigkill", Qt::CaseInsensitive) == 0) {
+                fault.kind = SimFaultKind::KillProcess;
+                fault.exportName = what.left(equals).trimmed();
+            }
             const qulonglong code = codeText.startsWith(u"0x", Qt::CaseInsensitive) ? codeText.mid(2).toULongLong(&ok, 16)
                                                                                     : codeText.toULongLong(&ok, 10);
-            if (!ok || code > 0xFFFFFFFFu) {
+            if (fault.kind == SimFaultKind::KillProcess) {
+                // the export ends the process instead of answering
+            } else if (!ok || code > 0xFFFFFFFFu) {
                 refuse(QStringLiteral("has no code"));
                 continue;
+            } else {
+                fault.kind = SimFaultKind::ExportCode;
+                fault.exportName = what.left(equals).trimmed();
+                fault.code = static_cast<int32_t>(code);
             }
-            fault.kind = SimFaultKind::ExportCode;
-            fault.exportName = what.left(equals).trimmed();
-            fault.code = static_cast<int32_t>(code);
         } else {
             bool known = false;
             for (const KindName &kind : kKinds) {

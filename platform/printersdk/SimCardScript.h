@@ -9,7 +9,11 @@
 // Device file key, one entry per fault, comma separated:
 //   CardFaults=<what>@<card>[:<stage>][*<reads>]
 //   what:  cardjam | ribbonout | coveropen | hopperempty | printfail | neverfinish
-//          | <ExportName>=<code>   (the export answers the code once)
+//          | magdiff  (the next stripe written to the card differs in one character)
+//          | <ExportName>=<code>   (the export answers the code once; list it k times
+//            for k failures)
+//          | <ExportName>=sigkill  (the export's next call ends the whole process at
+//            once, as a power cut or a crash would: crash-safety tests only)
 //   card:  1 for the first card fed since the library was loaded, or "start" (from
 //          the first status read on; cleared only after its reads)
 //   stage: cardin (when the card is fed) or print (when it is printed; the default)
@@ -24,7 +28,9 @@
 #include <cstdint>
 #include <optional>
 
-enum class SimFaultKind { CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode };
+enum class SimFaultKind {
+    CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode, MagneticDifference, KillProcess
+};
 enum class SimFaultStage { Start, CardIn, Print };
 
 struct SimCardFault

@@ -45,6 +45,7 @@ struct SimDevice
     int32_t contactlessKind = 1;
     int orientation = 2;
     int32_t ribbonType = 0;
+    int32_t documentRibbon = -1;          // the ribbon an open design asks for; -1 the printer's
     bool backEnabled = false;
     uint64_t status[4] = {};              // the resting status words
     QHash<int, uint64_t> moduleStatus;    // modular printers: status word per module code
@@ -62,6 +63,9 @@ struct SimDevice
     std::shared_ptr<SimContactChip> contactChip;
     // The laser engraving module of a device whose name holds "Laser".
     std::shared_ptr<SimLaserModule> laser;
+    // The cards as the device file made them: every card fed is a fresh one of these.
+    std::shared_ptr<const SimContactlessCard> blankContactless;
+    std::shared_ptr<const SimContactChip> blankContactChip;
 
     // How the spooler sees the printer (the simulated driver side).
     SimInstall install = SimInstall::Local;
@@ -78,6 +82,11 @@ struct SimDevice
     int printReadsLeft = 0;   // status reads still showing the print in progress
     int64_t printStartedMs = -1; // with printMs: when the print began
     int takeInReadsLeft = 0;  // VANTA-71: reads showing the card being taken in
+    // Spooled cards handed over while one prints: they print one after another, with one
+    // status read (or a pause, with PrintMs) between them that shows the first one ended.
+    int queuedPrints = 0;
+    int gapReadsLeft = 0;
+    QList<int64_t> queuedStartsMs;
     bool neverFinishes = false;
     int cardNumber = 0;       // cards fed since the library was loaded
     QList<SimActiveFault> activeFaults;

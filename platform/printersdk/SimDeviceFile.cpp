@@ -71,7 +71,8 @@ void warnUnknownKeys(const IniFile &file, const QString &section, const QString 
         QStringLiteral("PrinterName"), QStringLiteral("Model"), QStringLiteral("Connection"),
         QStringLiteral("DeviceName"), QStringLiteral("ModelId"), QStringLiteral("DeviceValue"),
         QStringLiteral("Firmware"), QStringLiteral("Serial"), QStringLiteral("StatusText"),
-        QStringLiteral("Orientation"), QStringLiteral("Ribbon"), QStringLiteral("BackEnabled"),
+        QStringLiteral("Orientation"), QStringLiteral("Ribbon"), QStringLiteral("DocumentRibbon"),
+        QStringLiteral("BackEnabled"),
         QStringLiteral("ContactReader"), QStringLiteral("SamReader"), QStringLiteral("ContactlessReader"),
         QStringLiteral("ContactAtr"), QStringLiteral("ContactlessUid"), QStringLiteral("ContactlessKind"),
         QStringLiteral("ContactlessCard"), QStringLiteral("ContactlessKey"), QStringLiteral("ContactChip"),
@@ -198,6 +199,7 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     }
     device.orientation = intValue(file, section, QStringLiteral("Orientation"), 2);
     device.ribbonType = intValue(file, section, QStringLiteral("Ribbon"), 0);
+    device.documentRibbon = intValue(file, section, QStringLiteral("DocumentRibbon"), -1);
     device.backEnabled = intValue(file, section, QStringLiteral("BackEnabled"), 0) != 0;
 
     // A VANTA-20/30 at rest has cards in its hopper (bit 18); the others report 0.

@@ -18,6 +18,7 @@
 //   Connection=USB 0005        the device name gets "  [Connection:(USB 0005)]"
 //   DeviceName=...             or the SDK device name in full
 //   ModelId, DeviceValue, Firmware, Serial, StatusText, Orientation, Ribbon, BackEnabled
+//   DocumentRibbon=<n>         the ribbon an open design asks for (default: the printer's)
 //   ContactReader, SamReader, ContactlessReader, ContactAtr (hex), ContactlessUid (hex),
 //   ContactlessKind
 //   ContactlessCard=NTAG213    a card in the contactless station (MIFARE_CLASSIC_1K, _4K,

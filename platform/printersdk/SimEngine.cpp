@@ -13,6 +13,8 @@
 #include <QStringView>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -141,6 +143,10 @@ SdkResult SimEngine::takeExportFault(const char *exportName, SimDevice &device)
 {
     for (qsizetype i = 0; i < device.activeFaults.size(); ++i) {
         const SimCardFault &fault = device.activeFaults[i].fault;
+        if (fault.kind == SimFaultKind::KillProcess && fault.exportName == QLatin1String(exportName)) {
+            m_journal.record(QString::fromLatin1(exportName), QString(), QStringLiteral("process killed"), 0);
+            ::kill(::getpid(), SIGKILL);
+        }
         if (fault.kind == SimFaultKind::ExportCode && fault.exportName == QLatin1String(exportName)) {
             const int32_t code = fault.code;
             device.activeFaults.removeAt(i);
@@ -292,6 +298,9 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->printReadsLeft = 0;
             device->takeInReadsLeft = 0;
             device->printStartedMs = -1;
+            device->queuedPrints = 0;
+            device->gapReadsLeft = 0;
+            device->queuedStartsMs.clear();
         }
         session.closed = true;
         return SdkCode::Success;
@@ -345,12 +354,30 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
     return word;
 }
 
+void SimEngine::startPrint(SimDevice &device, int64_t nowMs)
+{
+    device.printReadsLeft = device.printReads;
+    device.printStartedMs = nowMs;
+    device.takeInReadsLeft = device.model->family == SdkFamily::Vanta71 ? 1 : 0;
+}
+
+void SimEngine::startDuePrint(SimDevice &device)
+{
+    if (!device.queuedStartsMs.isEmpty() && m_clock.elapsed() >= device.queuedStartsMs.constFirst())
+        startPrint(device, device.queuedStartsMs.takeFirst());
+}
+
 void SimEngine::afterStatusRead(SimDevice &device)
 {
-    if (device.takeInReadsLeft > 0)
+    if (device.takeInReadsLeft > 0) {
         --device.takeInReadsLeft;
-    else if (device.printReadsLeft > 0)
-        --device.printReadsLeft;
+    } else if (device.printReadsLeft > 0) {
+        if (--device.printReadsLeft == 0 && device.queuedPrints > 0)
+            device.gapReadsLeft = 1;
+    } else if (device.gapReadsLeft > 0 && --device.gapReadsLeft == 0 && device.queuedPrints > 0) {
+        --device.queuedPrints;
+        startPrint(device, m_clock.elapsed());
+    }
     for (qsizetype i = device.activeFaults.size() - 1; i >= 0; --i) {
         SimActiveFault &active = device.activeFaults[i];
         if (active.readsLeft > 0 && --active.readsLeft == 0)
@@ -380,6 +407,19 @@ SdkResult SimEngine::feedCard(SimDevice &device)
     device.cardInside = true;
     device.cardPlace = QStringLiteral("printer");
     ++device.cardNumber;
+    // A fresh card: a blank stripe and chips as the device file made them.
+    for (QString &track : device.magneticTracks)
+        track.clear();
+    if (device.contactlessCard) {
+        if (!device.blankContactless)
+            device.blankContactless = std::make_shared<const SimContactlessCard>(*device.contactlessCard);
+        *device.contactlessCard = *device.blankContactless;
+    }
+    if (device.contactChip) {
+        if (!device.blankContactChip)
+            device.blankContactChip = std::make_shared<const SimContactChip>(*device.contactChip);
+        *device.contactChip = *device.blankContactChip;
+    }
     strike(device, SimFaultStage::CardIn, device.cardNumber);
     return SdkCode::Success;
 }
@@ -389,6 +429,7 @@ SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int mo
     return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
         if (!words)
             return SdkCode::InvalidBufPointer;
+        startDuePrint(*device);
         for (int i = 0; i < count; ++i)
             words[i] = nextStatusWord(*device, module, i);
         // A scripted word stands in for the first word of this read.
@@ -520,14 +561,18 @@ QByteArray &SimEngine::settingsOf(SimDevice &device)
 SdkResult SimEngine::getSettings(const char *exportName, SdkHandle handle, void *record, int32_t capacity,
                                  int32_t *size)
 {
-    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &session, SimDevice *device) {
         if (!record)
             return SdkCode::InvalidBufPointer;
-        const QByteArray &settings = settingsOf(*device);
+        QByteArray settings = settingsOf(*device);
         if (size)
             *size = static_cast<int32_t>(settings.size());
         if (capacity < settings.size())
             return SdkCode::InsufficientBuf;
+        // With a design open the record shows the ribbon the design asks for.
+        const size_t ribbonAt = SdkModels::layout(device->model->family).ribbonTypeOffset;
+        if (session.document && device->documentRibbon >= 0 && ribbonAt + 4 <= size_t(settings.size()))
+            std::memcpy(settings.data() + ribbonAt, &device->documentRibbon, 4);
         std::memcpy(record, settings.constData(), settings.size());
         return SdkCode::Success;
     });
@@ -685,9 +730,17 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
                 return fed;
         }
         strike(*device, SimFaultStage::Print, device->cardNumber);
-        device->printReadsLeft = device->printReads;
-        device->printStartedMs = m_clock.elapsed();
-        device->takeInReadsLeft = device->model->family == SdkFamily::Vanta71 ? 1 : 0;
+        const bool busy = printInProgress(*device) || device->takeInReadsLeft > 0 || device->queuedPrints > 0 ||
+                          device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
+        if (busy && device->printMs > 0) {
+            const int64_t lastStart =
+                device->queuedStartsMs.isEmpty() ? device->printStartedMs : device->queuedStartsMs.constLast();
+            device->queuedStartsMs.append(lastStart + device->printMs + kSpoolGapMs);
+        } else if (busy) {
+            ++device->queuedPrints;
+        } else {
+            startPrint(*device, m_clock.elapsed());
+        }
         device->printedOnce = true;
         device->cardInside = false; // printed cards leave at the end
         device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
@@ -761,12 +814,27 @@ SdkResult SimEngine::setTrack(const char *exportName, SdkHandle handle, int trac
 
 SdkResult SimEngine::writeTracks(const char *exportName, SdkHandle handle, int mask, const QString &details)
 {
-    return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
+    QString journalled = details;
+    return run(exportName, handle, Needs::Printer, true, journalled, [&](Session &session, SimDevice *device) {
         for (int track = 0; track < 4; ++track) {
             if (mask & (1 << track))
                 device->magneticTracks[track] = session.trackBuffers[track];
         }
+        // A scripted read-back difference spoils one character of the first track written.
+        for (qsizetype i = 0; i < device->activeFaults.size(); ++i) {
+            if (device->activeFaults[i].fault.kind != SimFaultKind::MagneticDifference)
+                continue;
+            device->activeFaults.removeAt(i);
+            for (QString &track : device->magneticTracks) {
+                if (!track.isEmpty()) {
+                    track[0] = track[0] == u'X' ? u'Y' : u'X';
+                    break;
+                }
+            }
+            break;
+        }
         device->cardInside = true;
+        journalled += QStringLiteral(", card=%1").arg(device->cardNumber);
         return SdkCode::Success;
     });
 }

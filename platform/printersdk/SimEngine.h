@@ -170,6 +170,12 @@ private:
     void writePrintedPanels(const SimDocument &document, int card, int sides) const;
     // One status read has passed: print phases and faults with a read count move on.
     void afterStatusRead(SimDevice &device);
+    // A print begins: its reads (or time) and, on a VANTA-71, the take-in first.
+    void startPrint(SimDevice &device, int64_t nowMs);
+    // With PrintMs: the next spooled print begins once its time has come.
+    void startDuePrint(SimDevice &device);
+    // The pause between two spooled prints with PrintMs, longer than an end wait's poll.
+    static constexpr int64_t kSpoolGapMs = 1200;
     // The scripted faults of a card and stage strike.
     void strike(SimDevice &device, SimFaultStage stage, int card);
     // A card from the hopper into the printer: HopperEmpty when none is left.

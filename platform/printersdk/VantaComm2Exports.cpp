@@ -32,14 +32,28 @@ QString trackDetails(int32_t tracks, int32_t flags)
     return QStringLiteral("tracks=0x%1, flags=0x%2").arg(tracks, 0, 16).arg(flags, 0, 16);
 }
 
+// Wide text of at most length bytes, ending at a 0 unit.
+QString wideText(const char *buffer, int32_t length)
+{
+    if (!buffer || length < 2)
+        return QString();
+    QString text(length / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), buffer, size_t(length / 2) * 2);
+    if (const qsizetype end = text.indexOf(QChar(u'\0')); end >= 0)
+        text.truncate(end);
+    return text;
+}
+
 SdkResult setAllTracks(const char *name, SdkHandle device, const int32_t (&use)[4], char *const (&buffers)[4],
                        const int32_t (&lengths)[4])
 {
     for (int track = 0; track < 4; ++track) {
         if (!use[track])
             continue;
-        const SdkResult result = simEngine().setTrack(name, device, track + 1,
-                                                      SdkText::fromAnsi(buffers[track], lengths[track]));
+        // The JIS buffer holds wide characters; the ISO buffers ANSI bytes.
+        const QString text = track == 3 ? wideText(buffers[track], lengths[track])
+                                        : SdkText::fromAnsi(buffers[track], lengths[track]);
+        const SdkResult result = simEngine().setTrack(name, device, track + 1, text);
         if (result != SdkCode::Success)
             return result;
     }
@@ -56,7 +70,17 @@ SdkResult getAllTracks(const char *name, SdkHandle device, const int32_t (&use)[
         const SdkResult result = simEngine().trackText(name, device, track + 1, &text);
         if (result != SdkCode::Success)
             return result;
-        SdkText::toAnsi(text, buffers[track], lengths[track]);
+        if (!buffers[track] || lengths[track] <= 0)
+            continue;
+        // The whole buffer: a full track has no room for a terminator.
+        std::memset(buffers[track], 0, size_t(lengths[track]));
+        if (track == 3) {
+            const qsizetype units = std::min<qsizetype>(text.size(), lengths[track] / 2);
+            std::memcpy(buffers[track], text.utf16(), size_t(units) * 2);
+        } else {
+            const QByteArray bytes = text.toLatin1();
+            std::memcpy(buffers[track], bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), lengths[track])));
+        }
     }
     return SdkCode::Success;
 }

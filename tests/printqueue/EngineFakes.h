@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 class RecordingManager : public PrintManagerPort
@@ -16,18 +18,28 @@ public:
     void hello(int32_t pid, PrintProcess *) override { hellos.append(pid); }
     void printResult(const ProtocolRecords::PrintResult &result) override
     {
-        std::lock_guard lock(m_mutex);
-        results.append(result);
+        {
+            std::lock_guard lock(m_mutex);
+            results.append(result);
+        }
+        if (onResult)
+            onResult(result);
     }
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override
     {
         std::lock_guard lock(m_mutex);
         items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
     }
+    void endWait() override { ++endWaits; }
+    void terminate(int32_t pid, int32_t stat) override { terminations.append({pid, stat}); }
+    QList<std::pair<int32_t, int32_t>> terminations;
 
     QList<int32_t> hellos;
     QList<ProtocolRecords::PrintResult> results;
+    // Handles each result as it arrives, as the print manager's result queue does.
+    std::function<void(const ProtocolRecords::PrintResult &)> onResult;
     QStringList items;
+    std::atomic<int> endWaits{0};
 
 private:
     std::mutex m_mutex;

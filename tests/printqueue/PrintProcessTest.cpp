@@ -188,6 +188,7 @@ TEST(PrintProcess, DestructionEndsTheRunningWorkerFirst)
 
 TEST(PrintProcess, AWorkerThatCannotStartLeavesTheEngineClosable)
 {
+    PrintProcess::setProcedureChooser([](bool, int, bool) { return PrintProcess::WorkerProcedure(nullptr); });
     EngineFixture f; // no procedure for this engine
     ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
     f.engine.PrintQueueWork(1, 5);

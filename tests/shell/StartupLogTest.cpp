@@ -172,7 +172,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
     // says so, then the banner follows; no file was given, so the wizard's auto-start
     // is looked at after the view's initial update of the new empty design (its printer
     // found among the simulated printers and its settings applied; the new design uses
-    // no page, so no media mask is read); the close request ends the session.
+    // no page, so no media mask is read); the close request, with no printing job, ends
+    // the session.
     const struct {
         QString tag;
         QString text;
@@ -196,8 +197,6 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
-        // Printing jobs cannot be asked about until the print manager is built.
-        {u"ProjectOperations"_s, u"^no print manager in this build"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -1,0 +1,447 @@
+#include "CPrintManager.h"
+
+#include "JobStatusTarget.h"
+#include "PrintMessages.h"
+#include "PrintProcess.h"
+#include "PrintQueueState.h"
+
+#include "encoding/CPluginManager.h"
+#include "encoding/EncodingRecords.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/TextLookup.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+const QString kTag = QStringLiteral("CPrintManager::");
+
+constexpr COLORREF kErrorColour = 0x0000FF;
+constexpr COLORREF kSuccessColour = 0xC0F4FA;
+constexpr COLORREF kNotPrintedColour = 0xFFFFFF;
+constexpr int32_t kTerminated = 3;
+constexpr COLORREF kQueuedColour = 0xF0F0F0;
+
+// Spool mode is for runs without encoding: an encoded card must be done before the next.
+bool spoolWanted()
+{
+    PluginProject *project = thePluginManager.project();
+    return !(project && project->switches().anyOn());
+}
+
+QString tagOf(const char16_t *operation)
+{
+    return kTag + QString::fromUtf16(operation);
+}
+
+} // namespace
+
+CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, QObject *parent)
+    : QObject(parent), m_database(cardDatabase), m_mainWindow(mainWindow),
+      m_recorder(cardDatabase, [this](int32_t pid) { return engineOf(pid); })
+{
+}
+
+CPrintManager::~CPrintManager()
+{
+    RemoveAllPrintDlg();
+}
+
+int CPrintManager::FindPrintWindow(const QString &printerName) const
+{
+    std::lock_guard lock(m_lock);
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (m_windows[i]->printerName() == printerName)
+            return int(i);
+    }
+    return -1;
+}
+
+PrintWindow *CPrintManager::printWindow(int index) const
+{
+    std::lock_guard lock(m_lock);
+    return index >= 0 && index < int(m_windows.size()) ? m_windows[size_t(index)].get() : nullptr;
+}
+
+int CPrintManager::printWindowCount() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_windows.size());
+}
+
+int CPrintManager::RunPrintApp(const QString &printerName, int &slotIndex)
+{
+    const QString tag = tagOf(u"RunPrintApp");
+    bool reopenFailed = false;
+    int result = 0;
+    {
+        std::lock_guard lock(m_lock);
+        m_current = nullptr;
+        slotIndex = -1;
+        for (int i = 0; i < SlotCount && slotIndex < 0; ++i) {
+            const PrintSlot &slot = m_slots[size_t(i)];
+            if (slot.engine && slot.printerName.compare(printerName, Qt::CaseInsensitive) == 0)
+                slotIndex = i;
+        }
+        if (slotIndex >= 0) {
+            Utils::WriteLog(tag, u"Already Run And Have Dialog");
+            PrintWindow *window = printWindow(FindPrintWindow(printerName));
+            if (window) {
+                m_current = window;
+                window->ResetGrid();
+                window->present();
+                PrintProcess *engine = window->engine();
+                window->setCloseEnabled(engine->threadStatus() != PrintThreadStatus::PRINTING);
+                engine->setSpool(spoolWanted());
+                reopenFailed = engine->OpenPrinterDocument() != 0;
+                result = reopenFailed ? -1 : 0;
+            }
+        }
+    }
+    if (slotIndex >= 0) {
+        if (reopenFailed) {
+            endWait();
+            Prompts::show(PromptKind::Error, QStringLiteral("M0082"));
+        }
+        return result;
+    }
+    slotIndex = bindSlot(printerName);
+    if (slotIndex < 0)
+        return -1;
+    std::lock_guard lock(m_lock);
+    const int32_t pid = m_slots[size_t(slotIndex)].pid;
+    const int existing = FindPrintWindow(printerName);
+    Utils::WriteLog(tag, u"prtIdx = %d", existing);
+    if (existing >= 0) {
+        // The window's engine serves the new slot: the run's results carry its pid.
+        Utils::WriteLog(tag, u"Already Have Dialog");
+        PrintWindow *window = m_windows[size_t(existing)].get();
+        m_current = window;
+        window->engine()->setPid(pid);
+        hello(pid, window->engine());
+        window->engine()->setSpool(spoolWanted());
+        window->present();
+        return 0;
+    }
+    if (!m_factory)
+        return -1;
+    Utils::WriteLog(tag, u"Create Dialog");
+    std::unique_ptr<PrintWindow> window = m_factory->create(printerName, this);
+    m_current = window.get();
+    window->present();
+    window->setLanguageIndex(Utils::GetUiLanguageIndex(), false);
+    PrintProcess *engine = window->engine();
+    result = engine->SetDeviceType(printerName, pid) ? 0 : -1;
+    hello(pid, engine);
+    engine->setSpool(spoolWanted());
+    m_windows.push_back(std::move(window));
+    return result;
+}
+
+bool CPrintManager::sendRun(int slotIndex, const RunData &run)
+{
+    PrintProcess *engine = nullptr;
+    PrintWindow *window = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (slotIndex < 0 || slotIndex >= SlotCount)
+            return false;
+        engine = m_slots[size_t(slotIndex)].engine.data();
+        if (engine)
+            window = printWindow(FindPrintWindow(m_slots[size_t(slotIndex)].printerName));
+    }
+    if (!engine)
+        return false;
+    auto send = [&](uint32_t id, const QByteArray &record) { PrintMessage::sendRecord(engine, id, 0, record); };
+    if (run.contact)
+        send(PrintMessage::MID_SETENCINFO_IC, EncodingRecords::packEncInfo(*run.contact));
+    if (run.contactless)
+        send(PrintMessage::MID_SETENCINFO_RF, EncodingRecords::packEncInfo(*run.contactless));
+    if (run.magnetic)
+        send(PrintMessage::MID_SETENCINFO_MS, EncodingRecords::packMsInfo(*run.magnetic));
+    send(PrintMessage::MID_SETDOCINFO, ProtocolRecords::packDocInfo(run.designPath));
+    send(PrintMessage::MID_FIELDINFO, ProtocolRecords::packFieldInfo(run.fields));
+    for (const RunData::Row &row : run.rows) {
+        if (window)
+            window->rememberRecord(row.row, row.recordIndex);
+        send(PrintMessage::MID_FIELDDATA, ProtocolRecords::packFieldData({row.row, row.values}));
+        paintRecord(row.recordIndex, kQueuedColour);
+        std::lock_guard lock(m_lock);
+        m_states.push_back({row.recordIndex, row.row, slotIndex});
+    }
+    return true;
+}
+
+bool CPrintManager::hasPrintingJob() const
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (window->engine() && window->engine()->GetPrintingJob())
+            return true;
+    }
+    return false;
+}
+
+bool CPrintManager::settleJobOfRow(int row, int status)
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (!window->engine())
+            continue;
+        for (VantaPrintJob *job : window->engine()->jobs()) {
+            if (job->row() == row) {
+                job->SetStatus(status);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CPrintManager::RemoveAllPrintDlg()
+{
+    std::vector<std::unique_ptr<PrintWindow>> windows;
+    {
+        std::lock_guard lock(m_lock);
+        windows.swap(m_windows);
+        m_current = nullptr;
+    }
+    // Each window stops its engine's worker and frees its slot as it goes.
+    windows.clear();
+    return 1;
+}
+
+int CPrintManager::UpdateLanguage(int languageIndex)
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (window->languageIndex() != languageIndex)
+            window->setLanguageIndex(languageIndex, true);
+    }
+    return 1;
+}
+
+int CPrintManager::bindSlot(const QString &printerName)
+{
+    const int index = bindSlotLocked(printerName);
+    if (index < 0) {
+        // Every slot serves a live engine: the request is refused, nothing is overwritten.
+        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_NO_FREE_SLOT"), {QString::number(SlotCount)});
+    }
+    return index;
+}
+
+int CPrintManager::bindSlotLocked(const QString &printerName)
+{
+    std::lock_guard lock(m_lock);
+    const QString tag = tagOf(u"RunPrintApp");
+    int index = -1;
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (!m_slots[size_t(i)].printerName.isEmpty() &&
+            m_slots[size_t(i)].printerName.compare(printerName, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"iRunIndex = %d", index);
+    if (index >= 0) {
+        if (m_slots[size_t(index)].engine)
+            return index; // already running, with its window
+        m_slots[size_t(index)] = PrintSlot(); // its engine is gone
+        index = -1;
+    }
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (m_slots[size_t(i)].printerName.isEmpty() && !m_slots[size_t(i)].engine)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"Changed iRunIndex = %d", index);
+    if (index < 0)
+        return -1;
+    PrintSlot &slot = m_slots[size_t(index)];
+    slot = PrintSlot();
+    slot.printerName = printerName;
+    slot.pid = index + PidBase;
+    return index;
+}
+
+CPrintManager::PrintSlot CPrintManager::slot(int index) const
+{
+    std::lock_guard lock(m_lock);
+    return index >= 0 && index < SlotCount ? m_slots[size_t(index)] : PrintSlot();
+}
+
+PrintProcess *CPrintManager::engineOf(int32_t pid) const
+{
+    std::lock_guard lock(m_lock);
+    for (const PrintSlot &slot : m_slots) {
+        if (slot.pid == pid && slot.engine)
+            return slot.engine.data();
+    }
+    return nullptr;
+}
+
+void CPrintManager::hello(int32_t pid, PrintProcess *engine)
+{
+    std::lock_guard lock(m_lock);
+    Utils::WriteLog(tagOf(u"OnCopyData"), u"[MID_HWNDCALEE::pid  = %d", pid);
+    for (PrintSlot &slot : m_slots) {
+        if (slot.pid == pid) {
+            slot.engine = engine;
+            break;
+        }
+    }
+}
+
+void CPrintManager::requestTerminate(int32_t pid, int32_t stat)
+{
+    std::lock_guard lock(m_lock);
+    const QString tag = tagOf(u"OnCopyData");
+    Utils::WriteLog(tag, u"MID_REQTERMINATE::stat = %d", stat);
+    int index = -1;
+    for (int i = 0; i < SlotCount && index < 0; ++i) {
+        if (m_slots[size_t(i)].pid == pid)
+            index = i;
+    }
+    Utils::WriteLog(tag, u"MID_REQTERMINATE - index = %d", index);
+    if (index < 0)
+        return;
+    m_slots[size_t(index)].lastState = stat;
+    int live = -1;
+    for (int i = 0; i < SlotCount && live < 0; ++i) {
+        PrintSlot &slot = m_slots[size_t(i)];
+        if (!slot.printerName.isEmpty() && !slot.engine) {
+            slot = PrintSlot();
+            continue;
+        }
+        if (slot.pid >= 0 && slot.engine && slot.lastState != kTerminated)
+            live = i;
+    }
+    Utils::WriteLog(tag, u"MID_REQTERMINATE - RemoveAllState = index = %d", live);
+    std::erase_if(m_states, [&](const PrintState &state) {
+        if (state.slot != live)
+            return false;
+        paintRecord(state.recordIndex, kNotPrintedColour);
+        return true;
+    });
+    if (stat == kTerminated)
+        m_slots[size_t(index)] = PrintSlot();
+}
+
+std::vector<CPrintManager::PrintState> CPrintManager::printStates() const
+{
+    std::lock_guard lock(m_lock);
+    return m_states;
+}
+
+int CPrintManager::pendingResults() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_results.size());
+}
+
+void CPrintManager::printResult(const ProtocolRecords::PrintResult &result)
+{
+    {
+        std::lock_guard lock(m_lock);
+        Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
+        m_results.push_back(result);
+    }
+    WindowMessage::post(this, PrintMessage::UM_PRINTRESULT);
+}
+
+void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value)
+{
+    // Sent from a worker: written on the GUI thread, which owns the card database's
+    // connection; the worker waits (the GUI thread never waits on a worker).
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [=, this] { addItem(recordIndex, row, fieldName, value); },
+                                  Qt::BlockingQueuedConnection);
+        return;
+    }
+    const QString tag = tagOf(u"OnCopyData");
+    Utils::WriteLog(tag, u"[MSG <<<] WM_COPYDATA - MID_ADDITEM");
+    if (!m_database.isOpen())
+        return;
+    bool known = false;
+    for (const RecordColumn &column : m_database.columnList())
+        known = known || column.name == fieldName;
+    // The record's key is never a plug-in's to change.
+    if (!known || fieldName.compare(u"INDEX_", Qt::CaseInsensitive) == 0) {
+        Utils::WriteLogForced(tag, u"MID_ADDITEM for no card-table column refused (row %d)", row);
+        return;
+    }
+    if (!m_database.EditDataForIdx(fieldName, 10, int(recordIndex), value))
+        Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written", recordIndex);
+}
+
+void CPrintManager::endWait()
+{
+    if (m_mainWindow)
+        WindowMessage::post(m_mainWindow.data(), PrintMessage::UM_ENDWAIT);
+}
+
+bool CPrintManager::event(QEvent *event)
+{
+    if (WindowMessage *message = WindowMessage::from(event); message && message->id() == PrintMessage::UM_PRINTRESULT) {
+        OnPrintResult();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+int64_t CPrintManager::recordIndexOf(const ProtocolRecords::PrintResult &result) const
+{
+    if (PrintProcess *engine = engineOf(result.pid)) {
+        for (VantaPrintJob *job : engine->jobs()) {
+            if (job->row() == result.row)
+                return job->recordIndex();
+        }
+    }
+    return -1;
+}
+
+void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const
+{
+    QPointer<QObject> context;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(context, target);
+    if (target && recordIndex >= 0)
+        target->paintRecordRow(recordIndex, colour);
+}
+
+void CPrintManager::OnPrintResult()
+{
+    ProtocolRecords::PrintResult result;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_results.empty())
+            return;
+        result = m_results.front();
+        m_results.pop_front();
+        if (result.row <= 0) {
+            // Kept at the head, it would hold up every later result.
+            Utils::WriteLogForced(tagOf(u"OnPrintResult"), u"result for row %d dropped", result.row);
+            return;
+        }
+        const int64_t recordIndex = recordIndexOf(result);
+        const bool finished =
+            result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS;
+        if (finished) {
+            const COLORREF colour = result.status == PrintMessage::RESULT_ERROR ? kErrorColour : kSuccessColour;
+            std::erase_if(m_states, [&](const PrintState &state) {
+                if (state.recordIndex != recordIndex)
+                    return false;
+                paintRecord(recordIndex, colour);
+                return true;
+            });
+        }
+        if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_NOTPRINTED) {
+            Utils::WriteLog(tagOf(u"OnPrintResult"), u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
+            m_states.push_back({recordIndex, result.row, result.pid - PidBase});
+            paintRecord(recordIndex, result.status == PrintMessage::RESULT_ERROR ? kErrorColour : kNotPrintedColour);
+        }
+    }
+    // The mark and the entry, with no lock held: a refused mark is told.
+    m_recorder.record(result);
+}

@@ -1,0 +1,91 @@
+#include "PrintResultRecorder.h"
+
+#include "PrintMessages.h"
+#include "PrintProcess.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("CPrintManager::OnPrintResult");
+const QString kPrintedMarkColumn = QStringLiteral("PRTMARK");
+constexpr int kTextKind = 10;
+
+const char16_t *statusText(int32_t status)
+{
+    switch (status) {
+    case PrintMessage::RESULT_ERROR:
+        return u"RESULT_ERROR";
+    case PrintMessage::RESULT_PRINTSUCCESS:
+        return u"RESULT_PRINTSUCCESS";
+    case PrintMessage::RESULT_NOTPRINTED:
+        return u"RESULT_NOTPRINTED";
+    case PrintMessage::RESULT_PRINTING:
+        return u"RESULT_PRINTING";
+    default:
+        return u"UNKNOWN";
+    }
+}
+
+} // namespace
+
+PrintResultRecorder::PrintResultRecorder(SQLiteWrapper &cardDatabase, EngineLookup engines)
+    : m_database(cardDatabase), m_engines(std::move(engines))
+{
+}
+
+bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
+{
+    Utils::WriteLog(kTag, u"rowid = %d, stat = %d", result.row, result.status);
+    Utils::WriteLog(kTag, u"PRINT STATUS = %s", QString::fromUtf16(statusText(result.status)));
+    if (result.row <= 0) {
+        // The engine never sends such a row; kept, it would hold up every later result.
+        Utils::WriteLogForced(kTag, u"result for row %d dropped", result.row);
+        return true;
+    }
+    PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr;
+    VantaPrintJob *job = nullptr;
+    if (engine) {
+        for (VantaPrintJob *queued : engine->jobs()) {
+            if (queued->row() == result.row) {
+                job = queued;
+                break;
+            }
+        }
+    }
+    if (!job) {
+        Utils::WriteLogForced(kTag, u"no queued card of pid %d holds row %d: result dropped", result.pid, result.row);
+        return true;
+    }
+
+    const int index = int(job->recordIndex());
+    bool marked = true;
+    switch (result.status) {
+    case PrintMessage::RESULT_ERROR:
+    case PrintMessage::RESULT_NOTPRINTED:
+        Utils::WriteLog(kTag, u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
+        marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QString());
+        break;
+    case PrintMessage::RESULT_PRINTSUCCESS:
+    case PrintMessage::RESULT_PRINTING:
+        if (m_database.GetRecordCount() > 0)
+            marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QStringLiteral("*"));
+        else
+            Utils::WriteLog(kTag, u"DaoRecord is NULL");
+        break;
+    default:
+        break;
+    }
+    if (m_afterMark)
+        m_afterMark();
+    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
+        engine->WritePrintLog(result);
+    if (!marked) {
+        // Told after the entry is written: the box may wait for the operator.
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);
+        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"));
+    }
+    return marked;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Records a card's result where it outlives the program: first the printed mark of the
+// card's record (PRTMARK, by the INDEX_ the job carries), one committed statement; then,
+// for a finished card, the print log entry of the engine that printed it, one whole
+// append. After a crash a card may therefore have its mark without its entry, never the
+// reverse. A card starting to print is marked too: an identity card must not be printed
+// twice unnoticed, and the log tells which card was in progress.
+
+#include "ProtocolRecords.h"
+
+#include <cstdint>
+#include <functional>
+
+class PrintProcess;
+class SQLiteWrapper;
+
+class PrintResultRecorder
+{
+public:
+    // The engine whose pid a result carries; nullptr when none.
+    using EngineLookup = std::function<PrintProcess *(int32_t pid)>;
+
+    PrintResultRecorder(SQLiteWrapper &cardDatabase, EngineLookup engines);
+
+    // Called between the mark and the log entry (crash tests stop the process there).
+    void setAfterMarkHook(std::function<void()> hook) { m_afterMark = std::move(hook); }
+
+    // Marks the record and writes the entry of an ERROR or SUCCESS result. A result for
+    // row 0 or below, or one no queued job of its engine holds, is logged and dropped.
+    // False when the mark could not be written (the card database says why); the entry
+    // is written all the same.
+    bool record(const ProtocolRecords::PrintResult &result);
+
+private:
+    SQLiteWrapper &m_database;
+    EngineLookup m_engines;
+    std::function<void()> m_afterMark;
+};

@@ -1,0 +1,221 @@
+// The print manager's engine side: printer slots, results handled one at a time on the
+// GUI thread (colours, error rows, marks, entries), plug-in values for a record, and a
+// whole run whose cards are found by their record's INDEX_.
+
+#include "CardTable.h"
+#include "WorkerFixture.h"
+
+#include "printqueue/CPrintManager.h"
+#include "printqueue/JobStatusTarget.h"
+#include "printqueue/PrintQueueState.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "FakeProjectPaths.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
+
+// Records the colours painted on records.
+class RecordingRows : public QObject, public JobStatusTarget
+{
+public:
+    QString shownQueuePrinter() const override { return {}; }
+    void updateQueueRow(int32_t, const QString &) override {}
+    void paintRecordRow(int64_t recordIndex, COLORREF colour) override
+    {
+        painted.append(QStringLiteral("%1:%2").arg(recordIndex).arg(colour, 6, 16, QChar(u'0')));
+    }
+    QStringList painted;
+};
+
+struct ManagerFixture : WorkerFixture
+{
+    ManagerFixture()
+        : WorkerFixture("[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"),
+          paths(project.path()), cards(project.file(QStringLiteral("card.db")), 3, "TAG")
+    {
+        EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
+        database.DataSelect();
+        PrintQueueState::instance().setStatusTarget(&rows, &rows);
+        EXPECT_EQ(manager.bindSlot(kPrinter), 0);
+        manager.hello(100, &engine);
+    }
+    ~ManagerFixture()
+    {
+        PrintQueueState::instance().resetForTests();
+        database.Close();
+    }
+    void deliver(const ProtocolRecords::PrintResult &result)
+    {
+        manager.printResult(result);
+        QCoreApplication::sendPostedEvents(&manager);
+    }
+    QStringList column(const char *name)
+    {
+        QStringList values;
+        database.ExcuseQuery(QStringLiteral("SELECT %1 FROM Card_tbl ORDER BY INDEX_").arg(QLatin1String(name)),
+                             [&](const QStringList &, const QStringList &row) { values.append(row.value(0)); });
+        return values;
+    }
+
+    TempFolder project;
+    FakeProjectPaths paths;
+    CardTable cards;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+    RecordingRows rows;
+    CPrintManager manager{database};
+};
+
+TEST(PrintManager, AResultPaintsMarksAndLogsItsOwnRecord)
+{
+    struct Case
+    {
+        int32_t code;
+        QStringList painted;
+        const char *mark;
+        int errorRows;
+    };
+    const Case cases[] = {
+        {PrintMessage::RESULT_PRINTING, {}, "*", 0},
+        {PrintMessage::RESULT_PRINTSUCCESS, {}, "*", 0},
+        {PrintMessage::RESULT_ERROR, {QStringLiteral("1002:0000ff")}, "", 1},
+        {PrintMessage::RESULT_NOTPRINTED, {QStringLiteral("1002:ffffff")}, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        ManagerFixture f;
+        ASSERT_TRUE(f.open(kPrinter));
+        f.queue(3);
+        f.deliver({2, c.code, 100});
+        EXPECT_EQ(f.rows.painted, c.painted);
+        EXPECT_EQ(f.column("PRTMARK"), QStringList({QString(), QString::fromUtf8(c.mark), QString()}));
+        EXPECT_EQ(int(f.manager.printStates().size()), c.errorRows);
+        EXPECT_EQ(f.manager.pendingResults(), 0);
+    }
+    // A later success of a failed record takes it off the error rows, painted as done.
+    ManagerFixture f;
+    ASSERT_TRUE(f.open(kPrinter));
+    f.queue(3);
+    f.deliver({2, PrintMessage::RESULT_ERROR, 100});
+    f.deliver({2, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    EXPECT_EQ(f.rows.painted, QStringList({QStringLiteral("1002:0000ff"), QStringLiteral("1002:c0f4fa")}));
+    EXPECT_TRUE(f.manager.printStates().empty());
+}
+
+TEST(PrintManager, ARowZeroResultIsDroppedAndTheNextOneHandled)
+{
+    ManagerFixture f;
+    ASSERT_TRUE(f.open(kPrinter));
+    f.queue(3);
+    f.manager.printResult({0, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    QCoreApplication::sendPostedEvents(&f.manager);
+    EXPECT_EQ(f.manager.pendingResults(), 0);
+    EXPECT_EQ(f.column("PRTMARK"), QStringList({QString(), QString(), QStringLiteral("*")}));
+}
+
+TEST(PrintManager, SlotsAreReusedFreedAndNeverOverrun)
+{
+    ManagerFixture f;
+    EXPECT_EQ(f.manager.bindSlot(kPrinter.toUpper()), 0) << "the printer keeps its slot";
+    EXPECT_EQ(f.manager.engineOf(100), &f.engine);
+    EXPECT_EQ(f.manager.engineOf(101), nullptr);
+
+    // A name of 100 characters or more stays whole.
+    const QString longName = QString(120, u'L');
+    EXPECT_EQ(f.manager.bindSlot(longName), 1);
+    EXPECT_EQ(f.manager.slot(1).printerName, longName);
+    EXPECT_EQ(f.manager.slot(1).pid, 101);
+
+    // Slots of printers whose engines are gone are reused; an ended engine's is freed.
+    EXPECT_EQ(f.manager.bindSlot(longName), 1);
+    f.manager.requestTerminate(101, 3);
+    EXPECT_TRUE(f.manager.slot(1).printerName.isEmpty());
+
+    // Slot 0 is live: 31 more live printers fill the table, the 33rd is refused.
+    std::vector<std::unique_ptr<PrintProcess>> engines;
+    for (int i = 1; i < CPrintManager::SlotCount; ++i) {
+        const int slot = f.manager.bindSlot(QStringLiteral("Printer %1").arg(i));
+        ASSERT_EQ(slot, i);
+        engines.push_back(std::make_unique<PrintProcess>(QString(), PrintProcess::Ports{}, f.clock));
+        f.manager.hello(f.manager.slot(slot).pid, engines.back().get());
+    }
+    f.prompt.clear();
+    EXPECT_EQ(f.manager.bindSlot(QStringLiteral("Printer 33")), -1);
+    EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_NO_FREE_SLOT")});
+    EXPECT_EQ(f.manager.slot(0).printerName, kPrinter) << "nothing is overwritten";
+
+    // A printer whose engine ends gives its slot to the next one.
+    f.manager.requestTerminate(105, 3);
+    EXPECT_TRUE(f.manager.slot(5).printerName.isEmpty());
+    EXPECT_EQ(f.manager.bindSlot(QStringLiteral("Printer 33")), 5);
+}
+
+TEST(PrintManager, PluginValuesGoOnlyIntoExistingColumnsOfTheirRecord)
+{
+    ManagerFixture f;
+    struct Case
+    {
+        const char *column;
+        bool written;
+    };
+    const Case cases[] = {
+        {"TAG", true},
+        {"TAG\" = 'x'; --", false},
+        {"INDEX_", false},
+        {"../TAG", false},
+        {"NO SUCH COLUMN", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        f.manager.addItem(1002, 7, QString::fromUtf8(c.column), QStringLiteral("04A1B2"));
+    }
+    // From a worker thread the value is written on the GUI thread, the worker waiting.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        f.manager.addItem(1003, 8, QStringLiteral("TAG"), QStringLiteral("77"));
+        done = true;
+    });
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QStringLiteral("77")}));
+    EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
+}
+
+TEST(PrintManager, ARunsResultsReachTheirOwnRecords)
+{
+    // Rows 3, 1, 2 of a sorted grid hold records 1001, 1002, 1003.
+    ManagerFixture f;
+    PrintProcess engine(f.folder.path(), PrintProcess::Ports{&f.manager, &f.window}, f.clock);
+    f.window.engine = &engine;
+    engine.setPrintWindowFlag(true);
+    f.manager.hello(100, &engine);
+    ASSERT_TRUE(engine.SetDeviceType(kPrinter, 100));
+    ASSERT_TRUE(engine.SetDocInfo(f.design));
+    const int rows[] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        auto job = std::make_unique<VantaPrintJob>(kPrinter, 1001 + i, 7);
+        job->setRow(rows[i]);
+        job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), QStringLiteral("Card %1").arg(i + 1), 7));
+        engine.appendJob(std::move(job));
+    }
+    QSignalSpy ended(&engine, &PrintProcess::workerFinished);
+    engine.PrintQueueWork(3, 1);
+    ASSERT_TRUE(ended.wait(20000));
+    QCoreApplication::sendPostedEvents(&f.manager);
+    EXPECT_EQ(f.column("PRTMARK"), QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")}));
+    EXPECT_EQ(f.manager.pendingResults(), 0);
+    f.window.engine = &f.engine;
+}
+
+} // namespace

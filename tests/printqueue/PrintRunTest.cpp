@@ -1,0 +1,201 @@
+// A print run through the print manager and the print windows it makes: the window and
+// engine of a printer found or made, the run's rows sent, Print pressed, and every
+// result back on its own record; two printers at once; a design that no longer opens.
+
+#include "CardTable.h"
+#include "WorkerFixture.h"
+
+#include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/TextLookup.h"
+
+#include "FakeProjectPaths.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
+const QString kVanta71 = QStringLiteral("Corvel VANTA-71 Card Printer");
+
+class DialogFactory : public PrintWindowFactory
+{
+public:
+    DialogFactory(const QString &programFolder, PrintClock &clock) : m_folder(programFolder), m_clock(clock) {}
+    std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override
+    {
+        ++made;
+        return std::make_unique<CVantaPrintDlg>(printerName, m_folder, PrintProcess::Ports{manager}, m_clock);
+    }
+    int made = 0;
+
+private:
+    QString m_folder;
+    PrintClock &m_clock;
+};
+
+struct RunFixture
+{
+    RunFixture()
+        : folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"
+                 "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\nPrintReads=2\n"),
+          scope(&prompt), paths(project.path()), cards(project.file(QStringLiteral("card.db")), 4),
+          factory(folder.path(), clock)
+    {
+        design = folder.file(QStringLiteral("card.vdz"));
+        EXPECT_TRUE(TestCardDesign::write(design));
+        EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
+        manager = std::make_unique<CPrintManager>(database);
+        manager->setWindowFactory(&factory);
+    }
+    ~RunFixture()
+    {
+        manager.reset();
+        database.Close();
+        PrintProcess::resetForTests();
+    }
+    // A run of the records (grid row, INDEX_, name).
+    CPrintManager::RunData run(const QList<std::tuple<int32_t, int64_t, QString>> &rows) const
+    {
+        CPrintManager::RunData data;
+        data.designPath = design;
+        data.fields = ProtocolRecords::runFields({{QStringLiteral("NAME"), false}});
+        for (const auto &[row, index, name] : rows)
+            data.rows.append({row, index, {name}});
+        return data;
+    }
+    // Presses Print in the printer's window and waits for its worker.
+    void print(const QString &printer)
+    {
+        auto *window = dynamic_cast<CVantaPrintDlg *>(manager->printWindow(manager->FindPrintWindow(printer)));
+        ASSERT_NE(window, nullptr);
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(window->printButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.wait(20000));
+        QCoreApplication::sendPostedEvents(manager.get());
+    }
+    QStringList marks()
+    {
+        QStringList values;
+        database.ExcuseQuery(QStringLiteral("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"),
+                             [&](const QStringList &, const QStringList &row) { values.append(row.value(0)); });
+        return values;
+    }
+    QString printLog() const
+    {
+        QFile file(project.file(QStringLiteral("PrintLog/Print-%1.log").arg(QDate::currentDate().toString(u"yyyyMM"))));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll().mid(2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    }
+
+    SimProgramFolder folder;
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope;
+    TempFolder project;
+    FakeProjectPaths paths;
+    CardTable cards;
+    ThreadStepClock clock;
+    DialogFactory factory;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+    std::unique_ptr<CPrintManager> manager;
+    QString design;
+};
+
+TEST(PrintRun, ARunMarksAndLogsEveryRecord)
+{
+    RunFixture f;
+    int slot = -2;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    EXPECT_EQ(slot, 0);
+    ASSERT_NE(f.manager->currentPrintWindow(), nullptr);
+    EXPECT_EQ(f.manager->currentPrintWindow()->engine()->pid(), 100);
+    // Grid rows 3, 1, 2 of a sorted record grid.
+    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{3, 1001, QStringLiteral("Ada")},
+                                                {1, 1002, QStringLiteral("Bob")},
+                                                {2, 1003, QStringLiteral("Cy")}})));
+    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->grid()->rows(), 4);
+    f.print(kVanta31);
+    EXPECT_EQ(f.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    const QString log = f.printLog();
+    EXPECT_EQ(log.count(QStringLiteral("RESULT >> SUCCECSS")), 3) << qPrintable(log);
+    for (const char *name : {"Ada", "Bob", "Cy"})
+        EXPECT_TRUE(log.contains(QStringLiteral("[Value] ") + QLatin1String(name)));
+    EXPECT_TRUE(f.manager->printStates().empty());
+
+    // A printed mark cleared by hand settles the job of its row; the close check sees
+    // a printing job.
+    EXPECT_FALSE(f.manager->hasPrintingJob());
+    EXPECT_TRUE(f.manager->settleJobOfRow(1, int32_t(PrintJobStatus::NONE)));
+    EXPECT_EQ(window->engine()->jobs()[1]->status(), int32_t(PrintJobStatus::NONE));
+    EXPECT_FALSE(f.manager->settleJobOfRow(9, int32_t(PrintJobStatus::SUCCESS)));
+    window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::PRINTING));
+    EXPECT_TRUE(f.manager->hasPrintingJob());
+    window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::SUCCESS));
+
+    // The next request for the printer finds its window and slot again.
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(f.factory.made, 1);
+    EXPECT_EQ(window->grid()->rows(), 1) << "a new run starts with an empty grid";
+}
+
+TEST(PrintRun, TwoPrintersKeepTheirResultsApart)
+{
+    RunFixture f;
+    int slotA = -1;
+    int slotB = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slotA), 0);
+    ASSERT_TRUE(f.manager->sendRun(slotA, f.run({{1, 1001, QStringLiteral("Ada")}, {2, 1002, QStringLiteral("Bob")}})));
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta71, slotB), 0);
+    ASSERT_TRUE(f.manager->sendRun(slotB, f.run({{1, 1003, QStringLiteral("Cy")}})));
+    EXPECT_EQ(slotB, 1);
+    f.print(kVanta31);
+    f.print(kVanta71);
+    EXPECT_EQ(f.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    const QString log = f.printLog();
+    EXPECT_EQ(log.count(QStringLiteral("PRINTER >> ") + kVanta31), 2) << qPrintable(log);
+    EXPECT_EQ(log.count(QStringLiteral("PRINTER >> ") + kVanta71), 1);
+    const int cy = int(log.indexOf(QStringLiteral("[Value] Cy")));
+    EXPECT_EQ(log.lastIndexOf(QStringLiteral("PRINTER >> "), cy), log.lastIndexOf(QStringLiteral("PRINTER >> ") + kVanta71, cy))
+        << "Cy's entry names the printer that printed it";
+}
+
+TEST(PrintRun, ADesignThatNoLongerOpensIsTold)
+{
+    RunFixture f;
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{1, 1001, QStringLiteral("Ada")}})));
+    ASSERT_TRUE(QFile::remove(f.design));
+    f.prompt.clear();
+    EXPECT_EQ(f.manager->RunPrintApp(kVanta31, slot), -1);
+    EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("M0082"))) << qPrintable(f.prompt.keys().join(u' '));
+}
+
+TEST(PrintRun, WindowsAreRelabelledAndRemovedTogether)
+{
+    RunFixture f;
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta71, slot), 0);
+    EXPECT_EQ(f.manager->UpdateLanguage(9), 1);
+    EXPECT_EQ(f.manager->printWindow(1)->languageIndex(), 9);
+    EXPECT_EQ(f.manager->RemoveAllPrintDlg(), 1);
+    EXPECT_EQ(f.manager->printWindowCount(), 0);
+    EXPECT_TRUE(f.manager->slot(0).printerName.isEmpty()) << "each window freed its slot";
+    EXPECT_TRUE(f.manager->slot(1).printerName.isEmpty());
+}
+
+} // namespace

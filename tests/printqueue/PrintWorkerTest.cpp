@@ -1,0 +1,294 @@
+// The print worker on the simulated printers: each family plain and spooled, the end of
+// a run, the firmware check, failures on one card, Retry, and which procedure an engine
+// gets.
+
+#include "WorkerFixture.h"
+
+#include "printqueue/PrintWorker.h"
+
+#include "platform/printersdk/SdkResultCodes.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kReady = int32_t(PrintJobStatus::READY);
+constexpr int32_t kSuccess = int32_t(PrintJobStatus::SUCCESS);
+constexpr int32_t kError = int32_t(PrintJobStatus::ERROR);
+constexpr int32_t kCancel = int32_t(PrintJobStatus::CANCEL);
+
+struct Family
+{
+    const char *printer;
+    QByteArray section;
+};
+
+const Family kFamilies[] = {
+    {"Corvel VANTA-20 Card Printer", "Model=VANTA-20\n"},
+    {"Corvel VANTA-31 Card Printer", "Model=VANTA-31\n"},
+    {"Corvel VANTA-32 Card Printer", "Model=VANTA-32\n"},
+    {"Corvel VANTA-71 Card Printer", "Model=VANTA-71\n"},
+    {"Corvel VANTA-60 Card Printer", "Model=VANTA-60\nModules=0x10,0x40,0x60\n"},
+};
+
+// A card shows as printing for a few status reads, so that a spooled card is seen to
+// start while the one before it is reported.
+QByteArray printerFile(const Family &family, const QByteArray &more = {})
+{
+    return "[P]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=4\n" + family.section + more;
+}
+
+QStringList panelFiles(const WorkerFixture &f)
+{
+    return QDir(f.folder.file(QStringLiteral("printed"))).entryList({QStringLiteral("card*_side0_colour.png")},
+                                                                   QDir::Files, QDir::Name);
+}
+
+TEST(PrintWorker, EveryFamilyPrintsThreeCardsPlainAndSpooled)
+{
+    for (const Family &family : kFamilies) {
+        for (bool spool : {false, true}) {
+            SCOPED_TRACE(std::string(family.printer) + (spool ? " spooled" : " plain"));
+            WorkerFixture f(printerFile(family));
+            ASSERT_TRUE(f.open(QString::fromUtf8(family.printer)));
+            f.queue(3);
+            f.run(spool);
+            EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kSuccess, kSuccess}));
+            EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS), QList<int32_t>({1, 2, 3}));
+            EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTING), QList<int32_t>({1, 2, 3}));
+            EXPECT_EQ(panelFiles(f).size(), 3) << qPrintable(panelFiles(f).join(u' '));
+            EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
+            EXPECT_TRUE(f.prompt.keys().isEmpty()) << qPrintable(f.prompt.keys().join(u' '));
+            for (const PrinterErrorRequest &error : f.prompt.printerErrors())
+                ADD_FAILURE() << "printer error " << std::hex << uint32_t(error.resultCode);
+        }
+    }
+}
+
+// A manager that notes how many cards the printer had been sent when card 1 succeeded.
+class SendCountingManager : public RecordingManager
+{
+public:
+    void printResult(const ProtocolRecords::PrintResult &result) override
+    {
+        if (result.row == 1 && result.status == PrintMessage::RESULT_PRINTSUCCESS && fixture)
+            sentWhenFirstDone = fixture->journalCount(QStringLiteral("VantaDCL_Print"));
+        RecordingManager::printResult(result);
+    }
+    WorkerFixture *fixture = nullptr;
+    int sentWhenFirstDone = -1;
+};
+
+TEST(PrintWorker, SpoolSendsTheNextCardWhileThePreviousOnePrints)
+{
+    for (bool spool : {false, true}) {
+        SCOPED_TRACE(spool ? "spooled" : "plain");
+        WorkerFixture f(printerFile(kFamilies[1]));
+        SendCountingManager manager;
+        manager.fixture = &f;
+        PrintProcess engine(f.folder.path(), PrintProcess::Ports{&manager, &f.window}, f.clock);
+        f.window.engine = &engine;
+        engine.setPrintWindowFlag(true);
+        ASSERT_TRUE(engine.SetDeviceType(QString::fromUtf8(kFamilies[1].printer), 100));
+        ASSERT_TRUE(engine.SetDocInfo(f.design));
+        for (int row = 1; row <= 3; ++row) {
+            auto job = std::make_unique<VantaPrintJob>(engine.device().printerName, row, 7);
+            job->setRow(row);
+            engine.appendJob(std::move(job));
+        }
+        engine.setSpool(spool);
+        QSignalSpy ended(&engine, &PrintProcess::workerFinished);
+        engine.PrintQueueWork(3, 1);
+        ASSERT_TRUE(ended.wait(20000));
+        EXPECT_EQ(manager.sentWhenFirstDone, spool ? 2 : 1);
+        f.window.engine = &f.engine;
+    }
+}
+
+TEST(PrintWorker, AnEmptyQueueEndsTheRunAndReleasesThePrinter)
+{
+    WorkerFixture f(printerFile(kFamilies[1]));
+    ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+    f.run();
+    EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
+    EXPECT_EQ(f.engine.comm2().m_hDevice, 0) << "the printer is released";
+    EXPECT_TRUE(f.manager.results.isEmpty());
+}
+
+TEST(PrintWorker, OnlyReadyCardsAreTakenAndAStopEndsTheRun)
+{
+    WorkerFixture f(printerFile(kFamilies[1]));
+    ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+    f.queue(3);
+    f.engine.jobs()[1]->SetStatus(kCancel);
+    f.run();
+    EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kCancel, kSuccess}));
+    EXPECT_EQ(panelFiles(f).size(), 2);
+
+    // A stop asked for before the first pass: nothing is printed, the queue stays.
+    WorkerFixture g(printerFile(kFamilies[1]));
+    ASSERT_TRUE(g.open(QString::fromUtf8(kFamilies[1].printer)));
+    g.queue(2);
+    PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
+        PrintProcess::WorkerProcedure real = PrintWorker::choose(window, type, spool);
+        static PrintProcess::WorkerProcedure s_real;
+        s_real = real;
+        return PrintProcess::WorkerProcedure([](PrintProcess *engine) {
+            engine->device().stopRequest = 1;
+            return s_real(engine);
+        });
+    });
+    g.run();
+    EXPECT_EQ(g.statuses(), QList<int32_t>({kReady, kReady}));
+    EXPECT_EQ(g.engine.device().stopRequest.load(), 0) << "the worker clears the request it ended on";
+    EXPECT_TRUE(panelFiles(g).isEmpty());
+}
+
+TEST(PrintWorker, Vanta60SpoolNeedsFirmware125_1)
+{
+    struct Case
+    {
+        const char *firmware;
+        bool prints;
+    };
+    for (const Case &c : {Case{"1.2.50", false}, Case{"1.2.51", true}}) {
+        SCOPED_TRACE(c.firmware);
+        WorkerFixture f(printerFile(kFamilies[4], "Firmware=" + QByteArray(c.firmware) + "\n"));
+        ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[4].printer)));
+        f.queue(2);
+        f.run(true);
+        EXPECT_EQ(f.prompt.keys().contains(QStringLiteral("M0087")), !c.prints);
+        EXPECT_EQ(f.statuses(), c.prints ? QList<int32_t>({kSuccess, kSuccess}) : QList<int32_t>({kReady, kReady}));
+    }
+    EXPECT_EQ(PrintWorker::firmwareNumber(QStringLiteral("1.2.51")), 10251);
+    EXPECT_EQ(PrintWorker::firmwareNumber(QStringLiteral("10.0.1")), 100001);
+    EXPECT_EQ(PrintWorker::firmwareNumber(QStringLiteral("v1.2")), 0);
+}
+
+TEST(PrintWorker, AFaultOnCardTwoStopsTheRunWithItsMessage)
+{
+    struct Case
+    {
+        const char *fault;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"cardjam@2", 0},
+        {"ribbonout@2", 0},
+        {"coveropen@2", 0},
+        {"VantaComm_CardIn=0x8000000D@1:print", int32_t(SdkCode::WaitTimeout)},
+        {"VantaDCL_Print=0x8000001A@2:cardin", int32_t(SdkCode::Print)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        WorkerFixture f(printerFile(kFamilies[1], "CardFaults=" + QByteArray(c.fault) + "\n"));
+        f.prompt.setAnswer(PromptButton::Cancel);
+        ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+        f.queue(3);
+        f.run();
+        // Card 1 printed, card 2 failed and was told, card 3 left the cleared queue.
+        EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS), QList<int32_t>{1});
+        EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_ERROR), QList<int32_t>{2});
+        EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kError}));
+        ASSERT_FALSE(f.prompt.printerErrors().isEmpty());
+        if (c.code != 0)
+            EXPECT_EQ(f.prompt.printerErrors().constLast().resultCode, c.code);
+    }
+}
+
+TEST(PrintWorker, RetryOnTheErrorBoxPrintsTheCardAgain)
+{
+    WorkerFixture f(printerFile(kFamilies[1], "CardFaults=VantaDCL_Print=0x8000001A@2:cardin\n"));
+    f.prompt.setAnswer(PromptButton::Ok); // Retry
+    ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+    f.queue(3);
+    f.run();
+    EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kSuccess, kSuccess}));
+    EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_ERROR), QList<int32_t>{2});
+    EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS), QList<int32_t>({1, 2, 3}));
+    EXPECT_EQ(f.prompt.printerErrors().size(), 1);
+}
+
+TEST(PrintWorker, ARibbonOtherThanTheDesignsStopsTheRun)
+{
+    struct Case
+    {
+        const char *ribbons;
+        bool prints;
+    };
+    const Case cases[] = {
+        {"Ribbon=3\nDocumentRibbon=5\n", false},
+        {"Ribbon=3\nDocumentRibbon=3\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ribbons);
+        WorkerFixture f(printerFile(kFamilies[1], c.ribbons));
+        ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+        f.queue(2);
+        f.run();
+        EXPECT_EQ(f.prompt.keys().contains(QStringLiteral("2272")), !c.prints);
+        EXPECT_EQ(f.statuses(), c.prints ? QList<int32_t>({kSuccess, kSuccess}) : QList<int32_t>());
+    }
+}
+
+TEST(PrintWorker, AFlipWithoutAFlipUnitIsToldAndTheCardFails)
+{
+    WorkerFixture f(printerFile(kFamilies[1]));
+    f.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+    f.engine.setDesignOptions(true, false);
+    f.queue(1);
+    f.run();
+    EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("M0137")));
+    EXPECT_EQ(f.statuses(), QList<int32_t>{kError});
+    EXPECT_TRUE(panelFiles(f).isEmpty());
+    EXPECT_EQ(f.journalCount(QStringLiteral("VantaComm_CardOut")), 1);
+}
+
+TEST(PrintWorker, ALaserJobWithoutAPrintWindowPrintsOnceAndEnds)
+{
+    WorkerFixture f("[P]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nModules=0x40,0x62\n");
+    f.engine.setPrintWindowFlag(false);
+    PrintProcess::printFinished() = false;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-60 Laser 95")));
+    f.run();
+    EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_PrintDocument |")), 1) << qPrintable(f.folder.journal());
+    EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_SetJobCallback |")), 1);
+    EXPECT_TRUE(PrintProcess::printFinished().load()) << "the job's end reached the engine";
+    EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
+    EXPECT_TRUE(f.prompt.printerErrors().isEmpty());
+}
+
+TEST(PrintWorker, ProceduresByFamilyAndMode)
+{
+    struct Case
+    {
+        bool window;
+        int deviceType;
+        bool spool;
+        const char *name;
+    };
+    const Case cases[] = {
+        {true, 2, false, "VANTA_PrintThread_QueueType"},
+        {true, 4, true, "VANTA_SPOOL_PrintThread_QueueType"},
+        {true, 1, true, "VANTA31_PrintThread_QueueType"}, // type 1 never spools
+        {true, 5, true, "VANTA31_SPOOL_PrintThread_QueueType"},
+        {true, 11, false, "VANTA32_PrintThread_QueueType"},
+        {true, 9, true, "VANTA32_SPOOL_PrintThread_QueueType"},
+        {true, 8, true, "VANTA71_SPOOL_PrintThread_QueueType"},
+        {true, 6, true, "VANTA60_SPOOL_PrintThread_QueueType"},
+        {true, 7, true, "VANTA60_PrintThread_QueueType"}, // the laser module never spools
+        {false, 7, false, "VANTA60X_PrintThread_QueueType"},
+        {true, 12, false, ""},
+        {true, 0, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PrintWorker::nameOf(PrintWorker::choose(c.window, c.deviceType, c.spool)), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(PrintWorker::choose(true, 12, false), nullptr);
+}
+
+} // namespace

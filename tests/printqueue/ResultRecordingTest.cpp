@@ -1,0 +1,267 @@
+// A card's result in the card database (PRTMARK, by the record's INDEX_) and in the
+// project's print log: the four result codes, results that belong to no card, a card
+// database that refuses the write, a whole run, and a program killed in the middle of
+// a run.
+
+#include "CardTable.h"
+#include "WorkerFixture.h"
+
+#include "printqueue/PrintResultRecorder.h"
+
+#include "encoding/EncodingRecords.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "FakeProjectPaths.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kPrinter = "[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n";
+
+// The print log's entries: the card each one names and its result; torn entries count.
+struct PrintLogEntries
+{
+    explicit PrintLogEntries(const QString &projectFolder)
+    {
+        const QString name = QStringLiteral("PrintLog/Print-%1.log").arg(QDate::currentDate().toString(u"yyyyMM"));
+        QFile file(projectFolder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll().mid(2);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        QString card;
+        bool open = false;
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            if (line.contains(u"PRINT DATA")) {
+                torn += open ? 1 : 0;
+                open = true;
+                card.clear();
+            } else if (line.contains(u"[Value] Card ")) {
+                card = line.mid(line.indexOf(u"Card "));
+            } else if (line.contains(u"RESULT >> ")) {
+                results.append(card + u'=' + line.mid(line.indexOf(u">> ") + 3));
+            } else if (line.contains(u"=== END ===")) {
+                open = false;
+            }
+        }
+        torn += open ? 1 : 0;
+    }
+    QStringList results; // "Card 2=FAIL"
+    int torn = 0;
+};
+
+struct RecordingFixture : WorkerFixture
+{
+    explicit RecordingFixture(const QByteArray &printer = kPrinter, int records = 3)
+        : WorkerFixture(printer), paths(project.path()), cards(project.file(QStringLiteral("card.db")), records),
+          recorder(database, [this](int32_t pid) { return pid == 100 ? &engine : nullptr; })
+    {
+        EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
+        manager.onResult = [this](const ProtocolRecords::PrintResult &result) { recorder.record(result); };
+    }
+    ~RecordingFixture() { database.Close(); }
+
+    TempFolder project;
+    FakeProjectPaths paths;
+    CardTable cards;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+    PrintResultRecorder recorder;
+};
+
+TEST(ResultRecording, EachResultCodeMarksTheRecordAndFinishedCardsAreLogged)
+{
+    struct Case
+    {
+        int32_t code;
+        const char *mark;
+        const char *entry; // nullptr: none
+    };
+    const Case cases[] = {
+        {PrintMessage::RESULT_PRINTING, "*", nullptr},
+        {PrintMessage::RESULT_PRINTSUCCESS, "*", "Card 2=SUCCECSS"},
+        {PrintMessage::RESULT_ERROR, "", "Card 2=FAIL"},
+        {PrintMessage::RESULT_NOTPRINTED, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        RecordingFixture f;
+        ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+        f.queue(3);
+        f.database.EditDataForIdx(QStringLiteral("PRTMARK"), 10, 1002, QStringLiteral("old"));
+        EXPECT_TRUE(f.recorder.record({2, c.code, 100}));
+        EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString::fromUtf8(c.mark), QString()}));
+        EXPECT_EQ(PrintLogEntries(f.project.path()).results,
+                  c.entry ? QStringList{QString::fromUtf8(c.entry)} : QStringList());
+    }
+}
+
+TEST(ResultRecording, ResultsOfNoQueuedCardAreDropped)
+{
+    RecordingFixture f;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    f.queue(3);
+    for (const ProtocolRecords::PrintResult &result : {ProtocolRecords::PrintResult{0, PrintMessage::RESULT_PRINTSUCCESS, 100},
+                                                       ProtocolRecords::PrintResult{-3, PrintMessage::RESULT_ERROR, 100},
+                                                       ProtocolRecords::PrintResult{9, PrintMessage::RESULT_PRINTSUCCESS, 100},
+                                                       ProtocolRecords::PrintResult{1, PrintMessage::RESULT_PRINTSUCCESS, 105}}) {
+        EXPECT_TRUE(f.recorder.record(result));
+    }
+    EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
+    EXPECT_TRUE(PrintLogEntries(f.project.path()).results.isEmpty());
+}
+
+TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
+{
+    RecordingFixture f;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    f.queue(1);
+    // The card database has become read-only under the program.
+    ASSERT_EQ(sqlite3_exec(f.database.handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}));
+    EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED")));
+    EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
+    EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
+}
+
+TEST(ResultRecording, ARunMarksItsCardsAndLogsEachOnce)
+{
+    RecordingFixture f(kPrinter + "CardFaults=VantaDCL_Print=0x8000001A@2:cardin\n");
+    f.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    f.queue(3);
+    f.run();
+    // Card 2 failed and the run stopped: card 3 never started.
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
+    EXPECT_EQ(PrintLogEntries(f.project.path()).results,
+              QStringList({QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=FAIL")}));
+}
+
+// --- a program killed during a run ---
+
+const char *const kCrashEnv = "KALVIO_PRINT_CRASH_CHILD";
+
+struct KillPoint
+{
+    const char *name;
+    QByteArray faults; // the device file's card faults
+    bool magnetic;
+    bool card5Marked;   // card 5 (the card in progress) carries the mark
+};
+
+const KillPoint kKillPoints[] = {
+    {"before card 5 comes in", "VantaComm_CardIn=sigkill@4:print", false, false},
+    {"after card 5's print call", "VantaComm_GetStatus=sigkill@5:print", false, true},
+    {"while card 5's stripe is written", "VantaComm_MagWriteAction2=sigkill@5:cardin", true, false},
+    {"between card 5's mark and its log entry", "", false, true},
+};
+
+// Runs in the child process: ten cards of a real project until the kill point.
+TEST(ResultRecordingCrashChild, RunsTenCardsUntilKilled)
+{
+    const QByteArray setup = qgetenv(kCrashEnv);
+    if (setup.isEmpty())
+        GTEST_SKIP() << "run by ResultRecording.AKilledRunLeavesEveryRecordAndEntryWhole";
+    const QList<QByteArray> parts = setup.split('|');
+    ASSERT_EQ(parts.size(), 3);
+    const KillPoint &point = kKillPoints[parts[2].toInt()];
+    const QString folder = QString::fromLocal8Bit(parts[0]);
+    const QString project = QString::fromLocal8Bit(parts[1]);
+
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    FakeProjectPaths paths(project);
+    SQLiteWrapper database(SQLiteWrapper::Role::CardDatabase);
+    ASSERT_TRUE(database.Open(project + QStringLiteral("/card.db"), QStringLiteral("Card_tbl")));
+    RecordingManager manager;
+    RecordingWindow window;
+    ThreadStepClock clock;
+    PrintProcess engine(folder, PrintProcess::Ports{&manager, &window}, clock);
+    window.engine = &engine;
+    engine.setPrintWindowFlag(true);
+    PrintResultRecorder recorder(database, [&](int32_t pid) { return pid == 100 ? &engine : nullptr; });
+    if (QByteArray(point.faults).isEmpty()) {
+        recorder.setAfterMarkHook([&] {
+            for (const ProtocolRecords::PrintResult &result : manager.results) {
+                if (result.row == 5 && result.status == PrintMessage::RESULT_PRINTSUCCESS)
+                    ::kill(::getpid(), SIGKILL);
+            }
+        });
+    }
+    manager.onResult = [&](const ProtocolRecords::PrintResult &result) { recorder.record(result); };
+    ASSERT_TRUE(engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
+    ASSERT_TRUE(engine.SetDocInfo(folder + QStringLiteral("/card.vdz")));
+    engine.SetFieldInfo(ProtocolRecords::runFields({{QStringLiteral("NAME"), false}}));
+    if (point.magnetic) {
+        MsInfo info;
+        info.tracks[0].enabled = 1;
+        info.tracks[0].cells[0].character = u'%';
+        info.tracks[0].cells[1].character = u'?';
+        PrintMessage::sendRecord(&engine, PrintMessage::MID_SETENCINFO_MS, 0, EncodingRecords::packMsInfo(info));
+    }
+    for (int row = 1; row <= 10; ++row) {
+        auto job = std::make_unique<VantaPrintJob>(engine.device().printerName, 1000 + row, 7);
+        job->setRow(row);
+        job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), QStringLiteral("Card %1").arg(row), 7));
+        engine.appendJob(std::move(job));
+    }
+    QSignalSpy ended(&engine, &PrintProcess::workerFinished);
+    engine.PrintQueueWork(10, 1);
+    ended.wait(60000);
+    ADD_FAILURE() << "the run was not killed";
+}
+
+TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
+{
+    for (int i = 0; i < int(std::size(kKillPoints)); ++i) {
+        const KillPoint &point = kKillPoints[i];
+        SCOPED_TRACE(point.name);
+        TempFolder folder;
+        TempFolder project;
+        for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, folder.file(library)));
+        folder.write(QStringLiteral("PrinterSim.ini"),
+                     "[Simulator]\nJournal=" + QFile::encodeName(folder.file(QStringLiteral("journal.log"))) +
+                         "\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) + "\n\n" + kPrinter +
+                         (point.faults.isEmpty() ? QByteArray() : "CardFaults=" + point.faults + "\n"));
+        ASSERT_TRUE(TestCardDesign::write(folder.file(QStringLiteral("card.vdz"))));
+        CardTable cards(project.file(QStringLiteral("card.db")), 10);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kCrashEnv),
+                           folder.path() + u'|' + project.path() + u'|' + QString::number(i));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ResultRecordingCrashChild.RunsTenCardsUntilKilled")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+        EXPECT_EQ(cards.integrity(), QStringLiteral("ok"));
+        const QStringList marks = cards.marks();
+        const PrintLogEntries log(project.path());
+        EXPECT_EQ(log.torn, 0);
+        QStringList expectedMarks(10, QString());
+        QStringList expectedEntries;
+        for (int card = 1; card <= 4; ++card) {
+            expectedMarks[card - 1] = QStringLiteral("*");
+            expectedEntries.append(QStringLiteral("Card %1=SUCCECSS").arg(card));
+        }
+        if (point.card5Marked)
+            expectedMarks[4] = QStringLiteral("*");
+        EXPECT_EQ(marks, expectedMarks);
+        EXPECT_EQ(log.results, expectedEntries) << "every entry on a marked card; the card in progress has none";
+        // Every card the printer was sent carries the mark.
+        QFile journal(folder.file(QStringLiteral("journal.log")));
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        EXPECT_EQ(int(journal.readAll().count("VantaDCL_Print |")), int(marks.count(QStringLiteral("*"))));
+    }
+}
+
+} // namespace
