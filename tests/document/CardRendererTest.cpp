@@ -309,3 +309,64 @@ TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
     EXPECT_EQ(screen.pixel(25, 25), qRgb(255, 0, 0));
     EXPECT_EQ(screen.pixel(600, 400), qRgb(0, 255, 0)) << "nothing outside the card";
 }
+
+// The view composes the card mask and both tints in one pass over the card's pixels.
+// It must give exactly what the painter's steps give one after the other, at any zoom
+// and scroll, and a second paint after an object moved must not show the first one's
+// objects (the pass puts the tint surfaces back).
+TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    state.FluorescentPanelFlag = 1;
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+    addObject(state, ObjectType::Oval, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
+    addObject(state, ObjectType::RoundRect, RECT{40, 200, 380, 600}, RGB(90, 90, 90), Panel::Black);
+    CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+    addObject(state, ObjectType::Oval, RECT{500, 300, 700, 420}, RGB(0, 0, 0), Panel::Fluorescent);
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black); // chip cut-out
+    masks.overlay = QImage(1012, 636, QImage::Format_RGB32);
+    masks.overlay.fill(Qt::white);
+    QPainter(&masks.overlay).fillRect(QRect(700, 0, 312, 636), qRgb(100, 100, 100));
+    masks.fluorescent = masks.card;
+
+    struct Case {
+        const char *name;
+        QTransform mapping;
+    };
+    const Case cases[] = {
+        {"100 %", QTransform()},
+        {"75 %, scrolled", QTransform::fromTranslate(13, 7).scale(0.75, 0.75)},
+        {"33 %", QTransform::fromTranslate(10, 10).scale(0.33, 0.33)},
+        {"200 %, the card larger than the view", QTransform::fromTranslate(-200, -100).scale(2, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardRenderer::PanelSurfaces onePass;
+        CardRenderer::PanelSurfaces steps;
+        onePass.resize(QSize(900, 600), 1.0);
+        steps.resize(QSize(900, 600), 1.0);
+        const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
+            QImage screen(900, 600, QImage::Format_RGB32);
+            screen.fill(qRgb(128, 128, 128));
+            QPainter painter(&screen);
+            // A clip keeps the renderer to the painter's steps.
+            if (clipped)
+                painter.setClipRect(screen.rect());
+            CardRenderer::SideView view;
+            view.screen = true;
+            view.masks = &masks;
+            view.surfaces = &surfaces;
+            CardRenderer::composeSide(painter, c.mapping, state, 0, view);
+            painter.end();
+            return screen;
+        };
+        overlay->element()->x = 30;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "first paint";
+        overlay->element()->x = 400;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after the overlay object moved";
+    }
+}
