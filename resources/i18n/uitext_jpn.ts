@@ -1039,4 +1039,12 @@
         <translation>画像を %1 に書き込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>PreviewSaving</name>
+    <message>
+        <location filename="../../shell/main.cpp"/>
+        <source>Save Preview..</source>
+        <translation>プレビューの保存..</translation>
+    </message>
+</context>
 </TS>
