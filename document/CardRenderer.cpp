@@ -4,6 +4,7 @@
 #include "CGTrack.h"
 #include "CWObj.h"
 #include "DesignState.h"
+#include "DrawingFingerprint.h"
 #include "ModelCodes.h"
 #include "ShapePainter.h"
 #include "TintComposer.h"
@@ -73,6 +74,49 @@ void composeTint(QPainter &painter, const QTransform &toDevice, CardRenderer::Pa
     CardRenderer::blendSurface(painter, surface, device);
 }
 
+
+// The fingerprint of everything composeSide draws for this side: the base and the tint
+// layers as the painters draw them (the base inherits the caller's painter state), and
+// what the composition takes besides (masks, flags, mapping, device).
+std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevice, const DesignState &state,
+                              int side, const CardRenderer::SideView &view, bool overlay, bool fluorescent,
+                              const QImage &target)
+{
+    DrawingFingerprint print(target);
+    {
+        QPainter base(&print);
+        base.setRenderHints(painter.renderHints());
+        base.setPen(painter.pen());
+        base.setBrush(painter.brush());
+        base.setBrushOrigin(painter.brushOrigin());
+        base.setFont(painter.font());
+        base.setBackground(painter.background());
+        base.setBackgroundMode(painter.backgroundMode());
+        base.setLayoutDirection(painter.layoutDirection());
+        base.setTransform(toDevice);
+        drawBase(base, state, side, view.panelMask, view.screen, view.showBackground);
+    }
+    for (const auto &[layer, drawn] : {std::pair{CardLayer::Overlay, overlay}, std::pair{CardLayer::Fluorescent, fluorescent}}) {
+        print.add(std::uint64_t(drawn));
+        if (!drawn)
+            continue;
+        QPainter tint(&print);
+        tint.setTransform(toDevice);
+        CardRenderer::drawLayer(tint, state, side, layer, AllPanels, view.screen);
+    }
+    const CardRenderer::MediaMasks *masks = view.masks;
+    for (std::int64_t key : {masks ? masks->card.cacheKey() : 0, masks ? masks->overlay.cacheKey() : 0,
+                             masks ? masks->fluorescent.cacheKey() : 0})
+        print.add(std::uint64_t(key));
+    const QSize card = CardRenderer::cardSize(state);
+    for (std::int64_t v : {std::int64_t(side), std::int64_t(state.OverlayPanelFlag),
+                           std::int64_t(state.FluorescentPanelFlag), std::int64_t(CardRenderer::isWideCard(state)),
+                           std::int64_t(card.width()), std::int64_t(card.height()), std::int64_t(target.width()),
+                           std::int64_t(target.height()), std::int64_t(target.format())})
+        print.add(std::uint64_t(v));
+    return print.value();
+}
+
 } // namespace
 
 QSize CardRenderer::cardSize(const DesignState &state)
@@ -139,13 +183,24 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     const QRect card(QPoint(0, 0), cardSize(state));
     painter.save();
     painter.setTransform(toDevice);
-    drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
     const bool tints = view.surfaces && !view.surfaces->isNull();
     const bool overlay = tints && state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay);
     const bool fluorescent =
         tints && state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent);
     const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
-    if (QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr) {
+    QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr;
+    std::uint64_t fingerprint = 0;
+    if (target) {
+        // A side drawn as last time over the same pixels comes back as it was composed.
+        fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target);
+        if (view.surfaces->restoreSide(*target, fingerprint)) {
+            painter.restore();
+            return;
+        }
+        view.surfaces->keepBefore(*target);
+    }
+    drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
+    if (target) {
         if (overlay)
             drawTint(toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
                      state.OverlayPanelFlag);
@@ -170,6 +225,8 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     if (isWideCard(state))
         darkenWideCardBand(painter, card.size());
     painter.restore();
+    if (target)
+        view.surfaces->keepAfter(*target, fingerprint);
 }
 
 void CardRenderer::prepareOverlaySurface(QPainter &surface, const QRect &card, const MediaMasks *masks,
@@ -262,6 +319,7 @@ void CardRenderer::PanelSurfaces::resize(const QSize &devicePixels, qreal pixelR
     m_inverseCardMask = QImage(size, QImage::Format_RGB32);
     m_inverseCardMask.setDevicePixelRatio(pixelRatio);
     m_maskValid = false;
+    m_sideKept = false;
 }
 
 QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice, const QRect &card,
@@ -404,4 +462,35 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
     for (Tint *tint : tints)
         if (tint)
             tint->clean = true;
+}
+
+bool CardRenderer::PanelSurfaces::restoreSide(QImage &target, std::uint64_t fingerprint) const
+{
+    if (!m_sideKept || fingerprint != m_sidePrint || target.size() != m_sideBefore.size()
+        || target.format() != m_sideBefore.format()
+        || std::memcmp(target.constBits(), m_sideBefore.constBits(), std::size_t(target.sizeInBytes())) != 0)
+        return false;
+    std::memcpy(target.bits(), m_sideAfter.constBits(), std::size_t(target.sizeInBytes()));
+    return true;
+}
+
+void CardRenderer::PanelSurfaces::keepBefore(const QImage &target)
+{
+    m_sideKept = false;
+    copyPixels(target, m_sideBefore);
+}
+
+void CardRenderer::PanelSurfaces::keepAfter(const QImage &target, std::uint64_t fingerprint)
+{
+    copyPixels(target, m_sideAfter);
+    m_sidePrint = fingerprint;
+    m_sideKept = true;
+}
+
+void CardRenderer::PanelSurfaces::copyPixels(const QImage &from, QImage &to)
+{
+    // Same size and format as last time: the pixels only, no allocation.
+    if (to.size() != from.size() || to.format() != from.format() || to.bytesPerLine() != from.bytesPerLine())
+        to = QImage(from.size(), from.format());
+    std::memcpy(to.bits(), from.constBits(), std::size_t(from.sizeInBytes()));
 }

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
 #include <vector>
 
 class DesignState;
@@ -69,7 +70,15 @@ public:
     void composeOnto(QImage &target, const QTransform &toDevice, const QRect &card, const QImage *cardMask,
                      bool overlay, bool fluorescent);
 
+    // The side as last composed onto the target: put back (true) when the target holds
+    // the pixels it held before that composition and the side's drawing has the same
+    // fingerprint; kept again after each composition.
+    bool restoreSide(QImage &target, std::uint64_t fingerprint) const;
+    void keepBefore(const QImage &target);
+    void keepAfter(const QImage &target, std::uint64_t fingerprint);
+
 private:
+    static void copyPixels(const QImage &from, QImage &to);
     struct Tint {
         QImage surface;
         QImage prepared;
@@ -89,6 +98,10 @@ private:
     void prepareInverseCardMask(const QTransform &toDevice, const QRect &card, const QImage &cardMask);
     QRect deviceCard(const QTransform &toDevice, const QRect &card) const;
     Tint m_tints[2];
+    QImage m_sideBefore;
+    QImage m_sideAfter;
+    std::uint64_t m_sidePrint = 0;
+    bool m_sideKept = false;
     QImage m_inverseCardMask;
     // Per device row of the card: whether the inverse card mask changes anything there.
     std::vector<char> m_maskRowUsed;
