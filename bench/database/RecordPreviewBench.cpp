@@ -29,9 +29,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <chrono>
+#include "bench/common/BestTime.h"
+
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace {
@@ -42,17 +42,6 @@ constexpr int kRuns = 3;
 const char *const kPhotoFields[2] = {"PHOTO", "SIGNATURE"};
 
 using Library = DesignFieldSdk::Library;
-
-double bestSeconds(const std::function<void()> &work)
-{
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 QString textField(int i)
 {
@@ -212,24 +201,28 @@ int main(int argc, char **argv)
     }
 
     bool shownAll = true;
-    const double shown = bestSeconds([&] {
-        for (int r = 0; r < kRecords; ++r)
-            shownAll = db.ApplyRecordToDesign(r + 2, r + 1) == 1 && shownAll;
-    });
-    const double prepared = bestSeconds([&] {
-        for (int r = 0; r < kRecords; ++r) {
-            for (int i = 0; i < kTextFields; ++i)
-                library.setFieldValue(Library::VantaComm2, textField(i), texts[r][i]);
-            for (int p = 0; p < 2; ++p) {
-                SdkImageUnit unit{};
-                unit.version = SdkUnitKind::RecordVersion;
-                library.getLinkedUnit(Library::VantaComm2, QString::fromLatin1(kPhotoFields[p]), unit, false);
-                library.setFieldValue(Library::VantaComm2, QString::fromLatin1(kPhotoFields[p]), pictureFiles[r][p]);
+    const double shown = bestSeconds(
+        [&] {
+            for (int r = 0; r < kRecords; ++r)
+                shownAll = db.ApplyRecordToDesign(r + 2, r + 1) == 1 && shownAll;
+        },
+        kRuns);
+    const double prepared = bestSeconds(
+        [&] {
+            for (int r = 0; r < kRecords; ++r) {
+                for (int i = 0; i < kTextFields; ++i)
+                    library.setFieldValue(Library::VantaComm2, textField(i), texts[r][i]);
+                for (int p = 0; p < 2; ++p) {
+                    SdkImageUnit unit{};
+                    unit.version = SdkUnitKind::RecordVersion;
+                    library.getLinkedUnit(Library::VantaComm2, QString::fromLatin1(kPhotoFields[p]), unit, false);
+                    library.setFieldValue(Library::VantaComm2, QString::fromLatin1(kPhotoFields[p]), pictureFiles[r][p]);
+                }
+                previews.loadPreviewPage(1);
+                previews.loadPreviewPage(2);
             }
-            previews.loadPreviewPage(1);
-            previews.loadPreviewPage(2);
-        }
-    });
+        },
+        kRuns);
     db.setDesignFieldSdk(nullptr);
     db.setPreviewHooks(nullptr);
     g_vantaComm2.callDevice(g_vantaComm2.m_pfnCloseDocument);

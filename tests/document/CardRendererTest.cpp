@@ -11,7 +11,8 @@
 #include "document/CardRenderer.h"
 #include "document/DesignState.h"
 
-#include <QBuffer>
+#include "PictureBytes.h"
+
 #include <QImage>
 #include <QPainterPath>
 #include <QPainter>
@@ -317,6 +318,29 @@ TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
     EXPECT_EQ(screen.pixel(600, 400), qRgb(0, 255, 0)) << "nothing outside the card";
 }
 
+namespace {
+
+// Side 0 as the view composes it on a 900 x 600 screen of the colour around; a clip
+// keeps the renderer to the painter's steps.
+QImage screenOf(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                CardRenderer::PanelSurfaces &surfaces, bool clipped, QRgb around)
+{
+    QImage screen(900, 600, QImage::Format_RGB32);
+    screen.fill(around);
+    QPainter painter(&screen);
+    if (clipped)
+        painter.setClipRect(screen.rect());
+    CardRenderer::SideView view;
+    view.screen = true;
+    view.masks = &masks;
+    view.surfaces = &surfaces;
+    CardRenderer::composeSide(painter, mapping, state, 0, view);
+    painter.end();
+    return screen;
+}
+
+} // namespace
+
 // The view composes the card mask and both tints in one pass over the card's pixels.
 // It must give exactly what the painter's steps give one after the other, at any zoom
 // and scroll, and a second paint after an object moved must not show the first one's
@@ -357,19 +381,7 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
         onePass.resize(QSize(900, 600), 1.0);
         steps.resize(QSize(900, 600), 1.0);
         const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
-            QImage screen(900, 600, QImage::Format_RGB32);
-            screen.fill(qRgb(128, 128, 128));
-            QPainter painter(&screen);
-            // A clip keeps the renderer to the painter's steps.
-            if (clipped)
-                painter.setClipRect(screen.rect());
-            CardRenderer::SideView view;
-            view.screen = true;
-            view.masks = &masks;
-            view.surfaces = &surfaces;
-            CardRenderer::composeSide(painter, c.mapping, state, 0, view);
-            painter.end();
-            return screen;
+            return screenOf(state, masks, c.mapping, surfaces, clipped, qRgb(128, 128, 128));
         };
         overlay->element()->x = 30;
         EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "first paint";
@@ -390,17 +402,8 @@ TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
     auto &text = static_cast<CGTxt &>(*name->element());
     text.text = QStringLiteral("Ada Lovelace");
     CWObj *photo = addObject(state, ObjectType::Image, RECT{40, 200, 340, 560}, RGB(255, 255, 255));
-    const auto pngOf = [](QColor colour) {
-        QImage picture(60, 80, QImage::Format_RGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes;
-    };
     auto &image = static_cast<CGImg &>(*photo->element());
-    ASSERT_TRUE(image.LoadFromMemory(pngOf(QColor(40, 90, 160))));
+    ASSERT_TRUE(image.LoadFromMemory(pngBytes(60, 80, QColor(40, 90, 160))));
     image.ProcessImage(state);
     CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
     CardRenderer::MediaMasks masks;
@@ -412,18 +415,7 @@ TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
     CardRenderer::PanelSurfaces kept;
     kept.resize(QSize(900, 600), 1.0);
     const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
-        QImage screen(900, 600, QImage::Format_RGB32);
-        screen.fill(around);
-        QPainter painter(&screen);
-        if (clipped)
-            painter.setClipRect(screen.rect());
-        CardRenderer::SideView view;
-        view.screen = true;
-        view.masks = &masks;
-        view.surfaces = &surfaces;
-        CardRenderer::composeSide(painter, mapping, state, 0, view);
-        painter.end();
-        return screen;
+        return screenOf(state, masks, mapping, surfaces, clipped, around.rgb());
     };
     const auto steps = [&] {
         CardRenderer::PanelSurfaces fresh;
@@ -440,7 +432,7 @@ TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
         {"a fill colour", [&] { header->element()->fillColor = RGB(200, 0, 0); }},
         {"a text", [&] { text.text = QStringLiteral("Grace Hopper"); }},
         {"the picture", [&] {
-             image.LoadFromMemory(pngOf(QColor(200, 30, 30)));
+             image.LoadFromMemory(pngBytes(60, 80, QColor(200, 30, 30)));
              image.ProcessImage(state);
          }},
         {"an overlay object", [&] { overlay->element()->x = 500; }},
