@@ -32,6 +32,7 @@
 #include <memory>
 #include <span>
 
+class FormatProgress;
 class DatabaseNeighbours;
 class DesignFieldSdk;
 class DesignState;
@@ -284,8 +285,12 @@ public:
     // (1) preview pane with that screen rectangle; empty when none does.
     QString FindImageFieldAt(int pane, const QRect &paneRect, int x, int y);
     // Renders each record (INDEX_ with its grid row) and saves its preview pages as
-    // "Preview/index_<row - 1>_<side>.bmp"; 1 when every page was written.
-    int SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows);
+    // "Preview/index_<row - 1>_<side>.bmp", showing the progress window when one is
+    // installed; 1 when every page was written. largeCardBorder: the pages are of the
+    // larger card, whose 14-pixel border the saved pictures leave out.
+    int SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows, bool largeCardBorder = false);
+    // The "Save Preview.." progress window (not owned); none shows without it.
+    void setPreviewSaveProgress(FormatProgress *progress) { m_previewSaveProgress = progress; }
     // A name made one file-name component: anything but letters, digits, '_' and '-'
     // becomes '_'.
     static QString safeFileNamePart(const QString &name);
@@ -424,6 +429,7 @@ private:
     PrintJobRows *m_printJobs = nullptr;
     RecordPreviewHooks *m_previewHooks = nullptr;
     DesignFieldSdk *m_fieldSdk = nullptr;
+    FormatProgress *m_previewSaveProgress = nullptr;
     std::function<bool()> m_designSaver;
     DesignFieldSdk::Library previewLibrary();
     const SdkImageUnit *designUnitOf(const QString &designField) const;

@@ -15,8 +15,10 @@
 #include "ImageEditSettings.h"
 #include "RecordPreviewHooks.h"
 
+#include "foundation/FormatProgress.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -294,7 +297,7 @@ QString CVantaDB::FindImageFieldAt(int pane, const QRect &paneRect, int x, int y
     return {};
 }
 
-int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
+int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows, bool largeCardBorder)
 {
     if (!m_fieldSdk)
         return 0;
@@ -303,33 +306,64 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
     QDir().mkpath(folder);
     const auto library = previewLibrary();
     static const char *const kSideNames[4] = {"p1front", "p1back", "p2front", "p2back"};
+    // Opened here and closed on every way out.
+    struct ProgressWindow {
+        FormatProgress *window;
+        explicit ProgressWindow(FormatProgress *w) : window(w)
+        {
+            if (window)
+                window->open();
+        }
+        ~ProgressWindow()
+        {
+            if (window)
+                window->close();
+        }
+        void set(int percent) const
+        {
+            if (window)
+                window->setPercent(percent);
+        }
+    };
     bool allWritten = true;
-    for (qsizetype k = 0; k < keys.size() && k < rows.size(); ++k) {
-        TemporaryPictures pictures;
-        const qint64 index = keys[k];
-        const int number = rows[k] - 1;
-        for (const BindingEntry &entry : std::as_const(m_bindings)) {
-            if (entry.columnKind == kImageColumn) {
-                const QString picture = folder
-                                        + u"import_%1_%2_%3_%4_%5.png"_s.arg(QCoreApplication::applicationPid())
-                                              .arg(threadNumber())
-                                              .arg(++pictureCounter)
-                                              .arg(number)
-                                              .arg(safeFileNamePart(entry.tableField));
-                pictures.add(picture);
-                const bool written = m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index));
-                m_fieldSdk->setFieldValue(library, entry.designField, written ? picture : QString());
-            } else {
-                m_fieldSdk->setFieldValue(library, entry.designField, GetRecordValue(entry.tableField, index));
+    try {
+        const ProgressWindow progress(m_previewSaveProgress);
+        const qsizetype count = std::min(keys.size(), rows.size());
+        for (qsizetype k = 0; k < count; ++k) {
+            TemporaryPictures pictures;
+            const qint64 index = keys[k];
+            const int number = rows[k] - 1;
+            for (const BindingEntry &entry : std::as_const(m_bindings)) {
+                if (entry.columnKind == kImageColumn) {
+                    const QString picture = folder
+                                            + u"import_%1_%2_%3_%4_%5.png"_s.arg(QCoreApplication::applicationPid())
+                                                  .arg(threadNumber())
+                                                  .arg(++pictureCounter)
+                                                  .arg(number)
+                                                  .arg(safeFileNamePart(entry.tableField));
+                    pictures.add(picture);
+                    const bool written = m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index));
+                    m_fieldSdk->setFieldValue(library, entry.designField, written ? picture : QString());
+                } else {
+                    m_fieldSdk->setFieldValue(library, entry.designField, GetRecordValue(entry.tableField, index));
+                }
             }
+            fetchPreviewPages();
+            for (int side = 0; side < 4; ++side) {
+                if (m_previews[side].isNull())
+                    continue;
+                const QString path =
+                    m_projectFolder + u"Preview/index_%1_%2.bmp"_s.arg(number).arg(QLatin1String(kSideNames[side]));
+                allWritten = SaveBitmap(path, m_previews[side], largeCardBorder) && allWritten;
+            }
+            pictures.removeAll();
+            progress.set(int(k * 100 / count));
         }
-        fetchPreviewPages();
-        for (int side = 0; side < 4; ++side) {
-            if (m_previews[side].isNull())
-                continue;
-            const QString path = m_projectFolder + u"Preview/index_%1_%2.bmp"_s.arg(number).arg(QLatin1String(kSideNames[side]));
-            allWritten = SaveBitmap(path, m_previews[side]) && allWritten;
-        }
+        progress.set(100);
+    } catch (const std::exception &failure) {
+        // The record's temporary pictures went with the unwinding; the window is closed.
+        Utils::ErrorBox(QString::fromLocal8Bit(failure.what()));
+        return 0;
     }
     return allWritten ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include "DesignState.h"
 #include "FieldList.h"
 #include "RecordBytes.h"
+#include "ResultMemo.h"
 #include "ShapePainter.h"
 
 #include "document/barcode/BarcodeBuilder.h"
@@ -120,7 +121,9 @@ void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
     request.fillSet = fill != 0;
     request.fillColour = GetFillColor(state);
     request.printer = painter.device() && painter.device()->devType() == QInternal::Printer;
-    const BarcodeDrawing drawing = BarcodeBuilder::build(request);
+    // Encoding a symbol costs more than drawing it; the same request builds the same.
+    thread_local ResultMemo<BarcodeRequest, BarcodeDrawing> drawings;
+    const BarcodeDrawing drawing = drawings.get(request, [](const BarcodeRequest &r) { return BarcodeBuilder::build(r); });
     BarcodePainter::paint(painter, drawing);
 
     // The outline goes round the frame the symbol left, on the printer too.

@@ -58,10 +58,9 @@ void CGImg::drawPicture(QPainter &painter, const DesignState &state)
         m_clip = clipPath(frame, picture, radius);
         painter.setClipPath(m_clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         const bool onScreen = painter.device() && painter.device()->devType() != QInternal::Printer;
-        if (onScreen && panel == 2 && m_black.isValid())
-            m_black.draw(painter, QRectF(picture), false);
-        else
-            m_picture.draw(painter, QRectF(picture), true);
+        const CxxImage &shown = onScreen && panel == 2 && m_black.isValid() ? m_black : m_picture;
+        const bool smooth = &shown == &m_picture;
+        shown.drawClipped(painter, QRectF(picture), m_clip, smooth);
         painter.setClipping(false);
     }
     if (!background) {

@@ -4,13 +4,17 @@
 #include "CGTrack.h"
 #include "CWObj.h"
 #include "DesignState.h"
+#include "DrawingFingerprint.h"
 #include "ModelCodes.h"
 #include "ShapePainter.h"
+#include "TintComposer.h"
 
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstring>
+
 
 namespace {
 
@@ -44,23 +48,73 @@ void drawBase(QPainter &painter, const DesignState &state, int side, int panelMa
     CardRenderer::drawLayer(painter, state, side, CardLayer::ColourAndBlack, panelMask, screen);
 }
 
-// One tint: the surface readied from its prepared copy, the layer drawn into it, the
-// surface blended.
+// One tint's surface readied from its prepared copy with the layer drawn into it; the
+// fluorescent surface turned blue unless the one-pass composition does that.
+QImage &drawTint(const QTransform &toDevice, CardRenderer::PanelSurfaces &surfaces, const DesignState &state,
+                 int side, int layer, bool screen, const CardRenderer::MediaMasks *masks, int flag,
+                 bool tintInPass = false)
+{
+    const QRect card(QPoint(0, 0), CardRenderer::cardSize(state));
+    QImage &surface = surfaces.begin(layer, toDevice, card, masks, flag);
+    QPainter tint(&surface);
+    tint.setTransform(toDevice);
+    CardRenderer::drawLayer(tint, state, side, layer, AllPanels, screen);
+    if (layer == CardLayer::Fluorescent && !tintInPass)
+        CardRenderer::tintFluorescentSurface(tint, card);
+    return surface;
+}
+
 void composeTint(QPainter &painter, const QTransform &toDevice, CardRenderer::PanelSurfaces &surfaces,
                  const DesignState &state, int side, int layer, bool screen, const CardRenderer::MediaMasks *masks,
                  int flag)
 {
+    const QImage &surface = drawTint(toDevice, surfaces, state, side, layer, screen, masks, flag);
     const QRect card(QPoint(0, 0), CardRenderer::cardSize(state));
-    QImage &surface = surfaces.begin(layer, toDevice, card, masks, flag);
-    {
-        QPainter tint(&surface);
-        tint.setTransform(toDevice);
-        CardRenderer::drawLayer(tint, state, side, layer, AllPanels, screen);
-        if (layer == CardLayer::Fluorescent)
-            CardRenderer::tintFluorescentSurface(tint, card);
-    }
     const QRect device = toDevice.mapRect(card).intersected(QRect(QPoint(0, 0), surface.size() / surface.devicePixelRatio()));
     CardRenderer::blendSurface(painter, surface, device);
+}
+
+
+// The fingerprint of everything composeSide draws for this side: the base and the tint
+// layers as the painters draw them (the base inherits the caller's painter state), and
+// what the composition takes besides (masks, flags, mapping, device).
+std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevice, const DesignState &state,
+                              int side, const CardRenderer::SideView &view, bool overlay, bool fluorescent,
+                              const QImage &target)
+{
+    DrawingFingerprint print(target);
+    {
+        QPainter base(&print);
+        base.setRenderHints(painter.renderHints());
+        base.setPen(painter.pen());
+        base.setBrush(painter.brush());
+        base.setBrushOrigin(painter.brushOrigin());
+        base.setFont(painter.font());
+        base.setBackground(painter.background());
+        base.setBackgroundMode(painter.backgroundMode());
+        base.setLayoutDirection(painter.layoutDirection());
+        base.setTransform(toDevice);
+        drawBase(base, state, side, view.panelMask, view.screen, view.showBackground);
+    }
+    for (const auto &[layer, drawn] : {std::pair{CardLayer::Overlay, overlay}, std::pair{CardLayer::Fluorescent, fluorescent}}) {
+        print.add(std::uint64_t(drawn));
+        if (!drawn)
+            continue;
+        QPainter tint(&print);
+        tint.setTransform(toDevice);
+        CardRenderer::drawLayer(tint, state, side, layer, AllPanels, view.screen);
+    }
+    const CardRenderer::MediaMasks *masks = view.masks;
+    for (std::int64_t key : {masks ? masks->card.cacheKey() : 0, masks ? masks->overlay.cacheKey() : 0,
+                             masks ? masks->fluorescent.cacheKey() : 0})
+        print.add(std::uint64_t(key));
+    const QSize card = CardRenderer::cardSize(state);
+    for (std::int64_t v : {std::int64_t(side), std::int64_t(state.OverlayPanelFlag),
+                           std::int64_t(state.FluorescentPanelFlag), std::int64_t(CardRenderer::isWideCard(state)),
+                           std::int64_t(card.width()), std::int64_t(card.height()), std::int64_t(target.width()),
+                           std::int64_t(target.height()), std::int64_t(target.format())})
+        print.add(std::uint64_t(v));
+    return print.value();
 }
 
 } // namespace
@@ -129,23 +183,50 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     const QRect card(QPoint(0, 0), cardSize(state));
     painter.save();
     painter.setTransform(toDevice);
-    drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
-    if (view.masks && !view.masks->card.isNull()) {
-        if (view.surfaces && !view.surfaces->isNull())
-            view.surfaces->mergeCardMask(painter, toDevice, card, view.masks->card);
-        else
-            mergeCardMask(painter, card, view.masks->card);
-    }
     const bool tints = view.surfaces && !view.surfaces->isNull();
-    if (tints && state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay))
-        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
-                    state.OverlayPanelFlag);
-    if (tints && state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent))
-        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen,
-                    view.masks, state.FluorescentPanelFlag);
+    const bool overlay = tints && state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay);
+    const bool fluorescent =
+        tints && state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent);
+    const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
+    QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr;
+    std::uint64_t fingerprint = 0;
+    if (target) {
+        // A side drawn as last time over the same pixels comes back as it was composed.
+        fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target);
+        if (view.surfaces->restoreSide(*target, fingerprint)) {
+            painter.restore();
+            return;
+        }
+        view.surfaces->keepBefore(*target);
+    }
+    drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
+    if (target) {
+        if (overlay)
+            drawTint(toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
+                     state.OverlayPanelFlag);
+        if (fluorescent)
+            drawTint(toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen, view.masks,
+                     state.FluorescentPanelFlag, true);
+        view.surfaces->composeOnto(*target, toDevice, card, cardMask, overlay, fluorescent);
+    } else {
+        if (cardMask) {
+            if (tints)
+                view.surfaces->mergeCardMask(painter, toDevice, card, *cardMask);
+            else
+                mergeCardMask(painter, card, *cardMask);
+        }
+        if (overlay)
+            composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen,
+                        view.masks, state.OverlayPanelFlag);
+        if (fluorescent)
+            composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen,
+                        view.masks, state.FluorescentPanelFlag);
+    }
     if (isWideCard(state))
         darkenWideCardBand(painter, card.size());
     painter.restore();
+    if (target)
+        view.surfaces->keepAfter(*target, fingerprint);
 }
 
 void CardRenderer::prepareOverlaySurface(QPainter &surface, const QRect &card, const MediaMasks *masks,
@@ -238,6 +319,7 @@ void CardRenderer::PanelSurfaces::resize(const QSize &devicePixels, qreal pixelR
     m_inverseCardMask = QImage(size, QImage::Format_RGB32);
     m_inverseCardMask.setDevicePixelRatio(pixelRatio);
     m_maskValid = false;
+    m_sideKept = false;
 }
 
 QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice, const QRect &card,
@@ -261,14 +343,26 @@ QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice
         tint.panelMaskKey = panelKey;
         tint.flag = flag;
         tint.valid = true;
+        tint.clean = false;
+        const QRect device = deviceCard(toDevice, card);
+        tint.rowColour.assign(std::size_t(std::max(0, device.bottom() + 1)), 0);
+        tint.rowUniform.assign(tint.rowColour.size(), 0);
+        for (int y = device.top(); y <= device.bottom(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(tint.prepared.constScanLine(y)) + device.left();
+            const auto *end = row + device.width();
+            tint.rowColour[std::size_t(y)] = row[0];
+            tint.rowUniform[std::size_t(y)] = std::all_of(row, end, [row](QRgb p) { return p == row[0]; });
+        }
     }
     // Same size and format: a plain copy of the pixels, no allocation.
-    std::memcpy(tint.surface.bits(), tint.prepared.constBits(), std::size_t(tint.surface.sizeInBytes()));
+    if (!tint.clean)
+        std::memcpy(tint.surface.bits(), tint.prepared.constBits(), std::size_t(tint.surface.sizeInBytes()));
+    tint.clean = false;
     return tint.surface;
 }
 
-void CardRenderer::PanelSurfaces::mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card,
-                                                const QImage &cardMask)
+void CardRenderer::PanelSurfaces::prepareInverseCardMask(const QTransform &toDevice, const QRect &card,
+                                                         const QImage &cardMask)
 {
     if (!m_maskValid || m_maskTransform != toDevice || m_maskCard != card || m_maskKey != cardMask.cacheKey()) {
         // Black (no change under OR) everywhere but the mapped card mask, inverted.
@@ -281,13 +375,122 @@ void CardRenderer::PanelSurfaces::mergeCardMask(QPainter &painter, const QTransf
         m_maskCard = card;
         m_maskKey = cardMask.cacheKey();
         m_maskValid = true;
+        const QRect device = deviceCard(toDevice, card);
+        m_maskRowUsed.assign(std::size_t(std::max(0, device.bottom() + 1)), 0);
+        for (int y = device.top(); y <= device.bottom(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + device.left();
+            m_maskRowUsed[std::size_t(y)] =
+                std::any_of(row, row + device.width(), [](QRgb p) { return (p & 0x00ffffff) != 0; });
+        }
     }
-    const QRect device = toDevice.mapRect(card).intersected(
+}
+
+QRect CardRenderer::PanelSurfaces::deviceCard(const QTransform &toDevice, const QRect &card) const
+{
+    return toDevice.mapRect(card).intersected(
         QRect(QPoint(0, 0), m_inverseCardMask.size() / m_inverseCardMask.devicePixelRatio()));
+}
+
+void CardRenderer::PanelSurfaces::mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card,
+                                                const QImage &cardMask)
+{
+    prepareInverseCardMask(toDevice, card, cardMask);
+    const QRect device = deviceCard(toDevice, card);
     painter.save();
     painter.resetTransform();
     painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     const qreal r = m_inverseCardMask.devicePixelRatio();
     painter.drawImage(QRectF(device), m_inverseCardMask, QRectF(QPointF(device.topLeft()) * r, QSizeF(device.size()) * r));
     painter.restore();
+}
+
+QImage *CardRenderer::PanelSurfaces::onePassTarget(QPainter &painter) const
+{
+    QPaintDevice *device = painter.device();
+    if (isNull() || !device || device->devType() != QInternal::Image || painter.hasClipping()
+        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    const QImage &surface = m_tints[0].surface;
+    if (image->format() != QImage::Format_RGB32 || image->size() != surface.size() || !image->isDetached()
+        || image->devicePixelRatio() != 1.0 || surface.devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
+void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &toDevice, const QRect &card,
+                                              const QImage *cardMask, bool overlay, bool fluorescent)
+{
+    if (cardMask)
+        prepareInverseCardMask(toDevice, card, *cardMask);
+    const QRect device = deviceCard(toDevice, card);
+    Tint *tints[2] = {overlay ? &m_tints[0] : nullptr, fluorescent ? &m_tints[1] : nullptr};
+    const int left = device.left();
+    const int width = device.width();
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(target.scanLine(y)) + left;
+        const auto line = std::size_t(y);
+        const QRgb *rows[3] = {};
+        if (cardMask && m_maskRowUsed[line])
+            rows[0] = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + left;
+        for (int t = 0; t < 2; ++t)
+            if (tints[t])
+                rows[t + 1] = reinterpret_cast<const QRgb *>(tints[t]->surface.constScanLine(y)) + left;
+        TintComposer::Untouched untouched;
+        if (tints[0]) {
+            untouched.overlay = tints[0]->rowUniform[line] != 0;
+            untouched.overlayColour = tints[0]->rowColour[line];
+        }
+        if (tints[1]) {
+            untouched.fluorescent = tints[1]->rowUniform[line] != 0;
+            untouched.fluorescentColour = tints[1]->rowColour[line];
+        }
+        TintComposer::composeRow(row, rows[0], rows[1], rows[2], width, untouched);
+        // Put the rows objects were drawn on back to their prepared contents.
+        for (int t = 0; t < 2; ++t) {
+            Tint *tint = tints[t];
+            if (!tint || (t == 0 ? untouched.overlay : untouched.fluorescent))
+                continue;
+            auto *drawn = reinterpret_cast<QRgb *>(tint->surface.scanLine(y)) + left;
+            if (tint->rowUniform[line])
+                std::fill_n(drawn, width, tint->rowColour[line]);
+            else
+                std::memcpy(drawn, tint->prepared.constScanLine(y) + std::size_t(left) * sizeof(QRgb),
+                            std::size_t(width) * sizeof(QRgb));
+        }
+    }
+    for (Tint *tint : tints)
+        if (tint)
+            tint->clean = true;
+}
+
+bool CardRenderer::PanelSurfaces::restoreSide(QImage &target, std::uint64_t fingerprint) const
+{
+    if (!m_sideKept || fingerprint != m_sidePrint || target.size() != m_sideBefore.size()
+        || target.format() != m_sideBefore.format()
+        || std::memcmp(target.constBits(), m_sideBefore.constBits(), std::size_t(target.sizeInBytes())) != 0)
+        return false;
+    std::memcpy(target.bits(), m_sideAfter.constBits(), std::size_t(target.sizeInBytes()));
+    return true;
+}
+
+void CardRenderer::PanelSurfaces::keepBefore(const QImage &target)
+{
+    m_sideKept = false;
+    copyPixels(target, m_sideBefore);
+}
+
+void CardRenderer::PanelSurfaces::keepAfter(const QImage &target, std::uint64_t fingerprint)
+{
+    copyPixels(target, m_sideAfter);
+    m_sidePrint = fingerprint;
+    m_sideKept = true;
+}
+
+void CardRenderer::PanelSurfaces::copyPixels(const QImage &from, QImage &to)
+{
+    // Same size and format as last time: the pixels only, no allocation.
+    if (to.size() != from.size() || to.format() != from.format() || to.bytesPerLine() != from.bytesPerLine())
+        to = QImage(from.size(), from.format());
+    std::memcpy(to.bits(), from.constBits(), std::size_t(from.sizeInBytes()));
 }

@@ -12,6 +12,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
+#include <vector>
+
 class DesignState;
 class QPainter;
 class QTransform;
@@ -55,8 +58,27 @@ public:
     QImage &begin(int layer, const QTransform &toDevice, const QRect &card, const MediaMasks *masks, int flag);
     // The card mask merged onto the painter's device (white where the mask is black).
     void mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card, const QImage &cardMask);
+    // The painter's device when the card mask and the tints can be put on it in one
+    // pass over its pixels (a detached 32-bit RGB image of the surfaces' size, painted
+    // with no clip, opacity or composition mode); otherwise null.
+    QImage *onePassTarget(QPainter &painter) const;
+    // The card mask merged, the fluorescent surface turned blue and the drawn tint
+    // surfaces blended onto the target in one pass, with the same pixels as
+    // mergeCardMask, tintFluorescentSurface and blendSurface give one after the other;
+    // the pass leaves each tint surface at its prepared contents again, so the next
+    // begin() need not copy it.
+    void composeOnto(QImage &target, const QTransform &toDevice, const QRect &card, const QImage *cardMask,
+                     bool overlay, bool fluorescent);
+
+    // The side as last composed onto the target: put back (true) when the target holds
+    // the pixels it held before that composition and the side's drawing has the same
+    // fingerprint; kept again after each composition.
+    bool restoreSide(QImage &target, std::uint64_t fingerprint) const;
+    void keepBefore(const QImage &target);
+    void keepAfter(const QImage &target, std::uint64_t fingerprint);
 
 private:
+    static void copyPixels(const QImage &from, QImage &to);
     struct Tint {
         QImage surface;
         QImage prepared;
@@ -66,9 +88,23 @@ private:
         qint64 panelMaskKey = 0;
         int flag = -1;
         bool valid = false;
+        // The surface holds its prepared contents over the card (nothing drawn since).
+        bool clean = false;
+        // Per device row of the card: the colour the whole prepared row has, when it has
+        // one, so the row is put back by a fill instead of a copy.
+        std::vector<QRgb> rowColour;
+        std::vector<char> rowUniform;
     };
+    void prepareInverseCardMask(const QTransform &toDevice, const QRect &card, const QImage &cardMask);
+    QRect deviceCard(const QTransform &toDevice, const QRect &card) const;
     Tint m_tints[2];
+    QImage m_sideBefore;
+    QImage m_sideAfter;
+    std::uint64_t m_sidePrint = 0;
+    bool m_sideKept = false;
     QImage m_inverseCardMask;
+    // Per device row of the card: whether the inverse card mask changes anything there.
+    std::vector<char> m_maskRowUsed;
     QTransform m_maskTransform;
     QRect m_maskCard;
     qint64 m_maskKey = 0;

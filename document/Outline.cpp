@@ -50,10 +50,22 @@ QPainterPath Outline::toPath() const
 void Outline::buildRegions(int lineWidth)
 {
     fillRegion = toPath();
-    QPainterPathStroker stroker;
-    stroker.setWidth(lineWidth + 4);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    widenedRegion = stroker.createStroke(fillRegion).united(fillRegion);
+    m_regionLineWidth = lineWidth;
+    m_widened = false;
     hasRegions = true;
+}
+
+QPainterPath Outline::widenedRegion() const
+{
+    if (!hasRegions)
+        return {};
+    if (!m_widened) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(m_regionLineWidth + 4);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        m_widenedRegion = stroker.createStroke(fillRegion).united(fillRegion);
+        m_widened = true;
+    }
+    return m_widenedRegion;
 }

@@ -27,11 +27,11 @@ struct Outline {
     int count = 0;
     // The smallest rectangle holding the defined points.
     RECT bounds{};
-    // Built for the curved outlines only: the closed figure, and the figure widened by
-    // the line width plus 4 together with the figure.
+    // Built for the curved outlines only: the closed figure; the figure widened by the
+    // line width plus 4 together with the figure is made on first use (widening a curve
+    // costs more than drawing it, and painting never needs it).
     bool hasRegions = false;
     QPainterPath fillRegion;
-    QPainterPath widenedRegion;
 
     void add(int x, int y, std::uint8_t type)
     {
@@ -45,6 +45,12 @@ struct Outline {
     void close(std::uint8_t type);
     // The figure as a path, skipping the trailing entry and closing the figure.
     QPainterPath toPath() const;
-    // Builds both regions for an outline of the given line width.
+    // Builds the regions for an outline of the given line width.
     void buildRegions(int lineWidth);
+    QPainterPath widenedRegion() const;
+
+private:
+    int m_regionLineWidth = 0;
+    mutable QPainterPath m_widenedRegion;
+    mutable bool m_widened = false;
 };

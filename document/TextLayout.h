@@ -34,6 +34,8 @@ struct TextLayoutInput {
     int printerYResolution = 0;
     bool doubleWidth = false;
     bool doubleHeight = false;
+
+    friend bool operator==(const TextLayoutInput &, const TextLayoutInput &) = default;
 };
 
 struct TextLayoutLine {

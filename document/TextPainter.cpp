@@ -4,6 +4,7 @@
 #include "DesignState.h"
 #include "ModelEnvironment.h"
 #include "QtTextMeasurer.h"
+#include "ResultMemo.h"
 #include "ShapePainter.h"
 #include "TextLayout.h"
 
@@ -67,7 +68,11 @@ void TextPainter::draw(QPainter &painter, const CGTxt &e, const DesignState &sta
         in.printerYResolution = printer.yResolution;
         in.doubleWidth = e.doubleWidth != 0;
         in.doubleHeight = e.doubleHeight != 0;
-        layout = TextLayout::layout(in, TextMeasurer::standard());
+        // Laying a text out measures it many times over; the same input lays out the same.
+        thread_local ResultMemo<TextLayoutInput, TextLayoutResult> layouts;
+        layout = layouts.get(in, [](const TextLayoutInput &input) {
+            return TextLayout::layout(input, TextMeasurer::standard());
+        });
         e.doubleWidth = 0;
         e.doubleHeight = 0;
         e.textRect = layout.textRect;

@@ -1,6 +1,6 @@
 #include "RFEncoder.h"
 
-#include "FormatProgress.h"
+#include "foundation/FormatProgress.h"
 #include "HexText.h"
 #include "RfCardKinds.h"
 

@@ -2,7 +2,9 @@
 
 #include "ImageUnitSettings.h"
 #include "PrintWorker.h"
+#include "SequenceCollection.h"
 
+#include "database/CVantaDB.h"
 #include "encoding/EncodingRecords.h"
 #include "encoding/TransceiveBridge.h"
 #include "foundation/ProgramLog.h"
@@ -264,8 +266,15 @@ void PrintProcess::SetFieldInfo(const QList<ProtocolRecords::RunField> &fields)
 
 void PrintProcess::SetFieldData(const ProtocolRecords::FieldData &row)
 {
-    for (qsizetype i = 0; i < row.values.size() && i < qsizetype(m_fields.size()); ++i)
+    QStringList names;
+    QStringList values;
+    for (qsizetype i = 0; i < row.values.size() && i < qsizetype(m_fields.size()); ++i) {
         m_fields[size_t(i)].value = row.values[i].left(ProtocolRecords::ValueTextLimit);
+        names << m_fields[size_t(i)].name;
+        values << m_fields[size_t(i)].value;
+    }
+    // The print window shows the row's sequences from the shared table.
+    theVantaDB.m_sequences = SequenceCollection::collect(names, values);
     if (m_ports.window)
         m_ports.window->fieldDataArrived(row);
 }

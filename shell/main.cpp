@@ -18,6 +18,7 @@
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/TextDatabase.h"
+#include "foundation/controls/ui/FormatProgressDialog.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
 #include "foundation/controls/ui/QtColorDialogService.h"
 #include "foundation/controls/ui/SystemFileDialogs.h"
@@ -34,6 +35,8 @@
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -108,14 +111,21 @@ int main(int argc, char *argv[])
     {
         CDApp theApp(parts);
         ProgramDesignFileHost::install(&designHost);
+        // The preview pictures of chosen records show their progress over the frame.
+        std::unique_ptr<FormatProgressDialog> previewSaveProgress;
         if (theApp.InitInstance(QCoreApplication::arguments().mid(1))) {
             designHost.setFrame(theApp.mainFrame());
+            previewSaveProgress = std::make_unique<FormatProgressDialog>(
+                theApp.mainFrame(), QCoreApplication::translate("PreviewSaving", "Save Preview.."));
+            theVantaDB.setPreviewSaveProgress(previewSaveProgress.get());
             // Both font colour controls start black.
             if (CMainFrame *frame = theApp.mainFrame())
                 frame->router().route(EditCommandIds::FontColorReset);
             exitCode = QApplication::exec();
         }
         ProgramDesignFileHost::install(nullptr);
+        theVantaDB.setPreviewSaveProgress(nullptr);
+        previewSaveProgress.reset();
         theApp.ExitInstance();
     }
     FileDialogs::install(nullptr);

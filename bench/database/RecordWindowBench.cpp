@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/common/BestTime.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -24,16 +26,6 @@ constexpr int kRecords = 1000000;
 constexpr int kTextColumns = 10;
 constexpr int kRuns = 5;
 
-double bestSeconds(const std::function<void()> &work, int runs = kRuns)
-{
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 void report(const char *what, double ours, double plain, double goal)
 {
@@ -139,7 +131,7 @@ int main(int argc, char **argv)
     const double window = bestSeconds([&] {
         for (int p : places)
             CVantaDB::readWindow(card, db.m_tableName, windowColumns, snapshot, p, p + 50);
-    });
+    }, kRuns);
     const QString plainWindowSql = QStringLiteral("SELECT %1 FROM Bench_tbl WHERE INDEX_ BETWEEN ? AND ?;")
                                        .arg(SqlText::quoteIdentifiers(windowColumns));
     const double windowPlain = bestSeconds([&] {
@@ -148,7 +140,7 @@ int main(int argc, char **argv)
                 sqlite3_bind_int64(s, 1, p + 1);
                 sqlite3_bind_int64(s, 2, p + 50);
             });
-    });
+    }, kRuns);
     report("window move / plain SELECT of its rows", window, windowPlain, 3.0);
 
     // Sort change: the index snapshot read again in the new order.

@@ -36,4 +36,6 @@ struct BarcodeRequest
     COLORREF fillColour = RGB(255, 255, 255);
     bool printer = false; // text heights follow the printer's rule
     int dpi = 300;        // card units per inch
+
+    friend bool operator==(const BarcodeRequest &, const BarcodeRequest &) = default;
 };

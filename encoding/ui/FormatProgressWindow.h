@@ -5,7 +5,7 @@
 // where the window is made, advanced, and ended, so the worker never waits on the
 // window and the window never touches the worker's data.
 
-#include "encoding/FormatProgress.h"
+#include "foundation/FormatProgress.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -419,12 +419,71 @@ void CxxImage::draw(QPainter &painter, const QRectF &target, bool smooth) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    prepareDrawable();
+    painter.drawImage(target, m_drawable);
+    painter.restore();
+}
+
+void CxxImage::prepareDrawable() const
+{
     if (m_drawable.isNull() || m_drawableImageKey != m_image.cacheKey() || m_drawableAlphaKey != m_alpha.cacheKey()) {
         m_drawable = toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         m_drawableImageKey = m_image.cacheKey();
         m_drawableAlphaKey = m_alpha.cacheKey();
     }
-    painter.drawImage(target, m_drawable);
+}
+
+void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const
+{
+    const QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0) {
+        draw(painter, target, smooth);
+        return;
+    }
+    if (m_image.isNull() || target.isEmpty())
+        return;
+    prepareDrawable();
+    const QTransform transform = painter.worldTransform();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QSize deviceSize(device->width(), device->height());
+    Placed &placed = m_placed;
+    if (placed.pixels.isNull() || placed.drawableKey != m_drawable.cacheKey() || placed.target != target
+        || placed.clip != clip || placed.transform != transform || placed.deviceSize != deviceSize
+        || placed.smooth != smooth || placed.hints != hints) {
+        placed = Placed();
+        const QRect bound = transform.mapRect(target.intersected(clip.boundingRect()))
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1)
+                                .intersected(QRect(QPoint(0, 0), deviceSize));
+        if (bound.isEmpty())
+            return;
+        // Stretched as the painter would, at the same mapping and clip (a shifted mapping
+        // rounds some edge pixels differently), onto a transparent picture of the device's
+        // size: premultiplied pixels over nothing stay as they are, so drawing the kept
+        // part over the card later gives what drawing the picture there gives.
+        QImage stretched(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        stretched.fill(Qt::transparent);
+        {
+            QPainter stretch(&stretched);
+            stretch.setRenderHints(hints);
+            stretch.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            stretch.setTransform(transform);
+            stretch.setClipPath(clip);
+            stretch.drawImage(target, m_drawable);
+        }
+        placed.pixels = stretched.copy(bound);
+        placed.at = bound.topLeft();
+        placed.drawableKey = m_drawable.cacheKey();
+        placed.target = target;
+        placed.clip = clip;
+        placed.transform = transform;
+        placed.deviceSize = deviceSize;
+        placed.smooth = smooth;
+        placed.hints = hints;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(placed.at, placed.pixels);
     painter.restore();
 }
 

@@ -10,8 +10,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 class QPainter;
 
@@ -84,6 +87,11 @@ public:
     QImage toImage() const;
     // Draws the picture stretched into target (painter units), smoothed or not.
     void draw(QPainter &painter, const QRectF &target, bool smooth) const;
+    // The same within a clip (painter units) the caller has also set on the painter. On
+    // a picture device the stretched picture is kept between paints at the device pixels
+    // it covered, and drawn again from there while the picture, target, clip, mapping
+    // and device size stay: the same pixels without stretching again.
+    void drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const;
 
     void setDotsPerInch(int dpi);
 
@@ -100,4 +108,18 @@ private:
     mutable QImage m_drawable;
     mutable qint64 m_drawableImageKey = 0;
     mutable qint64 m_drawableAlphaKey = 0;
+    // What drawClipped() last stretched, premultiplied, with what it depends on.
+    struct Placed {
+        QImage pixels;
+        QPoint at;
+        qint64 drawableKey = 0;
+        QRectF target;
+        QPainterPath clip;
+        QTransform transform;
+        QSize deviceSize;
+        bool smooth = false;
+        QPainter::RenderHints hints;
+    };
+    mutable Placed m_placed;
+    void prepareDrawable() const;
 };

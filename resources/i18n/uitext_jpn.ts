@@ -1914,4 +1914,12 @@
         <translation>文字列</translation>
     </message>
 </context>
+<context>
+    <name>PreviewSaving</name>
+    <message>
+        <location filename="../../shell/main.cpp"/>
+        <source>Save Preview..</source>
+        <translation>プレビューの保存..</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,7 @@
 #include "SdkDesignRefresh.h"
 
 #include "database/CVantaDB.h"
+#include "printer/CDocDevManager.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkTables.h"
 
@@ -51,7 +52,10 @@ bool SdkDesignRefresh::refreshDesign()
 
 int SdkDesignRefresh::savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows)
 {
-    return m_db.SavePreviewBitmaps(keys, rows);
+    // The larger card's pages carry a border its saved pictures leave out, while a
+    // project of such a printer is open.
+    const bool largeCardBorder = g_docDevManager.is71Size && g_docDevManager.m_open_state == CDocDevManager::Open;
+    return m_db.SavePreviewBitmaps(keys, rows, largeCardBorder);
 }
 
 void SdkDesignRefresh::loadPreviewPage(int page)

@@ -7,6 +7,7 @@
 #include "foundation/controls/ui/CIEdit.h"
 #include "foundation/controls/ui/CImageButton.h"
 #include "foundation/controls/ui/CTextProgressCtrl.h"
+#include "foundation/controls/ui/FormatProgressDialog.h"
 #include "foundation/controls/ui/ControlIds.h"
 
 #include "foundation/texts/BusyState.h"
@@ -15,6 +16,7 @@
 #include "WidgetShot.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +217,27 @@ TEST(FormatDlg, ShowsProgressAndLogsItsOpening)
     EXPECT_LE((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 12);
     EXPECT_EQ(dialog.progress()->pos(), 60);
     WidgetShot::save(&dialog, QStringLiteral("format_dialog"));
+}
+
+// A job on the GUI thread gets the window at once, titled for the job, and it is gone
+// when the job closes it (a second close does nothing).
+TEST(FormatDlg, AJobOnTheGuiThreadOpensAdvancesAndEndsTheWindow)
+{
+    QWidget main;
+    main.setGeometry(100, 100, 800, 600);
+    FormatProgressDialog progress(&main, QStringLiteral("Save Preview.."));
+    progress.open();
+    QPointer<CFormatDlg> window = progress.window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Save Preview.."));
+    progress.setPercent(40);
+    EXPECT_EQ(window->progress()->pos(), 40);
+    WidgetShot::save(window, QStringLiteral("format_dialog_preview_save"));
+    progress.close();
+    EXPECT_FALSE(window) << "the window is freed";
+    progress.close();
+    progress.setPercent(50);
 }
 
 TEST(ControlIds, FindsChildrenByTheirNumbers)

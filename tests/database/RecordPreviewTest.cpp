@@ -5,9 +5,15 @@
 
 #include "database/DesignFieldSdk.h"
 #include "database/RecordPreviewHooks.h"
+#include "foundation/FormatProgress.h"
+#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/BusyState.h"
 
 #include <QDir>
+#include <QPainter>
+
+#include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +54,8 @@ public:
     }
     int setFieldValue(Library, const QString &name, const QString &value) override
     {
+        if (!failure.empty())
+            throw std::runtime_error(failure);
         values << name + u'=' + (value.isEmpty() ? u""_s : u"<picture>"_s);
         return 0;
     }
@@ -83,6 +91,11 @@ public:
     {
         const bool hasSide = library == Library::VantaComm60 ? side < 4 : side < 2;
         page = hasSide ? QImage(pageSize, QImage::Format_RGB32) : QImage();
+        if (hasSide) {
+            // A black 14-pixel border round a white card, as the larger card's pages come.
+            page.fill(Qt::black);
+            QPainter(&page).fillRect(page.rect().adjusted(14, 14, -14, -14), Qt::white);
+        }
         return hasSide ? 0 : -1;
     }
 
@@ -95,6 +108,17 @@ public:
     int closed = 0;
     QStringList values;
     QList<SdkImageUnit> written;
+    std::string failure; // thrown by the next value set
+};
+
+// The progress window's calls, as "open", the percentages and "close".
+class RecordedProgress : public FormatProgress
+{
+public:
+    void open() override { calls << u"open"_s; }
+    void setPercent(int percent) override { calls << QString::number(percent); }
+    void close() override { calls << u"close"_s; }
+    QStringList calls;
 };
 
 class RecordPreviewTest : public ProjectFixture
@@ -282,4 +306,50 @@ TEST_F(RecordPreviewTest, OnlyARecordRowIsShownOtherRowsClearThePreview)
         ASSERT_FALSE(sdk.values.isEmpty());
         EXPECT_EQ(sdk.values.last(), c.photo);
     }
+}
+
+// Saving the previews of chosen records shows its progress window from the first
+// record to the end; the larger card's pages lose their border in the saved pictures.
+TEST_F(RecordPreviewTest, SavedPreviewsShowProgressAndLeaveTheLargerCardsBorderOut)
+{
+    RecordedProgress progress;
+    db.setPreviewSaveProgress(&progress);
+    sdk.pageSize = QSize(1040, 664);
+    const QString front = db.m_projectFolder + u"Preview/index_1_p1front.bmp"_s;
+    struct Case {
+        const char *what;
+        bool largeCardBorder;
+        QRgb corner;
+    };
+    const Case cases[] = {{"larger card: the border is left out", true, qRgb(255, 255, 255)},
+                          {"other cards keep the whole page", false, qRgb(0, 0, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        progress.calls.clear();
+        ASSERT_EQ(db.SavePreviewBitmaps({1, 2}, {2, 3}, c.largeCardBorder), 1);
+        EXPECT_EQ(progress.calls, (QStringList{u"open"_s, u"0"_s, u"50"_s, u"100"_s, u"close"_s}));
+        const QImage saved(front);
+        ASSERT_EQ(saved.size(), QSize(1012, 636));
+        EXPECT_EQ(saved.pixel(2, 2), c.corner);
+    }
+    EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+    db.setPreviewSaveProgress(nullptr);
+}
+
+// A failure while saving tells the operator its text, closes the window and leaves no
+// temporary picture behind.
+TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)
+{
+    RecordingPrompt prompts;
+    const Prompts::ScopedService scoped(&prompts);
+    RecordedProgress progress;
+    db.setPreviewSaveProgress(&progress);
+    sdk.failure = "the library went away";
+    EXPECT_EQ(db.SavePreviewBitmaps({1}, {2}), 0);
+    EXPECT_EQ(progress.calls, (QStringList{u"open"_s, u"close"_s}));
+    ASSERT_EQ(prompts.requests().size(), 1);
+    EXPECT_EQ(prompts.requests().first().kind, PromptKind::Error);
+    EXPECT_EQ(prompts.requests().first().arguments, QStringList{u"the library went away"_s});
+    EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+    db.setPreviewSaveProgress(nullptr);
 }

@@ -3,16 +3,24 @@
 // printer and orientation.
 
 #include "document/CGBase.h"
+#include "document/CGImg.h"
+#include "document/CGTxt.h"
+#include "document/DrawingFingerprint.h"
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/CardRenderer.h"
 #include "document/DesignState.h"
 
+#include "PictureBytes.h"
+
 #include <QImage>
+#include <QPainterPath>
 #include <QPainter>
 #include <QTransform>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -308,4 +316,196 @@ TEST(CardRendererTest, CardMaskShowsMaskedOutPartsWhite)
     EXPECT_EQ(screen.pixel(75, 125), qRgb(255, 255, 255));
     EXPECT_EQ(screen.pixel(25, 25), qRgb(255, 0, 0));
     EXPECT_EQ(screen.pixel(600, 400), qRgb(0, 255, 0)) << "nothing outside the card";
+}
+
+namespace {
+
+// Side 0 as the view composes it on a 900 x 600 screen of the colour around; a clip
+// keeps the renderer to the painter's steps.
+QImage screenOf(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                CardRenderer::PanelSurfaces &surfaces, bool clipped, QRgb around)
+{
+    QImage screen(900, 600, QImage::Format_RGB32);
+    screen.fill(around);
+    QPainter painter(&screen);
+    if (clipped)
+        painter.setClipRect(screen.rect());
+    CardRenderer::SideView view;
+    view.screen = true;
+    view.masks = &masks;
+    view.surfaces = &surfaces;
+    CardRenderer::composeSide(painter, mapping, state, 0, view);
+    painter.end();
+    return screen;
+}
+
+} // namespace
+
+// The view composes the card mask and both tints in one pass over the card's pixels.
+// It must give exactly what the painter's steps give one after the other, at any zoom
+// and scroll, and a second paint after an object moved must not show the first one's
+// objects (the pass puts the tint surfaces back).
+TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    state.FluorescentPanelFlag = 1;
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+    addObject(state, ObjectType::Oval, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
+    addObject(state, ObjectType::RoundRect, RECT{40, 200, 380, 600}, RGB(90, 90, 90), Panel::Black);
+    CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+    addObject(state, ObjectType::Oval, RECT{500, 300, 700, 420}, RGB(0, 0, 0), Panel::Fluorescent);
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black); // chip cut-out
+    masks.overlay = QImage(1012, 636, QImage::Format_RGB32);
+    masks.overlay.fill(Qt::white);
+    QPainter(&masks.overlay).fillRect(QRect(700, 0, 312, 636), qRgb(100, 100, 100));
+    masks.fluorescent = masks.card;
+
+    struct Case {
+        const char *name;
+        QTransform mapping;
+    };
+    const Case cases[] = {
+        {"100 %", QTransform()},
+        {"75 %, scrolled", QTransform::fromTranslate(13, 7).scale(0.75, 0.75)},
+        {"33 %", QTransform::fromTranslate(10, 10).scale(0.33, 0.33)},
+        {"200 %, the card larger than the view", QTransform::fromTranslate(-200, -100).scale(2, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardRenderer::PanelSurfaces onePass;
+        CardRenderer::PanelSurfaces steps;
+        onePass.resize(QSize(900, 600), 1.0);
+        steps.resize(QSize(900, 600), 1.0);
+        const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
+            return screenOf(state, masks, c.mapping, surfaces, clipped, qRgb(128, 128, 128));
+        };
+        overlay->element()->x = 30;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "first paint";
+        overlay->element()->x = 400;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after the overlay object moved";
+    }
+}
+
+// The view puts a side back as it last composed it while nothing it draws has changed.
+// Every kind of change must show at once: each row changes one thing, and the paint
+// after it (made twice, the second from what was kept) must equal the painter's steps.
+TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    CWObj *header = addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+    CWObj *name = addObject(state, ObjectType::Text, RECT{400, 200, 900, 260}, RGB(255, 255, 255), Panel::Black);
+    auto &text = static_cast<CGTxt &>(*name->element());
+    text.text = QStringLiteral("Ada Lovelace");
+    CWObj *photo = addObject(state, ObjectType::Image, RECT{40, 200, 340, 560}, RGB(255, 255, 255));
+    auto &image = static_cast<CGImg &>(*photo->element());
+    ASSERT_TRUE(image.LoadFromMemory(pngBytes(60, 80, QColor(40, 90, 160))));
+    image.ProcessImage(state);
+    CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+
+    QTransform mapping = QTransform::fromTranslate(10, 10).scale(0.75, 0.75);
+    QColor around(128, 128, 128);
+    CardRenderer::PanelSurfaces kept;
+    kept.resize(QSize(900, 600), 1.0);
+    const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
+        return screenOf(state, masks, mapping, surfaces, clipped, around.rgb());
+    };
+    const auto steps = [&] {
+        CardRenderer::PanelSurfaces fresh;
+        fresh.resize(QSize(900, 600), 1.0);
+        return paint(fresh, true);
+    };
+    struct Change {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"an object moved", [&] { header->element()->y = 20; }},
+        {"a fill colour", [&] { header->element()->fillColor = RGB(200, 0, 0); }},
+        {"a text", [&] { text.text = QStringLiteral("Grace Hopper"); }},
+        {"the picture", [&] {
+             image.LoadFromMemory(pngBytes(60, 80, QColor(200, 30, 30)));
+             image.ProcessImage(state);
+         }},
+        {"an overlay object", [&] { overlay->element()->x = 500; }},
+        {"the overlay flag", [&] { state.OverlayPanelFlag = 1; }},
+        {"the card mask", [&] { QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black); }},
+        {"an object deleted", [&] { header->setDeleted(true); }},
+        {"the zoom", [&] { mapping = QTransform::fromTranslate(10, 10).scale(0.5, 0.5); }},
+        {"the view around the card", [&] { around = QColor(90, 90, 90); }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        const QImage expected = steps();
+        EXPECT_EQ(paint(kept, false), expected) << "composed";
+        EXPECT_EQ(paint(kept, false), expected) << "put back";
+    }
+}
+
+// Drawings differing in any one thing have different fingerprints; the same drawing
+// has the same one.
+TEST(CardRendererTest, DrawingFingerprintsTellDrawingsApart)
+{
+    const QImage like(200, 100, QImage::Format_RGB32);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, 50, 50));
+    using Drawing = std::function<void(QPainter &)>;
+    const std::pair<const char *, Drawing> drawings[] = {
+        {"a rectangle", [](QPainter &p) { p.fillRect(QRect(1, 2, 30, 40), Qt::blue); }},
+        {"moved by one", [](QPainter &p) { p.fillRect(QRect(2, 2, 30, 40), Qt::blue); }},
+        {"another colour", [](QPainter &p) { p.fillRect(QRect(1, 2, 30, 40), Qt::green); }},
+        {"mapped", [](QPainter &p) {
+             p.scale(2, 2);
+             p.fillRect(QRect(1, 2, 30, 40), Qt::blue);
+         }},
+        {"clipped", [&](QPainter &p) {
+             p.setClipPath(clip);
+             p.fillRect(QRect(1, 2, 30, 40), Qt::blue);
+         }},
+        {"a wider pen", [](QPainter &p) {
+             p.setPen(QPen(Qt::black, 3));
+             p.drawLine(0, 0, 50, 50);
+         }},
+        {"a thin pen", [](QPainter &p) {
+             p.setPen(QPen(Qt::black, 1));
+             p.drawLine(0, 0, 50, 50);
+         }},
+        {"a text", [](QPainter &p) { p.drawText(QPointF(5, 20), QStringLiteral("Ada")); }},
+        {"another text", [](QPainter &p) { p.drawText(QPointF(5, 20), QStringLiteral("Adb")); }},
+        {"a picture", [&](QPainter &p) { p.drawImage(QRectF(0, 0, 8, 8), picture); }},
+        {"antialiased", [](QPainter &p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.fillRect(QRect(1, 2, 30, 40), Qt::blue);
+         }},
+    };
+    const auto fingerprintOf = [&](const Drawing &draw) {
+        DrawingFingerprint print(like);
+        QPainter painter(&print);
+        draw(painter);
+        painter.end();
+        return print.value();
+    };
+    std::map<std::uint64_t, std::string> seen;
+    for (const auto &[name, draw] : drawings) {
+        SCOPED_TRACE(name);
+        const std::uint64_t value = fingerprintOf(draw);
+        EXPECT_EQ(fingerprintOf(draw), value) << "the same drawing";
+        const auto [at, fresh] = seen.emplace(value, name);
+        EXPECT_TRUE(fresh) << "same fingerprint as " << at->second;
+    }
+    // A picture's pixels changing changes the fingerprint.
+    const std::uint64_t before = fingerprintOf(drawings[9].second);
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    EXPECT_NE(fingerprintOf(drawings[9].second), before);
 }

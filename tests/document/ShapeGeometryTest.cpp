@@ -230,8 +230,8 @@ TEST(Outline, ShapesGiveTheirEntries)
     ASSERT_TRUE(rr.hasRegions);
     EXPECT_TRUE(rr.fillRegion.contains(QPointF(100, 50)));
     EXPECT_FALSE(rr.fillRegion.contains(QPointF(1, 1)));
-    EXPECT_TRUE(rr.widenedRegion.contains(QPointF(100, -2))); // width 1 + 4 around the edge
-    EXPECT_FALSE(rr.widenedRegion.contains(QPointF(100, -4)));
+    EXPECT_TRUE(rr.widenedRegion().contains(QPointF(100, -2))); // width 1 + 4 around the edge
+    EXPECT_FALSE(rr.widenedRegion().contains(QPointF(100, -4)));
 
     CGOval oval;
     oval.SetBounds(0, 0, 200, 100, true);

@@ -1,6 +1,7 @@
 #include "platform/imagekit/CxxImage.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +218,60 @@ TEST(PictureOperations, PaletteToTrueColourKeepsTheLook)
     EXPECT_FALSE(picture.isPalette());
     EXPECT_EQ(picture.pixel(0, 0), qRgb(210, 110, 10));
     EXPECT_EQ(picture.pixel(1, 0), qRgb(20, 30, 40));
+}
+
+// A picture drawn again at the same place comes from what the first draw stretched; it
+// must give exactly the pixels a plain draw gives, whatever the mapping and clip, and
+// follow a change of the picture or of the mapping at once.
+TEST(PictureOperations, KeptStretchedPictureDrawsLikeAPlainDraw)
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 53) & 0xFF, (x ^ y) & 0xFF));
+    CxxImage picture(image);
+    picture.alphaCreate();
+    for (int x = 0; x < 120; x += 7)
+        picture.setAlpha(x, x, 90); // some half-transparent pixels
+
+    const QRectF target(20, 30, 52, 72);
+    QPainterPath rect;
+    rect.addRect(QRectF(20, 30, 45, 72));
+    QPainterPath rounded;
+    rounded.addRoundedRect(target, 9, 9);
+    struct Case {
+        const char *name;
+        QTransform mapping;
+        const QPainterPath *clip;
+    };
+    const Case cases[] = {
+        {"100 %, cut at the right", QTransform(), &rect},
+        {"75 %, scrolled", QTransform::fromTranslate(7, 13).scale(0.75, 0.75), &rect},
+        {"33 %, rounded corners", QTransform::fromScale(0.33, 0.33), &rounded},
+        {"200 %, rounded, partly off the device", QTransform::fromTranslate(-30, 5).scale(2, 2), &rounded},
+        {"137 %, rounded", QTransform::fromTranslate(3, 1).scale(1.37, 1.37), &rounded},
+    };
+    const auto paint = [&](const Case &c, bool kept) {
+        QImage canvas(160, 180, QImage::Format_RGB32);
+        canvas.fill(qRgb(10, 200, 60));
+        QPainter painter(&canvas);
+        painter.setTransform(c.mapping);
+        painter.setClipPath(*c.clip);
+        if (kept)
+            picture.drawClipped(painter, target, *c.clip, true);
+        else
+            picture.draw(painter, target, true);
+        painter.end();
+        return canvas;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage plain = paint(c, false);
+        EXPECT_EQ(paint(c, true), plain) << "first draw";
+        EXPECT_EQ(paint(c, true), plain) << "drawn from what was kept";
+    }
+    // A changed picture shows at once.
+    picture.setAlpha(60, 60, 0);
+    picture.setAlpha(61, 60, 0);
+    EXPECT_EQ(paint(cases[0], true), paint(cases[0], false));
 }
