@@ -65,7 +65,7 @@ int RunRecordExport(CVantaDB &database, QWidget *parent, int kind)
 {
     if (!fieldsReadable(database))
         return 0;
-    CExpRecordsDlg dialog(database, kind == 0, parent);
+    CExpRecordsDlg dialog(database, kind == 1, parent);
     return dialog.exec();
 }
 

@@ -14,7 +14,7 @@ namespace ImportLaunch {
 
 int RunDatabaseImport(CVantaDB &database, QWidget *parent, const QString &sourcePath);
 int RunTextImport(CVantaDB &database, QWidget *parent, const QString &textPath);
-// kind 0 Excel, 1 database copy.
+// kind 0 database copy, 1 workbook.
 int RunRecordExport(CVantaDB &database, QWidget *parent, int kind);
 
 // Whether the path names the open project's card database (after resolving links).

@@ -1153,4 +1153,42 @@
         <translation>データベース ファイル (*.db)</translation>
     </message>
 </context>
+<context>
+    <name>CBackStageDatabase</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Database</source>
+        <translation>データベース</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Import From</source>
+        <translation>インポート元</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Export To</source>
+        <translation>エクスポート先</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Import data from TXT, CSV</source>
+        <translation>TXT、CSV からデータをインポートします</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Database Files (*.db)</source>
+        <translation>データベース ファイル (*.db)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Microsoft Excel Files (*.xlsx *.xls)</source>
+        <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>CSV, TXT Files (*.csv *.txt)</source>
+        <translation>CSV、TXT ファイル (*.csv *.txt)</translation>
+    </message>
+</context>
 </TS>

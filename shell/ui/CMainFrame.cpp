@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "FrameProjectCommands.h"
+#include "ProgramDatabasePage.h"
 #include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
 
@@ -22,6 +23,8 @@
 #include "foundation/controls/ui/SStatusBar.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
+
+#include "shell/backstage/ui/CBackStageDatabase.h"
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
@@ -52,6 +55,9 @@
 using namespace ShellIds;
 
 namespace {
+
+// The backstage tab of the database page.
+constexpr int kBackstageDatabasePage = 1050;
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -188,6 +194,12 @@ bool CMainFrame::CreateRibbon()
     m_ribbonCommands = std::make_unique<RouterCommandSource>(m_router, *m_ribbonBar);
     setMenuWidget(m_ribbonBar);
     m_ribbon = new ProgramRibbon(m_ribbonBar, {}, this);
+    m_databasePage = std::make_unique<ProgramDatabasePage>(theVantaDB, m_parts.projectOperations, this);
+    m_ribbon->setPageFactory([this](int id) -> QWidget * {
+        if (id == kBackstageDatabasePage)
+            return new CBackStageDatabase(*m_databasePage);
+        return nullptr;
+    });
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;

@@ -23,6 +23,7 @@
 #include <memory>
 
 class FrameProjectCommands;
+class ProgramDatabasePage;
 class ProgramRibbon;
 class QLabel;
 class RibbonBar;
@@ -186,6 +187,7 @@ private:
     // Declared after the router: gone before it.
     std::unique_ptr<RouterCommandSource> m_ribbonCommands;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
+    std::unique_ptr<ProgramDatabasePage> m_databasePage;
 
     int m_nLanguageID = -1;
     SavedPlacement m_savedPlacement;
