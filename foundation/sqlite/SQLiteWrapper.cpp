@@ -153,6 +153,16 @@ void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString
 
 bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
 {
+    return openWithFlags(path, tableName, kOpenFlags);
+}
+
+bool SQLiteWrapper::OpenReadOnly(const QString &path, const QString &tableName)
+{
+    return openWithFlags(path, tableName, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+}
+
+bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName, int flags)
+{
     if (path.isEmpty())
         return false;
     // SQLite takes the path up to its first zero: the file opened would not be the
@@ -168,7 +178,7 @@ bool SQLiteWrapper::Open(const QString &path, const QString &tableName)
         return false;
 
     sqlite3 *db = nullptr;
-    const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, kOpenFlags, nullptr);
+    const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (result != SQLITE_OK) {
         Utils::WriteLog(u"SQLiteWrapper::Open", u"DB Open Fail... error = %d :: %s", result,
                         db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"));

@@ -55,6 +55,8 @@ public:
 
     // --- connection, transactions, statements ---
     bool Open(const QString &path, const QString &tableName);
+    // Opens an existing file that is only read: SQLite's read-only flag, no file made.
+    bool OpenReadOnly(const QString &path, const QString &tableName);
     bool Close();
     bool InitLang();
 
@@ -130,6 +132,7 @@ public:
     bool SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount = nullptr);
 
 private:
+    bool openWithFlags(const QString &path, const QString &tableName, int flags);
     // Prepares one statement with its values (an empty text gives no statement and
     // true); on failure logs "DB <operation> Fail..." and defers the "M0123" box,
     // unless quiet.

@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonBackstage.h"
 
+#include "platform/ui/BackstagePage.h"
+
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 
@@ -127,11 +129,32 @@ QWidget *RibbonBackstage::page(int id) const
     return m_pages.value(id, nullptr);
 }
 
+namespace {
+
+BackstagePage *pageInterface(QWidget *page)
+{
+    return dynamic_cast<BackstagePage *>(page);
+}
+
+} // namespace
+
 void RibbonBackstage::setCurrentPage(int id)
 {
     QWidget *shown = page(id);
     if (!shown)
         return;
+    // A page that refuses leaves the previous one shown and its entry checked.
+    BackstagePage *next = pageInterface(shown);
+    if (next && !next->activatePage()) {
+        for (RibbonControl *control : std::as_const(m_entries))
+            if (m_pages.contains(control->id()))
+                control->setChecked(control->id() == m_currentPage);
+        return;
+    }
+    if (m_currentPage != 0 && m_currentPage != id) {
+        if (BackstagePage *left = pageInterface(page(m_currentPage)))
+            left->deactivatePage();
+    }
     m_currentPage = id;
     m_stack->setCurrentWidget(shown);
     for (RibbonControl *control : std::as_const(m_entries))
@@ -177,6 +200,9 @@ void RibbonBackstage::close()
     if (!isVisible())
         return;
     hide();
+    if (BackstagePage *left = pageInterface(page(m_currentPage)))
+        left->deactivatePage();
+    m_currentPage = 0;
     Q_EMIT closed();
 }
 

@@ -1922,4 +1922,156 @@
         <translation>プレビューの保存..</translation>
     </message>
 </context>
+<context>
+    <name>CImportDBDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Import DB</source>
+        <translation>DB インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Table Name</source>
+        <translation>テーブル名</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Binding Save</source>
+        <translation>対応付けの保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Binding Load</source>
+        <translation>対応付けの読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>CImportTextDlg</name>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Import Text</source>
+        <translation>テキスト インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Binding Save</source>
+        <translation>対応付けの保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Binding Load</source>
+        <translation>対応付けの読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>CExpRecordsDlg</name>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Image Folder</source>
+        <translation>画像フォルダー</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Table Name</source>
+        <translation>テーブル名</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Extra Fields</source>
+        <translation>追加フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Total Records : %1</source>
+        <translation>レコード総数 : %1</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Export to Excel</source>
+        <translation>Excel へエクスポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Export to DB</source>
+        <translation>DB へエクスポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Microsoft Excel Files (*.xlsx *.xls)</source>
+        <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Database Files (*.db)</source>
+        <translation>データベース ファイル (*.db)</translation>
+    </message>
+</context>
+<context>
+    <name>CBackStageDatabase</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Database</source>
+        <translation>データベース</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Import From</source>
+        <translation>インポート元</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Export To</source>
+        <translation>エクスポート先</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Import data from TXT, CSV</source>
+        <translation>TXT、CSV からデータをインポートします</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Database Files (*.db)</source>
+        <translation>データベース ファイル (*.db)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>Microsoft Excel Files (*.xlsx *.xls)</source>
+        <translation>Microsoft Excel ファイル (*.xlsx *.xls)</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
+        <source>CSV, TXT Files (*.csv *.txt)</source>
+        <translation>CSV、TXT ファイル (*.csv *.txt)</translation>
+    </message>
+</context>
 </TS>

@@ -360,6 +360,22 @@ bool ProjectOperations::saveDesign()
     return true;
 }
 
+bool ProjectOperations::PrepareDatabasePage()
+{
+    if (g_docDevManager.m_open_state != CDocDevManager::Open)
+        return true;
+    Utils::WriteLog(u"CMainFrame::CheckModifiedDocument", u"isModify = %d", m_design.isModified() ? 1 : 0);
+    if (m_design.isModified() && !m_db.m_vdz_path.isEmpty()) {
+        if (!saveDesign())
+            return false;
+        if (!m_db.CheckVDZFieldInfo()) {
+            Prompts::show(PromptKind::Error, QStringLiteral("M0034"));
+            return false;
+        }
+    }
+    return !m_parts.fields || m_parts.fields->RefreshFieldInfo();
+}
+
 bool ProjectOperations::reloadDesign()
 {
     const int side = m_design.currentSide();

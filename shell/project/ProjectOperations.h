@@ -59,6 +59,11 @@ public:
     static bool isDatabaseTab(int tabId);
     static bool isDesignTab(int tabId);
 
+    // The backstage database page is about to show: with a project open, a modified
+    // design is saved and the fields are read again. False refuses the page (the
+    // operator was told why).
+    bool PrepareDatabasePage();
+
     // Loads the design again from its file and makes the same side current.
     bool reloadDesign();
     // The project's design replaced by a copy of another design file, read first: a

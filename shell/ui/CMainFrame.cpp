@@ -2,6 +2,7 @@
 
 #include "FrameCardCommands.h"
 #include "FrameProjectCommands.h"
+#include "ProgramDatabasePage.h"
 #include "ProgramDatabaseNeighbours.h"
 #include "ProgramIcon.h"
 
@@ -23,6 +24,8 @@
 #include "foundation/controls/ui/SStatusBar.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
+
+#include "shell/backstage/ui/CBackStageDatabase.h"
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
@@ -81,6 +84,8 @@ private:
 } // namespace
 
 namespace {
+// The backstage tab of the database page.
+constexpr int kBackstageDatabasePage = 1050;
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -237,6 +242,12 @@ bool CMainFrame::CreateRibbon()
         [this](int command, int item) { OnGalleryChoice(command, item); },
         [this](int command) { return command == 1279 ? m_fontColor : command == 1253 ? m_fillColor : m_lineColor; });
     m_ribbon->setPlaceFactory(m_ribbonPlaces.get());
+    m_databasePage = std::make_unique<ProgramDatabasePage>(theVantaDB, m_parts.projectOperations, this);
+    m_ribbon->setPageFactory([this](int id) -> QWidget * {
+        if (id == kBackstageDatabasePage)
+            return new CBackStageDatabase(*m_databasePage);
+        return nullptr;
+    });
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;

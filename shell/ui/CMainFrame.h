@@ -23,6 +23,7 @@
 #include <memory>
 
 class FrameProjectCommands;
+class ProgramDatabasePage;
 class ProgramRibbon;
 class QLabel;
 class RibbonBar;
@@ -206,6 +207,7 @@ private:
     std::unique_ptr<FrameRibbonPlaces> m_ribbonPlaces;
     std::unique_ptr<FramePluginMenus> m_pluginMenus;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
+    std::unique_ptr<ProgramDatabasePage> m_databasePage;
 
     int m_nLanguageID = -1;
     SavedPlacement m_savedPlacement;

@@ -1,5 +1,6 @@
 #include "FakeCommandSource.h"
 
+#include "platform/ui/BackstagePage.h"
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
@@ -95,4 +96,47 @@ TEST_F(BackstageFixture, WindowResizeKeepsItCovered)
     window.resize(640, 480);
     QApplication::processEvents();
     EXPECT_EQ(backstage->geometry(), window.rect());
+}
+
+namespace {
+
+// A page that can refuse to be shown and counts what it is told.
+class GuardedPage : public QLabel, public BackstagePage
+{
+public:
+    bool activatePage() override
+    {
+        ++activations;
+        return accept;
+    }
+    void deactivatePage() override { ++deactivations; }
+    bool accept = true;
+    int activations = 0;
+    int deactivations = 0;
+};
+
+} // namespace
+
+TEST_F(BackstageFixture, PageMayRefuseAndIsToldWhenLeft)
+{
+    auto *guarded = new GuardedPage;
+    backstage->addPage(1155, guarded)->setCaption(QStringLiteral("Recent"));
+    bar->showBackstage();
+    ASSERT_EQ(backstage->currentPage(), 57607);
+
+    guarded->accept = false;
+    backstage->findEntry(1155)->action()->trigger();
+    EXPECT_EQ(backstage->currentPage(), 57607) << "the refused page is not shown";
+    EXPECT_TRUE(backstage->findEntry(57607)->isChecked());
+    EXPECT_FALSE(backstage->findEntry(1155)->isChecked());
+
+    guarded->accept = true;
+    backstage->findEntry(1155)->action()->trigger();
+    EXPECT_EQ(backstage->currentPage(), 1155);
+    backstage->findEntry(1050)->action()->trigger();
+    EXPECT_EQ(guarded->deactivations, 1) << "left for another page";
+    backstage->findEntry(1155)->action()->trigger();
+    backstage->close();
+    EXPECT_EQ(guarded->deactivations, 2) << "the backstage closed over it";
+    EXPECT_EQ(guarded->activations, 3);
 }

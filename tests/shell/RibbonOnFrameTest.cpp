@@ -467,6 +467,26 @@ TEST_F(RibbonOnFrameTest, TheProgramsOwnIconStandsOnSplashAboutAndBackstage)
     m_frame->ribbonBar()->backstage()->close();
 }
 
+// The File tab's Database entry shows the import and export page, also after a
+// language switch rebuilt the backstage.
+TEST_F(RibbonOnFrameTest, DatabaseEntryShowsTheImportAndExportPage)
+{
+    for (const int language : {LanguageTable::English, LanguageTable::Japanese}) {
+        ASSERT_TRUE(m_frame->SetLanguage(language));
+        RibbonBackstage *backstage = m_frame->ribbonBar()->backstage();
+        m_frame->ribbonBar()->showBackstage();
+        RibbonControl *database = backstage->findEntry(1050);
+        ASSERT_NE(database, nullptr);
+        database->action()->trigger();
+        EXPECT_EQ(backstage->currentPage(), 1050);
+        const QWidget *page = backstage->page(1050);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), u"2118"_s);
+        EXPECT_TRUE(page->isVisible());
+        backstage->close();
+    }
+}
+
 } // namespace
 
 namespace {

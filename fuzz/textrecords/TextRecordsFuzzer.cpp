@@ -1,0 +1,29 @@
+// Any bytes as a comma-separated text file: the reader never fails but with a message,
+// and what it read, written back with every cell quoted as UTF-8, reads the same.
+
+#include "import/TextRecordReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const Result<TextRecords> read = TextRecordReader::read(bytes);
+    if (!read.ok()) {
+        if (read.message().isEmpty())
+            __builtin_trap();
+        return 0;
+    }
+    QByteArray written;
+    for (const QStringList &row : read->rows) {
+        QStringList cells;
+        for (QString cell : row)
+            cells.append(QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        written += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    }
+    const Result<TextRecords> again = TextRecordReader::read(written);
+    if (!again.ok() || again->rows != read->rows)
+        __builtin_trap();
+    return 0;
+}

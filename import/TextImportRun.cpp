@@ -1,0 +1,186 @@
+#include "TextImportRun.h"
+
+#include "ImageFieldLookup.h"
+#include "ImagePathSearch.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+namespace {
+
+const QString kConfigSuffix = QStringLiteral("_CONFIG");
+const QString kPrintMark = QStringLiteral("PRTMARK");
+const QString kPrintInfo = QStringLiteral("PRTINFO");
+
+int kindOf(const QString &kindText)
+{
+    if (kindText == TextImport::kImage)
+        return 11;
+    if (kindText == TextImport::kLString)
+        return 12;
+    return 10;
+}
+
+} // namespace
+
+// The snapshot's source grid as a grid of cells, for the shared rules.
+class TextImportRun::SnapshotSource : public ImportGridText
+{
+public:
+    SnapshotSource(const ImportSnapshot &snapshot, int columns) : m_snapshot(snapshot), m_columns(columns) {}
+    int rowCount() const override { return m_snapshot.sourceRowCount(); }
+    int columnCount() const override { return m_columns; }
+    QString text(int row, int column) const override { return m_snapshot.GetSourceCellText(row, column); }
+
+private:
+    const ImportSnapshot &m_snapshot;
+    int m_columns;
+};
+
+namespace TextImport {
+
+int FindSourceColumn(const ImportGridText &source, const QString &name)
+{
+    for (int c = 1; c < source.columnCount(); ++c) {
+        if (source.text(0, c).trimmed() == name)
+            return c;
+    }
+    return -1;
+}
+
+KindCheck CheckSourceKind(const ImportGridText &source, const QString &kindText, const QString &sourceName)
+{
+    if (source.rowCount() < 2)
+        return KindCheck::NoDataRows;
+    for (int c = 1; c < source.columnCount(); ++c) {
+        const QString header = source.text(0, c);
+        if (header != sourceName || header.contains(QLatin1String("=CON")))
+            continue;
+        const QString first = source.text(1, c);
+        if (first.isEmpty())
+            return KindCheck::Fits;
+        const QString kind = IsImageFileName(first) ? kImage : kString;
+        return kind == kindText ? KindCheck::Fits : KindCheck::WrongKind;
+    }
+    if (kindText == kString) {
+        for (int c = 1; c < source.columnCount(); ++c) {
+            const QString header = source.text(0, c);
+            if (header.contains(kConfigSuffix) && header.contains(sourceName))
+                return KindCheck::WrongKind;
+        }
+    }
+    return KindCheck::Fits;
+}
+
+QStringList ConcatColumns(const QString &formula)
+{
+    const qsizetype open = formula.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return {};
+    QString inside = formula.mid(open + 1);
+    const qsizetype close = inside.lastIndexOf(QLatin1Char(')'));
+    if (close >= 0)
+        inside.truncate(close);
+    QStringList names;
+    for (const QString &piece : inside.split(QLatin1Char(',')))
+        names.append(piece.trimmed());
+    return names;
+}
+
+} // namespace TextImport
+
+using namespace TextImport;
+
+TextImportRun::TextImportRun(const ImportSnapshot &snapshot, int sourceColumns, ImportRunState &state,
+                             ImportErrorLog &errors, ImageFieldLookup &images)
+    : m_snapshot(snapshot), m_sourceColumns(sourceColumns), m_state(state), m_errors(errors), m_images(images)
+{
+}
+
+bool TextImportRun::buildMapping(QString *refusedField)
+{
+    m_mapping.clear();
+    const SnapshotSource source(m_snapshot, m_sourceColumns);
+    for (int r = 1; r < m_snapshot.matchRowCount(); ++r) {
+        const QString field = m_snapshot.GetMatchCellText(r, 1);
+        const QString type = m_snapshot.GetMatchCellText(r, 2);
+        const QString match = m_snapshot.GetMatchCellText(r, 3);
+        FieldSource entry{field, kindOf(type), {}};
+        if (match.isEmpty()) {
+            if (field.contains(kConfigSuffix))
+                continue;
+            if (field == kPrintMark || field == kPrintInfo) {
+                const int column = FindSourceColumn(source, field);
+                if (column > 0)
+                    entry.columns.append(column);
+            }
+        } else if (match.contains(QLatin1String("=CON"))) {
+            for (const QString &name : ConcatColumns(match))
+                entry.columns.append(FindSourceColumn(source, name));
+        } else {
+            if (CheckSourceKind(source, type, match) != KindCheck::Fits) {
+                if (refusedField)
+                    *refusedField = field;
+                return false;
+            }
+            const int column = FindSourceColumn(source, match);
+            if (column > 0)
+                entry.columns.append(column);
+        }
+        m_mapping.append(entry);
+        if (entry.kind == 11 && !match.isEmpty()) {
+            const int config = FindSourceColumn(source, match + kConfigSuffix);
+            FieldSource companion{field + kConfigSuffix, 10, {}};
+            if (config > 0)
+                companion.columns.append(config);
+            m_mapping.append(companion);
+        }
+    }
+    return true;
+}
+
+bool TextImportRun::rowIsEmpty(int row) const
+{
+    for (int c = 1; c < m_sourceColumns; ++c) {
+        if (!m_snapshot.GetSourceCellText(row, c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+ImportRecordLoop::RowResult TextImportRun::buildRow(int row, ImportRecord &record)
+{
+    for (const FieldSource &entry : std::as_const(m_mapping)) {
+        if (entry.columns.isEmpty())
+            continue;
+        QStringList parts;
+        for (int column : entry.columns)
+            parts.append(column > 0 ? m_snapshot.GetSourceCellText(row, column) : QString());
+        const QString joined = parts.join(QLatin1Char(' '));
+        if (entry.kind == 11) {
+            if (m_images.storeImageValue(row, entry.field, joined, record, m_errors, m_state)
+                == ImportRecordLoop::RowResult::Stop)
+                return ImportRecordLoop::RowResult::Stop;
+            continue;
+        }
+        if (entry.field == kPrintMark || entry.field.contains(kConfigSuffix))
+            continue;
+        record.set(entry.field, joined.trimmed());
+    }
+    return ImportRecordLoop::RowResult::Insert;
+}
+
+bool TextImportRun::run(SQLiteWrapper &cardDatabase, const std::vector<int> &selectedRows)
+{
+    // Rows without any cell are left out before numbering, so they use no number.
+    std::vector<int> rows;
+    rows.reserve(selectedRows.size());
+    for (int row : selectedRows) {
+        if (row > 0 && row < m_snapshot.sourceRowCount() && !rowIsEmpty(row))
+            rows.push_back(row);
+    }
+    ImportRecordLoop loop(cardDatabase, m_state, m_errors);
+    const bool ok = loop.run(m_snapshot.sourceRowCount(), rows,
+                             [this](int row, ImportRecord &record) { return buildRow(row, record); });
+    m_committed = loop.committed();
+    return ok;
+}

@@ -1,0 +1,172 @@
+// The text file reader and the text import's rules and run on a real card database.
+
+#include "ImportFixture.h"
+#include "TableGrid.h"
+
+#include "FakeProjectPaths.h"
+
+#include "import/ImageFieldLookup.h"
+#include "import/TextImportRun.h"
+#include "import/TextRecordReader.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct ReaderCase
+{
+    const char *name;
+    QByteArray bytes;
+    TextRows rows; // expected; empty with a failure
+    bool fails = false;
+};
+
+QByteArray longLine()
+{
+    return "Name\n" + QByteArray(5000, 'x') + "\n";
+}
+
+} // namespace
+
+TEST(TextRecordReader, ReadsRecordsAndCells)
+{
+    // "한" in code page 949 is B0 A1 .. use the bytes of "가" (B0 A1).
+    const QList<ReaderCase> cases{
+        {"utf8 byte-order mark dropped", "\xEF\xBB\xBFName,City\nKim,Seoul\n", {{"Name", "City"}, {"Kim", "Seoul"}}},
+        {"code page 949 line among utf8", "Name\n\xEA\xB0\x80\n\xB0\xA1\n", {{"Name"}, {"\uAC00"}, {"\uAC00"}}},
+        {"empty cell kept", "A,B,C\nKim,,Seoul", {{"A", "B", "C"}, {"Kim", "", "Seoul"}}},
+        {"quoted comma", "A,B\n\"Kim, J\",Seoul\n", {{"A", "B"}, {"Kim, J", "Seoul"}}},
+        {"doubled quote", "A\n\"say \"\"hi\"\"\"\n", {{"A"}, {"say \"hi\""}}},
+        {"quoted line break", "A,B\n\"two\nlines\",x\n", {{"A", "B"}, {"two\nlines", "x"}}},
+        {"CR LF, LF and CR", "A\r\n1\n2\r3\r\n", {{"A"}, {"1"}, {"2"}, {"3"}}},
+        {"blanks trimmed outside quotes", " A , B \n 1 ,\" 2 \"\n", {{"A", "B"}, {"1", " 2 "}}},
+        {"more cells than the header kept for the caller", "A\n1,2,3\n", {{"A"}, {"1", "2", "3"}}},
+        {"quote inside a value is text", "A\nsay \"x\"\n", {{"A"}, {"say \"x\""}}},
+        {"open quote at the end", "A\n\"never closed\n", {}, true},
+        {"utf16 byte-order mark", QByteArray("\xFF\xFE" "A\0", 4), {}, true},
+    };
+    for (const ReaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<TextRecords> read = TextRecordReader::read(c.bytes);
+        if (c.fails) {
+            EXPECT_FALSE(read.ok());
+            EXPECT_FALSE(read.message().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << read.message().toStdString();
+        EXPECT_EQ(read->rows, rowsOf(c.rows));
+    }
+    // A line of 5000 bytes is one record, not split into pieces.
+    const Result<TextRecords> longOne = TextRecordReader::read(longLine());
+    ASSERT_TRUE(longOne.ok());
+    ASSERT_EQ(longOne->rows.size(), 2);
+    EXPECT_EQ(longOne->rows[1].value(0).size(), 5000);
+}
+
+TEST(TextRecordReader, UnreadableFileIsAFailure)
+{
+    const Result<TextRecords> read = TextRecordReader::readFile(QStringLiteral("/nonexistent/folder/records.csv"));
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(read.message().isEmpty());
+}
+
+TEST(TextImportRules, ConcatFormulaAndKindCheck)
+{
+    EXPECT_EQ(TextImport::ConcatColumns(QStringLiteral("=CON(First, Last)")),
+              (QStringList{QStringLiteral("First"), QStringLiteral("Last")}));
+    const TableGrid source(TextRows{{"", "Name", "Photo", "Blank", "Face_CONFIG"},
+                            {"1", "Kim", "a.jpg", "", "x"},
+                            {"2", "Lee", "b.jpg", "y", "y"}});
+    struct KindCase
+    {
+        const char *name;
+        const char *kind;
+        const char *column;
+        TextImport::KindCheck expected;
+    };
+    using TextImport::KindCheck;
+    const QList<KindCase> cases{
+        {"text column to text field", "String", "Name", KindCheck::Fits},
+        {"picture name column to text field", "String", "Photo", KindCheck::WrongKind},
+        {"picture name column to image field", "Image", "Photo", KindCheck::Fits},
+        {"text column to image field", "Image", "Name", KindCheck::WrongKind},
+        {"empty first cell fits any kind", "Image", "Blank", KindCheck::Fits},
+        {"column with a _CONFIG companion to a text field", "String", "Face", KindCheck::WrongKind},
+        {"unknown column to an image field", "Image", "Face", KindCheck::Fits},
+    };
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextImport::CheckSourceKind(source, QString::fromUtf8(c.kind), QString::fromUtf8(c.column)), c.expected);
+    }
+    EXPECT_EQ(TextImport::CheckSourceKind(TableGrid(TextRows{{"", "Name"}}), QStringLiteral("String"), QStringLiteral("Name")),
+              KindCheck::NoDataRows);
+}
+
+class TextImportRunTest : public ImportTest
+{
+protected:
+    // Imports the source grid rows with the matching (field, type, match) rows.
+    bool importRows(const TextRows &source, const TextRows &matches, std::vector<int> rows,
+                    QString *refused = nullptr)
+    {
+        QList<QStringList> matchRows{texts({"", "DB Fields", "Type", "Matched Fields", "Text Fields"})};
+        for (const QStringList &m : rowsOf(matches))
+            matchRows.append(QStringList{QString()} + m);
+        m_match = std::make_unique<TableGrid>(matchRows);
+        m_source = std::make_unique<TableGrid>(rowsOf(source));
+        ImportSnapshot snapshot(m_match.get(), m_source.get());
+        EXPECT_TRUE(snapshot.CaptureImportSnapshot());
+        ImageFieldLookup images(m_folder.path());
+        QDir().mkpath(m_folder.file(QStringLiteral("ImageTmp")));
+        images.setResizerForTests([this](const QString &path) {
+            const QString copy = m_folder.file(QStringLiteral("ImageTmp/resizeImg_copy.png"));
+            QFile::remove(copy);
+            return QFile::copy(path, copy) ? copy : QString();
+        });
+        TextImportRun run(snapshot, m_source->columnCount(), m_state, m_errors, images);
+        if (!run.buildMapping(refused))
+            return false;
+        SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+        openCardTable(db);
+        return run.run(db, rows);
+    }
+
+    ImportRunState m_state;
+    ImportErrorLog m_errors;
+    std::unique_ptr<TableGrid> m_match;
+    std::unique_ptr<TableGrid> m_source;
+};
+
+TEST_F(TextImportRunTest, ConcatenationAndEmptyRows)
+{
+    FakeProjectPaths project(m_folder.path());
+    const TextRows source{{"", "First", "Last"},
+                                    {"1", "John", "Smith"},
+                                    {"2", "", ""},
+                                    {"3", "", "Smith"}};
+    ASSERT_TRUE(importRows(source, {{"Name", "String", "=CON(First,Last)"}}, {1, 2, 3}));
+    // The all-empty row uses no number; an empty first part leaves no leading blank.
+    EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name FROM T ORDER BY INDEX_")),
+              (QStringList{QStringLiteral("1:John Smith"), QStringLiteral("2:Smith")}));
+}
+
+TEST_F(TextImportRunTest, PictureNamesBecomeStoredPictures)
+{
+    FakeProjectPaths project(m_folder.path());
+    m_folder.write(QStringLiteral("a.jpg"), "picture bytes");
+    const TextRows source{{"", "Name", "Photo"}, {"1", "Kim", "a.jpg"}, {"2", "Lee", "missing.jpg"}};
+    ASSERT_TRUE(importRows(source, {{"Name", "String", "Name"}, {"Photo", "Image", "Photo"}}, {1, 2}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Name || ':' || ifnull(length(Photo), 0) FROM T ORDER BY INDEX_")),
+              (QStringList{QStringLiteral("Kim:13"), QStringLiteral("Lee:0")}));
+    ASSERT_EQ(m_errors.count(), 1);
+    EXPECT_EQ(m_errors.entries()[0].reason, ImportReason::ImageNotFound);
+}
+
+TEST_F(TextImportRunTest, WrongKindRefusesBeforeAnyRecord)
+{
+    const TextRows source{{"", "Name", "Photo"}, {"1", "Kim", "a.jpg"}};
+    QString refused;
+    EXPECT_FALSE(importRows(source, {{"Name", "String", "Photo"}}, {1}, &refused));
+    EXPECT_EQ(refused, QStringLiteral("Name"));
+}

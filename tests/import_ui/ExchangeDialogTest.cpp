@@ -1,0 +1,263 @@
+// The database import, text import and record export dialogs on a real card database:
+// what their grids offer, the refusals they show, and screenshots in English and
+// Japanese.
+
+#include "import/ui/CExpRecordsDlg.h"
+#include "import/ui/CImportDBDlg.h"
+#include "import/ui/CImportTextDlg.h"
+
+#include "database/CVantaDB.h"
+
+#include "foundation/RecordingPrompt.h"
+#include "foundation/controls/FileDialogService.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/LanguagePack.h"
+
+#include "ProgramTexts.h"
+#include "TempFolder.h"
+#include "WidgetShot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+void makeDatabase(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Answers every save dialog with one path.
+class FixedSavePath : public FileDialogService
+{
+public:
+    explicit FixedSavePath(QString path) : m_path(std::move(path)) {}
+    QString openFile(QWidget *, const FileOpenRequest &) override { return QString(); }
+    QString pickFolder(QWidget *, const QString &) override { return QString(); }
+    QString saveFile(QWidget *, const FileOpenRequest &) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+QStringList keys(const RecordingPrompt &prompt)
+{
+    QStringList result;
+    for (const PromptRequest &request : prompt.requests())
+        result.append(request.messageKey);
+    return result;
+}
+
+} // namespace
+
+// The operator cancels the image folder question.
+class NoFolder : public ImageFolderPicker
+{
+public:
+    QString BrowseImageFolder() override
+    {
+        ++asked;
+        return QString();
+    }
+    int asked = 0;
+};
+
+class ExchangeDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_scoped = std::make_unique<Prompts::ScopedService>(&m_prompt);
+        m_database.setProject(m_folder.path(), QStringLiteral("staff"));
+        m_database.m_tableName = QStringLiteral("staff_tbl");
+        m_database.m_databasePath = m_folder.file(QStringLiteral("staff.db"));
+        makeDatabase(m_database.m_databasePath,
+                     "CREATE TABLE staff_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name TEXT,"
+                     " Department TEXT, Photo BLOB, Photo_CONFIG TEXT);"
+                     "INSERT INTO staff_tbl VALUES (1, '0', '', 'Kim Minji', 'Sales', NULL, '');"
+                     "INSERT INTO staff_tbl VALUES (2, '1', '', 'Lee Jun', 'Finance', NULL, '');"
+                     "INSERT INTO staff_tbl VALUES (3, '0', '', 'Park Sora', 'Design', NULL, '');");
+        ASSERT_TRUE(m_database.cardDatabase().Open(m_database.m_databasePath, m_database.m_tableName));
+        for (const char *name : {"Name", "Department", "Photo"}) {
+            DesignFieldEntry field;
+            field.name = QString::fromLatin1(name);
+            m_database.m_designFields.append(field);
+            BindingEntry binding;
+            binding.designField = binding.tableField = field.name;
+            binding.kind = field.name == QLatin1String("Photo") ? 11 : 10;
+            m_database.m_bindings.append(binding);
+        }
+    }
+    void TearDown() override { m_database.cardDatabase().Close(); }
+
+    TempFolder m_folder;
+    RecordingPrompt m_prompt;
+    std::unique_ptr<Prompts::ScopedService> m_scoped;
+    CVantaDB m_database;
+};
+
+TEST_F(ExchangeDialogTest, DatabaseImportFollowsTheChosenTable)
+{
+    const QString source = m_folder.file(QStringLiteral("other.db"));
+    makeDatabase(source, "CREATE TABLE people (INDEX_ INTEGER, Name TEXT, Face BLOB);"
+                         "INSERT INTO people VALUES (4, 'Cho', x'00');"
+                         "CREATE TABLE visitors (INDEX_ INTEGER, Visitor TEXT, Company TEXT);"
+                         "INSERT INTO visitors VALUES (1, 'Han', 'Corvel'); INSERT INTO visitors VALUES (2, 'Yoo', 'Io');");
+    CImportDBDlg dialog(m_database);
+    ASSERT_TRUE(dialog.readSource(source));
+    ASSERT_TRUE(dialog.SetInfo(source));
+    EXPECT_EQ(dialog.sourceGridControl()->textMatrix(1, 3), QStringLiteral("Image"));
+    EXPECT_EQ(dialog.matchingGrid()->GetColComboList(3), QStringLiteral(" |Name|Face"));
+
+    // Another table: its rows and its columns, and no match the new table lacks.
+    dialog.matchingGrid()->setTextMatrix(1, 3, QStringLiteral("Name"));
+    dialog.tableList()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.sourceGridControl()->rows(), 3);
+    EXPECT_EQ(dialog.sourceGridControl()->textMatrix(2, 2), QStringLiteral("Yoo"));
+    EXPECT_EQ(dialog.matchingGrid()->GetColComboList(3), QStringLiteral(" |Visitor|Company"));
+    EXPECT_EQ(dialog.matchingGrid()->textMatrix(1, 3), QString());
+    EXPECT_TRUE(m_prompt.requests().isEmpty());
+}
+
+TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
+{
+    const QString source = m_folder.file(QStringLiteral("broken.db"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    CImportDBDlg dialog(m_database);
+    ASSERT_TRUE(dialog.readSource(source));
+    EXPECT_FALSE(dialog.SetInfo(source));
+    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0033")});
+}
+
+TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
+{
+    const QString text = m_folder.file(QStringLiteral("staff.csv"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Department,Photo\n\"Kim, Minji\",Sales,a.jpg\nLee Jun,Finance,b.jpg\n");
+    file.close();
+    CImportTextDlg dialog(m_database);
+    NoFolder noFolder;
+    dialog.images().setFolderPicker(&noFolder);
+    ASSERT_TRUE(dialog.readSource(text));
+    ASSERT_TRUE(dialog.SetInfo(text));
+    EXPECT_EQ(dialog.sourceGridControl()->textMatrix(1, 1), QStringLiteral("Kim, Minji"));
+    EXPECT_EQ(dialog.matchingGrid()->GetColComboList(4), QStringLiteral(" |Name|Department|Photo|CONCAT"));
+    // The first record's picture is not found: the folder is asked for once.
+    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0128")});
+    EXPECT_EQ(noFolder.asked, 1);
+    m_prompt.clear();
+
+    const QString broken = m_folder.file(QStringLiteral("open.csv"));
+    QFile open(broken);
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.write("Name\n\"never closed\n");
+    open.close();
+    CImportTextDlg refused(m_database);
+    ASSERT_TRUE(refused.readSource(broken));
+    EXPECT_FALSE(refused.SetInfo(broken));
+    ASSERT_EQ(keys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
+}
+
+TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
+{
+    CExpRecordsDlg excel(m_database, true);
+    EXPECT_EQ(excel.recordCount(), 4);
+    EXPECT_EQ(excel.recordList()->textMatrix(2, 1), QStringLiteral("Lee Jun"));
+    EXPECT_EQ(excel.recordList()->textMatrix(2, 3), QStringLiteral("Image"));
+    const auto fieldNames = [&excel] {
+        QStringList names;
+        for (int r = 1; r < excel.fieldsGrid()->rows(); ++r)
+            names.append(excel.fieldsGrid()->textMatrix(r, 1));
+        return names;
+    };
+    EXPECT_EQ(fieldNames(), QString::fromLatin1("Name Department Photo Photo_CONFIG").split(QLatin1Char(' ')));
+    excel.extraFieldsBox()->setChecked(true);
+    EXPECT_EQ(fieldNames(), QString::fromLatin1("Name Department Photo Photo_CONFIG PRTMARK PRTINFO").split(QLatin1Char(' ')));
+
+    FixedSavePath own(m_database.m_databasePath);
+    FileDialogs::install(&own);
+    const QByteArray before = [&] {
+        QFile f(m_database.m_databasePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    CExpRecordsDlg copy(m_database, false);
+    EXPECT_FALSE(copy.extraFieldsBox()->isVisibleTo(&copy));
+    copy.OnBnClickedBtnExport();
+    FileDialogs::install(nullptr);
+    EXPECT_EQ(keys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
+    QFile after(m_database.m_databasePath);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST_F(ExchangeDialogTest, Screenshots)
+{
+    const QString source = m_folder.file(QStringLiteral("other.db"));
+    makeDatabase(source, "CREATE TABLE people (INDEX_ INTEGER, Name TEXT, Department TEXT, Face BLOB);"
+                         "INSERT INTO people VALUES (4, 'Cho Hana', 'Sales', NULL);"
+                         "INSERT INTO people VALUES (5, 'Yoo Jin', 'Finance', NULL);");
+    const QString text = m_folder.file(QStringLiteral("staff.csv"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
+    file.close();
+    const struct
+    {
+        const char *suffix;
+        int language;
+        QString pack;
+        QString importCaption;
+    } languages[] = {
+        {"eng", 0, QString(), QStringLiteral("Import")},
+        {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("インポート")},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ProgramTexts texts(language.language);
+        ASSERT_TRUE(texts.loaded());
+        LanguagePack pack;
+        if (!language.pack.isEmpty()) {
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        }
+        const QString suffix = QString::fromLatin1(language.suffix);
+        {
+            CImportDBDlg dialog(m_database);
+            ASSERT_TRUE(dialog.readSource(source));
+            ASSERT_TRUE(dialog.SetInfo(source));
+            dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 480)));
+            dialog.show();
+            EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("1553"))->text(), language.importCaption);
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("import_db_") + suffix).isNull());
+        }
+        {
+            CImportTextDlg dialog(m_database);
+            ASSERT_TRUE(dialog.readSource(text));
+            ASSERT_TRUE(dialog.SetInfo(text));
+            dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 480)));
+            dialog.show();
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("import_text_") + suffix).isNull());
+        }
+        for (const bool excel : {true, false}) {
+            CExpRecordsDlg dialog(m_database, excel);
+            dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 480)));
+            dialog.show();
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("export_%1_").arg(excel ? u"excel" : u"db") + suffix)
+                             .isNull());
+        }
+    }
+}
