@@ -249,8 +249,13 @@ void CAddCardDlg::OnAddClose()
 {
     const quint32 tick = quint32(QDateTime::currentMSecsSinceEpoch());
     m_traceId = (quint64(quint32(::getpid())) << 32) | tick;
+    // Two presses within one millisecond still get ids of their own.
+    static quint64 previousId = 0;
+    if (m_traceId <= previousId)
+        m_traceId = previousId + 1;
     if (m_traceId == 0)
         m_traceId = 1;
+    previousId = m_traceId;
     m_lastTraceId = m_traceId;
     const QString prefix = QStringLiteral("[AddCard][AddAndClose][Trace=%1]").arg(m_traceId);
     auto trace = [&](const QString &line) { Utils::WriteLog(kCloseTag, u"%s%s", prefix, line); };

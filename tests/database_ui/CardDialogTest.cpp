@@ -9,6 +9,11 @@
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
 
+#include "document/CGBar.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/DesignState.h"
+
 #include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
@@ -18,6 +23,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include "FakeProjectPaths.h"
+#include "LogCapture.h"
 #include "PictureBytes.h"
 #include "DialogShots.h"
 #include "ProjectFixture.h"
@@ -25,6 +31,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -374,6 +382,27 @@ TEST_F(CardDialogTest, RefusedFormulasAndTheTrace)
     EXPECT_EQ(column(u"count(*)"_s), QStringList{u"2"_s});
 }
 
+TEST_F(CardDialogTest, AddAndCloseTracesWithOneIdPerPress)
+{
+    makeProject({u"First"_s}, 0);
+    LogCapture log;
+    QSet<QString> ids;
+    for (int press = 0; press < 2; ++press) {
+        CAddCardDlg dialog(db, m_page);
+        setValue(dialog, 2, u"Ann"_s);
+        click(dialog, CAddCardDlg::AddCloseId);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ids.insert(QString::number(dialog.lastTraceId()));
+    }
+    const QRegularExpression trace(u"\\[AddCard\\]\\[AddAndClose\\]\\[Trace=(\\d+)\\]"_s);
+    QSet<QString> logged;
+    for (auto it = trace.globalMatch(log.allText()); it.hasNext();)
+        logged.insert(it.next().captured(1));
+    EXPECT_EQ(logged, ids) << "every line of a press carries its id; the second press has a new one";
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_TRUE(log.allText().contains(u" END :: addResult=1, dialogClose=1"_s));
+}
+
 TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
 {
     makeProject({u"First"_s}, 2);
@@ -557,6 +586,33 @@ TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
     EXPECT_EQ(print.calls, (QStringList{u"First=Bob"_s, u"Number=n2"_s, u"Photo1="_s, u"select printer"_s}));
     EXPECT_EQ(column(u"\"col First\""_s), (QStringList{u"Ann"_s, u"Bob"_s, u"Cy"_s}));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(EditCardTest, BarcodeRefusalKeepsTheRecordAndMovesOn)
+{
+    // An EAN-13 barcode bound to the Number column takes at most 12 digits.
+    DesignState::current().reset();
+    OwnedPtr<CWObj> object = CreateCardObject(0, 1, 0, ObjectType::Barcode, RECT{40, 50, 300, 120}, LineSettings{},
+                                              FillSettings{});
+    ASSERT_TRUE(object);
+    auto *bar = dynamic_cast<CGBar *>(object->element());
+    ASSERT_NE(bar, nullptr);
+    bar->typeTag = BarcodeTypeTable::tagOf(BarcodeType::Ean13);
+    DesignState::current().LayerObjectLists[0][0].push_back(std::move(object));
+    db.m_designFields = {DesignFieldEntry{u"col Number"_s, 64}};
+    db.m_designFields[0].x = 40;
+    db.m_designFields[0].y = 50;
+
+    m_page.current = 2;
+    CModifyCardDlg dialog(db, m_page);
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Anne"_s);
+    dialog.stringGrid()->setTextMatrix(3, CardForm::ValueCol, u"1234567890123"_s);
+    click(dialog, CModifyCardDlg::ModifyNextId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0014"_s});
+    EXPECT_EQ(dialog.recordRow(), 3) << "the next record is shown";
+    EXPECT_EQ(column(u"\"col First\" || '/' || \"col Number\""_s), (QStringList{u"Ann/n1"_s, u"Bo/n2"_s, u"Cy/n3"_s}))
+        << "the refused record keeps its values";
+    DesignState::current().reset();
 }
 
 TEST_F(EditCardTest, PictureIsShownAndKept)
