@@ -575,6 +575,27 @@ TEST_F(EditCardTest, ShowsTheRecordByItsKeyAndWritesItBack)
     EXPECT_TRUE(prompts.keys().isEmpty());
 }
 
+TEST_F(EditCardTest, ARecordFarFromTheFirstWindowKeepsItsOtherValues)
+{
+    // 100,000 records: the one edited lies far outside any loaded record window.
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(
+        u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO Card_tbl (INDEX_, \"col First\", \"col Number\") SELECT i, 'F' || i, 'N' || i FROM n"_s));
+    db.recordsChanged();
+    ASSERT_TRUE(db.refreshIndexSnapshot());
+    const int row = 90000 + 1; // records start at grid row 2: row 90,001 is the 90,000th
+    m_page.current = row;
+    ASSERT_EQ(db.GetRecordIndex(row), 90000);
+    CModifyCardDlg dialog(db, m_page);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(3, CardForm::ValueCol), u"N90000"_s);
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Changed"_s);
+    click(dialog, CModifyCardDlg::ModifyCloseId);
+    QString stored;
+    ASSERT_TRUE(db.cardDatabase().PrepareQueryGeString(
+        u"SELECT \"col First\" || '/' || \"col Number\" FROM Card_tbl WHERE INDEX_ = 90000"_s, stored));
+    EXPECT_EQ(stored, u"Changed/N90000"_s);
+}
+
 TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
 {
     m_page.current = 3;
@@ -654,10 +675,23 @@ TEST_F(EditCardTest, ClearThenCloseAndTooManyFormulas)
 TEST_F(CardDialogTest, Screenshots)
 {
     makeProject({u"First name"_s, u"Last name"_s, u"Employee number"_s}, 1);
-    shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s,
-                         [this] { return std::make_unique<CAddCardDlg>(db, m_page); });
-    shootInBothLanguages(u"edit_card"_s, u"Edit Card"_s, u"カードの編集"_s,
-                         [this] { return std::make_unique<CModifyCardDlg>(db, m_page); });
+    FakeCapture capture;
+    capture.pluginName = u"snapdemo"_s;
+    FakePrint print;
+    shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s, [&] {
+        return std::make_unique<CAddCardDlg>(db, m_page, nullptr, &capture, &print);
+    });
+}
+
+TEST_F(EditCardTest, Screenshots)
+{
+    m_page.current = 2;
+    FakeCapture capture;
+    capture.pluginName = u"snapdemo"_s;
+    FakePrint print;
+    shootInBothLanguages(u"edit_card"_s, u"Edit Card"_s, u"カードの編集"_s, [&] {
+        return std::make_unique<CModifyCardDlg>(db, m_page, nullptr, &capture, &print);
+    });
 }
 
 } // namespace
