@@ -400,7 +400,10 @@ TEST_F(CardDialogTest, AddAndCloseTracesWithOneIdPerPress)
         logged.insert(it.next().captured(1));
     EXPECT_EQ(logged, ids) << "every line of a press carries its id; the second press has a new one";
     EXPECT_EQ(ids.size(), 2);
-    EXPECT_TRUE(log.allText().contains(u" END :: addResult=1, dialogClose=1"_s));
+    const QString text = log.allText();
+    for (const QString &line : {u" END :: result=1, seqCount=0"_s, u" SQLite_AddRecordSet END :: result=1"_s,
+                                u" END :: addResult=1, dialogClose=1"_s})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
 }
 
 TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
