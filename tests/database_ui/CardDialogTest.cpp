@@ -9,9 +9,6 @@
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
 
-#include "document/CGBar.h"
-#include "document/CWObj.h"
-#include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
 
 #include "foundation/controls/ClipboardText.h"
@@ -26,6 +23,7 @@
 #include "LogCapture.h"
 #include "PictureBytes.h"
 #include "DialogShots.h"
+#include "EanDesignFixture.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
 
@@ -615,17 +613,7 @@ TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
 TEST_F(EditCardTest, BarcodeRefusalKeepsTheRecordAndMovesOn)
 {
     // An EAN-13 barcode bound to the Number column takes at most 12 digits.
-    DesignState::current().reset();
-    OwnedPtr<CWObj> object = CreateCardObject(0, 1, 0, ObjectType::Barcode, RECT{40, 50, 300, 120}, LineSettings{},
-                                              FillSettings{});
-    ASSERT_TRUE(object);
-    auto *bar = dynamic_cast<CGBar *>(object->element());
-    ASSERT_NE(bar, nullptr);
-    bar->typeTag = BarcodeTypeTable::tagOf(BarcodeType::Ean13);
-    DesignState::current().LayerObjectLists[0][0].push_back(std::move(object));
-    db.m_designFields = {DesignFieldEntry{u"col Number"_s, 64}};
-    db.m_designFields[0].x = 40;
-    db.m_designFields[0].y = 50;
+    ASSERT_TRUE(PlaceEan13Field(db, u"col Number"_s));
 
     m_page.current = 2;
     CModifyCardDlg dialog(db, m_page);
