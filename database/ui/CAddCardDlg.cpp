@@ -94,30 +94,56 @@ void CAddCardDlg::clearSequences()
     m_database.m_sequences.clear();
 }
 
+void CAddCardDlg::trace(const char16_t *function, const QString &line) const
+{
+    // Only Add and Close traces its steps.
+    if (m_traceId != 0)
+        Utils::WriteLog(QStringView(function), u"[AddCard][AddAndClose][Trace=%I64u]%s", m_traceId, line);
+}
+
 bool CAddCardDlg::CheckSeqItem()
 {
+    constexpr char16_t tag[] = u"CAddCardDlg::CheckSeqItem";
+    trace(tag, QStringLiteral(" START :: textRows=%1, existingSeqCount=%2")
+                   .arg(m_string->rows())
+                   .arg(m_database.m_sequences.size()));
     for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
         const QString value = m_form->value(row);
         if (!value.contains(kSequenceMark))
             continue;
+        const QString field = m_form->label(row);
         if (!m_database.ParseSEQ(value)) {
+            trace(tag, QStringLiteral(" FAIL :: invalid sequence, row=%1, field=%2").arg(row).arg(field));
             BusyState::instance().end();
             Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
             return false;
         }
         if (m_database.m_sequences.size() >= kMaxSequences) {
+            trace(tag, QStringLiteral(" FAIL :: sequence count limit, row=%1, seqCount=%2")
+                           .arg(row)
+                           .arg(m_database.m_sequences.size()));
             Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
             return false;
         }
         const SeqFormula &formula = m_database.m_lastSequence;
-        m_database.m_sequences.append(SequenceEntry{m_form->label(row).left(255), formula.format.left(1023),
-                                                    formula.start, formula.end, formula.step, formula.start});
+        m_database.m_sequences.append(SequenceEntry{field.left(255), formula.format.left(1023), formula.start,
+                                                    formula.end, formula.step, formula.start});
+        trace(tag, QStringLiteral(" SEQUENCE STORED :: row=%1, field=%2, newSeqCount=%3")
+                       .arg(row)
+                       .arg(field)
+                       .arg(m_database.m_sequences.size()));
     }
+    trace(tag, QStringLiteral(" END :: result=1, seqCount=%1").arg(m_database.m_sequences.size()));
     return true;
 }
 
 bool CAddCardDlg::CheckCardItem()
 {
+    constexpr char16_t tag[] = u"CAddCardDlg::CheckCardItem";
+    trace(tag, QStringLiteral(" START :: dbFields=%1, bindings=%2, textRows=%3")
+                   .arg(m_database.m_tableFields.size())
+                   .arg(m_database.m_bindings.size())
+                   .arg(m_string->rows()));
     bool anyItem = false;
     for (TableFieldEntry &field : m_database.m_tableFields) {
         if (field.name == kPrintMark || field.name == kPrintInfo || field.name.contains(kConfigSuffix))
@@ -136,6 +162,7 @@ bool CAddCardDlg::CheckCardItem()
         }
         anyItem = anyItem || !field.value.isEmpty();
     }
+    trace(tag, QStringLiteral(" END :: result=%1").arg(anyItem));
     return anyItem;
 }
 
@@ -158,6 +185,8 @@ bool CAddCardDlg::AddCardItem()
                 continue;
             field.value = cut(m_form->value(row));
             if (m_database.CheckBarcodeValue(k) == 0) {
+                trace(u"CAddCardDlg::AddCardItem",
+                      QStringLiteral(" FAIL :: BarcodeLineCheck, row=%1, dbField=%2").arg(row).arg(field.name));
                 BusyState::instance().end();
                 Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
                 field.value.clear();
@@ -174,7 +203,9 @@ bool CAddCardDlg::AddCardItem()
         if (field.kind == 11 && !field.value.isEmpty())
             kept.insert(k, copyBeside(field.value));
     }
+    trace(u"CAddCardDlg::AddCardItem", QStringLiteral(" SQLite_AddRecordSet BEGIN :: mark=0"));
     const bool added = m_database.SQLite_AddRecordSet(false, m_traceId);
+    trace(u"CAddCardDlg::AddCardItem", QStringLiteral(" SQLite_AddRecordSet END :: result=%1").arg(added));
     for (int k = 0; k < m_database.m_tableFields.size(); ++k) {
         TableFieldEntry &field = m_database.m_tableFields[k];
         if (field.kind == 10)
@@ -249,12 +280,16 @@ void CAddCardDlg::OnAddClose()
 {
     const quint32 tick = quint32(QDateTime::currentMSecsSinceEpoch());
     m_traceId = (quint64(quint32(::getpid())) << 32) | tick;
+    // Two presses within one millisecond still get ids of their own.
+    static quint64 previousId = 0;
+    if (m_traceId <= previousId)
+        m_traceId = previousId + 1;
     if (m_traceId == 0)
         m_traceId = 1;
+    previousId = m_traceId;
     m_lastTraceId = m_traceId;
-    const QString prefix = QStringLiteral("[AddCard][AddAndClose][Trace=%1]").arg(m_traceId);
-    auto trace = [&](const QString &line) { Utils::WriteLog(kCloseTag, u"%s%s", prefix, line); };
-    trace(QStringLiteral(" START :: PID=%1, project=%2, table=%3, db=%4, dbFields=%5, bindings=%6, textRows=%7, "
+    auto step = [this](const QString &line) { trace(kCloseTag, line); };
+    step(QStringLiteral(" START :: PID=%1, project=%2, table=%3, db=%4, dbFields=%5, bindings=%6, textRows=%7, "
                          "imageRows=%8, working=%9")
               .arg(::getpid())
               .arg(m_database.m_projectName, m_database.m_tableName, m_database.m_databasePath)
@@ -264,44 +299,44 @@ void CAddCardDlg::OnAddClose()
               .arg(m_image->rows())
               .arg(m_captureRunning ? 1 : 0));
     BusyState::instance().begin();
-    trace(QStringLiteral(" WaitCursor entered"));
+    step(QStringLiteral(" WaitCursor entered"));
     clearSequences();
-    trace(QStringLiteral(" CheckSeqItem BEGIN"));
+    step(QStringLiteral(" CheckSeqItem BEGIN"));
     const bool sequencesOk = CheckSeqItem();
-    trace(QStringLiteral(" CheckSeqItem END :: result=%1, seqCount=%2, working=%3")
+    step(QStringLiteral(" CheckSeqItem END :: result=%1, seqCount=%2, working=%3")
               .arg(sequencesOk)
               .arg(m_database.m_sequences.size())
               .arg(m_captureRunning));
     if (!sequencesOk || m_captureRunning) {
-        trace(QStringLiteral(" ABORT before CheckCardItem :: sequenceOk=%1, working=%2")
+        step(QStringLiteral(" ABORT before CheckCardItem :: sequenceOk=%1, working=%2")
                   .arg(sequencesOk)
                   .arg(m_captureRunning));
         BusyState::instance().end();
         m_traceId = 0;
         return;
     }
-    trace(QStringLiteral(" CheckCardItem BEGIN"));
+    step(QStringLiteral(" CheckCardItem BEGIN"));
     const bool anyItem = CheckCardItem();
-    trace(QStringLiteral(" CheckCardItem END :: result=%1").arg(anyItem));
+    step(QStringLiteral(" CheckCardItem END :: result=%1").arg(anyItem));
     if (!anyItem) {
-        trace(QStringLiteral(" ABORT :: no card item"));
+        step(QStringLiteral(" ABORT :: no card item"));
         BusyState::instance().end();
         Prompts::show(PromptKind::Error, QStringLiteral("M0057"));
         m_traceId = 0;
         return;
     }
-    trace(QStringLiteral(" AddCardItem BEGIN"));
+    step(QStringLiteral(" AddCardItem BEGIN"));
     const bool added = AddCardItem();
-    trace(QStringLiteral(" AddCardItem END :: result=%1, spreadMaxRows=%2").arg(added).arg(m_page.rowCount()));
+    step(QStringLiteral(" AddCardItem END :: result=%1, spreadMaxRows=%2").arg(added).arg(m_page.rowCount()));
     if (added) {
-        trace(QStringLiteral(" MoveSpreadPos BEGIN :: targetRow=%1").arg(m_page.rowCount() - 1));
+        step(QStringLiteral(" MoveSpreadPos BEGIN :: targetRow=%1").arg(m_page.rowCount() - 1));
         MoveSpreadPos();
-        trace(QStringLiteral(" MoveSpreadPos END :: result=1, targetRow=%1").arg(m_recordGridRows - 1));
+        step(QStringLiteral(" MoveSpreadPos END :: result=1, targetRow=%1").arg(m_recordGridRows - 1));
     } else {
-        trace(QStringLiteral(" Add failed; MoveSpreadPos skipped"));
+        step(QStringLiteral(" Add failed; MoveSpreadPos skipped"));
     }
     BusyState::instance().end();
-    trace(QStringLiteral(" END :: addResult=%1, dialogClose=1").arg(added));
+    step(QStringLiteral(" END :: addResult=%1, dialogClose=1").arg(added));
     m_traceId = 0;
     accept();
 }

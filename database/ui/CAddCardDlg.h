@@ -56,6 +56,8 @@ public:
     quint64 lastTraceId() const { return m_lastTraceId; }
 
 private:
+    // A trace line of Add and Close; nothing outside it.
+    void trace(const char16_t *function, const QString &line) const;
     // Empties the sequence table of the database manager.
     void clearSequences();
     // One record of a Batch Add series from the form and the advancing sequences.

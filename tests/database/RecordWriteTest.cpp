@@ -2,6 +2,7 @@
 // whole or nothing, deletes and marks of the selected records in batches, and the EAN
 // value checks.
 
+#include "EanDesignFixture.h"
 #include "ProjectFixture.h"
 
 #include "database/DatabaseConstants.h"
@@ -400,18 +401,7 @@ TEST_F(RecordWriteTest, PreviewsAreSavedForTheSelectedRecords)
 
 TEST_F(RecordWriteTest, EanValuesAreCutToWhatTheBarcodeTakes)
 {
-    DesignState::current().reset();
-    OwnedPtr<CWObj> object = CreateCardObject(0, 1, 0, ObjectType::Barcode, RECT{40, 50, 300, 120}, LineSettings{},
-                                              FillSettings{});
-    ASSERT_TRUE(object);
-    auto *bar = dynamic_cast<CGBar *>(object->element());
-    ASSERT_NE(bar, nullptr);
-    bar->typeTag = BarcodeTypeTable::tagOf(BarcodeType::Ean13);
-    ASSERT_EQ(bar->x, 40);
-    DesignState::current().LayerObjectLists[0][0].push_back(std::move(object));
-    db.m_designFields = {{u"Name"_s, 64}};
-    db.m_designFields[0].x = 40;
-    db.m_designFields[0].y = 50;
+    ASSERT_TRUE(PlaceEan13Field(db, u"Name"_s));
     const int name = 3;
     ASSERT_EQ(db.m_tableFields[name].name, u"Name"_s);
 

@@ -9,6 +9,8 @@
 #include "database/ui/CardForm.h"
 #include "database/ui/CardGridPage.h"
 
+#include "document/DesignState.h"
+
 #include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
@@ -18,13 +20,17 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include "FakeProjectPaths.h"
+#include "LogCapture.h"
 #include "PictureBytes.h"
 #include "DialogShots.h"
+#include "EanDesignFixture.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -374,6 +380,30 @@ TEST_F(CardDialogTest, RefusedFormulasAndTheTrace)
     EXPECT_EQ(column(u"count(*)"_s), QStringList{u"2"_s});
 }
 
+TEST_F(CardDialogTest, AddAndCloseTracesWithOneIdPerPress)
+{
+    makeProject({u"First"_s}, 0);
+    LogCapture log;
+    QSet<QString> ids;
+    for (int press = 0; press < 2; ++press) {
+        CAddCardDlg dialog(db, m_page);
+        setValue(dialog, 2, u"Ann"_s);
+        click(dialog, CAddCardDlg::AddCloseId);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ids.insert(QString::number(dialog.lastTraceId()));
+    }
+    const QRegularExpression trace(u"\\[AddCard\\]\\[AddAndClose\\]\\[Trace=(\\d+)\\]"_s);
+    QSet<QString> logged;
+    for (auto it = trace.globalMatch(log.allText()); it.hasNext();)
+        logged.insert(it.next().captured(1));
+    EXPECT_EQ(logged, ids) << "every line of a press carries its id; the second press has a new one";
+    EXPECT_EQ(ids.size(), 2);
+    const QString text = log.allText();
+    for (const QString &line : {u" END :: result=1, seqCount=0"_s, u" SQLite_AddRecordSet END :: result=1"_s,
+                                u" END :: addResult=1, dialogClose=1"_s})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+}
+
 TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)
 {
     makeProject({u"First"_s}, 2);
@@ -546,6 +576,27 @@ TEST_F(EditCardTest, ShowsTheRecordByItsKeyAndWritesItBack)
     EXPECT_TRUE(prompts.keys().isEmpty());
 }
 
+TEST_F(EditCardTest, ARecordFarFromTheFirstWindowKeepsItsOtherValues)
+{
+    // 100,000 records: the one edited lies far outside any loaded record window.
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(
+        u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO Card_tbl (INDEX_, \"col First\", \"col Number\") SELECT i, 'F' || i, 'N' || i FROM n"_s));
+    db.recordsChanged();
+    ASSERT_TRUE(db.refreshIndexSnapshot());
+    const int row = 90000 + 1; // records start at grid row 2: row 90,001 is the 90,000th
+    m_page.current = row;
+    ASSERT_EQ(db.GetRecordIndex(row), 90000);
+    CModifyCardDlg dialog(db, m_page);
+    EXPECT_EQ(dialog.stringGrid()->textMatrix(3, CardForm::ValueCol), u"N90000"_s);
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Changed"_s);
+    click(dialog, CModifyCardDlg::ModifyCloseId);
+    QString stored;
+    ASSERT_TRUE(db.cardDatabase().PrepareQueryGeString(
+        u"SELECT \"col First\" || '/' || \"col Number\" FROM Card_tbl WHERE INDEX_ = 90000"_s, stored));
+    EXPECT_EQ(stored, u"Changed/N90000"_s);
+}
+
 TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
 {
     m_page.current = 3;
@@ -557,6 +608,23 @@ TEST_F(EditCardTest, ModifyAndPrintWritesFirst)
     EXPECT_EQ(print.calls, (QStringList{u"First=Bob"_s, u"Number=n2"_s, u"Photo1="_s, u"select printer"_s}));
     EXPECT_EQ(column(u"\"col First\""_s), (QStringList{u"Ann"_s, u"Bob"_s, u"Cy"_s}));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(EditCardTest, BarcodeRefusalKeepsTheRecordAndMovesOn)
+{
+    // An EAN-13 barcode bound to the Number column takes at most 12 digits.
+    ASSERT_TRUE(PlaceEan13Field(db, u"col Number"_s));
+
+    m_page.current = 2;
+    CModifyCardDlg dialog(db, m_page);
+    dialog.stringGrid()->setTextMatrix(2, CardForm::ValueCol, u"Anne"_s);
+    dialog.stringGrid()->setTextMatrix(3, CardForm::ValueCol, u"1234567890123"_s);
+    click(dialog, CModifyCardDlg::ModifyNextId);
+    EXPECT_EQ(prompts.keys(), QStringList{u"M0014"_s});
+    EXPECT_EQ(dialog.recordRow(), 3) << "the next record is shown";
+    EXPECT_EQ(column(u"\"col First\" || '/' || \"col Number\""_s), (QStringList{u"Ann/n1"_s, u"Bo/n2"_s, u"Cy/n3"_s}))
+        << "the refused record keeps its values";
+    DesignState::current().reset();
 }
 
 TEST_F(EditCardTest, PictureIsShownAndKept)
@@ -598,10 +666,23 @@ TEST_F(EditCardTest, ClearThenCloseAndTooManyFormulas)
 TEST_F(CardDialogTest, Screenshots)
 {
     makeProject({u"First name"_s, u"Last name"_s, u"Employee number"_s}, 1);
-    shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s,
-                         [this] { return std::make_unique<CAddCardDlg>(db, m_page); });
-    shootInBothLanguages(u"edit_card"_s, u"Edit Card"_s, u"カードの編集"_s,
-                         [this] { return std::make_unique<CModifyCardDlg>(db, m_page); });
+    FakeCapture capture;
+    capture.pluginName = u"snapdemo"_s;
+    FakePrint print;
+    shootInBothLanguages(u"add_card"_s, u"Add Card"_s, u"カードの追加"_s, [&] {
+        return std::make_unique<CAddCardDlg>(db, m_page, nullptr, &capture, &print);
+    });
+}
+
+TEST_F(EditCardTest, Screenshots)
+{
+    m_page.current = 2;
+    FakeCapture capture;
+    capture.pluginName = u"snapdemo"_s;
+    FakePrint print;
+    shootInBothLanguages(u"edit_card"_s, u"Edit Card"_s, u"カードの編集"_s, [&] {
+        return std::make_unique<CModifyCardDlg>(db, m_page, nullptr, &capture, &print);
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ImportFixture.h"
 
 #include "FakeProjectPaths.h"
+#include "GridTextTable.h"
 #include "PictureBytes.h"
 
 #include "import/ExcelImport.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-class GridText : public ImportGridText
-{
-public:
-    QList<QStringList> cells;
-    int rowCount() const override { return int(cells.size()); }
-    int columnCount() const override { return cells.isEmpty() ? 0 : int(cells.first().size()); }
-    QString text(int row, int column) const override { return cells.value(row).value(column); }
-};
+using GridText = GridTextTable;
 
 const QString kLongField = QString(60, u'L');
 

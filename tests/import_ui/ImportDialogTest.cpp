@@ -6,6 +6,7 @@
 #include "import/ui/CImportResultDlg.h"
 #include "import/ui/ImportGridAdapters.h"
 
+#include "GridTextTable.h"
 #include "TempFolder.h"
 
 #include "ProgramTexts.h"
@@ -27,14 +28,7 @@
 
 namespace {
 
-class GridText : public ImportGridText
-{
-public:
-    QList<QStringList> cells;
-    int rowCount() const override { return int(cells.size()); }
-    int columnCount() const override { return cells.isEmpty() ? 0 : int(cells.first().size()); }
-    QString text(int row, int column) const override { return cells.value(row).value(column); }
-};
+using GridText = GridTextTable;
 
 class TestImportDialog : public CImportDialogBase
 {
