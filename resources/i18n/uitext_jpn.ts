@@ -1039,4 +1039,12 @@
         <translation>画像を %1 に書き込めませんでした。</translation>
     </message>
 </context>
+<context>
+    <name>CVantaPrintQueueDlg</name>
+    <message>
+        <location filename="../../printqueue/ui/CVantaPrintQueueDlg.cpp"/>
+        <source>Document</source>
+        <translation>ドキュメント</translation>
+    </message>
+</context>
 </TS>
