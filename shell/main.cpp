@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     PluginManagerHost pluginMenus(thePluginManager);
     // The print manager: printer slots, print windows, the engines' results, marks and
     // print log; the close check asks it for printing jobs, printed marks settle its jobs.
-    ProgramPrintManager printManager(theVantaDB.cardDatabase());
+    ProgramPrintManager printManager(theVantaDB);
     theVantaDB.setPrintJobRows(&printManager);
     ProjectParts projectParts;
     projectParts.printing = &printManager;
