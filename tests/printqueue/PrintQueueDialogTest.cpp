@@ -3,18 +3,15 @@
 // looks in English and Japanese.
 
 #include "DialogFactory.h"
+#include "TextLanguageScope.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
 
-#include "foundation/Places.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/LanguagePack.h"
-#include "foundation/texts/TextDatabase.h"
-#include "foundation/texts/TextLookup.h"
-#include "foundation/texts/TextTables.h"
 
 #include "WidgetShot.h"
 
@@ -39,13 +36,11 @@ const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
 struct QueueFixture
 {
     explicit QueueFixture(int languageIndex = 0)
-        : folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n"
+        : language(languageIndex),
+          folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n"
                  "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\n"),
           scope(&prompt), factory(folder.path(), clock)
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
-        Utils::SetUiLanguageIndex(languageIndex);
-        EXPECT_TRUE(Utils::LoadTextTables());
         design = folder.file(QStringLiteral("card.vdz"));
         EXPECT_TRUE(TestCardDesign::write(design));
         manager = std::make_unique<CPrintManager>(database);
@@ -68,9 +63,6 @@ struct QueueFixture
         dialog.reset();
         manager.reset();
         PrintProcess::resetForTests();
-        Utils::SetUiLanguageIndex(0);
-        TextTables::instance().resetForTests();
-        Places::setProgramFolderForTests({});
     }
     CVantaPrintDlg *window() const { return dynamic_cast<CVantaPrintDlg *>(manager->printWindow(0)); }
     void setStatuses(const QList<int32_t> &statuses)
@@ -93,6 +85,7 @@ struct QueueFixture
         dialog->grid()->RestoreSelectedRows(rows);
     }
 
+    TextLanguageScope language;
     SimProgramFolder folder;
     RecordingPrompt prompt;
     Prompts::ScopedService scope;
