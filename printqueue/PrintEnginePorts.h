@@ -77,6 +77,8 @@ public:
     virtual void rememberRecord(int32_t row, int64_t recordIndex) = 0;
     virtual int languageIndex() const = 0;
     virtual void setLanguageIndex(int index, bool relabel) = 0;
+    // Held while the engine's job list is walked or changed.
+    virtual std::recursive_mutex &jobLock() = 0;
 };
 
 // Makes the print window of a printer whose engine reports to manager.

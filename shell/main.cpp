@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     ProgramRecordPane recordPane(&projects);
     // The print manager: printer slots, print windows, the engines' results, marks and
     // print log; the close check asks it for printing jobs, printed marks settle its jobs.
-    ProgramPrintManager printManager(theVantaDB.cardDatabase());
+    ProgramPrintManager printManager(theVantaDB);
     theVantaDB.setPrintJobRows(&printManager);
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;

@@ -65,6 +65,7 @@ public:
     void fieldDataArrived(const ProtocolRecords::FieldData &row) override;
     void ClearQueue() override;
     std::recursive_mutex &windowLock() override { return m_lock; }
+    std::recursive_mutex &jobLock() override { return m_lock; }
 
 protected:
     void reject() override; // Close, the close box

@@ -2074,4 +2074,12 @@
         <translation>CSV、TXT ファイル (*.csv *.txt)</translation>
     </message>
 </context>
+<context>
+    <name>CVantaPrintQueueDlg</name>
+    <message>
+        <location filename="../../printqueue/ui/CVantaPrintQueueDlg.cpp"/>
+        <source>Document</source>
+        <translation>ドキュメント</translation>
+    </message>
+</context>
 </TS>

@@ -2,20 +2,46 @@
 
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "shell/ui/CMainFrame.h"
+
+#include "database/CVantaDB.h"
 
 #include "foundation/Places.h"
 
 #include <QWidget>
 
-ProgramPrintManager::ProgramPrintManager(SQLiteWrapper &cardDatabase) : m_cardDatabase(cardDatabase) {}
+ProgramPrintManager::ProgramPrintManager(CVantaDB &database) : m_database(database) {}
 
 ProgramPrintManager::~ProgramPrintManager() = default;
 
 void ProgramPrintManager::create(QWidget *frame)
 {
     m_frame = frame;
-    m_manager = std::make_unique<CPrintManager>(m_cardDatabase, frame);
+    m_manager = std::make_unique<CPrintManager>(m_database.cardDatabase(), frame);
     m_manager->setWindowFactory(this);
+    // Made hidden with the manager; command 1176 shows it.
+    m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
+    m_queue->setWindowFlag(Qt::Window);
+    if (auto *mainFrame = qobject_cast<CMainFrame *>(frame))
+        mainFrame->commands().add(ShowPrintQueueCommand, [this] { ShowPrintQueueDlg(); });
+}
+
+void ProgramPrintManager::ShowPrintQueueDlg()
+{
+    if (!m_queue)
+        return;
+    QStringList fields;
+    for (const BindingEntry &binding : m_database.m_bindings)
+        fields.append(binding.designField);
+    m_queue->setFieldNames(fields);
+    m_queue->setProjectName(m_database.m_projectName);
+    if (m_frame)
+        m_queue->move(m_frame->geometry().center() - m_queue->rect().center());
+    m_queue->InitControls();
+    m_queue->show();
+    m_queue->raise();
+    m_queue->activateWindow();
 }
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)
@@ -29,6 +55,7 @@ std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerN
 
 void ProgramPrintManager::destroy()
 {
+    m_queue.reset();
     m_manager.reset();
 }
 

@@ -17,7 +17,8 @@
 #include <memory>
 
 class CPrintManager;
-class SQLiteWrapper;
+class CVantaDB;
+class CVantaPrintQueueDlg;
 
 class ProgramPrintManager : public PrintManagerHost,
                             public PrintingJobs,
@@ -25,7 +26,9 @@ class ProgramPrintManager : public PrintManagerHost,
                             private PrintWindowFactory
 {
 public:
-    explicit ProgramPrintManager(SQLiteWrapper &cardDatabase);
+    static constexpr int ShowPrintQueueCommand = 1176;
+
+    explicit ProgramPrintManager(CVantaDB &database);
     ~ProgramPrintManager() override;
 
     void create(QWidget *frame) override;
@@ -36,11 +39,15 @@ public:
     bool settleJobOfRow(int row, int status) override;
     // The manager while the frame lives; nullptr before and after.
     CPrintManager *manager() const { return m_manager.get(); }
+    // Command 1176: the print queue window, centred over the frame, filled and shown.
+    void ShowPrintQueueDlg();
+    CVantaPrintQueueDlg *queueDialog() const { return m_queue.get(); }
 
 private:
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override;
 
-    SQLiteWrapper &m_cardDatabase;
+    CVantaDB &m_database;
     QPointer<QWidget> m_frame;
     std::unique_ptr<CPrintManager> m_manager;
+    std::unique_ptr<CVantaPrintQueueDlg> m_queue;
 };

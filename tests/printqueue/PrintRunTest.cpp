@@ -3,6 +3,7 @@
 // result back on its own record; two printers at once; a design that no longer opens.
 
 #include "CardTable.h"
+#include "DialogFactory.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -24,22 +25,6 @@ namespace {
 
 const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
 const QString kVanta71 = QStringLiteral("Corvel VANTA-71 Card Printer");
-
-class DialogFactory : public PrintWindowFactory
-{
-public:
-    DialogFactory(const QString &programFolder, PrintClock &clock) : m_folder(programFolder), m_clock(clock) {}
-    std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override
-    {
-        ++made;
-        return std::make_unique<CVantaPrintDlg>(printerName, m_folder, PrintProcess::Ports{manager}, m_clock);
-    }
-    int made = 0;
-
-private:
-    QString m_folder;
-    PrintClock &m_clock;
-};
 
 struct RunFixture
 {

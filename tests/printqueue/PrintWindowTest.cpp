@@ -2,15 +2,12 @@
 // with its record's INDEX_, Close hiding the window without stopping the worker, a
 // minimised window restored by a new row, and how it looks in English and Japanese.
 
+#include "TextLanguageScope.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/ui/CVantaPrintDlg.h"
 
-#include "foundation/Places.h"
 #include "foundation/controls/ui/SpreadList.h"
-#include "foundation/texts/TextLookup.h"
-#include "foundation/texts/TextDatabase.h"
-#include "foundation/texts/TextTables.h"
 
 #include "WidgetShot.h"
 
@@ -26,11 +23,9 @@ const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
 struct WindowFixture
 {
     explicit WindowFixture(int languageIndex = 0)
-        : folder("[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"), scope(&prompt)
+        : language(languageIndex),
+          folder("[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"), scope(&prompt)
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
-        Utils::SetUiLanguageIndex(languageIndex);
-        EXPECT_TRUE(Utils::LoadTextTables());
         window = std::make_unique<CVantaPrintDlg>(kPrinter, folder.path(), PrintProcess::Ports{&manager}, clock);
         design = folder.file(QStringLiteral("card.vdz"));
         EXPECT_TRUE(TestCardDesign::write(design));
@@ -42,9 +37,6 @@ struct WindowFixture
     {
         window.reset();
         PrintProcess::resetForTests();
-        Utils::SetUiLanguageIndex(0);
-        TextTables::instance().resetForTests();
-        Places::setProgramFolderForTests({});
     }
     // The run's fields (NAME and the picture PHOTO with its settings), then the rows.
     void sendRows(int count)
@@ -57,6 +49,7 @@ struct WindowFixture
         }
     }
 
+    TextLanguageScope language;
     SimProgramFolder folder;
     RecordingPrompt prompt;
     Prompts::ScopedService scope;

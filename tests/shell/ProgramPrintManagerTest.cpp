@@ -4,12 +4,16 @@
 #include "shell/ui/ProgramPrintManager.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
+
+#include "database/CVantaDB.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "platform/win/WindowMessage.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -33,8 +37,8 @@ TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
 {
     RecordingPrompt prompt;
     Prompts::ScopedService scope(&prompt);
-    SQLiteWrapper cardDatabase(SQLiteWrapper::Role::CardDatabase);
-    ProgramPrintManager host(cardDatabase);
+    CVantaDB database;
+    ProgramPrintManager host(database);
     EXPECT_EQ(host.manager(), nullptr);
     WaitCursorFrame frame;
     host.create(&frame);
@@ -47,8 +51,15 @@ TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
     EXPECT_EQ(host.manager()->RunPrintApp(QStringLiteral("No Such Printer"), slot), -1);
     ASSERT_EQ(host.manager()->printWindowCount(), 1);
     EXPECT_EQ(host.manager()->printWindow(0)->printerName(), QStringLiteral("No Such Printer"));
+    // Command 1176 shows the print queue window with the printer listed.
+    ASSERT_NE(host.queueDialog(), nullptr);
+    EXPECT_FALSE(host.queueDialog()->isVisible());
+    host.ShowPrintQueueDlg();
+    EXPECT_TRUE(host.queueDialog()->isVisible());
+    EXPECT_EQ(host.queueDialog()->printerList()->count(), 1);
     host.destroy();
     EXPECT_EQ(host.manager(), nullptr);
+    EXPECT_EQ(host.queueDialog(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,380 @@
+#include "CVantaPrintQueueDlg.h"
+
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintJobStatus.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/PrintQueueState.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/TextLookup.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+
+constexpr int kFirstFieldColumn = 4;
+constexpr int kColumnTwips = 1600;
+constexpr int kNumberColumnTwips = 480;
+const QString kConfigSuffix = QStringLiteral("_CONFIG");
+
+// A command's text of the text database; with commas, its second part.
+QString commandText(int command)
+{
+    const QString text = Utils::GetResString(command);
+    const QStringList parts = text.split(u',');
+    return parts.size() > 1 ? parts[1].trimmed() : text;
+}
+
+bool isAtThePrinter(const VantaPrintJob *job)
+{
+    const int32_t status = job->status();
+    return status == int32_t(PrintJobStatus::PRINTING) || status == int32_t(PrintJobStatus::SPOOL);
+}
+
+QString threadStateText(PrintThreadStatus status)
+{
+    switch (status) {
+    case PrintThreadStatus::READY:
+        return QStringLiteral("READY");
+    case PrintThreadStatus::PRINTING:
+        return QStringLiteral("PRINTING");
+    case PrintThreadStatus::PAUSED:
+        return QStringLiteral("PAUSED");
+    case PrintThreadStatus::TERMINATED:
+        return QStringLiteral("TERMINATED");
+    }
+    return QStringLiteral("NONE");
+}
+
+} // namespace
+
+CVantaPrintQueueDlg::CVantaPrintQueueDlg(CPrintManager &manager, QWidget *parent)
+    : CBaseDialog(parent), m_manager(manager)
+{
+    setObjectName(QString::number(DialogId));
+    setModal(false);
+    m_printers = new QComboBox(this);
+    m_printers->setObjectName(QString::number(PrinterListId));
+    m_grid = new SpreadList(this);
+    m_grid->setObjectName(QString::number(GridId));
+    auto *menuBar = new QMenuBar(this);
+    m_documentMenu = menuBar->addMenu(tr("Document"));
+    for (const int command : {int(CancelSelectedCommand), int(RemoveSelectedCommand), int(CancelAllCommand),
+                              int(RemoveAllCommand)}) {
+        const QString text = commandText(command);
+        if (text.isEmpty())
+            continue;
+        QAction *action = m_documentMenu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(m_printers);
+    layout->addWidget(m_grid, 1);
+    resize(760, 420);
+    connect(m_printers, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        InitSpreadColumn();
+        m_grid->setRows(1);
+        ShowPrinterJobs(index);
+    });
+    PrintQueueState::instance().setStatusTarget(this, this);
+}
+
+CVantaPrintQueueDlg::~CVantaPrintQueueDlg()
+{
+    QPointer<QObject> context;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(context, target);
+    if (target == this)
+        PrintQueueState::instance().setStatusTarget(nullptr, nullptr);
+}
+
+PrintWindow *CVantaPrintQueueDlg::shownWindow() const
+{
+    return m_manager.printWindow(m_manager.FindPrintWindow(m_printers->currentText()));
+}
+
+void CVantaPrintQueueDlg::InitControls()
+{
+    const QString tag = QStringLiteral("CVantaPrintQueueDlg::InitTitle");
+    Utils::WriteLog(tag, u"idx = %d", m_printers->currentIndex());
+    if (PrintWindow *window = m_printers->currentIndex() >= 0 ? shownWindow() : nullptr) {
+        const QString state = threadStateText(window->engine()->threadStatus());
+        setWindowTitle(QStringLiteral("VANTA Lumidesk Card Printer(%1.vdq)[%2]").arg(m_projectName, state));
+    }
+    m_grid->setFixedRows(1);
+    m_grid->setFixedCols(1);
+    m_grid->setRows(1);
+    InitSpreadColumn();
+    m_printers->clear();
+    for (int i = 0; i < m_manager.printWindowCount(); ++i)
+        m_printers->addItem(m_manager.printWindow(i)->printerName());
+    if (m_printers->count() == 0) {
+        setShown(-1);
+        return;
+    }
+    ShowPrinterJobs(0);
+}
+
+void CVantaPrintQueueDlg::InitSpreadColumn()
+{
+    m_grid->setCols(kFirstFieldColumn + int(m_fieldNames.size()));
+    const QStringList headers = {QString(), QStringLiteral("OWNER"), QStringLiteral("PRINT STATUS"),
+                                 QStringLiteral("ROWID")};
+    for (int col = 0; col < m_grid->cols(); ++col) {
+        m_grid->setColWidth(col, col == 0 ? kNumberColumnTwips : kColumnTwips);
+        m_grid->setColAlignment(col, FlexGrid::AlignCenterCenter);
+        m_grid->setTextMatrix(0, col, col < kFirstFieldColumn ? headers[col] : m_fieldNames[col - kFirstFieldColumn]);
+    }
+    fitColumns();
+}
+
+void CVantaPrintQueueDlg::fitColumns()
+{
+    const int available = m_grid->clientWidth() / 20 - m_grid->colWidth(0) / 20;
+    int used = 0;
+    for (int col = 3; col < m_grid->cols(); ++col)
+        used += m_grid->colHidden(col) ? 0 : m_grid->colWidth(col) / 20;
+    if (used >= available || m_grid->cols() < 4)
+        return;
+    const int width = available / m_grid->cols();
+    for (int col = 3; col < m_grid->cols(); ++col) {
+        if (!m_grid->colHidden(col))
+            m_grid->setColWidth(col, width * 20);
+    }
+}
+
+void CVantaPrintQueueDlg::setShown(int index)
+{
+    std::lock_guard lock(m_shownLock);
+    PrintWindow *window = m_manager.printWindow(index);
+    m_shownPrinter = window ? window->printerName() : QString();
+}
+
+void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
+{
+    PrintWindow *window = m_manager.printWindow(index);
+    if (!window)
+        return;
+    std::lock_guard lock(window->jobLock());
+    if (window->engine()->jobs().empty())
+        return;
+    m_printers->setCurrentIndex(index);
+    InitSpreadColumn();
+    setShown(index);
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    m_grid->SetRowCount(int(jobs.size()) + 1);
+    for (size_t n = 0; n < jobs.size(); ++n) {
+        const VantaPrintJob *job = jobs[n];
+        const int row = int(n) + 1;
+        m_grid->setTextMatrix(row, 1, job->GetOwnerText());
+        m_grid->setTextMatrix(row, 2, job->GetStatusText());
+        m_grid->setTextMatrix(row, 3, QString::number(job->row() - 1));
+        // A settings item keeps its place and leaves its column empty.
+        const std::vector<JobFieldItem *> items = job->GetFieldItems();
+        for (size_t i = 0; i < items.size() && kFirstFieldColumn + int(i) < m_grid->cols(); ++i) {
+            if (!items[i]->name().contains(kConfigSuffix))
+                m_grid->setTextMatrix(row, kFirstFieldColumn + int(i), items[i]->value());
+        }
+        m_grid->SetRowBackColor(row, PrintJobStatuses::infoOf(job->status()).tableColour);
+    }
+}
+
+QString CVantaPrintQueueDlg::shownQueuePrinter() const
+{
+    // Rows are written only while the window shows them.
+    std::lock_guard lock(m_shownLock);
+    return m_visible ? m_shownPrinter : QString();
+}
+
+void CVantaPrintQueueDlg::showEvent(QShowEvent *event)
+{
+    CBaseDialog::showEvent(event);
+    std::lock_guard lock(m_shownLock);
+    m_visible = true;
+}
+
+void CVantaPrintQueueDlg::hideEvent(QHideEvent *event)
+{
+    CBaseDialog::hideEvent(event);
+    std::lock_guard lock(m_shownLock);
+    m_visible = false;
+}
+
+void CVantaPrintQueueDlg::updateQueueRow(int32_t jobIndex, const QString &statusText)
+{
+    PrintWindow *window = shownWindow();
+    if (!window)
+        return;
+    // The list under the window's lock: a worker clearing the queue waits.
+    std::lock_guard lock(window->jobLock());
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    for (size_t n = 0; n < jobs.size(); ++n) {
+        if (jobs[n]->index() != jobIndex)
+            continue;
+        const int row = int(n) + 1;
+        m_grid->setTextMatrix(row, 2, statusText);
+        for (const PrintJobStatusInfo &info : PrintJobStatuses::Table) {
+            if (QString::fromUtf16(info.text) == statusText)
+                m_grid->SetRowBackColor(row, info.tableColour);
+        }
+        return;
+    }
+}
+
+void CVantaPrintQueueDlg::paintRecordRow(int64_t recordIndex, COLORREF colour)
+{
+    if (m_recordPainter)
+        m_recordPainter(recordIndex, colour);
+}
+
+QList<int> CVantaPrintQueueDlg::targetRows(int row) const
+{
+    QList<int> rows = row >= 0 ? QList<int>{row} : m_grid->GetSelectedRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CVantaPrintQueueDlg::CancelJobs(int row)
+{
+    PrintWindow *window = shownWindow();
+    if (!window)
+        return;
+    std::lock_guard lock(window->jobLock());
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    for (const int gridRow : targetRows(row)) {
+        if (gridRow < 1 || gridRow > int(jobs.size()))
+            continue;
+        VantaPrintJob *job = jobs[size_t(gridRow - 1)];
+        // Never a job at the printer or printed; the record row takes the CANCEL colour.
+        if (!isAtThePrinter(job) && job->status() != int32_t(PrintJobStatus::SUCCESS))
+            job->SetStatus(int32_t(PrintJobStatus::CANCEL));
+    }
+}
+
+void CVantaPrintQueueDlg::OnCancelAllJobs()
+{
+    PrintWindow *window = shownWindow();
+    if (!window)
+        return;
+    std::lock_guard lock(window->jobLock());
+    for (VantaPrintJob *job : window->engine()->jobs()) {
+        if (job->row() != -1 && !isAtThePrinter(job) && job->status() != int32_t(PrintJobStatus::SUCCESS))
+            job->SetStatus(int32_t(PrintJobStatus::CANCEL));
+    }
+}
+
+void CVantaPrintQueueDlg::RemoveJobs(int row)
+{
+    PrintWindow *window = shownWindow();
+    if (!window)
+        return;
+    std::lock_guard lock(window->jobLock());
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    std::set<const VantaPrintJob *> removed;
+    for (const int gridRow : targetRows(row)) {
+        if (gridRow < 1 || gridRow > int(jobs.size()))
+            continue;
+        VantaPrintJob *job = jobs[size_t(gridRow - 1)];
+        // The worker may be using a job at the printer: it stays.
+        if (isAtThePrinter(job))
+            continue;
+        if (job->status() != int32_t(PrintJobStatus::SUCCESS))
+            job->SetStatus(int32_t(PrintJobStatus::NONE));
+        removed.insert(job);
+    }
+    window->engine()->removeJobs([&](VantaPrintJob &job) { return removed.count(&job) > 0 && !isAtThePrinter(&job); });
+}
+
+void CVantaPrintQueueDlg::runCommand(int command)
+{
+    switch (command) {
+    case CancelJobCommand:
+        CancelJobs(m_grid->row());
+        break;
+    case CancelSelectedCommand:
+        CancelJobs(-1);
+        break;
+    case RemoveJobCommand:
+        RemoveJobs(m_grid->row());
+        break;
+    case RemoveSelectedCommand:
+        RemoveJobs(-1);
+        break;
+    case CancelAllCommand:
+        OnCancelAllJobs();
+        break;
+    case RemoveAllCommand:
+        m_grid->SelectAllCells();
+        RemoveJobs(-1);
+        break;
+    default:
+        return;
+    }
+    const int shown = m_printers->currentIndex();
+    m_grid->setRows(1);
+    InitSpreadColumn();
+    ShowPrinterJobs(shown);
+}
+
+QList<int> CVantaPrintQueueDlg::contextCommands(int mouseRow)
+{
+    PrintWindow *window = shownWindow();
+    if (!window)
+        return {};
+    std::lock_guard lock(window->jobLock());
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    auto jobAt = [&](int gridRow) -> VantaPrintJob * {
+        return gridRow >= 1 && gridRow <= int(jobs.size()) ? jobs[size_t(gridRow - 1)] : nullptr;
+    };
+    const QList<int> selected = m_grid->GetSelectedRows();
+    if (selected.size() <= 1) {
+        if (mouseRow <= 0)
+            return {};
+        m_grid->SelectRow(mouseRow);
+        const VantaPrintJob *job = jobAt(mouseRow);
+        if (!job || isAtThePrinter(job))
+            return {};
+    } else {
+        QList<int> kept;
+        for (const int gridRow : selected) {
+            const VantaPrintJob *job = jobAt(gridRow);
+            if (!job || !isAtThePrinter(job))
+                kept.append(gridRow);
+        }
+        m_grid->dropSelection();
+        m_grid->RestoreSelectedRows(kept);
+    }
+    return m_grid->GetSelectedRows().size() >= 2 ? QList<int>{CancelSelectedCommand, RemoveSelectedCommand}
+                                                 : QList<int>{CancelJobCommand, RemoveJobCommand};
+}
+
+void CVantaPrintQueueDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint inGrid = m_grid->viewport()->mapFrom(this, event->pos());
+    const int row = m_grid->rowAt(inGrid.y());
+    const QList<int> commands = contextCommands(row);
+    if (commands.isEmpty())
+        return;
+    QMenu menu(this);
+    for (const int command : commands) {
+        const QString text = commandText(command);
+        if (!text.isEmpty())
+            menu.addAction(text)->setData(command);
+    }
+    if (QAction *chosen = menu.exec(event->globalPos()))
+        runCommand(chosen->data().toInt());
+}
+
+void CVantaPrintQueueDlg::reject()
+{
+    hide();
+}

@@ -1,0 +1,221 @@
+// The print queue window: a printer's jobs with their statuses and colours, cancel and
+// remove by their rules, the row menu, status changes shown as they happen, and how it
+// looks in English and Japanese.
+
+#include "DialogFactory.h"
+#include "TextLanguageScope.h"
+#include "WorkerFixture.h"
+
+#include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/LanguagePack.h"
+
+#include "WidgetShot.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kReady = int32_t(PrintJobStatus::READY);
+constexpr int32_t kPrinting = int32_t(PrintJobStatus::PRINTING);
+constexpr int32_t kSuccess = int32_t(PrintJobStatus::SUCCESS);
+constexpr int32_t kSpool = int32_t(PrintJobStatus::SPOOL);
+constexpr int32_t kCancel = int32_t(PrintJobStatus::CANCEL);
+constexpr int32_t kError = int32_t(PrintJobStatus::ERROR);
+
+const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
+
+// Five jobs of one printer, queued and not printed, in the queue window.
+struct QueueFixture
+{
+    explicit QueueFixture(int languageIndex = 0)
+        : language(languageIndex),
+          folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n"
+                 "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\n"),
+          scope(&prompt), factory(folder.path(), clock)
+    {
+        design = folder.file(QStringLiteral("card.vdz"));
+        EXPECT_TRUE(TestCardDesign::write(design));
+        manager = std::make_unique<CPrintManager>(database);
+        manager->setWindowFactory(&factory);
+        int slot = -1;
+        EXPECT_EQ(manager->RunPrintApp(kPrinter, slot), 0);
+        CPrintManager::RunData run;
+        run.designPath = design;
+        run.fields = ProtocolRecords::runFields({{QStringLiteral("PHOTO"), true}, {QStringLiteral("NAME"), false}});
+        for (int i = 1; i <= 5; ++i)
+            run.rows.append({i + 1, 1000 + i, {QStringLiteral("p%1.png").arg(i), QStringLiteral("70"), QStringLiteral("Card %1").arg(i)}});
+        EXPECT_TRUE(manager->sendRun(slot, run));
+        window()->PushPrintData(1);
+        dialog = std::make_unique<CVantaPrintQueueDlg>(*manager);
+        dialog->setFieldNames({QStringLiteral("PHOTO"), QStringLiteral("PHOTO_CONFIG"), QStringLiteral("NAME")});
+        dialog->setProjectName(QStringLiteral("Staff"));
+    }
+    ~QueueFixture()
+    {
+        dialog.reset();
+        manager.reset();
+        PrintProcess::resetForTests();
+    }
+    CVantaPrintDlg *window() const { return dynamic_cast<CVantaPrintDlg *>(manager->printWindow(0)); }
+    void setStatuses(const QList<int32_t> &statuses)
+    {
+        const std::vector<VantaPrintJob *> jobs = window()->engine()->jobs();
+        for (qsizetype i = 0; i < statuses.size(); ++i)
+            jobs[size_t(i)]->SetStatus(statuses[i]);
+        QCoreApplication::processEvents();
+    }
+    QList<int32_t> statuses() const
+    {
+        QList<int32_t> list;
+        for (VantaPrintJob *job : window()->engine()->jobs())
+            list.append(job->status());
+        return list;
+    }
+    void selectRows(const QList<int> &rows)
+    {
+        dialog->grid()->dropSelection();
+        dialog->grid()->RestoreSelectedRows(rows);
+    }
+
+    TextLanguageScope language;
+    SimProgramFolder folder;
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope;
+    ThreadStepClock clock;
+    DialogFactory factory;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+    std::unique_ptr<CPrintManager> manager;
+    std::unique_ptr<CVantaPrintQueueDlg> dialog;
+    QString design;
+};
+
+TEST(PrintQueueDialog, OnScreenInEnglishAndJapanese)
+{
+    struct Language
+    {
+        const char *shot;
+        int index;
+        QString pack;
+        const char16_t *menu;
+        const char16_t *firstCommand;
+    };
+    const Language languages[] = {
+        {"print_queue_eng", 0, QString(), u"Document", u"Cancel Selected Jobs"},
+        {"print_queue_jpn", 9, QStringLiteral(JAPANESE_PACK), u"ドキュメント", u"選択したジョブのキャンセル"},
+    };
+    for (const Language &language : languages) {
+        SCOPED_TRACE(language.shot);
+        LanguagePack pack;
+        if (!language.pack.isEmpty())
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        QueueFixture f(language.index);
+        f.setStatuses({kSuccess, kPrinting, kSpool, kError, kReady});
+        f.dialog->InitControls();
+        f.dialog->InitControls(); // the title names the printer chosen before
+        f.dialog->show();
+        EXPECT_EQ(f.dialog->windowTitle(), QStringLiteral("VANTA Lumidesk Card Printer(Staff.vdq)[READY]"));
+        EXPECT_EQ(f.dialog->documentMenu()->title(), QString::fromUtf16(language.menu));
+        ASSERT_EQ(f.dialog->documentMenu()->actions().size(), 4);
+        EXPECT_EQ(f.dialog->documentMenu()->actions().front()->text(), QString::fromUtf16(language.firstCommand));
+        EXPECT_EQ(f.dialog->printerList()->currentText(), kPrinter);
+        SpreadList *grid = f.dialog->grid();
+        ASSERT_EQ(grid->rows(), 6);
+        EXPECT_EQ(grid->textMatrix(0, 2), QStringLiteral("PRINT STATUS"));
+        EXPECT_EQ(grid->textMatrix(1, 1), QStringLiteral("Server"));
+        EXPECT_EQ(grid->textMatrix(2, 2), QStringLiteral("PRINTING"));
+        EXPECT_EQ(grid->textMatrix(1, 3), QStringLiteral("1")) << "the record grid's row less one";
+        EXPECT_EQ(grid->textMatrix(1, 4), QStringLiteral("p1.png"));
+        EXPECT_TRUE(grid->textMatrix(1, 5).isEmpty()) << "a settings item leaves its column empty";
+        EXPECT_EQ(grid->textMatrix(1, 6), QStringLiteral("Card 1")) << "the next item keeps its own column";
+        EXPECT_EQ(grid->GetRowBackColor(2), PrintJobStatuses::infoOf(kPrinting).tableColour);
+        EXPECT_EQ(grid->GetRowBackColor(4), PrintJobStatuses::infoOf(kError).tableColour);
+        EXPECT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
+        EXPECT_FALSE(WidgetShot::save(f.dialog.get(), QString::fromLatin1(language.shot)).isNull());
+    }
+}
+
+TEST(PrintQueueDialog, CancelAndRemoveLeaveJobsAtThePrinterAlone)
+{
+    struct Case
+    {
+        const char *name;
+        int command;
+        QList<int32_t> before;
+        QList<int32_t> after;
+    };
+    const Case cases[] = {
+        {"cancel the selected jobs", CVantaPrintQueueDlg::CancelSelectedCommand,
+         {kReady, kPrinting, kSpool, kSuccess, kError}, {kCancel, kPrinting, kSpool, kSuccess, kCancel}},
+        {"cancel all jobs", CVantaPrintQueueDlg::CancelAllCommand, {kReady, kPrinting, kReady, kSuccess, kSpool},
+         {kCancel, kPrinting, kCancel, kSuccess, kSpool}},
+        // A printed job leaves the queue with its status; jobs at the printer stay.
+        {"remove all jobs", CVantaPrintQueueDlg::RemoveAllCommand, {kReady, kPrinting, kSuccess, kSpool, kError},
+         {kPrinting, kSpool}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueFixture f;
+        f.setStatuses(c.before);
+        f.dialog->InitControls();
+        f.selectRows({1, 2, 3, 4, 5});
+        const std::vector<VantaPrintJob *> jobs = f.window()->engine()->jobs();
+        f.dialog->runCommand(c.command);
+        EXPECT_EQ(f.statuses(), c.after);
+        EXPECT_EQ(f.dialog->grid()->rows(), int(c.after.size()) + 1) << "the rows are shown again";
+    }
+}
+
+TEST(PrintQueueDialog, TheRowMenuOffersOnlyWhatTheRowsAllow)
+{
+    QueueFixture f;
+    f.setStatuses({kReady, kPrinting, kReady, kSpool, kReady});
+    f.dialog->InitControls();
+    f.selectRows({});
+    EXPECT_TRUE(f.dialog->contextCommands(0).isEmpty()) << "the header row";
+    EXPECT_TRUE(f.dialog->contextCommands(2).isEmpty()) << "a printing job";
+    EXPECT_TRUE(f.dialog->contextCommands(9).isEmpty()) << "a row without a job";
+    EXPECT_EQ(f.dialog->contextCommands(3),
+              QList<int>({CVantaPrintQueueDlg::CancelJobCommand, CVantaPrintQueueDlg::RemoveJobCommand}));
+    // Five rows, two at the printer: those two are let go.
+    f.selectRows({1, 2, 3, 4, 5});
+    EXPECT_EQ(f.dialog->contextCommands(3),
+              QList<int>({CVantaPrintQueueDlg::CancelSelectedCommand, CVantaPrintQueueDlg::RemoveSelectedCommand}));
+    EXPECT_EQ(f.dialog->grid()->GetSelectedRows(), QList<int>({1, 3, 5}));
+    f.selectRows({1, 2});
+    EXPECT_EQ(f.dialog->contextCommands(1),
+              QList<int>({CVantaPrintQueueDlg::CancelJobCommand, CVantaPrintQueueDlg::RemoveJobCommand}));
+}
+
+TEST(PrintQueueDialog, StatusChangesShowOnTheirRows)
+{
+    QueueFixture f;
+    f.dialog->InitControls();
+    f.dialog->show();
+    const std::vector<VantaPrintJob *> jobs = f.window()->engine()->jobs();
+    jobs[2]->SetStatus(int32_t(PrintJobStatus::PAUSE));
+    jobs[3]->SetStatus(int32_t(PrintJobStatus::NONE));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dialog->grid()->textMatrix(3, 2), QStringLiteral("PAUSE"));
+    EXPECT_EQ(f.dialog->grid()->GetRowBackColor(3), COLORREF(0x00F2FF));
+    EXPECT_EQ(f.dialog->grid()->textMatrix(4, 2), QStringLiteral("NONE"));
+    EXPECT_EQ(f.dialog->grid()->GetRowBackColor(4), COLORREF(0xFFFFFF));
+
+    // A printer without jobs shows only the header and does not become the shown one.
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(QStringLiteral("Corvel VANTA-71 Card Printer"), slot), 0);
+    f.dialog->InitControls();
+    f.dialog->ShowPrinterJobs(1);
+    EXPECT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
+    f.dialog->hide();
+    EXPECT_TRUE(f.dialog->shownQueuePrinter().isEmpty()) << "a hidden queue window gets no rows written";
+}
+
+} // namespace
