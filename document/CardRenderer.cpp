@@ -190,6 +190,7 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
     QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr;
     std::uint64_t fingerprint = 0;
+    bool keep = false;
     if (target) {
         // A side drawn as last time over the same pixels comes back as it was composed.
         fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target);
@@ -197,7 +198,11 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
             painter.restore();
             return;
         }
-        view.surfaces->keepBefore(*target);
+        // While the drawing changes from paint to paint (a drag), keeping it would only
+        // cost copies; it is kept once a paint repeats the last one.
+        keep = view.surfaces->repeatsLastPaint(fingerprint);
+        if (keep)
+            view.surfaces->keepBefore(*target);
     }
     drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
     if (target) {
@@ -225,7 +230,7 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     if (isWideCard(state))
         darkenWideCardBand(painter, card.size());
     painter.restore();
-    if (target)
+    if (keep)
         view.surfaces->keepAfter(*target, fingerprint);
 }
 
@@ -320,6 +325,7 @@ void CardRenderer::PanelSurfaces::resize(const QSize &devicePixels, qreal pixelR
     m_inverseCardMask.setDevicePixelRatio(pixelRatio);
     m_maskValid = false;
     m_sideKept = false;
+    m_lastPaintValid = false;
 }
 
 QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice, const QRect &card,
@@ -472,6 +478,14 @@ bool CardRenderer::PanelSurfaces::restoreSide(QImage &target, std::uint64_t fing
         return false;
     std::memcpy(target.bits(), m_sideAfter.constBits(), std::size_t(target.sizeInBytes()));
     return true;
+}
+
+bool CardRenderer::PanelSurfaces::repeatsLastPaint(std::uint64_t fingerprint)
+{
+    const bool repeats = m_lastPaintValid && fingerprint == m_lastPaint;
+    m_lastPaint = fingerprint;
+    m_lastPaintValid = true;
+    return repeats;
 }
 
 void CardRenderer::PanelSurfaces::keepBefore(const QImage &target)

@@ -72,8 +72,10 @@ public:
 
     // The side as last composed onto the target: put back (true) when the target holds
     // the pixels it held before that composition and the side's drawing has the same
-    // fingerprint; kept again after each composition.
+    // fingerprint; kept when a paint repeats the last paint's drawing.
     bool restoreSide(QImage &target, std::uint64_t fingerprint) const;
+    // Whether this paint's drawing is the last paint's (noting it for the next).
+    bool repeatsLastPaint(std::uint64_t fingerprint);
     void keepBefore(const QImage &target);
     void keepAfter(const QImage &target, std::uint64_t fingerprint);
 
@@ -102,6 +104,8 @@ private:
     QImage m_sideAfter;
     std::uint64_t m_sidePrint = 0;
     bool m_sideKept = false;
+    std::uint64_t m_lastPaint = 0;
+    bool m_lastPaintValid = false;
     QImage m_inverseCardMask;
     // Per device row of the card: whether the inverse card mask changes anything there.
     std::vector<char> m_maskRowUsed;

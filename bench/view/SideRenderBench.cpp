@@ -1,6 +1,7 @@
 // One full card side as the design view composes it (every element kind, overlay and
 // fluorescent tints, a card mask) at the printed size, against a plain fill of the
-// same surface. Prints the ratio (goal: within 25 times). Run offscreen:
+// same surface, and the same side with an object moved before each paint. Prints the
+// ratios (goal: within 25 times). Run offscreen:
 // QT_QPA_PLATFORM=offscreen bench_view_side_render
 
 #include "document/CGBar.h"
@@ -108,6 +109,27 @@ void BM_ComposeFullSide(benchmark::State &state)
     benchmark::DoNotOptimize(surfaces.card.constBits());
 }
 
+// The same side with one object moved before every paint: what a drag or an edit
+// costs, as the view cannot put back what it composed before.
+void BM_ComposeChangedSide(benchmark::State &state)
+{
+    Side &s = side();
+    Surfaces surfaces;
+    CardRenderer::SideView view;
+    view.masks = &s.masks;
+    view.surfaces = &surfaces.panels;
+    CWObj *moved = s.state.LayerObjectLists[0][0].front().get();
+    const int home = moved->element()->x;
+    int step = 0;
+    for (auto _ : state) {
+        moved->element()->x = home + (step++ & 7);
+        QPainter painter(&surfaces.card);
+        CardRenderer::composeSide(painter, QTransform(), s.state, 0, view);
+    }
+    moved->element()->x = home;
+    benchmark::DoNotOptimize(surfaces.card.constBits());
+}
+
 void BM_PlainFill(benchmark::State &state)
 {
     Surfaces surfaces;
@@ -121,6 +143,7 @@ void BM_PlainFill(benchmark::State &state)
 }
 
 BENCHMARK(BM_ComposeFullSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ComposeChangedSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
@@ -134,8 +157,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double full = reporter.time("BM_ComposeFullSide");
     const double fill = reporter.time("BM_PlainFill");
+    const double changed = reporter.time("BM_ComposeChangedSide");
     if (full > 0 && fill > 0)
         std::printf("full side / plain fill = %.2f (goal: at most 25.00)\n", full / fill);
+    if (changed > 0 && fill > 0)
+        std::printf("full side changed before each paint / plain fill = %.2f (goal: at most 25.00)\n", changed / fill);
     benchmark::Shutdown();
     return 0;
 }

@@ -391,8 +391,8 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
 }
 
 // The view puts a side back as it last composed it while nothing it draws has changed.
-// Every kind of change must show at once: each row changes one thing, and the paint
-// after it (made twice, the second from what was kept) must equal the painter's steps.
+// Every kind of change must show at once: each row changes one thing, and the paints
+// after it (the third from what was kept) must equal the painter's steps.
 TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
 {
     DesignState state;
@@ -447,6 +447,7 @@ TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
         c.apply();
         const QImage expected = steps();
         EXPECT_EQ(paint(kept, false), expected) << "composed";
+        EXPECT_EQ(paint(kept, false), expected) << "composed again and kept";
         EXPECT_EQ(paint(kept, false), expected) << "put back";
     }
 }
