@@ -140,9 +140,14 @@ public:
     {
         journal.push_back("match " + printer.toStdString());
     }
-    CardRenderer::MediaMasks mediaMasks(int side) override { return masks[std::size_t(side & 3)]; }
+    CardRenderer::MediaMasks mediaMasks(int side) override
+    {
+        maskSides.push_back(side);
+        return masks[std::size_t(side & 3)];
+    }
 
     std::array<CardRenderer::MediaMasks, 4> masks;
+    std::vector<int> maskSides; // the sides whose masks were asked for, in order
     std::vector<std::string> journal;
 };
 
