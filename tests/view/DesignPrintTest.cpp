@@ -21,6 +21,7 @@
 #include "platform/spooler/Spooler.h"
 #include "printer/SpoolerDevModeSeed.h"
 
+#include "ShotLanguages.h"
 #include "SimProgramFolder.h"
 #include "WidgetShot.h"
 
@@ -169,21 +170,17 @@ TEST_F(DesignPrintRun, RefusalsAndAnAbortedPage)
 TEST_F(DesignPrintRun, PrintCommandRunsTheDialogAndShowsIt)
 {
     model().setDriverSettings(&driver);
-    const struct
-    {
-        const char *suffix;
-        QString pack;
-    } languages[] = {{"eng", QString()}, {"jpn", QStringLiteral(KALVIO_JAPANESE_PACK)}};
-    for (const auto &language : languages) {
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Print"), QStringLiteral("印刷"))) {
         LanguagePack pack;
         if (!language.pack.isEmpty()) {
             ASSERT_TRUE(pack.load(language.pack).ok());
         }
         PrintDesignDialog::setRunner([&](CPrintDesignDlg &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), language.caption);
             EXPECT_EQ(dialog.printerList()->currentText(), kPrinter) << "the design's printer preselected";
             EXPECT_EQ(dialog.toBox()->value(), 1);
             dialog.adjustSize();
-            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_design_") + QLatin1String(language.suffix)).isNull());
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_design_") + QLatin1String(language.name)).isNull());
             return int(QDialog::Accepted);
         });
         run(DesignPrintCommand::PrintDesign);
@@ -304,20 +301,16 @@ TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
     office.name = QStringLiteral("Office Laser");
     Spooler::instance().setForeignPrinters({office});
     const DocDevMode recordBefore = design().DocDevModeRecord;
-    const struct
-    {
-        const char *suffix;
-        QString pack;
-    } languages[] = {{"eng", QString()}, {"jpn", QStringLiteral(KALVIO_JAPANESE_PACK)}};
-    for (const auto &language : languages) {
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Print Setup"), QStringLiteral("印刷設定"))) {
         LanguagePack pack;
         if (!language.pack.isEmpty()) {
             ASSERT_TRUE(pack.load(language.pack).ok());
         }
         PrintSetupDialog::setRunner([&](CPrintSetupDlg &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), language.caption);
             EXPECT_EQ(dialog.printerList()->currentText(), kPrinter);
             dialog.adjustSize();
-            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_setup_") + QLatin1String(language.suffix)).isNull());
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_setup_") + QLatin1String(language.name)).isNull());
             dialog.printerList()->setCurrentText(office.name);
             return int(QDialog::Accepted);
         });

@@ -9,6 +9,8 @@
 
 #include "foundation/ProgramLog.h"
 
+#include "foundation/controls/ui/DialogRunner.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -65,14 +67,6 @@ DesignPrintCommand::Choice CPrintDesignDlg::choice() const
 
 namespace PrintDesignDialog {
 
-namespace {
-std::function<int(CPrintDesignDlg &)> &runner()
-{
-    static std::function<int(CPrintDesignDlg &)> run;
-    return run;
-}
-} // namespace
-
 void run(DesignViewModel &model, QWidget *owner)
 {
     const DesignState &state = model.state();
@@ -83,7 +77,7 @@ void run(DesignViewModel &model, QWidget *owner)
     }
     const int pages = int(DesignPrint::GetPrintSides(state.DocDevModeRecord, state.SideInUse).size());
     CPrintDesignDlg dialog(state.DocDevModeRecord.deviceName(), pages, owner);
-    const int result = runner() ? runner()(dialog) : dialog.exec();
+    const int result = DialogRunner<CPrintDesignDlg>::exec(dialog);
     if (result != QDialog::Accepted || !model.driverSettings())
         return;
     DesignPrintCommand::print(model, dialog.choice(), *model.driverSettings());
@@ -91,7 +85,7 @@ void run(DesignViewModel &model, QWidget *owner)
 
 void setRunner(std::function<int(CPrintDesignDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CPrintDesignDlg>::set(std::move(run));
 }
 
 } // namespace PrintDesignDialog

@@ -7,6 +7,8 @@
 #include "platform/spooler/Spooler.h"
 #include "printer/PrtUtils.h"
 
+#include "foundation/controls/ui/DialogRunner.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -78,18 +80,10 @@ PrinterSettingCommand::Choice CPrintSetupDlg::choice() const
 
 namespace PrintSetupDialog {
 
-namespace {
-std::function<int(CPrintSetupDlg &)> &runner()
-{
-    static std::function<int(CPrintSetupDlg &)> run;
-    return run;
-}
-} // namespace
-
 void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &afterChange)
 {
     CPrintSetupDlg dialog(model.state().DocDevModeRecord, owner);
-    const int result = runner() ? runner()(dialog) : dialog.exec();
+    const int result = DialogRunner<CPrintSetupDlg>::exec(dialog);
     // A cancelled setup leaves the design as it was.
     if (result != QDialog::Accepted || !model.driverSettings())
         return;
@@ -99,7 +93,7 @@ void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &af
 
 void setRunner(std::function<int(CPrintSetupDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CPrintSetupDlg>::set(std::move(run));
 }
 
 } // namespace PrintSetupDialog
