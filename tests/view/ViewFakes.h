@@ -27,6 +27,13 @@ class FakeFrameServices : public FrameServices
 {
 public:
     void updateRulers() override { ++rulerUpdates; }
+    int saveProject() override
+    {
+        ++projectSaves;
+        return projectSaveResult;
+    }
+    int projectSaves = 0;
+    int projectSaveResult = 1;
     void setRulerMarkers(POINT position) override { markers.push_back(position); }
     bool rulersVisible() const override { return rulersShown; }
     void showRulers(bool show) override { rulersShown = show; }

@@ -292,7 +292,7 @@ void CDView::addCommands()
     });
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
     m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
-    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this); });
+    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this, m_frame); });
     m_commands.add(PrinterSettingCommand::PrintSetup, [this] {
         PrintSetupDialog::run(m_model, this, [this] {
             ReCreateMask();

@@ -1,6 +1,7 @@
 #include "CPrintDesignDlg.h"
 
 #include "view/DesignPrint.h"
+#include "view/LaserPrintCommand.h"
 #include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
@@ -67,12 +68,12 @@ DesignPrintCommand::Choice CPrintDesignDlg::choice() const
 
 namespace PrintDesignDialog {
 
-void run(DesignViewModel &model, QWidget *owner)
+void run(DesignViewModel &model, QWidget *owner, FrameServices *frame)
 {
     const DesignState &state = model.state();
     if (state.LaserDesignFlag) {
         // Laser printing goes through the print queue's Print & Continue dialog.
-        Utils::WriteLog(u"CDView::OnPrintDesign", u"laser mode: the print queue is not part of this build");
+        LaserPrintCommand::run(model, frame, owner);
         return;
     }
     const int pages = int(DesignPrint::GetPrintSides(state.DocDevModeRecord, state.SideInUse).size());
