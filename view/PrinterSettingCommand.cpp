@@ -4,6 +4,7 @@
 #include "DesignPrinters.h"
 #include "DesignViewModel.h"
 
+#include "database/CVantaDB.h"
 #include "document/CGBase.h"
 #include "document/CGImg.h"
 #include "document/CWObj.h"
@@ -98,7 +99,10 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
         wanted.setI32(pageFields[page][1], choice.pages[page].side);
         wanted.setI32(pageFields[page][2], choice.pages[page].ribbon);
     }
+    // The project's magnetic settings travel with the printer settings.
+    theVantaDB.SetMagSettingsToDocDev(state, wanted);
     DocDevMode working = driver.pushToDriver(choice.printer, wanted);
+    theVantaDB.GetMagSettingsFromDocDev(state, working);
 
     // A ribbon without colour on pages with colour objects: asked once, for page 1 first.
     bool asked = false;
