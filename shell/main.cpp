@@ -31,6 +31,7 @@
 #include "database/CVantaDB.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/ProgramDeviceEnvironment.h"
+#include "view/ui/ViewDeviceEnvironment.h"
 #include "view/PrtUtilsPrinterLookup.h"
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
+    ViewDeviceEnvironment viewDevice(design);
+    projectParts.device = &viewDevice;
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.records = &recordPane;

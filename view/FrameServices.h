@@ -60,6 +60,9 @@ public:
     virtual void beginWait() = 0;
     virtual void endWait() = 0;
 
+    // Saves the open project (the frame's Save Project); 0 when it was not saved.
+    virtual int saveProject() { return 0; }
+
     // Files dropped on the view that are not pictures: the frame opens them.
     virtual void openDroppedFiles(const QStringList &paths) { (void)paths; }
 

@@ -1,6 +1,7 @@
 #include "CLaserConfDlg.h"
 
 #include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/DialogRunner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -315,30 +316,19 @@ void CLaserConfDlg::closeEvent(QCloseEvent *event)
 
 namespace LaserSetupDialog {
 
-namespace {
-std::function<int(CLaserConfDlg &)> &runner()
-{
-    static std::function<int(CLaserConfDlg &)> run;
-    return run;
-}
-} // namespace
-
 void run(QWidget *owner)
 {
     CLaserConfDlg dialog(owner);
     if (!dialog.OnInitDialog())
         return;
-    if (runner())
-        runner()(dialog);
-    else
-        dialog.exec();
+    DialogRunner<CLaserConfDlg>::exec(dialog);
     // However the dialog ended, the module's set-up ends with it.
     dialog.CancelLaser();
 }
 
 void setRunner(std::function<int(CLaserConfDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CLaserConfDlg>::set(std::move(run));
 }
 
 } // namespace LaserSetupDialog

@@ -1,6 +1,7 @@
 #include "CSelPrinterDlg.h"
 
 #include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/DialogRunner.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -62,23 +63,15 @@ void CSelPrinterDlg::OnBnClickedConfirm()
 
 namespace SelectPrinterDialog {
 
-namespace {
-std::function<int(CSelPrinterDlg &)> &runner()
-{
-    static std::function<int(CSelPrinterDlg &)> run;
-    return run;
-}
-} // namespace
-
 int run(CSelPrinterDlg &dialog)
 {
     dialog.InitPrinterList();
-    return runner() ? runner()(dialog) : dialog.exec();
+    return DialogRunner<CSelPrinterDlg>::exec(dialog);
 }
 
 void setRunner(std::function<int(CSelPrinterDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CSelPrinterDlg>::set(std::move(run));
 }
 
 } // namespace SelectPrinterDialog

@@ -2082,4 +2082,82 @@
         <translation>ドキュメント</translation>
     </message>
 </context>
+<context>
+    <name>CPrintSetupDlg</name>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Print Setup</source>
+        <translation>印刷設定</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Portrait</source>
+        <translation>縦</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Landscape</source>
+        <translation>横</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Printer</source>
+        <translation>プリンター</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Orientation</source>
+        <translation>印刷の向き</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Card 1</source>
+        <translation>カード 1</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Card 2</source>
+        <translation>カード 2</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Print this card</source>
+        <translation>このカードを印刷する</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Front</source>
+        <translation>表面</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Back</source>
+        <translation>裏面</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Both Sides</source>
+        <translation>両面</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Sides</source>
+        <translation>面</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Ribbon</source>
+        <translation>リボン</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CPrintSetupDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>

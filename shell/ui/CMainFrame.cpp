@@ -723,6 +723,11 @@ void CMainFrame::dropEvent(QDropEvent *event)
     OnDropFiles(event->mimeData()->urls());
 }
 
+int CMainFrame::saveProject()
+{
+    return m_projectCommands ? m_projectCommands->OnHomeSaveProject() : 0;
+}
+
 void CMainFrame::openDroppedFiles(const QStringList &paths)
 {
     QList<QUrl> urls;

@@ -9,6 +9,8 @@
 #include "view/DesignPrintCommand.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/ui/CPrintDesignDlg.h"
+#include "view/ui/CPrintSetupDlg.h"
+#include "view/PrinterSettingCommand.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -19,12 +21,14 @@
 #include "platform/spooler/Spooler.h"
 #include "printer/SpoolerDevModeSeed.h"
 
+#include "ShotLanguages.h"
 #include "SimProgramFolder.h"
 #include "WidgetShot.h"
 
 #include <QDir>
 #include <QtEndian>
 #include <QSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
@@ -166,21 +170,17 @@ TEST_F(DesignPrintRun, RefusalsAndAnAbortedPage)
 TEST_F(DesignPrintRun, PrintCommandRunsTheDialogAndShowsIt)
 {
     model().setDriverSettings(&driver);
-    const struct
-    {
-        const char *suffix;
-        QString pack;
-    } languages[] = {{"eng", QString()}, {"jpn", QStringLiteral(KALVIO_JAPANESE_PACK)}};
-    for (const auto &language : languages) {
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Print"), QStringLiteral("印刷"))) {
         LanguagePack pack;
         if (!language.pack.isEmpty()) {
             ASSERT_TRUE(pack.load(language.pack).ok());
         }
         PrintDesignDialog::setRunner([&](CPrintDesignDlg &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), language.caption);
             EXPECT_EQ(dialog.printerList()->currentText(), kPrinter) << "the design's printer preselected";
             EXPECT_EQ(dialog.toBox()->value(), 1);
             dialog.adjustSize();
-            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_design_") + QLatin1String(language.suffix)).isNull());
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_design_") + QLatin1String(language.name)).isNull());
             return int(QDialog::Accepted);
         });
         run(DesignPrintCommand::PrintDesign);
@@ -238,4 +238,87 @@ TEST_F(DesignPrintRun, LargerCardsFluorescentPanelIsMirrored)
         EXPECT_EQ(uv.pixel(x, y), qRgb(255, 255, 255)) << "not where it was drawn";
     }
     st.DocDevModeRecord.setDeviceName(kPrinter);
+}
+
+TEST(PrinterSettingTest, RibbonsThatPrintColour)
+{
+    for (int ribbon : {0, 1, 2, 7, 8, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21})
+        EXPECT_TRUE(PrinterSettingCommand::printsColour(ribbon)) << ribbon;
+    for (int ribbon : {3, 4, 5, 6, 9, 10, 15, 22})
+        EXPECT_FALSE(PrinterSettingCommand::printsColour(ribbon)) << ribbon;
+}
+
+TEST_F(DesignPrintRun, PrintSetupAppliesAsksAboutColourAndCancelChangesNothing)
+{
+    model().setDriverSettings(&driver);
+    DesignState &st = design();
+    st.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 0);
+    const QByteArray before = fingerprint();
+    const DocDevMode recordBefore = st.DocDevModeRecord;
+
+    // Cancelled: the design as it was.
+    PrintSetupDialog::setRunner([](CPrintSetupDlg &) { return int(QDialog::Rejected); });
+    run(PrinterSettingCommand::PrintSetup);
+    EXPECT_EQ(fingerprint(), before);
+    EXPECT_EQ(st.DocDevModeRecord, recordBefore);
+
+    // Both sides, a ribbon without colour: asked once; Cancel keeps the colour ribbon.
+    const struct
+    {
+        const char *name;
+        PromptButton answer;
+        int ribbon;
+    } cases[] = {{"cancel keeps the ribbon", PromptButton::Cancel, 0}, {"ok takes the ribbon", PromptButton::Ok, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        prompt.setAnswer(c.answer);
+        st.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 0);
+        PrintSetupDialog::setRunner([](CPrintSetupDlg &dialog) {
+            dialog.useBox(0)->setChecked(true);
+            dialog.sideList(0)->setCurrentIndex(2);
+            dialog.ribbonBox(0)->setValue(3);
+            return int(QDialog::Accepted);
+        });
+        run(PrinterSettingCommand::PrintSetup);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("2265")});
+        EXPECT_EQ(st.DocDevModeRecord.pc1Side(), 2);
+        EXPECT_EQ(st.DocDevModeRecord.pc1Ribbon(), c.ribbon);
+        EXPECT_EQ(st.SideInUse[1], 1) << "both sides in use";
+        // Every object stands on a panel its side offers.
+        for (const OwnedPtr<CWObj> &obj : st.LayerObjectLists[0][0]) {
+            const int panel = obj->element()->GetPanel();
+            EXPECT_TRUE(st.PanelAllowed[0][panel == Panel::Colour ? 0 : 1]) << panel;
+        }
+    }
+    PrintSetupDialog::setRunner({});
+}
+
+TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
+{
+    model().setDriverSettings(&driver);
+    SpoolerPrinter office;
+    office.name = QStringLiteral("Office Laser");
+    Spooler::instance().setForeignPrinters({office});
+    const DocDevMode recordBefore = design().DocDevModeRecord;
+    for (const ShotLanguage &language : shotLanguages(QStringLiteral("Print Setup"), QStringLiteral("印刷設定"))) {
+        LanguagePack pack;
+        if (!language.pack.isEmpty()) {
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        }
+        PrintSetupDialog::setRunner([&](CPrintSetupDlg &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), language.caption);
+            EXPECT_EQ(dialog.printerList()->currentText(), kPrinter);
+            dialog.adjustSize();
+            EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("print_setup_") + QLatin1String(language.name)).isNull());
+            dialog.printerList()->setCurrentText(office.name);
+            return int(QDialog::Accepted);
+        });
+        run(PrinterSettingCommand::PrintSetup);
+    }
+    PrintSetupDialog::setRunner({});
+    Spooler::instance().setForeignPrinters({});
+    ASSERT_EQ(prompt.requests().size(), 2);
+    EXPECT_TRUE(prompt.requests()[0].arguments.value(0).contains(office.name));
+    EXPECT_EQ(design().DocDevModeRecord, recordBefore);
 }

@@ -4,6 +4,7 @@
 #include "EditFixture.h"
 
 #include "view/LaserModeCommand.h"
+#include "view/ui/ViewDeviceEnvironment.h"
 
 #include "printer/CDocDevManager.h"
 
@@ -60,5 +61,22 @@ TEST_F(LaserModeTest, LaserDeviceSwitchesTheDesign)
         EXPECT_TRUE(state.checked);
         st.LaserDesignFlag = 0;
     }
+    g_docDevManager.reset();
+}
+
+// The project life cycle's device environment: a laser design opened in a project is
+// switched to the laser module; the masks are renewed from the environment.
+TEST_F(LaserModeTest, ProjectDeviceEnvironmentSwitchesLaserDesigns)
+{
+    g_docDevManager.reset();
+    ViewDeviceEnvironment device(workspace());
+    design().LaserDesignFlag = 0;
+    environment.maskSides.clear();
+    device.ReCreateMask();
+    EXPECT_EQ(environment.maskSides, (std::vector<int>{0, 1, 2, 3})) << "every side's masks asked for again";
+    EXPECT_TRUE(device.SetLaserMode());
+    EXPECT_EQ(design().LaserDesignFlag, 1);
+    EXPECT_EQ(design().DocDevModeRecord.pc2Ribbon(), 4);
+    design().LaserDesignFlag = 0;
     g_docDevManager.reset();
 }

@@ -50,6 +50,14 @@
 #include "printer/SdkTables.h"
 #include "printer/ui/CLaserConfDlg.h"
 #include "view/ProgramDeviceEnvironment.h"
+#include "view/DevChasmDriverSettings.h"
+#include "view/PrtUtilsPrinterLookup.h"
+#include "view/ui/CPrintDesignDlg.h"
+#include "printer/SpoolerDevModeSeed.h"
+
+#include "SimProgramFolder.h"
+
+#include <QComboBox>
 
 #include <QClipboard>
 #include <QDir>
@@ -523,5 +531,61 @@ TEST_F(ProgramViewTest, PlainMediaMasksKeepTheCardVisible)
     const POINT origin = workspace.view().scrollOrigin();
     const int zoom = workspace.model().zoomPercent();
     EXPECT_EQ(view.pixel(origin.x + 250 * zoom / 100, origin.y + 200 * zoom / 100), qRgb(0, 0, 0));
+    app.ExitInstance();
+}
+
+// End to end: Ctrl+P in the running program prints the open design on a simulated card
+// printer, whose driver writes the page's panels.
+TEST_F(ProgramViewTest, CtrlPPrintsTheDesignOnASimulatedPrinter)
+{
+    installTextsAndPacks();
+    SimProgramFolder sim(SimProgramFolder::defaultPrinters());
+    InstallSpoolerDevModeSeeder();
+    DevChasmDriverSettings driver;
+    const QString printer = QStringLiteral("Corvel VANTA-31 Card Printer");
+    {
+        DesignState &state = DesignState::current();
+        state.DocDevModeRecord = driver.driverSettings(printer).value_or(DocDevMode());
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Use, 1);
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Side, 0);
+        state.LayerObjectLists[0][0].push_back(CreateCardObject(0, Panel::Black, 0, ObjectType::Rectangle,
+                                                                RECT{100, 100, 400, 300}, LineSettings{255, 0},
+                                                                FillSettings{1, 0, 0}));
+        FakeDesignFileHost host;
+        CDDoc doc(host);
+        ASSERT_TRUE(doc.OnSaveDocument(program().file(QStringLiteral("print.vdz"))).ok());
+        CDDoc::DeleteContents(state);
+        state.DocDevModeRecord = DocDevMode();
+    }
+    PrtUtilsPrinterLookup printers;
+    ProgramDeviceEnvironment environment;
+    FrameLanguage language(program().path());
+    ProgramDesignFileHost host{nullptr, nullptr};
+    DesignWorkspace workspace{host, &printers, &driver, &environment};
+    FrameParts parts;
+    parts.loadTextTables = [] { return Utils::LoadTextTables(); };
+    parts.language = &language;
+    parts.designView = &workspace.view();
+    parts.projects = &workspace.lifeCycle();
+    CDApp app{parts};
+    ASSERT_TRUE(app.InitInstance({program().file(QStringLiteral("print.vdz"))}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.show();
+    frame.activateWindow();
+    workspace.view().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    int dialogs = 0;
+    PrintDesignDialog::setRunner([&](CPrintDesignDlg &dialog) {
+        ++dialogs;
+        EXPECT_EQ(dialog.printerList()->currentText(), printer);
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(&workspace.view(), Qt::Key_P, Qt::ControlModifier);
+    PrintDesignDialog::setRunner({});
+    EXPECT_EQ(dialogs, 1);
+    const QImage black(sim.file(QStringLiteral("printed/driver/job1/page1_r.png")));
+    ASSERT_FALSE(black.isNull()) << sim.journal().toStdString();
+    const int factor = black.width() / 1012;
+    EXPECT_EQ(black.pixel(250 * factor, 200 * factor), qRgb(0, 0, 0));
     app.ExitInstance();
 }

@@ -27,6 +27,13 @@ class FakeFrameServices : public FrameServices
 {
 public:
     void updateRulers() override { ++rulerUpdates; }
+    int saveProject() override
+    {
+        ++projectSaves;
+        return projectSaveResult;
+    }
+    int projectSaves = 0;
+    int projectSaveResult = 1;
     void setRulerMarkers(POINT position) override { markers.push_back(position); }
     bool rulersVisible() const override { return rulersShown; }
     void showRulers(bool show) override { rulersShown = show; }
@@ -140,9 +147,14 @@ public:
     {
         journal.push_back("match " + printer.toStdString());
     }
-    CardRenderer::MediaMasks mediaMasks(int side) override { return masks[std::size_t(side & 3)]; }
+    CardRenderer::MediaMasks mediaMasks(int side) override
+    {
+        maskSides.push_back(side);
+        return masks[std::size_t(side & 3)];
+    }
 
     std::array<CardRenderer::MediaMasks, 4> masks;
+    std::vector<int> maskSides; // the sides whose masks were asked for, in order
     std::vector<std::string> journal;
 };
 

@@ -30,6 +30,7 @@ protected:
         model().OnInitialUpdate();
     }
     DesignViewModel &model() { return m_workspace.model(); }
+    DesignWorkspace &workspace() { return m_workspace; }
     CDView &view() { return m_workspace.view(); }
 
     CWObj *addObject(int side, int type, int panel, const RECT &r, LineSettings line, FillSettings fill)

@@ -18,6 +18,7 @@
 #include "view/SaveAsCommand.h"
 #include "view/ViewOptionCommands.h"
 #include "view/ui/CPrintDesignDlg.h"
+#include "view/ui/CPrintSetupDlg.h"
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -293,7 +294,14 @@ void CDView::addCommands()
     });
     m_commands.add(LaserSetup, [this] { LaserSetupDialog::run(this); });
     m_commands.add(SaveAsCommand::SaveAs, [this] { SaveAsCommand::run(m_model, this); });
-    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this); });
+    m_commands.add(DesignPrintCommand::PrintDesign, [this] { PrintDesignDialog::run(m_model, this, m_frame); });
+    m_commands.add(PrinterSettingCommand::PrintSetup, [this] {
+        PrintSetupDialog::run(m_model, this, [this] {
+            ReCreateMask();
+            if (m_frame)
+                m_frame->updatePanelTerms();
+        });
+    }, [&m](CommandState &s) { s.enabled = m.BackgroundEditMode[std::size_t(m.currentSide())] == 0; });
     m_commands.add(PageBitmapCommand::SavePageBitmaps, [this] { PageBitmapCommand::OnSavePageBitmaps(m_model, this); });
     m_commands.add(LaserModeCommand::LaserMode, [&m] { LaserModeCommand::run(m); },
                    [&m](CommandState &s) { s.checked = m.state().LaserDesignFlag != 0; });

@@ -1,6 +1,7 @@
 #include "CPrintDesignDlg.h"
 
 #include "view/DesignPrint.h"
+#include "view/LaserPrintCommand.h"
 #include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
@@ -8,6 +9,8 @@
 #include "printer/PrtUtils.h"
 
 #include "foundation/ProgramLog.h"
+
+#include "foundation/controls/ui/DialogRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,25 +68,17 @@ DesignPrintCommand::Choice CPrintDesignDlg::choice() const
 
 namespace PrintDesignDialog {
 
-namespace {
-std::function<int(CPrintDesignDlg &)> &runner()
-{
-    static std::function<int(CPrintDesignDlg &)> run;
-    return run;
-}
-} // namespace
-
-void run(DesignViewModel &model, QWidget *owner)
+void run(DesignViewModel &model, QWidget *owner, FrameServices *frame)
 {
     const DesignState &state = model.state();
     if (state.LaserDesignFlag) {
         // Laser printing goes through the print queue's Print & Continue dialog.
-        Utils::WriteLog(u"CDView::OnPrintDesign", u"laser mode: the print queue is not part of this build");
+        LaserPrintCommand::run(model, frame, owner);
         return;
     }
     const int pages = int(DesignPrint::GetPrintSides(state.DocDevModeRecord, state.SideInUse).size());
     CPrintDesignDlg dialog(state.DocDevModeRecord.deviceName(), pages, owner);
-    const int result = runner() ? runner()(dialog) : dialog.exec();
+    const int result = DialogRunner<CPrintDesignDlg>::exec(dialog);
     if (result != QDialog::Accepted || !model.driverSettings())
         return;
     DesignPrintCommand::print(model, dialog.choice(), *model.driverSettings());
@@ -91,7 +86,7 @@ void run(DesignViewModel &model, QWidget *owner)
 
 void setRunner(std::function<int(CPrintDesignDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CPrintDesignDlg>::set(std::move(run));
 }
 
 } // namespace PrintDesignDialog

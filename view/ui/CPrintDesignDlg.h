@@ -10,6 +10,7 @@
 #include <functional>
 
 class DesignViewModel;
+class FrameServices;
 class QComboBox;
 class QSpinBox;
 
@@ -32,7 +33,8 @@ private:
 };
 
 namespace PrintDesignDialog {
-// Command 57607: the dialog, then the print. Tests replace the modal run.
-void run(DesignViewModel &model, QWidget *owner);
+// Command 57607: the dialog, then the print; a laser design goes to the print queue.
+// Tests replace the modal run.
+void run(DesignViewModel &model, QWidget *owner, FrameServices *frame = nullptr);
 void setRunner(std::function<int(CPrintDesignDlg &)> runner);
 } // namespace PrintDesignDialog

@@ -1,0 +1,153 @@
+#include "PrinterSettingCommand.h"
+
+#include "DesignPrintCommand.h"
+#include "DesignPrinters.h"
+#include "DesignViewModel.h"
+
+#include "database/CVantaDB.h"
+#include "document/CGBase.h"
+#include "document/CGImg.h"
+#include "document/CWObj.h"
+#include "document/DesignState.h"
+#include "document/designfile/CDDoc.h"
+#include "platform/win/WinPrintf.h"
+#include "printer/CDevChasm.h"
+#include "printer/CDocDevManager.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
+
+#include <algorithm>
+#include <array>
+
+namespace PrinterSettingCommand {
+
+namespace {
+
+constexpr int NotOurPrinterText = 2288;
+constexpr int RibbonQuestionText = 2265;
+constexpr int kOptionFlags[] = {DocDevMode::PC1Value4508, DocDevMode::PC2Value8660};
+
+bool hasColourObjects(const DesignState &state, std::initializer_list<int> sides)
+{
+    for (int side : sides) {
+        for (const OwnedPtr<CWObj> &obj : state.LayerObjectLists[std::size_t(side)][0]) {
+            if (obj && !obj->isDeleted() && obj->element() && obj->element()->GetPanel() == Panel::Colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Objects on a panel the side no longer offers go to colour, else to black.
+void moveToOfferedPanels(DesignState &state)
+{
+    for (int side = 0; side < 4; ++side) {
+        const auto &offered = state.PanelAllowed[std::size_t(side)];
+        for (const OwnedPtr<CWObj> &obj : state.LayerObjectLists[std::size_t(side)][0]) {
+            CGBase *e = obj ? obj->element() : nullptr;
+            if (!e)
+                continue;
+            const int panel = e->GetPanel();
+            if ((panel == Panel::Colour && offered[0]) || (panel == Panel::Black && offered[1]))
+                continue;
+            const int target = offered[0] ? Panel::Colour : offered[1] ? Panel::Black : panel;
+            if (target == panel)
+                continue;
+            if (auto *img = dynamic_cast<CGImg *>(e))
+                img->SetPanel(target);
+            else
+                e->panel = std::uint8_t(target);
+        }
+    }
+}
+
+} // namespace
+
+bool printsColour(int ribbon)
+{
+    static constexpr std::array<int, 15> kColour{0, 1, 2, 7, 8, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
+    return std::find(kColour.begin(), kColour.end(), ribbon) != kColour.end();
+}
+
+bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver)
+{
+    constexpr QStringView tag = u"CDView::SetPrinterSetting";
+    DesignState &state = model.state();
+    const DocDevMode old = state.DocDevModeRecord;
+    const int deviceType = CDevChasm::VerifyDriverByName(choice.printer);
+    if (deviceType == 0) {
+        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        return false;
+    }
+    std::optional<DocDevMode> current = driver.driverSettings(choice.printer);
+    if (!current) {
+        DesignPrintCommand::ShowPrinterSettingError(choice.printer);
+        return false;
+    }
+    BusyState::instance().begin();
+    Utils::WriteLog(tag, u"### CHANGE DOC ###");
+    DocDevMode wanted = *current;
+    wanted.setU16(DocDevMode::Orientation, uint16_t(choice.orientation));
+    const int pageFields[2][3] = {{DocDevMode::PC1Use, DocDevMode::PC1Side, DocDevMode::PC1Ribbon},
+                                  {DocDevMode::PC2Use, DocDevMode::PC2Side, DocDevMode::PC2Ribbon}};
+    for (int page = 0; page < 2; ++page) {
+        wanted.setI32(pageFields[page][0], choice.pages[page].use ? 1 : 0);
+        wanted.setI32(pageFields[page][1], choice.pages[page].side);
+        wanted.setI32(pageFields[page][2], choice.pages[page].ribbon);
+    }
+    // The project's magnetic settings travel with the printer settings.
+    theVantaDB.SetMagSettingsToDocDev(state, wanted);
+    DocDevMode working = driver.pushToDriver(choice.printer, wanted);
+    theVantaDB.GetMagSettingsFromDocDev(state, working);
+
+    // A ribbon without colour on pages with colour objects: asked once, for page 1 first.
+    bool asked = false;
+    bool keepNew = true;
+    const auto checkRibbon = [&](int useField, int ribbonField, std::initializer_list<int> sides) {
+        if (working.i32(useField) != 1)
+            return;
+        const int before = old.i32(ribbonField);
+        const int after = working.i32(ribbonField);
+        if (!asked && printsColour(before) && !printsColour(after) && hasColourObjects(state, sides)) {
+            BusyState::instance().end();
+            keepNew = Prompts::show(PromptKind::Question, QString::number(RibbonQuestionText)) == PromptButton::Ok;
+            asked = true;
+            BusyState::instance().begin();
+        }
+        if (!keepNew)
+            working.setI32(ribbonField, before);
+    };
+    checkRibbon(DocDevMode::PC1Use, DocDevMode::PC1Ribbon, {0, 1});
+    checkRibbon(DocDevMode::PC2Use, DocDevMode::PC2Ribbon, {2, 3, 0, 1});
+    if (!keepNew)
+        working = driver.pushToDriver(choice.printer, working);
+
+    working.setDeviceName(choice.printer);
+    state.DocDevModeRecord = working;
+    driver.setDocDev(working, deviceType);
+    for (int offset : kOptionFlags) {
+        if (working.i32(offset) == 1) {
+            Utils::InfoBox(Utils::GetMsgString("M0118"));
+            break;
+        }
+    }
+    model.document().MatchPagePanel(working);
+    moveToOfferedPanels(state);
+    for (int side = 3; side >= 0; --side) {
+        const auto &offered = state.PanelAllowed[std::size_t(side)];
+        const int mask = (offered[0] ? Panel::Colour : 0) | (offered[1] ? Panel::Black : 0);
+        model.SetCurrentSide(side, mask, model.document().GetDefaultPanel(side), false);
+    }
+    BusyState::instance().end();
+    if (!model.document().pathName().isEmpty() && !model.document().OnSaveDocument(model.document().pathName()).ok())
+        return false;
+    model.SetModifiedFlag();
+    model.fullRedraw();
+    return true;
+}
+
+} // namespace PrinterSettingCommand

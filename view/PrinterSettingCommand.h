@@ -1,0 +1,38 @@
+#pragma once
+
+// Print Setup of the design (57606): the operator's choice of printer, orientation and
+// pages goes into the printer's driver settings, and the design follows them: its
+// settings record, the panels each side offers, the media masks and the objects on
+// panels no longer offered. A ribbon change that would drop colour from sides with
+// colour objects is asked about first (text 2265); Cancel keeps the page's old ribbon.
+
+#include <QString>
+
+class DesignDriverSettings;
+class DesignViewModel;
+
+namespace PrinterSettingCommand {
+
+inline constexpr int PrintSetup = 57606;
+
+struct PageChoice
+{
+    bool use = false;
+    int side = 0;   // 0 front, 1 back, 2 both
+    int ribbon = 0;
+};
+
+struct Choice
+{
+    QString printer;
+    int orientation = 2; // 1 portrait, 2 landscape
+    PageChoice pages[2];
+};
+
+// The ribbon types that print colour.
+bool printsColour(int ribbon);
+// True when the design took the settings; otherwise it is as it was and the operator
+// has been told why.
+bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
+
+} // namespace PrinterSettingCommand

@@ -1,0 +1,99 @@
+#include "CPrintSetupDlg.h"
+
+#include "view/DesignViewModel.h"
+
+#include "document/DesignState.h"
+#include "document/DocDevMode.h"
+#include "platform/spooler/Spooler.h"
+#include "printer/PrtUtils.h"
+
+#include "foundation/controls/ui/DialogRunner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+CPrintSetupDlg::CPrintSetupDlg(const DocDevMode &design, QWidget *parent)
+    : CBaseDialog(parent)
+    , m_printers(new QComboBox(this))
+    , m_orientation(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("PrintSetupDlg"));
+    setWindowTitle(tr("Print Setup"));
+    int preselected = 0;
+    for (const SpoolerPrinter &printer : Spooler::instance().printers()) {
+        if (PrtUtils::GetPrinterBaseName(printer.name) == design.deviceName())
+            preselected = m_printers->count();
+        m_printers->addItem(printer.name);
+    }
+    m_printers->setCurrentIndex(m_printers->count() ? preselected : -1);
+    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_orientation->addItems({tr("Portrait"), tr("Landscape")});
+    m_orientation->setCurrentIndex(design.orientation() == 1 ? 0 : 1);
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("Printer"), m_printers);
+    form->addRow(tr("Orientation"), m_orientation);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    const int values[2][3] = {{design.pc1Use(), design.pc1Side(), design.pc1Ribbon()},
+                              {design.pc2Use(), design.pc2Side(), design.pc2Ribbon()}};
+    for (int page = 0; page < 2; ++page) {
+        auto *group = new QGroupBox(page == 0 ? tr("Card 1") : tr("Card 2"), this);
+        auto *pageForm = new QFormLayout(group);
+        m_use[page] = new QCheckBox(tr("Print this card"), group);
+        m_side[page] = new QComboBox(group);
+        m_side[page]->addItems({tr("Front"), tr("Back"), tr("Both Sides")});
+        m_ribbon[page] = new QSpinBox(group);
+        m_ribbon[page]->setRange(0, 31);
+        m_use[page]->setChecked(values[page][0] == 1);
+        m_side[page]->setCurrentIndex(std::clamp(values[page][1], 0, 2));
+        m_ribbon[page]->setValue(values[page][2]);
+        pageForm->addRow(m_use[page]);
+        pageForm->addRow(tr("Sides"), m_side[page]);
+        pageForm->addRow(tr("Ribbon"), m_ribbon[page]);
+        layout->addWidget(group);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+PrinterSettingCommand::Choice CPrintSetupDlg::choice() const
+{
+    PrinterSettingCommand::Choice choice;
+    choice.printer = m_printers->currentText();
+    choice.orientation = m_orientation->currentIndex() == 0 ? 1 : 2;
+    for (int page = 0; page < 2; ++page)
+        choice.pages[page] = {m_use[page]->isChecked(), m_side[page]->currentIndex(), m_ribbon[page]->value()};
+    return choice;
+}
+
+namespace PrintSetupDialog {
+
+void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &afterChange)
+{
+    CPrintSetupDlg dialog(model.state().DocDevModeRecord, owner);
+    const int result = DialogRunner<CPrintSetupDlg>::exec(dialog);
+    // A cancelled setup leaves the design as it was.
+    if (result != QDialog::Accepted || !model.driverSettings())
+        return;
+    if (PrinterSettingCommand::SetPrinterSetting(model, dialog.choice(), *model.driverSettings()) && afterChange)
+        afterChange();
+}
+
+void setRunner(std::function<int(CPrintSetupDlg &)> run)
+{
+    DialogRunner<CPrintSetupDlg>::set(std::move(run));
+}
+
+} // namespace PrintSetupDialog
