@@ -83,6 +83,8 @@ int main(int argc, char *argv[])
     ProgramRecordPane recordPane(&projects);
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;
+    projectParts.previews = &recordPane;
+    sdkDesign.setPreviews(&recordPane);
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;

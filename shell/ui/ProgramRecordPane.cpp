@@ -157,6 +157,24 @@ void ProgramRecordPane::storeMagneticSetup()
     m_frame->SetWorkspace(false);
 }
 
+bool ProgramRecordPane::LoadPreviewImage(int page)
+{
+    theVantaDB.LoadPreviewImage(page);
+    DrawPreviewImage(page);
+    return true;
+}
+
+void ProgramRecordPane::DrawPreviewImage(int page)
+{
+    const int number = std::abs(page);
+    if (number < 1 || number > 4 || !m_fieldPane)
+        return;
+    // Every page is kept; only the shown card's pages are drawn.
+    const int card = (number - 1) / 2;
+    if (card == theVantaDB.m_previewCard)
+        m_fieldPane->setPreviewImage((number - 1) % 2, theVantaDB.m_previews[number - 1]);
+}
+
 void ProgramRecordPane::SaveSelection()
 {
     if (m_view)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The frame's record pane: the database workspace view with its record grid page, the
-// record display message forwarded to the database manager, and the search commands
-// (find, go to card, printed and unprinted lists). It is the view's host in the frame
-// and the project life cycle's view of the record grid's selection.
+// "Preview / Fields" pane with the card previews, the record display message forwarded
+// to the database manager, and the search commands (find, go to card, printed and
+// unprinted lists). It is the view's host in the frame and the project life cycle's
+// view of the record grid's selection and of the card previews.
 
 #include "FrameParts.h"
 
@@ -21,7 +22,10 @@ class EncodingDialogs;
 class ProjectOperations;
 class QDialog;
 
-class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
+class ProgramRecordPane : public RecordPane,
+                          public DatabaseViewHost,
+                          public DatabaseViewSelection,
+                          public PreviewImages
 {
 public:
     explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
@@ -53,6 +57,11 @@ public:
     bool frameCommandEnabled(int id) const override;
     void runFrameCommand(int id) override;
     void storeMagneticSetup() override;
+
+    // PreviewImages: page 1-4 fetched (a negative page cleared) and drawn when its card
+    // is the one the pane shows.
+    bool LoadPreviewImage(int page) override;
+    void DrawPreviewImage(int page) override;
 
     // DatabaseViewSelection
     void SaveSelection() override;
