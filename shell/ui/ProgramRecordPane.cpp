@@ -19,6 +19,8 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
 #include "platform/win/WindowMessage.h"
 
 #include <QCoreApplication>
@@ -47,6 +49,8 @@ QWidget *ProgramRecordPane::databaseView()
 void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands)
 {
     m_frame = &frame;
+    m_commands = std::make_unique<DatabaseCommands>(theVantaDB, *this);
+    m_commands->registerCommands(frameCommands);
     for (int mode = CSearchDlg::TextMode; mode <= CSearchDlg::UnprintedMode; ++mode)
         frameCommands.add(CSearchDlg::commandOf(mode), [this, mode] { OnFindCard(mode); });
 }
@@ -173,6 +177,21 @@ void ProgramRecordPane::DrawPreviewImage(int page)
     const int card = (number - 1) / 2;
     if (card == theVantaDB.m_previewCard)
         m_fieldPane->setPreviewImage((number - 1) % 2, theVantaDB.m_previews[number - 1]);
+}
+
+void ProgramRecordPane::setFilterChecks(int printFilter)
+{
+    if (!m_frame || !m_frame->ribbonBar())
+        return;
+    for (int filter = 0; filter < 3; ++filter)
+        for (RibbonControl *control : m_frame->ribbonBar()->findControls(DatabaseCommands::ShowAll + filter))
+            control->setChecked(filter == printFilter);
+}
+
+void ProgramRecordPane::loadAllPreview()
+{
+    for (int page = 1; page <= 4; ++page)
+        LoadPreviewImage(page);
 }
 
 void ProgramRecordPane::SaveSelection()

@@ -13,10 +13,12 @@
 #include "database/ui/DatabaseViewHost.h"
 #include "shell/core/CommandRouter.h"
 #include "shell/project/ProjectParts.h"
+#include "shell/workspace/DatabaseCommands.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class EncodingDialogs;
 class ProjectOperations;
@@ -25,7 +27,8 @@ class QDialog;
 class ProgramRecordPane : public RecordPane,
                           public DatabaseViewHost,
                           public DatabaseViewSelection,
-                          public PreviewImages
+                          public PreviewImages,
+                          public DatabaseCommandHost
 {
 public:
     explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
@@ -63,6 +66,10 @@ public:
     bool LoadPreviewImage(int page) override;
     void DrawPreviewImage(int page) override;
 
+    // DatabaseCommandHost (showRecord as above)
+    void setFilterChecks(int printFilter) override;
+    void loadAllPreview() override;
+
     // DatabaseViewSelection
     void SaveSelection() override;
     void RestoreSelection() override;
@@ -76,5 +83,6 @@ private:
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
     EncodingDialogs *m_encodingDialogs = nullptr;
+    std::unique_ptr<DatabaseCommands> m_commands;
     std::function<void(QDialog &)> m_dialogRunner;
 };
