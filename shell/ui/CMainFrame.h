@@ -63,6 +63,7 @@ public:
     WorkspacePanes *workspaces() const { return m_workspaces; }
     // The record pane with the database view; nullptr when the build has none.
     RecordPane *records() const { return m_parts.records; }
+    DesignViewPort *designView() const { return m_parts.designView; }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 

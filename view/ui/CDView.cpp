@@ -10,6 +10,9 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/ui/CFieldDlg.h"
+
+#include <optional>
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -201,10 +204,37 @@ void CDView::route(int command)
         m_router->route(command);
 }
 
+void CDView::OpenFieldDlg()
+{
+    std::optional<QPoint> position;
+    if (m_fieldDlg) {
+        position = m_fieldDlg->pos();
+        m_fieldDlg->reject();
+        delete m_fieldDlg;
+    }
+    m_fieldDlg = new CFieldDlg(m_model, [this](int command) { route(command); }, this);
+    m_fieldDlg->setAttribute(Qt::WA_DeleteOnClose);
+    if (position)
+        m_fieldDlg->move(*position);
+    m_fieldDlg->show();
+}
+
+void CDView::reopenFieldManager()
+{
+    // A new manager in the new language, where the old one stood.
+    if (m_fieldDlg && m_fieldDlg->isVisible())
+        OpenFieldDlg();
+}
+
 void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
     EditCommandMap::add(m_commands, m, this);
+    constexpr int FieldManagerCommand = 1314;
+    constexpr int ReopenFieldManagerCommand = 1148;
+    m_commands.add(FieldManagerCommand, [this] { OpenFieldDlg(); },
+                   [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
+    m_commands.add(ReopenFieldManagerCommand, [this] { OpenFieldDlg(); });
     addPropertyCommands();
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;

@@ -1,0 +1,359 @@
+#include "CFieldDlg.h"
+
+#include "view/FieldManagerRules.h"
+
+#include "document/CGBase.h"
+#include "document/CGFld.h"
+#include "document/CWObj.h"
+#include "document/DesignState.h"
+#include "document/ModelCodes.h"
+
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace FieldManagerRules;
+
+namespace {
+
+constexpr int kFieldColumnText = 2281;
+constexpr int kValueColumnText = 2280;
+constexpr int kDisconnectQuestion = 2279;
+constexpr int kFrontCommand = 1449;
+constexpr int kBackCommand = 1444;
+constexpr int kUsageRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 18;
+
+struct LegendEntry
+{
+    int bit;
+    const char *caption;
+};
+const LegendEntry Legend[] = {
+    {Front, QT_TRANSLATE_NOOP("CFieldDlg", "on Front Page")},
+    {Back, QT_TRANSLATE_NOOP("CFieldDlg", "on Back Page")},
+    {ColourPanel, QT_TRANSLATE_NOOP("CFieldDlg", "on Color Panel")},
+    {BlackPanel, QT_TRANSLATE_NOOP("CFieldDlg", "on Black Panel")},
+    {OverlayPanel, QT_TRANSLATE_NOOP("CFieldDlg", "on Overlay Panel")},
+    {FluorescentPanel, QT_TRANSLATE_NOOP("CFieldDlg", "on Fluorescent Panel")},
+    {TextElement, QT_TRANSLATE_NOOP("CFieldDlg", "Text Object")},
+    {BarcodeElement, QT_TRANSLATE_NOOP("CFieldDlg", "Barcode Object")},
+    {ImageElement, QT_TRANSLATE_NOOP("CFieldDlg", "Image Object")},
+};
+
+QString nameOf(const QTreeWidgetItem *item)
+{
+    // Column 0 carries the "~" marker in front of the name.
+    QString text = item ? item->text(0) : QString();
+    return text.startsWith(u'~') ? text.mid(1) : text;
+}
+
+} // namespace
+
+// A row: the legend icons of its usage mask, then the name, and the value in column 1.
+class CFieldDlg::RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &palette = option.palette;
+        painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+        painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+        QRect text = option.rect.adjusted(2, 0, 0, 0);
+        if (index.column() == 0) {
+            const int usage = index.data(kUsageRole).toInt();
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            int k = 0;
+            for (const LegendEntry &entry : Legend) {
+                if (usage & entry.bit)
+                    painter->drawPixmap(option.rect.left() + kIconSize * k,
+                                        option.rect.top() + (option.rect.height() - kIconSize) / 2,
+                                        legendIcon(entry.bit, ratio));
+                ++k;
+            }
+            text.setLeft(option.rect.left() + 112);
+        }
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+};
+
+QPixmap CFieldDlg::legendIcon(int bit, qreal ratio)
+{
+    QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(1.5, 1.5, 9, 9);
+    const auto card = [&](const QColor &face) {
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(0.5, 2.5, 11, 7), 1.5, 1.5);
+    };
+    switch (bit) {
+    case Front: // a card with a photo square at the left
+        card(Qt::white);
+        p.fillRect(QRectF(2, 4, 3, 4), QColor(0x30, 0x70, 0xC0));
+        break;
+    case Back: // a card with the magnetic stripe
+        card(Qt::white);
+        p.fillRect(QRectF(1, 4, 10, 2), QColor(0x30, 0x30, 0x30));
+        break;
+    case ColourPanel:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE0, 0x30, 0x30));
+        p.drawEllipse(QRectF(1, 1, 6, 6));
+        p.setBrush(QColor(0x30, 0xB0, 0x30));
+        p.drawEllipse(QRectF(5, 1, 6, 6));
+        p.setBrush(QColor(0x30, 0x60, 0xE0));
+        p.drawEllipse(QRectF(3, 5, 6, 6));
+        break;
+    case BlackPanel:
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(box);
+        break;
+    case OverlayPanel: // a clear layer over the card
+        p.setPen(QColor(0x60, 0x60, 0x60));
+        p.setBrush(QColor(0xD8, 0xE8, 0xF8));
+        p.drawRect(QRectF(2.5, 0.5, 9, 7));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(0.5, 4.5, 9, 7));
+        break;
+    case FluorescentPanel: // a glowing star
+        p.setPen(QColor(0xA0, 0x30, 0xC0));
+        for (int i = 0; i < 4; ++i) {
+            p.save();
+            p.translate(6, 6);
+            p.rotate(45 * i);
+            p.drawLine(QPointF(-5, 0), QPointF(5, 0));
+            p.restore();
+        }
+        break;
+    case TextElement: // lines of a paragraph
+        p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+        for (const qreal y : {2.5, 5.5, 8.5})
+            p.drawLine(QPointF(1, y), QPointF(y > 8 ? 7 : 11, y));
+        break;
+    case BarcodeElement:
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (const qreal x : {1.0, 3.0, 4.5, 7.0, 9.0, 10.0})
+            p.drawRect(QRectF(x, 1, x == 3.0 || x == 7.0 ? 1.0 : 0.6, 10));
+        break;
+    case ImageElement: // a landscape picture
+        p.setPen(QColor(0x40, 0x40, 0x40));
+        p.setBrush(QColor(0xC8, 0xE0, 0xF8));
+        p.drawRect(QRectF(0.5, 1.5, 11, 9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x40, 0x90, 0x40));
+        p.drawPolygon(QPolygonF({QPointF(1, 10), QPointF(5, 5), QPointF(8, 8), QPointF(11, 6), QPointF(11, 10)}));
+        break;
+    default:
+        break;
+    }
+    return pixmap;
+}
+
+CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *parent)
+    : QDialog(parent, Qt::Tool), m_model(model), m_switchSide(std::move(switchSide))
+{
+    ControlIds::set(this, kDialogId);
+    setObjectName(QStringLiteral("FieldManager"));
+    setWindowTitle(tr("Field Manager"));
+    setModal(false);
+
+    auto *layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    ControlIds::set(m_list, ListId);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({Utils::GetResString(kFieldColumnText), Utils::GetResString(kValueColumnText)});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setItemDelegate(new RowDelegate(m_list));
+    m_list->header()->setSectionsClickable(false);
+    m_list->header()->resizeSection(0, 200);
+    m_list->setMinimumSize(360, 200);
+    layout->addWidget(m_list, 1);
+
+    auto *legend = new QGroupBox(tr("Description : The object which is linked with the field is "), this);
+    auto *grid = new QGridLayout(legend);
+    int at = 0;
+    for (const LegendEntry &entry : Legend) {
+        auto *icon = new QLabel(legend);
+        icon->setPixmap(legendIcon(entry.bit, devicePixelRatioF()));
+        auto *caption = new QLabel(tr(entry.caption), legend);
+        grid->addWidget(icon, at / 3, (at % 3) * 2);
+        grid->addWidget(caption, at / 3, (at % 3) * 2 + 1);
+        ++at;
+    }
+    grid->setColumnStretch(5, 1);
+    layout->addWidget(legend);
+
+    auto *buttons = new QHBoxLayout;
+    auto *print = new QPushButton(tr("&Print"), this);
+    ControlIds::set(print, PrintId);
+    print->setEnabled(false); // printing from the design view is a later piece of work
+    m_connect = new QPushButton(tr("&Connect Field"), this);
+    ControlIds::set(m_connect, ConnectId);
+    m_disconnect = new QPushButton(tr("&Disconnect"), this);
+    ControlIds::set(m_disconnect, DisconnectId);
+    auto *close = new QPushButton(tr("Close(&C)"), this);
+    ControlIds::set(close, CloseId);
+    for (QPushButton *button : {print, m_connect, m_disconnect, close}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->insertStretch(0, 1);
+    layout->addLayout(buttons);
+
+    connect(m_connect, &QPushButton::clicked, this, &CFieldDlg::OnConnectField);
+    connect(m_disconnect, &QPushButton::clicked, this, &CFieldDlg::OnDisconnect);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_list, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { OnListClick(m_list->indexOfTopLevelItem(item)); });
+    m_buttons.setInterval(kButtonTimerMs);
+    connect(&m_buttons, &QTimer::timeout, this, &CFieldDlg::updateButtons);
+    m_buttons.start();
+
+    RefreshFieldList();
+    AddBlankField();
+    updateButtons();
+    m_model.setFieldManager(this);
+}
+
+CFieldDlg::~CFieldDlg()
+{
+    m_buttons.stop();
+    m_model.setFieldManager(nullptr);
+}
+
+void CFieldDlg::RefreshFieldList()
+{
+    m_list->clear();
+    for (const OwnedPtr<CGFld> &field : m_model.state().FieldList) {
+        if (!field)
+            continue;
+        auto *item = new QTreeWidgetItem(m_list, {u'~' + field->name, field->value});
+        item->setData(0, kUsageRole, usageOf(m_model.state(), field->id));
+    }
+    m_currentRow = -1;
+}
+
+void CFieldDlg::AddBlankField()
+{
+    auto *item = new QTreeWidgetItem(m_list, {QString(), QString()});
+    item->setData(0, kUsageRole, 0);
+}
+
+void CFieldDlg::UpdateFieldIcons()
+{
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = m_list->topLevelItem(row);
+        const CGFld *field = findByName(m_model.state(), nameOf(item));
+        item->setData(0, kUsageRole, field ? usageOf(m_model.state(), field->id) : 0);
+    }
+    m_list->viewport()->update();
+}
+
+int CFieldDlg::usageOfRow(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->data(0, kUsageRole).toInt() : 0;
+}
+
+int CFieldDlg::selectedRow() const
+{
+    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
+    return selected.size() == 1 ? m_list->indexOfTopLevelItem(selected.first()) : -1;
+}
+
+void CFieldDlg::updateButtons()
+{
+    const std::vector<CWObj *> &selection = m_model.state().SelectionList;
+    const int row = selectedRow();
+    const bool named = row >= 0 && !nameOf(m_list->topLevelItem(row)).isEmpty();
+    const bool target = !selection.empty() && selection.front() && selection.front()->fieldUsageBit() != 0;
+    m_connect->setEnabled(named && target);
+    m_disconnect->setEnabled(named && !selection.empty() && usageOfRow(row) != 0);
+}
+
+void CFieldDlg::OnListClick(int row)
+{
+    const int previous = m_currentRow;
+    m_currentRow = row;
+    const CGFld *field = findByName(m_model.state(), nameOf(m_list->topLevelItem(row)));
+    if (!field)
+        return;
+    const int usage = usageOfRow(row);
+    const int side = m_model.currentSide();
+    if (m_switchSide) {
+        if (previous == row) {
+            // The second click shows the other side of card 1 where the field is used.
+            if (side == 1 && (usage & Front))
+                m_switchSide(kFrontCommand);
+            else if (side == 0 && (usage & Back))
+                m_switchSide(kBackCommand);
+        } else if ((side == 0 && (usage & Front)) || (side == 1 && (usage & Back))) {
+            m_switchSide(side == 0 ? kFrontCommand : kBackCommand);
+        }
+    }
+    DesignState &state = m_model.state();
+    if (usage != 0)
+        state.SelectionList.clear();
+    const int shown = m_model.currentSide();
+    for (const CardObjectList &list : state.LayerObjectLists[size_t(shown)])
+        for (const OwnedPtr<CWObj> &obj : list) {
+            if (!obj || obj->isDeleted() || !obj->element() || obj->boundFieldId() != field->id)
+                continue;
+            if (!(m_model.SidePanelMask[size_t(shown)] & obj->element()->GetPanel()))
+                continue;
+            std::erase(state.SelectionList, obj.get());
+            state.SelectionList.push_back(obj.get());
+        }
+    m_model.fullRedraw();
+    updateButtons();
+}
+
+void CFieldDlg::OnConnectField()
+{
+    const int row = selectedRow();
+    const std::vector<CWObj *> &selection = m_model.state().SelectionList;
+    if (row < 0 || selection.empty() || !selection.front())
+        return;
+    const CGFld *field = findByName(m_model.state(), nameOf(m_list->topLevelItem(row)));
+    if (!field)
+        return;
+    if (FieldManagerRules::connect(m_model, *selection.front(), *field))
+        m_model.refreshFieldList();
+    UpdateFieldIcons();
+}
+
+void CFieldDlg::OnDisconnect()
+{
+    const int row = selectedRow();
+    const CGFld *field = row < 0 ? nullptr : findByName(m_model.state(), nameOf(m_list->topLevelItem(row)));
+    if (!field || Utils::ErrorBoxOkCancel(Utils::GetResString(kDisconnectQuestion)) != 1)
+        return;
+    unbind(m_model, field->id);
+    UpdateFieldIcons();
+}

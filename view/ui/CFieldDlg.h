@@ -1,0 +1,68 @@
+#pragma once
+
+// The field manager: a modeless tool window of the design view listing the design's
+// fields with their values and a legend of where each is used (card side, print panel,
+// element kind). A click on a field selects the elements that use it on the side shown
+// (a second click switches to the other side where it is used); Connect binds the first
+// selected element to the field, Disconnect takes the field from every element.
+
+#include "view/DesignViewModel.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CFieldDlg : public QDialog, public FieldManagerPort
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDialogId = 2133;
+    enum ControlId { ListId = 1868, PrintId = 1609, ConnectId = 1607, DisconnectId = 1618, CloseId = 1 };
+    static constexpr int kButtonTimerMs = 50;
+    static constexpr int kIconSize = 12;
+
+    // Switches the view's side by its command (1449 front, 1444 back).
+    using SideSwitch = std::function<void(int command)>;
+
+    CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *parent = nullptr);
+    ~CFieldDlg() override;
+
+    QTreeWidget *list() const { return m_list; }
+    QPushButton *connectButton() const { return m_connect; }
+    QPushButton *disconnectButton() const { return m_disconnect; }
+    // The legend mask of a list row.
+    int usageOfRow(int row) const;
+
+    void RefreshFieldList();
+    void AddBlankField();
+    void UpdateFieldIcons();
+    void updateButtons();
+    void OnListClick(int row);
+    void OnConnectField();
+    void OnDisconnect();
+
+    // FieldManagerPort
+    bool isOpen() const override { return isVisible(); }
+    void rebuildList() override { RefreshFieldList(); }
+    void appendBlankRow() override { AddBlankField(); }
+    void updateFieldIcons() override { UpdateFieldIcons(); }
+
+    // The legend's picture of a mask bit, drawn at 12 x 12.
+    static QPixmap legendIcon(int bit, qreal devicePixelRatio);
+
+private:
+    class RowDelegate;
+    int selectedRow() const;
+
+    DesignViewModel &m_model;
+    SideSwitch m_switchSide;
+    QTreeWidget *m_list = nullptr;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_disconnect = nullptr;
+    QTimer m_buttons;
+    int m_currentRow = -1;
+};
