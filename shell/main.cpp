@@ -91,6 +91,9 @@ int main(int argc, char *argv[])
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.records = &recordPane;
+    // Fields renamed in the field manager keep their bindings.
+    ProgramFieldTable fieldTable(projects);
+    design.view().setFieldTable(&fieldTable);
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

@@ -119,6 +119,19 @@ bool unbind(DesignViewModel &model, std::int32_t fieldId)
     return true;
 }
 
+void refreshElements(DesignViewModel &model, std::int32_t fieldId)
+{
+    for (int side = 0; side < CardSide::Count; ++side)
+        for (CardObjectList &list : model.state().LayerObjectLists[size_t(side)])
+            for (OwnedPtr<CWObj> &obj : list) {
+                if (!obj || !obj->element() || obj->boundFieldId() != fieldId)
+                    continue;
+                obj->element()->UpdateFromField(model.state());
+                if (auto *img = dynamic_cast<CGImg *>(obj->element()))
+                    img->Reprocess();
+            }
+}
+
 bool connect(DesignViewModel &model, CWObj &target, const CGFld &field)
 {
     const int usage = usageOf(model.state(), field.id);

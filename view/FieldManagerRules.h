@@ -14,6 +14,16 @@ class CWObj;
 class DesignState;
 class DesignViewModel;
 
+// The card table's side of a field: a renamed field keeps its binding to its column.
+// The program gives the project's; without one a rename touches no table.
+class FieldTable
+{
+public:
+    virtual ~FieldTable() = default;
+    // False when the binding could not follow (the field keeps its old name then).
+    virtual bool renameField(const QString &oldName, const QString &newName) = 0;
+};
+
 namespace FieldManagerRules {
 
 // The legend mask's bits.
@@ -53,5 +63,7 @@ bool connect(DesignViewModel &model, CWObj &target, const CGFld &field);
 // Takes the field from every element, one undo step; false (and no step) when no
 // element used it.
 bool unbind(DesignViewModel &model, std::int32_t fieldId);
+// Every element of the field takes its value again (pictures are processed anew).
+void refreshElements(DesignViewModel &model, std::int32_t fieldId);
 
 } // namespace FieldManagerRules

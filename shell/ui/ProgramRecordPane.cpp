@@ -211,3 +211,22 @@ void ProgramRecordPane::ClearGrid()
     if (m_view)
         m_view->page().ClearGrid();
 }
+
+ProgramFieldTable::ProgramFieldTable(ProjectOperations &projects)
+{
+    // A rename saves the design and reads its fields again before the binding list is
+    // reloaded, so the renamed field finds its binding.
+    theVantaDB.setDesignSaver([&projects] { return projects.saveDesign() && theVantaDB.CheckVDZFieldInfo(); });
+}
+
+ProgramFieldTable::~ProgramFieldTable()
+{
+    theVantaDB.setDesignSaver(nullptr);
+}
+
+bool ProgramFieldTable::renameField(const QString &oldName, const QString &newName)
+{
+    if (theVantaDB.m_projectFilePath.isEmpty() || !theVantaDB.m_vdzFields.split(u'|').contains(oldName))
+        return true;
+    return theVantaDB.RenameBindingField(oldName, newName);
+}

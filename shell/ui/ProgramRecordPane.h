@@ -14,6 +14,7 @@
 #include "shell/core/CommandRouter.h"
 #include "shell/project/ProjectParts.h"
 #include "shell/workspace/DatabaseCommands.h"
+#include "view/FieldManagerRules.h"
 
 #include <QPointer>
 
@@ -85,4 +86,14 @@ private:
     EncodingDialogs *m_encodingDialogs = nullptr;
     std::unique_ptr<DatabaseCommands> m_commands;
     std::function<void(QDialog &)> m_dialogRunner;
+};
+
+// The project's card table for the field manager: a renamed design field keeps its
+// binding (and so its column and values); a field nothing binds needs no table work.
+class ProgramFieldTable : public FieldTable
+{
+public:
+    explicit ProgramFieldTable(ProjectOperations &projects);
+    ~ProgramFieldTable() override;
+    bool renameField(const QString &oldName, const QString &newName) override;
 };

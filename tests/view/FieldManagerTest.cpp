@@ -18,7 +18,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace FieldManagerRules;
@@ -227,4 +229,78 @@ TEST_F(FieldManagerTest, TheViewOpensOneManagerAndReopensItInPlace)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view().reopenFieldManager();
     EXPECT_EQ(view().fieldManager(), nullptr) << "a closed manager is not made again";
+}
+
+TEST_F(FieldManagerTest, NamesAndValuesAreEditedInPlace)
+{
+    class RecordingTable : public FieldTable
+    {
+    public:
+        QStringList renames;
+        bool answer = true;
+        bool renameField(const QString &oldName, const QString &newName) override
+        {
+            renames << oldName + u'>' + newName;
+            return answer;
+        }
+    } table;
+    CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
+    field(1, u"PHOTO"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    bind(label, 0);
+    CFieldDlg dialog(model(), {});
+    dialog.setFieldTable(&table);
+    dialog.show();
+    const auto editor = [&] { return dialog.list()->findChild<QLineEdit *>(u"FieldEditor"_s); };
+    const auto finish = [&](const QString &typed) {
+        QLineEdit *line = editor();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        // The commit and the end of the edit each arrive through the event queue.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    EXPECT_FALSE(dialog.BeginInlineEdit(2, 1)) << "the blank row's value";
+    // A new field on the blank row: typed in upper case, punctuation dropped.
+    ASSERT_TRUE(dialog.BeginInlineEdit(2, 0));
+    finish(u"city-x"_s);
+    ASSERT_EQ(design().FieldList.size(), 3u);
+    EXPECT_EQ(design().FieldList.back()->name, u"CITYX"_s);
+    EXPECT_EQ(design().FieldList.back()->id, 2);
+    EXPECT_EQ(dialog.list()->topLevelItemCount(), 4);
+
+    // A name another field has, in any case: refused, and the editor opens again.
+    ASSERT_TRUE(dialog.BeginInlineEdit(0, 0));
+    finish(u"photo"_s);
+    EXPECT_EQ(prompt.requests().size(), 1);
+    EXPECT_EQ(name.name, u"NAME"_s);
+    QCoreApplication::processEvents();
+    ASSERT_NE(editor(), nullptr) << "the editor is open again";
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A leading digit is refused.
+    dialog.EndInlineEdit(0, 0, u"1NAME"_s);
+    EXPECT_EQ(prompt.requests().size(), 2);
+    EXPECT_EQ(name.name, u"NAME"_s);
+
+    // A rename: the binding follows the stored name; the element keeps its field.
+    dialog.EndInlineEdit(0, 0, u"FULL NAME"_s);
+    EXPECT_EQ(name.name, u"FULLNAME"_s);
+    EXPECT_EQ(table.renames, QStringList{u"NAME>FULLNAME"_s});
+    EXPECT_EQ(label->boundFieldId(), 0);
+    // A rename the table refuses leaves the name as it was.
+    table.answer = false;
+    dialog.EndInlineEdit(0, 0, u"OTHER"_s);
+    EXPECT_EQ(name.name, u"FULLNAME"_s);
+
+    // A value: the field and its elements take it.
+    dialog.EndInlineEdit(0, 1, u"Kim"_s);
+    EXPECT_EQ(name.value, u"Kim"_s);
+    EXPECT_EQ(text(label).text, u"Kim"_s);
 }

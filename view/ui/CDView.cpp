@@ -10,6 +10,7 @@
 #include "view/ViewGlobals.h"
 #include "view/ZoomRules.h"
 #include "view/ui/CInputValueDlg.h"
+#include "view/PictureFileCommands.h"
 #include "view/ui/CFieldDlg.h"
 
 #include <optional>
@@ -214,6 +215,8 @@ void CDView::OpenFieldDlg()
     }
     m_fieldDlg = new CFieldDlg(m_model, [this](int command) { route(command); }, this);
     m_fieldDlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_fieldDlg->setFieldTable(m_fieldTable);
+    m_fieldDlg->setDesignSaver([this] { PictureFileCommands::SaveDesignAndRefresh(m_model); });
     if (position)
         m_fieldDlg->move(*position);
     m_fieldDlg->show();

@@ -79,6 +79,8 @@ public:
     // The field manager: a new one in place of an open one (its position kept).
     void OpenFieldDlg();
     CFieldDlg *fieldManager() const { return m_fieldDlg; }
+    // The project's card table, which renamed fields keep their bindings in.
+    void setFieldTable(FieldTable *table) { m_fieldTable = table; }
     void reopenFieldManager() override;
 
     // ToolViewHost
@@ -143,4 +145,5 @@ private:
     // The modifiers of the input event being handled: Alt as the event saw it.
     Qt::KeyboardModifiers m_eventModifiers;
     QPointer<CFieldDlg> m_fieldDlg;
+    FieldTable *m_fieldTable = nullptr;
 };

@@ -6,8 +6,10 @@
 #include "document/CGFld.h"
 #include "document/CWObj.h"
 #include "document/DesignState.h"
+#include "document/FieldList.h"
 #include "document/ModelCodes.h"
 
+#include "foundation/PromptService.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -65,7 +68,45 @@ QString nameOf(const QTreeWidgetItem *item)
 class CFieldDlg::RowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    RowDelegate(CFieldDlg &dialog) : QStyledItemDelegate(&dialog), m_dialog(dialog) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("FieldEditor"));
+        if (index.column() == 0) {
+            // Names are typed in upper case.
+            QObject::connect(editor, &QLineEdit::textEdited, editor, [editor](const QString &typed) {
+                const int cursor = editor->cursorPosition();
+                editor->setText(typed.toUpper());
+                editor->setCursorPosition(cursor);
+            });
+        }
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QString text = index.data().toString();
+        if (index.column() == 0 && text.startsWith(u'~'))
+            text.remove(0, 1);
+        static_cast<QLineEdit *>(editor)->setText(text);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        // The list is rebuilt by the end of the edit: after the editor has gone.
+        const QString text = static_cast<QLineEdit *>(editor)->text();
+        const int row = index.row();
+        const int column = index.column();
+        QMetaObject::invokeMethod(
+            &m_dialog, [dialog = &m_dialog, row, column, text] { dialog->EndInlineEdit(row, column, text); },
+            Qt::QueuedConnection);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QRect cell = option.rect.adjusted(0, 0, 2, 2);
+        if (index.column() == 0)
+            cell.setLeft(option.rect.left() + 110);
+        editor->setGeometry(cell);
+    }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
@@ -92,6 +133,9 @@ public:
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
     }
+
+private:
+    CFieldDlg &m_dialog;
 };
 
 QPixmap CFieldDlg::legendIcon(int bit, qreal ratio)
@@ -189,7 +233,8 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setItemDelegate(new RowDelegate(m_list));
+    m_list->setItemDelegate(new RowDelegate(*this));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setSectionsClickable(false);
     m_list->header()->resizeSection(0, 200);
     m_list->setMinimumSize(360, 200);
@@ -231,6 +276,9 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_list, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { OnListClick(m_list->indexOfTopLevelItem(item)); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int column) {
+        BeginInlineEdit(m_list->indexOfTopLevelItem(item), column);
+    });
     m_buttons.setInterval(kButtonTimerMs);
     connect(&m_buttons, &QTimer::timeout, this, &CFieldDlg::updateButtons);
     m_buttons.start();
@@ -254,6 +302,7 @@ void CFieldDlg::RefreshFieldList()
         if (!field)
             continue;
         auto *item = new QTreeWidgetItem(m_list, {u'~' + field->name, field->value});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setData(0, kUsageRole, usageOf(m_model.state(), field->id));
     }
     m_currentRow = -1;
@@ -262,6 +311,7 @@ void CFieldDlg::RefreshFieldList()
 void CFieldDlg::AddBlankField()
 {
     auto *item = new QTreeWidgetItem(m_list, {QString(), QString()});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(0, kUsageRole, 0);
 }
 
@@ -356,4 +406,81 @@ void CFieldDlg::OnDisconnect()
         return;
     unbind(m_model, field->id);
     UpdateFieldIcons();
+}
+
+bool CFieldDlg::BeginInlineEdit(int row, int column)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item || column < 0 || column > 1)
+        return false;
+    // The blank row takes a name first.
+    if (column == 1 && row == m_list->topLevelItemCount() - 1)
+        return false;
+    m_currentRow = row;
+    m_list->setCurrentItem(item, column);
+    m_list->editItem(item, column);
+    return true;
+}
+
+void CFieldDlg::EndInlineEdit(int row, int column, const QString &text)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item)
+        return;
+    DesignState &state = m_model.state();
+    const QString oldName = nameOf(item);
+    CGFld *field = oldName.isEmpty() ? nullptr : findByName(state, oldName);
+    QString name = column == 0 ? text : oldName;
+    const QString value = column == 1 ? text : item->text(1);
+    if (name.startsWith(u'~'))
+        name.remove(0, 1);
+    // The stored name is what the checks and the binding see.
+    if (column == 0)
+        name = filteredName(name.toUpper());
+    if (name.isEmpty()) {
+        // A blank row left without a name makes no field; a field keeps its name.
+        RefreshFieldList();
+        AddBlankField();
+        return;
+    }
+    const int refusal = nameRefusal(state, name, field ? field->id : -1);
+    if (refusal == -1) {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0071"));
+        return;
+    }
+    if (refusal != 0) {
+        Utils::ErrorBox(Utils::GetResString(refusal));
+        // A taken name: the editor opens again on the same cell.
+        if (refusal == 2275)
+            QMetaObject::invokeMethod(this, [this, row, column] { BeginInlineEdit(row, column); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!field) {
+        // The next id after every id the design has given out.
+        int last = state.MaxFieldId;
+        for (const OwnedPtr<CGFld> &existing : state.FieldList)
+            last = std::max(last, int(existing->id));
+        state.MaxFieldId = last + 1;
+        FieldList::add(state, createOwned<CGFld>(state.MaxFieldId, name, value));
+        field = FieldList::find(state, state.MaxFieldId);
+    } else {
+        const QString previous = field->name;
+        field->setName(name);
+        field->setValue(value);
+        // The binding follows the stored name; if it cannot, the field keeps its old one.
+        if (previous != field->name && m_table && !m_table->renameField(previous, field->name)) {
+            field->setName(previous);
+            RefreshFieldList();
+            AddBlankField();
+            return;
+        }
+    }
+    refreshElements(m_model, field->id);
+    m_model.SetModifiedFlag(true);
+    RefreshFieldList();
+    AddBlankField();
+    if (m_save)
+        m_save();
+    else
+        m_model.fullRedraw();
 }

@@ -7,6 +7,7 @@
 // selected element to the field, Disconnect takes the field from every element.
 
 #include "view/DesignViewModel.h"
+#include "view/FieldManagerRules.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -29,6 +30,10 @@ public:
     using SideSwitch = std::function<void(int command)>;
 
     CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *parent = nullptr);
+    // The project's card table for renames (not owned); nullptr: no table to follow.
+    void setFieldTable(FieldTable *table) { m_table = table; }
+    // Saves and redraws the design after a field changed (not given: only redrawn).
+    void setDesignSaver(std::function<void()> save) { m_save = std::move(save); }
     ~CFieldDlg() override;
 
     QTreeWidget *list() const { return m_list; }
@@ -44,6 +49,12 @@ public:
     void OnListClick(int row);
     void OnConnectField();
     void OnDisconnect();
+    // In-place editing of a name (column 0) or value (column 1); the value of the
+    // blank last row is not edited.
+    bool BeginInlineEdit(int row, int column);
+    // The edit's text arrives: a name is filtered and checked, a field renamed (its
+    // binding follows), created or given its value, and the list rebuilt.
+    void EndInlineEdit(int row, int column, const QString &text);
 
     // FieldManagerPort
     bool isOpen() const override { return isVisible(); }
@@ -65,4 +76,6 @@ private:
     QPushButton *m_disconnect = nullptr;
     QTimer m_buttons;
     int m_currentRow = -1;
+    FieldTable *m_table = nullptr;
+    std::function<void()> m_save;
 };
