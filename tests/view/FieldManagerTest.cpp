@@ -12,6 +12,7 @@
 
 #include "document/CGFld.h"
 #include "document/FieldList.h"
+#include "foundation/controls/ClipboardText.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLookup.h"
 
@@ -303,4 +304,31 @@ TEST_F(FieldManagerTest, NamesAndValuesAreEditedInPlace)
     dialog.EndInlineEdit(0, 1, u"Kim"_s);
     EXPECT_EQ(name.value, u"Kim"_s);
     EXPECT_EQ(text(label).text, u"Kim"_s);
+}
+
+TEST_F(FieldManagerTest, ControlKeysCopyAndPasteValues)
+{
+    CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    bind(label, 0);
+    CFieldDlg dialog(model(), {});
+    dialog.show();
+    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+    QTest::keyClick(dialog.list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Utils::GetClipboardText(), u"Lee"_s);
+    // Ctrl+V outside an edit: the field's value becomes the clipboard text at once.
+    Utils::SetClipboardText(u"Kim"_s);
+    QTest::keyClick(dialog.list(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name.value, u"Kim"_s);
+    EXPECT_EQ(text(label).text, u"Kim"_s);
+    EXPECT_EQ(dialog.list()->topLevelItem(0)->text(1), u"Kim"_s);
+    // Ctrl+X outside an edit: copied, then emptied.
+    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+    QTest::keyClick(dialog.list(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Utils::GetClipboardText(), u"Kim"_s);
+    EXPECT_TRUE(name.value.isEmpty());
+    // The blank row has no value to take.
+    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+    QTest::keyClick(dialog.list(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(design().FieldList.size(), 1u);
 }

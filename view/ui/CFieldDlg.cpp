@@ -10,6 +10,7 @@
 #include "document/ModelCodes.h"
 
 #include "foundation/PromptService.h"
+#include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -279,6 +281,7 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int column) {
         BeginInlineEdit(m_list->indexOfTopLevelItem(item), column);
     });
+    m_list->installEventFilter(this);
     m_buttons.setInterval(kButtonTimerMs);
     connect(&m_buttons, &QTimer::timeout, this, &CFieldDlg::updateButtons);
     m_buttons.start();
@@ -483,4 +486,55 @@ void CFieldDlg::EndInlineEdit(int row, int column, const QString &text)
         m_save();
     else
         m_model.fullRedraw();
+}
+
+QLineEdit *CFieldDlg::openEditor() const
+{
+    return m_list->findChild<QLineEdit *>(QStringLiteral("FieldEditor"));
+}
+
+bool CFieldDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier && OnControlKey(key->key()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CFieldDlg::OnControlKey(int key)
+{
+    QLineEdit *editor = openEditor();
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    QTreeWidgetItem *item = m_list->currentItem();
+    switch (key) {
+    case Qt::Key_A:
+        if (editor)
+            editor->selectAll();
+        return editor != nullptr;
+    case Qt::Key_C:
+    case Qt::Key_X:
+        if (editor)
+            Utils::SetClipboardText(editor->selectedText());
+        else if (item)
+            Utils::SetClipboardText(item->text(1));
+        if (key == Qt::Key_X) {
+            if (editor)
+                editor->del();
+            else if (item && !nameOf(item).isEmpty())
+                EndInlineEdit(row, 1, QString());
+        }
+        return true;
+    case Qt::Key_V: {
+        const QString text = Utils::GetClipboardText();
+        if (editor)
+            editor->insert(text);
+        else if (item && !nameOf(item).isEmpty())
+            EndInlineEdit(row, 1, text);
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTimer>
 
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,6 +57,10 @@ public:
     // binding follows), created or given its value, and the list rebuilt.
     void EndInlineEdit(int row, int column, const QString &text);
 
+    // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X: on the open editor, else on the current row's
+    // value (pasting or cutting sets the field's value at once). True when handled.
+    bool OnControlKey(int key);
+
     // FieldManagerPort
     bool isOpen() const override { return isVisible(); }
     void rebuildList() override { RefreshFieldList(); }
@@ -65,8 +70,12 @@ public:
     // The legend's picture of a mask bit, drawn at 12 x 12.
     static QPixmap legendIcon(int bit, qreal devicePixelRatio);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class RowDelegate;
+    QLineEdit *openEditor() const;
     int selectedRow() const;
 
     DesignViewModel &m_model;
