@@ -221,6 +221,10 @@ public:
     bool LoadBindingInfo();
     bool SaveBindingInfo();
     bool RenameBindingField(const QString &oldName, const QString &newName);
+    // Drops the column bound to the design field and its picture settings companion in
+    // one transaction, then its binding; false (table and bindings as they were) when a
+    // drop fails. A field bound to nothing drops nothing and succeeds.
+    bool DropFieldColumns(const QString &designField);
     bool RebuildBindingTable();
     bool TrimBindingTable();
     bool ShowBindingInGrid();

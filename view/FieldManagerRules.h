@@ -22,6 +22,9 @@ public:
     virtual ~FieldTable() = default;
     // False when the binding could not follow (the field keeps its old name then).
     virtual bool renameField(const QString &oldName, const QString &newName) = 0;
+    // Drops the field's column (with its picture settings) and its binding; false
+    // when the table could not be changed (nothing changed then).
+    virtual bool dropField(const QString &name) = 0;
 };
 
 namespace FieldManagerRules {

@@ -230,3 +230,10 @@ bool ProgramFieldTable::renameField(const QString &oldName, const QString &newNa
         return true;
     return theVantaDB.RenameBindingField(oldName, newName);
 }
+
+bool ProgramFieldTable::dropField(const QString &name)
+{
+    if (theVantaDB.m_projectFilePath.isEmpty() || !theVantaDB.cardDatabase().isOpen())
+        return true;
+    return theVantaDB.DropFieldColumns(name);
+}

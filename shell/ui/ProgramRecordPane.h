@@ -96,4 +96,5 @@ public:
     explicit ProgramFieldTable(ProjectOperations &projects);
     ~ProgramFieldTable() override;
     bool renameField(const QString &oldName, const QString &newName) override;
+    bool dropField(const QString &name) override;
 };

@@ -4,6 +4,7 @@
 // elements and switch sides, and screenshots in English and Japanese.
 
 #include "EditFixture.h"
+#include "ProgramTexts.h"
 #include "ShotLanguages.h"
 #include "WidgetShot.h"
 
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,6 +30,25 @@ using namespace FieldManagerRules;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The card table's side as a log; it agrees unless told otherwise.
+class RecordingTable : public FieldTable
+{
+public:
+    QStringList renames;
+    QStringList drops;
+    bool answer = true;
+    bool renameField(const QString &oldName, const QString &newName) override
+    {
+        renames << oldName + u'>' + newName;
+        return answer;
+    }
+    bool dropField(const QString &name) override
+    {
+        drops << name;
+        return answer;
+    }
+};
 
 class FieldManagerTest : public EditFixture
 {
@@ -234,17 +255,7 @@ TEST_F(FieldManagerTest, TheViewOpensOneManagerAndReopensItInPlace)
 
 TEST_F(FieldManagerTest, NamesAndValuesAreEditedInPlace)
 {
-    class RecordingTable : public FieldTable
-    {
-    public:
-        QStringList renames;
-        bool answer = true;
-        bool renameField(const QString &oldName, const QString &newName) override
-        {
-            renames << oldName + u'>' + newName;
-            return answer;
-        }
-    } table;
+    RecordingTable table;
     CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
     field(1, u"PHOTO"_s);
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
@@ -331,4 +342,50 @@ TEST_F(FieldManagerTest, ControlKeysCopyAndPasteValues)
     dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
     QTest::keyClick(dialog.list(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(design().FieldList.size(), 1u);
+}
+
+TEST_F(FieldManagerTest, DeleteAsksThenDropsTheColumnFirst)
+{
+    const ProgramTexts texts(0); // the menu's captions
+    ASSERT_TRUE(texts.loaded());
+    field(0, u"NAME"_s, u"Lee"_s);
+    field(1, u"CITY"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    bind(label, 0);
+    RecordingTable table;
+    CFieldDlg dialog(model(), {});
+    dialog.setFieldTable(&table);
+    QList<int> offered;
+    int choice = 0;
+    dialog.setMenuRunner([&](QMenu &menu, const QPoint &) {
+        offered.clear();
+        for (const QAction *action : menu.actions())
+            offered << action->data().toInt();
+        return choice;
+    });
+    dialog.OnListRClick(2, {});
+    EXPECT_TRUE(offered.isEmpty()) << "no menu on the blank row";
+
+    prompt.setAnswer(PromptButton::Cancel);
+    dialog.OnDeleteField(0);
+    EXPECT_EQ(prompt.keys(), QStringList{u"M0037"_s});
+    EXPECT_TRUE(table.drops.isEmpty());
+    EXPECT_EQ(design().FieldList.size(), 2u);
+
+    // The table refuses: field, binding and list as they were.
+    prompt.setAnswer(PromptButton::Ok);
+    table.answer = false;
+    dialog.OnDeleteField(0);
+    EXPECT_EQ(table.drops, QStringList{u"NAME"_s});
+    EXPECT_EQ(design().FieldList.size(), 2u);
+    EXPECT_EQ(label->boundFieldId(), 0);
+
+    table.answer = true;
+    choice = 1133;
+    dialog.OnListRClick(0, {});
+    EXPECT_EQ(offered, (QList<int>{1133, 1134}));
+    EXPECT_EQ(design().FieldList.size(), 1u);
+    EXPECT_EQ(design().FieldList.front()->name, u"CITY"_s);
+    EXPECT_EQ(label->boundFieldId(), -1);
+    EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
 }

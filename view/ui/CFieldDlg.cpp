@@ -12,6 +12,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/MenuBuilder.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
 
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -278,6 +280,14 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_list, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { OnListClick(m_list->indexOfTopLevelItem(item)); });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        OnListRClick(m_list->indexOfTopLevelItem(m_list->itemAt(at)), m_list->viewport()->mapToGlobal(at));
+    });
+    m_menuRunner = [](QMenu &menu, const QPoint &at) {
+        const QAction *chosen = menu.exec(at);
+        return chosen ? chosen->data().toInt() : 0;
+    };
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int column) {
         BeginInlineEdit(m_list->indexOfTopLevelItem(item), column);
     });
@@ -537,4 +547,42 @@ bool CFieldDlg::OnControlKey(int key)
     default:
         return false;
     }
+}
+
+void CFieldDlg::OnListRClick(int row, const QPoint &globalPos)
+{
+    // Field rows only, not the blank row for a new field.
+    if (row < 0 || row >= m_list->topLevelItemCount() - 1)
+        return;
+    m_currentRow = row;
+    m_list->setCurrentItem(m_list->topLevelItem(row));
+    constexpr int DeleteFieldCommand = 1133;
+    constexpr int EditFieldCommand = 1134;
+    QMenu menu(this);
+    Utils::AppendMenuText(&menu, DeleteFieldCommand);
+    Utils::AppendMenuText(&menu, EditFieldCommand);
+    const int chosen = m_menuRunner ? m_menuRunner(menu, globalPos) : 0;
+    if (chosen == DeleteFieldCommand)
+        OnDeleteField(row);
+    else if (chosen == EditFieldCommand)
+        BeginInlineEdit(row, m_list->currentColumn() < 0 ? 0 : m_list->currentColumn());
+}
+
+void CFieldDlg::OnDeleteField(int row)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    CGFld *field = item ? findByName(m_model.state(), nameOf(item)) : nullptr;
+    if (!field || Prompts::show(PromptKind::Question, QStringLiteral("M0037")) != PromptButton::Ok)
+        return;
+    if (m_table && !m_table->dropField(field->name))
+        return;
+    unbind(m_model, field->id);
+    FieldList::RemoveFromList(m_model.state(), *field);
+    m_model.SetModifiedFlag(true);
+    RefreshFieldList();
+    AddBlankField();
+    if (m_save)
+        m_save();
+    else
+        m_model.fullRedraw();
 }

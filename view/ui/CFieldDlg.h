@@ -13,6 +13,7 @@
 #include <QTimer>
 
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -57,6 +58,15 @@ public:
     // binding follows), created or given its value, and the list rebuilt.
     void EndInlineEdit(int row, int column, const QString &text);
 
+    // The row's field after "M0037": its column goes from the card table (through the
+    // project's table), then the field from every element and the list. Nothing changes
+    // when the column stays.
+    void OnDeleteField(int row);
+    // The context menu of a field row: delete (1133) and edit (1134).
+    void OnListRClick(int row, const QPoint &globalPos);
+    using MenuRunner = std::function<int(QMenu &menu, const QPoint &at)>;
+    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+
     // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X: on the open editor, else on the current row's
     // value (pasting or cutting sets the field's value at once). True when handled.
     bool OnControlKey(int key);
@@ -86,5 +96,6 @@ private:
     QTimer m_buttons;
     int m_currentRow = -1;
     FieldTable *m_table = nullptr;
+    MenuRunner m_menuRunner;
     std::function<void()> m_save;
 };
