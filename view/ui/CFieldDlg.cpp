@@ -489,13 +489,7 @@ void CFieldDlg::EndInlineEdit(int row, int column, const QString &text)
         }
     }
     refreshElements(m_model, field->id);
-    m_model.SetModifiedFlag(true);
-    RefreshFieldList();
-    AddBlankField();
-    if (m_save)
-        m_save();
-    else
-        m_model.fullRedraw();
+    fieldsChanged();
 }
 
 QLineEdit *CFieldDlg::openEditor() const
@@ -578,6 +572,11 @@ void CFieldDlg::OnDeleteField(int row)
         return;
     unbind(m_model, field->id);
     FieldList::RemoveFromList(m_model.state(), *field);
+    fieldsChanged();
+}
+
+void CFieldDlg::fieldsChanged()
+{
     m_model.SetModifiedFlag(true);
     RefreshFieldList();
     AddBlankField();

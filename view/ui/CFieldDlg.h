@@ -86,6 +86,9 @@ protected:
 private:
     class RowDelegate;
     QLineEdit *openEditor() const;
+    // The design changed by the list: modified, the list rebuilt, the design saved and
+    // shown again.
+    void fieldsChanged();
     int selectedRow() const;
 
     DesignViewModel &m_model;
