@@ -222,6 +222,10 @@ public:
     bool LoadBindingInfo();
     bool SaveBindingInfo();
     bool RenameBindingField(const QString &oldName, const QString &newName);
+    // Drops the column bound to the design field and its picture settings companion in
+    // one transaction, then its binding; false (table and bindings as they were) when a
+    // drop fails. A field bound to nothing drops nothing and succeeds.
+    bool DropFieldColumns(const QString &designField);
     bool RebuildBindingTable();
     bool TrimBindingTable();
     bool ShowBindingInGrid();
@@ -297,6 +301,10 @@ public:
     int m_previewCard = 0; // the preview tab's card: 0 card 1, 1 card 2
     // Loads the preview tab card's two pages from the printer library into the panes.
     void LoadPreviewPages();
+    // Fetches page 1-4 (card 1 front and back, card 2 front and back) of the open design
+    // from the printer library into m_previews; a negative page, a side the design does
+    // not use, no library or a failed call leaves the page empty. 1 for a page number.
+    int LoadPreviewImage(int page);
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);

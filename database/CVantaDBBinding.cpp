@@ -4,6 +4,8 @@
 
 #include "CVantaDB.h"
 
+#include "ImageEditSettings.h"
+
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "DesignFieldSdk.h"
@@ -167,6 +169,36 @@ bool CVantaDB::RenameBindingField(const QString &oldName, const QString &newName
         return false;
     }
     return LoadBindingInfo();
+}
+
+bool CVantaDB::DropFieldColumns(const QString &designField)
+{
+    const auto binding = std::find_if(m_bindings.cbegin(), m_bindings.cend(),
+                                      [&](const BindingEntry &b) { return b.designField == designField; });
+    if (binding == m_bindings.cend() || binding->tableField.isEmpty())
+        return true;
+    QStringList columns{binding->tableField};
+    const QString companion = ImageSettingsText::columnOf(binding->tableField);
+    if (tableFieldPosition(companion) >= 0)
+        columns.append(companion);
+    // Each drop rebuilds the table from the listed columns: a dropped column leaves the
+    // list before the next drop, so it does not come back.
+    const QList<TableFieldEntry> listed = m_tableFields;
+    const bool dropped = inTransaction([&] {
+        for (const QString &column : std::as_const(columns)) {
+            if (!m_cardDatabase->DropColumn(column))
+                return false;
+            m_tableFields.removeIf([&](const TableFieldEntry &f) { return f.name == column; });
+        }
+        return true;
+    });
+    m_tableFields = listed;
+    CheckDBFieldInfo();
+    if (!dropped)
+        return false;
+    recordsChanged();
+    m_bindings.erase(binding);
+    return SaveBindingInfo();
 }
 
 bool CVantaDB::RebuildBindingTable()

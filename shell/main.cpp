@@ -98,6 +98,8 @@ int main(int argc, char *argv[])
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;
     projectParts.printing = &printManager;
+    projectParts.previews = &recordPane;
+    sdkDesign.setPreviews(&recordPane);
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
@@ -107,6 +109,9 @@ int main(int argc, char *argv[])
     parts.projects = &projects;
     parts.records = &recordPane;
     parts.printManager = &printManager;
+    // Fields renamed in the field manager keep their bindings.
+    ProgramFieldTable fieldTable(projects);
+    design.view().setFieldTable(&fieldTable);
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

@@ -4,6 +4,7 @@
 
 #include "database/CVantaDB.h"
 #include "database/DatabaseConstants.h"
+#include "database/PreviewFit.h"
 #include "database/RecordCellView.h"
 
 #include "foundation/PromptService.h"
@@ -37,26 +38,36 @@ constexpr int kPageStep = 50;
 
 } // namespace
 
-// A card preview: white, with the page's picture fitted in when there is one.
+// A card preview: a white card area with the rendered page stretched into it, framed
+// when it stands upright.
 class CVantaDBPaneDlg::PreviewBox : public QWidget
 {
 public:
     PreviewBox(CVantaDBPaneDlg &pane, int side, QWidget *parent) : QWidget(parent), m_pane(pane), m_side(side) {}
-    QImage picture;
+    QImage page;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (!picture.isNull()) {
-            const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
-            const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(target, picture);
+        painter.fillRect(rect(), QColor(kPaneBackground));
+        const std::optional<PreviewFit::Placement> placement =
+            PreviewFit::place(size(), page.isNull() ? QSize(1, 1) : page.size());
+        if (!placement)
+            return;
+        painter.fillRect(placement->area, Qt::white);
+        if (page.isNull())
+            return;
+        painter.setClipRect(placement->area);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(placement->target, page);
+        if (placement->framed) {
+            QPen dotted(QColor(0xC0, 0xC0, 0xE8));
+            dotted.setStyle(Qt::DotLine);
+            painter.setPen(dotted);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(placement->target.adjusted(-1, -1, 0, 0));
         }
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
@@ -198,18 +209,20 @@ void CVantaDBPaneDlg::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(kPaneBackground));
 }
 
-void CVantaDBPaneDlg::setPreviewImage(int side, const QImage &picture)
+int CVantaDBPaneDlg::setPreviewImage(int side, const QImage &page)
 {
     PreviewBox *box = side == 0 ? m_front : m_back;
-    box->picture = picture;
+    box->page = page;
     box->update();
+    return box->size().isEmpty() || page.isNull() ? 0 : 1;
 }
 
 void CVantaDBPaneDlg::drawPreviews()
 {
     ++m_previewDraws;
-    m_front->update();
-    m_back->update();
+    // The shown card's pages as the database manager holds them.
+    for (int side = 0; side < 2; ++side)
+        setPreviewImage(side, m_db.m_previews[2 * m_db.m_previewCard + side]);
 }
 
 void CVantaDBPaneDlg::OnVScroll(int action)

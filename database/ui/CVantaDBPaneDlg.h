@@ -55,9 +55,10 @@ public:
 
     // One column of 100 rows, nothing in them.
     void InitFieldGrid();
-    // The picture a preview (0 front, 1 back) shows; a null picture shows white.
-    void setPreviewImage(int side, const QImage &picture);
-    // Draws both previews again.
+    // Draws a rendered page into a preview (0 front, 1 back); a null page shows the
+    // white card. 0 when nothing could be drawn (no area, no page).
+    int setPreviewImage(int side, const QImage &page);
+    // Draws the shown card's two pages again.
     void drawPreviews();
     // The pane's scroll bar actions (QAbstractSlider::SliderAction).
     void OnVScroll(int action);

@@ -2160,4 +2160,82 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CFieldDlg</name>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Field Manager</source>
+        <translation>フィールド マネージャー</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Front Page</source>
+        <translation>表面で使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Back Page</source>
+        <translation>裏面で使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Color Panel</source>
+        <translation>カラー パネルで使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Black Panel</source>
+        <translation>ブラック パネルで使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Overlay Panel</source>
+        <translation>オーバーレイ パネルで使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>on Fluorescent Panel</source>
+        <translation>蛍光パネルで使用</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Text Object</source>
+        <translation>テキスト オブジェクト</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Barcode Object</source>
+        <translation>バーコード オブジェクト</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Image Object</source>
+        <translation>画像オブジェクト</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Description : The object which is linked with the field is </source>
+        <translation>説明 : フィールドに接続されたオブジェクトの状態 </translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>&amp;Print</source>
+        <translation>印刷(&amp;P)</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>&amp;Connect Field</source>
+        <translation>フィールドを接続(&amp;C)</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>&amp;Disconnect</source>
+        <translation>接続解除(&amp;D)</translation>
+    </message>
+    <message>
+        <location filename="../../view/ui/CFieldDlg.cpp"/>
+        <source>Close(&amp;C)</source>
+        <translation>閉じる(&amp;C)</translation>
+    </message>
+</context>
 </TS>

@@ -71,6 +71,7 @@ public:
     CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
     // The database tab's plug-in popups.
     FramePluginMenus *pluginMenus() const { return m_pluginMenus.get(); }
+    DesignViewPort *designView() const { return m_parts.designView; }
     // The text of a status pane (0 the message pane, 1220, 1221, 1218).
     QString paneText(int paneId) const;
 

@@ -69,8 +69,8 @@ void FrameLanguage::refreshTexts()
 
 void FrameLanguage::reopenFieldManager()
 {
-    // The field manager belongs to the design view, which is not part of the frame
-    // yet; the frame takes the focus either way.
+    if (DesignViewPort *view = m_frame->designView())
+        view->reopenFieldManager();
     m_frame->setFocus();
 }
 

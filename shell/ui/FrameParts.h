@@ -59,6 +59,8 @@ public:
         (void)itemId;
         return false;
     }
+    // After a language switch: an open field manager is made again in the new language.
+    virtual void reopenFieldManager() {}
     // A value of the object property pane was changed: the view writes it.
     virtual void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane) = 0;
 };

@@ -19,6 +19,8 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
 #include "platform/win/WindowMessage.h"
 
 #include <QCoreApplication>
@@ -47,6 +49,8 @@ QWidget *ProgramRecordPane::databaseView()
 void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands)
 {
     m_frame = &frame;
+    m_commands = std::make_unique<DatabaseCommands>(theVantaDB, *this);
+    m_commands->registerCommands(frameCommands);
     for (int mode = CSearchDlg::TextMode; mode <= CSearchDlg::UnprintedMode; ++mode)
         frameCommands.add(CSearchDlg::commandOf(mode), [this, mode] { OnFindCard(mode); });
 }
@@ -157,6 +161,39 @@ void ProgramRecordPane::storeMagneticSetup()
     m_frame->SetWorkspace(false);
 }
 
+bool ProgramRecordPane::LoadPreviewImage(int page)
+{
+    theVantaDB.LoadPreviewImage(page);
+    DrawPreviewImage(page);
+    return true;
+}
+
+void ProgramRecordPane::DrawPreviewImage(int page)
+{
+    const int number = std::abs(page);
+    if (number < 1 || number > 4 || !m_fieldPane)
+        return;
+    // Every page is kept; only the shown card's pages are drawn.
+    const int card = (number - 1) / 2;
+    if (card == theVantaDB.m_previewCard)
+        m_fieldPane->setPreviewImage((number - 1) % 2, theVantaDB.m_previews[number - 1]);
+}
+
+void ProgramRecordPane::setFilterChecks(int printFilter)
+{
+    if (!m_frame || !m_frame->ribbonBar())
+        return;
+    for (int filter = 0; filter < 3; ++filter)
+        for (RibbonControl *control : m_frame->ribbonBar()->findControls(DatabaseCommands::ShowAll + filter))
+            control->setChecked(filter == printFilter);
+}
+
+void ProgramRecordPane::loadAllPreview()
+{
+    for (int page = 1; page <= 4; ++page)
+        LoadPreviewImage(page);
+}
+
 void ProgramRecordPane::SaveSelection()
 {
     if (m_view)
@@ -173,4 +210,30 @@ void ProgramRecordPane::ClearGrid()
 {
     if (m_view)
         m_view->page().ClearGrid();
+}
+
+ProgramFieldTable::ProgramFieldTable(ProjectOperations &projects)
+{
+    // A rename saves the design and reads its fields again before the binding list is
+    // reloaded, so the renamed field finds its binding.
+    theVantaDB.setDesignSaver([&projects] { return projects.saveDesign() && theVantaDB.CheckVDZFieldInfo(); });
+}
+
+ProgramFieldTable::~ProgramFieldTable()
+{
+    theVantaDB.setDesignSaver(nullptr);
+}
+
+bool ProgramFieldTable::renameField(const QString &oldName, const QString &newName)
+{
+    if (theVantaDB.m_projectFilePath.isEmpty() || !theVantaDB.m_vdzFields.split(u'|').contains(oldName))
+        return true;
+    return theVantaDB.RenameBindingField(oldName, newName);
+}
+
+bool ProgramFieldTable::dropField(const QString &name)
+{
+    if (theVantaDB.m_projectFilePath.isEmpty() || !theVantaDB.cardDatabase().isOpen())
+        return true;
+    return theVantaDB.DropFieldColumns(name);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The frame's record pane: the database workspace view with its record grid page, the
-// record display message forwarded to the database manager, and the search commands
-// (find, go to card, printed and unprinted lists). It is the view's host in the frame
-// and the project life cycle's view of the record grid's selection.
+// "Preview / Fields" pane with the card previews, the record display message forwarded
+// to the database manager, and the search commands (find, go to card, printed and
+// unprinted lists). It is the view's host in the frame and the project life cycle's
+// view of the record grid's selection and of the card previews.
 
 #include "FrameParts.h"
 
@@ -12,16 +13,23 @@
 #include "database/ui/DatabaseViewHost.h"
 #include "shell/core/CommandRouter.h"
 #include "shell/project/ProjectParts.h"
+#include "shell/workspace/DatabaseCommands.h"
+#include "view/FieldManagerRules.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class EncodingDialogs;
 class ProjectOperations;
 class QDialog;
 
-class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
+class ProgramRecordPane : public RecordPane,
+                          public DatabaseViewHost,
+                          public DatabaseViewSelection,
+                          public PreviewImages,
+                          public DatabaseCommandHost
 {
 public:
     explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
@@ -54,6 +62,15 @@ public:
     void runFrameCommand(int id) override;
     void storeMagneticSetup() override;
 
+    // PreviewImages: page 1-4 fetched (a negative page cleared) and drawn when its card
+    // is the one the pane shows.
+    bool LoadPreviewImage(int page) override;
+    void DrawPreviewImage(int page) override;
+
+    // DatabaseCommandHost (showRecord as above)
+    void setFilterChecks(int printFilter) override;
+    void loadAllPreview() override;
+
     // DatabaseViewSelection
     void SaveSelection() override;
     void RestoreSelection() override;
@@ -67,5 +84,17 @@ private:
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
     EncodingDialogs *m_encodingDialogs = nullptr;
+    std::unique_ptr<DatabaseCommands> m_commands;
     std::function<void(QDialog &)> m_dialogRunner;
+};
+
+// The project's card table for the field manager: a renamed design field keeps its
+// binding (and so its column and values); a field nothing binds needs no table work.
+class ProgramFieldTable : public FieldTable
+{
+public:
+    explicit ProgramFieldTable(ProjectOperations &projects);
+    ~ProgramFieldTable() override;
+    bool renameField(const QString &oldName, const QString &newName) override;
+    bool dropField(const QString &name) override;
 };

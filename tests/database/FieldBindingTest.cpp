@@ -7,6 +7,8 @@
 #include "database/DesignFieldSdk.h"
 #include "database/RecordPreviewHooks.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -290,3 +292,58 @@ TEST_F(FieldBindingTest, RefreshBindsNewFieldsAndSavesTheLists)
 }
 
 } // namespace
+
+// The record tests' card table, with no design library around; the table is rebuilt
+// from this manager's column list.
+class FieldColumnDropTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        m_previous = DatabaseManager::hooks();
+        DatabaseManager::installHooks(&db);
+    }
+    void TearDown() override
+    {
+        DatabaseManager::installHooks(m_previous);
+        ProjectFixture::TearDown();
+    }
+
+private:
+    DatabaseManagerHooks *m_previous = nullptr;
+};
+
+TEST_F(FieldColumnDropTest, DeletingAFieldDropsItsColumnsTogetherOrNotAtAll)
+{
+    createSampleCardTable();
+    db.m_bindings = {{u"Name"_s, u"FIRST NAME"_s, 100, 10, 10, 0}, {u"Portrait"_s, u"Photo"_s, 120, 11, 11, 0}};
+    const auto columns = [&] {
+        QStringList names;
+        for (const TableFieldEntry &field : std::as_const(db.m_tableFields))
+            names << field.name;
+        return names;
+    };
+    EXPECT_TRUE(db.DropFieldColumns(u"Unbound"_s)) << "nothing to drop";
+    EXPECT_EQ(columns().size(), 6);
+
+    // Another program holds the database: both columns and the binding stay.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.m_databasePath.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(db.DropFieldColumns(u"Portrait"_s));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(db.CheckDBFieldInfo());
+    EXPECT_TRUE(columns().contains(u"Photo"_s));
+    EXPECT_TRUE(columns().contains(u"Photo_CONFIG"_s));
+    EXPECT_EQ(db.m_bindings.size(), 2);
+
+    prompts.clear();
+    ASSERT_TRUE(db.DropFieldColumns(u"Portrait"_s));
+    EXPECT_EQ(columns(), (QStringList{u"INDEX_"_s, u"PRTMARK"_s, u"PRTINFO"_s, u"FIRST NAME"_s}));
+    ASSERT_EQ(db.m_bindings.size(), 1);
+    EXPECT_EQ(db.m_bindings[0].designField, u"Name"_s);
+    EXPECT_EQ(db.GetRecordValue(u"FIRST NAME"_s, 1), u"N120"_s) << "the other columns keep their values";
+    EXPECT_EQ(key(u"BIND"_s, u"VDZ_Fields"_s), u"Name"_s);
+}

@@ -7,6 +7,7 @@
 #include "database/RecordPreviewHooks.h"
 #include "foundation/FormatProgress.h"
 #include "foundation/RecordingPrompt.h"
+#include "document/DesignState.h"
 #include "foundation/texts/BusyState.h"
 
 #include <QDir>
@@ -352,4 +353,25 @@ TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)
     EXPECT_EQ(prompts.requests().first().arguments, QStringList{u"the library went away"_s});
     EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
     db.setPreviewSaveProgress(nullptr);
+}
+
+TEST_F(RecordPreviewTest, PreviewPagesAreFetchedOnlyForSidesInUseAndNeverKeptStale)
+{
+    DesignState &design = DesignState::current();
+    const auto sidesBefore = design.SideInUse;
+    design.SideInUse = {1, 1, 0, 0}; // card 1 only
+    for (int page = 1; page <= 4; ++page)
+        EXPECT_EQ(db.LoadPreviewImage(page), 1);
+    EXPECT_FALSE(db.m_previews[0].isNull());
+    EXPECT_FALSE(db.m_previews[1].isNull());
+    EXPECT_TRUE(db.m_previews[2].isNull()) << "card 2 is not used: white";
+    EXPECT_TRUE(db.m_previews[3].isNull());
+
+    db.LoadPreviewImage(-1);
+    EXPECT_TRUE(db.m_previews[0].isNull()) << "a negative page clears it";
+    db.setDesignFieldSdk(nullptr);
+    db.LoadPreviewImage(2);
+    EXPECT_TRUE(db.m_previews[1].isNull()) << "no library: the earlier page is not kept";
+    EXPECT_EQ(db.LoadPreviewImage(5), 0);
+    design.SideInUse = sidesBefore;
 }

@@ -77,6 +77,7 @@ struct ProgramRun
         host.setProjects(&projects);
         ProjectParts projectParts = projects.parts();
         projectParts.databaseView = &records;
+        projectParts.previews = &records;
         projects.setParts(projectParts);
         parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };

@@ -19,6 +19,10 @@
 #include "view/ViewOptionCommands.h"
 #include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/CPrintSetupDlg.h"
+#include "view/PictureFileCommands.h"
+#include "view/ui/CFieldDlg.h"
+
+#include <optional>
 #include "view/ui/ImageCommandMap.h"
 #include "view/ui/ObjectPropertiesCommand.h"
 
@@ -211,10 +215,39 @@ void CDView::route(int command)
         m_router->route(command);
 }
 
+void CDView::OpenFieldDlg()
+{
+    std::optional<QPoint> position;
+    if (m_fieldDlg) {
+        position = m_fieldDlg->pos();
+        m_fieldDlg->reject();
+        delete m_fieldDlg;
+    }
+    m_fieldDlg = new CFieldDlg(m_model, [this](int command) { route(command); }, this);
+    m_fieldDlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_fieldDlg->setFieldTable(m_fieldTable);
+    m_fieldDlg->setDesignSaver([this] { PictureFileCommands::SaveDesignAndRefresh(m_model); });
+    if (position)
+        m_fieldDlg->move(*position);
+    m_fieldDlg->show();
+}
+
+void CDView::reopenFieldManager()
+{
+    // A new manager in the new language, where the old one stood.
+    if (m_fieldDlg && m_fieldDlg->isVisible())
+        OpenFieldDlg();
+}
+
 void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
     EditCommandMap::add(m_commands, m, this);
+    constexpr int FieldManagerCommand = 1314;
+    constexpr int ReopenFieldManagerCommand = 1148;
+    m_commands.add(FieldManagerCommand, [this] { OpenFieldDlg(); },
+                   [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
+    m_commands.add(ReopenFieldManagerCommand, [this] { OpenFieldDlg(); });
     addPropertyCommands();
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;

@@ -14,10 +14,12 @@
 #include "view/MagEncodingCommand.h"
 #include "view/ToolCursor.h"
 #include "view/ToolViewHost.h"
+#include "view/ui/CFieldDlg.h"
 
 #include "document/CardRenderer.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QImage>
 #include <QPolygon>
 
@@ -78,6 +80,12 @@ public:
     RECT selectionBounds() const override;
     POINT toLogical(POINT client) const override;
     void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane) override;
+    // The field manager: a new one in place of an open one (its position kept).
+    void OpenFieldDlg();
+    CFieldDlg *fieldManager() const { return m_fieldDlg; }
+    // The project's card table, which renamed fields keep their bindings in.
+    void setFieldTable(FieldTable *table) { m_fieldTable = table; }
+    void reopenFieldManager() override;
 
     // ToolViewHost
     void captureMouse() override;
@@ -144,4 +152,6 @@ private:
     ToolCursor::Shape m_cursorShape = ToolCursor::Arrow;
     // The modifiers of the input event being handled: Alt as the event saw it.
     Qt::KeyboardModifiers m_eventModifiers;
+    QPointer<CFieldDlg> m_fieldDlg;
+    FieldTable *m_fieldTable = nullptr;
 };
