@@ -32,13 +32,6 @@ namespace {
 constexpr int kListColTwips = 1400;
 constexpr int kNumberColTwips = 360;
 
-SpreadList *makeGrid(QWidget *parent, int id)
-{
-    auto *grid = new SpreadList(parent);
-    grid->setObjectName(QString::number(id));
-    return grid;
-}
-
 bool isExtraRow(const QString &name)
 {
     return name == QLatin1String("PRTMARK") || name == QLatin1String("PRTINFO");
@@ -94,11 +87,7 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
     layout->addLayout(grids, 1);
     layout->addLayout(buttons);
 
-    m_progress->message(PBM_SETBKCOLOR, 0, 0xFFFFFF);
-    m_progress->message(PBM_SETBARCOLOR, 0, 0x9A572B);
-    m_progress->message(PBM_SETRANGE32, 0, 100);
-    m_progress->message(PBM_SETPOS, 0);
-    m_progress->message(PBX_SHOWPERCENT, 1);
+    ImportGridSetup::initProgressBar(*m_progress);
 
     m_edit->setText(toExcel ? m_database.m_projectName + QStringLiteral("_Image") : m_database.m_tableName);
     // The database copy keeps the card table's name.

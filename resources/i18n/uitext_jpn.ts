@@ -1051,26 +1051,6 @@
         <source>Table Name</source>
         <translation>テーブル名</translation>
     </message>
-    <message>
-        <location filename="../../import/ui/CImportDBDlg.cpp"/>
-        <source>Binding Save</source>
-        <translation>対応付けの保存</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportDBDlg.cpp"/>
-        <source>Binding Load</source>
-        <translation>対応付けの読み込み</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportDBDlg.cpp"/>
-        <source>Import</source>
-        <translation>インポート</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportDBDlg.cpp"/>
-        <source>Cancel</source>
-        <translation>キャンセル</translation>
-    </message>
 </context>
 <context>
     <name>CImportTextDlg</name>
@@ -1078,26 +1058,6 @@
         <location filename="../../import/ui/CImportTextDlg.cpp"/>
         <source>Import Text</source>
         <translation>テキスト インポート</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportTextDlg.cpp"/>
-        <source>Binding Save</source>
-        <translation>対応付けの保存</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportTextDlg.cpp"/>
-        <source>Binding Load</source>
-        <translation>対応付けの読み込み</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportTextDlg.cpp"/>
-        <source>Import</source>
-        <translation>インポート</translation>
-    </message>
-    <message>
-        <location filename="../../import/ui/CImportTextDlg.cpp"/>
-        <source>Cancel</source>
-        <translation>キャンセル</translation>
     </message>
 </context>
 <context>
@@ -1189,6 +1149,29 @@
         <location filename="../../shell/backstage/ui/CBackStageDatabase.cpp"/>
         <source>CSV, TXT Files (*.csv *.txt)</source>
         <translation>CSV、TXT ファイル (*.csv *.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>CImportGridDialog</name>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Binding Save</source>
+        <translation>対応付けの保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Binding Load</source>
+        <translation>対応付けの読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 </TS>

@@ -216,32 +216,15 @@ TEST_F(ExchangeDialogTest, Screenshots)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
     file.close();
-    const struct
-    {
-        const char *suffix;
-        int language;
-        QString pack;
-        QString importCaption;
-    } languages[] = {
-        {"eng", 0, QString(), QStringLiteral("Import")},
-        {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("インポート")},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.suffix);
-        ProgramTexts texts(language.language);
-        ASSERT_TRUE(texts.loaded());
-        LanguagePack pack;
-        if (!language.pack.isEmpty()) {
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        }
-        const QString suffix = QString::fromLatin1(language.suffix);
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+        const QString importCaption = suffix == u"eng" ? QStringLiteral("Import") : QStringLiteral("インポート");
         {
             CImportDBDlg dialog(m_database);
             ASSERT_TRUE(dialog.readSource(source));
             ASSERT_TRUE(dialog.SetInfo(source));
             dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 480)));
             dialog.show();
-            EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("1553"))->text(), language.importCaption);
+            EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("1553"))->text(), importCaption);
             EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("import_db_") + suffix).isNull());
         }
         {
@@ -259,5 +242,5 @@ TEST_F(ExchangeDialogTest, Screenshots)
             EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("export_%1_").arg(excel ? u"excel" : u"db") + suffix)
                              .isNull());
         }
-    }
+    });
 }

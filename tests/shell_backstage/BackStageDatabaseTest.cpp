@@ -159,31 +159,14 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
 
 TEST_F(PageTest, Screenshots)
 {
-    const struct
-    {
-        const char *suffix;
-        int language;
-        QString pack;
-        QString exportCaption;
-    } languages[] = {
-        {"eng", 0, QString(), QStringLiteral("Export To")},
-        {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("エクスポート先")},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.suffix);
-        ProgramTexts texts(language.language);
-        ASSERT_TRUE(texts.loaded());
-        LanguagePack pack;
-        if (!language.pack.isEmpty()) {
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        }
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+        const QString exportCaption = suffix == u"eng" ? QStringLiteral("Export To") : QStringLiteral("エクスポート先");
         CBackStageDatabase page(actions);
         page.resize(page.sizeHint().expandedTo(QSize(760, 420)));
         page.show();
-        EXPECT_EQ(button(page, CBackStageDatabase::ExportModeId)->text(), language.exportCaption);
-        const QString suffix = QString::fromLatin1(language.suffix);
+        EXPECT_EQ(button(page, CBackStageDatabase::ExportModeId)->text(), exportCaption);
         EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_database_import_") + suffix).isNull());
         page.setMode(CBackStageDatabase::Export);
         EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_database_export_") + suffix).isNull());
-    }
+    });
 }
