@@ -1174,4 +1174,22 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CUpdateDlg</name>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
 </TS>
