@@ -1192,4 +1192,17 @@
         <translation>キャンセル</translation>
     </message>
 </context>
+<context>
+    <name>CBackStageRecent</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageRecent.cpp"/>
+        <source>Recent Document</source>
+        <translation>最近使ったドキュメント</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageRecent.cpp"/>
+        <source>No Recent Document</source>
+        <translation>最近使ったドキュメントはありません</translation>
+    </message>
+</context>
 </TS>

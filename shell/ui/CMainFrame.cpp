@@ -25,6 +25,8 @@
 #include "foundation/texts/TextLookup.h"
 
 #include "shell/backstage/ui/CBackStageDatabase.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/core/RecentFileList.h"
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
@@ -56,8 +58,9 @@ using namespace ShellIds;
 
 namespace {
 
-// The backstage tab of the database page.
+// The backstage tabs of the database and recent pages.
 constexpr int kBackstageDatabasePage = 1050;
+constexpr int kBackstageRecentPage = 1155;
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -198,6 +201,14 @@ bool CMainFrame::CreateRibbon()
     m_ribbon->setPageFactory([this](int id) -> QWidget * {
         if (id == kBackstageDatabasePage)
             return new CBackStageDatabase(*m_databasePage);
+        if (id == kBackstageRecentPage)
+            return new CBackStageRecent(CBackStageRecent::Hooks{
+                [this] {
+                    const RecentFileList *recent = m_projectCommands ? m_projectCommands->recentFiles() : nullptr;
+                    return recent ? recent->entries() : QStringList();
+                },
+                [this](const QString &path) { openRecent(path); },
+                [this] { m_ribbonBar->backstage()->close(); }});
         return nullptr;
     });
     if (!m_ribbon->build()) {
