@@ -1205,4 +1205,47 @@
         <translation>最近使ったドキュメントはありません</translation>
     </message>
 </context>
+<context>
+    <name>CBackStagePrint</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 1 Front Side Preview</source>
+        <translation>1 ページ目 表面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 1 Back Side Preview</source>
+        <translation>1 ページ目 裏面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 2 Front Side Preview</source>
+        <translation>2 ページ目 表面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 2 Back Side Preview</source>
+        <translation>2 ページ目 裏面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Print and Preview</source>
+        <translation>印刷とプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Save Preview Image to File.</source>
+        <translation>プレビュー画像をファイルに保存します。</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Save Preview</source>
+        <translation>プレビューの保存</translation>
+    </message>
+</context>
 </TS>

@@ -25,6 +25,7 @@
 #include "foundation/texts/TextLookup.h"
 
 #include "shell/backstage/ui/CBackStageDatabase.h"
+#include "shell/backstage/ui/CBackStagePrint.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
 #include "shell/core/RecentFileList.h"
 
@@ -40,7 +41,10 @@
 #include "shell/ribbon/ui/RouterCommandSource.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
+#include "document/CardRenderer.h"
+#include "document/DesignState.h"
 #include "document/barcode/BarcodeListing.h"
+#include "printer/CDocDevManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +55,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -58,9 +63,32 @@ using namespace ShellIds;
 
 namespace {
 
-// The backstage tabs of the database and recent pages.
+// The backstage tabs of the print, database and recent pages, and what the print page runs.
 constexpr int kBackstageDatabasePage = 1050;
 constexpr int kBackstageRecentPage = 1155;
+constexpr int kBackstagePrintPage = 57607;
+constexpr int kPrintCommand = 57607;
+constexpr int kSavePagePicturesCommand = 1157;
+
+// The design's sides on white at card size; a side the design does not use stays null.
+std::array<QImage, 4> designSidePictures()
+{
+    std::array<QImage, 4> pictures;
+    const DesignState &state = DesignState::current();
+    for (int side = 0; side < 4; ++side) {
+        if (!state.SideInUse[size_t(side)])
+            continue;
+        const QImage drawn = CardRenderer::renderSide(state, side);
+        if (drawn.isNull())
+            continue;
+        QImage picture(drawn.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, drawn);
+        pictures[size_t(side)] = picture;
+    }
+    return pictures;
+}
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -201,6 +229,11 @@ bool CMainFrame::CreateRibbon()
     m_ribbon->setPageFactory([this](int id) -> QWidget * {
         if (id == kBackstageDatabasePage)
             return new CBackStageDatabase(*m_databasePage);
+        if (id == kBackstagePrintPage)
+            return new CBackStagePrint(CBackStagePrint::Hooks{
+                [] { return designSidePictures(); }, [] { return g_docDevManager.is71Size; },
+                [this] { runFromDesignWorkspace(kPrintCommand); },
+                [this] { runFromDesignWorkspace(kSavePagePicturesCommand); }});
         if (id == kBackstageRecentPage)
             return new CBackStageRecent(CBackStageRecent::Hooks{
                 [this] {
@@ -660,6 +693,14 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         m_parts.projects->openProject(path);
     else
         Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+}
+
+void CMainFrame::runFromDesignWorkspace(int command)
+{
+    m_ribbonBar->backstage()->close();
+    if (m_projectCommands)
+        m_projectCommands->showWorkspace(true);
+    m_router.route(command);
 }
 
 bool CMainFrame::openRecent(const QString &path)

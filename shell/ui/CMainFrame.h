@@ -52,6 +52,8 @@ public:
     FrameProjectCommands *projectCommands() const { return m_projectCommands.get(); }
     // A recent entry chosen in the backstage view.
     bool openRecent(const QString &path);
+    // Closes the backstage, returns to the design workspace and runs the command there.
+    void runFromDesignWorkspace(int command);
     // The application's own commands, last in the routing chain.
     void setApplicationCommands(const CommandMap *commands) { m_appCommands = commands; }
 
