@@ -9,6 +9,8 @@
 #include "database/CVantaDB.h"
 
 #include "foundation/RecordingPrompt.h"
+
+#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
@@ -50,13 +52,6 @@ private:
     QString m_path;
 };
 
-QStringList keys(const RecordingPrompt &prompt)
-{
-    QStringList result;
-    for (const PromptRequest &request : prompt.requests())
-        result.append(request.messageKey);
-    return result;
-}
 
 } // namespace
 
@@ -139,7 +134,7 @@ TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
     CImportDBDlg dialog(m_database);
     ASSERT_TRUE(dialog.readSource(source));
     EXPECT_FALSE(dialog.SetInfo(source));
-    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0033")});
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0033")});
 }
 
 TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
@@ -157,7 +152,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(dialog.sourceGridControl()->textMatrix(1, 1), QStringLiteral("Kim, Minji"));
     EXPECT_EQ(dialog.matchingGrid()->GetColComboList(4), QStringLiteral(" |Name|Department|Photo|CONCAT"));
     // The first record's picture is not found: the folder is asked for once.
-    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0128")});
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0128")});
     EXPECT_EQ(noFolder.asked, 1);
     m_prompt.clear();
 
@@ -169,7 +164,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     CImportTextDlg refused(m_database);
     ASSERT_TRUE(refused.readSource(broken));
     EXPECT_FALSE(refused.SetInfo(broken));
-    ASSERT_EQ(keys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    ASSERT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
 }
 
@@ -199,7 +194,7 @@ TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
     EXPECT_FALSE(copy.extraFieldsBox()->isVisibleTo(&copy));
     copy.OnBnClickedBtnExport();
     FileDialogs::install(nullptr);
-    EXPECT_EQ(keys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
+    EXPECT_EQ(PromptKeys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
     QFile after(m_database.m_databasePath);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);

@@ -4,6 +4,8 @@
 #include "shell/backstage/ui/CBackStageDatabase.h"
 
 #include "foundation/RecordingPrompt.h"
+
+#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/texts/LanguagePack.h"
 
@@ -52,13 +54,6 @@ QPushButton *button(CBackStageDatabase &page, int id)
     return page.findChild<QPushButton *>(QString::number(id));
 }
 
-QStringList keys(const RecordingPrompt &prompt)
-{
-    QStringList result;
-    for (const PromptRequest &request : prompt.requests())
-        result.append(request.messageKey);
-    return result;
-}
 
 struct PageTest : ::testing::Test
 {
@@ -139,7 +134,7 @@ TEST_F(PageTest, ButtonsNeedALoadedCardTable)
         case CBackStageDatabase::WorkbookId: page.OnWorkbook(); break;
         default: page.OnText(); break;
         }
-        EXPECT_EQ(keys(prompt), c.prompts);
+        EXPECT_EQ(PromptKeys(prompt), c.prompts);
         EXPECT_EQ(actions.calls, c.calls);
     }
 }
@@ -149,7 +144,7 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
     CBackStageDatabase page(actions);
     files.path = actions.ownPath;
     page.OnDatabase();
-    EXPECT_EQ(keys(prompt), QStringList{QStringLiteral("M0060")});
+    EXPECT_EQ(PromptKeys(prompt), QStringList{QStringLiteral("M0060")});
     files.path.clear();
     page.OnDatabase();
     page.OnText();

@@ -9,6 +9,8 @@
 #include "foundation/Places.h"
 #include "foundation/RecordingPrompt.h"
 
+#include "PromptKeys.h"
+
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -58,13 +60,6 @@ struct KeyPair
     EVP_PKEY *key;
 };
 
-QStringList keys(const RecordingPrompt &prompt)
-{
-    QStringList result;
-    for (const PromptRequest &request : prompt.requests())
-        result.append(request.messageKey);
-    return result;
-}
 
 } // namespace
 
@@ -210,7 +205,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         AutoUpdate update(settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
-        EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0132")});
+        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
         EXPECT_TRUE(updateFolders().isEmpty());
     }
     m_settings.publicKeyPath = m_temp.file(QStringLiteral("missing.pem"));
@@ -219,7 +214,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         AutoUpdate update(m_settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed) << "no key, no run";
-        EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0132")});
+        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
     }
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(marker)) << "nothing unverified ran";

@@ -1,8 +1,8 @@
 #include "CBackStagePrint.h"
 
-#include "shell/backstage/PrintPreviewLayout.h"
+#include "BackstageWidgets.h"
 
-#include "platform/ui/ThemeIconFolder.h"
+#include "shell/backstage/PrintPreviewLayout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,18 +15,6 @@ namespace {
 
 constexpr QRgb kPreviewFrame = qRgb(0xDE, 0xEC, 0xFF);  // COLORREF 0xFFECDE
 constexpr QRgb kPortraitFrame = qRgb(0xC0, 0xC0, 0xE8); // COLORREF 0xE8C0C0
-
-QPushButton *pageButton(QWidget *parent, int id, const QString &text, const QString &icon)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
-    const QPixmap picture = ThemeIconFolder::standard().pixmap(icon, 32, parent->devicePixelRatioF());
-    if (!picture.isNull())
-        button->setIcon(QIcon(picture));
-    button->setIconSize(QSize(32, 32));
-    button->setMinimumSize(140, 56);
-    return button;
-}
 
 } // namespace
 
@@ -82,26 +70,18 @@ private:
 CBackStagePrint::CBackStagePrint(Hooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QString::number(kPageId));
-    auto *title = new QLabel(tr("Print and Preview"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
+    QLabel *title = BackstageWidgets::pageTitle(this, tr("Print and Preview"));
     auto *printLabel = new QLabel(tr("Print"), this);
-    m_print = pageButton(this, PrintId, tr("Print"), QStringLiteral("document-print"));
+    m_print = BackstageWidgets::pageButton(this, PrintId, tr("Print"), QStringLiteral("document-print"));
     auto *saveLabel = new QLabel(tr("Save Preview Image to File."), this);
     saveLabel->setWordWrap(true);
-    m_savePreview = pageButton(this, SavePreviewId, tr("Save Preview"), QStringLiteral("document-save"));
+    m_savePreview =
+        BackstageWidgets::pageButton(this, SavePreviewId, tr("Save Preview"), QStringLiteral("document-save"));
     m_canvas = new PreviewCanvas(*this);
 
-    const auto line = [this](QFrame::Shape shape) {
-        auto *frame = new QFrame(this);
-        frame->setFrameShape(shape);
-        frame->setFrameShadow(QFrame::Sunken);
-        return frame;
-    };
     auto *commands = new QVBoxLayout;
     commands->addWidget(title);
-    commands->addWidget(line(QFrame::HLine));
+    commands->addWidget(BackstageWidgets::separator(this, true));
     commands->addWidget(printLabel);
     commands->addWidget(m_print);
     commands->addSpacing(12);
@@ -110,7 +90,7 @@ CBackStagePrint::CBackStagePrint(Hooks hooks, QWidget *parent) : QWidget(parent)
     commands->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(commands);
-    layout->addWidget(line(QFrame::VLine));
+    layout->addWidget(BackstageWidgets::separator(this, false));
     layout->addWidget(m_canvas, 1);
 
     connect(m_print, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "CBackStageRecent.h"
 
+#include "BackstageWidgets.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,14 +18,9 @@ constexpr int kPathRole = Qt::UserRole + 1;
 CBackStageRecent::CBackStageRecent(Hooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QString::number(kPageId));
-    auto *title = new QLabel(tr("Recent Document"), this);
+    QLabel *title = BackstageWidgets::pageTitle(this, tr("Recent Document"));
     title->setObjectName(QString::number(TitleId));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    QFrame *line = BackstageWidgets::separator(this, true);
     m_list = new QListWidget(this);
     m_list->setObjectName(QString::number(ListId));
     m_list->setFrameShape(QFrame::NoFrame);
