@@ -48,6 +48,7 @@ protected:
     // Applied only when every saved source is a column of the loaded table.
     void loadBinding() override;
     bool runImport() override;
+    QString noMatchedFieldMessage() const override { return QStringLiteral("M0056"); }
 
 private:
     void FillSourceGrid();

@@ -71,7 +71,7 @@ void CImportDialogBase::OnBnClickedBtnImport()
     if (m_importRunning)
         return;
     if (!CheckMatchedFields(matchGrid())) {
-        Prompts::show(PromptKind::Error, QStringLiteral("M0010"));
+        Prompts::show(PromptKind::Error, noMatchedFieldMessage());
         return;
     }
     importButton()->setEnabled(false);

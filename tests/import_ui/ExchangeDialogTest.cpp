@@ -122,6 +122,11 @@ TEST_F(ExchangeDialogTest, DatabaseImportFollowsTheChosenTable)
     EXPECT_EQ(dialog.matchingGrid()->GetColComboList(3), QStringLiteral(" |Visitor|Company"));
     EXPECT_EQ(dialog.matchingGrid()->textMatrix(1, 3), QString());
     EXPECT_TRUE(m_prompt.requests().isEmpty());
+
+    // Nothing matched: the database import's own message, no run.
+    dialog.matchingGrid()->setTextMatrix(1, 3, QString());
+    dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0056")});
 }
 
 TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
