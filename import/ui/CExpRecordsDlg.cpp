@@ -95,6 +95,13 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
 
     // The list is read, never edited.
     connect(m_records, &CVSFlexGrid::beforeEdit, this, [](int, int, bool *cancel) { *cancel = true; });
+    // Ctrl+A chooses every record.
+    connect(m_records, &CVSFlexGrid::keyDown, this, [this](int *key, int shift) {
+        if (*key == Qt::Key_A && (shift & 2)) {
+            m_records->SelectAllCells();
+            *key = 0;
+        }
+    });
     connect(m_records, &CVSFlexGrid::click, this, [this] {
         if (m_records->row() > 0)
             ShowExportRecord(m_records->row());
@@ -111,6 +118,7 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
         ShowExportRecord(1);
     }
     BuildFieldsGrid();
+    m_records->setFocus();
 }
 
 bool CExpRecordsDlg::LoadRecordList()

@@ -17,6 +17,8 @@ namespace {
 constexpr int kProgressId = 1882;
 constexpr int kBindingSaveId = 1524;
 constexpr int kBindingLoadId = 1523;
+// The grid's shift state of the Control key.
+constexpr int kControlShift = 2;
 
 } // namespace
 
@@ -66,11 +68,15 @@ CImportGridDialog::CImportGridDialog(QString logTag, CVantaDB &database, const L
         if (!isImportRunning() && m_sourceGrid->row() > 0)
             showSourceRecord(m_sourceGrid->row());
     });
-    connect(m_sourceGrid, &CVSFlexGrid::keyDown, this, [this](int *key, int) {
-        if (isImportRunning())
+    connect(m_sourceGrid, &CVSFlexGrid::keyDown, this, [this](int *key, int shift) {
+        if (isImportRunning()) {
             *key = 0;
-        else if ((*key == Qt::Key_Up || *key == Qt::Key_Down) && m_sourceGrid->row() > 0)
+        } else if (*key == Qt::Key_A && (shift & kControlShift)) {
+            m_sourceGrid->SelectAllCells();
+            *key = 0;
+        } else if ((*key == Qt::Key_Up || *key == Qt::Key_Down) && m_sourceGrid->row() > 0) {
             showSourceRecord(m_sourceGrid->row());
+        }
     });
     const int editable = layout.editableColumn;
     connect(m_matchGrid, &CVSFlexGrid::beforeEdit, this,
@@ -88,6 +94,16 @@ CImportGridDialog::CImportGridDialog(QString logTag, CVantaDB &database, const L
         OnBindingSave(m_matchText, m_bindingKind, m_database.m_projectFolder, m_database.m_projectName);
     });
     connect(m_bindingLoad, &QPushButton::clicked, this, [this] { loadBinding(); });
+}
+
+void CImportGridDialog::showEvent(QShowEvent *event)
+{
+    CImportDialogBase::showEvent(event);
+    // The operator starts in the source rows.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_sourceGrid->setFocus();
+    }
 }
 
 void CImportGridDialog::loadBinding()

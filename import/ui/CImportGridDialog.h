@@ -51,6 +51,7 @@ protected:
     QPushButton *importButton() const override { return m_import; }
     QPushButton *cancelButton() const override { return m_cancel; }
     CTextProgressCtrl *progressBar() const override { return m_progress; }
+    void showEvent(QShowEvent *event) override;
 
     CVantaDB &m_database;
     int m_bindingKind;
@@ -68,4 +69,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_bindingSave = nullptr;
     QPushButton *m_bindingLoad = nullptr;
+    bool m_shownOnce = false;
 };

@@ -173,6 +173,50 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
 }
 
+TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
+{
+    const QString text = m_folder.file(QStringLiteral("people.csv"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("First,Last,Face\nKim,Minji,face.jpg\n");
+    file.close();
+    CImportTextDlg dialog(m_database);
+    NoFolder noFolder;
+    dialog.images().setFolderPicker(&noFolder);
+    QString offered;
+    dialog.setConcatChooser([&offered](const QString &columns) {
+        offered = columns;
+        return QStringLiteral("=CON(First,Last)");
+    });
+    ASSERT_TRUE(dialog.readSource(text));
+    ASSERT_TRUE(dialog.SetInfo(text));
+    m_prompt.clear();
+    SpreadList *grid = dialog.matchingGrid();
+    ASSERT_EQ(grid->textMatrix(1, 1), QStringLiteral("Name"));
+    const auto choose = [grid](int row, const QString &entry) {
+        grid->setEditText(entry);
+        bool cancel = false;
+        Q_EMIT grid->validateEdit(row, 4, &cancel);
+        return cancel;
+    };
+    EXPECT_FALSE(choose(1, QStringLiteral("CONCAT")));
+    EXPECT_EQ(offered, QStringLiteral("First:String#Last:String#Face:String"));
+    EXPECT_EQ(grid->textMatrix(1, 3), QStringLiteral("=CON(First,Last)"));
+    // A picture-name column cannot feed a text field: refused, both cells blank.
+    EXPECT_TRUE(choose(2, QStringLiteral("Face")));
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0008")});
+    EXPECT_EQ(grid->textMatrix(2, 3), QString());
+    EXPECT_FALSE(choose(2, QStringLiteral("Last")));
+    EXPECT_EQ(grid->textMatrix(2, 3), QStringLiteral("Last"));
+
+    // Ctrl+A in the source grid chooses every row again.
+    SpreadList *source = dialog.sourceGridControl();
+    source->dropSelection();
+    int key = Qt::Key_A;
+    Q_EMIT source->keyDown(&key, 2);
+    EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
+}
+
 TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
 {
     CExpRecordsDlg excel(m_database, true);
