@@ -244,6 +244,10 @@ bool CMainFrame::CreateRibbon()
                 [this] { m_ribbonBar->backstage()->close(); }});
         return nullptr;
     });
+    // While the backstage covers the frame, both workspace views are made and hidden;
+    // closing it shows the views as they were.
+    connect(m_ribbonBar->backstage(), &RibbonBackstage::pageShown, this, [this] { hideViewsForBackstage(); });
+    connect(m_ribbonBar->backstage(), &RibbonBackstage::closed, this, [this] { restoreViewsAfterBackstage(); });
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;
@@ -693,6 +697,32 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         m_parts.projects->openProject(path);
     else
         Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+}
+
+void CMainFrame::hideViewsForBackstage()
+{
+    if (!m_workspaces || m_viewsHiddenByBackstage)
+        return;
+    createDBView();
+    m_viewsHiddenByBackstage = true;
+    m_viewsBeforeBackstage.clear();
+    for (QWidget *view : {m_workspaces->designView(), m_workspaces->databaseView()}) {
+        if (view && view->isVisible()) {
+            m_viewsBeforeBackstage.append(view);
+            view->hide();
+        }
+    }
+}
+
+void CMainFrame::restoreViewsAfterBackstage()
+{
+    if (!m_viewsHiddenByBackstage)
+        return;
+    m_viewsHiddenByBackstage = false;
+    for (const QPointer<QWidget> &view : std::as_const(m_viewsBeforeBackstage))
+        if (view)
+            view->show();
+    m_viewsBeforeBackstage.clear();
 }
 
 void CMainFrame::runFromDesignWorkspace(int command)
