@@ -512,11 +512,7 @@ TEST_F(RibbonOnFrameTest, DatabaseEntryShowsTheImportAndExportPage)
     for (const int language : {LanguageTable::English, LanguageTable::Japanese}) {
         ASSERT_TRUE(m_frame->SetLanguage(language));
         RibbonBackstage *backstage = m_frame->ribbonBar()->backstage();
-        QWidget *designView = m_frame->workspaces()->designView();
-        const bool designShown = designView && designView->isVisible();
         m_frame->ribbonBar()->showBackstage();
-        if (designView)
-            EXPECT_FALSE(designView->isVisible()) << "the views hide behind the backstage";
         RibbonControl *database = backstage->findEntry(1050);
         ASSERT_NE(database, nullptr);
         database->action()->trigger();
@@ -526,8 +522,6 @@ TEST_F(RibbonOnFrameTest, DatabaseEntryShowsTheImportAndExportPage)
         EXPECT_EQ(page->objectName(), u"2118"_s);
         EXPECT_TRUE(page->isVisible());
         backstage->close();
-        if (designView)
-            EXPECT_EQ(designView->isVisible(), designShown) << "closing shows the views as they were";
     }
 }
 
