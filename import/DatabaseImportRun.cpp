@@ -1,6 +1,7 @@
 #include "DatabaseImportRun.h"
 
 #include "DatabaseImportSource.h"
+#include "SnapshotSourceGrid.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
@@ -25,14 +26,6 @@ const QString kLogTag = QStringLiteral("CImportDBDlg::ImportFromDB");
 
 std::atomic<unsigned long> g_temporaryCounter{0};
 
-int kindOf(const QString &kindText)
-{
-    if (kindText == kImage)
-        return 11;
-    if (kindText == QLatin1String("LString"))
-        return 12;
-    return 10;
-}
 
 QString temporaryPicturePath()
 {
@@ -44,19 +37,6 @@ QString temporaryPicturePath()
 
 } // namespace
 
-// The snapshot's source grid, for the rules shared with the dialog.
-class DatabaseImportRun::SnapshotSource : public ImportGridText
-{
-public:
-    SnapshotSource(const ImportSnapshot &snapshot, int columns) : m_snapshot(snapshot), m_columns(columns) {}
-    int rowCount() const override { return m_snapshot.sourceRowCount(); }
-    int columnCount() const override { return m_columns; }
-    QString text(int row, int column) const override { return m_snapshot.GetSourceCellText(row, column); }
-
-private:
-    const ImportSnapshot &m_snapshot;
-    int m_columns;
-};
 
 namespace DatabaseImport {
 
@@ -101,12 +81,12 @@ DatabaseImportRun::DatabaseImportRun(const ImportSnapshot &snapshot, DatabaseImp
 bool DatabaseImportRun::buildMapping(QString *refusedField)
 {
     m_mapping.clear();
-    const SnapshotSource grid(m_snapshot, int(m_source.columns().size()) + 1);
+    const SnapshotSourceGrid grid(m_snapshot, int(m_source.columns().size()) + 1);
     for (int r = 1; r < m_snapshot.matchRowCount(); ++r) {
         const QString field = m_snapshot.GetMatchCellText(r, 1);
         const QString type = m_snapshot.GetMatchCellText(r, 2);
         QString match = m_snapshot.GetMatchCellText(r, 3);
-        FieldSource entry{field, kindOf(type), -1, QString()};
+        FieldSource entry{field, ImportFieldKind(type), -1, QString()};
         if (match.isEmpty()) {
             if (field == kPrintMark || field == kPrintInfo)
                 entry.column = FindSourceColumn(grid, field);

@@ -58,7 +58,6 @@ public:
     void setResizer(std::function<QString(const QString &)> resize) { m_resize = std::move(resize); }
 
 private:
-    class SnapshotSource;
     bool readRow(int row, QHash<QString, QString> &values);
     QString copyPicture(int row, const DatabaseImport::FieldSource &entry, const QString &input, bool *cancelled);
     void removeTemporaryFiles();

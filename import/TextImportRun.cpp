@@ -2,6 +2,7 @@
 
 #include "ImageFieldLookup.h"
 #include "ImagePathSearch.h"
+#include "SnapshotSourceGrid.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -11,30 +12,9 @@ const QString kConfigSuffix = QStringLiteral("_CONFIG");
 const QString kPrintMark = QStringLiteral("PRTMARK");
 const QString kPrintInfo = QStringLiteral("PRTINFO");
 
-int kindOf(const QString &kindText)
-{
-    if (kindText == TextImport::kImage)
-        return 11;
-    if (kindText == TextImport::kLString)
-        return 12;
-    return 10;
-}
 
 } // namespace
 
-// The snapshot's source grid as a grid of cells, for the shared rules.
-class TextImportRun::SnapshotSource : public ImportGridText
-{
-public:
-    SnapshotSource(const ImportSnapshot &snapshot, int columns) : m_snapshot(snapshot), m_columns(columns) {}
-    int rowCount() const override { return m_snapshot.sourceRowCount(); }
-    int columnCount() const override { return m_columns; }
-    QString text(int row, int column) const override { return m_snapshot.GetSourceCellText(row, column); }
-
-private:
-    const ImportSnapshot &m_snapshot;
-    int m_columns;
-};
 
 namespace TextImport {
 
@@ -99,12 +79,12 @@ TextImportRun::TextImportRun(const ImportSnapshot &snapshot, int sourceColumns, 
 bool TextImportRun::buildMapping(QString *refusedField)
 {
     m_mapping.clear();
-    const SnapshotSource source(m_snapshot, m_sourceColumns);
+    const SnapshotSourceGrid source(m_snapshot, m_sourceColumns);
     for (int r = 1; r < m_snapshot.matchRowCount(); ++r) {
         const QString field = m_snapshot.GetMatchCellText(r, 1);
         const QString type = m_snapshot.GetMatchCellText(r, 2);
         const QString match = m_snapshot.GetMatchCellText(r, 3);
-        FieldSource entry{field, kindOf(type), {}};
+        FieldSource entry{field, ImportFieldKind(type), {}};
         if (match.isEmpty()) {
             if (field.contains(kConfigSuffix))
                 continue;

@@ -63,7 +63,6 @@ public:
     const ImportCommitted &committed() const { return m_committed; }
 
 private:
-    class SnapshotSource;
     bool rowIsEmpty(int row) const;
     ImportRecordLoop::RowResult buildRow(int row, ImportRecord &record);
 

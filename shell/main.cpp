@@ -1,3 +1,4 @@
+#include "shell/update/ui/ProgramUpdateOffer.h"
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
@@ -113,6 +114,8 @@ int main(int argc, char *argv[])
     ProgramFieldTable fieldTable(projects);
     design.view().setFieldTable(&fieldTable);
     parts.projectOperations = &projects;
+    ProgramUpdateOffer updateOffer;
+    parts.update = &updateOffer;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);
     int exitCode = 0;

@@ -32,13 +32,6 @@ namespace {
 constexpr int kListColTwips = 1400;
 constexpr int kNumberColTwips = 360;
 
-SpreadList *makeGrid(QWidget *parent, int id)
-{
-    auto *grid = new SpreadList(parent);
-    grid->setObjectName(QString::number(id));
-    return grid;
-}
-
 bool isExtraRow(const QString &name)
 {
     return name == QLatin1String("PRTMARK") || name == QLatin1String("PRTINFO");
@@ -94,11 +87,7 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
     layout->addLayout(grids, 1);
     layout->addLayout(buttons);
 
-    m_progress->message(PBM_SETBKCOLOR, 0, 0xFFFFFF);
-    m_progress->message(PBM_SETBARCOLOR, 0, 0x9A572B);
-    m_progress->message(PBM_SETRANGE32, 0, 100);
-    m_progress->message(PBM_SETPOS, 0);
-    m_progress->message(PBX_SHOWPERCENT, 1);
+    ImportGridSetup::initProgressBar(*m_progress);
 
     m_edit->setText(toExcel ? m_database.m_projectName + QStringLiteral("_Image") : m_database.m_tableName);
     // The database copy keeps the card table's name.
@@ -106,6 +95,13 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
 
     // The list is read, never edited.
     connect(m_records, &CVSFlexGrid::beforeEdit, this, [](int, int, bool *cancel) { *cancel = true; });
+    // Ctrl+A chooses every record.
+    connect(m_records, &CVSFlexGrid::keyDown, this, [this](int *key, int shift) {
+        if (*key == Qt::Key_A && (shift & 2)) {
+            m_records->SelectAllCells();
+            *key = 0;
+        }
+    });
     connect(m_records, &CVSFlexGrid::click, this, [this] {
         if (m_records->row() > 0)
             ShowExportRecord(m_records->row());
@@ -122,6 +118,7 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
         ShowExportRecord(1);
     }
     BuildFieldsGrid();
+    m_records->setFocus();
 }
 
 bool CExpRecordsDlg::LoadRecordList()

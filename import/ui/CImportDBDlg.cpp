@@ -8,14 +8,11 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
-#include "foundation/controls/ui/CTextProgressCtrl.h"
 #include "foundation/controls/ui/SpreadList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace ImportGridSetup;
 
@@ -23,89 +20,26 @@ namespace {
 
 constexpr int kSourceColTwips = 1400;
 constexpr int kNumberColTwips = 360;
-
-SpreadList *makeGrid(QWidget *parent, int id)
-{
-    auto *grid = new SpreadList(parent);
-    grid->setObjectName(QString::number(id));
-    return grid;
-}
+constexpr int kBindingKind = 1;
 
 } // namespace
 
 CImportDBDlg::CImportDBDlg(CVantaDB &database, QWidget *parent)
-    : CImportDialogBase(QStringLiteral("CImportDBDlg"), parent), m_database(database),
-      m_matchText(*(m_matchGrid = makeGrid(this, MatchGridId))),
-      m_sourceText(*(m_sourceGrid = makeGrid(this, SourceGridId)))
+    : CImportGridDialog(QStringLiteral("CImportDBDlg"), database,
+                        {MatchGridId, SourceGridId, PreviewGridId, ImportId, CancelId, 380, 3, kBindingKind}, parent)
 {
     setWindowTitle(tr("Import DB"));
     setObjectName(QString::number(kDialogId));
-
     auto *tableLabel = new QLabel(tr("Table Name"), this);
     m_tables = new QComboBox(this);
     m_tables->setObjectName(QString::number(TableNameId));
     m_tables->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tableLabel->setBuddy(m_tables);
-    m_preview = makeGrid(this, PreviewGridId);
-    m_progress = new CTextProgressCtrl(this);
-    m_progress->setObjectName(QString::number(ProgressId));
-    m_bindingSave = new QPushButton(tr("Binding Save"), this);
-    m_bindingSave->setObjectName(QString::number(BindingSaveId));
-    m_bindingLoad = new QPushButton(tr("Binding Load"), this);
-    m_bindingLoad->setObjectName(QString::number(BindingLoadId));
-    m_import = new QPushButton(tr("Import"), this);
-    m_import->setObjectName(QString::number(ImportId));
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QString::number(CancelId));
-    for (QPushButton *button : {m_bindingSave, m_bindingLoad, m_import, m_cancel})
-        button->setAutoDefault(false);
-
-    m_matchGrid->setMinimumSize(380, 360);
-    m_sourceGrid->setMinimumSize(420, 360);
-    m_preview->setMinimumSize(220, 360);
-    m_matchGrid->setEditable(FlexGrid::EditKeyboardMouse);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(tableLabel);
-    top->addWidget(m_tables);
-    top->addStretch(1);
-    auto *grids = new QHBoxLayout;
-    grids->addWidget(m_matchGrid, 2);
-    grids->addWidget(m_sourceGrid, 3);
-    grids->addWidget(m_preview, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_progress, 1);
-    buttons->addWidget(m_bindingSave);
-    buttons->addWidget(m_bindingLoad);
-    buttons->addWidget(m_import);
-    buttons->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(grids, 1);
-    layout->addLayout(buttons);
-    initProgressBar();
-
+    topRow()->addWidget(tableLabel);
+    topRow()->addWidget(m_tables);
+    topRow()->addStretch(1);
+    setTabOrder(m_tables, m_matchGrid);
     connect(m_tables, &QComboBox::currentIndexChanged, this, &CImportDBDlg::OnSelchangeTableName);
-    connect(m_sourceGrid, &CVSFlexGrid::click, this, [this] {
-        if (!isImportRunning() && m_sourceGrid->row() > 0)
-            ShowSourceRecord(m_sourceGrid->row());
-    });
-    connect(m_sourceGrid, &CVSFlexGrid::keyDown, this, [this](int *key, int) {
-        if (isImportRunning())
-            *key = 0;
-        else if ((*key == Qt::Key_Up || *key == Qt::Key_Down) && m_sourceGrid->row() > 0)
-            ShowSourceRecord(m_sourceGrid->row());
-    });
-    connect(m_matchGrid, &CVSFlexGrid::beforeEdit, this,
-            [this](int, int col, bool *cancel) { *cancel = isImportRunning() || col < 3; });
-    connect(m_matchGrid, &CVSFlexGrid::validateEdit, this, &CImportDBDlg::OnValidateEditMatch);
-    connect(m_import, &QPushButton::clicked, this, &CImportDBDlg::OnBnClickedBtnImport);
-    connect(m_cancel, &QPushButton::clicked, this, &CImportDBDlg::reject);
-    connect(m_bindingSave, &QPushButton::clicked, this, [this] {
-        Utils::WriteLog(u"BindingMemCopyMgr::WriteBNDFile", u"START");
-        OnBindingSave(m_matchText, kBindingKind, m_database.m_projectFolder, m_database.m_projectName);
-    });
-    connect(m_bindingLoad, &QPushButton::clicked, this, &CImportDBDlg::OnBindingLoadChecked);
 }
 
 CImportDBDlg::~CImportDBDlg()
@@ -192,7 +126,7 @@ void CImportDBDlg::FillSourceGrid()
     setupPreview(*m_preview, QStringLiteral("DB File Fields"), grid.cols());
     if (m_source.rowCount() > 0)
         grid.select(1, 1, grid.rows() - 1, grid.cols() - 1);
-    ShowSourceRecord(1);
+    showSourceRecord(1);
 }
 
 void CImportDBDlg::BuildMatchingGrid()
@@ -201,8 +135,8 @@ void CImportDBDlg::BuildMatchingGrid()
     rows.append(printMarkRow());
     rows.append(printInfoRow());
     rows += configRows(m_database);
-    fillFieldGrid(*m_matchGrid, {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"),
-                                 QStringLiteral("DB File Fields")},
+    fillFieldGrid(*m_matchGrid,
+                  {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"), QStringLiteral("DB File Fields")},
                   {360, 2000, 1000, 2000}, rows, true, 2);
     QStringList names;
     for (const RecordColumn &column : m_source.columns())
@@ -210,31 +144,24 @@ void CImportDBDlg::BuildMatchingGrid()
     m_matchGrid->setColComboList(3, sourceComboList(names, false));
 }
 
-void CImportDBDlg::ShowSourceRecord(int row)
+void CImportDBDlg::showSourceRecord(int row)
 {
     const QList<RecordColumn> &columns = m_source.columns();
     for (int c = 0; c < columns.size(); ++c) {
-        const QString text = m_source.gridText(row - 1, c);
-        if (DatabaseImportSource::isPictureColumn(columns[c])) {
-            PreviewCellPicture picture;
-            const int index = m_source.sourceRowIndex(row - 1);
-            if (index < 0 || !m_sourceConnection.LoadBlobData(picture, columns[c].name, index))
-                picture.setCellPicture(QImage(), 0);
-            setPreviewPicture(*m_preview, c + 1, columns[c].name, picture.picture());
-        } else {
-            setPreviewText(*m_preview, c + 1, columns[c].name, text);
+        if (!DatabaseImportSource::isPictureColumn(columns[c])) {
+            setPreviewText(*m_preview, c + 1, columns[c].name, m_source.gridText(row - 1, c));
+            continue;
         }
+        PreviewCellPicture picture;
+        const int index = m_source.sourceRowIndex(row - 1);
+        if (index >= 0)
+            m_sourceConnection.LoadBlobData(picture, columns[c].name, index);
+        setPreviewPicture(*m_preview, c + 1, columns[c].name, picture.picture());
     }
 }
 
-void CImportDBDlg::OnValidateEditMatch(int row, int col, bool *cancel)
+void CImportDBDlg::validateMatch(int row, int, bool *cancel)
 {
-    if (isImportRunning()) {
-        *cancel = true;
-        return;
-    }
-    if (col != 3)
-        return;
     const QString chosen = m_matchGrid->editText().trimmed();
     if (chosen.isEmpty() || DatabaseImport::CheckSourceKind(m_source, m_matchGrid->textMatrix(row, 2), chosen))
         return;
@@ -243,24 +170,18 @@ void CImportDBDlg::OnValidateEditMatch(int row, int col, bool *cancel)
     m_matchGrid->setTextMatrix(row, 3, QString());
 }
 
-void CImportDBDlg::OnBindingLoadChecked()
+void CImportDBDlg::loadBinding()
 {
-    ImportBindingData &manager = BindingMemCopyMgr::Instance()[size_t(kBindingKind)];
-    if (!manager.ReadBNDFile(m_database.m_projectFolder, m_database.m_projectName))
+    ImportBindingData &binding = BindingMemCopyMgr::Instance()[size_t(kBindingKind)];
+    if (!binding.ReadBNDFile(m_database.m_projectFolder, m_database.m_projectName))
         return;
-    // Applied only when every saved source is a column of this table (or no source).
-    for (const QString &entry : manager.entries()) {
+    for (const QString &entry : binding.entries()) {
         if (entry.isEmpty() || entry == QLatin1String("NULL") || entry.contains(QLatin1String("=CON")))
             continue;
         if (DatabaseImport::FindSourceColumn(m_sourceText, entry) < 0)
             return;
     }
     BindingMemCopyMgr::DataBindingImport(m_matchText, kBindingKind);
-}
-
-std::vector<int> CImportDBDlg::selectedSourceRows() const
-{
-    return SelectedGridRows(*m_sourceGrid);
 }
 
 bool CImportDBDlg::runImport()

@@ -5,36 +5,27 @@
 // card table. The Table Name list picks the source table; a new table rebuilds the
 // source grid, the preview and the drop-down of source columns.
 
-#include "CImportDialogBase.h"
-#include "ImportGridAdapters.h"
+#include "CImportGridDialog.h"
 
 #include "import/DatabaseImportSource.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
-#include <memory>
-
-class CVantaDB;
 class QComboBox;
-class SpreadList;
 
-class CImportDBDlg : public CImportDialogBase, public ImportSource
+class CImportDBDlg : public CImportGridDialog
 {
     Q_OBJECT
 
 public:
     static constexpr int kDialogId = 2137;
-    static constexpr int kBindingKind = 1;
     enum ControlId {
         TableNameId = 1635,
         MatchGridId = 1953,
         SourceGridId = 1951,
         PreviewGridId = 1942,
-        ProgressId = 1882,
         ImportId = 1553,
         CancelId = 1528,
-        BindingSaveId = 1524,
-        BindingLoadId = 1523,
     };
 
     explicit CImportDBDlg(CVantaDB &database, QWidget *parent = nullptr);
@@ -47,44 +38,25 @@ public:
 
     bool LoadSourceTable(const QString &table);
     void OnSelchangeTableName(int index);
-    void ShowSourceRecord(int row);
-    void OnBindingLoadChecked();
 
-    SpreadList *matchingGrid() const { return m_matchGrid; }
-    SpreadList *sourceGridControl() const { return m_sourceGrid; }
-    SpreadList *previewGrid() const { return m_preview; }
     QComboBox *tableList() const { return m_tables; }
     const DatabaseImportSource &source() const { return m_source; }
 
 protected:
-    const ImportGridText &matchGrid() const override { return m_matchText; }
-    const ImportGridText *sourceGrid() const override { return &m_sourceText; }
-    std::vector<int> selectedSourceRows() const override;
+    void showSourceRecord(int row) override;
+    void validateMatch(int row, int col, bool *cancel) override;
+    // Applied only when every saved source is a column of the loaded table.
+    void loadBinding() override;
     bool runImport() override;
-    QPushButton *importButton() const override { return m_import; }
-    QPushButton *cancelButton() const override { return m_cancel; }
-    CTextProgressCtrl *progressBar() const override { return m_progress; }
+    QString noMatchedFieldMessage() const override { return QStringLiteral("M0056"); }
 
 private:
     void FillSourceGrid();
     void BuildMatchingGrid();
-    void OnValidateEditMatch(int row, int col, bool *cancel);
 
-    CVantaDB &m_database;
     SQLiteWrapper m_sourceConnection{SQLiteWrapper::Role::SecondDatabase};
     DatabaseImportSource m_source{m_sourceConnection};
     Status m_readStatus = Status::success();
     int m_tableIndex = -1;
-
     QComboBox *m_tables = nullptr;
-    SpreadList *m_matchGrid = nullptr;
-    SpreadList *m_sourceGrid = nullptr;
-    SpreadList *m_preview = nullptr;
-    CTextProgressCtrl *m_progress = nullptr;
-    QPushButton *m_import = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_bindingSave = nullptr;
-    QPushButton *m_bindingLoad = nullptr;
-    FlexGridText m_matchText;
-    FlexGridText m_sourceText;
 };

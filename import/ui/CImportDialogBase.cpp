@@ -2,6 +2,7 @@
 
 #include "CImportLoadingWnd.h"
 #include "CImportResultDlg.h"
+#include "ImportGridSetup.h"
 
 #include "import/ImportWorker.h"
 
@@ -36,12 +37,7 @@ CImportDialogBase::CImportDialogBase(QString logTag, QWidget *parent)
 
 void CImportDialogBase::initProgressBar()
 {
-    CTextProgressCtrl *bar = progressBar();
-    bar->message(PBM_SETBKCOLOR, 0, 0xFFFFFF);
-    bar->message(PBM_SETBARCOLOR, 0, 0x9A572B);
-    bar->message(PBM_SETRANGE32, 0, 100);
-    bar->message(PBM_SETPOS, 0);
-    bar->message(PBX_SHOWPERCENT, 1);
+    ImportGridSetup::initProgressBar(*progressBar());
 }
 
 void CImportDialogBase::SetImportControlsEnabled(bool enable)
@@ -75,7 +71,7 @@ void CImportDialogBase::OnBnClickedBtnImport()
     if (m_importRunning)
         return;
     if (!CheckMatchedFields(matchGrid())) {
-        Prompts::show(PromptKind::Error, QStringLiteral("M0010"));
+        Prompts::show(PromptKind::Error, noMatchedFieldMessage());
         return;
     }
     importButton()->setEnabled(false);

@@ -57,6 +57,8 @@ protected:
     // Runs on the worker: reads only the snapshot, writes through the record loop and
     // sets m_committed. True on success.
     virtual bool runImport() = 0;
+    // The message when no field is matched; the database import names its source.
+    virtual QString noMatchedFieldMessage() const { return QStringLiteral("M0010"); }
     virtual QPushButton *importButton() const = 0;
     virtual QPushButton *cancelButton() const = 0;
     virtual CTextProgressCtrl *progressBar() const = 0;

@@ -2,6 +2,9 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/controls/ProgressMessages.h"
+#include "foundation/controls/ui/CTextProgressCtrl.h"
+
 namespace {
 
 const QString kPrintMark = QStringLiteral("PRTMARK");
@@ -25,6 +28,23 @@ bool designHas(const CVantaDB &database, const QString &name)
 } // namespace
 
 namespace ImportGridSetup {
+
+void initProgressBar(CTextProgressCtrl &bar)
+{
+    using namespace ProgressMessages;
+    bar.message(PBM_SETBKCOLOR, 0, 0xFFFFFF);
+    bar.message(PBM_SETBARCOLOR, 0, 0x9A572B);
+    bar.message(PBM_SETRANGE32, 0, 100);
+    bar.message(PBM_SETPOS, 0);
+    bar.message(PBX_SHOWPERCENT, 1);
+}
+
+SpreadList *makeGrid(QWidget *parent, int id)
+{
+    auto *grid = new SpreadList(parent);
+    grid->setObjectName(QString::number(id));
+    return grid;
+}
 
 QList<FieldRow> designFieldRows(const CVantaDB &database)
 {

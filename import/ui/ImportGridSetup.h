@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class CTextProgressCtrl;
 class CVantaDB;
 
 struct FieldRow
@@ -21,6 +22,12 @@ struct FieldRow
 };
 
 namespace ImportGridSetup {
+
+// The run's progress bar: white, the program's blue, 0 to 100 with its percentage.
+void initProgressBar(CTextProgressCtrl &bar);
+
+// A grid of the dialogs, named by its control id.
+SpreadList *makeGrid(QWidget *parent, int id);
 
 // Back colour of the rows the operator does not match, and of the preview's name rows.
 constexpr COLORREF kSystemRowColour = 0xD3D6FF;

@@ -2238,4 +2238,101 @@
         <translation>閉じる(&amp;C)</translation>
     </message>
 </context>
+<context>
+    <name>CImportGridDialog</name>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Binding Save</source>
+        <translation>対応付けの保存</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Binding Load</source>
+        <translation>対応付けの読み込み</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Import</source>
+        <translation>インポート</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportGridDialog.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdateDlg</name>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../shell/update/ui/CUpdateDlg.cpp"/>
+        <source>CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>CBackStageRecent</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageRecent.cpp"/>
+        <source>Recent Document</source>
+        <translation>最近使ったドキュメント</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStageRecent.cpp"/>
+        <source>No Recent Document</source>
+        <translation>最近使ったドキュメントはありません</translation>
+    </message>
+</context>
+<context>
+    <name>CBackStagePrint</name>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 1 Front Side Preview</source>
+        <translation>1 ページ目 表面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 1 Back Side Preview</source>
+        <translation>1 ページ目 裏面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 2 Front Side Preview</source>
+        <translation>2 ページ目 表面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Page 2 Back Side Preview</source>
+        <translation>2 ページ目 裏面のプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Print and Preview</source>
+        <translation>印刷とプレビュー</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Save Preview Image to File.</source>
+        <translation>プレビュー画像をファイルに保存します。</translation>
+    </message>
+    <message>
+        <location filename="../../shell/backstage/ui/CBackStagePrint.cpp"/>
+        <source>Save Preview</source>
+        <translation>プレビューの保存</translation>
+    </message>
+</context>
 </TS>

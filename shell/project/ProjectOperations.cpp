@@ -368,7 +368,7 @@ bool ProjectOperations::PrepareDatabasePage()
     if (m_design.isModified() && !m_db.m_vdz_path.isEmpty()) {
         if (!saveDesign())
             return false;
-        if (!m_db.CheckVDZFieldInfo()) {
+        if (m_parts.fields && !m_parts.fields->CheckVDZFieldInfo()) {
             Prompts::show(PromptKind::Error, QStringLiteral("M0034"));
             return false;
         }

@@ -26,6 +26,9 @@
 #include "foundation/texts/TextLookup.h"
 
 #include "shell/backstage/ui/CBackStageDatabase.h"
+#include "shell/backstage/ui/CBackStagePrint.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/core/RecentFileList.h"
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
@@ -39,6 +42,8 @@
 #include "shell/ribbon/ui/RouterCommandSource.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
+#include "document/CardRenderer.h"
+#include "document/DesignState.h"
 #include "document/barcode/BarcodeListing.h"
 #include "properties/ui/CObjPropertiesPane.h"
 #include "properties/ui/CFontFaceCombo.h"
@@ -46,6 +51,7 @@
 #include "FrameRibbonPlaces.h"
 #include "FramePluginMenus.h"
 #include "view/GridEdits.h"
+#include "printer/CDocDevManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +62,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -84,8 +91,32 @@ private:
 } // namespace
 
 namespace {
-// The backstage tab of the database page.
+// The backstage tabs of the print, database and recent pages, and what the print page runs.
 constexpr int kBackstageDatabasePage = 1050;
+constexpr int kBackstageRecentPage = 1155;
+constexpr int kBackstagePrintPage = 57607;
+constexpr int kPrintCommand = 57607;
+constexpr int kSavePagePicturesCommand = 1157;
+
+// The design's sides on white at card size; a side the design does not use stays null.
+std::array<QImage, 4> designSidePictures()
+{
+    std::array<QImage, 4> pictures;
+    const DesignState &state = DesignState::current();
+    for (int side = 0; side < 4; ++side) {
+        if (!state.SideInUse[size_t(side)])
+            continue;
+        const QImage drawn = CardRenderer::renderSide(state, side);
+        if (drawn.isNull())
+            continue;
+        QImage picture(drawn.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, drawn);
+        pictures[size_t(side)] = picture;
+    }
+    return pictures;
+}
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -246,8 +277,25 @@ bool CMainFrame::CreateRibbon()
     m_ribbon->setPageFactory([this](int id) -> QWidget * {
         if (id == kBackstageDatabasePage)
             return new CBackStageDatabase(*m_databasePage);
+        if (id == kBackstagePrintPage)
+            return new CBackStagePrint(CBackStagePrint::Hooks{
+                [] { return designSidePictures(); }, [] { return g_docDevManager.is71Size; },
+                [this] { runFromDesignWorkspace(kPrintCommand); },
+                [this] { runFromDesignWorkspace(kSavePagePicturesCommand); }});
+        if (id == kBackstageRecentPage)
+            return new CBackStageRecent(CBackStageRecent::Hooks{
+                [this] {
+                    const RecentFileList *recent = m_projectCommands ? m_projectCommands->recentFiles() : nullptr;
+                    return recent ? recent->entries() : QStringList();
+                },
+                [this](const QString &path) { openRecent(path); },
+                [this] { m_ribbonBar->backstage()->close(); }});
         return nullptr;
     });
+    // While the backstage covers the frame, both workspace views are made and hidden;
+    // closing it shows the views as they were.
+    connect(m_ribbonBar->backstage(), &RibbonBackstage::pageShown, this, [this] { hideViewsForBackstage(); });
+    connect(m_ribbonBar->backstage(), &RibbonBackstage::closed, this, [this] { restoreViewsAfterBackstage(); });
     if (!m_ribbon->build()) {
         Utils::WriteLog(u"CMainFrame::CreateRibbon", u"Failed to create ribbon\n");
         return false;
@@ -751,6 +799,40 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         m_parts.projects->openProject(path);
     else
         Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+}
+
+void CMainFrame::hideViewsForBackstage()
+{
+    if (!m_workspaces || m_viewsHiddenByBackstage)
+        return;
+    createDBView();
+    m_viewsHiddenByBackstage = true;
+    m_viewsBeforeBackstage.clear();
+    for (QWidget *view : {m_workspaces->designView(), m_workspaces->databaseView()}) {
+        if (view && view->isVisible()) {
+            m_viewsBeforeBackstage.append(view);
+            view->hide();
+        }
+    }
+}
+
+void CMainFrame::restoreViewsAfterBackstage()
+{
+    if (!m_viewsHiddenByBackstage)
+        return;
+    m_viewsHiddenByBackstage = false;
+    for (const QPointer<QWidget> &view : std::as_const(m_viewsBeforeBackstage))
+        if (view)
+            view->show();
+    m_viewsBeforeBackstage.clear();
+}
+
+void CMainFrame::runFromDesignWorkspace(int command)
+{
+    m_ribbonBar->backstage()->close();
+    if (m_projectCommands)
+        m_projectCommands->showWorkspace(true);
+    m_router.route(command);
 }
 
 bool CMainFrame::openRecent(const QString &path)

@@ -17,6 +17,7 @@
 
 #include <QBasicTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 #include <map>
@@ -55,6 +56,11 @@ public:
     FrameProjectCommands *projectCommands() const { return m_projectCommands.get(); }
     // A recent entry chosen in the backstage view.
     bool openRecent(const QString &path);
+    // Closes the backstage, returns to the design workspace and runs the command there.
+    void runFromDesignWorkspace(int command);
+    // The backstage opened over the frame, and closed again.
+    void hideViewsForBackstage();
+    void restoreViewsAfterBackstage();
     // The application's own commands, last in the routing chain.
     void setApplicationCommands(const CommandMap *commands) { m_appCommands = commands; }
 
@@ -210,6 +216,8 @@ private:
     std::unique_ptr<FramePluginMenus> m_pluginMenus;
     std::unique_ptr<FrameProjectCommands> m_projectCommands;
     std::unique_ptr<ProgramDatabasePage> m_databasePage;
+    bool m_viewsHiddenByBackstage = false;
+    QList<QPointer<QWidget>> m_viewsBeforeBackstage;
 
     int m_nLanguageID = -1;
     SavedPlacement m_savedPlacement;

@@ -26,6 +26,7 @@ public:
     FrameProjectCommands &operator=(const FrameProjectCommands &) = delete;
 
     void setRecentFiles(RecentFileList *recent) { m_recent = recent; }
+    const RecentFileList *recentFiles() const { return m_recent; }
     void setLastProjectPathSink(std::function<void(const QString &)> sink) { m_lastPath = std::move(sink); }
     const QString &lastProjectPath() const { return m_lastProjectPath; }
     // Runs the New Project dialog with this hook instead (tests).

@@ -7,7 +7,7 @@
 #include "foundation/controls/ui/SpreadList.h"
 
 #include "WidgetShot.h"
-#include "../import_ui/ProgramTexts.h"
+#include "ProgramTexts.h"
 #include "ShotLanguages.h"
 #include "TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include "encoding/ui/CDlgMagEdit.h"
 #include "encoding/ui/CInputWidget.h"
 
-#include "../import_ui/ProgramTexts.h"
+#include "ProgramTexts.h"
 #include "ShotLanguages.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/texts/LanguagePack.h"
 
-#include "../import_ui/ProgramTexts.h"
+#include "ProgramTexts.h"
 
 #include <gtest/gtest.h>
 

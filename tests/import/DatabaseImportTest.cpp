@@ -112,7 +112,16 @@ protected:
                 {"Photo_CONFIG", "String", ""}};
     }
 
+    // Opens the source file and loads the table.
+    void load(const char *table)
+    {
+        ASSERT_TRUE(m_source.open(m_sourcePath).ok());
+        ASSERT_TRUE(m_source.loadTable(QString::fromUtf8(table)).ok());
+    }
+
     QString m_sourcePath;
+    SQLiteWrapper m_second{SQLiteWrapper::Role::SecondDatabase};
+    DatabaseImportSource m_source{m_second};
     ImportRunState m_state;
     ImportErrorLog m_errors;
     int m_copies = 0;
@@ -122,10 +131,8 @@ TEST_F(DatabaseImportTest, NumbersOnFromTheLargestIndexEachTime)
 {
     FakeProjectPaths project(m_folder.path());
     const QByteArray before = fileHash(m_sourcePath);
-    SQLiteWrapper second(SQLiteWrapper::Role::SecondDatabase);
-    DatabaseImportSource source(second);
-    ASSERT_TRUE(source.open(m_sourcePath).ok());
-    ASSERT_TRUE(source.loadTable(QStringLiteral("people")).ok());
+    DatabaseImportSource &source = m_source;
+    ASSERT_NO_FATAL_FAILURE(load("people"));
     SQLiteWrapper card(SQLiteWrapper::Role::CardDatabase);
     openCard(card);
     ASSERT_TRUE(card.PrepareQuery(QStringLiteral("INSERT INTO T (INDEX_, Name) VALUES (41, 'old');")));
@@ -150,10 +157,8 @@ TEST_F(DatabaseImportTest, TableWithoutIndexReportsEveryPicture)
 {
     FakeProjectPaths project(m_folder.path());
     makeDatabase(m_sourcePath, "CREATE TABLE plain (Name TEXT, Photo BLOB); INSERT INTO plain VALUES ('Cho', x'01');");
-    SQLiteWrapper second(SQLiteWrapper::Role::SecondDatabase);
-    DatabaseImportSource source(second);
-    ASSERT_TRUE(source.open(m_sourcePath).ok());
-    ASSERT_TRUE(source.loadTable(QStringLiteral("plain")).ok());
+    DatabaseImportSource &source = m_source;
+    ASSERT_NO_FATAL_FAILURE(load("plain"));
     SQLiteWrapper card(SQLiteWrapper::Role::CardDatabase);
     openCard(card);
     ASSERT_TRUE(runImport(source, card, {{"Name", "String", "Name"}, {"Photo", "Image", "Photo"}}, {1}));
@@ -164,10 +169,8 @@ TEST_F(DatabaseImportTest, TableWithoutIndexReportsEveryPicture)
 
 TEST_F(DatabaseImportTest, KindRulesRefuseBeforeAnyRecord)
 {
-    SQLiteWrapper second(SQLiteWrapper::Role::SecondDatabase);
-    DatabaseImportSource source(second);
-    ASSERT_TRUE(source.open(m_sourcePath).ok());
-    ASSERT_TRUE(source.loadTable(QStringLiteral("people")).ok());
+    DatabaseImportSource &source = m_source;
+    ASSERT_NO_FATAL_FAILURE(load("people"));
     struct KindCase
     {
         const char *name;
@@ -227,10 +230,8 @@ TEST_F(DatabaseImportTest, OddNamesAreJustNames)
 TEST_F(DatabaseImportTest, CancelKeepsNothingAndRemovesPictures)
 {
     FakeProjectPaths project(m_folder.path());
-    SQLiteWrapper second(SQLiteWrapper::Role::SecondDatabase);
-    DatabaseImportSource source(second);
-    ASSERT_TRUE(source.open(m_sourcePath).ok());
-    ASSERT_TRUE(source.loadTable(QStringLiteral("people")).ok());
+    DatabaseImportSource &source = m_source;
+    ASSERT_NO_FATAL_FAILURE(load("people"));
     SQLiteWrapper card(SQLiteWrapper::Role::CardDatabase);
     openCard(card);
     m_state.requestCancel();

@@ -9,6 +9,8 @@
 #include "database/CVantaDB.h"
 
 #include "foundation/RecordingPrompt.h"
+
+#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
@@ -50,13 +52,6 @@ private:
     QString m_path;
 };
 
-QStringList keys(const RecordingPrompt &prompt)
-{
-    QStringList result;
-    for (const PromptRequest &request : prompt.requests())
-        result.append(request.messageKey);
-    return result;
-}
 
 } // namespace
 
@@ -127,6 +122,11 @@ TEST_F(ExchangeDialogTest, DatabaseImportFollowsTheChosenTable)
     EXPECT_EQ(dialog.matchingGrid()->GetColComboList(3), QStringLiteral(" |Visitor|Company"));
     EXPECT_EQ(dialog.matchingGrid()->textMatrix(1, 3), QString());
     EXPECT_TRUE(m_prompt.requests().isEmpty());
+
+    // Nothing matched: the database import's own message, no run.
+    dialog.matchingGrid()->setTextMatrix(1, 3, QString());
+    dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0056")});
 }
 
 TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
@@ -139,7 +139,7 @@ TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
     CImportDBDlg dialog(m_database);
     ASSERT_TRUE(dialog.readSource(source));
     EXPECT_FALSE(dialog.SetInfo(source));
-    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0033")});
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0033")});
 }
 
 TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
@@ -157,7 +157,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(dialog.sourceGridControl()->textMatrix(1, 1), QStringLiteral("Kim, Minji"));
     EXPECT_EQ(dialog.matchingGrid()->GetColComboList(4), QStringLiteral(" |Name|Department|Photo|CONCAT"));
     // The first record's picture is not found: the folder is asked for once.
-    EXPECT_EQ(keys(m_prompt), QStringList{QStringLiteral("M0128")});
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0128")});
     EXPECT_EQ(noFolder.asked, 1);
     m_prompt.clear();
 
@@ -169,8 +169,52 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     CImportTextDlg refused(m_database);
     ASSERT_TRUE(refused.readSource(broken));
     EXPECT_FALSE(refused.SetInfo(broken));
-    ASSERT_EQ(keys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    ASSERT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
+}
+
+TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
+{
+    const QString text = m_folder.file(QStringLiteral("people.csv"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("First,Last,Face\nKim,Minji,face.jpg\n");
+    file.close();
+    CImportTextDlg dialog(m_database);
+    NoFolder noFolder;
+    dialog.images().setFolderPicker(&noFolder);
+    QString offered;
+    dialog.setConcatChooser([&offered](const QString &columns) {
+        offered = columns;
+        return QStringLiteral("=CON(First,Last)");
+    });
+    ASSERT_TRUE(dialog.readSource(text));
+    ASSERT_TRUE(dialog.SetInfo(text));
+    m_prompt.clear();
+    SpreadList *grid = dialog.matchingGrid();
+    ASSERT_EQ(grid->textMatrix(1, 1), QStringLiteral("Name"));
+    const auto choose = [grid](int row, const QString &entry) {
+        grid->setEditText(entry);
+        bool cancel = false;
+        Q_EMIT grid->validateEdit(row, 4, &cancel);
+        return cancel;
+    };
+    EXPECT_FALSE(choose(1, QStringLiteral("CONCAT")));
+    EXPECT_EQ(offered, QStringLiteral("First:String#Last:String#Face:String"));
+    EXPECT_EQ(grid->textMatrix(1, 3), QStringLiteral("=CON(First,Last)"));
+    // A picture-name column cannot feed a text field: refused, both cells blank.
+    EXPECT_TRUE(choose(2, QStringLiteral("Face")));
+    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0008")});
+    EXPECT_EQ(grid->textMatrix(2, 3), QString());
+    EXPECT_FALSE(choose(2, QStringLiteral("Last")));
+    EXPECT_EQ(grid->textMatrix(2, 3), QStringLiteral("Last"));
+
+    // Ctrl+A in the source grid chooses every row again.
+    SpreadList *source = dialog.sourceGridControl();
+    source->dropSelection();
+    int key = Qt::Key_A;
+    Q_EMIT source->keyDown(&key, 2);
+    EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
 }
 
 TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
@@ -199,7 +243,7 @@ TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
     EXPECT_FALSE(copy.extraFieldsBox()->isVisibleTo(&copy));
     copy.OnBnClickedBtnExport();
     FileDialogs::install(nullptr);
-    EXPECT_EQ(keys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
+    EXPECT_EQ(PromptKeys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
     QFile after(m_database.m_databasePath);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
@@ -216,32 +260,15 @@ TEST_F(ExchangeDialogTest, Screenshots)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
     file.close();
-    const struct
-    {
-        const char *suffix;
-        int language;
-        QString pack;
-        QString importCaption;
-    } languages[] = {
-        {"eng", 0, QString(), QStringLiteral("Import")},
-        {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("インポート")},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.suffix);
-        ProgramTexts texts(language.language);
-        ASSERT_TRUE(texts.loaded());
-        LanguagePack pack;
-        if (!language.pack.isEmpty()) {
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        }
-        const QString suffix = QString::fromLatin1(language.suffix);
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+        const QString importCaption = suffix == u"eng" ? QStringLiteral("Import") : QStringLiteral("インポート");
         {
             CImportDBDlg dialog(m_database);
             ASSERT_TRUE(dialog.readSource(source));
             ASSERT_TRUE(dialog.SetInfo(source));
             dialog.resize(dialog.sizeHint().expandedTo(QSize(1100, 480)));
             dialog.show();
-            EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("1553"))->text(), language.importCaption);
+            EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("1553"))->text(), importCaption);
             EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("import_db_") + suffix).isNull());
         }
         {
@@ -259,5 +286,5 @@ TEST_F(ExchangeDialogTest, Screenshots)
             EXPECT_FALSE(WidgetShot::save(&dialog, QStringLiteral("export_%1_").arg(excel ? u"excel" : u"db") + suffix)
                              .isNull());
         }
-    }
+    });
 }

@@ -8,11 +8,16 @@
 #include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CLicenseDlg.h"
+#include "shell/update/ui/CUpdateDlg.h"
+#include "shell/update/ui/ProgramUpdateOffer.h"
+
+#include "TestHttpServer.h"
 
 #include "foundation/Places.h"
 #include "foundation/texts/TextTables.h"
 
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -156,6 +161,36 @@ TEST_F(AppStartupTest, RefusedUpdateOfferEndsTheProgram)
     m_update.goOn = false;
     CDApp app(m_parts);
     EXPECT_FALSE(start(app));
+    app.ExitInstance();
+}
+
+// The program's own check against a server on 127.0.0.1: the offer comes once the
+// frame stands, CANCEL lets the start-up go on.
+TEST_F(AppStartupTest, UpdateOfferFollowsTheFrameAndCancelGoesOn)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.setRoute(u"/"_s, {200, QByteArrayLiteral("folder"), 0, false});
+    server.setRoute(u"/Latest_version.txt"_s, {200, QByteArrayLiteral("v99.0.0.0\r\n"), 0, false});
+    UpdateSettings updateSettings;
+    updateSettings.baseAddress = server.baseAddress();
+    updateSettings.programFileName = u"kalvio-id-design"_s;
+    updateSettings.architecture = u"x86_64"_s;
+    ProgramUpdateOffer offer(updateSettings);
+    m_parts.update = &offer;
+    settings("[Update]\r\nAuto=YES\r\n");
+    CDApp app(m_parts);
+    bool frameShown = false;
+    offer.setDialogRunnerForTests([&](CUpdateDlg &dialog) {
+        frameShown = app.mainFrame() && app.mainFrame()->isVisible();
+        m_journal.push_back("update offer");
+        dialog.show();
+        dialog.cancelButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(start(app));
+    EXPECT_TRUE(frameShown);
+    EXPECT_NE(std::find(m_journal.begin(), m_journal.end(), "update offer"), m_journal.end());
     app.ExitInstance();
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/RecordingPrompt.h"
 #include "printer/ui/CSelPrinterDlg.h"
 
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/win/WindowMessage.h"
@@ -192,6 +193,23 @@ TEST_F(MainFrameTest, RegistryLanguageChoosesTheStartupLanguageAndIsWrittenBack)
 
 // The frame as the operator sees it: maximised, rulers along the top and left of the
 // design area, the status bar with its three panes under it.
+// While the backstage covers the frame the design view is hidden; closing it shows
+// the view again.
+TEST_F(MainFrameTest, BackstageHidesTheViewsAndClosingShowsThemAgain)
+{
+    CMainFrame &frame = create();
+    ASSERT_TRUE(frame.OnCreate());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QWidget *view = frame.workspaces()->designView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    frame.ribbonBar()->showBackstage();
+    EXPECT_FALSE(view->isVisible());
+    frame.ribbonBar()->backstage()->close();
+    EXPECT_TRUE(view->isVisible());
+}
+
 TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
 {
     m_parts.designView = nullptr;

@@ -4,6 +4,8 @@
 #include "shell/backstage/ui/CBackStageDatabase.h"
 
 #include "foundation/RecordingPrompt.h"
+
+#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/texts/LanguagePack.h"
 
@@ -52,13 +54,6 @@ QPushButton *button(CBackStageDatabase &page, int id)
     return page.findChild<QPushButton *>(QString::number(id));
 }
 
-QStringList keys(const RecordingPrompt &prompt)
-{
-    QStringList result;
-    for (const PromptRequest &request : prompt.requests())
-        result.append(request.messageKey);
-    return result;
-}
 
 struct PageTest : ::testing::Test
 {
@@ -139,7 +134,7 @@ TEST_F(PageTest, ButtonsNeedALoadedCardTable)
         case CBackStageDatabase::WorkbookId: page.OnWorkbook(); break;
         default: page.OnText(); break;
         }
-        EXPECT_EQ(keys(prompt), c.prompts);
+        EXPECT_EQ(PromptKeys(prompt), c.prompts);
         EXPECT_EQ(actions.calls, c.calls);
     }
 }
@@ -149,7 +144,7 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
     CBackStageDatabase page(actions);
     files.path = actions.ownPath;
     page.OnDatabase();
-    EXPECT_EQ(keys(prompt), QStringList{QStringLiteral("M0060")});
+    EXPECT_EQ(PromptKeys(prompt), QStringList{QStringLiteral("M0060")});
     files.path.clear();
     page.OnDatabase();
     page.OnText();
@@ -159,31 +154,14 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
 
 TEST_F(PageTest, Screenshots)
 {
-    const struct
-    {
-        const char *suffix;
-        int language;
-        QString pack;
-        QString exportCaption;
-    } languages[] = {
-        {"eng", 0, QString(), QStringLiteral("Export To")},
-        {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("エクスポート先")},
-    };
-    for (const auto &language : languages) {
-        SCOPED_TRACE(language.suffix);
-        ProgramTexts texts(language.language);
-        ASSERT_TRUE(texts.loaded());
-        LanguagePack pack;
-        if (!language.pack.isEmpty()) {
-            ASSERT_TRUE(pack.load(language.pack).ok());
-        }
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+        const QString exportCaption = suffix == u"eng" ? QStringLiteral("Export To") : QStringLiteral("エクスポート先");
         CBackStageDatabase page(actions);
         page.resize(page.sizeHint().expandedTo(QSize(760, 420)));
         page.show();
-        EXPECT_EQ(button(page, CBackStageDatabase::ExportModeId)->text(), language.exportCaption);
-        const QString suffix = QString::fromLatin1(language.suffix);
+        EXPECT_EQ(button(page, CBackStageDatabase::ExportModeId)->text(), exportCaption);
         EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_database_import_") + suffix).isNull());
         page.setMode(CBackStageDatabase::Export);
         EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_database_export_") + suffix).isNull());
-    }
+    });
 }

@@ -457,6 +457,60 @@ TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
     }
 }
 
+// The backstage database page shows only once a changed design is saved and the
+// fields are read again; with nothing open it shows at once.
+TEST_F(ProjectFixture, TheDatabasePageSavesAndReadsTheFieldsFirst)
+{
+    struct Case
+    {
+        const char *what;
+        bool open;
+        bool modified;
+        bool breakDesignPath;
+        bool check;
+        bool refresh;
+        bool shows;
+        QStringList keys;
+    };
+    const QList<Case> cases{
+        {"nothing open", false, true, false, false, false, true, {}},
+        {"unchanged project", true, false, false, false, true, true, {}},
+        {"changed project", true, true, false, true, true, true, {}},
+        {"fields not read", true, false, false, true, false, false, {}},
+        {"design fields not readable", true, true, false, false, true, false, {QStringLiteral("M0034")}},
+        {"design not saved", true, true, true, true, true, false, {QStringLiteral("The design could not be saved")}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        TempFolder place;
+        ops.CloseProject();
+        g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
+        if (row.open) {
+            ASSERT_TRUE(ops.CreateProjectFolder(QStringLiteral("Page"), place.path()));
+            g_docDevManager.ProjectKind = Kind::Project;
+            ASSERT_TRUE(ops.FinishNewProject(writeDesign(QStringLiteral("page-source.vdz"))));
+        }
+        model.SetModifiedFlag(row.modified);
+        if (row.breakDesignPath) {
+            ASSERT_TRUE(QFile::remove(theVantaDB.m_vdz_path));
+            ASSERT_TRUE(QDir().mkpath(theVantaDB.m_vdz_path + QStringLiteral("/x")));
+        }
+        fields.check = row.check;
+        fields.refresh = row.refresh;
+        prompt.clear();
+        EXPECT_EQ(ops.PrepareDatabasePage(), row.shows);
+        QStringList keys = prompt.keys();
+        for (QString &key : keys)
+            key = key.section(QStringLiteral(" to "), 0, 0);
+        EXPECT_EQ(keys, row.keys);
+        if (row.open && row.shows)
+            EXPECT_FALSE(model.isModified()) << "the design was saved";
+        if (row.breakDesignPath)
+            QDir(theVantaDB.m_vdz_path).removeRecursively();
+        fields.check = fields.refresh = true;
+    }
+}
+
 TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningFails)
 {
     SdkDesignRefresh sdk(theVantaDB);

@@ -6,7 +6,7 @@
 #include "printer/SpoolerDevModeSeed.h"
 #include "view/MagEncodingCommand.h"
 
-#include "../import_ui/ProgramTexts.h"
+#include "ProgramTexts.h"
 #include "../printer/SimProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 #include "CBackStageDatabase.h"
 
+#include "BackstageWidgets.h"
+
 #include "foundation/PromptService.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/texts/TextLookup.h"
 
-#include "platform/ui/ThemeIconFolder.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,26 +22,6 @@ constexpr int kImportWorkbookText = 2283;
 constexpr int kExportDatabaseText = 2274;
 constexpr int kExportWorkbookText = 2273;
 
-QFrame *line(QWidget *parent, QFrame::Shape shape)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(shape);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
-
-QPushButton *sourceButton(QWidget *parent, int id, const QString &text, const QString &icon)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
-    const QPixmap picture = ThemeIconFolder::standard().pixmap(icon, 32, parent->devicePixelRatioF());
-    if (!picture.isNull())
-        button->setIcon(QIcon(picture));
-    button->setIconSize(QSize(32, 32));
-    button->setMinimumSize(120, 56);
-    return button;
-}
-
 QLabel *description(QWidget *parent, int id)
 {
     auto *label = new QLabel(parent);
@@ -55,11 +36,8 @@ CBackStageDatabase::CBackStageDatabase(DatabasePageActions &actions, QWidget *pa
     : QWidget(parent), m_actions(actions)
 {
     setObjectName(QString::number(kPageId));
-    auto *title = new QLabel(tr("Database"), this);
+    QLabel *title = BackstageWidgets::pageTitle(this, tr("Database"));
     title->setObjectName(QString::number(TitleId));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
 
     m_importMode = new QPushButton(tr("Import From"), this);
     m_importMode->setObjectName(QString::number(ImportModeId));
@@ -76,23 +54,24 @@ CBackStageDatabase::CBackStageDatabase(DatabasePageActions &actions, QWidget *pa
     modeFont.setBold(true);
     m_modeLabel->setFont(modeFont);
 
-    m_database = sourceButton(this, DatabaseId, QStringLiteral("DB"), QStringLiteral("folder-database"));
-    m_workbook = sourceButton(this, WorkbookId, QStringLiteral("EXCEL"), QStringLiteral("x-office-spreadsheet"));
-    m_text = sourceButton(this, TextId, QStringLiteral("TXT, CSV"), QStringLiteral("text-csv"));
+    using BackstageWidgets::pageButton;
+    m_database = pageButton(this, DatabaseId, QStringLiteral("DB"), QStringLiteral("folder-database"));
+    m_workbook = pageButton(this, WorkbookId, QStringLiteral("EXCEL"), QStringLiteral("x-office-spreadsheet"));
+    m_text = pageButton(this, TextId, QStringLiteral("TXT, CSV"), QStringLiteral("text-csv"));
     m_databaseText = description(this, DatabaseTextId);
     m_workbookText = description(this, WorkbookTextId);
     m_textText = description(this, TextTextId);
 
     auto *modes = new QVBoxLayout;
     modes->addWidget(title);
-    modes->addWidget(line(this, QFrame::HLine));
+    modes->addWidget(BackstageWidgets::separator(this, true));
     modes->addWidget(m_importMode);
-    modes->addWidget(line(this, QFrame::HLine));
+    modes->addWidget(BackstageWidgets::separator(this, true));
     modes->addWidget(m_exportMode);
     modes->addStretch(1);
     auto *sources = new QGridLayout;
     sources->addWidget(m_modeLabel, 0, 0, 1, 2);
-    sources->addWidget(line(this, QFrame::HLine), 1, 0, 1, 2);
+    sources->addWidget(BackstageWidgets::separator(this, true), 1, 0, 1, 2);
     sources->addWidget(m_database, 2, 0);
     sources->addWidget(m_databaseText, 2, 1);
     sources->addWidget(m_workbook, 3, 0);
@@ -103,7 +82,7 @@ CBackStageDatabase::CBackStageDatabase(DatabasePageActions &actions, QWidget *pa
     sources->setRowStretch(5, 1);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(modes);
-    layout->addWidget(line(this, QFrame::VLine));
+    layout->addWidget(BackstageWidgets::separator(this, false));
     layout->addLayout(sources, 1);
 
     connect(m_importMode, &QPushButton::clicked, this, [this] { setMode(Import); });

@@ -1,0 +1,204 @@
+#include "AutoUpdate.h"
+
+#include "UpdateSignature.h"
+#include "UpdateVersion.h"
+
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+#ifndef KALVIO_UPDATE_BASE_ADDRESS
+#define KALVIO_UPDATE_BASE_ADDRESS ""
+#endif
+
+namespace {
+
+// Trace lines go to standard output, not to the program log.
+void trace(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
+
+} // namespace
+
+UpdateSettings UpdateSettings::program()
+{
+    UpdateSettings settings;
+    settings.baseAddress = QString::fromUtf8(KALVIO_UPDATE_BASE_ADDRESS);
+    settings.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    settings.architecture = QSysInfo::buildCpuArchitecture();
+    const QString keyName = Utils::GetIniString(QStringLiteral("Update"), QStringLiteral("PublicKey"),
+                                                QStringLiteral("update_public_key.pem"));
+    // The key is one file of the program folder.
+    settings.publicKeyPath = Places::programFolder() + QLatin1Char('/') + QFileInfo(keyName).fileName();
+    return settings;
+}
+
+AutoUpdate::AutoUpdate(UpdateSettings settings) : m_settings(std::move(settings))
+{
+    m_launch = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    trace(QStringLiteral("We are running the normal version"));
+}
+
+QString AutoUpdate::installerName(const QString &programFileName, const QString &architecture, const QString &version)
+{
+    QString name = programFileName;
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name + QStringLiteral("-Setup-") + architecture + QLatin1Char('-') + version + QStringLiteral(".run");
+}
+
+QString AutoUpdate::installerAddress(const QString &version) const
+{
+    if (!ParseUpdateVersion(version) || version.contains(QLatin1Char('\n')))
+        return QString();
+    return m_settings.baseAddress + version + QLatin1Char('/') + m_settings.architecture + QLatin1Char('/')
+           + installerName(m_settings.programFileName, m_settings.architecture, version);
+}
+
+AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool headOnly)
+{
+    Reply result;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setMaximumRedirectsAllowed(5);
+    QNetworkReply *reply = headOnly ? m_network.head(request) : m_network.get(request);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    limit.start(limitMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        // Too late: the answer is dropped with the request.
+        reply->abort();
+        reply->deleteLater();
+        result.timedOut = true;
+        result.error = QStringLiteral("no answer within %1 ms").arg(limitMs);
+        return result;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.answered = status.isValid();
+    result.status = status.toInt();
+    if (reply->error() == QNetworkReply::NoError)
+        result.body = reply->readAll();
+    else
+        result.error = reply->errorString();
+    reply->deleteLater();
+    return result;
+}
+
+bool AutoUpdate::CanConnectToUrl()
+{
+    if (m_settings.baseAddress.isEmpty()) {
+        Utils::WriteLog(u"AutoUpdate::CanConnectToUrl", u"no update address in this build");
+        return false;
+    }
+    const Reply reply = fetch(m_settings.baseAddress, m_settings.probeLimitMs, true);
+    Utils::WriteLog(u"AutoUpdate::CanConnectToUrl",
+                    reply.timedOut ? u"CanConnectToUrlAsync Timeout" : u"CanConnectToUrlAsync Done");
+    return reply.answered;
+}
+
+QString AutoUpdate::IsUrlAccessible()
+{
+    const Reply reply = fetch(m_settings.baseAddress + QStringLiteral("Latest_version.txt"), m_settings.probeLimitMs * 5,
+                              false);
+    if (!reply.answered || reply.status != 200) {
+        Utils::WriteLog(u"AutoUpdate::IsUrlAccessible", u"InternetOpenUrl Error");
+        return QString();
+    }
+    const Result<QString> folder = Places::tempFolder();
+    if (folder) {
+        QFile copy(*folder + QStringLiteral("/downloaded_version.txt"));
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            copy.write(reply.body);
+    }
+    QString line = QString::fromUtf8(reply.body.left(256));
+    line = line.section(QLatin1Char('\n'), 0, 0);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+AutoUpdate::Outcome AutoUpdate::failDownload(const QString &why)
+{
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"No new version (%s) on the server Or Fail", latestVersion);
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Error msg = %s :: code = %d", why, 0);
+    Prompts::show(PromptKind::Info, QStringLiteral("M0132"));
+    return Outcome::Failed;
+}
+
+AutoUpdate::Outcome AutoUpdate::StartUpdate()
+{
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Update Start ");
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Latest Version = %s", latestVersion);
+    const QString address = installerAddress(latestVersion);
+    if (address.isEmpty())
+        return Outcome::NothingToDo;
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Looking for updates at %s", address);
+
+    // A new folder only this user can enter; it goes again on every failure.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kalvio-update-XXXXXX"));
+    if (!folder.isValid())
+        return failDownload(folder.errorString());
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QFile keyFile(m_settings.publicKeyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return failDownload(QStringLiteral("no public key at %1").arg(m_settings.publicKeyPath));
+    const QByteArray key = keyFile.readAll();
+
+    const Reply installer = fetch(address, m_settings.downloadLimitMs, false);
+    if (!installer.answered || installer.status != 200 || installer.body.isEmpty()
+        || installer.body.size() > kMaxInstallerBytes)
+        return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
+                                                      : installer.error),
+               Outcome::Failed;
+    const Reply signature = fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false);
+    if (!signature.answered || signature.status != 200)
+        return failDownload(QStringLiteral("no signature"));
+    // Nothing downloaded runs before its signature verifies.
+    if (const Status verified = VerifyDetachedSignature(installer.body, signature.body, key); !verified)
+        return failDownload(verified.message());
+
+    const QString path = folder.filePath(QUrl(address).fileName());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(installer.body) != installer.body.size() || !file.flush())
+        return failDownload(file.errorString());
+    file.close();
+    trace(QStringLiteral("Called AU_Run '%1'").arg(path));
+    if (!m_launch(QStringLiteral("/bin/sh"), {path})) {
+        trace(QStringLiteral("Failed"));
+        Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Couldn't start the temp version (%s)", path);
+        return failDownload(QStringLiteral("the installer did not start"));
+    }
+    trace(QStringLiteral("Success"));
+    Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Successfully started the temp version (%s)", path);
+    // The installer runs from here: the folder stays.
+    folder.setAutoRemove(false);
+    m_installerFolder = folder.path();
+    return Outcome::Started;
+}

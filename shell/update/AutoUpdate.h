@@ -1,0 +1,77 @@
+#pragma once
+
+// The update check of the start-up: probe the maker's update folder within a time
+// limit, read the latest version from its "Latest_version.txt", and, when the operator
+// accepts, download that version's installer with its detached signature into a new
+// private folder, verify the signature against the maker's public key and only then
+// start the installer. Every network wait is a local event loop that takes no user
+// input; an answer after its time limit is dropped.
+
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct UpdateSettings
+{
+    QString baseAddress;     // the server folder, ending with '/'; empty: no check
+    QString programFileName; // the executable's file name
+    QString architecture;    // the build's CPU architecture ("x86_64")
+    QString publicKeyPath;   // PEM file of the maker's public key
+    int probeLimitMs = 2000;
+    int downloadLimitMs = 600000;
+
+    // The program's own: the build's address, the running executable, the key named by
+    // [Update] PublicKey in the program folder.
+    static UpdateSettings program();
+};
+
+class AutoUpdate
+{
+public:
+    enum class Outcome { Started, Failed, NothingToDo };
+    // Starts a program detached; true when it started.
+    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+    explicit AutoUpdate(UpdateSettings settings);
+
+    const UpdateSettings &settings() const { return m_settings; }
+    // The installer's file name: the program name with blanks as '_', "-Setup-", the
+    // architecture, the version and ".run".
+    static QString installerName(const QString &programFileName, const QString &architecture, const QString &version);
+    // Empty for a version text of any other form than "v1.2.3.4".
+    QString installerAddress(const QString &version) const;
+
+    bool CanConnectToUrl();
+    // The first line of the server's version file; empty when it cannot be read.
+    QString IsUrlAccessible();
+    // Downloads, verifies and starts the installer of latestVersion. A failure shows
+    // "M0132" and leaves no file behind.
+    Outcome StartUpdate();
+    // The folder the started installer lies in.
+    const QString &installerFolder() const { return m_installerFolder; }
+
+    void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
+
+    QString latestVersion;
+    QString currentVersion;
+
+private:
+    struct Reply
+    {
+        bool answered = false; // an HTTP answer came within the limit
+        bool timedOut = false;
+        int status = 0;
+        QByteArray body;
+        QString error;
+    };
+    Reply fetch(const QString &address, int limitMs, bool headOnly);
+    // Shows "M0132" after logging why.
+    Outcome failDownload(const QString &why);
+
+    UpdateSettings m_settings;
+    QNetworkAccessManager m_network;
+    Launcher m_launch;
+    QString m_installerFolder;
+};

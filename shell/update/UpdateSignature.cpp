@@ -1,0 +1,43 @@
+#include "UpdateSignature.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+namespace {
+
+QString lastOpenSslError()
+{
+    char text[256] = {};
+    ERR_error_string_n(ERR_get_error(), text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+Status VerifyDetachedSignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKeyPem)
+{
+    if (signature.isEmpty())
+        return Status::failure(QStringLiteral("the signature is empty"));
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())),
+                                                  &BIO_free);
+    if (!bio)
+        return Status::failure(lastOpenSslError());
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+                                                            &EVP_PKEY_free);
+    if (!key)
+        return Status::failure(QStringLiteral("the public key cannot be read: ") + lastOpenSslError());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+        return Status::failure(lastOpenSslError());
+    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                          size_t(signature.size()),
+                                          reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+    if (verified != 1) {
+        ERR_clear_error();
+        return Status::failure(QStringLiteral("the signature does not match"));
+    }
+    return Status::success();
+}

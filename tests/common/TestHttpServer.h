@@ -1,0 +1,38 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for tests of network code: each path answers with
+// a status, a body and an optional delay; a route may also announce more bytes than it
+// sends and close early (a cut download). One request per connection.
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+class TestHttpServer : public QObject
+{
+public:
+    struct Route
+    {
+        int status = 200;
+        QByteArray body;
+        int delayMs = 0;
+        bool cutShort = false; // announces twice the body's length, sends the body, closes
+    };
+
+    TestHttpServer();
+    bool listening() const { return m_server.isListening(); }
+    // "http://127.0.0.1:<port>/"
+    QString baseAddress() const;
+    void setRoute(const QString &path, Route route) { m_routes.insert(path, std::move(route)); }
+    // Paths asked for, in order (method and path).
+    const QStringList &requests() const { return m_requests; }
+
+private:
+    void answer(class QTcpSocket *socket, const QByteArray &head);
+
+    QTcpServer m_server;
+    QHash<QString, Route> m_routes;
+    QStringList m_requests;
+};

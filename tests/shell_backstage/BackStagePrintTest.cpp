@@ -1,0 +1,124 @@
+// The backstage's print page: where its four pictures go, how a picture fits its box,
+// the pictures made at showing and dropped when the page is left, and screenshots of
+// a portrait two-sided design and a wide-card design.
+
+#include "shell/backstage/PrintPreviewLayout.h"
+#include "shell/backstage/ui/CBackStagePrint.h"
+
+#include "ProgramTexts.h"
+#include "WidgetShot.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A card picture: a coloured field with a darker band, so a shot shows its place.
+QImage cardPicture(QSize size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(QPoint(0, 0), size).adjusted(20, 20, -20, -20), colour.lighter(160));
+    painter.fillRect(QRect(20, 20, size.width() - 40, size.height() / 5), colour);
+    return picture;
+}
+
+} // namespace
+
+TEST(PrintPreviewLayout, TwoColumnsOfCardShapedBoxes)
+{
+    const PrintPreviewBoxes boxes = PrintPreviewLayout::layout(1032, 10, 20, 24);
+    // (1032 - 10) / 2 - 10 = 501 wide, 501 * 636 / 1012 = 314 high.
+    EXPECT_EQ(boxes.captions[0], QRect(10, 20, 501, 24));
+    EXPECT_EQ(boxes.frames[0], QRect(10, 49, 501, 314));
+    EXPECT_EQ(boxes.captions[1], QRect(10, 373, 501, 24));
+    EXPECT_EQ(boxes.frames[1], QRect(10, 402, 501, 314));
+    EXPECT_EQ(boxes.frames[2], QRect(521, 49, 501, 314));
+    EXPECT_EQ(boxes.frames[3], QRect(521, 402, 501, 314));
+    // No room: empty boxes, never negative ones.
+    EXPECT_EQ(PrintPreviewLayout::layout(10, 20, 0, 24).frames[0].width(), 0);
+}
+
+TEST(PrintPreviewLayout, PicturesFitTheirBoxes)
+{
+    struct Case
+    {
+        const char *name;
+        QSize picture;
+        bool wide;
+        QRect source;
+        QRect target;
+        bool dotted;
+    };
+    const QRect box(100, 50, 400, 251);
+    const Case cases[] = {
+        {"landscape fills the box", {1012, 636}, false, {0, 0, 1012, 636}, box, false},
+        {"portrait narrowed, centred, framed", {636, 1012}, false, {0, 0, 636, 1012}, {221, 51, 157, 250}, true},
+        {"wide card loses its border", {1040, 664}, true, {14, 14, 1012, 636}, box, false},
+        {"wide card portrait", {664, 1040}, true, {14, 14, 636, 1012}, {221, 51, 157, 250}, true},
+        {"no border below 29 pixels", {28, 40}, true, {0, 0, 28, 40}, {212, 51, 175, 250}, true},
+        {"border from 29 pixels", {29, 40}, true, {14, 14, 1, 12}, {290, 51, 20, 250}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewFit fit = PrintPreviewLayout::fit(c.picture, box, c.wide);
+        EXPECT_EQ(fit.source, c.source);
+        EXPECT_EQ(fit.target, c.target);
+        EXPECT_EQ(fit.dotted, c.dotted);
+    }
+}
+
+TEST(BackStagePrint, PicturesLiveWhileThePageShows)
+{
+    int made = 0;
+    QStringList ran;
+    CBackStagePrint page(CBackStagePrint::Hooks{
+        [&made] {
+            ++made;
+            return std::array<QImage, 4>{cardPicture({1012, 636}, Qt::blue), QImage(), QImage(), QImage()};
+        },
+        [] { return false; }, [&ran] { ran.append(QStringLiteral("print")); },
+        [&ran] { ran.append(QStringLiteral("save")); }});
+    EXPECT_TRUE(page.activatePage());
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(page.pictures()[0].isNull());
+    page.deactivatePage();
+    for (const QImage &picture : page.pictures())
+        EXPECT_TRUE(picture.isNull());
+    page.printButton()->click();
+    page.savePreviewButton()->click();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("print"), QStringLiteral("save")}));
+}
+
+TEST(BackStagePrint, Screenshots)
+{
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+        struct Design
+        {
+            const char *name;
+            std::array<QImage, 4> sides;
+            bool wide;
+        };
+        const Design designs[] = {
+            {"portrait_two_sided",
+             {cardPicture({636, 1012}, Qt::darkBlue), cardPicture({636, 1012}, Qt::darkRed), QImage(), QImage()},
+             false},
+            {"wide_card", {cardPicture({1040, 664}, Qt::darkGreen), QImage(), QImage(), QImage()}, true},
+        };
+        for (const Design &design : designs) {
+            CBackStagePrint page(
+                CBackStagePrint::Hooks{[&design] { return design.sides; }, [&design] { return design.wide; }, {}, {}});
+            page.resize(1000, 620);
+            page.show();
+            page.activatePage();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_print_%1_").arg(QLatin1String(design.name))
+                                                     + suffix)
+                             .isNull());
+        }
+    });
+}

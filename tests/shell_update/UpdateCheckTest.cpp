@@ -1,0 +1,234 @@
+// The update check against a server on 127.0.0.1: version texts, the installer's
+// address, the probe's time limit, the version file, and the installer that runs only
+// when its signature verifies against the public key.
+
+#include "shell/update/AutoUpdate.h"
+#include "shell/update/UpdateSignature.h"
+#include "shell/update/UpdateVersion.h"
+
+#include "foundation/Places.h"
+#include "foundation/RecordingPrompt.h"
+
+#include "PromptKeys.h"
+
+#include "TempFolder.h"
+#include "TestHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+namespace {
+
+// A new key pair; the public half as PEM, the private kept for signing.
+struct KeyPair
+{
+    KeyPair() : key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")) {}
+    ~KeyPair() { EVP_PKEY_free(key); }
+    QByteArray publicPem() const
+    {
+        BIO *bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key);
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray pem(data, size);
+        BIO_free(bio);
+        return pem;
+    }
+    QByteArray sign(const QByteArray &data) const
+    {
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        size_t size = 0;
+        QByteArray signature;
+        if (EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key) == 1
+            && EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char *>(data.constData()),
+                              size_t(data.size())) == 1) {
+            signature.resize(qsizetype(size));
+            EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &size,
+                           reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+            signature.resize(qsizetype(size));
+        }
+        EVP_MD_CTX_free(context);
+        return signature;
+    }
+    EVP_PKEY *key;
+};
+
+
+} // namespace
+
+TEST(UpdateVersion, NumbersDecideNotTexts)
+{
+    struct Case
+    {
+        const char *latest;
+        const char *current;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"v1.2.10.0", "v1.2.9.5", true},
+        {"v1.2.10.0\r\n", "v1.2.9.5", true},
+        {"v1.2.9.5", "v1.2.9.5", false},
+        {"v1.1.9.99", "v1.2.9.5", false},
+        {"v2.0.0.0", "v1.9.9.9", true},
+        {"1.3.0.0", "v1.2.9.5", false},
+        {"v1.3.0", "v1.2.9.5", false},
+        {"v1.3.0.0.1", "v1.2.9.5", false},
+        {"v1.3.0.0/../../x", "v1.2.9.5", false},
+        {"v1.3.a.0", "v1.2.9.5", false},
+        {"", "v1.2.9.5", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.latest);
+        EXPECT_EQ(IsNewerVersion(QString::fromLatin1(c.latest), QString::fromLatin1(c.current)), c.newer);
+    }
+}
+
+TEST(UpdateVersion, InstallerAddressTakesOnlyWellFormedVersions)
+{
+    UpdateSettings settings;
+    settings.baseAddress = QStringLiteral("https://updates.example/lumidesk/");
+    settings.programFileName = QStringLiteral("Kalvio ID design");
+    settings.architecture = QStringLiteral("x86_64");
+    const AutoUpdate update(settings);
+    EXPECT_EQ(update.installerAddress(QStringLiteral("v1.2.10.0")),
+              QStringLiteral("https://updates.example/lumidesk/v1.2.10.0/x86_64/"
+                             "Kalvio_ID_design-Setup-x86_64-v1.2.10.0.run"));
+    EXPECT_EQ(update.installerAddress(QStringLiteral("v1.2.10.0/../../evil")), QString());
+}
+
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.listening());
+        // Temporary folders of the run are made where the test can count them.
+        m_oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
+        Places::setTempFolderForTests(m_temp.file(QStringLiteral("private")));
+        QDir().mkpath(m_temp.file(QStringLiteral("private")));
+        m_settings.baseAddress = m_server.baseAddress();
+        m_settings.programFileName = QStringLiteral("kalvio-id-design");
+        m_settings.architecture = QStringLiteral("x86_64");
+        m_settings.publicKeyPath = m_temp.write(QStringLiteral("key.pem"), m_keys.publicPem());
+        m_settings.probeLimitMs = 400;
+        m_settings.downloadLimitMs = 5000;
+    }
+    void TearDown() override
+    {
+        Places::setTempFolderForTests(QString());
+        qputenv("TMPDIR", m_oldTemp);
+    }
+
+    QStringList updateFolders() const
+    {
+        return QDir(m_temp.path()).entryList({QStringLiteral("kalvio-update-*")}, QDir::Dirs);
+    }
+    QString installerPath() const
+    {
+        return QStringLiteral("/v1.2.10.0/x86_64/kalvio-id-design-Setup-x86_64-v1.2.10.0.run");
+    }
+
+    TempFolder m_temp;
+    TestHttpServer m_server;
+    KeyPair m_keys;
+    UpdateSettings m_settings;
+    RecordingPrompt m_prompt;
+    Prompts::ScopedService m_scoped{&m_prompt};
+    QByteArray m_oldTemp;
+};
+
+TEST_F(UpdateCheckTest, ProbeWithinItsLimitOnly)
+{
+    m_server.setRoute(QStringLiteral("/"), {200, QByteArrayLiteral("index"), 0, false});
+    AutoUpdate update(m_settings);
+    EXPECT_TRUE(update.CanConnectToUrl());
+    m_server.setRoute(QStringLiteral("/"), {200, QByteArrayLiteral("index"), 1500, false});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(update.CanConnectToUrl()) << "an answer after the limit is dropped";
+    EXPECT_LT(clock.elapsed(), 1400);
+    m_settings.baseAddress.clear();
+    EXPECT_FALSE(AutoUpdate(m_settings).CanConnectToUrl()) << "a build without an address checks nothing";
+}
+
+TEST_F(UpdateCheckTest, VersionFileFirstLineOrNothing)
+{
+    AutoUpdate update(m_settings);
+    EXPECT_EQ(update.IsUrlAccessible(), QString()) << "no version file";
+    m_server.setRoute(QStringLiteral("/Latest_version.txt"), {200, QByteArrayLiteral("v1.2.10.0\r\nnotes\r\n"), 0,
+                                                               false});
+    EXPECT_EQ(update.IsUrlAccessible(), QStringLiteral("v1.2.10.0"));
+    EXPECT_TRUE(QFile::exists(m_temp.file(QStringLiteral("private/downloaded_version.txt"))));
+    EXPECT_TRUE(m_prompt.requests().isEmpty()) << "a missing version file is silent";
+}
+
+TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
+{
+    const QString marker = m_temp.file(QStringLiteral("installer-ran"));
+    const QByteArray installer = "#!/bin/sh\necho ran > '" + marker.toLocal8Bit() + "'\n";
+    const QByteArray signature = m_keys.sign(installer);
+    ASSERT_FALSE(signature.isEmpty());
+    QByteArray changed = installer;
+    changed[changed.size() - 2] = 'X';
+    const KeyPair otherKeys;
+
+    struct Case
+    {
+        const char *name;
+        TestHttpServer::Route installer;
+        TestHttpServer::Route signature;
+        bool otherKey;
+    };
+    const Case failures[] = {
+        {"signed by another key", {200, installer, 0, false}, {200, otherKeys.sign(installer), 0, false}, false},
+        {"one changed byte", {200, changed, 0, false}, {200, signature, 0, false}, false},
+        {"no signature file", {200, installer, 0, false}, {404, QByteArrayLiteral("none"), 0, false}, false},
+        {"cut download", {200, installer, 0, true}, {200, signature, 0, false}, false},
+        {"public key that is not the maker's", {200, installer, 0, false}, {200, signature, 0, false}, true},
+    };
+    for (const Case &c : failures) {
+        SCOPED_TRACE(c.name);
+        m_prompt.clear();
+        m_server.setRoute(installerPath(), c.installer);
+        m_server.setRoute(installerPath() + QStringLiteral(".sig"), c.signature);
+        UpdateSettings settings = m_settings;
+        if (c.otherKey)
+            settings.publicKeyPath = m_temp.write(QStringLiteral("other.pem"), otherKeys.publicPem());
+        AutoUpdate update(settings);
+        update.latestVersion = QStringLiteral("v1.2.10.0");
+        EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
+        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
+        EXPECT_TRUE(updateFolders().isEmpty());
+    }
+    m_settings.publicKeyPath = m_temp.file(QStringLiteral("missing.pem"));
+    {
+        m_prompt.clear();
+        AutoUpdate update(m_settings);
+        update.latestVersion = QStringLiteral("v1.2.10.0");
+        EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed) << "no key, no run";
+        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(marker)) << "nothing unverified ran";
+
+    m_settings.publicKeyPath = m_temp.write(QStringLiteral("key.pem"), m_keys.publicPem());
+    m_server.setRoute(installerPath(), {200, installer, 0, false});
+    m_server.setRoute(installerPath() + QStringLiteral(".sig"), {200, signature, 0, false});
+    m_prompt.clear();
+    AutoUpdate update(m_settings);
+    update.latestVersion = QStringLiteral("v1.2.10.0");
+    ASSERT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Started);
+    EXPECT_TRUE(m_prompt.requests().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000)) << "the verified installer ran";
+    EXPECT_EQ(updateFolders().size(), 1) << "the started installer's folder stays";
+    EXPECT_EQ(QFileInfo(update.installerFolder()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
