@@ -2,6 +2,7 @@
 
 #include "shell/project/ProjectOperations.h"
 
+#include "import/ui/CImportExcelDlg.h"
 #include "import/ui/ImportLaunch.h"
 
 #include "database/CVantaDB.h"
@@ -41,6 +42,11 @@ void ProgramDatabasePage::importDatabase(const QString &path)
 void ProgramDatabasePage::importText(const QString &path)
 {
     ImportLaunch::RunTextImport(m_database, m_window, path);
+}
+
+void ProgramDatabasePage::importWorkbook(const QString &path)
+{
+    LaunchExcelImport(m_database, path, m_window);
 }
 
 void ProgramDatabasePage::exportRecords(int kind)

@@ -1,8 +1,7 @@
 #pragma once
 
 // The program's side of the backstage database page: the open project's card table
-// and the import and export dialogs. The workbook import is not part of the program
-// yet, so it is not offered.
+// and the import and export dialogs.
 
 #include "shell/backstage/ui/DatabasePageActions.h"
 
@@ -25,8 +24,8 @@ public:
     bool isOwnCardDatabase(const QString &path) const override;
     void importDatabase(const QString &path) override;
     void importText(const QString &path) override;
-    bool canImportWorkbook() const override { return false; }
-    void importWorkbook(const QString &) override {}
+    bool canImportWorkbook() const override { return true; }
+    void importWorkbook(const QString &path) override;
     void exportRecords(int kind) override;
 
 private:
