@@ -16,7 +16,7 @@ std::optional<DocDevMode> DevChasmDriverSettings::driverSettings(const QString &
     return record;
 }
 
-DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record)
+DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit)
 {
     DocDevMode named = record;
     named.setDeviceName(name);
@@ -24,6 +24,8 @@ DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDe
     if (!CDevChasm::Create(chasm, named))
         return record;
     CDevChasm::SetDocDevMode(*chasm, named);
+    if (edit)
+        edit(chasm->deviceType(), chasm->writableDriverBlock());
     DocDevMode answer = named;
     CDevChasm::GetDocDevMode(*chasm, answer);
     return answer;
