@@ -1,6 +1,11 @@
 #include "DevChasmDriverSettings.h"
 
+#include "DriverDevMode.h"
+
+#include "foundation/ProgramLog.h"
+#include "platform/spooler/Spooler.h"
 #include "printer/CDevChasm.h"
+#include "printer/PrtUtils.h"
 #include "printer/CDocDevManager.h"
 
 #include <memory>
@@ -23,9 +28,17 @@ DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDe
     std::unique_ptr<CDevChasm> chasm;
     if (!CDevChasm::Create(chasm, named))
         return record;
-    CDevChasm::SetDocDevMode(*chasm, named);
-    if (edit)
-        edit(chasm->deviceType(), chasm->writableDriverBlock());
+    QByteArray devMode = chasm->devMode();
+    chasm.reset();
+    if (!DriverDevMode::WriteDocToDevMode(devMode, named, name, edit) ||
+        !CDevChasm::CreateFromGlobal(name, chasm, devMode))
+        return record;
+    // The printer keeps what it was given, so that a print finds the design's ribbons.
+    QString stored = name;
+    if (Spooler::instance().devModeSize(stored) < 0)
+        PrtUtils().FindPrinterSimiliarLonger(stored);
+    if (!Spooler::instance().writeDevMode(stored, devMode))
+        Utils::WriteLog(u"CDevChasm::SetDocDevMode", u"the driver settings of %s were not stored", stored);
     DocDevMode answer = named;
     CDevChasm::GetDocDevMode(*chasm, answer);
     return answer;

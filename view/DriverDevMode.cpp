@@ -48,17 +48,19 @@ DEVMODEW publicPart(const QByteArray &devMode)
 
 } // namespace
 
-bool ApplyDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName)
+bool WriteDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName,
+                       const BlockEdit &edit)
 {
     std::unique_ptr<CDevChasm> chasm;
     if (!CDevChasm::CreateFromGlobal(printerName, chasm, devMode))
         return false;
     const DEVMODEW own = publicPart(devMode);
     CDevChasm::SetDocDevMode(*chasm, record);
+    if (edit)
+        edit(chasm->deviceType(), chasm->writableDriverBlock());
     QByteArray written = devMode;
     if (!CDevChasm::CopyToGlobal(*chasm, written))
         return false;
-
     DEVMODEW part = publicPart(written);
     // A record made on another printer must not rename the DEVMODE or change its sizes.
     std::copy(std::begin(own.dmDeviceName), std::end(own.dmDeviceName), std::begin(part.dmDeviceName));
@@ -66,12 +68,25 @@ bool ApplyDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QStr
     part.dmDriverVersion = own.dmDriverVersion;
     part.dmSize = own.dmSize;
     part.dmDriverExtra = own.dmDriverExtra;
+    std::memcpy(written.data(), &part, sizeof part);
+    devMode = written;
+    return true;
+}
 
+bool ApplyDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName)
+{
+    std::unique_ptr<CDevChasm> chasm;
+    if (!CDevChasm::CreateFromGlobal(printerName, chasm, devMode))
+        return false;
+    QByteArray written = devMode;
+    if (!WriteDocToDevMode(written, record, printerName))
+        return false;
+    DEVMODEW part = publicPart(written);
+    DEVMODEW designPart;
+    std::memcpy(&designPart, record.data(), sizeof designPart);
     const CardForm &form = chasm->deviceType() == 8 ? kCr80Wide : kCr80;
     part.dmFields |= kFormFields;
     part.dmICMMethod = kIcmByDevice;
-    DEVMODEW designPart;
-    std::memcpy(&designPart, record.data(), sizeof designPart);
     part.dmPrintQuality = designPart.dmPrintQuality;
     part.dmYResolution = designPart.dmYResolution;
     part.dmOrientation = record.orientation() == DevModeOrientation::Portrait ? DevModeOrientation::Portrait

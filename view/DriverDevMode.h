@@ -7,11 +7,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <span>
+
 class DocDevMode;
 
 namespace DriverDevMode {
 
-// Writes the design's settings into a DEVMODE of the printer; the DEVMODE keeps its
+// Changes the family's settings block after the design's settings went in.
+using BlockEdit = std::function<void(int deviceType, std::span<std::uint8_t> block)>;
+
+// Writes the design's public settings and its private settings (into the family's
+// block) into a DEVMODE of the printer, then lets edit change the block; the DEVMODE
+// keeps its own name and sizes. False, the DEVMODE unchanged, when it is not one of the
+// maker's drivers'.
+bool WriteDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName,
+                       const BlockEdit &edit = {});
+// The same with the card form, orientation and resolution a print takes; the DEVMODE keeps its
 // own name and sizes. False, the DEVMODE unchanged, when it is not one of the maker's
 // drivers'.
 bool ApplyDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName);

@@ -328,6 +328,27 @@ TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
     EXPECT_EQ(design().DocDevModeRecord, recordBefore);
 }
 
+// The printer keeps the settings Print Setup gave it: a print afterwards finds the
+// ribbon the design was set up for instead of refusing it as another ribbon.
+TEST_F(DesignPrintRun, APrintAfterPrintSetupFindsTheNewRibbon)
+{
+    model().setDriverSettings(&driver);
+    PrintSetupDialog::setRunner([](CPrintSetupDlg &dialog) {
+        dialog.useBox(0)->setChecked(true);
+        dialog.sideList(0)->setCurrentIndex(0);
+        dialog.ribbonBox(0)->setValue(5);
+        return int(QDialog::Accepted);
+    });
+    prompt.setAnswer(PromptButton::Ok);
+    run(PrinterSettingCommand::PrintSetup);
+    PrintSetupDialog::setRunner({});
+    ASSERT_EQ(design().DocDevModeRecord.pc1Ribbon(), 5);
+    EXPECT_EQ(driver.driverSettings(kPrinter).value_or(DocDevMode()).pc1Ribbon(), 5);
+    prompt.clear();
+    EXPECT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    EXPECT_FALSE(prompt.keys().contains(QStringLiteral("2272")));
+}
+
 TEST(PrinterSettingTest, CardLayoutPresets)
 {
     const struct
