@@ -3,11 +3,13 @@
 #include "DesignPrint.h"
 #include "DesignPrinters.h"
 #include "DesignViewModel.h"
+#include "DriverDevMode.h"
 #include "MediaMaskFile.h"
 
 #include "document/DesignState.h"
 #include "document/designfile/CDDoc.h"
 #include "platform/spooler/CardPrintJob.h"
+#include "platform/spooler/Spooler.h"
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
 
@@ -32,6 +34,15 @@ constexpr int NotOurPrinterText = 2288;
 void ShowPrinterSettingError(const QString &printerName)
 {
     Utils::ErrorBox(winFormat(u"[%s]\r\n%s", printerName, Utils::GetMsgString("M0138")));
+}
+
+std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design)
+{
+    std::optional<QByteArray> devMode = Spooler::instance().currentDevMode(printerName);
+    if (!devMode || !DriverDevMode::ApplyDocToDevMode(*devMode, design, printerName) ||
+        !DriverDevMode::ForcePrintJobValues(*devMode, printerName))
+        return std::nullopt;
+    return devMode;
 }
 
 bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver)
@@ -60,8 +71,13 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
         Utils::WriteLog(tag, u"no side to print on %s", choice.printer);
         return false;
     }
+    const std::optional<QByteArray> devMode = jobDevMode(choice.printer, design);
+    if (!devMode) {
+        ShowPrinterSettingError(choice.printer);
+        return false;
+    }
     std::unique_ptr<CardPrintJob> job =
-        CardPrintJob::start(choice.printer, QFileInfo(model.document().pathName()).fileName());
+        CardPrintJob::start(choice.printer, QFileInfo(model.document().pathName()).fileName(), *devMode);
     if (!job) {
         Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
         return false;

@@ -5,10 +5,14 @@
 // media masks come from the chosen printer's settings, and each page's panels go to the
 // simulated driver.
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class DesignDriverSettings;
 class DesignViewModel;
+class DocDevMode;
 
 namespace DesignPrintCommand {
 
@@ -21,6 +25,9 @@ struct Choice
     int to = 1;
 };
 
+// The DEVMODE the job runs with: the printer's own with the design's settings and the
+// print job's forced values; none when the printer's driver settings cannot be made.
+std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design);
 // True when the pages went to the printer; otherwise the operator has been told why.
 bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
 // "[printer]" and message M0138 in an error box.

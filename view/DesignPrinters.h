@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 
 class DesignPrinterLookup
 {
@@ -36,8 +39,12 @@ public:
 
     // The driver's settings of the printer as a record; none when they cannot be made.
     virtual std::optional<DocDevMode> driverSettings(const QString &name) = 0;
-    // Pushes the record into the printer's driver and reads the driver back.
-    virtual DocDevMode pushToDriver(const QString &name, const DocDevMode &record) = 0;
+    // Edits the driver's family settings block before the driver is read back.
+    using BlockEdit = std::function<void(int deviceType, std::span<std::uint8_t> block)>;
+    // Pushes the record into the printer's driver, lets edit change the family's block
+    // and reads the driver back.
+    virtual DocDevMode pushToDriver(const QString &name, const DocDevMode &record,
+                                    const BlockEdit &edit = {}) = 0;
     // The device manager applies the record (card size, device type of the design).
     virtual void setDocDev(const DocDevMode &record, int deviceType) = 0;
 };

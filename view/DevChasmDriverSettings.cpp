@@ -1,6 +1,11 @@
 #include "DevChasmDriverSettings.h"
 
+#include "DriverDevMode.h"
+
+#include "foundation/ProgramLog.h"
+#include "platform/spooler/Spooler.h"
 #include "printer/CDevChasm.h"
+#include "printer/PrtUtils.h"
 #include "printer/CDocDevManager.h"
 
 #include <memory>
@@ -16,14 +21,24 @@ std::optional<DocDevMode> DevChasmDriverSettings::driverSettings(const QString &
     return record;
 }
 
-DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record)
+DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit)
 {
     DocDevMode named = record;
     named.setDeviceName(name);
     std::unique_ptr<CDevChasm> chasm;
     if (!CDevChasm::Create(chasm, named))
         return record;
-    CDevChasm::SetDocDevMode(*chasm, named);
+    QByteArray devMode = chasm->devMode();
+    chasm.reset();
+    if (!DriverDevMode::WriteDocToDevMode(devMode, named, name, edit) ||
+        !CDevChasm::CreateFromGlobal(name, chasm, devMode))
+        return record;
+    // The printer keeps what it was given, so that a print finds the design's ribbons.
+    QString stored = name;
+    if (Spooler::instance().devModeSize(stored) < 0)
+        PrtUtils().FindPrinterSimiliarLonger(stored);
+    if (!Spooler::instance().writeDevMode(stored, devMode))
+        Utils::WriteLog(u"CDevChasm::SetDocDevMode", u"the driver settings of %s were not stored", stored);
     DocDevMode answer = named;
     CDevChasm::GetDocDevMode(*chasm, answer);
     return answer;

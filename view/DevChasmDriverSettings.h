@@ -9,7 +9,7 @@ class DevChasmDriverSettings : public DesignDriverSettings
 {
 public:
     std::optional<DocDevMode> driverSettings(const QString &name) override;
-    DocDevMode pushToDriver(const QString &name, const DocDevMode &record) override;
+    DocDevMode pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit = {}) override;
     // The device manager works out the device type from the driver itself.
     void setDocDev(const DocDevMode &record, int deviceType) override;
 };

@@ -7,9 +7,10 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
+#include "platform/spooler/CardPrintJob.h"
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
-#include "printer/MagneticDriverFields.h"
+#include "platform/spooler/MagneticDriverFields.h"
 
 #include <memory>
 
@@ -21,6 +22,13 @@ constexpr int DriverOrder[4] = {MagTrack::Iso1, MagTrack::Iso2, MagTrack::Iso3, 
 constexpr QStringView Tag = u"CDView::OnMagEncoding";
 
 } // namespace
+
+bool CardJobMagneticPrint::printEmptyDocument(const QString &printerName, const QByteArray &devMode,
+                                              const QString &documentName)
+{
+    std::unique_ptr<CardPrintJob> job = CardPrintJob::start(printerName, documentName, devMode);
+    return job && job->startPage() && job->endPage() && job->end();
+}
 
 MagneticDriverSettings MagEncodingCommand::settingsOf(DesignState &design)
 {

@@ -2,8 +2,8 @@
 
 // The design view's immediate magnetic encoding: the design's four tracks go into the
 // magnetic part of the printer driver's settings and an empty one-page document is
-// printed with them, so that the printer encodes a card. Printing goes through a port
-// the program's print jobs provide.
+// printed with them, so that the printer encodes a card. Printing goes through a port:
+// the program's is a print job of the simulated card printers' driver.
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +19,14 @@ public:
     // document could not be started or finished.
     virtual bool printEmptyDocument(const QString &printerName, const QByteArray &devMode,
                                     const QString &documentName) = 0;
+};
+
+// The one empty page as a card print job of the spooler.
+class CardJobMagneticPrint : public MagneticPrintPort
+{
+public:
+    bool printEmptyDocument(const QString &printerName, const QByteArray &devMode,
+                            const QString &documentName) override;
 };
 
 namespace MagEncodingCommand {

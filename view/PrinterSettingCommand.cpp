@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace PrinterSettingCommand {
 
@@ -67,6 +68,54 @@ void moveToOfferedPanels(DesignState &state)
 
 } // namespace
 
+void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType)
+{
+    struct Layout
+    {
+        int preset;
+        int orientation;
+        bool bothSides;
+    };
+    static constexpr Layout kLayouts[] = {{1, 2, false}, {2, 1, false}, {3, 2, true}, {4, 1, true}};
+    for (const Layout &layout : kLayouts) {
+        if (layout.preset != preset)
+            continue;
+        record.setU16(DocDevMode::Orientation, uint16_t(layout.orientation));
+        // The two-sided mode of the families of types 2 and 4 is 1.
+        const int both = deviceType == 2 || deviceType == 4 ? 1 : 2;
+        record.setI32(DocDevMode::PC1Side, layout.bothSides ? both : 0);
+    }
+    record.setI32(DocDevMode::PC1Use, 1);
+}
+
+bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDriverSettings &driver)
+{
+    const QString printer = model.state().DocDevModeRecord.deviceName();
+    if (printer.isEmpty()) {
+        DesignPrintCommand::ShowPrinterSettingError(printer);
+        return false;
+    }
+    const int deviceType = CDevChasm::VerifyDriverByName(printer);
+    if (deviceType == 0) {
+        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printer));
+        return false;
+    }
+    std::optional<DocDevMode> current = driver.driverSettings(printer);
+    if (!current) {
+        DesignPrintCommand::ShowPrinterSettingError(printer);
+        return false;
+    }
+    applyCardLayoutPreset(*current, cardLayoutPreset, deviceType);
+    Choice choice;
+    choice.printer = printer;
+    choice.orientation = current->orientation();
+    choice.pages[0] = {current->i32(DocDevMode::PC1Use) == 1, current->i32(DocDevMode::PC1Side),
+                       current->i32(DocDevMode::PC1Ribbon)};
+    choice.pages[1] = {current->i32(DocDevMode::PC2Use) == 1, current->i32(DocDevMode::PC2Side),
+                       current->i32(DocDevMode::PC2Ribbon)};
+    return SetPrinterSetting(model, choice, driver);
+}
+
 bool printsColour(int ribbon)
 {
     static constexpr std::array<int, 15> kColour{0, 1, 2, 7, 8, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
@@ -99,9 +148,13 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
         wanted.setI32(pageFields[page][1], choice.pages[page].side);
         wanted.setI32(pageFields[page][2], choice.pages[page].ribbon);
     }
-    // The project's magnetic settings travel with the printer settings.
+    // The project's magnetic settings travel with the printer settings; tracks bound to
+    // no field go into the driver's own block, so every card carries them.
     theVantaDB.SetMagSettingsToDocDev(state, wanted);
-    DocDevMode working = driver.pushToDriver(choice.printer, wanted);
+    const auto staticTracks = [&state](int deviceType, std::span<std::uint8_t> block) {
+        theVantaDB.SetStaticMagTracks(state, {deviceType, block});
+    };
+    DocDevMode working = driver.pushToDriver(choice.printer, wanted, staticTracks);
     theVantaDB.GetMagSettingsFromDocDev(state, working);
 
     // A ribbon without colour on pages with colour objects: asked once, for page 1 first.
@@ -124,7 +177,7 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     checkRibbon(DocDevMode::PC1Use, DocDevMode::PC1Ribbon, {0, 1});
     checkRibbon(DocDevMode::PC2Use, DocDevMode::PC2Ribbon, {2, 3, 0, 1});
     if (!keepNew)
-        working = driver.pushToDriver(choice.printer, working);
+        working = driver.pushToDriver(choice.printer, working, staticTracks);
 
     working.setDeviceName(choice.printer);
     state.DocDevModeRecord = working;

@@ -10,6 +10,7 @@
 
 class DesignDriverSettings;
 class DesignViewModel;
+class DocDevMode;
 
 namespace PrinterSettingCommand {
 
@@ -34,5 +35,12 @@ bool printsColour(int ribbon);
 // True when the design took the settings; otherwise it is as it was and the operator
 // has been told why.
 bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
+
+// The card layouts a new design may start with: 1 landscape front, 2 portrait front,
+// 3 landscape both sides, 4 portrait both sides; page 1 is used in every case.
+void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType);
+// Print Setup without a dialog: the design's own printer takes the layout preset on
+// top of its driver's current settings, and the design follows as above.
+bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDriverSettings &driver);
 
 } // namespace PrinterSettingCommand

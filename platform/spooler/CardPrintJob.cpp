@@ -1,5 +1,6 @@
 #include "CardPrintJob.h"
 
+#include "MagneticDriverFields.h"
 #include "Spooler.h"
 
 #include "platform/printersdk/SimDeviceFile.h"
@@ -10,9 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+#include <span>
+
 namespace {
 
 constexpr char kLetters[] = "mriou";
+constexpr const char *kTrackNames[4] = {"ISO 1", "ISO 2", "ISO 3", "JIS"};
 
 } // namespace
 
@@ -22,12 +27,15 @@ CardPrintJob::~CardPrintJob()
         abort();
 }
 
-std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, const QString &documentName)
+std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, const QString &documentName,
+                                                 const QByteArray &devMode)
 {
     Spooler &spooler = Spooler::instance();
-    bool ours = false;
-    for (const SpoolerPrinter &printer : spooler.printers())
-        ours = ours || (printer.name.compare(printerName, Qt::CaseInsensitive) == 0 && printer.deviceType != 0);
+    std::optional<SpoolerPrinter> ours;
+    for (const SpoolerPrinter &printer : spooler.printers()) {
+        if (printer.name.compare(printerName, Qt::CaseInsensitive) == 0 && printer.deviceType != 0)
+            ours = printer;
+    }
     if (!ours)
         return nullptr;
     const SimSetup setup = SimDeviceFile::read(spooler.deviceFile());
@@ -51,6 +59,14 @@ std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, co
     job->m_journal->setPath(journalPath);
     job->m_open = true;
     job->journal(QStringLiteral("StartDoc"), QStringLiteral("document=%1, folder=%2").arg(documentName, folder), true);
+    // The family's settings block ends the DEVMODE.
+    if (ours->familyBlockSize > 0 && devMode.size() >= ours->familyBlockSize) {
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(devMode.constData());
+        const std::span<const std::uint8_t> block(bytes + devMode.size() - ours->familyBlockSize,
+                                                  size_t(ours->familyBlockSize));
+        if (const auto texts = MagneticDriverFields::readTexts(block, ours->deviceType))
+            job->m_tracks = QStringList(texts->begin(), texts->end());
+    }
     return job;
 }
 
@@ -100,9 +116,21 @@ bool CardPrintJob::panelImage(const QImage &image)
     return ok;
 }
 
+void CardPrintJob::encodeTracks()
+{
+    for (qsizetype t = 0; t < m_tracks.size(); ++t) {
+        if (!m_tracks[t].isEmpty())
+            journal(QStringLiteral("Magnetic"),
+                    QStringLiteral("track=%1, data=%2").arg(QLatin1String(kTrackNames[t]), m_tracks[t]), true);
+    }
+    m_tracks.clear();
+}
+
 bool CardPrintJob::endPage()
 {
     const bool ok = m_inPage;
+    if (ok && m_page == 1)
+        encodeTracks();
     m_inPage = false;
     journal(QStringLiteral("EndPage"), QStringLiteral("page=%1").arg(m_page), ok);
     return ok;

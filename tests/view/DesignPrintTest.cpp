@@ -18,11 +18,16 @@
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextTables.h"
+#include "document/designfile/MagTrackRecord.h"
+#include "document/designfile/MagTracks.h"
 #include "platform/spooler/Spooler.h"
+#include "platform/win/DevModeW.h"
+#include "printer/CDevChasm.h"
 #include "printer/SpoolerDevModeSeed.h"
 
 #include "ShotLanguages.h"
 #include "SimProgramFolder.h"
+#include "ViewFakes.h"
 #include "WidgetShot.h"
 
 #include <QDir>
@@ -321,4 +326,178 @@ TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
     ASSERT_EQ(prompt.requests().size(), 2);
     EXPECT_TRUE(prompt.requests()[0].arguments.value(0).contains(office.name));
     EXPECT_EQ(design().DocDevModeRecord, recordBefore);
+}
+
+// The printer keeps the settings Print Setup gave it: a print afterwards finds the
+// ribbon the design was set up for instead of refusing it as another ribbon.
+TEST_F(DesignPrintRun, APrintAfterPrintSetupFindsTheNewRibbon)
+{
+    model().setDriverSettings(&driver);
+    PrintSetupDialog::setRunner([](CPrintSetupDlg &dialog) {
+        dialog.useBox(0)->setChecked(true);
+        dialog.sideList(0)->setCurrentIndex(0);
+        dialog.ribbonBox(0)->setValue(5);
+        return int(QDialog::Accepted);
+    });
+    prompt.setAnswer(PromptButton::Ok);
+    run(PrinterSettingCommand::PrintSetup);
+    PrintSetupDialog::setRunner({});
+    ASSERT_EQ(design().DocDevModeRecord.pc1Ribbon(), 5);
+    EXPECT_EQ(driver.driverSettings(kPrinter).value_or(DocDevMode()).pc1Ribbon(), 5);
+    prompt.clear();
+    EXPECT_TRUE(DesignPrintCommand::print(model(), {kPrinter, 1, 1}, driver));
+    EXPECT_FALSE(prompt.keys().contains(QStringLiteral("2272")));
+}
+
+TEST(PrinterSettingTest, CardLayoutPresets)
+{
+    const struct
+    {
+        const char *name;
+        int preset, deviceType;
+        int orientation, side;
+    } cases[] = {
+        {"1 landscape front", 1, 5, 2, 0},
+        {"2 portrait front", 2, 5, 1, 0},
+        {"3 landscape both sides", 3, 5, 2, 2},
+        {"4 portrait both sides", 4, 6, 1, 2},
+        {"both sides is mode 1 on device type 4", 3, 4, 2, 1},
+        {"and on device type 2", 4, 2, 1, 1},
+        {"an unknown preset keeps the layout", 7, 5, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocDevMode record;
+        record.setU16(DocDevMode::Orientation, 1);
+        record.setI32(DocDevMode::PC1Side, 1);
+        PrinterSettingCommand::applyCardLayoutPreset(record, c.preset, c.deviceType);
+        EXPECT_EQ(record.orientation(), c.orientation);
+        EXPECT_EQ(record.pc1Side(), c.side);
+        EXPECT_EQ(record.pc1Use(), 1);
+    }
+}
+
+// Without a dialog (the template wizard's way): the design's own printer, the preset on
+// its driver's settings, and tracks bound to no field written into the driver's block.
+TEST_F(DesignPrintRun, PrintSetupWithoutDialogTakesThePresetAndTheFixedTracks)
+{
+    DesignState &st = design();
+    MagTracks::ensure(st);
+    MagTrackRecord &iso2 = MagTracks::track(st, MagTrack::Iso2);
+    iso2.enabled = 1;
+    for (int i = 0; i < 4; ++i)
+        iso2.cells[size_t(i)].character = QStringLiteral("1234").at(i).unicode();
+    st.DocDevModeRecord.setDeviceName(kPrinter);
+    FakeDesignPrinters scripted;
+    scripted.settings[kPrinter] = st.DocDevModeRecord;
+
+    ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), 4, scripted));
+    EXPECT_TRUE(prompt.requests().isEmpty());
+    EXPECT_EQ(st.DocDevModeRecord.orientation(), 1);
+    EXPECT_EQ(st.DocDevModeRecord.pc1Side(), 2);
+    EXPECT_EQ(st.SideInUse[1], 1) << "both sides in use";
+    // Device type 5's block: the fixed-tracks flag and ISO 2's text.
+    EXPECT_EQ(qFromLittleEndian<qint32>(scripted.block.data() + 4404), 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(scripted.block.data()) + 6532, 10),
+              QByteArray("1\0" "2\0" "3\0" "4\0" "\0\0", 10));
+
+    // The real driver takes the preset too.
+    ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), 1, driver));
+    EXPECT_EQ(st.DocDevModeRecord.orientation(), 2);
+    EXPECT_EQ(st.DocDevModeRecord.pc1Side(), 0);
+}
+
+TEST_F(DesignPrintRun, PrintSetupWithoutDialogRefusalsLeaveTheDesign)
+{
+    SpoolerPrinter office;
+    office.name = QStringLiteral("Office Laser");
+    Spooler::instance().setForeignPrinters({office});
+    const struct
+    {
+        const char *name;
+        QString printer;
+        bool settingsThere;
+        QString shown; // a part of the error box's text
+    } cases[] = {
+        {"no printer", QString(), true, QStringLiteral("[]")},
+        {"another maker's printer", office.name, true, office.name},
+        {"unreadable driver settings", kPrinter, false, kPrinter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        design().DocDevModeRecord.setDeviceName(c.printer);
+        const DocDevMode before = design().DocDevModeRecord;
+        FakeDesignPrinters scripted;
+        if (c.settingsThere)
+            scripted.settings[c.printer] = before;
+        EXPECT_FALSE(PrinterSettingCommand::SetPrinterSetting(model(), 3, scripted));
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_TRUE(prompt.requests()[0].arguments.join(u' ').contains(c.shown))
+            << prompt.requests()[0].arguments.join(u' ').toStdString();
+        EXPECT_EQ(design().DocDevModeRecord, before);
+        EXPECT_EQ(scripted.pushed, DocDevMode()) << "nothing went to the driver";
+    }
+    Spooler::instance().setForeignPrinters({});
+}
+
+// The job's DEVMODE: the design's card form, orientation and resolution, the family
+// block with the design's settings and the job's forced values, the printer's own name
+// and sizes.
+TEST_F(DesignPrintRun, JobDevModeCarriesTheDesignAndTheForcedValues)
+{
+    const struct
+    {
+        const char *name;
+        QString printer;
+        int paperSize;
+        QString form;
+        std::vector<std::pair<int, qint32>> forced; // offset in the family block, value
+    } cases[] = {
+        {"type 5", kPrinter, 145, QStringLiteral("CR80 54.0 x 86.0 mm"), {{64, 3}, {184, 8}, {188, 8}}},
+        {"type 6", QStringLiteral("Corvel VANTA-60 Card Printer"), 145, QStringLiteral("CR80 54.0 x 86.0 mm"),
+         {{52, 3}, {136, 8}, {140, 8}, {4288, 8}, {4292, 8}}},
+        {"type 8, the larger card", QStringLiteral("Corvel VANTA-71 Card Printer"), 144, QStringLiteral("CR80 VANTA-RT"),
+         {{64, 3}, {184, 8}, {188, 8}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> own = Spooler::instance().currentDevMode(c.printer);
+        ASSERT_TRUE(own.has_value());
+        DocDevMode record = driver.driverSettings(c.printer).value_or(DocDevMode());
+        record.setDeviceName(QStringLiteral("A printer of another design"));
+        record.setU16(DocDevMode::DmSize, 999);
+        record.setU16(DocDevMode::Orientation, 1);
+        record.setU16(90, 300);
+        record.setU16(96, 600);
+        record.setI32(DocDevMode::PC1Ribbon, 3);
+        const std::optional<QByteArray> job = DesignPrintCommand::jobDevMode(c.printer, record);
+        ASSERT_TRUE(job.has_value());
+        ASSERT_EQ(job->size(), own->size());
+        DEVMODEW part;
+        std::memcpy(&part, job->constData(), sizeof part);
+        EXPECT_EQ(QString::fromUtf16(part.dmDeviceName), c.printer.left(31));
+        EXPECT_EQ(job->left(72).mid(64), own->left(72).mid(64)) << "versions and sizes stay the printer's";
+        EXPECT_EQ(part.dmOrientation, 1);
+        EXPECT_EQ(part.dmPrintQuality, 300);
+        EXPECT_EQ(part.dmYResolution, 600);
+        EXPECT_EQ(part.dmPaperSize, c.paperSize);
+        EXPECT_EQ(QString::fromUtf16(part.dmFormName), c.form);
+        EXPECT_EQ(part.dmICMMethod, 4u);
+        EXPECT_EQ(part.dmFields & 0x1001Fu, 0x1000Fu);
+        // The design's ribbon reached the family block: the driver reads it back.
+        std::unique_ptr<CDevChasm> chasm;
+        ASSERT_TRUE(CDevChasm::CreateFromGlobal(c.printer, chasm, *job));
+        DocDevMode back;
+        CDevChasm::GetDocDevMode(*chasm, back);
+        EXPECT_EQ(back.pc1Ribbon(), 3);
+        for (const auto &[offset, value] : c.forced)
+            EXPECT_EQ(qFromLittleEndian<qint32>(chasm->driverBlock().data() + offset), value) << "offset " << offset;
+    }
+    // Another maker's DEVMODE takes no card settings.
+    SpoolerPrinter office;
+    office.name = QStringLiteral("Office Laser");
+    Spooler::instance().setForeignPrinters({office});
+    EXPECT_FALSE(DesignPrintCommand::jobDevMode(office.name, design().DocDevModeRecord).has_value());
+    Spooler::instance().setForeignPrinters({});
 }

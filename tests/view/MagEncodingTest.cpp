@@ -79,6 +79,30 @@ TEST_F(MagEncodingTest, TheTracksGoIntoTheDriverSettingsOfTheEmptyDocument)
     EXPECT_EQ(uint8_t(m_port.devMode[blockStart + 4404]), 1);
 }
 
+TEST_F(MagEncodingTest, EncodingLeavesTheTracksInTheSpoolerJournal)
+{
+    MagTrackRecord &iso3 = MagTracks::track(m_design, 3);
+    iso3.enabled = 1;
+    iso3.density = 210;
+    for (int i = 0; i < 3; ++i)
+        iso3.cells[size_t(i)].character = u"987"_s.at(i).unicode();
+    CardJobMagneticPrint spooler;
+    for (const QString &printer : {u"Corvel VANTA-31 Card Printer"_s, u"Corvel VANTA-60 Card Printer"_s}) {
+        SCOPED_TRACE(printer.toStdString());
+        usePrinter(printer);
+        ASSERT_TRUE(MagEncodingCommand::OnMagEncoding(m_design, &spooler));
+        const QString journal = m_folder.journal();
+        const qsizetype start = journal.lastIndexOf(u"document=Vanta Magnetic Document"_s);
+        ASSERT_GE(start, 0) << journal.toStdString();
+        const QString job = journal.mid(start);
+        EXPECT_TRUE(job.contains(u"track=ISO 1, data=B123"_s)) << job.toStdString();
+        EXPECT_TRUE(job.contains(u"track=ISO 3, data=987"_s)) << job.toStdString();
+        EXPECT_FALSE(job.contains(u"track=ISO 2"_s)) << job.toStdString(); // switched off
+        EXPECT_TRUE(job.contains(u"Driver.EndDoc"_s));
+    }
+    EXPECT_TRUE(m_prompt.requests().isEmpty());
+}
+
 TEST_F(MagEncodingTest, FailuresAreReportedAndNothingIsTakenAsWritten)
 {
     const struct
@@ -91,7 +115,7 @@ TEST_F(MagEncodingTest, FailuresAreReportedAndNothingIsTakenAsWritten)
         int jobs;
     } cases[] = {
         {"a printer that is not ours", u"Some Office Laser"_s, true, true, {}, 0},
-        {"no print jobs in this program yet", u"Corvel VANTA-31 Card Printer"_s, false, true,
+        {"no print port", u"Corvel VANTA-31 Card Printer"_s, false, true,
          u"MAG_ENCODING_NOT_PRINTED"_s, 0},
         {"the print does not finish", u"Corvel VANTA-60 Card Printer"_s, true, false, u"MAG_ENCODING_NOT_PRINTED"_s, 1},
     };

@@ -116,10 +116,15 @@ public:
             return std::nullopt;
         return settings.value(name);
     }
-    DocDevMode pushToDriver(const QString &name, const DocDevMode &record) override
+    DocDevMode pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit = {}) override
     {
         journal.push_back("push " + name.toStdString());
         pushed = record;
+        if (edit) {
+            // A settings block of the scripted family, as the driver would hand it.
+            edit(blockDeviceType, block);
+            journal.push_back("block edited");
+        }
         // The driver answers with its own name.
         DocDevMode answer = record;
         answer.setDeviceName(name);
@@ -136,6 +141,8 @@ public:
     QMap<QString, int> driverType;
     QMap<QString, DocDevMode> settings;
     DocDevMode pushed;
+    int blockDeviceType = 5;
+    std::vector<std::uint8_t> block = std::vector<std::uint8_t>(12432, 0);
     std::vector<std::string> journal;
 };
 

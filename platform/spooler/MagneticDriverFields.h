@@ -4,9 +4,11 @@
 // immediate stripe encoding: the coercivity and mode, and per track (ISO 1, ISO 2,
 // ISO 3, JIS) its coding values and its text in a 1,024-byte wide-text area. Which
 // bytes a family takes is one row of a table; families without a magnetic part get
-// nothing.
+// nothing. The simulated driver reads the texts back when a job starts.
 
 #include <QString>
+
+#include <optional>
 
 #include <array>
 #include <cstdint>
@@ -35,5 +37,9 @@ constexpr int TextAreaBytes = 1024;
 // Writes the fields of the device type's family into the block; false when the family
 // has no magnetic part or the block is too small for it (nothing is written then).
 bool write(std::span<std::uint8_t> block, int deviceType, const MagneticDriverSettings &settings);
+
+// The track texts (ISO 1, ISO 2, ISO 3, JIS) the block carries, empty where a track
+// has none; nothing when the family has no magnetic part or the block is too small.
+std::optional<std::array<QString, 4>> readTexts(std::span<const std::uint8_t> block, int deviceType);
 
 } // namespace MagneticDriverFields

@@ -1,4 +1,4 @@
-#include "printer/MagneticDriverFields.h"
+#include "platform/spooler/MagneticDriverFields.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,15 @@ TEST(MagneticDriverFieldsTest, EachFamilyTakesItsOwnBytes)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> block(24936, 0xAA);
         EXPECT_EQ(MagneticDriverFields::write(block, c.deviceType, sample()), c.written);
+        const auto texts = MagneticDriverFields::readTexts(block, c.deviceType);
         if (!c.written) {
             EXPECT_EQ(block, std::vector<uint8_t>(24936, 0xAA));
+            EXPECT_FALSE(texts.has_value());
             continue;
         }
+        // The driver reads back what was written, switched-off tracks empty.
+        ASSERT_TRUE(texts.has_value());
+        EXPECT_EQ(*texts, (std::array<QString, 4>{QStringLiteral("%B1234^SMITH?"), {}, {}, QStringLiteral("JIS DATA")}));
         for (const auto &[offset, value] : c.numbers)
             EXPECT_EQ(read32(block, offset), value) << "offset " << offset;
         EXPECT_EQ(readText(block, c.iso1Text), QStringLiteral("%B1234^SMITH?"));
@@ -87,4 +92,5 @@ TEST(MagneticDriverFieldsTest, ABlockTooSmallIsLeftAlone)
     std::vector<uint8_t> block(4000, 0xAA);
     EXPECT_FALSE(MagneticDriverFields::write(block, 5, sample()));
     EXPECT_EQ(block, std::vector<uint8_t>(4000, 0xAA));
+    EXPECT_FALSE(MagneticDriverFields::readTexts(block, 5).has_value());
 }

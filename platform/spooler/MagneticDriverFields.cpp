@@ -26,6 +26,18 @@ const Layout Layouts[] = {
     {{6}, {{120, 0}, {8448, 1}}, 8456, 8460, -1, -1, -1, -1, {8472, 10520, 12568, 14616}},
 };
 
+const Layout *layoutOf(int deviceType, size_t blockSize)
+{
+    const auto layout = std::find_if(std::begin(Layouts), std::end(Layouts), [deviceType](const Layout &l) {
+        return std::find(l.deviceTypes.begin(), l.deviceTypes.end(), deviceType) != l.deviceTypes.end();
+    });
+    if (layout == std::end(Layouts) ||
+        blockSize < size_t(*std::max_element(layout->texts.begin(), layout->texts.end()) +
+                           MagneticDriverFields::TextAreaBytes))
+        return nullptr;
+    return &*layout;
+}
+
 void put32(std::span<std::uint8_t> block, int offset, int32_t value)
 {
     const auto bits = uint32_t(value);
@@ -37,12 +49,8 @@ void put32(std::span<std::uint8_t> block, int offset, int32_t value)
 
 bool MagneticDriverFields::write(std::span<std::uint8_t> block, int deviceType, const MagneticDriverSettings &settings)
 {
-    const auto layout = std::find_if(std::begin(Layouts), std::end(Layouts), [deviceType](const Layout &l) {
-        return std::find(l.deviceTypes.begin(), l.deviceTypes.end(), deviceType) != l.deviceTypes.end();
-    });
-    if (layout == std::end(Layouts))
-        return false;
-    if (block.size() < size_t(*std::max_element(layout->texts.begin(), layout->texts.end()) + TextAreaBytes))
+    const Layout *layout = layoutOf(deviceType, block.size());
+    if (!layout)
         return false;
 
     for (const auto &[offset, value] : layout->constants)
@@ -75,4 +83,23 @@ bool MagneticDriverFields::write(std::span<std::uint8_t> block, int deviceType, 
         }
     }
     return true;
+}
+
+std::optional<std::array<QString, 4>> MagneticDriverFields::readTexts(std::span<const std::uint8_t> block,
+                                                                      int deviceType)
+{
+    const Layout *layout = layoutOf(deviceType, block.size());
+    if (!layout)
+        return std::nullopt;
+    std::array<QString, 4> texts;
+    for (size_t t = 0; t < 4; ++t) {
+        const uint8_t *area = block.data() + layout->texts[t];
+        for (int i = 0; i + 1 < TextAreaBytes; i += 2) {
+            const char16_t unit = char16_t(area[i] | area[i + 1] << 8);
+            if (unit == 0)
+                break;
+            texts[t].append(QChar(unit));
+        }
+    }
+    return texts;
 }
