@@ -475,6 +475,10 @@ TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
     EXPECT_EQ(theVantaDB.GetRecordValue(u"NAME"_s, 100001), added);
     EXPECT_TRUE(theVantaDB.RecordHasPicture(u"PHOTO"_s, 100001));
     EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), added) << "the new record is in the pane";
+    // The cell delegate's rule: 3-pixel margins inside the grid line, elided beyond.
+    EXPECT_EQ(grid.fontMetrics().elidedText(u"100001"_s, Qt::ElideRight, grid.toPixels(grid.colWidth(0)) - 7),
+              u"100001"_s)
+        << "the record number is not cut";
     QTest::qWait(300); // the grid's picture cells are read as they show
     WidgetShot::save(&run.frame(), u"e2e_card_added_eng"_s);
 
