@@ -32,6 +32,25 @@ std::function<void(CModifyCardDlg &)> &editRunner()
     return runner;
 }
 
+// The database view's record grid; nullptr, said in the log, while there is none.
+CardGridPage *recordGridOf(RecordPane *records, QStringView command)
+{
+    CardGridPage *page = records ? records->cardGridPage() : nullptr;
+    if (!page)
+        Utils::WriteLog(command, u"no record grid: the database view does not exist");
+    return page;
+}
+
+// Modally, unless a test looks at the dialog instead.
+template<typename Dialog>
+void runDialog(Dialog &dialog, const std::function<void(Dialog &)> &runner)
+{
+    if (runner)
+        runner(dialog);
+    else
+        dialog.exec();
+}
+
 } // namespace
 
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
@@ -49,27 +68,20 @@ void OnAddCard(QWidget *frame, RecordPane *records)
     // Without a project's card table there is no record to add to.
     if (theVantaDB.m_tableFields.isEmpty())
         return;
-    CardGridPage *page = records ? records->cardGridPage() : nullptr;
-    if (!page) {
-        Utils::WriteLog(u"CMainFrame::OnAddCard", u"no record grid: the database view does not exist");
+    CardGridPage *page = recordGridOf(records, u"CMainFrame::OnAddCard");
+    if (!page)
         return;
-    }
     // The dialog's result is not used: the record grid shows what was added.
     ProgramCardCapture capture;
     CAddCardDlg dialog(theVantaDB, *page, frame, &capture);
-    if (dialogRunner())
-        dialogRunner()(dialog);
-    else
-        dialog.exec();
+    runDialog(dialog, dialogRunner());
 }
 
 void OnModifyCard(QWidget *frame, RecordPane *records)
 {
-    CardGridPage *page = records ? records->cardGridPage() : nullptr;
-    if (!page) {
-        Utils::WriteLog(u"CMainFrame::OnModifyCard", u"no record grid: the database view does not exist");
+    CardGridPage *page = recordGridOf(records, u"CMainFrame::OnModifyCard");
+    if (!page)
         return;
-    }
     // The grid's own selection: the manager's copy is only taken at a reload.
     const QList<int> selected = page->selectedRows();
     if (selected.size() >= 2) {
@@ -85,10 +97,7 @@ void OnModifyCard(QWidget *frame, RecordPane *records)
         page->selectRow(selected.front());
     ProgramCardCapture capture;
     CModifyCardDlg dialog(theVantaDB, *page, frame, &capture);
-    if (editRunner())
-        editRunner()(dialog);
-    else
-        dialog.exec();
+    runDialog(dialog, editRunner());
 }
 
 void registerCommands(CommandMap &commands, QWidget *frame, RecordPane *records)

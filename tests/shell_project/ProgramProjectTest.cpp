@@ -160,6 +160,47 @@ protected:
         run.frame().router().route(kNewProject);
     }
 
+    // The project "Members" with 100,000 records, NAME counting down from M100000 and
+    // every 7th printed, a picture column per name given; shown in the database
+    // workspace from its first record.
+    void openMembers(ProgramRun &run, const QStringList &pictureColumns = {})
+    {
+        using namespace Qt::StringLiterals;
+        newProject(run);
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        run.frame().resize(1280, 800);
+        SQLiteWrapper &cards = theVantaDB.cardDatabase();
+        const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+        ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+        theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
+        for (const QString &column : pictureColumns) {
+            ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN %2 BLOB"_s.arg(table, column)));
+            ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN %2_CONFIG TEXT"_s.arg(table, column)));
+            theVantaDB.m_bindings.append({u"Photo"_s, column, 120, 11, 11, 0});
+        }
+        ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
+        ASSERT_TRUE(cards.PrepareQuery(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
+            u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
+        ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
+        ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+        QStringList designFields, tableFields;
+        for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings)) {
+            designFields << binding.designField;
+            tableFields << binding.tableField;
+        }
+        theVantaDB.m_vdzFields = designFields.join(u'|');
+        theVantaDB.m_tblFields = tableFields.join(u'|');
+
+        run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+        ASSERT_NE(run.records.view(), nullptr);
+        theVantaDB.ShowBindingInGrid();
+        theVantaDB.m_currentRow = 2;
+        ASSERT_TRUE(theVantaDB.LoadDBData());
+        ASSERT_EQ(run.records.view()->page().grid().rows(), 100002);
+    }
+
     RecordingPrompt prompt;
     ChosenFile chosen;
     TempFolder projects;
@@ -169,6 +210,16 @@ private:
     TempFolder m_program;
     Prompts::ScopedService m_prompts{&prompt};
 };
+
+// True once done() holds, waiting up to 10 seconds.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    return done();
+}
 
 int rectangles()
 {
@@ -261,34 +312,12 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     using namespace Qt::StringLiterals;
     ProgramRun run;
     ASSERT_TRUE(run.start({}));
-    newProject(run);
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    run.frame().resize(1280, 800);
-
-    // 100,000 members, NAME counting down from M100000; every 7th printed.
-    SQLiteWrapper &cards = theVantaDB.cardDatabase();
-    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
-    ASSERT_TRUE(cards.PrepareQuery(
-        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
-        u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
-    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
-    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
-    theVantaDB.m_vdzFields = u"Member"_s;
-    theVantaDB.m_tblFields = u"NAME"_s;
-
-    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    openMembers(run);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(run.frame().workspace(), 1);
     CVantaDBView *view = run.records.view();
-    ASSERT_NE(view, nullptr);
     ASSERT_EQ(run.frame().workspaces()->databaseView(), view);
     EXPECT_TRUE(view->isVisible());
-    theVantaDB.ShowBindingInGrid();
-    theVantaDB.m_currentRow = 2;
-    ASSERT_TRUE(theVantaDB.LoadDBData());
     SpreadList &grid = view->page().grid();
     ASSERT_EQ(grid.rows(), 100002);
     EXPECT_EQ(grid.textMatrix(2, 3), u"M100000"_s);
@@ -303,13 +332,6 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), u"M099999"_s);
     WidgetShot::save(&run.frame(), u"e2e_database_first"_s);
 
-    const auto waitFor = [](const std::function<bool()> &done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000)
-            QTest::qWait(10);
-        return done();
-    };
     const struct {
         const char *shot;
         int top;
@@ -391,35 +413,10 @@ TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
     FrameLanguage language(Places::programFolder());
     ProgramRun run(&language);
     ASSERT_TRUE(run.start({}));
-    newProject(run);
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    run.frame().resize(1280, 800);
-
-    // 100,000 members and a photo column, NAME counting down from M100000.
-    SQLiteWrapper &cards = theVantaDB.cardDatabase();
-    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN PHOTO BLOB"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN PHOTO_CONFIG TEXT"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
-    ASSERT_TRUE(cards.PrepareQuery(
-        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, NULL, '', printf('M%06d', 100001 - i) FROM n"_s.arg(
-            table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
-    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
-    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}, {u"Photo"_s, u"PHOTO"_s, 120, 11, 11, 0}};
-    theVantaDB.m_vdzFields = u"Member|Photo"_s;
-    theVantaDB.m_tblFields = u"NAME|PHOTO"_s;
-
-    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    openMembers(run, {u"PHOTO"_s});
+    ASSERT_FALSE(HasFatalFailure());
     CVantaDBView *view = run.records.view();
-    ASSERT_NE(view, nullptr);
-    theVantaDB.ShowBindingInGrid();
-    theVantaDB.m_currentRow = 2;
-    ASSERT_TRUE(theVantaDB.LoadDBData());
     SpreadList &grid = view->page().grid();
-    ASSERT_EQ(grid.rows(), 100002);
 
     // The operator's gestures on a record row: a click, then the menu's entry.
     int menuChoice = 0;
@@ -435,13 +432,6 @@ TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
         const QPoint at = grid.cellRect(row, 3).center() - grid.viewport()->geometry().topLeft();
         QTest::mouseClick(grid.viewport(), button, {}, at);
         QApplication::processEvents();
-    };
-    const auto waitFor = [](const std::function<bool()> &done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000)
-            QTest::qWait(10);
-        return done();
     };
 
     // Add Card: a name with a quote and a percent sign, and a picture from a file.
