@@ -1,11 +1,10 @@
 #pragma once
 
-// What the card dialogs need of the record grid page: its rows, reloading the record
-// window around a row, selecting a row and showing a record on the preview pane. The
-// page itself belongs to the database workspace; VantaDBCardGridPage reaches it
-// through the database manager.
+// What the card dialogs need of the record grid page: its rows and selection, reloading
+// the record window around a row, selecting a row and showing a record on the preview
+// pane. RecordGridCardPage is the database workspace's record grid seen this way.
 
-class CVantaDB;
+#include <QList>
 
 class CardGridPage
 {
@@ -14,23 +13,12 @@ public:
     // Rows of the record grid: the two header rows and one per record of the query.
     virtual int rowCount() = 0;
     virtual int currentRow() = 0;
+    // The operator's selected rows, header rows included when they are selected.
+    virtual QList<int> selectedRows() = 0;
     // Makes the row current and reloads the record window around it; false when the
     // records could not be read.
     virtual bool reloadAround(int row) = 0;
+    // The row becomes the current and only selected one.
     virtual void selectRow(int row) = 0;
     virtual void showRecord(int row, bool select) = 0;
-};
-
-class VantaDBCardGridPage : public CardGridPage
-{
-public:
-    explicit VantaDBCardGridPage(CVantaDB &database) : m_database(database) {}
-    int rowCount() override;
-    int currentRow() override;
-    bool reloadAround(int row) override;
-    void selectRow(int row) override;
-    void showRecord(int row, bool select) override;
-
-private:
-    CVantaDB &m_database;
 };

@@ -83,6 +83,7 @@ void RecordGridView::applyColumnLook()
         m_grid.setColAlignment(col, FlexGrid::AlignCenterCenter);
         m_grid.setColDataType(col, FlexGrid::DataString);
     }
+    fitNumberColumn();
 }
 
 void RecordGridView::setRowCount(int rows)
@@ -96,6 +97,16 @@ void RecordGridView::setRowCount(int rows)
     connect(&m_db.thumbnails(), &RecordThumbnails::thumbnailReady, &m_model, &RecordGridModel::pictureArrived,
             Qt::UniqueConnection);
     m_model.setRecords(m_db.indexSnapshot(), rows);
+    fitNumberColumn();
+}
+
+void RecordGridView::fitNumberColumn()
+{
+    // 700 twips held five digits in the original's small font: a longer record number
+    // widens the column rather than being cut.
+    const int last = std::max(m_model.rowCount() - RecordGridModel::kHeaderRows, 1);
+    const int pixels = m_grid.fontMetrics().horizontalAdvance(QString::number(last)) + 8;
+    m_grid.setColWidth(0, std::max(kNumberColumnTwips, m_grid.toTwips(pixels)));
 }
 
 void RecordGridView::showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours)

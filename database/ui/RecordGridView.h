@@ -62,6 +62,8 @@ public:
 
 private:
     void applyColumnLook();
+    // Column 0 as wide as the last record's number needs, never under its set width.
+    void fitNumberColumn();
 
     SpreadList &m_grid;
     CVantaDB &m_db;

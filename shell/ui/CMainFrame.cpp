@@ -141,7 +141,7 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_PRINT_RECORDS, [this] { OnPrintRecords(); });
-    FrameCardCommands::registerCommands(m_commands, this);
+    FrameCardCommands::registerCommands(m_commands, this, m_parts.records);
     // The language commands belong to the design view; the frame answers them until
     // the view exists.
     for (const LanguageRow &row : LanguageTable::rows()) {

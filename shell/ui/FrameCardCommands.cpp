@@ -1,13 +1,16 @@
 #include "FrameCardCommands.h"
 
+#include "FrameParts.h"
 #include "ProgramCardCapture.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
 
-#include "foundation/PromptService.h"
 #include "database/ui/CardGridPage.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 
 #include "shell/core/CommandRouter.h"
 
@@ -29,6 +32,25 @@ std::function<void(CModifyCardDlg &)> &editRunner()
     return runner;
 }
 
+// The database view's record grid; nullptr, said in the log, while there is none.
+CardGridPage *recordGridOf(RecordPane *records, QStringView command)
+{
+    CardGridPage *page = records ? records->cardGridPage() : nullptr;
+    if (!page)
+        Utils::WriteLog(command, u"no record grid: the database view does not exist");
+    return page;
+}
+
+// Modally, unless a test looks at the dialog instead.
+template<typename Dialog>
+void runDialog(Dialog &dialog, const std::function<void(Dialog &)> &runner)
+{
+    if (runner)
+        runner(dialog);
+    else
+        dialog.exec();
+}
+
 } // namespace
 
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
@@ -41,9 +63,27 @@ void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
     editRunner() = std::move(runner);
 }
 
-void OnModifyCard(QWidget *frame)
+void OnAddCard(QWidget *frame, RecordPane *records)
 {
-    const QList<int> &selected = theVantaDB.m_selectedRows;
+    // Without a project's card table there is no record to add to.
+    if (theVantaDB.m_tableFields.isEmpty())
+        return;
+    CardGridPage *page = recordGridOf(records, u"CMainFrame::OnAddCard");
+    if (!page)
+        return;
+    // The dialog's result is not used: the record grid shows what was added.
+    ProgramCardCapture capture;
+    CAddCardDlg dialog(theVantaDB, *page, frame, &capture);
+    runDialog(dialog, dialogRunner());
+}
+
+void OnModifyCard(QWidget *frame, RecordPane *records)
+{
+    CardGridPage *page = recordGridOf(records, u"CMainFrame::OnModifyCard");
+    if (!page)
+        return;
+    // The grid's own selection: the manager's copy is only taken at a reload.
+    const QList<int> selected = page->selectedRows();
     if (selected.size() >= 2) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0047"));
         return;
@@ -52,31 +92,18 @@ void OnModifyCard(QWidget *frame)
         Prompts::show(PromptKind::Error, QStringLiteral("M0050"));
         return;
     }
-    VantaDBCardGridPage page(theVantaDB);
+    // The dialog edits the current row: the selected record's.
+    if (page->currentRow() != selected.front())
+        page->selectRow(selected.front());
     ProgramCardCapture capture;
-    CModifyCardDlg dialog(theVantaDB, page, frame, &capture);
-    if (editRunner())
-        editRunner()(dialog);
-    else
-        dialog.exec();
+    CModifyCardDlg dialog(theVantaDB, *page, frame, &capture);
+    runDialog(dialog, editRunner());
 }
 
-void registerCommands(CommandMap &commands, QWidget *frame)
+void registerCommands(CommandMap &commands, QWidget *frame, RecordPane *records)
 {
-    commands.add(ID_ADD_CARD, [frame] {
-        // Without a project's card table there is no record to add to.
-        if (theVantaDB.m_tableFields.isEmpty())
-            return;
-        // The dialog's result is not used: the record grid shows what was added.
-        VantaDBCardGridPage page(theVantaDB);
-        ProgramCardCapture capture;
-        CAddCardDlg dialog(theVantaDB, page, frame, &capture);
-        if (dialogRunner())
-            dialogRunner()(dialog);
-        else
-            dialog.exec();
-    });
-    commands.add(ID_MODIFY_CARD, [frame] { OnModifyCard(frame); });
+    commands.add(ID_ADD_CARD, [frame, records] { OnAddCard(frame, records); });
+    commands.add(ID_MODIFY_CARD, [frame, records] { OnModifyCard(frame, records); });
 }
 
 } // namespace FrameCardCommands

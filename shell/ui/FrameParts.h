@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CardGridPage;
 class CMainFrame;
 class CommandMap;
 class CommandRouter;
@@ -100,6 +101,9 @@ public:
     virtual void clearGrid() {}
     // The record grid the print command takes its rows from; nullptr without one.
     virtual PrintGridRows *printGridRows() { return nullptr; }
+    // The record grid the card dialogs add to and edit from; nullptr while the database
+    // view does not exist.
+    virtual CardGridPage *cardGridPage() { return nullptr; }
 };
 
 // The print manager, a child of the frame.

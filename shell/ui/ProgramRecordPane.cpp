@@ -7,6 +7,7 @@
 #include "database/ui/CSearchDlg.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
+#include "database/ui/RecordGridCardPage.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "document/DesignState.h"
 #include "printer/CDocDevManager.h"
@@ -60,8 +61,14 @@ QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
     if (!m_view) {
         m_view = new CVantaDBView(theVantaDB, this, parent);
         m_view->setEncodingDialogs(m_encodingDialogs);
+        m_cardPage = std::make_unique<RecordGridCardPage>(theVantaDB, m_view->page().recordView(), this);
     }
     return m_view;
+}
+
+CardGridPage *ProgramRecordPane::cardGridPage()
+{
+    return m_view ? m_cardPage.get() : nullptr;
 }
 
 QWidget *ProgramRecordPane::createFieldPane(QWidget *parent)

@@ -24,6 +24,7 @@
 class EncodingDialogs;
 class ProjectOperations;
 class QDialog;
+class RecordGridCardPage;
 
 class ProgramRecordPane : public RecordPane,
                           public DatabaseViewHost,
@@ -53,6 +54,7 @@ public:
     const CommandMap *viewCommands() override;
     void refreshTexts() override;
     void clearGrid() override { ClearGrid(); }
+    CardGridPage *cardGridPage() override;
     CVantaDBPaneDlg *fieldPane() const { return m_fieldPane; }
 
     // DatabaseViewHost
@@ -81,6 +83,8 @@ private:
     CMainFrame *m_frame = nullptr;
     QPointer<CVantaDBView> m_view;
     QPointer<CVantaDBPaneDlg> m_fieldPane;
+    // The view's record grid as the card dialogs see it; made with the view.
+    std::unique_ptr<RecordGridCardPage> m_cardPage;
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
     EncodingDialogs *m_encodingDialogs = nullptr;

@@ -58,6 +58,7 @@ public:
         return count + 2;
     }
     int currentRow() override { return current; }
+    QList<int> selectedRows() override { return {current}; }
     int current = 2;
     bool reloadAround(int row) override
     {

@@ -5,6 +5,7 @@
 // search dialog in its four modes, and screenshots in English, Japanese and Persian.
 
 #include "database/DatabaseConstants.h"
+#include "database/RecordPreviewHooks.h"
 #include "database/RecordThumbnails.h"
 #include "database/RecordWindowLoader.h"
 #include "database/ui/CSearchDlg.h"
@@ -12,6 +13,7 @@
 #include "database/ui/CVantaDBView.h"
 #include "database/ui/DatabaseViewHost.h"
 #include "database/ui/EncodingDialogs.h"
+#include "database/ui/RecordGridCardPage.h"
 #include "database/ui/RecordGridView.h"
 #include "database/ui/SearchHitModel.h"
 
@@ -666,4 +668,89 @@ TEST_F(DatabaseViewTest, ResizedColumnsAreKeptInTheProjectFile)
     EXPECT_EQ(db.m_bindings[0].columnWidth, 150);
     EXPECT_EQ(db.m_bindings[1].columnWidth, 90);
     EXPECT_EQ(key(u"BIND"_s, u"Col_Widths"_s), u"150|90"_s);
+}
+
+namespace {
+
+// The record preview's side of saving card pictures, as a log of what it was asked.
+class RecordingPreviews : public RecordPreviewHooks
+{
+public:
+    QList<qint64> keys;
+    QList<int> rows;
+    int saves = 0;
+    bool refreshDesign() override { return true; }
+    int savePreviewBitmaps(const QList<qint64> &k, const QList<int> &r) override
+    {
+        ++saves;
+        keys = k;
+        rows = r;
+        return 1;
+    }
+    void loadPreviewPage(int) override {}
+    void drawPreviewPage(int) override {}
+};
+
+} // namespace
+
+// "Save Card Pictures" from the grid's menu saves the pictures of the selected records
+// (every record when every row is selected), and says M0050 when none is selected.
+TEST_F(DatabaseViewTest, SaveCardPicturesFromTheMenuTakesTheSelectedRecords)
+{
+    RecordingPreviews previews;
+    db.setPreviewHooks(&previews);
+    QList<qint64> everyKey;
+    QList<int> everyRow;
+    for (int key = 1; key <= 120; ++key) {
+        everyKey << key;
+        everyRow << key + 1;
+    }
+    const struct {
+        const char *what;
+        QList<int> selected;
+        QList<qint64> keys;
+        QList<int> rows;
+        QStringList prompts;
+    } cases[] = {
+        {"two rows", {4, 9}, {3, 8}, {4, 9}, {}},
+        {"every row", everyRow, everyKey, everyRow, {}},
+        {"none", {}, {}, {}, {u"M0050"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        previews = RecordingPreviews();
+        prompts.clear();
+        grid().SetIsSelected(-1, false);
+        grid().RestoreSelectedRows(c.selected);
+        page().OnPopupCommand(CVantaDBMainView::PopupSaveCardImages);
+        EXPECT_EQ(previews.saves, c.prompts.isEmpty() ? 1 : 0);
+        EXPECT_EQ(previews.keys, c.keys);
+        EXPECT_EQ(previews.rows, c.rows);
+        EXPECT_EQ(prompts.keys(), c.prompts);
+    }
+    db.setPreviewHooks(nullptr);
+}
+
+// The card dialogs' view of the page: the grid's own rows and selection; a reload
+// around a row places the window there with that row alone selected; a record is shown
+// through the host.
+TEST_F(DatabaseViewTest, TheCardDialogsSeeTheGridsRowsAndSelection)
+{
+    RecordGridCardPage cards(db, page().recordView(), &host);
+    EXPECT_EQ(cards.rowCount(), 122);
+    grid().SelectRow(5);
+    grid().setRow(5);
+    EXPECT_EQ(cards.selectedRows(), QList<int>{5});
+    EXPECT_EQ(cards.currentRow(), 5);
+
+    ASSERT_TRUE(cards.reloadAround(121));
+    EXPECT_EQ(cards.selectedRows(), QList<int>{121});
+    EXPECT_EQ(cards.currentRow(), 121);
+    EXPECT_EQ(grid().textMatrix(121, 3), nameOfKey(120)) << "the window holds the row";
+    cards.selectRow(7);
+    EXPECT_EQ(cards.selectedRows(), QList<int>{7});
+    EXPECT_EQ(db.m_currentRow, 7);
+    host.calls.clear();
+    cards.showRecord(7, true);
+    EXPECT_EQ(host.calls, QStringList{u"showRecord 7 1"_s});
 }

@@ -87,9 +87,11 @@ public:
         return nullptr;
     }
     PrintGridRows *printGridRows() override { return grid; }
+    CardGridPage *cardGridPage() override { return cards; }
     std::vector<std::pair<int, int>> shown;
     int viewAsked = 0;
     PrintGridRows *grid = nullptr;
+    CardGridPage *cards = nullptr;
 };
 
 class FakeProjects : public ProjectLifeCycle

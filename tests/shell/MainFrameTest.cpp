@@ -27,6 +27,7 @@
 #include "shell/ui/FrameCardCommands.h"
 #include "shell/ui/FrameLanguage.h"
 #include "database/ui/CAddCardDlg.h"
+#include "database/ui/CardGridPage.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonTab.h"
@@ -468,8 +469,32 @@ TEST_F(MainFrameTest, RibbonFollowsTheRouterAndTheWorkspacesShareTheViewArea)
 
 } // namespace
 
+namespace {
+
+// The record grid as the card commands see it: a selection, and what they asked of it.
+class SelectionPage : public CardGridPage
+{
+public:
+    int rowCount() override { return 10; }
+    int currentRow() override { return current; }
+    QList<int> selectedRows() override { return selected; }
+    bool reloadAround(int) override { return true; }
+    void selectRow(int row) override
+    {
+        current = row;
+        selected = {row};
+        calls << u"select %1"_s.arg(row);
+    }
+    void showRecord(int, bool) override {}
+    int current = 2;
+    QList<int> selected;
+    QStringList calls;
+};
+
+} // namespace
+
 // Add Card on the database tab runs the add card dialog once the project's card table
-// is known.
+// and the record grid are there.
 TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
 {
     CMainFrame *made = createShownWithProgramTexts();
@@ -485,16 +510,23 @@ TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
     ASSERT_FALSE(controls.isEmpty());
     theVantaDB.reset();
     theVantaDB.m_tableFields.clear();
+    SelectionPage page;
+    m_records.cards = &page;
     EXPECT_TRUE(controls.front()->isEnabled()) << "the database tab's state enables it";
     controls.front()->action()->trigger();
     EXPECT_EQ(shown, 0) << "no card table yet: no dialog";
     theVantaDB.m_tableFields = {TableFieldEntry{u"INDEX_"_s, 4, QString()}, TableFieldEntry{u"Name"_s, 10, QString()}};
     theVantaDB.m_bindings = {BindingEntry{u"Name"_s, u"Name"_s, 100, 10, 10, 0, QString()}};
+    m_records.cards = nullptr;
+    controls.front()->action()->trigger();
+    EXPECT_EQ(shown, 0) << "no record grid yet: no dialog";
+    m_records.cards = &page;
     controls.front()->action()->trigger();
     EXPECT_EQ(shown, 1);
     FrameCardCommands::setDialogRunnerForTests({});
 
-    // Edit Card takes exactly one selected record row.
+    // Edit Card takes exactly one selected record row of the grid, and edits that row
+    // even where the grid's current row lies elsewhere.
     RecordingPrompt prompts;
     Prompts::ScopedService scope(&prompts);
     int edited = 0;
@@ -505,23 +537,29 @@ TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
         QList<int> selected;
         QStringList keys;
         int edits;
+        QStringList calls;
     } cases[] = {
-        {"two rows", {2, 3}, {u"M0047"_s}, 0},
-        {"none", {}, {u"M0050"_s}, 0},
-        {"a header row", {1}, {u"M0050"_s}, 0},
+        {"two rows", {2, 3}, {u"M0047"_s}, 0, {}},
+        {"none", {}, {u"M0050"_s}, 0, {}},
+        {"a header row", {1}, {u"M0050"_s}, 0, {}},
         // The dialog opens; without a card database here its record cannot be read.
-        {"one record row", {2}, {u"M0123"_s}, 1},
+        {"the current record row", {2}, {u"M0123"_s}, 1, {}},
+        {"a record row away from the current row", {7}, {u"M0123"_s}, 1, {u"select 7"_s}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         prompts.clear();
         edited = 0;
-        theVantaDB.m_selectedRows = c.selected;
+        page.current = 2;
+        page.selected = c.selected;
+        page.calls.clear();
         EXPECT_TRUE(frame.router().route(FrameCardCommands::ID_MODIFY_CARD));
         EXPECT_EQ(prompts.keys(), c.keys);
         EXPECT_EQ(edited, c.edits);
+        EXPECT_EQ(page.calls, c.calls);
     }
     FrameCardCommands::setEditRunnerForTests({});
+    m_records.cards = nullptr;
     theVantaDB.reset();
 }
 

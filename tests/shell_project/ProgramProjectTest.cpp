@@ -10,9 +10,14 @@
 #include "shell/core/RegistryOptions.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameCardCommands.h"
+#include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ProgramDesignFileHost.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CAddCardDlg.h"
+#include "database/ui/CModifyCardDlg.h"
 #include "database/ui/CSearchDlg.h"
+#include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "database/ui/CVantaDBView.h"
@@ -37,6 +42,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/controls/FileDialogService.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextDatabase.h"
 
@@ -44,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTest>
@@ -71,9 +79,11 @@ public:
 // application object, assembled as the program assembles them.
 struct ProgramRun
 {
-    explicit ProgramRun()
+    // language: the frame's language switching; none without it.
+    explicit ProgramRun(LanguageSwitcher *language = nullptr)
         : workspace(host, nullptr, nullptr, nullptr), projects(theVantaDB, workspace.model(), host)
     {
+        parts.language = language;
         host.setProjects(&projects);
         ProjectParts projectParts = projects.parts();
         projectParts.databaseView = &records;
@@ -151,6 +161,47 @@ protected:
         run.frame().router().route(kNewProject);
     }
 
+    // The project "Members" with 100,000 records, NAME counting down from M100000 and
+    // every 7th printed, a picture column per name given; shown in the database
+    // workspace from its first record.
+    void openMembers(ProgramRun &run, const QStringList &pictureColumns = {})
+    {
+        using namespace Qt::StringLiterals;
+        newProject(run);
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        run.frame().resize(1280, 800);
+        SQLiteWrapper &cards = theVantaDB.cardDatabase();
+        const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+        ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+        theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
+        for (const QString &column : pictureColumns) {
+            ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN %2 BLOB"_s.arg(table, column)));
+            ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN %2_CONFIG TEXT"_s.arg(table, column)));
+            theVantaDB.m_bindings.append({u"Photo"_s, column, 120, 11, 11, 0});
+        }
+        ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
+        ASSERT_TRUE(cards.PrepareQuery(
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
+            u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
+        ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
+        ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+        QStringList designFields, tableFields;
+        for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings)) {
+            designFields << binding.designField;
+            tableFields << binding.tableField;
+        }
+        theVantaDB.m_vdzFields = designFields.join(u'|');
+        theVantaDB.m_tblFields = tableFields.join(u'|');
+
+        run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+        ASSERT_NE(run.records.view(), nullptr);
+        theVantaDB.ShowBindingInGrid();
+        theVantaDB.m_currentRow = 2;
+        ASSERT_TRUE(theVantaDB.LoadDBData());
+        ASSERT_EQ(run.records.view()->page().grid().rows(), 100002);
+    }
+
     RecordingPrompt prompt;
     ChosenFile chosen;
     TempFolder projects;
@@ -160,6 +211,16 @@ private:
     TempFolder m_program;
     Prompts::ScopedService m_prompts{&prompt};
 };
+
+// True once done() holds, waiting up to 10 seconds.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    return done();
+}
 
 int rectangles()
 {
@@ -252,34 +313,12 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     using namespace Qt::StringLiterals;
     ProgramRun run;
     ASSERT_TRUE(run.start({}));
-    newProject(run);
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    run.frame().resize(1280, 800);
-
-    // 100,000 members, NAME counting down from M100000; every 7th printed.
-    SQLiteWrapper &cards = theVantaDB.cardDatabase();
-    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
-    ASSERT_TRUE(cards.PrepareQuery(
-        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
-        u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
-    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
-    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
-    theVantaDB.m_vdzFields = u"Member"_s;
-    theVantaDB.m_tblFields = u"NAME"_s;
-
-    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    openMembers(run);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(run.frame().workspace(), 1);
     CVantaDBView *view = run.records.view();
-    ASSERT_NE(view, nullptr);
     ASSERT_EQ(run.frame().workspaces()->databaseView(), view);
     EXPECT_TRUE(view->isVisible());
-    theVantaDB.ShowBindingInGrid();
-    theVantaDB.m_currentRow = 2;
-    ASSERT_TRUE(theVantaDB.LoadDBData());
     SpreadList &grid = view->page().grid();
     ASSERT_EQ(grid.rows(), 100002);
     EXPECT_EQ(grid.textMatrix(2, 3), u"M100000"_s);
@@ -294,13 +333,6 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), u"M099999"_s);
     WidgetShot::save(&run.frame(), u"e2e_database_first"_s);
 
-    const auto waitFor = [](const std::function<bool()> &done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 10000)
-            QTest::qWait(10);
-        return done();
-    };
     const struct {
         const char *shot;
         int top;
@@ -365,6 +397,133 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     EXPECT_EQ(run.frame().workspace(), 2);
     EXPECT_FALSE(view->isVisible());
     WidgetShot::save(&run.frame(), u"e2e_design_again"_s);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The card dialogs in the running program on a project of 100,000 records: Add Card
+// from the record grid's menu adds a record with a picture from a file, and the grid
+// shows it selected in its last row; Edit Card from the menu edits a record far from
+// the first window, read by its key, and the grid and the card table show the change.
+// Screenshots in English and, after the language switch, in Japanese.
+TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
+{
+    using namespace Qt::StringLiterals;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JAPANESE_PACK),
+                            QDir(Places::programFolder()).filePath(QFileInfo(QStringLiteral(JAPANESE_PACK)).fileName())));
+    FrameLanguage language(Places::programFolder());
+    ProgramRun run(&language);
+    ASSERT_TRUE(run.start({}));
+    openMembers(run, {u"PHOTO"_s});
+    ASSERT_FALSE(HasFatalFailure());
+    CVantaDBView *view = run.records.view();
+    SpreadList &grid = view->page().grid();
+
+    // The operator's gestures on a record row: a click, then the menu's entry.
+    int menuChoice = 0;
+    QStringList offered;
+    view->page().setMenuRunner([&](QMenu &menu, const QPoint &) {
+        offered.clear();
+        for (const QAction *action : menu.actions())
+            if (action->isEnabled() && !action->isSeparator())
+                offered << QString::number(action->data().toInt());
+        return menuChoice;
+    });
+    const auto clickRow = [&](int row, Qt::MouseButton button) {
+        const QPoint at = grid.cellRect(row, 3).center() - grid.viewport()->geometry().topLeft();
+        QTest::mouseClick(grid.viewport(), button, {}, at);
+        QApplication::processEvents();
+    };
+
+    // Add Card: a name with a quote and a percent sign, and a picture from a file.
+    const QString picturePath = projects.file(u"face.png"_s);
+    {
+        QImage face(400, 500, QImage::Format_RGB32);
+        face.fill(QColor(40, 120, 200));
+        ASSERT_TRUE(face.save(picturePath));
+    }
+    chosen.file = picturePath;
+    const QString added = u"O'Brien \"100%\""_s;
+    FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
+        dialog.show();
+        dialog.stringGrid()->setTextMatrix(CardForm::kFirstRow, CardForm::ValueCol, added);
+        dialog.OpenImageDlg(CardForm::kFirstRow);
+        WidgetShot::save(&dialog, u"e2e_add_card_eng"_s);
+        ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId)->click();
+    });
+    clickRow(3, Qt::LeftButton);
+    menuChoice = CVantaDBMainView::PopupAddCard;
+    prompt.clear();
+    clickRow(3, Qt::RightButton);
+    FrameCardCommands::setDialogRunnerForTests({});
+    EXPECT_TRUE(offered.contains(u"1301"_s) && offered.contains(u"1303"_s)) << offered.join(u',').toStdString();
+    EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.rows(), 100003);
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{100002});
+    EXPECT_EQ(grid.row(), 100002);
+    EXPECT_EQ(grid.textMatrix(100002, 3), added);
+    EXPECT_EQ(theVantaDB.GetRecordValue(u"NAME"_s, 100001), added);
+    EXPECT_TRUE(theVantaDB.RecordHasPicture(u"PHOTO"_s, 100001));
+    EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), added) << "the new record is in the pane";
+    // The cell delegate's rule: 3-pixel margins inside the grid line, elided beyond.
+    EXPECT_EQ(grid.fontMetrics().elidedText(u"100001"_s, Qt::ElideRight, grid.toPixels(grid.colWidth(0)) - 7),
+              u"100001"_s)
+        << "the record number is not cut";
+    QTest::qWait(300); // the grid's picture cells are read as they show
+    WidgetShot::save(&run.frame(), u"e2e_card_added_eng"_s);
+
+    // Edit Card on a record 80,000 rows down: the form holds that record's value.
+    grid.setTopRow(80000);
+    ASSERT_TRUE(waitFor([&] { return !grid.textMatrix(80001, 3).isEmpty(); }));
+    clickRow(80001, Qt::LeftButton);
+    ASSERT_EQ(grid.GetSelectedRows(), QList<int>{80001});
+    const QString edited = u"Edited 'M020001' 50%"_s;
+    QString formValue;
+    FrameCardCommands::setEditRunnerForTests([&](CModifyCardDlg &dialog) {
+        dialog.show();
+        formValue = dialog.stringGrid()->textMatrix(CardForm::kFirstRow, CardForm::ValueCol);
+        dialog.stringGrid()->setTextMatrix(CardForm::kFirstRow, CardForm::ValueCol, edited);
+        WidgetShot::save(&dialog, u"e2e_edit_card_eng"_s);
+        ControlIds::find<QPushButton>(&dialog, CModifyCardDlg::ModifyCloseId)->click();
+    });
+    menuChoice = CVantaDBMainView::PopupModifyCard;
+    clickRow(80001, Qt::RightButton);
+    FrameCardCommands::setEditRunnerForTests({});
+    QApplication::processEvents();
+    EXPECT_EQ(formValue, u"M020001"_s);
+    EXPECT_EQ(theVantaDB.GetRecordValue(u"NAME"_s, 80000), edited);
+    EXPECT_EQ(grid.textMatrix(80001, 3), edited);
+    EXPECT_EQ(theVantaDB.GetRecordValue(u"NAME"_s, 79999), u"M020002"_s) << "its neighbour kept";
+    EXPECT_TRUE(theVantaDB.RecordHasPicture(u"PHOTO"_s, 100001)) << "the added record kept its picture";
+    EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
+    WidgetShot::save(&run.frame(), u"e2e_card_edited_eng"_s);
+
+    // The same in Japanese: the frame, the grid's record and both dialogs.
+    ASSERT_TRUE(run.frame().SetLanguage(LanguageTable::Japanese));
+    QApplication::processEvents();
+    grid.setTopRow(100002);
+    ASSERT_TRUE(waitFor([&] { return grid.textMatrix(100002, 3) == added; }));
+    clickRow(100002, Qt::LeftButton);
+    FrameCardCommands::setEditRunnerForTests([&](CModifyCardDlg &dialog) {
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), u"カードの編集"_s);
+        EXPECT_EQ(dialog.stringGrid()->textMatrix(CardForm::kFirstRow, CardForm::ValueCol), added);
+        WidgetShot::save(&dialog, u"e2e_edit_card_jpn"_s);
+    });
+    menuChoice = CVantaDBMainView::PopupModifyCard;
+    clickRow(100002, Qt::RightButton);
+    FrameCardCommands::setEditRunnerForTests({});
+    FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
+        dialog.show();
+        WidgetShot::save(&dialog, u"e2e_add_card_jpn"_s);
+    });
+    menuChoice = CVantaDBMainView::PopupAddCard;
+    clickRow(100002, Qt::RightButton);
+    FrameCardCommands::setDialogRunnerForTests({});
+    EXPECT_EQ(grid.rows(), 100003) << "closed without adding";
+    WidgetShot::save(&run.frame(), u"e2e_card_added_jpn"_s);
+
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
