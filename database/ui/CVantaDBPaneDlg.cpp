@@ -89,16 +89,17 @@ CVantaDBPaneDlg::CVantaDBPaneDlg(CVantaDB &db, DatabaseViewHost *host, QWidget *
     m_content = new QWidget(this);
     m_cardTab = new QTabBar(m_content);
     ControlIds::set(m_cardTab, CardTabId);
-    m_cardTab->addTab(tr("Page 1"));
-    m_cardTab->addTab(tr("Page 2"));
+    m_cardTab->addTab(QString());
+    m_cardTab->addTab(QString());
     m_front = new PreviewBox(*this, 0, m_content);
     ControlIds::set(m_front, FrontPreviewId);
     m_back = new PreviewBox(*this, 1, m_content);
     ControlIds::set(m_back, BackPreviewId);
     m_nameTab = new QTabBar(m_content);
     ControlIds::set(m_nameTab, NameTabId);
-    m_nameTab->addTab(tr("VDZ Field"));
-    m_nameTab->addTab(tr("DB Field"));
+    m_nameTab->addTab(QString());
+    m_nameTab->addTab(QString());
+    retranslateTabs();
     m_grid = new SpreadList(m_content);
     ControlIds::set(m_grid, FieldGridId);
     m_grid->setObjectName(u"FieldGrid"_s);
@@ -404,4 +405,20 @@ void CVantaDBPaneDlg::setRowPicture(int row, const QImage &picture)
 {
     m_grid->setCellPicture(row, 0, picture);
     m_grid->setCellPictureAlignment(row, 0, FlexGrid::AlignCenterCenter);
+}
+
+void CVantaDBPaneDlg::retranslateTabs()
+{
+    m_cardTab->setTabText(0, tr("Page 1"));
+    m_cardTab->setTabText(1, tr("Page 2"));
+    m_nameTab->setTabText(0, tr("VDZ Field"));
+    m_nameTab->setTabText(1, tr("DB Field"));
+}
+
+void CVantaDBPaneDlg::changeEvent(QEvent *event)
+{
+    // The frame's language switch installs another translator.
+    if (event->type() == QEvent::LanguageChange)
+        retranslateTabs();
+    QWidget::changeEvent(event);
 }

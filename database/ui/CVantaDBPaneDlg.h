@@ -88,9 +88,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class PreviewBox;
+    // The tab captions in the current language.
+    void retranslateTabs();
     void layoutPane();
     void fitColumn();
 

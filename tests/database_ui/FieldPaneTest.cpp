@@ -14,6 +14,7 @@
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -237,6 +238,23 @@ TEST_F(FieldPaneTest, Screenshots)
         EXPECT_LE(shown.fieldGrid().colWidth(0), shown.fieldGrid().toTwips(shown.fieldGrid().width()));
         db.setFieldGrid(&pane);
     }
+}
+
+// The pane lives as long as the frame: a language switch after it was made renames its
+// tabs, and switching back restores them.
+TEST_F(FieldPaneTest, TabsFollowALanguageSwitch)
+{
+    CVantaDBPaneDlg shown(db, &host);
+    EXPECT_EQ(shown.cardTab()->tabText(0), u"Page 1"_s);
+    {
+        LanguagePack pack;
+        ASSERT_TRUE(pack.load(QStringLiteral(JAPANESE_PACK)).ok());
+        QApplication::processEvents();
+        EXPECT_EQ(shown.cardTab()->tabText(0), u"ページ 1"_s);
+        EXPECT_EQ(shown.cardTab()->tabText(1), u"ページ 2"_s);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(shown.cardTab()->tabText(1), u"Page 2"_s);
 }
 
 TEST_F(FieldPaneTest, PageTwoWithoutARecordRowShowsTheFirstRecord)
