@@ -215,6 +215,7 @@ public:
 
     // --- design fields and bindings ---
     void setDesignFieldSdk(DesignFieldSdk *sdk) { m_fieldSdk = sdk; }
+    DesignFieldSdk *designFieldSdk() const { return m_fieldSdk; }
     // The library the document printer needs.
     bool usesVanta60();
     // Reloads the design in the printer library and rereads its fields.

@@ -1,5 +1,7 @@
 #include "SdkDesignFields.h"
 
+#include "foundation/ProgramLog.h"
+
 #include "CDevChasm.h"
 #include "SdkTables.h"
 
@@ -85,8 +87,16 @@ int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
     const int result = onTable(library, [&](auto &table) {
         return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
     });
-    if (result != 0 || !header || header->bitCount != 24 || header->width <= 0 || header->height == 0)
+    // Only the 40-byte header of a 24-bit picture of a card's size is read; anything else
+    // counts as no picture.
+    constexpr int32_t kMaxSide = 8192;
+    if (result != 0 || !header)
         return result != 0 ? result : -1;
+    if (header->size != 40 || header->bitCount != 24 || header->width <= 0 || header->width > kMaxSide
+        || header->height == 0 || header->height < -kMaxSide || header->height > kMaxSide) {
+        Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"side %d: no usable picture", side);
+        return -1;
+    }
     // 24-bit rows, blue first, each padded to four bytes; bottom-up for a positive height.
     const int width = header->width;
     const int height = header->height < 0 ? -header->height : header->height;

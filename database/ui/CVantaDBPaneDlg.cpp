@@ -37,26 +37,35 @@ constexpr int kPageStep = 50;
 
 } // namespace
 
-// A card preview: white, with the page's picture fitted in when there is one.
+// A card preview: the page drawn by the pane's renderer into a picture of the control's
+// size, drawn again when the page or the size changes.
 class CVantaDBPaneDlg::PreviewBox : public QWidget
 {
 public:
     PreviewBox(CVantaDBPaneDlg &pane, int side, QWidget *parent) : QWidget(parent), m_pane(pane), m_side(side) {}
-    QImage picture;
+    void setPicture(const QImage &page)
+    {
+        m_page = page;
+        m_shown = QImage();
+        update();
+    }
+    void redraw()
+    {
+        m_shown = QImage();
+        update();
+    }
+    QImage shown()
+    {
+        if (m_shown.size() != size())
+            m_shown = m_pane.m_renderer ? m_pane.m_renderer(size(), m_page) : fitted();
+        return m_shown;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (!picture.isNull()) {
-            const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
-            const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(target, picture);
-        }
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawImage(0, 0, shown());
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
@@ -65,8 +74,29 @@ protected:
     }
 
 private:
+    // White, the page fitted and centred, a thin frame.
+    QImage fitted() const
+    {
+        if (size().isEmpty())
+            return {};
+        QImage shown(size(), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        if (!m_page.isNull()) {
+            const QSize scaled = m_page.size().scaled(size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, m_page);
+        }
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return shown;
+    }
+
     CVantaDBPaneDlg &m_pane;
     int m_side;
+    QImage m_page;
+    QImage m_shown;
 };
 
 CVantaDBPaneDlg::CVantaDBPaneDlg(CVantaDB &db, DatabaseViewHost *host, QWidget *parent)
@@ -200,16 +230,25 @@ void CVantaDBPaneDlg::paintEvent(QPaintEvent *)
 
 void CVantaDBPaneDlg::setPreviewImage(int side, const QImage &picture)
 {
-    PreviewBox *box = side == 0 ? m_front : m_back;
-    box->picture = picture;
-    box->update();
+    (side == 0 ? m_front : m_back)->setPicture(picture);
+}
+
+void CVantaDBPaneDlg::setPreviewRenderer(PreviewRenderer renderer)
+{
+    m_renderer = std::move(renderer);
+    drawPreviews();
+}
+
+QImage CVantaDBPaneDlg::shownPreview(int side) const
+{
+    return (side == 0 ? m_front : m_back)->shown();
 }
 
 void CVantaDBPaneDlg::drawPreviews()
 {
     ++m_previewDraws;
-    m_front->update();
-    m_back->update();
+    m_front->redraw();
+    m_back->redraw();
 }
 
 void CVantaDBPaneDlg::OnVScroll(int action)

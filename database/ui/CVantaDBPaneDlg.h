@@ -40,11 +40,17 @@ public:
     static constexpr int kRedrawPauseMs = 150;
     // Runs the image editor modally; false when it could not take the picture.
     using ImageEditor = std::function<bool(const ImageEditRequest &request, QWidget *owner)>;
+    // Draws a page into the picture a preview control of that size shows.
+    using PreviewRenderer = std::function<QImage(QSize control, const QImage &page)>;
 
     CVantaDBPaneDlg(CVantaDB &db, DatabaseViewHost *host, QWidget *parent = nullptr);
     ~CVantaDBPaneDlg() override;
 
     void setImageEditor(ImageEditor editor) { m_imageEditor = std::move(editor); }
+    // Without one a page is drawn fitted and centred.
+    void setPreviewRenderer(PreviewRenderer renderer);
+    // The picture a preview (0 front, 1 back) shows now, as its renderer drew it.
+    QImage shownPreview(int side) const;
 
     QTabBar *cardTab() const { return m_cardTab; }
     QTabBar *nameTabBar() const { return m_nameTab; }
@@ -96,6 +102,7 @@ private:
     CVantaDB &m_db;
     DatabaseViewHost *m_host;
     ImageEditor m_imageEditor;
+    PreviewRenderer m_renderer;
     QWidget *m_content = nullptr;
     QTabBar *m_cardTab = nullptr;
     PreviewBox *m_front = nullptr;

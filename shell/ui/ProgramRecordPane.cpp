@@ -1,6 +1,10 @@
 #include "ProgramRecordPane.h"
 
 #include "CMainFrame.h"
+#include "FrameCardPreview.h"
+#include "FrameDatabaseCommands.h"
+#include "FramePluginMenus.h"
+#include "ProgramEncodingDialogs.h"
 #include "ProgramMagneticSettings.h"
 
 #include "database/CVantaDB.h"
@@ -23,7 +27,15 @@
 
 #include <QCoreApplication>
 
-ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects) : m_projects(projects) {}
+ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects)
+    : m_projects(projects), m_programDialogs(std::make_unique<ProgramEncodingDialogs>(theVantaDB)),
+      m_cardPreview(std::make_unique<FrameCardPreview>(theVantaDB)), m_encodingDialogs(m_programDialogs.get())
+{
+    m_cardPreview->setFilterCombos([this] {
+        if (m_view)
+            m_view->page().InitFilterCombos();
+    });
+}
 
 ProgramRecordPane::~ProgramRecordPane() = default;
 
@@ -47,6 +59,18 @@ QWidget *ProgramRecordPane::databaseView()
 void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands)
 {
     m_frame = &frame;
+    m_programDialogs->setFrame(&frame);
+    // A plug-in chosen from the contact or contactless popup opens its encoding field
+    // dialog as the view's own command would.
+    if (FramePluginMenus *menus = frame.pluginMenus())
+        menus->setEncodingFieldDialog([this](int kind) {
+            if (m_view)
+                m_view->OnEncodingField(kind == 1 ? CVantaDBView::IcEncodingField : CVantaDBView::RfEncodingField);
+            else
+                Utils::WriteLog(u"CMainFrame::OnPluginCommand", u"no database view: the encoding field dialog is not opened");
+        });
+    m_databaseCommands = std::make_unique<FrameDatabaseCommands>(frame, *m_cardPreview, [this] { return m_view.data(); });
+    m_databaseCommands->registerCommands(frameCommands);
     for (int mode = CSearchDlg::TextMode; mode <= CSearchDlg::UnprintedMode; ++mode)
         frameCommands.add(CSearchDlg::commandOf(mode), [this, mode] { OnFindCard(mode); });
 }
@@ -67,6 +91,8 @@ QWidget *ProgramRecordPane::createFieldPane(QWidget *parent)
         m_fieldPane->setImageEditor(
             [this](const ImageEditRequest &request, QWidget *owner) { return runImageEditor(request, owner); });
         theVantaDB.setFieldGrid(m_fieldPane);
+        m_fieldPane->setPreviewRenderer(&FrameCardPreview::render);
+        m_cardPreview->setPane(m_fieldPane);
     }
     return m_fieldPane;
 }

@@ -16,8 +16,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class EncodingDialogs;
+class FrameCardPreview;
+class FrameDatabaseCommands;
+class ProgramEncodingDialogs;
 class ProjectOperations;
 class QDialog;
 
@@ -29,7 +33,13 @@ public:
 
     // Runs the search dialog with this hook instead of exec() (tests).
     void setDialogRunner(std::function<void(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
+    // The magnetic setup and the encoding field dialog; the program's own unless replaced.
     void setEncodingDialogs(EncodingDialogs *dialogs);
+    ProgramEncodingDialogs &programEncodingDialogs() const { return *m_programDialogs; }
+    // The card previews the pane shows.
+    FrameCardPreview &cardPreview() const { return *m_cardPreview; }
+    // The frame's database workspace commands; nullptr before the frame is attached.
+    FrameDatabaseCommands *databaseCommands() const { return m_databaseCommands.get(); }
     CVantaDBView *view() const { return m_view; }
 
     // The search commands: the dialog in its mode when a project with records is open,
@@ -66,6 +76,9 @@ private:
     QPointer<CVantaDBPaneDlg> m_fieldPane;
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
+    std::unique_ptr<ProgramEncodingDialogs> m_programDialogs;
+    std::unique_ptr<FrameCardPreview> m_cardPreview;
+    std::unique_ptr<FrameDatabaseCommands> m_databaseCommands;
     EncodingDialogs *m_encodingDialogs = nullptr;
     std::function<void(QDialog &)> m_dialogRunner;
 };
