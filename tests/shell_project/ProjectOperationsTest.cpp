@@ -11,6 +11,14 @@
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "shell/project/ProgramProjectParts.h"
+#include "shell/ui/FrameCardPreview.h"
+#include "shell/workspace/PreviewFit.h"
+#include "database/ui/CVantaDBPaneDlg.h"
+#include "foundation/texts/LanguagePack.h"
+#include "WidgetShot.h"
+
+#include <QTabBar>
+#include <QTest>
 
 #include <QFileInfo>
 #include <QImage>
@@ -672,4 +680,89 @@ TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
     EXPECT_TRUE(pictures.isEmpty());
     ops.CloseProject();
     CloseEmptyDevice();
+}
+
+// The "Preview / Fields" pane shows the pages the simulated printer library renders of
+// the open design with the record's values, fitted into its front and back previews;
+// the second card's pages of a one-card design stay white, and a library without its
+// device leaves no older page behind.
+TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
+{
+    LibraryParts libraries(ops);
+    const QString path = folder.file(QStringLiteral("cardpreview/Member.vdz"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(TestCardDesign::write(path));
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
+    theVantaDB.m_databasePath = folder.file(QStringLiteral("cardpreview/cards.db"));
+    theVantaDB.m_tableName = QStringLiteral("cards");
+    ASSERT_TRUE(theVantaDB.OpenDatabase());
+    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Mina Arden', ?)"), {bytes(photo)}));
+    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
+                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+
+    CVantaDBPaneDlg pane(theVantaDB, nullptr);
+    FrameCardPreview previews(theVantaDB);
+    previews.setPane(&pane);
+    pane.setPreviewRenderer(&FrameCardPreview::render);
+    libraries.sdk.setPreviews(&previews);
+    pane.resize(320, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
+    ASSERT_FALSE(previews.page(1).isNull());
+    ASSERT_FALSE(previews.page(2).isNull());
+    for (int page : {3, 4}) {
+        EXPECT_TRUE(previews.LoadPreviewImage(page));
+        EXPECT_TRUE(previews.page(page).isNull()) << "a one-card design has no page " << page;
+    }
+    // The record's picture where the design's photo frame lies, as the preview fits the page.
+    const auto shownAt = [&](int side, const RECT &frame) {
+        const QImage shown = pane.shownPreview(side);
+        const QImage &page = previews.page(side + 1);
+        const QRect target = PreviewFit::place(PreviewFit::cardArea(shown.size()), page.size()).target;
+        const QPoint centre = centreOf(frame);
+        return QColor(shown.pixel(target.left() + centre.x() * target.width() / page.width(),
+                                  target.top() + centre.y() * target.height() / page.height()));
+    };
+    EXPECT_EQ(shownAt(0, TestCardDesign::PhotoFrame), QColor(0, 0, 255));
+    EXPECT_EQ(shownAt(1, TestCardDesign::BackPhotoFrame), QColor(0, 0, 255));
+
+    const struct {
+        const char *shot;
+        QString pack;
+    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", QStringLiteral(JAPANESE_PACK)}};
+    for (const auto &language : languages) {
+        LanguagePack pack;
+        if (!language.pack.isEmpty())
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        CVantaDBPaneDlg shown(theVantaDB, nullptr);
+        shown.setPreviewRenderer(&FrameCardPreview::render);
+        shown.resize(320, 640);
+        shown.show();
+        shown.setPreviewImage(0, previews.page(1));
+        shown.setPreviewImage(1, previews.page(2));
+        WidgetShot::save(&shown, QString::fromLatin1(language.shot));
+    }
+
+    // The second card's tab: its white pages, as the operator sees them.
+    pane.cardTab()->setCurrentIndex(1);
+    EXPECT_EQ(theVantaDB.m_previewCard, 1);
+    EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
+    WidgetShot::save(&pane, QStringLiteral("card_preview_pane_page2"));
+    pane.cardTab()->setCurrentIndex(0);
+
+    // Without the library's device no page is fetched and none of the old ones stays.
+    ops.CloseProject();
+    CloseEmptyDevice();
+    EXPECT_TRUE(previews.LoadPreviewImage(1));
+    EXPECT_TRUE(previews.page(1).isNull());
+    EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
+    libraries.sdk.setPreviews(nullptr);
 }
