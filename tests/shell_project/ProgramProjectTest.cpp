@@ -11,7 +11,15 @@
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "shell/ui/FrameDatabaseCommands.h"
+#include "shell/ui/ProgramEncodingDialogs.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "encoding/ui/CDlgMagEdit.h"
+#include "encoding/ui/CEncodingFieldDlg.h"
+#include "database/DesignFieldSdk.h"
+#include "database/RecordPreviewHooks.h"
+#include "platform/ui/RibbonControl.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "database/ui/CSearchDlg.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBPaneDlg.h"
@@ -364,6 +372,117 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     EXPECT_EQ(run.frame().workspace(), 2);
     EXPECT_FALSE(view->isVisible());
     WidgetShot::save(&run.frame(), u"e2e_design_again"_s);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+namespace {
+
+// A design without fields, always readable, for the commands that read it first.
+class ReadableDesign : public DesignFieldSdk, public RecordPreviewHooks
+{
+public:
+    bool isVanta60Driver(const QString &) override { return false; }
+    int getFieldCount(Library, int &count) override
+    {
+        count = 0;
+        return 0;
+    }
+    int getFieldName(Library, int, QString &) override { return -1; }
+    int getFieldLinkedUnitInfo2(Library, const QString &, SdkImageUnit &) override { return -1; }
+    int closeDocument(Library) override { return 0; }
+    bool refreshDesign() override { return true; }
+    int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
+    void loadPreviewPage(int) override {}
+    void drawPreviewPage(int) override {}
+};
+
+} // namespace
+
+// The database tab's commands on a new project's records through the running frame:
+// the filter with its check marks, deleting a selected record, the print history and
+// the magnetic and encoding set-up windows.
+TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
+{
+    using namespace Qt::StringLiterals;
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().resize(1280, 800);
+    ReadableDesign design;
+    theVantaDB.setDesignFieldSdk(&design);
+    theVantaDB.setPreviewHooks(&design);
+
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+    ASSERT_TRUE(cards.PrepareQuery(
+        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) VALUES (1, '', '', 'Ann'), (2, '*', '', 'Ben'), "
+        u"(3, '', '', 'Cy')"_s.arg(table)));
+    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
+    theVantaDB.m_vdzFields = u"Member"_s;
+    theVantaDB.m_tblFields = u"NAME"_s;
+    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    CVantaDBView *view = run.records.view();
+    ASSERT_NE(view, nullptr);
+    theVantaDB.ShowBindingInGrid();
+    theVantaDB.m_currentRow = 2;
+    ASSERT_TRUE(theVantaDB.LoadDBData());
+    SpreadList &grid = view->page().grid();
+    ASSERT_EQ(grid.rows(), 5);
+
+    // The printed list, then every record again: the check mark follows.
+    const auto checked = [&](int id) { return run.frame().ribbonBar()->findControls(id).first()->isChecked(); };
+    EXPECT_TRUE(run.frame().router().route(1171));
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_TRUE(checked(1171));
+    EXPECT_FALSE(checked(1170));
+    EXPECT_TRUE(run.frame().router().route(1170));
+    EXPECT_EQ(grid.rows(), 5);
+    EXPECT_TRUE(checked(1170));
+    EXPECT_FALSE(checked(1171));
+
+    // Ben's row selected and deleted; the row above becomes the current one.
+    grid.setCurrentCell(3, 3);
+    grid.SelectRow(3);
+    prompt.clear();
+    EXPECT_TRUE(run.frame().router().route(1167));
+    QApplication::processEvents();
+    int left = -1;
+    ASSERT_TRUE(cards.PrepareQueryGetInt(u"SELECT COUNT(*) FROM %1"_s.arg(table), left));
+    EXPECT_EQ(left, 2) << prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.textMatrix(3, 3), u"Cy"_s);
+    EXPECT_EQ(theVantaDB.m_currentRow, 2);
+    WidgetShot::save(&run.frame(), u"e2e_database_after_delete"_s);
+
+    // The print history hands the month's new, empty log to the desktop.
+    QString opened;
+    run.records.databaseCommands()->setShellOpener([&](const QUrl &url) {
+        opened = url.toLocalFile();
+        return true;
+    });
+    EXPECT_TRUE(run.frame().router().route(1052));
+    EXPECT_TRUE(opened.contains(u"/PrintLog/Print-"_s)) << opened.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(opened));
+
+    // The magnetic setup and the encoding field dialog open over the project.
+    QStringList dialogs;
+    run.records.programEncodingDialogs().setDialogRunner([&](QDialog &dialog) {
+        if (qobject_cast<CDlgMagEdit *>(&dialog))
+            dialogs << u"magnetic"_s;
+        if (auto *fields = qobject_cast<CEncodingFieldDlg *>(&dialog))
+            dialogs << u"fields "_s + fields->grid()->textMatrix(1, CEncodingFieldDlg::ColName);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(run.frame().router().route(CVantaDBView::MagneticSetup));
+    EXPECT_TRUE(run.frame().router().route(CVantaDBView::IcEncodingField));
+    EXPECT_EQ(dialogs, (QStringList{u"magnetic"_s, u"fields NAME"_s}));
+
+    theVantaDB.setDesignFieldSdk(nullptr);
+    theVantaDB.setPreviewHooks(nullptr);
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
