@@ -27,16 +27,6 @@ bool asked(const QString &key)
     return Prompts::show(PromptKind::Question, key) == PromptButton::Ok;
 }
 
-// Busy for the length of a command, whatever way it ends.
-class BusyScope
-{
-public:
-    BusyScope() { BusyState::instance().begin(); }
-    ~BusyScope() { BusyState::instance().end(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
 } // namespace
 
 QList<int> DatabaseWorkspaceCommands::OnCloseDatabase()
@@ -118,7 +108,7 @@ int DatabaseWorkspaceCommands::rowAfterDelete(int oldRow, int count)
 
 void DatabaseWorkspaceCommands::OnDeleteCard()
 {
-    const BusyScope busy;
+    const BusyState::Scope busy;
     // No row whose card is in print is deleted: the current one nor any selected one.
     const int current = m_port.currentGridRow();
     QList<int> rows = m_port.selectedGridRows();

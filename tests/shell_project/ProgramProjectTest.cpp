@@ -16,8 +16,7 @@
 #include "shell/ui/ProgramRecordPane.h"
 #include "encoding/ui/CDlgMagEdit.h"
 #include "encoding/ui/CEncodingFieldDlg.h"
-#include "database/DesignFieldSdk.h"
-#include "database/RecordPreviewHooks.h"
+#include "FieldlessDesignSdk.h"
 #include "platform/ui/RibbonControl.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "database/ui/CSearchDlg.h"
@@ -376,29 +375,6 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     run.frame().close();
 }
 
-namespace {
-
-// A design without fields, always readable, for the commands that read it first.
-class ReadableDesign : public DesignFieldSdk, public RecordPreviewHooks
-{
-public:
-    bool isVanta60Driver(const QString &) override { return false; }
-    int getFieldCount(Library, int &count) override
-    {
-        count = 0;
-        return 0;
-    }
-    int getFieldName(Library, int, QString &) override { return -1; }
-    int getFieldLinkedUnitInfo2(Library, const QString &, SdkImageUnit &) override { return -1; }
-    int closeDocument(Library) override { return 0; }
-    bool refreshDesign() override { return true; }
-    int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
-    void loadPreviewPage(int) override {}
-    void drawPreviewPage(int) override {}
-};
-
-} // namespace
-
 // The database tab's commands on a new project's records through the running frame:
 // the filter with its check marks, deleting a selected record, the print history and
 // the magnetic and encoding set-up windows.
@@ -410,7 +386,7 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
     newProject(run);
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     run.frame().resize(1280, 800);
-    ReadableDesign design;
+    FieldlessDesignSdk design;
     theVantaDB.setDesignFieldSdk(&design);
     theVantaDB.setPreviewHooks(&design);
 

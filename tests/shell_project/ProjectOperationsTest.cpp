@@ -623,31 +623,39 @@ BindingEntry binding(const QString &design, const QString &column, short kind)
     return entry;
 }
 
+// The test card design opened as a lone design in a folder of its own, with a card
+// table "cards" (NAME, PHOTO) filled by the statement and bound to the design's fields.
+void openTestCard(ProjectOperations &ops, const TempFolder &folder, const QString &name, const QString &insert,
+                  const SqlValues &values)
+{
+    const QString path = folder.file(name + QStringLiteral("/Member.vdz"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(TestCardDesign::write(path));
+    ASSERT_EQ(ops.OpenProject(path), 1);
+    theVantaDB.m_databasePath = folder.file(name + QStringLiteral("/cards.db"));
+    theVantaDB.m_tableName = QStringLiteral("cards");
+    ASSERT_TRUE(theVantaDB.OpenDatabase());
+    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(insert, values));
+    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
+                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+}
+
 } // namespace
 
 TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
 {
     LibraryParts libraries(ops);
     SdkDesignFields &libraryFields = libraries.libraryFields;
-    const QString path = folder.file(QStringLiteral("preview/Member.vdz"));
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(TestCardDesign::write(path));
     const QString photo = folder.file(QStringLiteral("photo.png"));
     ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
     SimProgramFolder printers(SimProgramFolder::defaultPrinters());
     prompt.setAnswer(PromptButton::Cancel);
-    ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
-
-    theVantaDB.m_databasePath = folder.file(QStringLiteral("preview/cards.db"));
-    theVantaDB.m_tableName = QStringLiteral("cards");
-    ASSERT_TRUE(theVantaDB.OpenDatabase());
-    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
-    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, '=SEQ(\"No.%04d\", 7, 100, 1)', NULL), "
-                       "(2, 'No.0007', NULL), (3, 'WWWW WWWW', ?)"),
-        {bytes(photo)}));
-    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
-                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+    openTestCard(ops, folder, QStringLiteral("preview"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, '=SEQ(\"No.%04d\", 7, 100, 1)', NULL), "
+                                "(2, 'No.0007', NULL), (3, 'WWWW WWWW', ?)"),
+                 {bytes(photo)});
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
 
     ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 0), 1);
     const QImage empty = renderedFront(libraryFields);
@@ -689,22 +697,13 @@ TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
 TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
 {
     LibraryParts libraries(ops);
-    const QString path = folder.file(QStringLiteral("cardpreview/Member.vdz"));
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(TestCardDesign::write(path));
     const QString photo = folder.file(QStringLiteral("photo.png"));
     ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
     SimProgramFolder printers(SimProgramFolder::defaultPrinters());
     prompt.setAnswer(PromptButton::Cancel);
-    ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
-    theVantaDB.m_databasePath = folder.file(QStringLiteral("cardpreview/cards.db"));
-    theVantaDB.m_tableName = QStringLiteral("cards");
-    ASSERT_TRUE(theVantaDB.OpenDatabase());
-    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
-    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Mina Arden', ?)"), {bytes(photo)}));
-    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
-                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+    openTestCard(ops, folder, QStringLiteral("cardpreview"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Mina Arden', ?)"), {bytes(photo)});
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
 
     CVantaDBPaneDlg pane(theVantaDB, nullptr);
     FrameCardPreview previews(theVantaDB);

@@ -5,9 +5,8 @@
 
 #include "ProjectFixture.h"
 
-#include "database/DesignFieldSdk.h"
+#include "FieldlessDesignSdk.h"
 #include "database/RecordCellView.h"
-#include "database/RecordPreviewHooks.h"
 #include "shell/workspace/DatabaseWorkspaceCommands.h"
 
 #include "foundation/ProjectPaths.h"
@@ -33,41 +32,6 @@ public:
     void setRowHeight(int, int) override {}
     void setCellText(int, int, const QString &) override {}
     void setCellPicture(int, int, const QImage &) override {}
-};
-
-// The printer library: a design without fields, every value set logged; no device
-// answers -1 as the library does.
-class SdkLog : public DesignFieldSdk
-{
-public:
-    bool device = true;
-    QStringList setValues;
-    bool isVanta60Driver(const QString &) override { return false; }
-    int getFieldCount(DesignFieldSdk::Library, int &count) override
-    {
-        count = 0;
-        return 0;
-    }
-    int getFieldName(DesignFieldSdk::Library, int, QString &) override { return -1; }
-    int getFieldLinkedUnitInfo2(DesignFieldSdk::Library, const QString &, SdkImageUnit &) override { return -1; }
-    int closeDocument(DesignFieldSdk::Library) override { return 0; }
-    int setFieldValue(DesignFieldSdk::Library, const QString &field, const QString &value) override
-    {
-        if (!device)
-            return -1;
-        setValues << field + u'=' + value;
-        return 0;
-    }
-};
-
-class Design : public RecordPreviewHooks
-{
-public:
-    bool opens = true;
-    bool refreshDesign() override { return opens; }
-    int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
-    void loadPreviewPage(int) override {}
-    void drawPreviewPage(int) override {}
 };
 
 class Port : public DatabaseWorkspacePort
@@ -106,7 +70,7 @@ protected:
         db.m_bindings = {{u"Member"_s, u"Name"_s, 100, 10, 10, 0}, {u"Code"_s, u"Name"_s, 100, 10, 10, 0}};
         db.setRecordCells(&cells);
         db.setDesignFieldSdk(&library);
-        db.setPreviewHooks(&design);
+        db.setPreviewHooks(&library);
     }
     void TearDown() override
     {
@@ -133,8 +97,7 @@ protected:
     }
 
     Cells cells;
-    SdkLog library;
-    Design design;
+    FieldlessDesignSdk library;
     Port port;
     Commands commands{db, port};
 };
@@ -174,7 +137,7 @@ TEST_F(DatabaseWorkspaceTest, ACardInPrintAmongTheSelectionDeletesNothing)
     // A design whose fields cannot be read deletes nothing either.
     prompts.clear();
     port.colours.clear();
-    design.opens = false;
+    library.opens = false;
     commands.OnDeleteCard();
     EXPECT_EQ(prompts.keys(), QStringList{u"M0034"_s});
     EXPECT_EQ(count(), 5);
@@ -203,14 +166,14 @@ TEST_F(DatabaseWorkspaceTest, TheRecordFilterSetsItsCheckAndReadsTheRecordsAgain
 {
     fill(3);
     db.m_record_begin_index = 40;
-    design.opens = false;
+    library.opens = false;
     commands.OnRecordFilter(1);
     EXPECT_EQ(prompts.keys(), QStringList{u"M0034"_s});
     EXPECT_EQ(db.m_printFilter, 0) << "a design whose fields cannot be read changes nothing";
     EXPECT_EQ(db.m_record_begin_index, 40);
     EXPECT_TRUE(port.calls.isEmpty());
 
-    design.opens = true;
+    library.opens = true;
     run(u"UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ = 2"_s);
     commands.OnRecordFilter(1);
     EXPECT_EQ(db.m_printFilter, 1);
