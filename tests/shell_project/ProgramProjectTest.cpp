@@ -15,6 +15,8 @@
 #include "shell/ui/ProgramEncodingDialogs.h"
 #include "shell/ui/ProgramRecordPane.h"
 #include "encoding/ui/CDlgMagEdit.h"
+#include "database/ui/CConnectFieldDlg.h"
+#include "database/ui/CManageDBDlg.h"
 #include "encoding/ui/CEncodingFieldDlg.h"
 #include "FieldlessDesignSdk.h"
 #include "platform/ui/RibbonControl.h"
@@ -456,6 +458,20 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
     EXPECT_TRUE(run.frame().router().route(CVantaDBView::MagneticSetup));
     EXPECT_TRUE(run.frame().router().route(CVantaDBView::IcEncodingField));
     EXPECT_EQ(dialogs, (QStringList{u"magnetic"_s, u"fields NAME"_s}));
+
+    // Manage Database and Connect Fields open over the frame; 1414 only says it is not there.
+    QStringList managed;
+    run.records.databaseCommands()->setDialogRunner([&](QDialog &dialog) {
+        managed << (qobject_cast<CManageDBDlg *>(&dialog) ? u"manage"_s
+                    : qobject_cast<CConnectFieldDlg *>(&dialog) ? u"connect"_s
+                                                                 : u"other"_s);
+    });
+    EXPECT_TRUE(run.frame().router().route(FrameDatabaseCommands::ID_MANAGE_DATABASE));
+    EXPECT_TRUE(run.frame().router().route(FrameDatabaseCommands::ID_CONNECT_FIELD));
+    EXPECT_EQ(managed, (QStringList{u"manage"_s, u"connect"_s}));
+    prompt.clear();
+    EXPECT_TRUE(run.frame().router().route(1414));
+    EXPECT_EQ(prompt.keys(), QStringList{u"M0053"_s});
 
     theVantaDB.setDesignFieldSdk(nullptr);
     theVantaDB.setPreviewHooks(nullptr);

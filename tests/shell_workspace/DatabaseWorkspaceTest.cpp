@@ -89,6 +89,12 @@ protected:
         ASSERT_TRUE(db.refreshIndexSnapshot());
         cells.rows = n + 2;
     }
+    QString mark(qint64 key)
+    {
+        QString out;
+        db.cardDatabase().PrepareQueryGeString(u"SELECT ifnull(PRTMARK, '') FROM Card_tbl WHERE INDEX_ = ?"_s, out, {key});
+        return out;
+    }
     int count()
     {
         int n = -1;
@@ -233,4 +239,31 @@ TEST_F(DatabaseWorkspaceTest, PrintHistoryOpensTheMonthsLogMadeEmptyWhenMissing)
     commands.OnPrintHistory(april);
     EXPECT_EQ(prompts.keys(), QStringList{u"VA_F_FILEOPEN"_s});
     EXPECT_TRUE(port.calls.isEmpty());
+}
+
+TEST_F(DatabaseWorkspaceTest, PrintedMarksAreSetAndClearedOnlyAfterTheQuestion)
+{
+    fill(3);
+    cells.selected = {3};
+    const struct {
+        const char *what;
+        int mark;
+        PromptButton answer;
+        const char *question;
+        const char *stored;
+    } steps[] = {
+        {"declined: nothing marked", 1, PromptButton::Cancel, "M0049", ""},
+        {"marked", 1, PromptButton::Ok, "M0049", "*"},
+        {"clearing declined", 0, PromptButton::Cancel, "M0048", "*"},
+        {"cleared", 0, PromptButton::Ok, "M0048", ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        prompts.clear();
+        prompts.setAnswer(step.answer);
+        commands.OnPrintedMark(step.mark);
+        EXPECT_EQ(prompts.keys(), QStringList{QString::fromLatin1(step.question)});
+        EXPECT_EQ(mark(2), QString::fromLatin1(step.stored));
+        EXPECT_EQ(mark(1), QString()) << "an unselected record keeps its mark";
+    }
 }
