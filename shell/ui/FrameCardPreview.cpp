@@ -64,15 +64,6 @@ void FrameCardPreview::LoadAllPreview()
     DrawPreviewImage(true, m_pages[std::size_t(shown)]);
 }
 
-bool FrameCardPreview::vanta60Serves() const
-{
-    const QString printer = g_docDevManager.m_globalDocDevMode.deviceName();
-    if (printer.contains(QLatin1String("VANTA-60")))
-        return true;
-    DesignFieldSdk *sdk = m_db.designFieldSdk();
-    return sdk && sdk->isVanta60Driver(printer);
-}
-
 bool FrameCardPreview::LoadPreviewImage(int page)
 {
     Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"nPage = %d", page);
@@ -87,7 +78,7 @@ bool FrameCardPreview::LoadPreviewImage(int page)
     slot = QImage();
     if (page > 0 && inUse && sdk) {
         // The second card's pages come only from the library that prints two cards.
-        const bool comm60 = number > 2 || vanta60Serves();
+        const bool comm60 = number > 2 || m_db.usesVanta60();
         QImage fetched;
         if (sdk->getPreviewBitmap(comm60 ? DesignFieldSdk::Library::VantaComm60 : DesignFieldSdk::Library::VantaComm2,
                                   side, fetched)

@@ -42,8 +42,6 @@ public:
     static QImage render(QSize control, const QImage &page);
 
 private:
-    bool vanta60Serves() const;
-
     CVantaDB &m_db;
     CVantaDBPaneDlg *m_pane = nullptr;
     std::function<void()> m_refillFilters;

@@ -12,6 +12,9 @@
 #include "printer/SdkDesignFields.h"
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/ui/FrameCardPreview.h"
+#include <QApplication>
+#include "document/designfile/FakeDesignFileHost.h"
+#include "document/designfile/DesignFile.h"
 #include "shell/workspace/PreviewFit.h"
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "foundation/texts/LanguagePack.h"
@@ -625,12 +628,32 @@ BindingEntry binding(const QString &design, const QString &column, short kind)
 
 // The test card design opened as a lone design in a folder of its own, with a card
 // table "cards" (NAME, PHOTO) filled by the statement and bound to the design's fields.
+// With two cards the second card shows NAME on its front and PHOTO on its back too.
 void openTestCard(ProjectOperations &ops, const TempFolder &folder, const QString &name, const QString &insert,
-                  const SqlValues &values)
+                  const SqlValues &values, bool twoCards = false)
 {
     const QString path = folder.file(name + QStringLiteral("/Member.vdz"));
     QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(TestCardDesign::write(path));
+    DesignState state;
+    TestCardDesign::build(state);
+    if (twoCards) {
+        // Two cards are printed by the VANTA-60, whose library holds the record's values.
+        state.DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer"));
+        state.DocDevModeRecord.setI32(DocDevMode::PC2Use, 1);
+        state.DocDevModeRecord.setI32(DocDevMode::PC2Side, 2);
+        auto &text = static_cast<CGTxt &>(*TestCardDesign::addElement(state, 2, ObjectType::Text, TestCardDesign::NameFrame)->element());
+        text.fieldId = 0;
+        text.text.clear();
+        text.fontSize = 24;
+        text.faceName = QStringLiteral("Liberation Sans");
+        auto &photo = static_cast<CGImg &>(*TestCardDesign::addElement(state, 3, ObjectType::Image, TestCardDesign::PhotoFrame)->element());
+        photo.fieldId = 1;
+        photo.zoomMethod = 2;
+    }
+    FakeDesignFileHost host;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(DesignFile::write(state, host)) > 0);
+    file.close();
     ASSERT_EQ(ops.OpenProject(path), 1);
     theVantaDB.m_databasePath = folder.file(name + QStringLiteral("/cards.db"));
     theVantaDB.m_tableName = QStringLiteral("cards");
@@ -764,4 +787,52 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
     EXPECT_TRUE(previews.page(1).isNull());
     EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
     libraries.sdk.setPreviews(nullptr);
+}
+
+// A design of two cards in the pane: each card tab shows its own front and back with the
+// record's values, as the printer library of the two-card printer renders them.
+TEST_F(ProjectFixture, BothCardsOfATwoCardDesignShowTheRecord)
+{
+    LibraryParts libraries(ops);
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 160, 0)));
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    openTestCard(ops, folder, QStringLiteral("twocards"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Jun Okada', ?)"), {bytes(photo)}, true);
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
+    ASSERT_EQ(DesignState::current().SideInUse, (std::array<int, 4>{1, 1, 1, 1}));
+    // The design's printer, as the design view makes it the document's when it loads.
+    theVantaDB.m_documentPrinterName = QStringLiteral("Corvel VANTA-60 Card Printer");
+
+    CVantaDBPaneDlg pane(theVantaDB, nullptr);
+    FrameCardPreview previews(theVantaDB);
+    previews.setPane(&pane);
+    pane.setPreviewRenderer(&FrameCardPreview::render);
+    libraries.sdk.setPreviews(&previews);
+    pane.resize(320, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
+    for (int page = 1; page <= 4; ++page)
+        previews.LoadPreviewImage(page);
+    for (int page = 1; page <= 4; ++page)
+        EXPECT_FALSE(previews.page(page).isNull()) << page;
+    WidgetShot::save(&pane, QStringLiteral("card_preview_two_cards_page1"));
+    const QImage cardOneBack = pane.shownPreview(1);
+    theVantaDB.m_currentRow = 2; // the record's row is current: its values stay on the design
+    pane.cardTab()->setCurrentIndex(1);
+    QApplication::processEvents();
+    WidgetShot::save(&pane, QStringLiteral("card_preview_two_cards_page2"));
+    EXPECT_NE(pane.shownPreview(1), cardOneBack) << "the back preview shows card 2's back";
+    // Card 2's back holds the photo where card 1's front has it.
+    const QImage back = pane.shownPreview(1);
+    const QRect target = PreviewFit::place(PreviewFit::cardArea(back.size()), previews.page(4).size()).target;
+    const QPoint centre = centreOf(TestCardDesign::PhotoFrame);
+    EXPECT_EQ(QColor(back.pixel(target.left() + centre.x() * target.width() / previews.page(4).width(),
+                                target.top() + centre.y() * target.height() / previews.page(4).height())),
+              QColor(0, 160, 0));
+    libraries.sdk.setPreviews(nullptr);
+    ops.CloseProject();
+    CloseEmptyDevice();
 }
