@@ -713,6 +713,37 @@ TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
     CloseEmptyDevice();
 }
 
+// The "Preview / Fields" pane shown with the frame's card previews, which the library's
+// design reload fills.
+struct ShownPreviews
+{
+    explicit ShownPreviews(SdkDesignRefresh &sdk) : m_sdk(sdk)
+    {
+        previews.setPane(&pane);
+        pane.setPreviewRenderer(&FrameCardPreview::render);
+        sdk.setPreviews(&previews);
+        pane.resize(320, 640);
+        pane.show();
+    }
+    ~ShownPreviews() { m_sdk.setPreviews(nullptr); }
+    // The colour a preview (0 front, 1 back) shows at the centre of a frame of the page.
+    QColor colourAt(int side, int page, const RECT &frame) const
+    {
+        const QImage shown = pane.shownPreview(side);
+        const QImage &picture = previews.page(page);
+        const QRect target = PreviewFit::place(PreviewFit::cardArea(shown.size()), picture.size()).target;
+        const QPoint centre = centreOf(frame);
+        return QColor(shown.pixel(target.left() + centre.x() * target.width() / picture.width(),
+                                  target.top() + centre.y() * target.height() / picture.height()));
+    }
+
+    CVantaDBPaneDlg pane{theVantaDB, nullptr};
+    FrameCardPreview previews{theVantaDB};
+
+private:
+    SdkDesignRefresh &m_sdk;
+};
+
 // The "Preview / Fields" pane shows the pages the simulated printer library renders of
 // the open design with the record's values, fitted into its front and back previews;
 // the second card's pages of a one-card design stay white, and a library without its
@@ -728,13 +759,9 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
                  QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Mina Arden', ?)"), {bytes(photo)});
     ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
 
-    CVantaDBPaneDlg pane(theVantaDB, nullptr);
-    FrameCardPreview previews(theVantaDB);
-    previews.setPane(&pane);
-    pane.setPreviewRenderer(&FrameCardPreview::render);
-    libraries.sdk.setPreviews(&previews);
-    pane.resize(320, 640);
-    pane.show();
+    ShownPreviews shown(libraries.sdk);
+    CVantaDBPaneDlg &pane = shown.pane;
+    FrameCardPreview &previews = shown.previews;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
 
     ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
@@ -745,16 +772,8 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
         EXPECT_TRUE(previews.page(page).isNull()) << "a one-card design has no page " << page;
     }
     // The record's picture where the design's photo frame lies, as the preview fits the page.
-    const auto shownAt = [&](int side, const RECT &frame) {
-        const QImage shown = pane.shownPreview(side);
-        const QImage &page = previews.page(side + 1);
-        const QRect target = PreviewFit::place(PreviewFit::cardArea(shown.size()), page.size()).target;
-        const QPoint centre = centreOf(frame);
-        return QColor(shown.pixel(target.left() + centre.x() * target.width() / page.width(),
-                                  target.top() + centre.y() * target.height() / page.height()));
-    };
-    EXPECT_EQ(shownAt(0, TestCardDesign::PhotoFrame), QColor(0, 0, 255));
-    EXPECT_EQ(shownAt(1, TestCardDesign::BackPhotoFrame), QColor(0, 0, 255));
+    EXPECT_EQ(shown.colourAt(0, 1, TestCardDesign::PhotoFrame), QColor(0, 0, 255));
+    EXPECT_EQ(shown.colourAt(1, 2, TestCardDesign::BackPhotoFrame), QColor(0, 0, 255));
 
     const struct {
         const char *shot;
@@ -764,13 +783,13 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
         LanguagePack pack;
         if (!language.pack.isEmpty())
             ASSERT_TRUE(pack.load(language.pack).ok());
-        CVantaDBPaneDlg shown(theVantaDB, nullptr);
-        shown.setPreviewRenderer(&FrameCardPreview::render);
-        shown.resize(320, 640);
-        shown.show();
-        shown.setPreviewImage(0, previews.page(1));
-        shown.setPreviewImage(1, previews.page(2));
-        WidgetShot::save(&shown, QString::fromLatin1(language.shot));
+        CVantaDBPaneDlg translated(theVantaDB, nullptr);
+        translated.setPreviewRenderer(&FrameCardPreview::render);
+        translated.resize(320, 640);
+        translated.show();
+        translated.setPreviewImage(0, previews.page(1));
+        translated.setPreviewImage(1, previews.page(2));
+        WidgetShot::save(&translated, QString::fromLatin1(language.shot));
     }
 
     // The second card's tab: its white pages, as the operator sees them.
@@ -786,7 +805,6 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
     EXPECT_TRUE(previews.LoadPreviewImage(1));
     EXPECT_TRUE(previews.page(1).isNull());
     EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
-    libraries.sdk.setPreviews(nullptr);
 }
 
 // A design of two cards in the pane: each card tab shows its own front and back with the
@@ -805,13 +823,9 @@ TEST_F(ProjectFixture, BothCardsOfATwoCardDesignShowTheRecord)
     // The design's printer, as the design view makes it the document's when it loads.
     theVantaDB.m_documentPrinterName = QStringLiteral("Corvel VANTA-60 Card Printer");
 
-    CVantaDBPaneDlg pane(theVantaDB, nullptr);
-    FrameCardPreview previews(theVantaDB);
-    previews.setPane(&pane);
-    pane.setPreviewRenderer(&FrameCardPreview::render);
-    libraries.sdk.setPreviews(&previews);
-    pane.resize(320, 640);
-    pane.show();
+    ShownPreviews shown(libraries.sdk);
+    CVantaDBPaneDlg &pane = shown.pane;
+    FrameCardPreview &previews = shown.previews;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
     for (int page = 1; page <= 4; ++page)
@@ -826,13 +840,7 @@ TEST_F(ProjectFixture, BothCardsOfATwoCardDesignShowTheRecord)
     WidgetShot::save(&pane, QStringLiteral("card_preview_two_cards_page2"));
     EXPECT_NE(pane.shownPreview(1), cardOneBack) << "the back preview shows card 2's back";
     // Card 2's back holds the photo where card 1's front has it.
-    const QImage back = pane.shownPreview(1);
-    const QRect target = PreviewFit::place(PreviewFit::cardArea(back.size()), previews.page(4).size()).target;
-    const QPoint centre = centreOf(TestCardDesign::PhotoFrame);
-    EXPECT_EQ(QColor(back.pixel(target.left() + centre.x() * target.width() / previews.page(4).width(),
-                                target.top() + centre.y() * target.height() / previews.page(4).height())),
-              QColor(0, 160, 0));
-    libraries.sdk.setPreviews(nullptr);
+    EXPECT_EQ(shown.colourAt(1, 4, TestCardDesign::PhotoFrame), QColor(0, 160, 0));
     ops.CloseProject();
     CloseEmptyDevice();
 }
