@@ -215,6 +215,7 @@ public:
 
     // --- design fields and bindings ---
     void setDesignFieldSdk(DesignFieldSdk *sdk) { m_fieldSdk = sdk; }
+    DesignFieldSdk *designFieldSdk() const { return m_fieldSdk; }
     // The library the document printer needs.
     bool usesVanta60();
     // Reloads the design in the printer library and rereads its fields.
@@ -301,10 +302,6 @@ public:
     int m_previewCard = 0; // the preview tab's card: 0 card 1, 1 card 2
     // Loads the preview tab card's two pages from the printer library into the panes.
     void LoadPreviewPages();
-    // Fetches page 1-4 (card 1 front and back, card 2 front and back) of the open design
-    // from the printer library into m_previews; a negative page, a side the design does
-    // not use, no library or a failed call leaves the page empty. 1 for a page number.
-    int LoadPreviewImage(int page);
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);

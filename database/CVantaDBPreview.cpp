@@ -234,23 +234,6 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     return 1;
 }
 
-int CVantaDB::LoadPreviewImage(int page)
-{
-    const int number = std::abs(page);
-    if (number < 1 || number > 4)
-        return 0;
-    Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"nPage = %d", page);
-    QImage &slot = m_previews[number - 1];
-    // Never an earlier page: it is emptied before anything is fetched.
-    slot = QImage();
-    if (page < 0 || !m_fieldSdk || !DesignState::current().SideInUse[size_t(number - 1)])
-        return 1;
-    // Card 2 is printed only by the VantaComm60 library.
-    const auto library = number > 2 ? DesignFieldSdk::Library::VantaComm60 : previewLibrary();
-    m_fieldSdk->getPreviewBitmap(library, number - 1, slot);
-    return 1;
-}
-
 void CVantaDB::LoadPreviewPages()
 {
     if (m_previewHooks) {

@@ -1,5 +1,7 @@
 #include "SdkDesignFields.h"
 
+#include "foundation/ProgramLog.h"
+
 #include "CDevChasm.h"
 #include "SdkTables.h"
 
@@ -78,6 +80,30 @@ int SdkDesignFields::getUnitInfo2Direct(Library library, SdkImageUnit &unit)
     });
 }
 
+QImage SdkDesignFields::previewPicture(const SdkBitmapHeader &header)
+{
+    // Only the 40-byte header of a 24-bit picture of a card's size is read; anything else
+    // counts as no picture.
+    constexpr int32_t kMaxSide = 8192;
+    if (header.size != 40 || header.bitCount != 24 || header.width <= 0 || header.width > kMaxSide
+        || header.height == 0 || header.height < -kMaxSide || header.height > kMaxSide)
+        return {};
+    // 24-bit rows, blue first, each padded to four bytes; bottom-up for a positive height.
+    const int width = header.width;
+    const int height = header.height < 0 ? -header.height : header.height;
+    const bool bottomUp = header.height > 0;
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    const auto *pixels = reinterpret_cast<const uchar *>(&header) + header.size;
+    QImage page(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = pixels + (bottomUp ? height - 1 - y : y) * stride;
+        auto *out = reinterpret_cast<QRgb *>(page.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+    return page;
+}
+
 int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
 {
     page = QImage();
@@ -85,20 +111,12 @@ int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
     const int result = onTable(library, [&](auto &table) {
         return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
     });
-    if (result != 0 || !header || header->bitCount != 24 || header->width <= 0 || header->height == 0)
+    if (result != 0 || !header)
         return result != 0 ? result : -1;
-    // 24-bit rows, blue first, each padded to four bytes; bottom-up for a positive height.
-    const int width = header->width;
-    const int height = header->height < 0 ? -header->height : header->height;
-    const bool bottomUp = header->height > 0;
-    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
-    const auto *pixels = reinterpret_cast<const uchar *>(header) + header->size;
-    page = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const uchar *row = pixels + (bottomUp ? height - 1 - y : y) * stride;
-        auto *out = reinterpret_cast<QRgb *>(page.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    page = previewPicture(*header);
+    if (page.isNull()) {
+        Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"side %d: no usable picture", side);
+        return -1;
     }
     return 0;
 }

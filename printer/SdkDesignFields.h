@@ -18,4 +18,8 @@ public:
     int setUnitInfo2(Library library, SdkImageUnit &unit) override;
     int getUnitInfo2Direct(Library library, SdkImageUnit &unit) override;
     int getPreviewBitmap(Library library, int side, QImage &page) override;
+    // The library's bitmap (the 40-byte header directly followed by 24-bit rows padded
+    // to four bytes, bottom-up for a positive height) copied into a picture; a null
+    // picture for any other header or a size beyond a card's.
+    static QImage previewPicture(const SdkBitmapHeader &header);
 };

@@ -10,6 +10,7 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
+#include "shell/ui/FrameCardPreview.h"
 #include "shell/ui/ProgramRecordPane.h"
 #include "shell/ui/ProgramPrintManager.h"
 #include "encoding/CPluginManager.h"
@@ -92,15 +93,16 @@ int main(int argc, char *argv[])
     PluginManagerHost pluginMenus(thePluginManager);
     // The database workspace: its view, the record display and the searches.
     ProgramRecordPane recordPane(&projects);
+    // The pane's card previews, reloaded with the design in the printer libraries.
+    sdkDesign.setPreviews(&recordPane.cardPreview());
     // The print manager: printer slots, print windows, the engines' results, marks and
     // print log; the close check asks it for printing jobs, printed marks settle its jobs.
     ProgramPrintManager printManager(theVantaDB);
     theVantaDB.setPrintJobRows(&printManager);
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;
+    projectParts.previews = &recordPane.cardPreview();
     projectParts.printing = &printManager;
-    projectParts.previews = &recordPane;
-    sdkDesign.setPreviews(&recordPane);
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;

@@ -4,7 +4,6 @@
 
 #include "database/CVantaDB.h"
 #include "database/DatabaseConstants.h"
-#include "database/PreviewFit.h"
 #include "database/RecordCellView.h"
 
 #include "foundation/PromptService.h"
@@ -38,36 +37,35 @@ constexpr int kPageStep = 50;
 
 } // namespace
 
-// A card preview: a white card area with the rendered page stretched into it, framed
-// when it stands upright.
+// A card preview: the page drawn by the pane's renderer into a picture of the control's
+// size, drawn again when the page or the size changes.
 class CVantaDBPaneDlg::PreviewBox : public QWidget
 {
 public:
     PreviewBox(CVantaDBPaneDlg &pane, int side, QWidget *parent) : QWidget(parent), m_pane(pane), m_side(side) {}
-    QImage page;
+    void setPicture(const QImage &page)
+    {
+        m_page = page;
+        m_shown = QImage();
+        update();
+    }
+    void redraw()
+    {
+        m_shown = QImage();
+        update();
+    }
+    QImage shown()
+    {
+        if (m_shown.size() != size())
+            m_shown = m_pane.m_renderer ? m_pane.m_renderer(size(), m_page) : fitted();
+        return m_shown;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(kPaneBackground));
-        const std::optional<PreviewFit::Placement> placement =
-            PreviewFit::place(size(), page.isNull() ? QSize(1, 1) : page.size());
-        if (!placement)
-            return;
-        painter.fillRect(placement->area, Qt::white);
-        if (page.isNull())
-            return;
-        painter.setClipRect(placement->area);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(placement->target, page);
-        if (placement->framed) {
-            QPen dotted(QColor(0xC0, 0xC0, 0xE8));
-            dotted.setStyle(Qt::DotLine);
-            painter.setPen(dotted);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(placement->target.adjusted(-1, -1, 0, 0));
-        }
+        painter.drawImage(0, 0, shown());
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
@@ -76,8 +74,29 @@ protected:
     }
 
 private:
+    // White, the page fitted and centred, a thin frame.
+    QImage fitted() const
+    {
+        if (size().isEmpty())
+            return {};
+        QImage shown(size(), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        if (!m_page.isNull()) {
+            const QSize scaled = m_page.size().scaled(size(), Qt::KeepAspectRatio);
+            const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, m_page);
+        }
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return shown;
+    }
+
     CVantaDBPaneDlg &m_pane;
     int m_side;
+    QImage m_page;
+    QImage m_shown;
 };
 
 CVantaDBPaneDlg::CVantaDBPaneDlg(CVantaDB &db, DatabaseViewHost *host, QWidget *parent)
@@ -210,20 +229,27 @@ void CVantaDBPaneDlg::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(kPaneBackground));
 }
 
-int CVantaDBPaneDlg::setPreviewImage(int side, const QImage &page)
+void CVantaDBPaneDlg::setPreviewImage(int side, const QImage &picture)
 {
-    PreviewBox *box = side == 0 ? m_front : m_back;
-    box->page = page;
-    box->update();
-    return box->size().isEmpty() || page.isNull() ? 0 : 1;
+    (side == 0 ? m_front : m_back)->setPicture(picture);
+}
+
+void CVantaDBPaneDlg::setPreviewRenderer(PreviewRenderer renderer)
+{
+    m_renderer = std::move(renderer);
+    drawPreviews();
+}
+
+QImage CVantaDBPaneDlg::shownPreview(int side) const
+{
+    return (side == 0 ? m_front : m_back)->shown();
 }
 
 void CVantaDBPaneDlg::drawPreviews()
 {
     ++m_previewDraws;
-    // The shown card's pages as the database manager holds them.
-    for (int side = 0; side < 2; ++side)
-        setPreviewImage(side, m_db.m_previews[2 * m_db.m_previewCard + side]);
+    m_front->redraw();
+    m_back->redraw();
 }
 
 void CVantaDBPaneDlg::OnVScroll(int action)

@@ -40,11 +40,17 @@ public:
     static constexpr int kRedrawPauseMs = 150;
     // Runs the image editor modally; false when it could not take the picture.
     using ImageEditor = std::function<bool(const ImageEditRequest &request, QWidget *owner)>;
+    // Draws a page into the picture a preview control of that size shows.
+    using PreviewRenderer = std::function<QImage(QSize control, const QImage &page)>;
 
     CVantaDBPaneDlg(CVantaDB &db, DatabaseViewHost *host, QWidget *parent = nullptr);
     ~CVantaDBPaneDlg() override;
 
     void setImageEditor(ImageEditor editor) { m_imageEditor = std::move(editor); }
+    // Without one a page is drawn fitted and centred.
+    void setPreviewRenderer(PreviewRenderer renderer);
+    // The picture a preview (0 front, 1 back) shows now, as its renderer drew it.
+    QImage shownPreview(int side) const;
 
     QTabBar *cardTab() const { return m_cardTab; }
     QTabBar *nameTabBar() const { return m_nameTab; }
@@ -55,10 +61,9 @@ public:
 
     // One column of 100 rows, nothing in them.
     void InitFieldGrid();
-    // Draws a rendered page into a preview (0 front, 1 back); a null page shows the
-    // white card. 0 when nothing could be drawn (no area, no page).
-    int setPreviewImage(int side, const QImage &page);
-    // Draws the shown card's two pages again.
+    // The picture a preview (0 front, 1 back) shows; a null picture shows white.
+    void setPreviewImage(int side, const QImage &picture);
+    // Draws both previews again.
     void drawPreviews();
     // The pane's scroll bar actions (QAbstractSlider::SliderAction).
     void OnVScroll(int action);
@@ -100,6 +105,7 @@ private:
     CVantaDB &m_db;
     DatabaseViewHost *m_host;
     ImageEditor m_imageEditor;
+    PreviewRenderer m_renderer;
     QWidget *m_content = nullptr;
     QTabBar *m_cardTab = nullptr;
     PreviewBox *m_front = nullptr;

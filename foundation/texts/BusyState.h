@@ -26,6 +26,16 @@ public:
     // Off, without telling listeners.
     void resetForTests() { m_busy.store(false); }
 
+    // Busy on for the life of the object, off on every way out.
+    class Scope
+    {
+    public:
+        Scope() { instance().begin(); }
+        ~Scope() { instance().end(); }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+    };
+
 Q_SIGNALS:
     void busyChanged(bool busy);
 

@@ -30,15 +30,7 @@ namespace {
 // The longest file name the file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
 
-// Busy on for the life of the object, off on every way out.
-class BusyScope
-{
-public:
-    BusyScope() { BusyState::instance().begin(); }
-    ~BusyScope() { BusyState::instance().end(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
+using BusyScope = BusyState::Scope;
 
 bool error(const char *key)
 {

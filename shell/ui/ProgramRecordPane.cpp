@@ -1,6 +1,10 @@
 #include "ProgramRecordPane.h"
 
 #include "CMainFrame.h"
+#include "FrameCardPreview.h"
+#include "FrameDatabaseCommands.h"
+#include "FramePluginMenus.h"
+#include "ProgramEncodingDialogs.h"
 #include "ProgramMagneticSettings.h"
 
 #include "database/CVantaDB.h"
@@ -20,13 +24,19 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
-#include "platform/ui/RibbonBar.h"
-#include "platform/ui/RibbonControl.h"
 #include "platform/win/WindowMessage.h"
 
 #include <QCoreApplication>
 
-ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects) : m_projects(projects) {}
+ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects)
+    : m_projects(projects), m_programDialogs(std::make_unique<ProgramEncodingDialogs>(theVantaDB)),
+      m_cardPreview(std::make_unique<FrameCardPreview>(theVantaDB)), m_encodingDialogs(m_programDialogs.get())
+{
+    m_cardPreview->setFilterCombos([this] {
+        if (m_view)
+            m_view->page().InitFilterCombos();
+    });
+}
 
 ProgramRecordPane::~ProgramRecordPane() = default;
 
@@ -50,8 +60,18 @@ QWidget *ProgramRecordPane::databaseView()
 void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands)
 {
     m_frame = &frame;
-    m_commands = std::make_unique<DatabaseCommands>(theVantaDB, *this);
-    m_commands->registerCommands(frameCommands);
+    m_programDialogs->setFrame(&frame);
+    // A plug-in chosen from the contact or contactless popup opens its encoding field
+    // dialog as the view's own command would.
+    if (FramePluginMenus *menus = frame.pluginMenus())
+        menus->setEncodingFieldDialog([this](int kind) {
+            if (m_view)
+                m_view->OnEncodingField(kind == 1 ? CVantaDBView::IcEncodingField : CVantaDBView::RfEncodingField);
+            else
+                Utils::WriteLog(u"CMainFrame::OnPluginCommand", u"no database view: the encoding field dialog is not opened");
+        });
+    m_databaseCommands = std::make_unique<FrameDatabaseCommands>(frame, *m_cardPreview, [this] { return m_view.data(); });
+    m_databaseCommands->registerCommands(frameCommands);
     for (int mode = CSearchDlg::TextMode; mode <= CSearchDlg::UnprintedMode; ++mode)
         frameCommands.add(CSearchDlg::commandOf(mode), [this, mode] { OnFindCard(mode); });
 }
@@ -78,6 +98,8 @@ QWidget *ProgramRecordPane::createFieldPane(QWidget *parent)
         m_fieldPane->setImageEditor(
             [this](const ImageEditRequest &request, QWidget *owner) { return runImageEditor(request, owner); });
         theVantaDB.setFieldGrid(m_fieldPane);
+        m_fieldPane->setPreviewRenderer(&FrameCardPreview::render);
+        m_cardPreview->setPane(m_fieldPane);
     }
     return m_fieldPane;
 }
@@ -166,39 +188,6 @@ void ProgramRecordPane::storeMagneticSetup()
     m_frame->SetWorkspace(true);
     m_projects->saveDesign();
     m_frame->SetWorkspace(false);
-}
-
-bool ProgramRecordPane::LoadPreviewImage(int page)
-{
-    theVantaDB.LoadPreviewImage(page);
-    DrawPreviewImage(page);
-    return true;
-}
-
-void ProgramRecordPane::DrawPreviewImage(int page)
-{
-    const int number = std::abs(page);
-    if (number < 1 || number > 4 || !m_fieldPane)
-        return;
-    // Every page is kept; only the shown card's pages are drawn.
-    const int card = (number - 1) / 2;
-    if (card == theVantaDB.m_previewCard)
-        m_fieldPane->setPreviewImage((number - 1) % 2, theVantaDB.m_previews[number - 1]);
-}
-
-void ProgramRecordPane::setFilterChecks(int printFilter)
-{
-    if (!m_frame || !m_frame->ribbonBar())
-        return;
-    for (int filter = 0; filter < 3; ++filter)
-        for (RibbonControl *control : m_frame->ribbonBar()->findControls(DatabaseCommands::ShowAll + filter))
-            control->setChecked(filter == printFilter);
-}
-
-void ProgramRecordPane::loadAllPreview()
-{
-    for (int page = 1; page <= 4; ++page)
-        LoadPreviewImage(page);
 }
 
 void ProgramRecordPane::SaveSelection()

@@ -1,10 +1,9 @@
 #pragma once
 
 // The frame's record pane: the database workspace view with its record grid page, the
-// "Preview / Fields" pane with the card previews, the record display message forwarded
-// to the database manager, and the search commands (find, go to card, printed and
-// unprinted lists). It is the view's host in the frame and the project life cycle's
-// view of the record grid's selection and of the card previews.
+// record display message forwarded to the database manager, and the search commands
+// (find, go to card, printed and unprinted lists). It is the view's host in the frame
+// and the project life cycle's view of the record grid's selection.
 
 #include "FrameParts.h"
 
@@ -13,7 +12,6 @@
 #include "database/ui/DatabaseViewHost.h"
 #include "shell/core/CommandRouter.h"
 #include "shell/project/ProjectParts.h"
-#include "shell/workspace/DatabaseCommands.h"
 #include "view/FieldManagerRules.h"
 
 #include <QPointer>
@@ -22,15 +20,14 @@
 #include <memory>
 
 class EncodingDialogs;
+class FrameCardPreview;
+class FrameDatabaseCommands;
+class ProgramEncodingDialogs;
 class ProjectOperations;
 class QDialog;
 class RecordGridCardPage;
 
-class ProgramRecordPane : public RecordPane,
-                          public DatabaseViewHost,
-                          public DatabaseViewSelection,
-                          public PreviewImages,
-                          public DatabaseCommandHost
+class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
 {
 public:
     explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
@@ -38,7 +35,13 @@ public:
 
     // Runs the search dialog with this hook instead of exec() (tests).
     void setDialogRunner(std::function<void(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
+    // The magnetic setup and the encoding field dialog; the program's own unless replaced.
     void setEncodingDialogs(EncodingDialogs *dialogs);
+    ProgramEncodingDialogs &programEncodingDialogs() const { return *m_programDialogs; }
+    // The card previews the pane shows.
+    FrameCardPreview &cardPreview() const { return *m_cardPreview; }
+    // The frame's database workspace commands; nullptr before the frame is attached.
+    FrameDatabaseCommands *databaseCommands() const { return m_databaseCommands.get(); }
     CVantaDBView *view() const { return m_view; }
 
     // The search commands: the dialog in its mode when a project with records is open,
@@ -64,15 +67,6 @@ public:
     void runFrameCommand(int id) override;
     void storeMagneticSetup() override;
 
-    // PreviewImages: page 1-4 fetched (a negative page cleared) and drawn when its card
-    // is the one the pane shows.
-    bool LoadPreviewImage(int page) override;
-    void DrawPreviewImage(int page) override;
-
-    // DatabaseCommandHost (showRecord as above)
-    void setFilterChecks(int printFilter) override;
-    void loadAllPreview() override;
-
     // DatabaseViewSelection
     void SaveSelection() override;
     void RestoreSelection() override;
@@ -87,8 +81,10 @@ private:
     std::unique_ptr<RecordGridCardPage> m_cardPage;
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
+    std::unique_ptr<ProgramEncodingDialogs> m_programDialogs;
+    std::unique_ptr<FrameCardPreview> m_cardPreview;
+    std::unique_ptr<FrameDatabaseCommands> m_databaseCommands;
     EncodingDialogs *m_encodingDialogs = nullptr;
-    std::unique_ptr<DatabaseCommands> m_commands;
     std::function<void(QDialog &)> m_dialogRunner;
 };
 

@@ -355,23 +355,3 @@ TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)
     db.setPreviewSaveProgress(nullptr);
 }
 
-TEST_F(RecordPreviewTest, PreviewPagesAreFetchedOnlyForSidesInUseAndNeverKeptStale)
-{
-    DesignState &design = DesignState::current();
-    const auto sidesBefore = design.SideInUse;
-    design.SideInUse = {1, 1, 0, 0}; // card 1 only
-    for (int page = 1; page <= 4; ++page)
-        EXPECT_EQ(db.LoadPreviewImage(page), 1);
-    EXPECT_FALSE(db.m_previews[0].isNull());
-    EXPECT_FALSE(db.m_previews[1].isNull());
-    EXPECT_TRUE(db.m_previews[2].isNull()) << "card 2 is not used: white";
-    EXPECT_TRUE(db.m_previews[3].isNull());
-
-    db.LoadPreviewImage(-1);
-    EXPECT_TRUE(db.m_previews[0].isNull()) << "a negative page clears it";
-    db.setDesignFieldSdk(nullptr);
-    db.LoadPreviewImage(2);
-    EXPECT_TRUE(db.m_previews[1].isNull()) << "no library: the earlier page is not kept";
-    EXPECT_EQ(db.LoadPreviewImage(5), 0);
-    design.SideInUse = sidesBefore;
-}

@@ -22,8 +22,6 @@
 #include <QTabBar>
 #include <QTest>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -285,34 +283,4 @@ TEST_F(FieldPaneTest, PageTwoWithoutARecordRowShowsTheFirstRecord)
     EXPECT_EQ(db.m_previewCard, 1);
     EXPECT_TRUE(sdk.values.contains(u"Name=N120"_s)) << sdk.values.join(u',').toStdString();
     db.setDesignFieldSdk(nullptr);
-}
-
-TEST_F(FieldPaneTest, PreviewsDrawTheFittedPageOnAWhiteCard)
-{
-    QWidget *front = pane.preview(0);
-    QImage landscape(1012, 636, QImage::Format_RGB32);
-    landscape.fill(Qt::red);
-    EXPECT_EQ(pane.setPreviewImage(0, landscape), 1);
-    QImage shot = front->grab().toImage();
-    const int W = front->width() - 4;
-    const int H = front->height() - 4;
-    EXPECT_EQ(QColor(shot.pixel(W / 2, H / 2)), QColor(Qt::red));
-    EXPECT_EQ(QColor(shot.pixel(W + 2, H / 2)), QColor(0xFD, 0xFD, 0xFD)) << "the 4-pixel edge is the pane's";
-
-    QImage portrait(636, 1012, QImage::Format_RGB32);
-    portrait.fill(Qt::red);
-    EXPECT_EQ(pane.setPreviewImage(0, portrait), 1);
-    shot = front->grab().toImage();
-    const int t = int(std::ceil(double(H) * 636 / 1012));
-    const int left = W / 2 - t / 2;
-    EXPECT_EQ(QColor(shot.pixel(left / 2, H / 2)), QColor(Qt::white)) << "beside the upright page";
-    int framePixels = 0;
-    for (int y = 0; y < H; ++y)
-        framePixels += QColor(shot.pixel(left - 1, y)) == QColor(0xC0, 0xC0, 0xE8) ? 1 : 0;
-    EXPECT_GT(framePixels, H / 4) << "the dotted frame left of the page";
-    EXPECT_LT(framePixels, H) << "dotted, not solid";
-
-    EXPECT_EQ(pane.setPreviewImage(0, QImage()), 0);
-    shot = front->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(W / 2, H / 2)), QColor(Qt::white)) << "no page: the white card";
 }

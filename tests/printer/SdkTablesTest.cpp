@@ -435,3 +435,57 @@ TEST_F(SdkTablesTest, DesignFieldsAreReadThroughTheGlobalTables)
     check(g_vantaComm2, &VantaComm2Table::m_pfnOpenDevice2, "VantaComm2.so", Library::VantaComm2);
     check(g_vantaComm60, &VantaComm60Table::m_pfnOpenDevice, "VantaComm60.so", Library::VantaComm60);
 }
+
+// A 3 x 2 bitmap as the library hands it out: each 9-byte row padded to 12, the bottom
+// row first. Headers of another size or depth and sizes beyond a card's give no picture.
+TEST(PreviewPictureTest, RowsArePaddedAndBottomUp)
+{
+    struct Bitmap
+    {
+        SdkBitmapHeader header{};
+        uchar rows[2][12];
+    } bitmap{};
+    bitmap.header.size = 40;
+    bitmap.header.width = 3;
+    bitmap.header.height = 2;
+    bitmap.header.planes = 1;
+    bitmap.header.bitCount = 24;
+    static_assert(sizeof(SdkBitmapHeader) == 40);
+    // Stored bottom row: blue, green, red, then three padding bytes; top row: grey, white, black.
+    const uchar bottom[12] = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xEE, 0xEE, 0xEE};
+    const uchar top[12] = {0x80, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xEE, 0xEE, 0xEE};
+    std::copy(std::begin(bottom), std::end(bottom), bitmap.rows[0]);
+    std::copy(std::begin(top), std::end(top), bitmap.rows[1]);
+
+    const QImage page = SdkDesignFields::previewPicture(bitmap.header);
+    ASSERT_EQ(page.size(), QSize(3, 2));
+    EXPECT_EQ(page.pixel(0, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(1, 1), qRgb(0, 255, 0));
+    EXPECT_EQ(page.pixel(2, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(0, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(page.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(2, 0), qRgb(0, 0, 0)) << "the padding is no pixel";
+
+    const struct {
+        const char *what;
+        uint32_t size;
+        uint16_t bits;
+        int32_t width;
+        int32_t height;
+    } refused[] = {
+        {"a larger header", 108, 24, 3, 2},
+        {"32 bits a pixel", 40, 32, 3, 2},
+        {"no width", 40, 24, 0, 2},
+        {"no height", 40, 24, 3, 0},
+        {"wider than any card", 40, 24, 100000, 2},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        Bitmap other = bitmap;
+        other.header.size = r.size;
+        other.header.bitCount = r.bits;
+        other.header.width = r.width;
+        other.header.height = r.height;
+        EXPECT_TRUE(SdkDesignFields::previewPicture(other.header).isNull());
+    }
+}

@@ -13,6 +13,7 @@
 #include "shell/ui/FramePluginMenus.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,44 @@ TEST_F(PluginMenusTest, ChoosingAContactPlugInSwitchesTheBuiltInEncoderOffAndRes
     EXPECT_EQ(dialogs, 2);
     EXPECT_TRUE(menu(2208)->actions()[1]->isChecked());
     EXPECT_FALSE(menu(2208)->actions()[0]->isChecked());
+}
+
+// The sections a contact plug-in change does not name keep their bytes, and of "CardIC"
+// only the card kind and block range go.
+TEST_F(PluginMenusTest, ADifferentContactPlugInLeavesEverythingElseOfTheProjectFileAsItWas)
+{
+    m_frame->pluginMenus()->setEncodingFieldDialog([](int) {});
+    {
+        IniFile file(m_project.m_file);
+        file.writeString(u"DB"_s, u"UID"_s, u"u1"_s);
+        file.writeString(u"CardIC"_s, u"Type"_s, u"Mifare"_s);
+        file.writeString(u"CardIC"_s, u"StartBlock"_s, u"4"_s);
+        file.writeString(u"CardIC"_s, u"EndBlock"_s, u"8"_s);
+        file.writeString(u"CardIC"_s, u"Retries"_s, u"2"_s);
+        file.writeString(u"CardRF"_s, u"Type"_s, u"NTAG"_s);
+        file.writeString(u"OptionRF"_s, u"URLMode"_s, u"TRUE"_s);
+    }
+    const auto section = [this](const QByteArray &name) {
+        QFile file(m_project.m_file);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const qsizetype start = text.indexOf("[" + name + "]");
+        if (start < 0)
+            return QByteArray();
+        const qsizetype end = text.indexOf("\n[", start);
+        return text.mid(start, end < 0 ? -1 : end - start).trimmed();
+    };
+    const QByteArray db = section("DB"), cardRf = section("CardRF"), optionRf = section("OptionRF");
+    ASSERT_FALSE(db.isEmpty());
+    ASSERT_TRUE(m_frame->router().route(60200));
+    EXPECT_EQ(section("DB"), db);
+    EXPECT_EQ(section("CardRF"), cardRf);
+    EXPECT_EQ(section("OptionRF"), optionRf);
+    for (const char *gone : {"Type", "StartBlock", "EndBlock"})
+        EXPECT_EQ(ini(u"CardIC"_s, QString::fromLatin1(gone)), u"<none>"_s) << gone;
+    EXPECT_EQ(ini(u"CardIC"_s, u"Retries"_s), u"2"_s);
+    EXPECT_EQ(ini(u"OptionIC"_s, u"URLMode"_s), u"FALSE"_s);
+    EXPECT_EQ(ini(u"OptionIC"_s, u"Format"_s), u"FALSE"_s);
 }
 
 TEST_F(PluginMenusTest, AnItemWithoutAnEntryChangesNoNameAndWritesNoKeys)

@@ -13,9 +13,19 @@
 #include "shell/ui/FrameCardCommands.h"
 #include "shell/ui/FrameLanguage.h"
 #include "shell/ui/ProgramDesignFileHost.h"
+#include "shell/ui/FrameDatabaseCommands.h"
+#include "shell/ui/ProgramEncodingDialogs.h"
+#include "shell/ui/FrameCardPreview.h"
 #include "shell/ui/ProgramRecordPane.h"
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
+#include "encoding/ui/CDlgMagEdit.h"
+#include "database/ui/CConnectFieldDlg.h"
+#include "database/ui/CManageDBDlg.h"
+#include "encoding/ui/CEncodingFieldDlg.h"
+#include "FieldlessDesignSdk.h"
+#include "platform/ui/RibbonControl.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "database/ui/CSearchDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBMainView.h"
@@ -87,7 +97,7 @@ struct ProgramRun
         host.setProjects(&projects);
         ProjectParts projectParts = projects.parts();
         projectParts.databaseView = &records;
-        projectParts.previews = &records;
+        projectParts.previews = &records.cardPreview();
         projects.setParts(projectParts);
         parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -523,7 +533,106 @@ TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
     FrameCardCommands::setDialogRunnerForTests({});
     EXPECT_EQ(grid.rows(), 100003) << "closed without adding";
     WidgetShot::save(&run.frame(), u"e2e_card_added_jpn"_s);
+}
 
+// The database tab's commands on a new project's records through the running frame:
+// the filter with its check marks, deleting a selected record, the print history and
+// the magnetic and encoding set-up windows.
+TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
+{
+    using namespace Qt::StringLiterals;
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().resize(1280, 800);
+    FieldlessDesignSdk design;
+    theVantaDB.setDesignFieldSdk(&design);
+    theVantaDB.setPreviewHooks(&design);
+
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+    ASSERT_TRUE(cards.PrepareQuery(
+        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) VALUES (1, '', '', 'Ann'), (2, '*', '', 'Ben'), "
+        u"(3, '', '', 'Cy')"_s.arg(table)));
+    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
+    theVantaDB.m_vdzFields = u"Member"_s;
+    theVantaDB.m_tblFields = u"NAME"_s;
+    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    CVantaDBView *view = run.records.view();
+    ASSERT_NE(view, nullptr);
+    theVantaDB.ShowBindingInGrid();
+    theVantaDB.m_currentRow = 2;
+    ASSERT_TRUE(theVantaDB.LoadDBData());
+    SpreadList &grid = view->page().grid();
+    ASSERT_EQ(grid.rows(), 5);
+
+    // The printed list, then every record again: the check mark follows.
+    const auto checked = [&](int id) { return run.frame().ribbonBar()->findControls(id).first()->isChecked(); };
+    EXPECT_TRUE(run.frame().router().route(1171));
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_TRUE(checked(1171));
+    EXPECT_FALSE(checked(1170));
+    EXPECT_TRUE(run.frame().router().route(1170));
+    EXPECT_EQ(grid.rows(), 5);
+    EXPECT_TRUE(checked(1170));
+    EXPECT_FALSE(checked(1171));
+
+    // Ben's row selected and deleted; the row above becomes the current one.
+    grid.setCurrentCell(3, 3);
+    grid.SelectRow(3);
+    prompt.clear();
+    EXPECT_TRUE(run.frame().router().route(1167));
+    QApplication::processEvents();
+    int left = -1;
+    ASSERT_TRUE(cards.PrepareQueryGetInt(u"SELECT COUNT(*) FROM %1"_s.arg(table), left));
+    EXPECT_EQ(left, 2) << prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.textMatrix(3, 3), u"Cy"_s);
+    EXPECT_EQ(theVantaDB.m_currentRow, 2);
+    WidgetShot::save(&run.frame(), u"e2e_database_after_delete"_s);
+
+    // The print history hands the month's new, empty log to the desktop.
+    QString opened;
+    run.records.databaseCommands()->setShellOpener([&](const QUrl &url) {
+        opened = url.toLocalFile();
+        return true;
+    });
+    EXPECT_TRUE(run.frame().router().route(1052));
+    EXPECT_TRUE(opened.contains(u"/PrintLog/Print-"_s)) << opened.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(opened));
+
+    // The magnetic setup and the encoding field dialog open over the project.
+    QStringList dialogs;
+    run.records.programEncodingDialogs().setDialogRunner([&](QDialog &dialog) {
+        if (qobject_cast<CDlgMagEdit *>(&dialog))
+            dialogs << u"magnetic"_s;
+        if (auto *fields = qobject_cast<CEncodingFieldDlg *>(&dialog))
+            dialogs << u"fields "_s + fields->grid()->textMatrix(1, CEncodingFieldDlg::ColName);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(run.frame().router().route(CVantaDBView::MagneticSetup));
+    EXPECT_TRUE(run.frame().router().route(CVantaDBView::IcEncodingField));
+    EXPECT_EQ(dialogs, (QStringList{u"magnetic"_s, u"fields NAME"_s}));
+
+    // Manage Database and Connect Fields open over the frame; 1414 only says it is not there.
+    QStringList managed;
+    run.records.databaseCommands()->setDialogRunner([&](QDialog &dialog) {
+        managed << (qobject_cast<CManageDBDlg *>(&dialog) ? u"manage"_s
+                    : qobject_cast<CConnectFieldDlg *>(&dialog) ? u"connect"_s
+                                                                 : u"other"_s);
+    });
+    EXPECT_TRUE(run.frame().router().route(FrameDatabaseCommands::ID_MANAGE_DATABASE));
+    EXPECT_TRUE(run.frame().router().route(FrameDatabaseCommands::ID_CONNECT_FIELD));
+    EXPECT_EQ(managed, (QStringList{u"manage"_s, u"connect"_s}));
+    prompt.clear();
+    EXPECT_TRUE(run.frame().router().route(1414));
+    EXPECT_EQ(prompt.keys(), QStringList{u"M0053"_s});
+
+    theVantaDB.setDesignFieldSdk(nullptr);
+    theVantaDB.setPreviewHooks(nullptr);
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

@@ -11,6 +11,17 @@
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "shell/project/ProgramProjectParts.h"
+#include "shell/ui/FrameCardPreview.h"
+#include <QApplication>
+#include "document/designfile/FakeDesignFileHost.h"
+#include "document/designfile/DesignFile.h"
+#include "shell/workspace/PreviewFit.h"
+#include "database/ui/CVantaDBPaneDlg.h"
+#include "foundation/texts/LanguagePack.h"
+#include "WidgetShot.h"
+
+#include <QTabBar>
+#include <QTest>
 
 #include <QFileInfo>
 #include <QImage>
@@ -669,31 +680,59 @@ BindingEntry binding(const QString &design, const QString &column, short kind)
     return entry;
 }
 
+// The test card design opened as a lone design in a folder of its own, with a card
+// table "cards" (NAME, PHOTO) filled by the statement and bound to the design's fields.
+// With two cards the second card shows NAME on its front and PHOTO on its back too.
+void openTestCard(ProjectOperations &ops, const TempFolder &folder, const QString &name, const QString &insert,
+                  const SqlValues &values, bool twoCards = false)
+{
+    const QString path = folder.file(name + QStringLiteral("/Member.vdz"));
+    QDir().mkpath(QFileInfo(path).path());
+    DesignState state;
+    TestCardDesign::build(state);
+    if (twoCards) {
+        // Two cards are printed by the VANTA-60, whose library holds the record's values.
+        state.DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer"));
+        state.DocDevModeRecord.setI32(DocDevMode::PC2Use, 1);
+        state.DocDevModeRecord.setI32(DocDevMode::PC2Side, 2);
+        auto &text = static_cast<CGTxt &>(*TestCardDesign::addElement(state, 2, ObjectType::Text, TestCardDesign::NameFrame)->element());
+        text.fieldId = 0;
+        text.text.clear();
+        text.fontSize = 24;
+        text.faceName = QStringLiteral("Liberation Sans");
+        auto &photo = static_cast<CGImg &>(*TestCardDesign::addElement(state, 3, ObjectType::Image, TestCardDesign::PhotoFrame)->element());
+        photo.fieldId = 1;
+        photo.zoomMethod = 2;
+    }
+    FakeDesignFileHost host;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(DesignFile::write(state, host)) > 0);
+    file.close();
+    ASSERT_EQ(ops.OpenProject(path), 1);
+    theVantaDB.m_databasePath = folder.file(name + QStringLiteral("/cards.db"));
+    theVantaDB.m_tableName = QStringLiteral("cards");
+    ASSERT_TRUE(theVantaDB.OpenDatabase());
+    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(insert, values));
+    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
+                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+}
+
 } // namespace
 
 TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
 {
     LibraryParts libraries(ops);
     SdkDesignFields &libraryFields = libraries.libraryFields;
-    const QString path = folder.file(QStringLiteral("preview/Member.vdz"));
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(TestCardDesign::write(path));
     const QString photo = folder.file(QStringLiteral("photo.png"));
     ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
     SimProgramFolder printers(SimProgramFolder::defaultPrinters());
     prompt.setAnswer(PromptButton::Cancel);
-    ASSERT_EQ(ops.OpenProject(path), 1) << prompt.keys().join(u',').toStdString();
-
-    theVantaDB.m_databasePath = folder.file(QStringLiteral("preview/cards.db"));
-    theVantaDB.m_tableName = QStringLiteral("cards");
-    ASSERT_TRUE(theVantaDB.OpenDatabase());
-    ASSERT_TRUE(theVantaDB.CreateCardTable(QStringLiteral("NAME|PHOTO")));
-    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, '=SEQ(\"No.%04d\", 7, 100, 1)', NULL), "
-                       "(2, 'No.0007', NULL), (3, 'WWWW WWWW', ?)"),
-        {bytes(photo)}));
-    theVantaDB.m_bindings = {binding(QStringLiteral("NAME"), QStringLiteral("NAME"), 10),
-                             binding(QStringLiteral("PHOTO"), QStringLiteral("PHOTO"), 11)};
+    openTestCard(ops, folder, QStringLiteral("preview"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, '=SEQ(\"No.%04d\", 7, 100, 1)', NULL), "
+                                "(2, 'No.0007', NULL), (3, 'WWWW WWWW', ?)"),
+                 {bytes(photo)});
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
 
     ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 0), 1);
     const QImage empty = renderedFront(libraryFields);
@@ -724,6 +763,138 @@ TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
     theVantaDB.m_bindings.append(binding(QStringLiteral("GONE"), QStringLiteral("PHOTO"), 11));
     EXPECT_EQ(theVantaDB.ApplyRecordToDesign(4, 3), 0);
     EXPECT_TRUE(pictures.isEmpty());
+    ops.CloseProject();
+    CloseEmptyDevice();
+}
+
+// The "Preview / Fields" pane shown with the frame's card previews, which the library's
+// design reload fills.
+struct ShownPreviews
+{
+    explicit ShownPreviews(SdkDesignRefresh &sdk) : m_sdk(sdk)
+    {
+        previews.setPane(&pane);
+        pane.setPreviewRenderer(&FrameCardPreview::render);
+        sdk.setPreviews(&previews);
+        pane.resize(320, 640);
+        pane.show();
+    }
+    ~ShownPreviews() { m_sdk.setPreviews(nullptr); }
+    // The colour a preview (0 front, 1 back) shows at the centre of a frame of the page.
+    QColor colourAt(int side, int page, const RECT &frame) const
+    {
+        const QImage shown = pane.shownPreview(side);
+        const QImage &picture = previews.page(page);
+        const QRect target = PreviewFit::place(PreviewFit::cardArea(shown.size()), picture.size()).target;
+        const QPoint centre = centreOf(frame);
+        return QColor(shown.pixel(target.left() + centre.x() * target.width() / picture.width(),
+                                  target.top() + centre.y() * target.height() / picture.height()));
+    }
+
+    CVantaDBPaneDlg pane{theVantaDB, nullptr};
+    FrameCardPreview previews{theVantaDB};
+
+private:
+    SdkDesignRefresh &m_sdk;
+};
+
+// The "Preview / Fields" pane shows the pages the simulated printer library renders of
+// the open design with the record's values, fitted into its front and back previews;
+// the second card's pages of a one-card design stay white, and a library without its
+// device leaves no older page behind.
+TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
+{
+    LibraryParts libraries(ops);
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 0, 255)));
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    openTestCard(ops, folder, QStringLiteral("cardpreview"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Mina Arden', ?)"), {bytes(photo)});
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
+
+    ShownPreviews shown(libraries.sdk);
+    CVantaDBPaneDlg &pane = shown.pane;
+    FrameCardPreview &previews = shown.previews;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
+    ASSERT_FALSE(previews.page(1).isNull());
+    ASSERT_FALSE(previews.page(2).isNull());
+    for (int page : {3, 4}) {
+        EXPECT_TRUE(previews.LoadPreviewImage(page));
+        EXPECT_TRUE(previews.page(page).isNull()) << "a one-card design has no page " << page;
+    }
+    // The record's picture where the design's photo frame lies, as the preview fits the page.
+    EXPECT_EQ(shown.colourAt(0, 1, TestCardDesign::PhotoFrame), QColor(0, 0, 255));
+    EXPECT_EQ(shown.colourAt(1, 2, TestCardDesign::BackPhotoFrame), QColor(0, 0, 255));
+
+    const struct {
+        const char *shot;
+        QString pack;
+    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", QStringLiteral(JAPANESE_PACK)}};
+    for (const auto &language : languages) {
+        LanguagePack pack;
+        if (!language.pack.isEmpty())
+            ASSERT_TRUE(pack.load(language.pack).ok());
+        CVantaDBPaneDlg translated(theVantaDB, nullptr);
+        translated.setPreviewRenderer(&FrameCardPreview::render);
+        translated.resize(320, 640);
+        translated.show();
+        translated.setPreviewImage(0, previews.page(1));
+        translated.setPreviewImage(1, previews.page(2));
+        WidgetShot::save(&translated, QString::fromLatin1(language.shot));
+    }
+
+    // The second card's tab: its white pages, as the operator sees them.
+    pane.cardTab()->setCurrentIndex(1);
+    EXPECT_EQ(theVantaDB.m_previewCard, 1);
+    EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
+    WidgetShot::save(&pane, QStringLiteral("card_preview_pane_page2"));
+    pane.cardTab()->setCurrentIndex(0);
+
+    // Without the library's device no page is fetched and none of the old ones stays.
+    ops.CloseProject();
+    CloseEmptyDevice();
+    EXPECT_TRUE(previews.LoadPreviewImage(1));
+    EXPECT_TRUE(previews.page(1).isNull());
+    EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
+}
+
+// A design of two cards in the pane: each card tab shows its own front and back with the
+// record's values, as the printer library of the two-card printer renders them.
+TEST_F(ProjectFixture, BothCardsOfATwoCardDesignShowTheRecord)
+{
+    LibraryParts libraries(ops);
+    const QString photo = folder.file(QStringLiteral("photo.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(photo, QColor(0, 160, 0)));
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    openTestCard(ops, folder, QStringLiteral("twocards"),
+                 QStringLiteral("INSERT INTO cards (INDEX_, NAME, PHOTO) VALUES (1, 'Jun Okada', ?)"), {bytes(photo)}, true);
+    ASSERT_FALSE(HasFatalFailure()) << prompt.keys().join(u',').toStdString();
+    ASSERT_EQ(DesignState::current().SideInUse, (std::array<int, 4>{1, 1, 1, 1}));
+    // The design's printer, as the design view makes it the document's when it loads.
+    theVantaDB.m_documentPrinterName = QStringLiteral("Corvel VANTA-60 Card Printer");
+
+    ShownPreviews shown(libraries.sdk);
+    CVantaDBPaneDlg &pane = shown.pane;
+    FrameCardPreview &previews = shown.previews;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_EQ(theVantaDB.ApplyRecordToDesign(2, 1), 1);
+    for (int page = 1; page <= 4; ++page)
+        previews.LoadPreviewImage(page);
+    for (int page = 1; page <= 4; ++page)
+        EXPECT_FALSE(previews.page(page).isNull()) << page;
+    WidgetShot::save(&pane, QStringLiteral("card_preview_two_cards_page1"));
+    const QImage cardOneBack = pane.shownPreview(1);
+    theVantaDB.m_currentRow = 2; // the record's row is current: its values stay on the design
+    pane.cardTab()->setCurrentIndex(1);
+    QApplication::processEvents();
+    WidgetShot::save(&pane, QStringLiteral("card_preview_two_cards_page2"));
+    EXPECT_NE(pane.shownPreview(1), cardOneBack) << "the back preview shows card 2's back";
+    // Card 2's back holds the photo where card 1's front has it.
+    EXPECT_EQ(shown.colourAt(1, 4, TestCardDesign::PhotoFrame), QColor(0, 160, 0));
     ops.CloseProject();
     CloseEmptyDevice();
 }
