@@ -23,6 +23,12 @@ std::function<void(CAddCardDlg &)> &dialogRunner()
     return runner;
 }
 
+CardPrintHandOver *&printHandOver()
+{
+    static CardPrintHandOver *print = nullptr;
+    return print;
+}
+
 std::function<void(CModifyCardDlg &)> &editRunner()
 {
     static std::function<void(CModifyCardDlg &)> runner;
@@ -34,6 +40,11 @@ std::function<void(CModifyCardDlg &)> &editRunner()
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
 {
     dialogRunner() = std::move(runner);
+}
+
+void setPrintHandOver(CardPrintHandOver *print)
+{
+    printHandOver() = print;
 }
 
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
@@ -54,7 +65,7 @@ void OnModifyCard(QWidget *frame)
     }
     VantaDBCardGridPage page(theVantaDB);
     ProgramCardCapture capture;
-    CModifyCardDlg dialog(theVantaDB, page, frame, &capture);
+    CModifyCardDlg dialog(theVantaDB, page, frame, &capture, printHandOver());
     if (editRunner())
         editRunner()(dialog);
     else
@@ -70,7 +81,7 @@ void registerCommands(CommandMap &commands, QWidget *frame)
         // The dialog's result is not used: the record grid shows what was added.
         VantaDBCardGridPage page(theVantaDB);
         ProgramCardCapture capture;
-        CAddCardDlg dialog(theVantaDB, page, frame, &capture);
+        CAddCardDlg dialog(theVantaDB, page, frame, &capture, printHandOver());
         if (dialogRunner())
             dialogRunner()(dialog);
         else

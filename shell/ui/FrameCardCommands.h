@@ -7,6 +7,7 @@
 #include <functional>
 
 class CAddCardDlg;
+class CardPrintHandOver;
 class CModifyCardDlg;
 class CommandMap;
 class QWidget;
@@ -21,5 +22,8 @@ void registerCommands(CommandMap &commands, QWidget *frame);
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner);
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner);
 void OnModifyCard(QWidget *frame);
+// What the dialogs' Add and Print and Modify and Print hand the card to (not owned);
+// nullptr hides those buttons.
+void setPrintHandOver(CardPrintHandOver *print);
 
 } // namespace FrameCardCommands
