@@ -1,6 +1,7 @@
 #include "CPrintContDlg.h"
 
 #include "printqueue/PrintEndWindow.h"
+#include "printqueue/PrintQueueState.h"
 
 #include "foundation/controls/ui/ControlIds.h"
 #include "platform/win/WinTypes.h"
@@ -122,8 +123,28 @@ QRect CPrintContDlg::previewRect(QSize page, QSize area)
     return QRect((area.width() - width) / 2, 1, width, area.height() - 2);
 }
 
+void CPrintContDlg::setLaserMode(const LaserRun &run)
+{
+    m_laser = run;
+}
+
 void CPrintContDlg::OnBnClickedPrint()
 {
+    if (m_laser) {
+        // The window stays open while the engine prints; a failed step leaves it open.
+        if (m_engine)
+            return;
+        PrintClock &clock = m_laser->clock ? *m_laser->clock : PrintClock::real();
+        m_engine = std::make_unique<PrintProcess>(m_laser->programFolder, PrintProcess::Ports{}, clock);
+        m_engine->setPrintWindowFlag(false);
+        if (!m_engine->SetDeviceType(m_printer->text(), 0) || !m_engine->SetDocInfo(m_laser->designPath)) {
+            m_engine.reset();
+            return;
+        }
+        connect(m_engine.get(), &PrintProcess::workerFinished, this, [this] { done(0); });
+        m_engine->PrintProcessCreate(PrintQueueState::instance().nextTraceId());
+        return;
+    }
     hide();
     if (m_startRun)
         m_startRun();

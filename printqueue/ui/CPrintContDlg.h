@@ -1,8 +1,11 @@
 #pragma once
 
 // "Print & Continue": the last step before a print run. It shows the chosen printer and
-// up to four card sides; Print hides it, starts the run and ends it. The laser mode's
-// own engine run is not offered here.
+// up to four card sides. Print hides it, starts the run and ends it; in laser mode it
+// runs an engine of its own without a print window instead, and closes when that
+// engine's worker has ended (the printer released with the engine).
+
+#include "printqueue/PrintProcess.h"
 
 #include "foundation/controls/ui/CBaseDialog.h"
 
@@ -11,6 +14,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -47,6 +52,19 @@ public:
     // in proportion, centred. Empty for a page without width or height.
     static QRect previewRect(QSize page, QSize area);
 
+    // Laser mode: Print runs the design on the request's printer through an engine of
+    // its own over the program folder's libraries.
+    struct LaserRun
+    {
+        QString programFolder;
+        QString designPath;
+        PrintClock *clock = nullptr; // nullptr: the real clock
+    };
+    void setLaserMode(const LaserRun &run);
+    bool isLaserMode() const { return m_laser.has_value(); }
+    // The laser run's engine once Print made it; nullptr before.
+    PrintProcess *laserEngine() const { return m_engine.get(); }
+
     QLineEdit *printerEdit() const { return m_printer; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -55,6 +73,8 @@ private:
     void OnBnClickedPrint();
 
     std::function<void()> m_startRun;
+    std::optional<LaserRun> m_laser;
+    std::unique_ptr<PrintProcess> m_engine;
     QLineEdit *m_printer;
     QLineEdit *m_second;
     QPushButton *m_print;

@@ -7,6 +7,7 @@
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameCardCommands.h"
+#include "view/ui/CPrintDesignDlg.h"
 
 #include "document/DesignState.h"
 #include "printer/SdkDesignFields.h"
@@ -51,6 +52,7 @@ void ProgramPrintManager::create(QWidget *frame)
     if (auto *mainFrame = qobject_cast<CMainFrame *>(frame))
         mainFrame->commands().add(ShowPrintQueueCommand, [this] { ShowPrintQueueDlg(); });
     FrameCardCommands::setPrintHandOver(this);
+    PrintDesignDialog::setLaserPrint([this] { printLaserDesign(); });
 }
 
 void ProgramPrintManager::ShowPrintQueueDlg()
@@ -82,6 +84,7 @@ std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerN
 void ProgramPrintManager::destroy()
 {
     FrameCardCommands::setPrintHandOver(nullptr);
+    PrintDesignDialog::setLaserPrint({});
     m_run.reset();
     m_queue.reset();
     m_manager.reset();
@@ -149,14 +152,31 @@ bool ProgramPrintManager::selectPrinter()
     return frame && frame->SelectPrinter() == 1;
 }
 
-void ProgramPrintManager::printAndContinue()
+std::array<CPrintContDlg::Side, 4> ProgramPrintManager::previewSides() const
 {
-    if (!m_run)
-        return;
     std::array<CPrintContDlg::Side, 4> sides;
     const DesignState &design = DesignState::current();
     for (size_t i = 0; i < sides.size(); ++i)
         sides[i] = {design.SideInUse[i] != 0, m_database.m_previews[i]};
-    CPrintContDlg dialog(m_run->request().printerNameText(), sides, [this] { m_run->PrintProcess(); }, m_frame.data());
+    return sides;
+}
+
+void ProgramPrintManager::printAndContinue()
+{
+    if (!m_run)
+        return;
+    CPrintContDlg dialog(m_run->request().printerNameText(), previewSides(), [this] { m_run->PrintProcess(); },
+                         m_frame.data());
+    PrintContinueDialog::run(dialog);
+}
+
+void ProgramPrintManager::printLaserDesign()
+{
+    if (!m_run)
+        return;
+    // The dialog opens whatever the search found: the request keeps its earlier printer.
+    m_run->FindLaserPrinter();
+    CPrintContDlg dialog(m_run->request().printerNameText(), previewSides(), {}, m_frame.data());
+    dialog.setLaserMode({Places::programFolder(), m_database.m_vdz_path, &m_clock});
     PrintContinueDialog::run(dialog);
 }

@@ -13,6 +13,7 @@
 #include "shell/project/ProjectParts.h"
 
 #include "printqueue/PrintClock.h"
+#include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/PrintEnginePorts.h"
 
 #include <QPointer>
@@ -53,6 +54,8 @@ public:
     int setFieldValue(const QString &designField, const QString &value) override;
     bool selectPrinter() override;
     void printAndContinue() override;
+    // A laser design's print: the laser printer found, then Print & Continue in laser mode.
+    void printLaserDesign();
     // The manager while the frame lives; nullptr before and after.
     CPrintManager *manager() const { return m_manager.get(); }
     // Command 1176: the print queue window, centred over the frame, filled and shown.
@@ -60,6 +63,8 @@ public:
     CVantaPrintQueueDlg *queueDialog() const { return m_queue.get(); }
 
 private:
+    // The four card sides of Print & Continue: the design's sides in use, the previews.
+    std::array<CPrintContDlg::Side, 4> previewSides() const;
     // A plug-in's value written into its record: the record grid's cell shows it.
     void showWrittenValue(int64_t recordIndex, const QString &column, const QString &value);
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override;

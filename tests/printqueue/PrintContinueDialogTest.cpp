@@ -2,6 +2,8 @@
 // Print starting the run only after the window hid, Cancel starting nothing, the window
 // the laser run's end goes to, and the window in English and Japanese.
 
+#include "WorkerFixture.h"
+
 #include "printqueue/PrintEndWindow.h"
 #include "printqueue/ui/CPrintContDlg.h"
 
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,38 @@ TEST(PrintContinueDialog, OnScreenInEnglishAndJapanese)
         const QPoint unusedCentre = unused->mapTo(&dialog, QPoint(unused->width() * 300 / 1012, unused->height() / 2));
         EXPECT_NE(shot.pixel(unusedCentre), qRgb(0, 0, 255)) << "a side the design does not use shows nothing";
     }
+}
+
+TEST(PrintContinueDialog, ALaserRunEndsWithTheWindowClosedAndThePrinterReleased)
+{
+    SimProgramFolder folder("[P]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nModules=0x40,0x62\n");
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    const QString design = folder.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    ThreadStepClock clock;
+    PrintProcess::printFinished() = false;
+    {
+        CPrintContDlg dialog(QStringLiteral("Corvel VANTA-60 Laser 95"), {}, [] { FAIL() << "no queued run in laser mode"; });
+        dialog.setLaserMode({folder.path(), design, &clock});
+        dialog.show();
+        dialog.printButton()->click();
+        ASSERT_NE(dialog.laserEngine(), nullptr);
+        EXPECT_TRUE(dialog.isVisible()) << "the window stays open while the engine prints";
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        ASSERT_TRUE(finished.wait(20000)) << "the engine's end closes the window";
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_TRUE(PrintProcess::printFinished().load());
+    }
+    const QString journal = folder.journal();
+    EXPECT_EQ(journal.count(QStringLiteral("Vanta60_PrintDocument |")), 1) << qPrintable(journal);
+    const qsizetype opened = journal.lastIndexOf(QStringLiteral("Vanta60DCL_OpenDevice"));
+    ASSERT_GE(opened, 0) << qPrintable(journal);
+    EXPECT_GT(journal.lastIndexOf(QStringLiteral("Vanta60DCL_CloseDevice")), opened)
+        << "the printer is released after the run";
+    EXPECT_TRUE(prompt.printerErrors().isEmpty());
+    PrintProcess::resetForTests();
 }
 
 } // namespace

@@ -648,6 +648,15 @@ TEST_F(MainFrameTest, APropertyPaneValueGoesToTheDesignView)
 
 namespace {
 
+// The operator picks the printer of that list text and confirms.
+int confirmPrinter(CSelPrinterDlg &dialog, const QString &printer)
+{
+    dialog.printerList()->addItem(printer);
+    dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
+    dialog.confirmButton()->click();
+    return dialog.result();
+}
+
 // A record grid of that many rows (headers included) with rows selected in that order.
 class SelectedGridRows : public PrintGridRows
 {
@@ -682,10 +691,7 @@ TEST_F(MainFrameTest, PrintCommandChoosesAPrinterAndEndsTheBusyStateWithoutAPrin
     SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
         shown = true;
         EXPECT_EQ(dialog.cardCount()->text(), u"2"_s);
-        dialog.printerList()->addItem(u"Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]"_s);
-        dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
-        dialog.confirmButton()->click();
-        return dialog.result();
+        return confirmPrinter(dialog, u"Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]"_s);
     });
     frame.router().route(ShellIds::ID_PRINT_RECORDS);
     SelectPrinterDialog::setRunner({});
@@ -748,12 +754,8 @@ TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
     // Records INDEX_ 1..3 in grid rows 2..4; Cy and Ada chosen, in that order.
     SelectedGridRows rows(5, {4, 2});
     m_records.grid = &rows;
-    SelectPrinterDialog::setRunner([](CSelPrinterDlg &dialog) {
-        dialog.printerList()->addItem(u"Corvel VANTA-31 Card Printer"_s);
-        dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
-        dialog.confirmButton()->click();
-        return dialog.result();
-    });
+    SelectPrinterDialog::setRunner(
+        [](CSelPrinterDlg &dialog) { return confirmPrinter(dialog, u"Corvel VANTA-31 Card Printer"_s); });
     frame.router().route(ShellIds::ID_PRINT_RECORDS);
     SelectPrinterDialog::setRunner({});
     m_records.grid = nullptr;

@@ -71,6 +71,11 @@ std::function<int(CPrintDesignDlg &)> &runner()
     static std::function<int(CPrintDesignDlg &)> run;
     return run;
 }
+std::function<void()> &laserPrint()
+{
+    static std::function<void()> print;
+    return print;
+}
 } // namespace
 
 void run(DesignViewModel &model, QWidget *owner)
@@ -78,7 +83,10 @@ void run(DesignViewModel &model, QWidget *owner)
     const DesignState &state = model.state();
     if (state.LaserDesignFlag) {
         // Laser printing goes through the print queue's Print & Continue dialog.
-        Utils::WriteLog(u"CDView::OnPrintDesign", u"laser mode: the print queue is not part of this build");
+        if (laserPrint())
+            laserPrint()();
+        else
+            Utils::WriteLog(u"CDView::OnPrintDesign", u"laser mode: no print manager");
         return;
     }
     const int pages = int(DesignPrint::GetPrintSides(state.DocDevModeRecord, state.SideInUse).size());
@@ -92,6 +100,11 @@ void run(DesignViewModel &model, QWidget *owner)
 void setRunner(std::function<int(CPrintDesignDlg &)> run)
 {
     runner() = std::move(run);
+}
+
+void setLaserPrint(std::function<void()> print)
+{
+    laserPrint() = std::move(print);
 }
 
 } // namespace PrintDesignDialog

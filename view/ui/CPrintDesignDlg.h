@@ -35,4 +35,7 @@ namespace PrintDesignDialog {
 // Command 57607: the dialog, then the print. Tests replace the modal run.
 void run(DesignViewModel &model, QWidget *owner);
 void setRunner(std::function<int(CPrintDesignDlg &)> runner);
+// A laser design prints through the print queue's Print & Continue; empty while the
+// program has no print manager.
+void setLaserPrint(std::function<void()> print);
 } // namespace PrintDesignDialog
