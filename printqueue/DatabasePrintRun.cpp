@@ -208,13 +208,14 @@ bool DatabasePrintRun::FindLaserPrinter()
     if (g_vantaComm2.isLoaded())
         GetVantaComm2DeviceList(comm2.get());
     if (g_vantaComm60.call(g_vantaComm60.m_pfnGetDeviceList, comm60.get()) != 0) {
-        // The error box ends the busy state.
+        BusyState::instance().end();
         Prompts::show(PromptKind::Error, QStringLiteral("M0036"));
         return false;
     }
     const SdkDeviceList merged = PrtUtils::MergeDeviceList(*comm2, *comm60);
     const int count = SdkDeviceText::usableCount(merged);
     if (count == 0) {
+        BusyState::instance().end();
         Prompts::show(PromptKind::Error, QStringLiteral("M0035"));
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/BusyState.h"
+#include "printer/SdkTables.h"
 
 #include "FakeProjectPaths.h"
 
@@ -179,6 +180,39 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
                 dark += qGray(side.pixel(x, y)) < 128 ? 1 : 0;
         }
         EXPECT_GT(dark, 0) << "the record's name is printed";
+    }
+}
+
+TEST(DatabasePrintRun, FindLaserPrinterTakesTheFirstLaserDevice)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray devices;
+        bool unloadComm60;
+        const char *printer; // the request's printer afterwards
+        QStringList prompts;
+    };
+    const Case cases[] = {
+        {"a laser device among others",
+         "[B]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nModules=0x40,0x62\n", false,
+         "Corvel VANTA-60 Laser 95", {}},
+        {"no laser device: the printer stays", {}, false, "Earlier Printer", {}},
+        {"the VantaComm60 list cannot be read", {}, true, "Earlier Printer", {QStringLiteral("M0036")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseRunFixture f(c.devices);
+        PrintRequest request;
+        request.setPrinterName(QStringLiteral("Earlier Printer"));
+        f.run->setPrintRequest(request);
+        if (c.unloadComm60)
+            g_vantaComm60.Unload();
+        EXPECT_EQ(f.run->FindLaserPrinter(), QString::fromUtf8(c.printer) != u"Earlier Printer");
+        EXPECT_TRUE(f.run->request().printerNameText().startsWith(QString::fromUtf8(c.printer)))
+            << qPrintable(f.run->request().printerNameText());
+        EXPECT_EQ(f.prompt.keys(), c.prompts);
+        EXPECT_FALSE(BusyState::instance().isBusy());
     }
 }
 
