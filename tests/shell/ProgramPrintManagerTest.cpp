@@ -4,7 +4,9 @@
 #include "shell/ui/ProgramPrintManager.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "printer/PrintRequest.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordCellView.h"
@@ -17,6 +19,8 @@
 #include "platform/win/WindowMessage.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QMap>
 #include <QWidget>
@@ -122,6 +126,40 @@ TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
     host.destroy();
     database.setRecordCells(nullptr);
     database.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramPrintManager, PrintAndContinueShowsTheChosenPrinterAndCancelStartsNoRun)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    CVantaDB database;
+    ProgramPrintManager host(database);
+    QWidget frame;
+    host.create(&frame);
+    PrintRequest request;
+    request.setPrinterName(QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0002)]"));
+    host.access()->setPrintRequest(request);
+    QString shownPrinter;
+    bool cancelled = false;
+    PrintContinueDialog::setRunner([&](CPrintContDlg &dialog) {
+        shownPrinter = dialog.printerEdit()->text();
+        EXPECT_FALSE(dialog.isLaserMode());
+        dialog.cancelButton()->click();
+        cancelled = true;
+        return dialog.result();
+    });
+    host.printAndContinue();
+    PrintContinueDialog::setRunner({});
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(shownPrinter, QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0002)]"));
+    EXPECT_EQ(host.manager()->printWindowCount(), 0) << "Cancel starts no run";
+    // Without a frame of the program there is no printer choice to make.
+    EXPECT_FALSE(host.selectPrinter());
+    host.destroy();
 }
 
 } // namespace
