@@ -201,6 +201,20 @@ bool CPrintManager::settleJobOfRow(int row, int status)
     return false;
 }
 
+int CPrintManager::FindPrintJobStatus(int row) const
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        if (!window->engine())
+            continue;
+        for (VantaPrintJob *job : window->engine()->jobs()) {
+            if (job->row() == row)
+                return job->status();
+        }
+    }
+    return -1;
+}
+
 int CPrintManager::RemoveAllPrintDlg()
 {
     std::vector<std::unique_ptr<PrintWindow>> windows;
@@ -371,8 +385,12 @@ void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fie
         Utils::WriteLogForced(tag, u"MID_ADDITEM for no card-table column refused (row %d)", row);
         return;
     }
-    if (!m_database.EditDataForIdx(fieldName, 10, int(recordIndex), value))
+    if (!m_database.EditDataForIdx(fieldName, 10, int(recordIndex), value)) {
         Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written", recordIndex);
+        return;
+    }
+    if (m_valueWritten)
+        m_valueWritten(recordIndex, fieldName, value);
 }
 
 void CPrintManager::endWait()

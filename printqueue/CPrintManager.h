@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,6 +99,9 @@ public:
     // PrintJobRows: the first job of the print windows holding the grid row gets the
     // status (a printed mark set or cleared by hand settles it).
     bool settleJobOfRow(int row, int status) override;
+    // The status of the first job of the print windows holding the grid row; -1 when
+    // none does.
+    int FindPrintJobStatus(int row) const;
     // Stops and deletes every print window (their engines free their slots): 1.
     int RemoveAllPrintDlg();
     // Relabels the print windows of another language: 1.
@@ -131,6 +135,12 @@ public:
     void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
 
     PrintResultRecorder &recorder() { return m_recorder; }
+    // Told on the GUI thread after a plug-in's value was written into its record's
+    // column (INDEX_, column, value), so the record grid shows it.
+    void setValueWritten(std::function<void(int64_t, const QString &, const QString &)> written)
+    {
+        m_valueWritten = std::move(written);
+    }
 
 protected:
     bool event(QEvent *event) override;
@@ -152,4 +162,5 @@ private:
     std::array<PrintSlot, SlotCount> m_slots;
     std::vector<PrintState> m_states;
     std::deque<ProtocolRecords::PrintResult> m_results;
+    std::function<void(int64_t, const QString &, const QString &)> m_valueWritten;
 };

@@ -2335,4 +2335,47 @@
         <translation>プレビューの保存</translation>
     </message>
 </context>
+<context>
+    <name>CPrintContDlg</name>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Print &amp; Continue</source>
+        <translation>印刷して続行</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Selected Printer</source>
+        <translation>選択したプリンター</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Front Page [Printer 1]</source>
+        <translation>表面 [プリンター 1]</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Back Page [Printer 1]</source>
+        <translation>裏面 [プリンター 1]</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Front Page [Printer 2]</source>
+        <translation>表面 [プリンター 2]</translation>
+    </message>
+    <message>
+        <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
+        <source>Back Page [Printer 2]</source>
+        <translation>裏面 [プリンター 2]</translation>
+    </message>
+</context>
 </TS>

@@ -213,6 +213,7 @@ bool CMainFrame::OnCreate()
     // grid of the database view.
     theVantaDB.setNeighbours(&databaseNeighbours());
     databaseNeighbours().setRecords(m_parts.records);
+    databaseNeighbours().setPrintManager(m_parts.printManager);
     if (m_parts.records)
         m_parts.records->attachFrame(*this, m_commands);
     // The picture element frames portraits through the library once it is bound.
@@ -870,6 +871,7 @@ void CMainFrame::OnDestroy()
     // project file is still known.
     thePluginManager.shutdown();
     databaseNeighbours().setRecords(nullptr);
+    databaseNeighbours().setPrintManager(nullptr);
     if (thePluginManager.menus() == m_pluginMenus.get())
         thePluginManager.setMenus(nullptr);
     if (theVantaDB.neighbours() == &databaseNeighbours())

@@ -73,6 +73,7 @@ public:
     WorkspacePanes *workspaces() const { return m_workspaces; }
     // The record pane with the database view; nullptr when the build has none.
     RecordPane *records() const { return m_parts.records; }
+    PrintManagerHost *printManager() const { return m_parts.printManager; }
     // The object property pane in pane 1280; nullptr without a pane context.
     CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
     // The database tab's plug-in popups.

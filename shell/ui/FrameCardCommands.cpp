@@ -26,6 +26,12 @@ std::function<void(CAddCardDlg &)> &dialogRunner()
     return runner;
 }
 
+CardPrintHandOver *&printHandOver()
+{
+    static CardPrintHandOver *print = nullptr;
+    return print;
+}
+
 std::function<void(CModifyCardDlg &)> &editRunner()
 {
     static std::function<void(CModifyCardDlg &)> runner;
@@ -58,6 +64,11 @@ void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
     dialogRunner() = std::move(runner);
 }
 
+void setPrintHandOver(CardPrintHandOver *print)
+{
+    printHandOver() = print;
+}
+
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
 {
     editRunner() = std::move(runner);
@@ -73,7 +84,7 @@ void OnAddCard(QWidget *frame, RecordPane *records)
         return;
     // The dialog's result is not used: the record grid shows what was added.
     ProgramCardCapture capture;
-    CAddCardDlg dialog(theVantaDB, *page, frame, &capture);
+    CAddCardDlg dialog(theVantaDB, *page, frame, &capture, printHandOver());
     runDialog(dialog, dialogRunner());
 }
 
@@ -96,7 +107,7 @@ void OnModifyCard(QWidget *frame, RecordPane *records)
     if (page->currentRow() != selected.front())
         page->selectRow(selected.front());
     ProgramCardCapture capture;
-    CModifyCardDlg dialog(theVantaDB, *page, frame, &capture);
+    CModifyCardDlg dialog(theVantaDB, *page, frame, &capture, printHandOver());
     runDialog(dialog, editRunner());
 }
 

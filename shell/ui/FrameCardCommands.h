@@ -9,6 +9,7 @@
 #include <functional>
 
 class CAddCardDlg;
+class CardPrintHandOver;
 class CModifyCardDlg;
 class CommandMap;
 class QWidget;
@@ -26,5 +27,8 @@ void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner);
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner);
 void OnAddCard(QWidget *frame, RecordPane *records);
 void OnModifyCard(QWidget *frame, RecordPane *records);
+// What the dialogs' Add and Print and Modify and Print hand the card to (not owned);
+// nullptr hides those buttons.
+void setPrintHandOver(CardPrintHandOver *print);
 
 } // namespace FrameCardCommands

@@ -4,6 +4,7 @@
 
 #include "CMainFrame.h"
 
+#include "foundation/texts/TextLookup.h"
 #include "platform/ui/RibbonBar.h"
 #include "shell/ribbon/ui/ProgramRibbon.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
@@ -65,6 +66,8 @@ void FrameLanguage::refreshTexts()
     // to left).
     if (RecordPane *records = m_frame->records())
         records->refreshTexts();
+    if (PrintManagerHost *printing = m_frame->printManager())
+        printing->updateLanguage(Utils::GetUiLanguageIndex());
 }
 
 void FrameLanguage::reopenFieldManager()

@@ -116,6 +116,12 @@ public:
     // What the printer choice hands the print request to; nullptr while the manager
     // cannot take one.
     virtual PrintManagerAccess *access() { return nullptr; }
+    // The status of the print job holding a record-grid row; -1 when none does.
+    virtual int jobStatusOfRow(int row) const { return (void)row, -1; }
+    // Stops and removes every print window (the project is cleared).
+    virtual void removeAllPrintWindows() {}
+    // Relabels the print windows in the language of that index.
+    virtual void updateLanguage(int languageIndex) { (void)languageIndex; }
 };
 
 // Switching the user-interface language; the frame owns the loaded language pack.

@@ -25,7 +25,7 @@ void ProgramDatabaseNeighbours::writeDefaultProfile()
     thePluginManager.WriteDefaultProfile();
 }
 
-int ProgramDatabaseNeighbours::jobStatusOfRow(int)
+int ProgramDatabaseNeighbours::jobStatusOfRow(int row)
 {
-    return RecordRowColours::NoJob;
+    return m_printing ? m_printing->jobStatusOfRow(row) : RecordRowColours::NoJob;
 }

@@ -2,8 +2,7 @@
 
 // What the program gives the project and card-database manager of its neighbours: the
 // plug-in manager's capture name and encoding profiles, and the record grid of the
-// frame's database view and pane. The print windows are not part of the program yet;
-// until they are, those requests do what they do with no neighbour at all.
+// frame's database view and pane, and the frame's print manager's windows and jobs.
 
 #include "FrameParts.h"
 
@@ -21,7 +20,14 @@ public:
     // The frame's record pane (not owned); nullptr: no grid to empty.
     void setRecords(RecordPane *records) { m_records = records; }
 
-    void removeAllPrintDlg() override {}
+    // The frame's print manager (not owned); nullptr: no print windows, no jobs.
+    void setPrintManager(PrintManagerHost *printing) { m_printing = printing; }
+
+    void removeAllPrintDlg() override
+    {
+        if (m_printing)
+            m_printing->removeAllPrintWindows();
+    }
     void clearRecordGrid() override
     {
         if (m_records)
@@ -35,4 +41,5 @@ public:
 
 private:
     RecordPane *m_records = nullptr;
+    PrintManagerHost *m_printing = nullptr;
 };

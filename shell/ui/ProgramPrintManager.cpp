@@ -1,17 +1,39 @@
 #include "ProgramPrintManager.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/DatabasePrintRun.h"
+#include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameCardCommands.h"
+#include "view/LaserPrintCommand.h"
+
+#include "document/DesignState.h"
+#include "printer/SdkDesignFields.h"
 
 #include "database/CVantaDB.h"
 
 #include "foundation/Places.h"
 
+#include "database/RecordCellView.h"
+
 #include <QWidget>
 
-ProgramPrintManager::ProgramPrintManager(CVantaDB &database) : m_database(database) {}
+#include <algorithm>
+
+namespace {
+
+// Grid rows 0 and 1 are the headers; columns 0 to 2 come before the field columns.
+constexpr int kFirstRecordRow = 2;
+constexpr int kFirstFieldColumn = 3;
+constexpr int kImageColumn = 11;
+
+} // namespace
+
+ProgramPrintManager::ProgramPrintManager(CVantaDB &database, PrintClock &clock) : m_database(database), m_clock(clock)
+{
+}
 
 ProgramPrintManager::~ProgramPrintManager() = default;
 
@@ -20,11 +42,17 @@ void ProgramPrintManager::create(QWidget *frame)
     m_frame = frame;
     m_manager = std::make_unique<CPrintManager>(m_database.cardDatabase(), frame);
     m_manager->setWindowFactory(this);
+    m_run = std::make_unique<DatabasePrintRun>(*m_manager, m_database);
+    m_manager->setValueWritten([this](int64_t index, const QString &column, const QString &value) {
+        showWrittenValue(index, column, value);
+    });
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
     m_queue->setWindowFlag(Qt::Window);
     if (auto *mainFrame = qobject_cast<CMainFrame *>(frame))
         mainFrame->commands().add(ShowPrintQueueCommand, [this] { ShowPrintQueueDlg(); });
+    FrameCardCommands::setPrintHandOver(this);
+    LaserPrintCommand::install(this);
 }
 
 void ProgramPrintManager::ShowPrintQueueDlg()
@@ -46,8 +74,8 @@ void ProgramPrintManager::ShowPrintQueueDlg()
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)
 {
-    auto window = std::make_unique<CVantaPrintDlg>(printerName, Places::programFolder(), PrintProcess::Ports{manager},
-                                                   PrintClock::real(), m_frame.data());
+    auto window = std::make_unique<CVantaPrintDlg>(printerName, Places::programFolder(), PrintProcess::Ports{manager}, m_clock,
+                                                   m_frame.data());
     // A tool window of the frame, not a modal dialog.
     window->setWindowFlag(Qt::Window);
     return window;
@@ -55,6 +83,9 @@ std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerN
 
 void ProgramPrintManager::destroy()
 {
+    FrameCardCommands::setPrintHandOver(nullptr);
+    LaserPrintCommand::install(nullptr);
+    m_run.reset();
     m_queue.reset();
     m_manager.reset();
 }
@@ -67,4 +98,90 @@ bool ProgramPrintManager::hasPrintingJob() const
 bool ProgramPrintManager::settleJobOfRow(int row, int status)
 {
     return m_manager && m_manager->settleJobOfRow(row, status);
+}
+
+PrintManagerAccess *ProgramPrintManager::access()
+{
+    return m_run.get();
+}
+
+int ProgramPrintManager::jobStatusOfRow(int row) const
+{
+    return m_manager ? m_manager->FindPrintJobStatus(row) : -1;
+}
+
+void ProgramPrintManager::removeAllPrintWindows()
+{
+    if (m_manager)
+        m_manager->RemoveAllPrintDlg();
+}
+
+void ProgramPrintManager::updateLanguage(int languageIndex)
+{
+    if (m_manager)
+        m_manager->UpdateLanguage(languageIndex);
+}
+
+void ProgramPrintManager::showWrittenValue(int64_t recordIndex, const QString &column, const QString &value)
+{
+    m_database.recordsChanged();
+    RecordCellView *cells = m_database.recordCells();
+    const IndexSnapshot snapshot = m_database.indexSnapshot();
+    if (!cells || !snapshot)
+        return;
+    // The grid shows the record where the query's order put it, whatever row printed it.
+    const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex);
+    if (found == snapshot->end())
+        return;
+    const int row = int(found - snapshot->begin()) + kFirstRecordRow;
+    for (int b = 0; b < m_database.m_bindings.size(); ++b) {
+        if (m_database.m_bindings[b].tableField == column && m_database.m_bindings[b].columnKind != kImageColumn)
+            cells->setCellText(row, b + kFirstFieldColumn, value);
+    }
+}
+
+int ProgramPrintManager::setFieldValue(const QString &designField, const QString &value)
+{
+    SdkDesignFields fields;
+    return fields.setFieldValue(DesignFieldSdk::Library::VantaComm60, designField, value);
+}
+
+bool ProgramPrintManager::selectPrinter()
+{
+    auto *frame = qobject_cast<CMainFrame *>(m_frame.data());
+    return frame && frame->SelectPrinter() == 1;
+}
+
+std::array<CPrintContDlg::Side, 4> ProgramPrintManager::previewSides() const
+{
+    std::array<CPrintContDlg::Side, 4> sides;
+    const DesignState &design = DesignState::current();
+    for (size_t i = 0; i < sides.size(); ++i)
+        sides[i] = {design.SideInUse[i] != 0, m_database.m_previews[i]};
+    return sides;
+}
+
+void ProgramPrintManager::printAndContinue()
+{
+    if (!m_run)
+        return;
+    CPrintContDlg dialog(m_run->request().printerNameText(), previewSides(), [this] { m_run->PrintProcess(); },
+                         m_frame.data());
+    PrintContinueDialog::run(dialog);
+}
+
+QString ProgramPrintManager::FindLaserPrinter()
+{
+    if (!m_run)
+        return {};
+    // The dialog opens whatever the search found: the request keeps its earlier printer.
+    m_run->FindLaserPrinter();
+    return m_run->request().printerNameText();
+}
+
+void ProgramPrintManager::runPrintAndContinue(const QString &printer)
+{
+    CPrintContDlg dialog(printer, previewSides(), {}, m_frame.data());
+    dialog.setLaserMode({Places::programFolder(), m_database.m_vdz_path, &m_clock});
+    PrintContinueDialog::run(dialog);
 }

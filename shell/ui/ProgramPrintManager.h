@@ -3,13 +3,18 @@
 // The frame's print manager: made when the frame is created, over the program's card
 // database, with the frame as the window its busy-off message goes to and the parent of
 // the print windows it makes (each printer's engine over the program folder's
-// libraries); gone with the frame.
+// libraries); gone with the frame. It runs command 2379's print of the chosen records
+// and the card dialogs' Add and Print and Modify and Print.
 
 #include "FrameParts.h"
 
 #include "database/PrintJobRows.h"
+#include "database/ui/CardPrintHandOver.h"
+#include "view/LaserPrintCommand.h"
 #include "shell/project/ProjectParts.h"
 
+#include "printqueue/PrintClock.h"
+#include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/PrintEnginePorts.h"
 
 #include <QPointer>
@@ -17,18 +22,22 @@
 #include <memory>
 
 class CPrintManager;
+class DatabasePrintRun;
 class CVantaDB;
 class CVantaPrintQueueDlg;
 
 class ProgramPrintManager : public PrintManagerHost,
                             public PrintingJobs,
                             public PrintJobRows,
+                            public CardPrintHandOver,
+                            public LaserPrintPort,
                             private PrintWindowFactory
 {
 public:
     static constexpr int ShowPrintQueueCommand = 1176;
 
-    explicit ProgramPrintManager(CVantaDB &database);
+    // clock: the print workers' clock and sleeps (tests pass one that does not sleep).
+    explicit ProgramPrintManager(CVantaDB &database, PrintClock &clock = PrintClock::real());
     ~ProgramPrintManager() override;
 
     void create(QWidget *frame) override;
@@ -37,6 +46,20 @@ public:
     // through the manager while the frame lives.
     bool hasPrintingJob() const override;
     bool settleJobOfRow(int row, int status) override;
+    // Command 2379's run: the printer choice's request, collected from the card database.
+    PrintManagerAccess *access() override;
+    int jobStatusOfRow(int row) const override;
+    void removeAllPrintWindows() override;
+    void updateLanguage(int languageIndex) override;
+    // Add and Print, Modify and Print: the card's values into the open design, the
+    // frame's printer choice, then Print & Continue.
+    int setFieldValue(const QString &designField, const QString &value) override;
+    bool selectPrinter() override;
+    void printAndContinue() override;
+    // A laser design's print, after the design view saved it: the laser printer found
+    // (the run's printer stays when none is), then Print & Continue in laser mode.
+    QString FindLaserPrinter() override;
+    void runPrintAndContinue(const QString &printer) override;
     // The manager while the frame lives; nullptr before and after.
     CPrintManager *manager() const { return m_manager.get(); }
     // Command 1176: the print queue window, centred over the frame, filled and shown.
@@ -44,10 +67,16 @@ public:
     CVantaPrintQueueDlg *queueDialog() const { return m_queue.get(); }
 
 private:
+    // The four card sides of Print & Continue: the design's sides in use, the previews.
+    std::array<CPrintContDlg::Side, 4> previewSides() const;
+    // A plug-in's value written into its record: the record grid's cell shows it.
+    void showWrittenValue(int64_t recordIndex, const QString &column, const QString &value);
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override;
 
     CVantaDB &m_database;
+    PrintClock &m_clock;
     QPointer<QWidget> m_frame;
     std::unique_ptr<CPrintManager> m_manager;
+    std::unique_ptr<DatabasePrintRun> m_run;
     std::unique_ptr<CVantaPrintQueueDlg> m_queue;
 };

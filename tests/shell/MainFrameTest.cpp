@@ -1,4 +1,14 @@
 #include "FrameFakes.h"
+#include "../printer/SimProgramFolder.h"
+#include "TestCardDesign.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/ProgramPrintManager.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include "ProfileScope.h"
 #include "WidgetShot.h"
 
@@ -694,15 +704,29 @@ TEST_F(MainFrameTest, APropertyPaneValueGoesToTheDesignView)
 
 namespace {
 
-// Two record rows, both selected.
-class TwoRecords : public PrintGridRows
+// The operator picks the printer of that list text and confirms.
+int confirmPrinter(CSelPrinterDlg &dialog, const QString &printer)
+{
+    dialog.printerList()->addItem(printer);
+    dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
+    dialog.confirmButton()->click();
+    return dialog.result();
+}
+
+// A record grid of that many rows (headers included) with rows selected in that order.
+class SelectedGridRows : public PrintGridRows
 {
 public:
-    int rowCount() const override { return 4; }
-    int selectedCount() const override { return 2; }
-    QList<int> selectedRows() const override { return {2, 3}; }
+    SelectedGridRows(int rows, QList<int> selected) : m_rows(rows), m_selected(std::move(selected)) {}
+    int rowCount() const override { return m_rows; }
+    int selectedCount() const override { return int(m_selected.size()); }
+    QList<int> selectedRows() const override { return m_selected; }
     uint32_t rowBackColor(int) const override { return 0xFFFFFF; }
     void setRowSelected(int) override {}
+
+private:
+    int m_rows;
+    QList<int> m_selected;
 };
 
 } // namespace
@@ -717,16 +741,13 @@ TEST_F(MainFrameTest, PrintCommandChoosesAPrinterAndEndsTheBusyStateWithoutAPrin
     EXPECT_EQ(prompt.keys(), QStringList{u"M0050"_s});
 
     prompt.clear();
-    TwoRecords rows;
+    SelectedGridRows rows(4, {2, 3}); // two record rows, both selected
     m_records.grid = &rows;
     bool shown = false;
     SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
         shown = true;
         EXPECT_EQ(dialog.cardCount()->text(), u"2"_s);
-        dialog.printerList()->addItem(u"Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]"_s);
-        dialog.printerList()->setCurrentIndex(dialog.printerList()->count() - 1);
-        dialog.confirmButton()->click();
-        return dialog.result();
+        return confirmPrinter(dialog, u"Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]"_s);
     });
     frame.router().route(ShellIds::ID_PRINT_RECORDS);
     SelectPrinterDialog::setRunner({});
@@ -734,4 +755,93 @@ TEST_F(MainFrameTest, PrintCommandChoosesAPrinterAndEndsTheBusyStateWithoutAPrin
     EXPECT_TRUE(shown);
     EXPECT_EQ(prompt.keys(), QStringList{u"M0129"_s}) << "the design has no printer: the choice is questioned";
     EXPECT_FALSE(BusyState::instance().isBusy()) << "no print manager runs the print, so the frame ends the busy state";
+}
+
+namespace {
+
+// The print worker's time moves only when asked: its pauses do not sleep.
+class WorkerStepClock : public PrintClock
+{
+public:
+    int64_t nowMs() override { return ++m_now; }
+    void sleepMs(int milliseconds) override { m_now += milliseconds; }
+
+private:
+    std::atomic<int64_t> m_now{0};
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    SimProgramFolder program("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n");
+    Places::setProgramFolderForTests(program.path());
+    TempFolder project;
+    theVantaDB.reset();
+    theVantaDB.setProject(project.path(), u"Card"_s);
+    theVantaDB.SetProjectPaths();
+    theVantaDB.m_vdz_path = project.file(u"Card.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(theVantaDB.m_vdz_path));
+    ASSERT_TRUE(theVantaDB.OpenDatabase());
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    ASSERT_TRUE(cards.PrepareQuery(u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT, "
+                                   "PHOTO BLOB, PHOTO_CONFIG TEXT)"_s));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const char *names[] = {"Ada", "Bob", "Cy"};
+    for (int i = 0; i < 3; ++i) {
+        const QString picture = project.file(u"p%1.png"_s.arg(i));
+        ASSERT_TRUE(TestCardDesign::writePicture(picture, colours[i]));
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(cards.PrepareQuery(u"INSERT INTO Card_tbl VALUES (?, '', ?, ?, '')"_s,
+                                       {i + 1, QString::fromLatin1(names[i]), file.readAll()}));
+    }
+    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+    theVantaDB.m_bindings = {{u"NAME"_s, u"NAME"_s, 80, 10, 10}, {u"PHOTO"_s, u"PHOTO"_s, 80, 11, 11}};
+    ASSERT_TRUE(theVantaDB.refreshIndexSnapshot());
+
+    WorkerStepClock clock;
+    ProgramPrintManager printing(theVantaDB, clock);
+    m_parts.printManager = &printing;
+    CMainFrame &frame = create();
+    printing.create(&frame);
+    // Records INDEX_ 1..3 in grid rows 2..4; Cy and Ada chosen, in that order.
+    SelectedGridRows rows(5, {4, 2});
+    m_records.grid = &rows;
+    SelectPrinterDialog::setRunner(
+        [](CSelPrinterDlg &dialog) { return confirmPrinter(dialog, u"Corvel VANTA-31 Card Printer"_s); });
+    frame.router().route(ShellIds::ID_PRINT_RECORDS);
+    SelectPrinterDialog::setRunner({});
+    m_records.grid = nullptr;
+    EXPECT_FALSE(BusyState::instance().isBusy()) << "the run ended the busy state of the printer choice";
+
+    // The printer's window shows the run; Print sends it to the printer.
+    ASSERT_NE(printing.manager(), nullptr);
+    auto *window = dynamic_cast<CVantaPrintDlg *>(printing.manager()->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+    QCoreApplication::sendPostedEvents(printing.manager());
+
+    QStringList marks;
+    cards.ExcuseQuery(u"SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"_s,
+                      [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    EXPECT_EQ(marks, QStringList({u"*"_s, QString(), u"*"_s})) << "the two chosen records, not the third";
+    // The cards in the order chosen: Cy's blue photo first, then Ada's red one.
+    const QRgb probes[] = {qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    for (int card = 0; card < 2; ++card) {
+        const QImage side(program.file(u"printed/card%1_side0_colour.png"_s.arg(card + 1, 4, 10, QChar(u'0'))));
+        ASSERT_FALSE(side.isNull()) << card;
+        EXPECT_EQ(side.pixel(750, 300), probes[card]) << card;
+    }
+    EXPECT_EQ(printing.jobStatusOfRow(4), 3) << "the record grid sees the job of its row printed";
+
+    printing.destroy();
+    m_parts.printManager = &m_printManager;
+    theVantaDB.reset();
+    Places::setProgramFolderForTests({});
 }

@@ -4,9 +4,14 @@
 #include "shell/ui/ProgramPrintManager.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "printer/PrintRequest.h"
 
 #include "database/CVantaDB.h"
+#include "database/RecordCellView.h"
+
+#include "TempFolder.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
@@ -14,7 +19,10 @@
 #include "platform/win/WindowMessage.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
+#include <QMap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -60,6 +68,99 @@ TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
     host.destroy();
     EXPECT_EQ(host.manager(), nullptr);
     EXPECT_EQ(host.queueDialog(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The record grid's cells as the print manager writes them.
+class RecordingCells : public RecordCellView
+{
+public:
+    int rowCount() const override { return 10; }
+    void setRowCount(int) override {}
+    QList<int> selectedRows() const override { return {}; }
+    void setCurrentRow(int) override {}
+    void setRowColour(int, std::uint32_t) override {}
+    std::uint32_t rowColour(int) const override { return 0xFFFFFF; }
+    void setRowHeight(int, int) override {}
+    void setCellText(int row, int column, const QString &text) override { texts.insert({row, column}, text); }
+    void setCellPicture(int, int, const QImage &) override {}
+    QMap<std::pair<int, int>, QString> texts;
+};
+
+TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    TempFolder project;
+    CVantaDB database;
+    database.setProject(project.path(), QStringLiteral("Card"));
+    database.SetProjectPaths();
+    ASSERT_TRUE(database.OpenDatabase());
+    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
+        QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT, TAG TEXT)")));
+    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
+        QStringLiteral("INSERT INTO Card_tbl VALUES (5, '', 'Ada', ''), (6, '', 'Bob', '')")));
+    ASSERT_TRUE(database.CheckDBFieldInfo());
+    database.m_bindings = {{QStringLiteral("NAME"), QStringLiteral("NAME"), 80, 10, 10},
+                           {QStringLiteral("TAG"), QStringLiteral("TAG"), 80, 10, 10}};
+    ASSERT_TRUE(database.refreshIndexSnapshot());
+    RecordingCells cells;
+    database.setRecordCells(&cells);
+    ProgramPrintManager host(database);
+    QWidget frame;
+    host.create(&frame);
+
+    // The job printed grid row 9, but the grid now shows INDEX_ 6 in row 3, TAG in column 4.
+    host.manager()->addItem(6, 9, QStringLiteral("TAG"), QStringLiteral("E200-3412"));
+    EXPECT_EQ(cells.texts.value({3, 4}), QStringLiteral("E200-3412"));
+    EXPECT_EQ(cells.texts.size(), 1);
+    QStringList tags;
+    database.cardDatabase().ExcuseQuery(QStringLiteral("SELECT TAG FROM Card_tbl ORDER BY INDEX_"),
+                                        [&](const QStringList &, const QStringList &row) { tags.append(row.value(0)); });
+    EXPECT_EQ(tags, QStringList({QString(), QStringLiteral("E200-3412")}));
+    // A name the card table has no column of writes nothing and shows nothing.
+    host.manager()->addItem(5, 2, QStringLiteral("\"; DROP TABLE Card_tbl; --"), QStringLiteral("x"));
+    EXPECT_EQ(cells.texts.size(), 1);
+    host.destroy();
+    database.setRecordCells(nullptr);
+    database.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramPrintManager, PrintAndContinueShowsTheChosenPrinterAndCancelStartsNoRun)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    CVantaDB database;
+    ProgramPrintManager host(database);
+    QWidget frame;
+    host.create(&frame);
+    PrintRequest request;
+    request.setPrinterName(QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0002)]"));
+    host.access()->setPrintRequest(request);
+    QString shownPrinter;
+    bool cancelled = false;
+    PrintContinueDialog::setRunner([&](CPrintContDlg &dialog) {
+        shownPrinter = dialog.printerEdit()->text();
+        EXPECT_FALSE(dialog.isLaserMode());
+        dialog.cancelButton()->click();
+        cancelled = true;
+        return dialog.result();
+    });
+    host.printAndContinue();
+    PrintContinueDialog::setRunner({});
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(shownPrinter, QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0002)]"));
+    EXPECT_EQ(host.manager()->printWindowCount(), 0) << "Cancel starts no run";
+    // Without a frame of the program there is no printer choice to make.
+    EXPECT_FALSE(host.selectPrinter());
+    host.destroy();
 }
 
 } // namespace

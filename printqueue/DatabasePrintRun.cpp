@@ -1,0 +1,233 @@
+#include "DatabasePrintRun.h"
+
+#include "database/CVantaDB.h"
+#include "database/DatabaseConstants.h"
+#include "database/ImageEditSettings.h"
+#include "document/DesignState.h"
+#include "encoding/CPluginManager.h"
+#include "encoding/PluginProject.h"
+#include "printer/CDevChasm.h"
+#include "printer/PrtUtils.h"
+#include "printer/SdkDeviceText.h"
+#include "printer/SdkTables.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr QStringView kTag = u"CPrintManager::PrintProcess";
+constexpr int kImageColumn = 11;
+constexpr qsizetype kValueLimit = 1023;
+
+bool usesVanta60(const QString &printerName)
+{
+    return printerName.contains(u"VANTA-60") || CDevChasm::VerifyDriver(printerName) == 6;
+}
+
+} // namespace
+
+DatabasePrintRun::DatabasePrintRun(CPrintManager &manager, CVantaDB &database)
+    : m_manager(manager), m_database(database), m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void DatabasePrintRun::setPrintRequest(const PrintRequest &request)
+{
+    std::lock_guard lock(m_lock);
+    m_request = request;
+}
+
+PrintRequest DatabasePrintRun::request() const
+{
+    std::lock_guard lock(m_lock);
+    return m_request;
+}
+
+QStringList DatabasePrintRun::printWindowPrinters() const
+{
+    QStringList names;
+    for (int i = 0; i < m_manager.printWindowCount(); ++i) {
+        if (PrintWindow *window = m_manager.printWindow(i))
+            names.append(window->printerName());
+    }
+    return names;
+}
+
+void DatabasePrintRun::PrintProcess()
+{
+    runRequest();
+    BusyState::instance().end();
+}
+
+void DatabasePrintRun::readDeviceInfo(const QString &printerName, SdkDeviceInfo &info)
+{
+    info = SdkDeviceInfo{};
+    const std::u16string name = printerName.toStdU16String();
+    if (usesVanta60(printerName)) {
+        if (!g_vantaComm60.isLoaded())
+            Utils::WriteLog(kTag, u"VANTACOMM60 UNLOADED");
+        else
+            g_vantaComm60.call(g_vantaComm60.m_pfnGetDeviceInfo, &info, name.c_str(), 1);
+    } else if (!g_vantaComm2.isLoaded()) {
+        Utils::WriteLog(kTag, u"VANTACOMM2 UNLOADED");
+    } else {
+        g_vantaComm2.call(g_vantaComm2.m_pfnGetDeviceInfo2, &info, name.c_str(), 1);
+    }
+}
+
+bool DatabasePrintRun::runRequest()
+{
+    const PrintRequest request = this->request();
+    const QString printer = request.printerNameText();
+    SdkDeviceInfo info{};
+    readDeviceInfo(printer, info);
+    if (SdkDeviceText::fieldText(info.statusText) == u"OFFLINE") {
+        Prompts::show(PromptKind::Error, QStringLiteral("M0024"));
+        return false;
+    }
+
+    PluginProject *project = thePluginManager.project();
+    const EncodingSwitches switches = project ? project->switches() : EncodingSwitches{};
+    bool contact = false;
+    if (switches.ic || switches.icPlugin) {
+        contact = !SdkDeviceText::fieldText(info.contactReaderName).isEmpty() || !SdkDeviceText::fieldText(info.samReaderName).isEmpty();
+        if (!contact)
+            Utils::WriteLog(kTag, u"### NO IC Encoder ###");
+    }
+    bool contactless = false;
+    if (switches.rf || switches.rfPlugin) {
+        const QString plugin = thePluginManager.m_rfName;
+        contactless = plugin.contains(u"UHF") || plugin.contains(u"TRV") ||
+                      !SdkDeviceText::fieldText(info.contactlessReaderName).isEmpty();
+        if (!contactless)
+            Utils::WriteLog(kTag, u"### NO RF Encoder ###");
+    }
+    const bool magnetic = switches.magnetic != 0;
+
+    Utils::WriteLog(kTag, u"Run Print Application");
+    int slot = -1;
+    if (m_manager.RunPrintApp(printer, slot) != 0) {
+        if (PrintWindow *window = m_manager.currentPrintWindow())
+            window->hideWindow();
+        return false;
+    }
+    const CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic);
+    if (!m_manager.sendRun(slot, run)) {
+        Utils::WriteLog(kTag, u"Failed SetDocInfo()");
+        return false;
+    }
+    m_database.ClearFieldGrid();
+    m_database.ResetPreview();
+    return true;
+}
+
+QString DatabasePrintRun::temporaryPictureName(const QString &fieldName, const QDateTime &when, int position)
+{
+    const QString stamp = QStringLiteral("%1 %2_%3_%4_%5")
+                              .arg(when.date().day(), 2, 10, QChar(u'0'))
+                              .arg(when.time().hour(), 2, 10, QChar(u'0'))
+                              .arg(when.time().minute(), 2, 10, QChar(u'0'))
+                              .arg(when.time().second(), 2, 10, QChar(u'0'))
+                              .arg(when.time().msec(), 3, 10, QChar(u'0'));
+    return QStringLiteral("PRT_img_temp_%1_%2_%3.png").arg(CVantaDB::safeFileNamePart(fieldName), stamp).arg(position);
+}
+
+CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, const QList<int> &rows, bool contact,
+                                                 bool contactless, bool magnetic)
+{
+    CPrintManager::RunData run;
+    // The encoding set-up of a chip kind, from the project's encoding profile.
+    const auto profile = [](const char16_t *kind, const QString &plugin, int32_t infoKind) {
+        Utils::WriteLog(kTag, u"USE %s Encoding", QString::fromUtf16(kind));
+        Utils::WriteLog(kTag, u"%s Encoding = %s", QString::fromUtf16(kind), plugin);
+        EncInfo info;
+        info.kind = infoKind;
+        thePluginManager.ReadPluginProfile(&info, false);
+        return info;
+    };
+    if (contact)
+        run.contact = profile(u"IC", thePluginManager.m_icName, EncInfo::KindContact);
+    if (contactless)
+        run.contactless = profile(u"RF", thePluginManager.m_rfName, EncInfo::KindContactless);
+    if (magnetic) {
+        Utils::WriteLog(kTag, u"USE MS Encoding");
+        run.magnetic = MsInfo::fromDesign(DesignState::current());
+    }
+    run.designPath = designPath;
+
+    QList<BindingEntry> bound;
+    QList<ProtocolRecords::CardField> fields;
+    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+        if (binding.designField.isEmpty() || binding.tableField.isEmpty())
+            continue;
+        bound.append(binding);
+        fields.append({binding.designField, binding.columnKind == kImageColumn});
+    }
+    run.fields = ProtocolRecords::runFields(fields);
+
+    const QString folder = m_database.projectFolder() + DatabaseConstants::kImageTmpFolder;
+    QDir().mkpath(folder);
+    SQLiteWrapper &cards = m_database.cardDatabase();
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        const qint64 index = m_database.GetRecordIndex(row);
+        if (index < 1) {
+            Utils::WriteLogForced(kTag, u"row %d has no record: not sent", row);
+            continue;
+        }
+        CPrintManager::RunData::Row sent{row, index, {}};
+        for (const BindingEntry &binding : std::as_const(bound)) {
+            if (binding.columnKind != kImageColumn) {
+                sent.values.append(m_database.GetRecordValue(binding.tableField, index).left(kValueLimit));
+                continue;
+            }
+            // An empty or unreadable picture is sent as no picture; the row still goes.
+            const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
+            sent.values.append(cards.SaveBlobDataInTable(picture, binding.tableField, int(index)) ? picture : QString());
+            sent.values.append(
+                m_database.GetRecordValue(ImageSettingsText::columnOf(binding.tableField), index).left(kValueLimit));
+        }
+        run.rows.append(sent);
+    }
+    return run;
+}
+
+bool DatabasePrintRun::FindLaserPrinter()
+{
+    constexpr QStringView tag = u"FindLaserPrinter";
+    BusyState::instance().begin();
+    auto comm2 = std::make_unique<SdkDeviceList>();
+    auto comm60 = std::make_unique<SdkDeviceList>();
+    if (g_vantaComm2.isLoaded())
+        GetVantaComm2DeviceList(comm2.get());
+    if (g_vantaComm60.call(g_vantaComm60.m_pfnGetDeviceList, comm60.get()) != 0) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0036"));
+        return false;
+    }
+    const SdkDeviceList merged = PrtUtils::MergeDeviceList(*comm2, *comm60);
+    const int count = SdkDeviceText::usableCount(merged);
+    if (count == 0) {
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0035"));
+        return false;
+    }
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        if (!SdkDeviceText::printerName(merged.entries[i]).contains(u"Laser"))
+            continue;
+        std::lock_guard lock(m_lock);
+        m_request.setPrinterName(SdkDeviceText::deviceName(merged.entries[i]));
+        found = true;
+    }
+    Utils::WriteLog(tag, u"laser printer found = %d", int(found));
+    BusyState::instance().end();
+    return found;
+}

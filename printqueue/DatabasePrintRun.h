@@ -1,0 +1,64 @@
+#pragma once
+
+// A database print as the print manager runs it: the printer and record-grid rows the
+// printer choice left, the printer's state and readers checked, the encodings in use,
+// and every row's values collected from the card database and sent to the printer's
+// engine.
+//
+// The run's fields are the design fields bound to card-table columns, named as the
+// design names them: the engine sets each value into the design by that name, so a
+// column bound under another name still prints, and an unbound column (the key, the
+// printed mark) is not sent at all. Each bound picture goes out as a temporary PNG in
+// the project's ImageTmp folder, followed by its image settings field.
+
+#include "CPrintManager.h"
+
+#include "printer/PrintRequest.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+class CVantaDB;
+struct SdkDeviceInfo;
+
+class DatabasePrintRun : public PrintManagerAccess
+{
+public:
+    DatabasePrintRun(CPrintManager &manager, CVantaDB &database);
+
+    // PrintManagerAccess.
+    void setPrintRequest(const PrintRequest &request) override;
+    QStringList printWindowPrinters() const override;
+    // Runs the request last set; ends the busy state the printer choice began.
+    void PrintProcess() override;
+    // The same, telling whether the run was sent.
+    bool runRequest();
+
+    PrintRequest request() const;
+    // Before a laser print: the first listed device whose printer name holds "Laser"
+    // becomes the request's printer (its SDK device name); without one the request keeps
+    // its printer. M0036 when the VantaComm60 list cannot be read, M0035 when no device
+    // is listed. True when a laser device was found.
+    bool FindLaserPrinter();
+    // The run the request makes without sending it: the rows whose record is gone are
+    // left out (and logged). Temporary pictures are written as for a real run.
+    CPrintManager::RunData collect(const QString &designPath, const QList<int> &rows, bool contact, bool contactless,
+                                   bool magnetic);
+    // The name of a row's temporary picture: the field name reduced to a safe file-name
+    // part, so no value or name can move the file out of ImageTmp.
+    static QString temporaryPictureName(const QString &fieldName, const QDateTime &when, int position);
+    // The time stamp of the temporary pictures; tests fix it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+private:
+    // The printer's device information through the program's SDK binding; empty when
+    // the library is not bound.
+    static void readDeviceInfo(const QString &printerName, SdkDeviceInfo &info);
+
+    CPrintManager &m_manager;
+    CVantaDB &m_database;
+    mutable std::recursive_mutex m_lock;
+    PrintRequest m_request;
+    std::function<QDateTime()> m_clock;
+};

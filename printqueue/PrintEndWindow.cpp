@@ -1,0 +1,3 @@
+#include "PrintEndWindow.h"
+
+QPointer<QObject> g_printEndWindow;

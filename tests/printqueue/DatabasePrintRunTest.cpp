@@ -1,0 +1,232 @@
+// A database print from the card database: the run collected from the records of the
+// chosen grid rows (bound design fields, pictures as temporary files in ImageTmp, image
+// settings), sent to the printer's window and printed on the simulated printer, every
+// record marked and its panels showing its own values.
+
+#include "CardTable.h"
+#include "DialogFactory.h"
+#include "WorkerFixture.h"
+
+#include "printqueue/CPrintManager.h"
+#include "printqueue/DatabasePrintRun.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+
+#include "database/CVantaDB.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/BusyState.h"
+#include "printer/SdkTables.h"
+
+#include "FakeProjectPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
+
+// Four records: INDEX_ 7 "Ada" with a red photo, 8 "Bob" with a blue one, 9 "Cy"
+// with an empty picture, 10 "Di" with none; the design's NAME is bound to the column
+// "FULL NAME", PHOTO to "Photo". Grid rows are 2.. in INDEX_ order.
+struct DatabaseRunFixture
+{
+    explicit DatabaseRunFixture(const QByteArray &deviceKeys = {})
+        : folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n" + deviceKeys),
+          scope(&prompt),
+          paths(project.path()), factory(folder.path(), clock)
+    {
+        db.setProject(project.path(), QStringLiteral("Card"));
+        db.SetProjectPaths();
+        db.m_vdz_path = folder.file(QStringLiteral("card.vdz"));
+        EXPECT_TRUE(TestCardDesign::write(db.m_vdz_path));
+        EXPECT_TRUE(db.OpenDatabase());
+        SQLiteWrapper &cards = db.cardDatabase();
+        EXPECT_TRUE(cards.PrepareQuery(QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, "
+                                                      "\"FULL NAME\" TEXT, Photo BLOB, Photo_CONFIG TEXT)")));
+        EXPECT_TRUE(cards.PrepareQuery(QStringLiteral("INSERT INTO Card_tbl VALUES (7, '', 'Ada', NULL, ''), "
+                                                      "(8, '', 'Bob', NULL, ''), (9, '', 'Cy', x'', ''), "
+                                                      "(10, '', 'Di', NULL, '')")));
+        EXPECT_TRUE(db.CheckDBFieldInfo());
+        storePicture(7, Qt::red);
+        storePicture(8, Qt::blue);
+        db.m_bindings = {{QStringLiteral("NAME"), QStringLiteral("FULL NAME"), 80, 10, 10},
+                         {QStringLiteral("PHOTO"), QStringLiteral("Photo"), 80, 11, 11}};
+        EXPECT_TRUE(db.refreshIndexSnapshot());
+        manager = std::make_unique<CPrintManager>(db.cardDatabase());
+        manager->setWindowFactory(&factory);
+        run = std::make_unique<DatabasePrintRun>(*manager, db);
+    }
+    ~DatabaseRunFixture()
+    {
+        run.reset();
+        manager.reset();
+        db.reset();
+        PrintProcess::resetForTests();
+        BusyState::instance().resetForTests();
+    }
+    void storePicture(int index, QColor colour)
+    {
+        const QString picture = folder.file(QStringLiteral("p%1.png").arg(index));
+        ASSERT_TRUE(TestCardDesign::writePicture(picture, colour));
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
+                                                   {file.readAll(), index}));
+    }
+    QStringList imageTmp() const
+    {
+        return QDir(project.file(QStringLiteral("ImageTmp"))).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    }
+
+    SimProgramFolder folder;
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope;
+    TempFolder project;
+    FakeProjectPaths paths;
+    ThreadStepClock clock;
+    DialogFactory factory;
+    CVantaDB db;
+    std::unique_ptr<CPrintManager> manager;
+    std::unique_ptr<DatabasePrintRun> run;
+};
+
+TEST(DatabasePrintRun, CollectsTheBoundFieldsOfEachRowsRecord)
+{
+    DatabaseRunFixture f;
+    // Rows 3 and 2 in the order chosen; row 9 has no record any more.
+    const CPrintManager::RunData data = f.run->collect(f.db.m_vdz_path, {3, 2, 9, 4}, false, false, false);
+    QStringList names;
+    for (const ProtocolRecords::RunField &field : data.fields)
+        names.append(field.name);
+    EXPECT_EQ(names, QStringList({QStringLiteral("NAME"), QStringLiteral("PHOTO"), QStringLiteral("PHOTO_CONFIG")}))
+        << "the design's names, not the columns'; the key and the mark are not sent";
+    ASSERT_EQ(data.rows.size(), 3) << "the row without a record is left out, the others still go";
+    EXPECT_EQ(data.rows[0].row, 3);
+    EXPECT_EQ(data.rows[0].recordIndex, 8);
+    EXPECT_EQ(data.rows[0].values.value(0), QStringLiteral("Bob"));
+    EXPECT_EQ(data.rows[1].recordIndex, 7);
+    EXPECT_EQ(data.rows[2].recordIndex, 9);
+    EXPECT_EQ(data.rows[2].values.value(1), QString()) << "an empty picture is sent as none";
+    for (int i = 0; i < 2; ++i) {
+        const QString picture = data.rows[i].values.value(1);
+        EXPECT_TRUE(picture.startsWith(f.project.file(QStringLiteral("ImageTmp/")))) << qPrintable(picture);
+        EXPECT_FALSE(QImage(picture).isNull()) << qPrintable(picture);
+    }
+    EXPECT_FALSE(data.contact || data.contactless || data.magnetic);
+}
+
+TEST(DatabasePrintRun, TemporaryPictureNamesStayOneFileName)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
+    struct Case
+    {
+        const char *field;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Photo", "PRT_img_temp_Photo_04 05_06_07_089_2.png"},
+        {"../../etc/x", "PRT_img_temp_______etc_x_04 05_06_07_089_2.png"},
+        {"a\\b:c", "PRT_img_temp_a_b_c_04 05_06_07_089_2.png"},
+        {"", "PRT_img_temp___04 05_06_07_089_2.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(DatabasePrintRun::temporaryPictureName(QString::fromUtf8(c.field), when, 2), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
+{
+    DatabaseRunFixture f;
+    PrintRequest request;
+    request.setPrinterName(kVanta31);
+    request.rows = {3, 2, 4};
+    f.run->setPrintRequest(request);
+    EXPECT_EQ(f.run->request().rows, request.rows);
+    ASSERT_TRUE(f.run->runRequest());
+    EXPECT_EQ(f.run->printWindowPrinters(), QStringList{kVanta31});
+    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(20000));
+    QCoreApplication::sendPostedEvents(f.manager.get());
+
+    QStringList marks;
+    f.db.cardDatabase().ExcuseQuery(QStringLiteral("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"),
+                                    [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    EXPECT_EQ(marks, QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    EXPECT_EQ(f.manager->FindPrintJobStatus(3), int32_t(PrintJobStatus::SUCCESS));
+    EXPECT_EQ(f.manager->FindPrintJobStatus(5), -1);
+
+    // Cards in the order chosen: Bob (blue), Ada (red), Cy (no picture).
+    const QString printed = f.folder.file(QStringLiteral("printed/"));
+    const QRgb expected[] = {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(255, 255, 255)};
+    for (int card = 0; card < 3; ++card) {
+        SCOPED_TRACE(card);
+        const QImage side(printed + QStringLiteral("card%1_side0_colour.png").arg(card + 1, 4, 10, QChar(u'0')));
+        ASSERT_FALSE(side.isNull());
+        EXPECT_EQ(side.pixel(750, 300), expected[card]) << "the photo's probe pixel";
+        int dark = 0;
+        for (int y = TestCardDesign::NameFrame.top; y < TestCardDesign::NameFrame.bottom; ++y) {
+            for (int x = TestCardDesign::NameFrame.left; x < TestCardDesign::NameFrame.right; ++x)
+                dark += qGray(side.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        EXPECT_GT(dark, 0) << "the record's name is printed";
+    }
+}
+
+TEST(DatabasePrintRun, FindLaserPrinterTakesTheFirstLaserDevice)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray devices;
+        bool unloadComm60;
+        const char *printer; // the request's printer afterwards
+        QStringList prompts;
+    };
+    const Case cases[] = {
+        {"a laser device among others",
+         "[B]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nModules=0x40,0x62\n", false,
+         "Corvel VANTA-60 Laser 95", {}},
+        {"no laser device: the printer stays", {}, false, "Earlier Printer", {}},
+        {"the VantaComm60 list cannot be read", {}, true, "Earlier Printer", {QStringLiteral("M0036")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseRunFixture f(c.devices);
+        PrintRequest request;
+        request.setPrinterName(QStringLiteral("Earlier Printer"));
+        f.run->setPrintRequest(request);
+        if (c.unloadComm60)
+            g_vantaComm60.Unload();
+        EXPECT_EQ(f.run->FindLaserPrinter(), QString::fromUtf8(c.printer) != u"Earlier Printer");
+        EXPECT_TRUE(f.run->request().printerNameText().startsWith(QString::fromUtf8(c.printer)))
+            << qPrintable(f.run->request().printerNameText());
+        EXPECT_EQ(f.prompt.keys(), c.prompts);
+        EXPECT_FALSE(BusyState::instance().isBusy());
+    }
+}
+
+TEST(DatabasePrintRun, AnOfflinePrinterIsToldAndGetsNoRun)
+{
+    DatabaseRunFixture f("StatusText=OFFLINE\n");
+    PrintRequest request;
+    request.setPrinterName(kVanta31);
+    request.rows = {2, 3};
+    f.run->setPrintRequest(request);
+    EXPECT_FALSE(f.run->runRequest());
+    EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0024")});
+    EXPECT_EQ(f.factory.made, 0) << "no print window for a printer that is offline";
+    EXPECT_TRUE(f.manager->printStates().empty());
+}
+
+} // namespace
