@@ -8,6 +8,7 @@
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
+#include "shell/templates/ui/ProgramTemplateWizard.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
 #include "shell/ui/ProgramRecordPane.h"
 #include "shell/ui/ProgramPrintManager.h"
@@ -100,6 +101,11 @@ int main(int argc, char *argv[])
     projectParts.sdk = &sdkDesign;
     projectParts.fields = &fieldChecks;
     projectParts.plugins = &pluginMenus;
+    // The template wizard (command 1053 and the start-up auto-start). The design
+    // view's printer setting is not offered to it yet: a chosen printer is then logged
+    // and left unapplied.
+    ProgramTemplateWizard templateWizard(projects, &sdkDesign, nullptr);
+    projectParts.templates = &templateWizard;
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.records = &recordPane;
