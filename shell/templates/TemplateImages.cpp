@@ -14,7 +14,7 @@ const QColor kSelected(0, 120, 215);
 const QColor kCard(250, 250, 252);
 const QColor kEdge(96, 104, 112);
 
-void drawCard(QPainter &p, const QRectF &card, bool magnetic, bool contact, bool contactless)
+void drawCard(QPainter &p, const QRectF &card, bool magnetic, bool contact, bool contactless, bool blank = false)
 {
     QPainterPath outline;
     const qreal radius = std::min(card.width(), card.height()) * 0.06;
@@ -49,6 +49,14 @@ void drawCard(QPainter &p, const QRectF &card, bool magnetic, bool contact, bool
             p.drawArc(arc, -45 * 16, 90 * 16);
         }
     }
+    if (blank) {
+        // A design started from nothing: a plus on the plain card.
+        const qreal arm = std::min(card.width(), card.height()) * 0.18;
+        p.setPen(QPen(kEdge, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(card.center().x() - arm, card.center().y()), QPointF(card.center().x() + arm, card.center().y()));
+        p.drawLine(QPointF(card.center().x(), card.center().y() - arm), QPointF(card.center().x(), card.center().y() + arm));
+        return;
+    }
     if (!magnetic && !contact && !contactless) {
         // A photo frame and two text lines: a plain card.
         p.setPen(Qt::NoPen);
@@ -68,7 +76,7 @@ bool save(const QImage &image, const QString &folder, const char16_t *file)
 } // namespace
 
 QImage cardPicture(QSize size, bool landscape, bool doubleSided, bool magnetic, bool contact, bool contactless,
-                   bool selected)
+                   bool selected, bool blank)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(selected ? QColor(229, 241, 251) : QColor(Qt::white));
@@ -92,8 +100,13 @@ QImage cardPicture(QSize size, bool landscape, bool doubleSided, bool magnetic, 
         front.translate(-shift / 2, -shift / 2);
         drawCard(p, front.translated(shift, shift), magnetic, false, false);
     }
-    drawCard(p, front, magnetic, contact, contactless);
+    drawCard(p, front, magnetic, contact, contactless, blank);
     return image;
+}
+
+QImage emptyCardPicture(QSize size, bool landscape, bool selected)
+{
+    return cardPicture(size, landscape, false, false, false, false, selected, true);
 }
 
 bool writeAll(const QString &programFolder)
@@ -127,8 +140,7 @@ bool writeAll(const QString &programFolder)
                    {u"empty_port_off.bmp", false, false}};
     for (const auto &face : empties) {
         const QSize size = face.landscape ? QSize(340, 200) : QSize(220, 330);
-        QImage image = cardPicture(size, face.landscape, false, false, false, false, face.on);
-        ok &= save(image, root + QStringLiteral("/Design"), face.file);
+        ok &= save(emptyCardPicture(size, face.landscape, face.on), root + QStringLiteral("/Design"), face.file);
     }
     return ok;
 }

@@ -13,8 +13,11 @@ namespace TemplateImages {
 bool writeAll(const QString &programFolder);
 
 // A card pictogram in a picture of the size: landscape or portrait, one card or two
-// (double-sided), with the encodings drawn on it.
+// (double-sided), with the encodings drawn on it; a blank card shows a plus.
 QImage cardPicture(QSize size, bool landscape, bool doubleSided, bool magnetic, bool contact, bool contactless,
-                   bool selected);
+                   bool selected, bool blank = false);
+
+// The Empty template's face: a blank card with a plus.
+QImage emptyCardPicture(QSize size, bool landscape, bool selected);
 
 } // namespace TemplateImages
