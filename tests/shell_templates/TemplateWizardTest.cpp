@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -208,6 +209,29 @@ TEST_F(TemplateWizardTest, PrinterListEndsWithTheLaserModule)
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->itemText(2), QStringLiteral("Corvel VANTA-60 Laser 95"));
     EXPECT_EQ(list->currentIndex(), 1) << "the plain default printer";
+}
+
+// Return presses no button on any page; Escape on a page cancels the wizard.
+TEST_F(TemplateWizardTest, ReturnDoesNothingAndEscapeCancels)
+{
+    CTemplateDlg wizard(parts);
+    wizard.show();
+    settle();
+    QTest::keyClick(&wizard, Qt::Key_Return);
+    QTest::keyClick(wizard.typePage(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(wizard.step(), 1);
+    EXPECT_TRUE(wizard.isVisible());
+    for (int step = 2; step <= 4; ++step)
+        wizard.OnNext();
+    QTest::keyClick(wizard.finishPage()->nameEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(wizard.step(), 4);
+    EXPECT_TRUE(wizard.isVisible()) << "no project is made by Return";
+    QTest::keyClick(wizard.finishPage()->nameEdit(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
 }
 
 // A picture of each step, in English and Japanese.
