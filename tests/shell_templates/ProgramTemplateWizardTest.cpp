@@ -167,6 +167,22 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         for (const char *track : {"MSTRACK1", "MSTRACK2", "MSTRACK3"})
             EXPECT_TRUE(names.contains(QString::fromLatin1(track))) << track;
 
+        // The wizard again over the open project, with a template to describe: the
+        // catalogue's document calls replace the project's design in the printer
+        // library, which is loaded there again, so the previews still render.
+        ASSERT_TRUE(IniFile(program.templateFile(QStringLiteral("Staff_Portrait"), QStringLiteral("vdq")))
+                        .deleteSection(QStringLiteral("Template")));
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<CTemplateDlg *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        app.mainFrame()->router().route(kTemplateWizard);
+        EXPECT_EQ(program.templateValue(QStringLiteral("Staff_Portrait"), QStringLiteral("Name")),
+                  QStringLiteral("Staff_Portrait"));
+        QImage preview;
+        EXPECT_EQ(designFields.getPreviewBitmap(DesignFieldSdk::Library::VantaComm60, 0, preview), 0);
+        EXPECT_FALSE(preview.isNull());
+
         prompt.setAnswer(PromptButton::Ok);
         app.mainFrame()->close();
         ProgramDesignFileHost::install(nullptr);
