@@ -350,6 +350,12 @@ public:
     int m_runningSequenceCount = 0;
     int m_documentDeviceType = 0;
     int m_magneticEncoding = 0;
+    // The card type a template project was made for (1-4, 0 none) and the encoding
+    // kinds it was made with.
+    int m_cardType = 0;
+    int m_magneticKind = 0;
+    int m_contactKind = 0;
+    int m_contactlessKind = 0;
     int m_icBySystemPlugin = 0;
     int m_rfBySystemPlugin = 0;
     int m_icByUserPlugin = 0;

@@ -9,7 +9,9 @@
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
+#include "shell/templates/ui/ProgramTemplateWizard.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
+#include "shell/ui/DesignTemplatePrinterSetting.h"
 #include "shell/ui/FrameCardPreview.h"
 #include "shell/ui/ProgramRecordPane.h"
 #include "shell/ui/ProgramPrintManager.h"
@@ -108,6 +110,11 @@ int main(int argc, char *argv[])
     projectParts.plugins = &pluginMenus;
     ViewDeviceEnvironment viewDevice(design);
     projectParts.device = &viewDevice;
+    // The template wizard (command 1053 and the start-up auto-start); the printer chosen
+    // on its last page becomes the new design's printer with the card type's layout.
+    DesignTemplatePrinterSetting templatePrinter(design.model());
+    ProgramTemplateWizard templateWizard(projects, &sdkDesign, &templatePrinter);
+    projectParts.templates = &templateWizard;
     projects.setParts(projectParts);
     parts.projects = &projects;
     parts.records = &recordPane;

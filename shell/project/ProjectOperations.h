@@ -27,6 +27,7 @@ public:
 
     // Not owned; nullptr while the frame does not exist.
     void setFrame(ProjectFrame *frame) { m_frame = frame; }
+    ProjectFrame *frame() const { return m_frame; }
     void setParts(const ProjectParts &parts) { m_parts = parts; }
     const ProjectParts &parts() const { return m_parts; }
     DesignViewModel &design() const { return m_design; }

@@ -189,8 +189,8 @@ void FrameProjectCommands::OnTemplateWizard()
         Utils::WriteLog(u"CMainFrame::OnTemplateWizard", u"no template wizard in this build");
         return;
     }
-    if (wizard->runTemplateWizard(&m_frame))
-        m_projects.AfterOpenProject();
+    // The wizard finishes the opening of its project itself.
+    wizard->runTemplateWizard(&m_frame);
 }
 
 void FrameProjectCommands::OnPrintSetup()

@@ -11,6 +11,7 @@
 #include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/CPrintSetupDlg.h"
 #include "view/PrinterSettingCommand.h"
+#include "view/TemplatePrinterChoice.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -405,6 +406,22 @@ TEST_F(DesignPrintRun, PrintSetupWithoutDialogTakesThePresetAndTheFixedTracks)
     ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), 1, driver));
     EXPECT_EQ(st.DocDevModeRecord.orientation(), 2);
     EXPECT_EQ(st.DocDevModeRecord.pc1Side(), 0);
+}
+
+// A printer chosen by the template wizard becomes the design's printer with the card
+// layout; an unknown one is refused and the design keeps the printer it had.
+TEST_F(DesignPrintRun, TemplatePrinterChoiceBecomesTheDesignsPrinterOrLeavesItAsItWas)
+{
+    design().DocDevModeRecord.setDeviceName(QStringLiteral("Earlier Printer"));
+    ASSERT_TRUE(TemplatePrinterChoice::apply(model(), kPrinter, 2, driver));
+    EXPECT_EQ(design().DocDevModeRecord.deviceName(), kPrinter);
+    EXPECT_EQ(design().DocDevModeRecord.orientation(), 1) << "portrait front";
+
+    prompt.clear();
+    EXPECT_FALSE(TemplatePrinterChoice::apply(model(), QStringLiteral("Nowhere Printer"), 1, driver));
+    EXPECT_EQ(prompt.requests().size(), 1) << "the operator is told";
+    EXPECT_EQ(design().DocDevModeRecord.deviceName(), kPrinter);
+    EXPECT_EQ(design().DocDevModeRecord.orientation(), 1);
 }
 
 TEST_F(DesignPrintRun, PrintSetupWithoutDialogRefusalsLeaveTheDesign)

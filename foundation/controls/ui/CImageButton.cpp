@@ -36,8 +36,13 @@ bool CImageButton::loadFace()
 
 void CImageButton::setFace(const QImage &picture, const QString &fromPath)
 {
-    if (fromPath != currentFacePath())
+    if (fromPath != currentFacePath()) {
+        // Chosen or unchosen while the face was on its way: the face of the state it
+        // is in now, or the button would stay blank (no further face is asked for).
+        loadFace();
+        update();
         return;
+    }
     m_facePath = fromPath;
     m_painted = m_selected;
     m_picture = picture;

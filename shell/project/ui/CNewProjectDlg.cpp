@@ -119,16 +119,23 @@ void CNewProjectDlg::OnCheckImport()
     m_importButton->setEnabled(on);
 }
 
-void CNewProjectDlg::OnBnClickedLocation()
+QString CNewProjectDlg::chooseLocation(QWidget *owner, const QString &current)
 {
-    const QString folder = FileDialogs::pickFolder(this, m_location->text());
+    const QString folder = FileDialogs::pickFolder(owner, current);
     if (folder.isEmpty())
-        return;
+        return {};
     if (!QDir::isAbsolutePath(folder)) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0032"));
-        return;
+        return {};
     }
-    m_location->setText(QDir::toNativeSeparators(QDir::cleanPath(folder) + u'/'));
+    return QDir::toNativeSeparators(QDir::cleanPath(folder) + u'/');
+}
+
+void CNewProjectDlg::OnBnClickedLocation()
+{
+    const QString location = chooseLocation(this, m_location->text());
+    if (!location.isEmpty())
+        m_location->setText(location);
 }
 
 void CNewProjectDlg::OnBnClickedImport()

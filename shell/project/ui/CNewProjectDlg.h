@@ -24,6 +24,10 @@ public:
 
     // The folder a new project is proposed in (made when missing).
     static QString defaultLocation();
+    // The folder picker for a project's location: the chosen folder with a trailing
+    // separator; empty when cancelled or when the choice is no file-system folder
+    // ("M0032" shown).
+    static QString chooseLocation(QWidget *owner, const QString &current);
 
     // OK: false when the dialog stays (the operator can correct the entries).
     bool OnBnClickedBtnSetProject();

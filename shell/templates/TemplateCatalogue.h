@@ -1,0 +1,28 @@
+#pragma once
+
+// The template catalogue: "Empty" first (when its pictures are there), then every
+// usable folder of the program folder's Templates folder, sorted by name. Templates
+// without a description are described from their design through the printer library
+// and the description written into their project file; descriptions whose pictures
+// point nowhere are repaired. A template that cannot be read, described or shown is
+// simply left out; names from the project file never lead outside the Templates folder.
+
+#include "TemplateInfo.h"
+
+#include <QList>
+
+class TemplateDesignSource;
+
+namespace TemplateCatalogue {
+
+// programFolder without a trailing '/'. An unopenable device gives an empty catalogue.
+QList<TemplateInfo> LoadTemplates(const QString &programFolder, TemplateDesignSource &sdk);
+
+// One plain path component: not empty, no separator, not "." or "..", no control
+// character.
+bool isPlainComponent(const QString &name);
+
+// The template files of a name: Templates/N/N.<suffix>.
+QString templateFile(const QString &programFolder, const QString &name, const QString &suffix);
+
+} // namespace TemplateCatalogue

@@ -1,0 +1,38 @@
+#include "ProgramTemplateWizard.h"
+
+#include "CTemplateDlg.h"
+
+#include "shell/project/ProjectOperations.h"
+
+#include "database/CVantaDB.h"
+#include "encoding/CPluginManager.h"
+#include "printer/CDocDevManager.h"
+#include "printer/PrtUtils.h"
+
+#include "foundation/Places.h"
+
+ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign,
+                                             TemplatePrinterSetting *printer)
+    : m_creation(projects, theVantaDB, thePluginManager, printer)
+{
+    m_parts.designSource = &m_source;
+    m_parts.listPrinters = [] { return PrtUtils().FindPrinter(); };
+    m_parts.printerAttributes = [](const QString &name) -> std::optional<uint32_t> {
+        const std::optional<PrinterInfo2> info = PrtUtils::GetPrinterInfo2(name);
+        return info ? std::optional<uint32_t>(info->attributes) : std::nullopt;
+    };
+    m_parts.creation = &m_creation;
+    m_parts.projects = &projects;
+    m_parts.afterCatalogue = [sdkDesign] {
+        if (sdkDesign && g_docDevManager.m_open_state == CDocDevManager::Open && !theVantaDB.m_vdz_path.isEmpty())
+            sdkDesign->RefreshVDZ(theVantaDB.m_vdz_path);
+    };
+}
+
+bool ProgramTemplateWizard::runTemplateWizard(QWidget *owner)
+{
+    TemplateWizardParts parts = m_parts;
+    parts.programFolder = Places::programFolder();
+    CTemplateDlg wizard(parts, owner);
+    return wizard.exec() == QDialog::Accepted;
+}
