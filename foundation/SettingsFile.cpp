@@ -14,6 +14,7 @@ constexpr Utils::SettingInfo kSettings[] = {
     {Utils::SettingKey::SetLog, u"LOG", u"SETLOG", u""},
     {Utils::SettingKey::OldPrintLog, u"LOG", u"OldPrintLog", u""},
     {Utils::SettingKey::UpdateAuto, u"Update", u"Auto", u""},
+    {Utils::SettingKey::UpdatePublicKey, u"Update", u"PublicKey", u"update_public_key.pem"},
     {Utils::SettingKey::TemplateAutoStart, u"Template", u"AUTO_START", u""},
     {Utils::SettingKey::IpList, u"IPLIST", u"IPLIST", u""},
     {Utils::SettingKey::SortDetail, u"Sort", u"Detail", u"NO"},

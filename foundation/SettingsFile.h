@@ -23,6 +23,7 @@ enum class SettingKey {
     SetLog,         // [LOG] SETLOG: "YES" switches the program log on
     OldPrintLog,    // [LOG] OldPrintLog: "TRUE" selects how print data is logged
     UpdateAuto,     // [Update] Auto: "YES" offers an update at start-up
+    UpdatePublicKey, // [Update] PublicKey: the PEM file in the program folder that checks installers
     TemplateAutoStart, // [Template] AUTO_START: "YES" opens the template wizard
     IpList,         // [IPLIST] IPLIST: network printers separated by '|'
     SortDetail,     // [Sort] Detail: "YES" sorts by the language collations

@@ -153,10 +153,22 @@ bool TextImportRun::run(SQLiteWrapper &cardDatabase, const std::vector<int> &sel
 {
     // Rows without any cell are left out before numbering, so they use no number.
     std::vector<int> rows;
-    rows.reserve(selectedRows.size());
-    for (int row : selectedRows) {
+    const auto take = [&](int row) {
         if (row > 0 && row < m_snapshot.sourceRowCount() && !rowIsEmpty(row))
             rows.push_back(row);
+    };
+    if (selectedRows.empty()) {
+        for (int row = 1; row < m_snapshot.sourceRowCount(); ++row)
+            take(row);
+    } else {
+        for (int row : selectedRows)
+            take(row);
+    }
+    // The record loop reads an empty list as every row: chosen rows that are all empty
+    // write nothing.
+    if (rows.empty()) {
+        m_committed = {};
+        return true;
     }
     ImportRecordLoop loop(cardDatabase, m_state, m_errors);
     const bool ok = loop.run(m_snapshot.sourceRowCount(), rows,

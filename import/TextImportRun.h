@@ -58,7 +58,8 @@ public:
     bool buildMapping(QString *refusedField = nullptr);
     const QList<TextImport::FieldSource> &mapping() const { return m_mapping; }
 
-    // Writes the selected source rows (ascending) that hold any cell.
+    // Writes the selected source rows (ascending) that hold any cell; an empty selection
+    // takes every row.
     bool run(SQLiteWrapper &cardDatabase, const std::vector<int> &selectedRows);
     const ImportCommitted &committed() const { return m_committed; }
 

@@ -8,7 +8,7 @@
 // lock is taken. Its caller may hold a print window's lock, so it must not take the
 // print manager's lock (that would reverse the order manager, window, job): it reads
 // a copy of the dialog's state that the GUI thread keeps under a lock of its own.
-// The two updates run on the GUI thread only.
+// The two updates and showPrinterJobsAgain run on the GUI thread only.
 
 #include "platform/win/WinTypes.h"
 
@@ -27,4 +27,7 @@ public:
     virtual void updateQueueRow(int32_t jobIndex, const QString &statusText) = 0;
     // Paints the record whose INDEX_ is recordIndex, when the current window shows it.
     virtual void paintRecordRow(int64_t recordIndex, COLORREF colour) = 0;
+    // A printer's engine took new jobs: the dialog lists that printer's jobs again when
+    // it is showing them. A target without a queue list has nothing to list.
+    virtual void showPrinterJobsAgain(const QString &) {}
 };

@@ -1,6 +1,8 @@
 #include "PrintProcess.h"
 
 #include "ImageUnitSettings.h"
+#include "JobStatusTarget.h"
+#include "PrintQueueState.h"
 #include "PrintWorker.h"
 #include "SequenceCollection.h"
 
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <unistd.h>
@@ -296,6 +299,19 @@ void PrintProcess::PrintQueueWork(int32_t rows, uint64_t trace)
         m_restartWhenEnded = true;
     }
     m_lastSpool = m_spool;
+    // The print queue window lists the new jobs when it shows this printer.
+    QPointer<QObject> guiContext;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(guiContext, target);
+    if (target && guiContext) {
+        QMetaObject::invokeMethod(guiContext.data(), [guiContext, printer = m_device.printerName] {
+            QPointer<QObject> context;
+            JobStatusTarget *current = nullptr;
+            PrintQueueState::instance().statusTarget(context, current);
+            if (current && context == guiContext)
+                current->showPrinterJobsAgain(printer);
+        });
+    }
 }
 
 void PrintProcess::PrintProcessCreate(uint64_t trace)

@@ -82,14 +82,15 @@ void CImportDialogBase::OnBnClickedBtnImport()
         importButton()->setEnabled(true);
         cancelButton()->setEnabled(true);
     };
-    if (m_selectedRows.empty()) {
+    const int confirmedRows = m_selectedRows.empty() ? unlistedSelectionRows() : int(m_selectedRows.size());
+    if (confirmedRows <= 0) {
         BusyState::instance().end();
         Prompts::show(PromptKind::Error, QStringLiteral("M0064"));
         backToIdle();
         return;
     }
     BusyState::instance().end();
-    if (Prompts::show(PromptKind::Question, QStringLiteral("M0069"), {QString::number(m_selectedRows.size())})
+    if (Prompts::show(confirmationKind(), QStringLiteral("M0069"), {QString::number(confirmedRows)})
         != PromptButton::Ok) {
         backToIdle();
         return;

@@ -12,6 +12,7 @@
 #include "import/ImportRunState.h"
 #include "import/ImportSnapshot.h"
 
+#include "foundation/PromptService.h"
 #include "foundation/controls/ui/CBaseDialog.h"
 
 #include <QPointer>
@@ -54,6 +55,12 @@ protected:
     virtual const ImportGridText *sourceGrid() const = 0;
     // The selected source rows in ascending order.
     virtual std::vector<int> selectedSourceRows() const = 0;
+    // When the source grid reports selected rows it cannot list: its row count, header
+    // row included, which the confirmation names; the run then gets an empty selection
+    // and takes every row. 0 when an empty list means nothing is selected.
+    virtual int unlistedSelectionRows() const { return 0; }
+    // The box that confirms the run.
+    virtual PromptKind confirmationKind() const { return PromptKind::Question; }
     // Runs on the worker: reads only the snapshot, writes through the record loop and
     // sets m_committed. True on success.
     virtual bool runImport() = 0;

@@ -116,3 +116,8 @@ std::vector<int> CImportGridDialog::selectedSourceRows() const
     m_sourceColumns = m_sourceGrid->cols();
     return SelectedGridRows(*m_sourceGrid);
 }
+
+int CImportGridDialog::unlistedSelectionRows() const
+{
+    return m_sourceGrid->selectedRows() > 0 ? m_sourceGrid->rows() : 0;
+}

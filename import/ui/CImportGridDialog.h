@@ -48,6 +48,9 @@ protected:
     const ImportGridText *sourceGrid() const override { return &m_sourceText; }
     // Also takes the source grid's column count for the worker, which never asks the grid.
     std::vector<int> selectedSourceRows() const override;
+    int unlistedSelectionRows() const override;
+    // The run is confirmed in an error box with OK and Cancel.
+    PromptKind confirmationKind() const override { return PromptKind::ErrorOkCancel; }
     QPushButton *importButton() const override { return m_import; }
     QPushButton *cancelButton() const override { return m_cancel; }
     CTextProgressCtrl *progressBar() const override { return m_progress; }

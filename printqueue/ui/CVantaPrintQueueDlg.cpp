@@ -188,6 +188,13 @@ void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
     }
 }
 
+void CVantaPrintQueueDlg::showPrinterJobsAgain(const QString &printerName)
+{
+    if (printerName.isEmpty() || shownQueuePrinter() != printerName)
+        return;
+    ShowPrinterJobs(m_manager.FindPrintWindow(printerName));
+}
+
 QString CVantaPrintQueueDlg::shownQueuePrinter() const
 {
     // Rows are written only while the window shows them.

@@ -65,6 +65,7 @@ public:
     QString shownQueuePrinter() const override;
     void updateQueueRow(int32_t jobIndex, const QString &statusText) override;
     void paintRecordRow(int64_t recordIndex, COLORREF colour) override;
+    void showPrinterJobsAgain(const QString &printerName) override;
     // Where record rows are painted (the database view); none: nowhere.
     void setRecordPainter(std::function<void(int64_t, COLORREF)> painter) { m_recordPainter = std::move(painter); }
 

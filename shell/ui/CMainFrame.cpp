@@ -42,7 +42,7 @@
 #include "shell/ribbon/ui/RouterCommandSource.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
 
-#include "document/CardRenderer.h"
+#include "shell/backstage/DesignSidePictures.h"
 #include "document/DesignState.h"
 #include "document/barcode/BarcodeListing.h"
 #include "properties/ui/CObjPropertiesPane.h"
@@ -62,7 +62,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -97,26 +96,6 @@ constexpr int kBackstageRecentPage = 1155;
 constexpr int kBackstagePrintPage = 57607;
 constexpr int kPrintCommand = 57607;
 constexpr int kSavePagePicturesCommand = 1157;
-
-// The design's sides on white at card size; a side the design does not use stays null.
-std::array<QImage, 4> designSidePictures()
-{
-    std::array<QImage, 4> pictures;
-    const DesignState &state = DesignState::current();
-    for (int side = 0; side < 4; ++side) {
-        if (!state.SideInUse[size_t(side)])
-            continue;
-        const QImage drawn = CardRenderer::renderSide(state, side);
-        if (drawn.isNull())
-            continue;
-        QImage picture(drawn.size(), QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        painter.drawImage(0, 0, drawn);
-        pictures[size_t(side)] = picture;
-    }
-    return pictures;
-}
 
 ProgramDatabaseNeighbours &databaseNeighbours()
 {
@@ -280,7 +259,7 @@ bool CMainFrame::CreateRibbon()
             return new CBackStageDatabase(*m_databasePage);
         if (id == kBackstagePrintPage)
             return new CBackStagePrint(CBackStagePrint::Hooks{
-                [] { return designSidePictures(); }, [] { return g_docDevManager.is71Size; },
+                [] { return DesignSidePictures(DesignState::current()); }, [] { return g_docDevManager.is71Size; },
                 [this] { runFromDesignWorkspace(kPrintCommand); },
                 [this] { runFromDesignWorkspace(kSavePagePicturesCommand); }});
         if (id == kBackstageRecentPage)

@@ -46,8 +46,7 @@ UpdateSettings UpdateSettings::program()
     settings.baseAddress = QString::fromUtf8(KALVIO_UPDATE_BASE_ADDRESS);
     settings.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     settings.architecture = QSysInfo::buildCpuArchitecture();
-    const QString keyName = Utils::GetIniString(QStringLiteral("Update"), QStringLiteral("PublicKey"),
-                                                QStringLiteral("update_public_key.pem"));
+    const QString keyName = Utils::GetSetting(Utils::SettingKey::UpdatePublicKey);
     // The key is one file of the program folder.
     settings.publicKeyPath = Places::programFolder() + QLatin1Char('/') + QFileInfo(keyName).fileName();
     return settings;

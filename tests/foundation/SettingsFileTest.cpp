@@ -48,6 +48,7 @@ TEST_F(SettingsFileTest, MissingFileGivesEveryDefault)
     } defaults[] = {
         {Utils::SettingKey::SetLog, QString()},         {Utils::SettingKey::OldPrintLog, QString()},
         {Utils::SettingKey::UpdateAuto, QString()},     {Utils::SettingKey::TemplateAutoStart, QString()},
+        {Utils::SettingKey::UpdatePublicKey, u"update_public_key.pem"_s},
         {Utils::SettingKey::IpList, QString()},         {Utils::SettingKey::SortDetail, u"NO"_s},
         {Utils::SettingKey::RfCompleteAll, u"NO"_s},  {Utils::SettingKey::RfDefaultKey, u"3B9A61C2E7D4"_s},
     };
@@ -68,6 +69,7 @@ TEST_F(SettingsFileTest, TableNamesEveryKeyOnce)
         {Utils::SettingKey::SetLog, u"LOG", u"SETLOG"},
         {Utils::SettingKey::OldPrintLog, u"LOG", u"OldPrintLog"},
         {Utils::SettingKey::UpdateAuto, u"Update", u"Auto"},
+        {Utils::SettingKey::UpdatePublicKey, u"Update", u"PublicKey"},
         {Utils::SettingKey::TemplateAutoStart, u"Template", u"AUTO_START"},
         {Utils::SettingKey::IpList, u"IPLIST", u"IPLIST"},
         {Utils::SettingKey::SortDetail, u"Sort", u"Detail"},

@@ -151,6 +151,29 @@ TEST_F(TextImportRunTest, ConcatenationAndEmptyRows)
               (QStringList{QStringLiteral("1:John Smith"), QStringLiteral("2:Smith")}));
 }
 
+TEST_F(TextImportRunTest, SelectionChoosesTheRows)
+{
+    FakeProjectPaths project(m_folder.path());
+    const TextRows source{{"", "Name"}, {"1", "Kim"}, {"2", ""}, {"3", "Lee"}, {"4", "Park"}};
+    struct Case
+    {
+        const char *name;
+        std::vector<int> rows;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"chosen rows only", {1, 4}, {QStringLiteral("1:Kim"), QStringLiteral("2:Park")}},
+        {"no list takes every row", {}, {QStringLiteral("1:Kim"), QStringLiteral("2:Lee"), QStringLiteral("3:Park")}},
+        {"only an empty row writes nothing", {2}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbPath());
+        ASSERT_TRUE(importRows(source, {{"Name", "String", "Name"}}, c.rows));
+        EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name FROM T ORDER BY INDEX_")), c.written);
+    }
+}
+
 TEST_F(TextImportRunTest, PictureNamesBecomeStoredPictures)
 {
     FakeProjectPaths project(m_folder.path());

@@ -4,6 +4,7 @@
 
 #include "import/ui/CExpRecordsDlg.h"
 #include "import/ui/CImportDBDlg.h"
+#include "import/ui/CImportResultDlg.h"
 #include "import/ui/CImportTextDlg.h"
 
 #include "database/CVantaDB.h"
@@ -127,6 +128,59 @@ TEST_F(ExchangeDialogTest, DatabaseImportFollowsTheChosenTable)
     dialog.matchingGrid()->setTextMatrix(1, 3, QString());
     dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
     EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0056")});
+}
+
+// A database import whose source grid reports its selection but cannot list it.
+class UnlistedSelectionDBDlg : public CImportDBDlg
+{
+public:
+    using CImportDBDlg::CImportDBDlg;
+    bool listed = true;
+
+protected:
+    std::vector<int> selectedSourceRows() const override
+    {
+        return listed ? CImportDBDlg::selectedSourceRows() : std::vector<int>{};
+    }
+};
+
+// The run is confirmed in an error box with OK and Cancel, naming the chosen rows or,
+// when the grid cannot list them, its row count; either way the rows reach the table.
+TEST_F(ExchangeDialogTest, DatabaseImportConfirmsInAnErrorBox)
+{
+    const QString source = m_folder.file(QStringLiteral("other.db"));
+    makeDatabase(source, "CREATE TABLE people (INDEX_ INTEGER, Name TEXT);"
+                         "INSERT INTO people VALUES (7, 'Cho'); INSERT INTO people VALUES (8, 'Han');");
+    SetImportResultRunnerForTests([](CImportResultDlg &) {});
+    struct Case
+    {
+        const char *name;
+        bool listed;
+        QString confirmedCount;
+    };
+    const Case cases[] = {{"listed rows", true, QStringLiteral("2")}, {"unlisted rows", false, QStringLiteral("3")}};
+    int records = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompt.clear();
+        m_prompt.setAnswer(PromptButton::Ok);
+        UnlistedSelectionDBDlg dialog(m_database);
+        dialog.listed = c.listed;
+        ASSERT_TRUE(dialog.readSource(source));
+        ASSERT_TRUE(dialog.SetInfo(source));
+        dialog.matchingGrid()->setTextMatrix(1, 3, QStringLiteral("Name"));
+        dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
+        ASSERT_FALSE(m_prompt.requests().isEmpty());
+        const PromptRequest confirmation = m_prompt.requests()[0];
+        EXPECT_EQ(confirmation.kind, PromptKind::ErrorOkCancel);
+        EXPECT_EQ(confirmation.messageKey, QStringLiteral("M0069"));
+        EXPECT_EQ(confirmation.arguments, QStringList{c.confirmedCount});
+        records += 2;
+        int stored = 0;
+        EXPECT_TRUE(m_database.cardDatabase().PrepareQueryGetInt(QStringLiteral("SELECT count(*) FROM staff_tbl;"), stored));
+        EXPECT_EQ(stored, records);
+    }
+    SetImportResultRunnerForTests({});
 }
 
 TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)

@@ -51,6 +51,8 @@ public:
     GridText match;
     GridText source;
     std::vector<int> selection{1, 2};
+    int unlisted = 0;
+    std::vector<int> selectionSeenByWorker{-1};
     std::function<bool(TestImportDialog &)> work;
     bool workerSawGrid = false;
     std::thread::id workerThread;
@@ -66,8 +68,10 @@ protected:
     const ImportGridText &matchGrid() const override { return match; }
     const ImportGridText *sourceGrid() const override { return &source; }
     std::vector<int> selectedSourceRows() const override { return selection; }
+    int unlistedSelectionRows() const override { return unlisted; }
     bool runImport() override
     {
+        selectionSeenByWorker = m_selectedRows;
         workerThread = std::this_thread::get_id();
         workerSawGrid = m_snapshot.isValid() && m_snapshot.GetSourceCellText(2, 0) == QStringLiteral("Bo");
         return work ? work(*this) : true;
@@ -137,6 +141,25 @@ TEST_F(ImportDialogTest, RefusalsBeforeTheRun)
         EXPECT_EQ(m_reports, 0);
     }
     EXPECT_EQ(m_prompt.requests().last().arguments, QStringList{QStringLiteral("2")}) << "the count is confirmed";
+}
+
+// A grid that reports selected rows it cannot list: the confirmation names its row
+// count (header included) and the run gets no list, which takes every row.
+TEST_F(ImportDialogTest, UnlistedSelectionIsConfirmedAndTakesEveryRow)
+{
+    for (const PromptButton answer : {PromptButton::Cancel, PromptButton::Ok}) {
+        SCOPED_TRACE(answer == PromptButton::Ok ? "confirmed" : "declined");
+        m_prompt.clear();
+        m_prompt.setAnswer(answer);
+        TestImportDialog dialog;
+        dialog.selection.clear();
+        dialog.unlisted = 3;
+        dialog.OnBnClickedBtnImport();
+        ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0069")});
+        EXPECT_EQ(m_prompt.requests()[0].arguments, QStringList{QStringLiteral("3")});
+        EXPECT_EQ(dialog.selectionSeenByWorker,
+                  answer == PromptButton::Ok ? std::vector<int>{} : std::vector<int>{-1});
+    }
 }
 
 TEST_F(ImportDialogTest, SuccessfulRunReportsRefreshesAndEnds)

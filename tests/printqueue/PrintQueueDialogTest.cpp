@@ -218,4 +218,46 @@ TEST(PrintQueueDialog, StatusChangesShowOnTheirRows)
     EXPECT_TRUE(f.dialog->shownQueuePrinter().isEmpty()) << "a hidden queue window gets no rows written";
 }
 
+// A worker that ends at once, as a worker does when the queue holds nothing to print.
+int endAtOnce(PrintProcess *engine)
+{
+    engine->StopPrinting();
+    return 0;
+}
+
+// The Print button's queue work: the queue window lists the new jobs when it shows that
+// printer's queue, and only then.
+TEST(PrintQueueDialog, QueueWorkListsTheNewJobsOfTheShownPrinter)
+{
+    struct Case
+    {
+        const char *name;
+        bool visible;
+        bool otherPrinterWorks; // the queue work is another printer's
+        int rows;
+    };
+    const Case cases[] = {
+        {"shown printer", true, false, 11},
+        {"window hidden", false, false, 6},
+        {"another printer", true, true, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueFixture f;
+        PrintProcess::setProcedureChooser([](bool, int, bool) { return &endAtOnce; });
+        int slot = -1;
+        ASSERT_EQ(f.manager->RunPrintApp(QStringLiteral("Corvel VANTA-71 Card Printer"), slot), 0);
+        f.dialog->InitControls();
+        f.dialog->show();
+        ASSERT_EQ(f.dialog->grid()->rows(), 6);
+        if (!c.visible)
+            f.dialog->hide();
+        f.window()->PushPrintData(2); // the five records once more
+        PrintWindow *working = f.manager->printWindow(c.otherPrinterWorks ? 1 : 0);
+        working->engine()->PrintQueueWork(6, 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.dialog->grid()->rows(), c.rows);
+    }
+}
+
 } // namespace

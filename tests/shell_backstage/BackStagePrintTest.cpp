@@ -2,10 +2,18 @@
 // the pictures made at showing and dropped when the page is left, and screenshots of
 // a portrait two-sided design and a wide-card design.
 
+#include "shell/backstage/DesignSidePictures.h"
 #include "shell/backstage/PrintPreviewLayout.h"
 #include "shell/backstage/ui/CBackStagePrint.h"
 
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/DesignState.h"
+#include "document/designfile/DesignFile.h"
+#include "document/designfile/FakeDesignFileHost.h"
+
 #include "ProgramTexts.h"
+#include "TempFolder.h"
 #include "WidgetShot.h"
 
 #include <QCoreApplication>
@@ -25,6 +33,49 @@ QImage cardPicture(QSize size, QColor colour)
     painter.fillRect(QRect(QPoint(0, 0), size).adjusted(20, 20, -20, -20), colour.lighter(160));
     painter.fillRect(QRect(20, 20, size.width() - 40, size.height() / 5), colour);
     return picture;
+}
+
+// A landscape two-sided design saved as a design file: a red block on the front, a
+// blue one on the back.
+const RECT kFrontBlock{300, 200, 700, 450};
+const RECT kBackBlock{100, 100, 400, 300};
+
+QByteArray twoSidedDesignFile()
+{
+    DesignState state;
+    DocDevMode &record = state.DocDevModeRecord;
+    record.setDeviceName(QStringLiteral("Corvel VANTA-31 Card Printer"));
+    record.setU16(DocDevMode::Orientation, 2);
+    record.setI32(DocDevMode::PC1Use, 1);
+    record.setI32(DocDevMode::PC1Side, 2); // both sides
+    for (auto [side, frame, colour] : {std::tuple{0, kFrontBlock, COLORREF(0x0000FF)},
+                                       std::tuple{1, kBackBlock, COLORREF(0xFF0000)}}) {
+        state.LayerObjectLists[size_t(side)][CardLayer::ColourAndBlack].push_back(
+            CreateCardObject(side, Panel::Colour, 0, ObjectType::Rectangle, frame, LineSettings{255, 0},
+                             FillSettings{1, colour, 0}));
+    }
+    FakeDesignFileHost host;
+    return DesignFile::write(state, host);
+}
+
+QPoint centreOf(const RECT &r)
+{
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool isRed(QColor c)
+{
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+bool isBlue(QColor c)
+{
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+bool isWhite(QColor c)
+{
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
 }
 
 } // namespace
@@ -92,6 +143,48 @@ TEST(BackStagePrint, PicturesLiveWhileThePageShows)
     page.printButton()->click();
     page.savePreviewButton()->click();
     EXPECT_EQ(ran, (QStringList{QStringLiteral("print"), QStringLiteral("save")}));
+}
+
+// A design file read back and shown on the page: each side's objects in its own box,
+// the unused second page white.
+TEST(BackStagePrint, ShowsTheSidesOfADesignFile)
+{
+    DesignState state;
+    FakeDesignFileHost host;
+    ASSERT_TRUE(DesignFile::read(twoSidedDesignFile(), state, host, [](ArchiveVersion) { return true; }).ok());
+    const std::array<QImage, 4> sides = DesignSidePictures(state);
+    ASSERT_EQ(sides[0].size(), QSize(1012, 636));
+    ASSERT_EQ(sides[1].size(), QSize(1012, 636));
+    EXPECT_TRUE(sides[2].isNull());
+    EXPECT_TRUE(sides[3].isNull());
+    EXPECT_TRUE(isRed(sides[0].pixelColor(centreOf(kFrontBlock))));
+    EXPECT_TRUE(isWhite(sides[0].pixelColor(centreOf(kBackBlock)))) << "the back's block is not on the front";
+    EXPECT_TRUE(isBlue(sides[1].pixelColor(centreOf(kBackBlock))));
+    EXPECT_TRUE(isWhite(sides[1].pixelColor(centreOf(kFrontBlock) + QPoint(150, 0))));
+
+    CBackStagePrint page(CBackStagePrint::Hooks{[&state] { return DesignSidePictures(state); },
+                                                [] { return false; }, {}, {}});
+    page.resize(1000, 620);
+    page.show();
+    ASSERT_TRUE(page.activatePage());
+    QCoreApplication::processEvents();
+    QWidget *canvas = page.findChild<QWidget *>(QStringLiteral("preview"));
+    ASSERT_NE(canvas, nullptr);
+    const QImage shown = canvas->grab().toImage();
+    const PrintPreviewBoxes boxes =
+        PrintPreviewLayout::layout(canvas->width(), 0, 0, canvas->fontMetrics().height() + 4);
+    // A card point as it lands in a box that the landscape card fills.
+    const auto shownAt = [&shown](const QRect &box, QPoint card) {
+        return shown.pixelColor(box.x() + card.x() * box.width() / 1012, box.y() + card.y() * box.height() / 636);
+    };
+    EXPECT_TRUE(isRed(shownAt(boxes.frames[0], centreOf(kFrontBlock))));
+    EXPECT_TRUE(isWhite(shownAt(boxes.frames[0], centreOf(kBackBlock))));
+    EXPECT_TRUE(isBlue(shownAt(boxes.frames[1], centreOf(kBackBlock))));
+    for (size_t unused : {size_t(2), size_t(3)}) {
+        EXPECT_TRUE(isWhite(shownAt(boxes.frames[unused], centreOf(kFrontBlock))));
+        EXPECT_TRUE(isWhite(shownAt(boxes.frames[unused], centreOf(kBackBlock))));
+    }
+    EXPECT_FALSE(WidgetShot::save(&page, QStringLiteral("backstage_print_design_file")).isNull());
 }
 
 TEST(BackStagePrint, Screenshots)

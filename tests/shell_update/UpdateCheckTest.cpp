@@ -90,6 +90,33 @@ TEST(UpdateVersion, NumbersDecideNotTexts)
     }
 }
 
+// The key that checks installers is the file [Update] PublicKey names, always taken
+// from the program folder.
+TEST(UpdateSettings, PublicKeyIsAFileOfTheProgramFolder)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray settings;
+        QString keyFile;
+    } cases[] = {
+        {"no settings file", QByteArray(), QStringLiteral("update_public_key.pem")},
+        {"key not set", "[Update]\r\nAuto=YES\r\n", QStringLiteral("update_public_key.pem")},
+        {"own name", "[Update]\r\nPublicKey=maker.pem\r\n", QStringLiteral("maker.pem")},
+        {"a path is cut to its name", "[Update]\r\nPublicKey=../keys/maker.pem\r\n", QStringLiteral("maker.pem")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder program;
+        if (!c.settings.isEmpty())
+            program.write(QStringLiteral("VANTA_Lumidesk.ini"), c.settings);
+        Places::setProgramFolderForTests(program.path());
+        const QString keyPath = UpdateSettings::program().publicKeyPath;
+        Places::setProgramFolderForTests({});
+        EXPECT_EQ(keyPath, program.file(c.keyFile));
+    }
+}
+
 TEST(UpdateVersion, InstallerAddressTakesOnlyWellFormedVersions)
 {
     UpdateSettings settings;

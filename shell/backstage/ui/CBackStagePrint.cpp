@@ -26,6 +26,7 @@ public:
     {
         m_captions = {CBackStagePrint::tr("Page 1 Front Side Preview"), CBackStagePrint::tr("Page 1 Back Side Preview"),
                       CBackStagePrint::tr("Page 2 Front Side Preview"), CBackStagePrint::tr("Page 2 Back Side Preview")};
+        setObjectName(QStringLiteral("preview"));
         setMinimumSize(420, 300);
     }
     QSize sizeHint() const override { return QSize(640, 460); }
