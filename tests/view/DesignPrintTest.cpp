@@ -497,6 +497,30 @@ TEST_F(PrinterFallbackRun, PrintSetupWithoutDialogFindsAPrinterOrTheMakersDefaul
     }
 }
 
+// From the dialog: a design on a printer only queued opens the dialog on the default
+// model with the maker's defaults, and the design takes them.
+TEST_F(PrinterFallbackRun, PrintSetupDialogOpensOnTheMakersDefaults)
+{
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    DocDevMode seeded = driver.driverSettings(vanta60).value_or(DocDevMode());
+    seeded.setI32(DocDevMode::PC1Ribbon, 1);
+    driver.pushToDriver(vanta60, seeded);
+    model().setDriverSettings(&driver);
+    design().DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer Queued"));
+    design().DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 1);
+    QString offered;
+    PrintSetupDialog::setRunner([&](CPrintSetupDlg &dialog) {
+        offered = dialog.printerList()->currentText();
+        return int(QDialog::Accepted);
+    });
+    run(PrinterSettingCommand::PrintSetup);
+    PrintSetupDialog::setRunner({});
+    EXPECT_EQ(offered, vanta60);
+    EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.keys().join(u' ').toStdString();
+    EXPECT_EQ(design().DocDevModeRecord.deviceName(), vanta60);
+    EXPECT_EQ(design().DocDevModeRecord.pc1Ribbon(), 0) << "the defaults, not the design's or the driver's ribbon";
+}
+
 TEST_F(DesignPrintRun, PrintSetupWithNoPrinterToStandInSaysSoAndLeavesTheDesign)
 {
     // Only a queued printer of the maker, and no default model to stand in for it.
