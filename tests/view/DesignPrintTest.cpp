@@ -541,17 +541,26 @@ TEST_F(DesignPrintRun, PrintSetupWithNoPrinterToStandInSaysSoAndLeavesTheDesign)
             return false;
         },
     };
-    for (const auto &setUp : runs) {
-        prompt.clear();
-        EXPECT_FALSE(setUp());
-        ASSERT_EQ(prompt.requests().size(), 1);
-        const QString shown = prompt.requests()[0].arguments.join(u' ');
-        EXPECT_TRUE(shown.contains(u"[Corvel VANTA-60 Card Printer]") &&
-                    shown.contains(Utils::GetMsgString("M0135")))
-            << shown.toStdString();
-        EXPECT_EQ(design().DocDevModeRecord, before);
-        EXPECT_EQ(fingerprint(), shape);
+    const struct
+    {
+        int language;
+        const char16_t *printer;
+    } languages[] = {{0, u"[Corvel VANTA-60 Card Printer]"}, {8, u"[TARVO - 310 Card Printer]"}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.language);
+        Utils::SetUiLanguageIndex(language.language);
+        for (const auto &setUp : runs) {
+            prompt.clear();
+            EXPECT_FALSE(setUp());
+            ASSERT_EQ(prompt.requests().size(), 1);
+            const QString shown = prompt.requests()[0].arguments.join(u' ');
+            EXPECT_TRUE(shown.contains(QStringView(language.printer)) && shown.contains(Utils::GetMsgString("M0135")))
+                << shown.toStdString();
+            EXPECT_EQ(design().DocDevModeRecord, before);
+            EXPECT_EQ(fingerprint(), shape);
+        }
     }
+    Utils::SetUiLanguageIndex(0);
     PrintSetupDialog::setRunner({});
 }
 
