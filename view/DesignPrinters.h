@@ -45,6 +45,11 @@ public:
     // and reads the driver back.
     virtual DocDevMode pushToDriver(const QString &name, const DocDevMode &record,
                                     const BlockEdit &edit = {}) = 0;
+    // The device type the printer SDK knows the printer by; 0 when it does not know it.
+    virtual int sdkDeviceType(const QString &name) = 0;
+    // True when more than one printing module is attached to the printer; false also
+    // when its modules cannot be read.
+    virtual bool hasMultipleModules(const QString &name) = 0;
     // The device manager applies the record (card size, device type of the design).
     virtual void setDocDev(const DocDevMode &record, int deviceType) = 0;
 };

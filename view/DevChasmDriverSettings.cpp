@@ -44,6 +44,19 @@ DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDe
     return answer;
 }
 
+int DevChasmDriverSettings::sdkDeviceType(const QString &name)
+{
+    ModelDeviceType model;
+    return PrtUtils::GetSdkDeviceType(name, model) ? model.deviceType : 0;
+}
+
+bool DevChasmDriverSettings::hasMultipleModules(const QString &name)
+{
+    const std::optional<PrinterInfo2> info = PrtUtils::GetPrinterInfo2(name);
+    bool multiple = false;
+    return info && PrtUtils::HasMultipleModules(name, info->portName, multiple) && multiple;
+}
+
 void DevChasmDriverSettings::setDocDev(const DocDevMode &record, int)
 {
     g_docDevManager.SetDocDev(record);

@@ -3,6 +3,7 @@
 #include "DesignPrintCommand.h"
 #include "DesignPrinters.h"
 #include "DesignViewModel.h"
+#include "PrinterSettingSteps.h"
 
 #include "database/CVantaDB.h"
 #include "document/CGBase.h"
@@ -13,6 +14,8 @@
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
 #include "printer/CDocDevManager.h"
+#include "printer/PrtUtils.h"
+#include "printer/settings/DocDevModePrivate.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -31,6 +34,9 @@ namespace {
 constexpr int NotOurPrinterText = 2288;
 constexpr int RibbonQuestionText = 2265;
 constexpr int kOptionFlags[] = {DocDevMode::PC1Value4508, DocDevMode::PC2Value8660};
+constexpr int kPrintQuality = 90;
+constexpr int kYResolution = 96;
+constexpr int kResolutionValue = DocDevMode::PublicSize + DocDevModePrivate::Offset::ASResolution;
 
 bool hasColourObjects(const DesignState &state, std::initializer_list<int> sides)
 {
@@ -90,11 +96,23 @@ void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType)
 
 bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDriverSettings &driver)
 {
-    const QString printer = model.state().DocDevModeRecord.deviceName();
-    if (printer.isEmpty()) {
-        DesignPrintCommand::ShowPrinterSettingError(printer);
+    const DocDevMode &record = model.state().DocDevModeRecord;
+    const QString designPrinter = record.deviceName();
+    if (designPrinter.isEmpty()) {
+        DesignPrintCommand::ShowPrinterSettingError(designPrinter);
         return false;
     }
+    // An installed printer of another maker is refused; one that is not installed gives
+    // way to the maker's default model.
+    if (PrtUtils::GetPrinterInfo2(designPrinter) && CDevChasm::VerifyDriverByName(designPrinter) == 0) {
+        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), designPrinter));
+        return false;
+    }
+    const std::optional<PrinterSettingSteps::FoundPrinter> found =
+        PrinterSettingSteps::FindSettingPrinter(designPrinter, record);
+    if (!found)
+        return false;
+    const QString &printer = found->name;
     const int deviceType = CDevChasm::VerifyDriverByName(printer);
     if (deviceType == 0) {
         Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printer));
@@ -105,6 +123,8 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
         DesignPrintCommand::ShowPrinterSettingError(printer);
         return false;
     }
+    if (found->defaults)
+        current = found->defaults;
     applyCardLayoutPreset(*current, cardLayoutPreset, deviceType);
     Choice choice;
     choice.printer = printer;
@@ -113,6 +133,8 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
                        current->i32(DocDevMode::PC1Ribbon)};
     choice.pages[1] = {current->i32(DocDevMode::PC2Use) == 1, current->i32(DocDevMode::PC2Side),
                        current->i32(DocDevMode::PC2Ribbon)};
+    choice.fromDialog = false;
+    choice.defaults = found->defaults;
     return SetPrinterSetting(model, choice, driver);
 }
 
@@ -127,8 +149,8 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     constexpr QStringView tag = u"CDView::SetPrinterSetting";
     DesignState &state = model.state();
     const DocDevMode old = state.DocDevModeRecord;
-    const int deviceType = CDevChasm::VerifyDriverByName(choice.printer);
-    if (deviceType == 0) {
+    const int driverDeviceType = CDevChasm::VerifyDriverByName(choice.printer);
+    if (driverDeviceType == 0) {
         Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
         return false;
     }
@@ -139,7 +161,10 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     }
     BusyState::instance().begin();
     Utils::WriteLog(tag, u"### CHANGE DOC ###");
-    DocDevMode wanted = *current;
+    const bool laserModule = state.LaserDesignFlag != 0;
+    const int deviceType = PrinterSettingSteps::SettingDeviceType(driver.sdkDeviceType(choice.printer),
+                                                                  driverDeviceType, laserModule);
+    DocDevMode wanted = choice.defaults.value_or(*current);
     wanted.setU16(DocDevMode::Orientation, uint16_t(choice.orientation));
     const int pageFields[2][3] = {{DocDevMode::PC1Use, DocDevMode::PC1Side, DocDevMode::PC1Ribbon},
                                   {DocDevMode::PC2Use, DocDevMode::PC2Side, DocDevMode::PC2Ribbon}};
@@ -148,11 +173,18 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
         wanted.setI32(pageFields[page][1], choice.pages[page].side);
         wanted.setI32(pageFields[page][2], choice.pages[page].ribbon);
     }
+    // The driver keeps the resolution as one value; the record's goes into its block.
+    if (const std::optional<int> resolution =
+            PrinterSettingSteps::ResolutionValue(wanted.u16(kPrintQuality), wanted.u16(kYResolution)))
+        wanted.setI32(kResolutionValue, *resolution);
     // The project's magnetic settings travel with the printer settings; tracks bound to
     // no field go into the driver's own block, so every card carries them.
     theVantaDB.SetMagSettingsToDocDev(state, wanted);
-    const auto staticTracks = [&state](int deviceType, std::span<std::uint8_t> block) {
-        theVantaDB.SetStaticMagTracks(state, {deviceType, block});
+    const auto staticTracks = [&](int blockDeviceType, std::span<std::uint8_t> block) {
+        if (blockDeviceType == 6 || blockDeviceType == 7)
+            PrinterSettingSteps::AdjustPageTwo(block, choice.fromDialog, laserModule,
+                                               [&] { return driver.hasMultipleModules(choice.printer); });
+        theVantaDB.SetStaticMagTracks(state, {blockDeviceType, block});
     };
     DocDevMode working = driver.pushToDriver(choice.printer, wanted, staticTracks);
     theVantaDB.GetMagSettingsFromDocDev(state, working);

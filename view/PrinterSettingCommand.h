@@ -6,11 +6,14 @@
 // panels no longer offered. A ribbon change that would drop colour from sides with
 // colour objects is asked about first (text 2265); Cancel keeps the page's old ribbon.
 
+#include "document/DocDevMode.h"
+
 #include <QString>
+
+#include <optional>
 
 class DesignDriverSettings;
 class DesignViewModel;
-class DocDevMode;
 
 namespace PrinterSettingCommand {
 
@@ -28,6 +31,11 @@ struct Choice
     QString printer;
     int orientation = 2; // 1 portrait, 2 landscape
     PageChoice pages[2];
+    // The operator chose in the dialog (the template wizard's setup has none).
+    bool fromDialog = true;
+    // The maker's defaults the printer starts from in place of its driver's current
+    // settings, when the design's own printer was not found.
+    std::optional<DocDevMode> defaults;
 };
 
 // The ribbon types that print colour.
@@ -39,8 +47,9 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
 // The card layouts a new design may start with: 1 landscape front, 2 portrait front,
 // 3 landscape both sides, 4 portrait both sides; page 1 is used in every case.
 void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType);
-// Print Setup without a dialog: the design's own printer takes the layout preset on
-// top of its driver's current settings, and the design follows as above.
+// Print Setup without a dialog: the design's own printer (or, when it is not installed,
+// the maker's default model with its default settings) takes the layout preset on top
+// of its driver's current settings, and the design follows as above.
 bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDriverSettings &driver);
 
 } // namespace PrinterSettingCommand

@@ -18,6 +18,7 @@
 #include "foundation/RecordingPrompt.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextDatabase.h"
+#include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
@@ -90,7 +91,9 @@ TEST(DesignPrintTest, ResolutionModesAndPrintedSizes)
 class DesignPrintRun : public EditFixture
 {
 protected:
-    DesignPrintRun() : folder(SimProgramFolder::defaultPrinters())
+    // extraPrinters: device file sections after the shipped printers.
+    explicit DesignPrintRun(const QByteArray &extraPrinters = {})
+        : folder(SimProgramFolder::defaultPrinters() + extraPrinters)
     {
         Places::setProgramFolderForTests(folder.path());
         // The simulated drivers start from their family's defaults, as in the program.
@@ -409,7 +412,7 @@ TEST_F(DesignPrintRun, PrintSetupWithoutDialogTakesThePresetAndTheFixedTracks)
 }
 
 // A printer chosen by the template wizard becomes the design's printer with the card
-// layout; an unknown one is refused and the design keeps the printer it had.
+// layout; another maker's printer is refused and the design keeps the printer it had.
 TEST_F(DesignPrintRun, TemplatePrinterChoiceBecomesTheDesignsPrinterOrLeavesItAsItWas)
 {
     design().DocDevModeRecord.setDeviceName(QStringLiteral("Earlier Printer"));
@@ -417,11 +420,15 @@ TEST_F(DesignPrintRun, TemplatePrinterChoiceBecomesTheDesignsPrinterOrLeavesItAs
     EXPECT_EQ(design().DocDevModeRecord.deviceName(), kPrinter);
     EXPECT_EQ(design().DocDevModeRecord.orientation(), 1) << "portrait front";
 
+    SpoolerPrinter office;
+    office.name = QStringLiteral("Office Laser");
+    Spooler::instance().setForeignPrinters({office});
     prompt.clear();
-    EXPECT_FALSE(TemplatePrinterChoice::apply(model(), QStringLiteral("Nowhere Printer"), 1, driver));
+    EXPECT_FALSE(TemplatePrinterChoice::apply(model(), office.name, 1, driver));
     EXPECT_EQ(prompt.requests().size(), 1) << "the operator is told";
     EXPECT_EQ(design().DocDevModeRecord.deviceName(), kPrinter);
     EXPECT_EQ(design().DocDevModeRecord.orientation(), 1);
+    Spooler::instance().setForeignPrinters({});
 }
 
 TEST_F(DesignPrintRun, PrintSetupWithoutDialogRefusalsLeaveTheDesign)
@@ -456,6 +463,217 @@ TEST_F(DesignPrintRun, PrintSetupWithoutDialogRefusalsLeaveTheDesign)
         EXPECT_EQ(scripted.pushed, DocDevMode()) << "nothing went to the driver";
     }
     Spooler::instance().setForeignPrinters({});
+}
+
+// A design whose printer is not installed is set up on a printer of the maker: the one
+// its name completes to, else the default model with the maker's default settings.
+class PrinterFallbackRun : public DesignPrintRun
+{
+protected:
+    PrinterFallbackRun()
+        : DesignPrintRun("\n[Queued60]\nPrinterName=Corvel VANTA-60 Card Printer Queued\nModel=VANTA-60\n"
+                         "Connection=USB 0031\nAttributes=0x80\n"
+                         "\n[Queued32]\nPrinterName=Corvel VANTA-32 Card Printer Queued\nModel=VANTA-32\n"
+                         "Connection=USB 0032\nAttributes=0x80\n")
+    {
+    }
+};
+
+TEST_F(PrinterFallbackRun, PrintSetupWithoutDialogFindsAPrinterOrTheMakersDefaults)
+{
+    // The default models' drivers hold a colour ribbon the defaults do not have.
+    for (const QString &model : {QStringLiteral("Corvel VANTA-60 Card Printer"), kPrinter}) {
+        DocDevMode seeded = driver.driverSettings(model).value_or(DocDevMode());
+        seeded.setI32(DocDevMode::PC1Ribbon, 1);
+        ASSERT_EQ(driver.pushToDriver(model, seeded).pc1Ribbon(), 1);
+    }
+    const struct
+    {
+        const char *name;
+        QString designPrinter;
+        QString setUpOn;
+        int ribbon; // 1 from the driver, 0 from the maker's defaults
+    } cases[] = {
+        {"a name the installed printer begins with", QStringLiteral("Corvel VANTA-60 Card"),
+         QStringLiteral("Corvel VANTA-60 Card Printer"), 1},
+        {"a printer only queued: the VANTA-60 defaults", QStringLiteral("Corvel VANTA-60 Card Printer Queued"),
+         QStringLiteral("Corvel VANTA-60 Card Printer"), 0},
+        {"another model only queued: the VANTA-31 defaults", QStringLiteral("Corvel VANTA-32 Card Printer Queued"),
+         kPrinter, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        design().DocDevModeRecord.setDeviceName(c.designPrinter);
+        ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), 2, driver))
+            << (prompt.requests().isEmpty() ? std::string() : prompt.requests()[0].arguments.join(u' ').toStdString());
+        EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.keys().join(u' ').toStdString() << " "
+                                                 << prompt.requests().value(0).arguments.join(u' ').toStdString();
+        const DocDevMode &record = design().DocDevModeRecord;
+        EXPECT_EQ(record.deviceName(), c.setUpOn.left(DocDevMode::DeviceNameUnits - 1));
+        EXPECT_EQ(record.pc1Ribbon(), c.ribbon);
+        EXPECT_EQ(record.orientation(), 1) << "the preset on top";
+        EXPECT_EQ(driver.driverSettings(c.setUpOn).value_or(DocDevMode()).pc1Ribbon(), c.ribbon)
+            << "the driver holds what the design was set up with";
+    }
+}
+
+// From the dialog: a design on a printer only queued opens the dialog on the default
+// model with the maker's defaults, and the design takes them.
+TEST_F(PrinterFallbackRun, PrintSetupDialogOpensOnTheMakersDefaults)
+{
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    DocDevMode seeded = driver.driverSettings(vanta60).value_or(DocDevMode());
+    seeded.setI32(DocDevMode::PC1Ribbon, 1);
+    driver.pushToDriver(vanta60, seeded);
+    model().setDriverSettings(&driver);
+    design().DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer Queued"));
+    design().DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 1);
+    QString offered;
+    PrintSetupDialog::setRunner([&](CPrintSetupDlg &dialog) {
+        offered = dialog.printerList()->currentText();
+        return int(QDialog::Accepted);
+    });
+    run(PrinterSettingCommand::PrintSetup);
+    PrintSetupDialog::setRunner({});
+    EXPECT_EQ(offered, vanta60);
+    EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.keys().join(u' ').toStdString();
+    EXPECT_EQ(design().DocDevModeRecord.deviceName(), vanta60);
+    EXPECT_EQ(design().DocDevModeRecord.pc1Ribbon(), 0) << "the defaults, not the design's or the driver's ribbon";
+}
+
+TEST_F(DesignPrintRun, PrintSetupWithNoPrinterToStandInSaysSoAndLeavesTheDesign)
+{
+    // Only a queued printer of the maker, and no default model to stand in for it.
+    SimProgramFolder queued("[Queued]\nPrinterName=Corvel VANTA-60 Card Printer\nModel=VANTA-60\n"
+                            "Connection=USB 0031\nAttributes=0x80\n");
+    Places::setProgramFolderForTests(folder.path());
+    design().DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer"));
+    const DocDevMode before = design().DocDevModeRecord;
+    const QByteArray shape = fingerprint();
+    PrintSetupDialog::setRunner([](CPrintSetupDlg &) {
+        ADD_FAILURE() << "no dialog without a printer";
+        return int(QDialog::Rejected);
+    });
+    const std::function<bool()> runs[] = {
+        [&] { return PrinterSettingCommand::SetPrinterSetting(model(), 1, driver); },
+        [&] {
+            run(PrinterSettingCommand::PrintSetup);
+            return false;
+        },
+    };
+    const struct
+    {
+        int language;
+        const char16_t *printer;
+    } languages[] = {{0, u"[Corvel VANTA-60 Card Printer]"}, {8, u"[TARVO - 310 Card Printer]"}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.language);
+        Utils::SetUiLanguageIndex(language.language);
+        for (const auto &setUp : runs) {
+            prompt.clear();
+            EXPECT_FALSE(setUp());
+            ASSERT_EQ(prompt.requests().size(), 1);
+            const QString shown = prompt.requests()[0].arguments.join(u' ');
+            EXPECT_TRUE(shown.contains(QStringView(language.printer)) && shown.contains(Utils::GetMsgString("M0135")))
+                << shown.toStdString();
+            EXPECT_EQ(design().DocDevModeRecord, before);
+            EXPECT_EQ(fingerprint(), shape);
+        }
+    }
+    Utils::SetUiLanguageIndex(0);
+    PrintSetupDialog::setRunner({});
+}
+
+// The two-page family: page 2 against the printer's modules and the laser module, and
+// the device type the design then prints on.
+TEST_F(DesignPrintRun, PrintSetupOfTheTwoPageFamilyFitsPageTwoToModulesAndLaser)
+{
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    constexpr int kUse = 4272, kSide = 4276, kRibbon = 8392; // page 2 in the family's block
+    const struct
+    {
+        const char *name;
+        bool fromDialog, laser, pageTwoInUse, multipleModules;
+        int sdkType;
+        int use, side, ribbon;
+        bool modulesAsked;
+        int deviceType;
+    } cases[] = {
+        {"one module cannot print page 2", true, false, true, false, 6, 0, 0, 0, true, 6},
+        {"two modules print it", true, false, true, true, 0, 1, 0, 0, true, 6},
+        {"laser engraves both sides of page 2", true, true, true, false, 6, 1, 2, 4, true, 7},
+        {"without a dialog the modules are not asked", false, false, true, false, 6, 1, 0, 0, false, 6},
+        {"laser turns page 2 on", false, true, false, false, 0, 1, 2, 4, false, 7},
+        {"page 2 off stays off", true, false, false, false, 6, 0, 0, 0, false, 6},
+        {"the SDK's model before the driver's", true, false, false, false, 7, 0, 0, 0, false, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        DesignState &st = design();
+        st.LaserDesignFlag = c.laser ? 1 : 0;
+        FakeDesignPrinters scripted;
+        scripted.settings[vanta60] = st.DocDevModeRecord;
+        scripted.sdkType[vanta60] = c.sdkType;
+        scripted.multipleModules = c.multipleModules;
+        scripted.blockDeviceType = 6;
+        scripted.block.assign(24936, 0);
+        // The block as the driver holds it once the design's settings went in.
+        qToLittleEndian<qint32>(c.pageTwoInUse ? 1 : 0, scripted.block.data() + kUse);
+        PrinterSettingCommand::Choice choice;
+        choice.printer = vanta60;
+        choice.pages[0] = {true, 0, 0};
+        choice.pages[1] = {c.pageTwoInUse, 0, 0};
+        choice.fromDialog = c.fromDialog;
+        ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), choice, scripted));
+        EXPECT_EQ(qFromLittleEndian<qint32>(scripted.block.data() + kUse), c.use);
+        EXPECT_EQ(qFromLittleEndian<qint32>(scripted.block.data() + kSide), c.side);
+        EXPECT_EQ(qFromLittleEndian<qint32>(scripted.block.data() + kRibbon), c.ribbon);
+        const auto asked = std::find(scripted.journal.begin(), scripted.journal.end(), "modules " + vanta60.toStdString());
+        EXPECT_EQ(asked != scripted.journal.end(), c.modulesAsked);
+        EXPECT_EQ(scripted.journal.back(), "set doc dev " + vanta60.toStdString() + " type " + std::to_string(c.deviceType));
+    }
+    design().LaserDesignFlag = 0;
+}
+
+// The driver keeps print quality and vertical resolution as one value in its block.
+TEST_F(DesignPrintRun, PrintSetupHandsTheResolutionValueToTheDriver)
+{
+    constexpr int kResolutionValue = DocDevMode::PublicSize + 24936;
+    constexpr int kPrintQuality = 90, kYResolution = 96;
+    const struct
+    {
+        int quality, yResolution, value; // 5: the record's value is kept
+    } cases[] = {{300, 300, 0}, {300, 600, 1}, {300, 1200, 2}, {600, 600, 3}, {600, 300, 5}, {300, 450, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.quality) + " x " + std::to_string(c.yResolution));
+        DocDevMode current = design().DocDevModeRecord;
+        current.setU16(kPrintQuality, uint16_t(c.quality));
+        current.setU16(kYResolution, uint16_t(c.yResolution));
+        current.setI32(kResolutionValue, 5);
+        FakeDesignPrinters scripted;
+        scripted.settings[kPrinter] = current;
+        PrinterSettingCommand::Choice choice;
+        choice.printer = kPrinter;
+        choice.pages[0] = {true, 0, 0};
+        ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), choice, scripted));
+        EXPECT_EQ(scripted.pushed.i32(kResolutionValue), c.value);
+    }
+
+    // The VANTA-60's driver holds it in its block.
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    DocDevMode current = driver.driverSettings(vanta60).value_or(DocDevMode());
+    current.setU16(kPrintQuality, 600);
+    current.setU16(kYResolution, 600);
+    driver.pushToDriver(vanta60, current);
+    PrinterSettingCommand::Choice choice;
+    choice.printer = vanta60;
+    choice.pages[0] = {true, 0, 0};
+    ASSERT_TRUE(PrinterSettingCommand::SetPrinterSetting(model(), choice, driver));
+    const QByteArray devMode = Spooler::instance().currentDevMode(vanta60).value_or(QByteArray());
+    ASSERT_GT(devMode.size(), 24936);
+    EXPECT_EQ(qFromLittleEndian<qint32>(devMode.constData() + devMode.size() - 24936 + 104), 3);
 }
 
 // The job's DEVMODE: the design's card form, orientation and resolution, the family

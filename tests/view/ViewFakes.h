@@ -130,6 +130,12 @@ public:
         answer.setDeviceName(name);
         return answer;
     }
+    int sdkDeviceType(const QString &name) override { return sdkType.value(name, 0); }
+    bool hasMultipleModules(const QString &name) override
+    {
+        journal.push_back("modules " + name.toStdString());
+        return multipleModules;
+    }
     void setDocDev(const DocDevMode &record, int deviceType) override
     {
         journal.push_back("set doc dev " + record.deviceName().toStdString() + " type " + std::to_string(deviceType));
@@ -140,6 +146,8 @@ public:
     QString installed;
     QMap<QString, int> driverType;
     QMap<QString, DocDevMode> settings;
+    QMap<QString, int> sdkType;
+    bool multipleModules = false;
     DocDevMode pushed;
     int blockDeviceType = 5;
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(12432, 0);

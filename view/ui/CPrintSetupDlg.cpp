@@ -1,6 +1,7 @@
 #include "CPrintSetupDlg.h"
 
 #include "view/DesignViewModel.h"
+#include "view/PrinterSettingSteps.h"
 
 #include "document/DesignState.h"
 #include "document/DocDevMode.h"
@@ -82,12 +83,21 @@ namespace PrintSetupDialog {
 
 void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &afterChange)
 {
-    CPrintSetupDlg dialog(model.state().DocDevModeRecord, owner);
+    const DocDevMode &record = model.state().DocDevModeRecord;
+    // A design whose printer is gone opens the dialog on the maker's defaults.
+    const std::optional<PrinterSettingSteps::FoundPrinter> found =
+        PrinterSettingSteps::FindSettingPrinter(record.deviceName(), record);
+    if (!found)
+        return;
+    CPrintSetupDlg dialog(found->defaults.value_or(record), owner);
     const int result = DialogRunner<CPrintSetupDlg>::exec(dialog);
     // A cancelled setup leaves the design as it was.
     if (result != QDialog::Accepted || !model.driverSettings())
         return;
-    if (PrinterSettingCommand::SetPrinterSetting(model, dialog.choice(), *model.driverSettings()) && afterChange)
+    PrinterSettingCommand::Choice choice = dialog.choice();
+    if (found->defaults && PrtUtils::GetPrinterBaseName(choice.printer) == PrtUtils::GetPrinterBaseName(found->name))
+        choice.defaults = found->defaults;
+    if (PrinterSettingCommand::SetPrinterSetting(model, choice, *model.driverSettings()) && afterChange)
         afterChange();
 }
 
