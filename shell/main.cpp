@@ -7,6 +7,7 @@
 #include "shell/ui/ShellApplication.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ProgramProjectParts.h"
+#include "shell/project/ProgramFieldProject.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
 #include "shell/ui/ProgramRecordPane.h"
@@ -112,6 +113,9 @@ int main(int argc, char *argv[])
     // Fields renamed in the field manager keep their bindings.
     ProgramFieldTable fieldTable(projects);
     design.view().setFieldTable(&fieldTable);
+    // The field commands need an open project and read its fields after a connection.
+    ProgramFieldProject fieldProject(projects);
+    design.view().setFieldProject(&fieldProject);
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

@@ -30,6 +30,8 @@ public:
     void setParts(const ProjectParts &parts) { m_parts = parts; }
     const ProjectParts &parts() const { return m_parts; }
     DesignViewModel &design() const { return m_design; }
+    CVantaDB &database() const { return m_db; }
+    ProjectFrame *frame() const { return m_frame; }
 
     // ProjectLifeCycle
     void newDesign() override;
