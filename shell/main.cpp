@@ -116,6 +116,8 @@ int main(int argc, char *argv[])
     // The field commands need an open project and read its fields after a connection.
     ProgramFieldProject fieldProject(projects);
     design.view().setFieldProject(&fieldProject);
+    // The context menu offers the field sub-menu unless a design is open alone.
+    design.view().setProjectKind([] { return theVantaDB.projectKind(); });
     parts.projectOperations = &projects;
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);

@@ -273,8 +273,12 @@ TEST_F(FieldManagerTest, Screenshots)
         LanguagePack pack;
         if (!language.pack.isEmpty())
             ASSERT_TRUE(pack.load(language.pack).ok());
+        const ProgramTexts texts(language.pack.isEmpty() ? 0 : 9); // the column titles
+        ASSERT_TRUE(texts.loaded());
         CFieldDlg dialog(model(), {});
         dialog.show();
+        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+        dialog.OnListClick(1); // the picture field with its "..." button
         EXPECT_EQ(dialog.windowTitle(), language.caption);
         EXPECT_FALSE(WidgetShot::save(&dialog, u"field_manager_"_s + QString::fromLatin1(language.name)).isNull());
     }
