@@ -654,3 +654,42 @@ TEST_F(FieldManagerTest, TheManagerOpensOnlyInAProject)
     view().fieldManager()->close();
     view().setFieldProject(nullptr);
 }
+
+// The field items of the object context menu reach the view's connect command
+// through the router, as the program runs them.
+TEST_F(FieldManagerTest, AFieldChosenInTheContextMenuIsConnected)
+{
+    const ProgramTexts texts(0); // the menu's captions
+    ASSERT_TRUE(texts.loaded());
+    field(0, u"NAME"_s, u"Lee"_s);
+    field(1, u"CITY"_s, u"Rome"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    select({label});
+    CommandRouter router;
+    router.setChain([this] { return QList<const CommandMap *>{view().commands()}; });
+    view().setRouter(&router);
+    view().setProjectKind([] { return 2; });
+    QString chosen = u"CITY"_s;
+    view().setMenuRunner([&](QMenu &menu, const ContextMenuModel &) {
+        const std::function<QAction *(QMenu *)> find = [&](QMenu *m) -> QAction * {
+            for (QAction *action : m->actions()) {
+                if (action->menu())
+                    if (QAction *inner = find(action->menu()))
+                        return inner;
+                if (action->text() == chosen)
+                    return action;
+            }
+            return nullptr;
+        };
+        QAction *item = find(&menu);
+        ASSERT_NE(item, nullptr) << chosen.toStdString();
+        router.route(item->data().toInt());
+    });
+    view().showObjectContextMenu(POINT{50, 30});
+    EXPECT_EQ(label->boundFieldId(), 1);
+    EXPECT_EQ(text(label).text, u"Rome"_s);
+    chosen = Utils::GetResString(1145).remove(u'&');
+    view().showObjectContextMenu(POINT{50, 30});
+    EXPECT_EQ(label->boundFieldId(), -1) << "the disconnect item";
+    view().setRouter(nullptr);
+}
