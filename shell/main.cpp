@@ -8,6 +8,7 @@
 #include "shell/ui/ShellApplication.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ProgramProjectParts.h"
+#include "shell/project/ProgramFieldProject.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "shell/templates/ui/ProgramTemplateWizard.h"
 #include "shell/ui/ProgramDatabaseNeighbours.h"
@@ -122,6 +123,11 @@ int main(int argc, char *argv[])
     // Fields renamed in the field manager keep their bindings.
     ProgramFieldTable fieldTable(projects);
     design.view().setFieldTable(&fieldTable);
+    // The field commands need an open project and read its fields after a connection.
+    ProgramFieldProject fieldProject(projects);
+    design.view().setFieldProject(&fieldProject);
+    // The context menu offers the field sub-menu unless a design is open alone.
+    design.view().setProjectKind([] { return theVantaDB.projectKind(); });
     parts.projectOperations = &projects;
     ProgramUpdateOffer updateOffer;
     parts.update = &updateOffer;

@@ -11,6 +11,8 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/ModelCodes.h"
+#include "document/designfile/MagTrackRecord.h"
+#include "document/designfile/MagTracks.h"
 
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
@@ -43,6 +45,34 @@ void eachElement(const DesignState &state, Visit visit)
             for (const OwnedPtr<CWObj> &obj : list)
                 if (obj && !obj->isDeleted() && obj->element())
                     visit(side, *obj);
+}
+
+// The message that refuses the field to the element; 0 when the element may take it.
+int conflictOf(const DesignState &state, const CWObj &target, std::int32_t fieldId)
+{
+    const int usage = usageOf(state, fieldId);
+    const bool image = target.fieldUsageBit() == FieldUsage::Image;
+    if (image && (usage & (TextElement | BarcodeElement)))
+        return AlreadyBoundToTextText;
+    if (!image && (usage & ImageElement))
+        return AlreadyBoundToPictureText;
+    return 0;
+}
+
+// The element takes the field (or none) as one undo step, and the field's value.
+void bindElement(DesignViewModel &model, CWObj &target, std::int32_t fieldId)
+{
+    EditSupport::openStep(model, UndoTypeCode::FieldBinding);
+    EditSupport::record(model, UndoTypeCode::FieldBinding, &target);
+    setFieldId(target, fieldId);
+    target.element()->UpdateFromField(model.state());
+    EditSupport::changed(model);
+}
+
+CWObj *firstBindable(const DesignState &state)
+{
+    CWObj *target = state.SelectionList.empty() ? nullptr : state.SelectionList.front();
+    return target && target->element() && target->fieldUsageBit() != 0 ? target : nullptr;
 }
 
 } // namespace
@@ -96,10 +126,26 @@ int nameRefusal(const DesignState &state, const QString &name, std::int32_t ownI
     return 0;
 }
 
+void splitTrackGroups(DesignState &state, std::int32_t fieldId)
+{
+    if (fieldId < 0)
+        return;
+    for (int t = 0; t < MagTrack::Count; ++t) {
+        MagTrackRecord &track = MagTracks::track(state, t);
+        for (std::size_t i = 0; i < track.cells.size(); ++i) {
+            const _tagMagCellInfoProperty &cell = track.cells[i];
+            // The lead character came from the field: it goes with it.
+            if (cell.groupStart == cell.index && cell.fieldId == fieldId)
+                track.UngroupCells(int(i), true);
+        }
+    }
+}
+
 bool unbind(DesignViewModel &model, std::int32_t fieldId)
 {
     if (fieldId < 0)
         return false;
+    splitTrackGroups(model.state(), fieldId);
     EditSupport::openStep(model, UndoTypeCode::FieldManager);
     bool any = false;
     for (int side = 0; side < CardSide::Count; ++side)
@@ -134,28 +180,75 @@ void refreshElements(DesignViewModel &model, std::int32_t fieldId)
 
 bool connect(DesignViewModel &model, CWObj &target, const CGFld &field)
 {
-    const int usage = usageOf(model.state(), field.id);
-    const bool image = target.fieldUsageBit() == FieldUsage::Image;
     if (target.fieldUsageBit() == 0)
         return false;
-    if (image && (usage & (TextElement | BarcodeElement))) {
-        Utils::ErrorBox(Utils::GetResString(AlreadyBoundToTextText));
-        return false;
-    }
-    if (!image && (usage & ImageElement)) {
-        Utils::ErrorBox(Utils::GetResString(AlreadyBoundToPictureText));
+    if (const int refusal = conflictOf(model.state(), target, field.id)) {
+        Utils::ErrorBox(Utils::GetResString(refusal));
         return false;
     }
     const int previous = target.boundFieldId();
     // Every element of the field the target had leaves it, the target included.
     if (previous >= 0 && previous != field.id)
         unbind(model, previous);
-    EditSupport::openStep(model, UndoTypeCode::FieldBinding);
-    EditSupport::record(model, UndoTypeCode::FieldBinding, &target);
-    setFieldId(target, field.id);
-    target.element()->UpdateFromField(model.state());
-    EditSupport::changed(model);
+    bindElement(model, target, field.id);
     return true;
+}
+
+std::optional<std::int32_t> fieldOfCommand(const DesignState &state, int command)
+{
+    if (command < FirstFieldCommand || command > LastFieldCommand)
+        return -1;
+    const std::size_t n = std::size_t(command - FirstFieldCommand);
+    if (n < state.FieldList.size() && state.FieldList[n])
+        return state.FieldList[n]->id;
+    return std::nullopt;
+}
+
+bool connectSelection(DesignViewModel &model, std::int32_t fieldId)
+{
+    CWObj *target = firstBindable(model.state());
+    if (!target)
+        return false;
+    if (const int refusal = conflictOf(model.state(), *target, fieldId)) {
+        Utils::ErrorBox(Utils::GetResString(refusal));
+        return false;
+    }
+    bindElement(model, *target, fieldId);
+    return true;
+}
+
+int connectFieldToSelection(DesignViewModel &model, const QString &name)
+{
+    DesignState &state = model.state();
+    CGFld *field = nullptr;
+    for (const OwnedPtr<CGFld> &each : state.FieldList)
+        if (each && each->name == name)
+            field = each.get();
+    CWObj *target = firstBindable(state);
+    if (!field || !target)
+        return 0;
+    if (const int refusal = conflictOf(state, *target, field->id)) {
+        Utils::ErrorBox(Utils::GetResString(refusal));
+        return 0;
+    }
+    QString content;
+    if (auto *img = dynamic_cast<const CGImg *>(target->element()))
+        content = img->sourcePath;
+    else if (auto *txt = dynamic_cast<const CGTxt *>(target->element()))
+        content = txt->text;
+    else if (auto *bar = dynamic_cast<const CGBar *>(target->element()))
+        content = bar->data;
+    const int kind = target->fieldUsageBit();
+    EditSupport::openStep(model, UndoTypeCode::FieldBinding);
+    EditSupport::record(model, UndoTypeCode::FieldBinding, target);
+    setFieldId(*target, field->id);
+    if (!content.isEmpty())
+        field->setValue(content.left(CGFld::ValueUnits - 1));
+    // A picture keeps what it shows, even when its file has gone since.
+    if (kind != FieldUsage::Image || content.isEmpty())
+        target->element()->UpdateFromField(state);
+    EditSupport::changed(model);
+    return kind;
 }
 
 } // namespace FieldManagerRules

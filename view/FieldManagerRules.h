@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class CGFld;
 class CWObj;
@@ -68,5 +69,23 @@ bool connect(DesignViewModel &model, CWObj &target, const CGFld &field);
 bool unbind(DesignViewModel &model, std::int32_t fieldId);
 // Every element of the field takes its value again (pictures are processed anew).
 void refreshElements(DesignViewModel &model, std::int32_t fieldId);
+// Every magnetic cell group the field leads goes back to single empty cells.
+void splitTrackGroups(DesignState &state, std::int32_t fieldId);
+
+// The menu's field commands: 40000 + n the design's n-th field, 1135-1145 none.
+inline constexpr int FirstFieldCommand = 40000;
+inline constexpr int LastFieldCommand = 50000;
+inline constexpr int FirstNoFieldCommand = 1135;
+inline constexpr int LastNoFieldCommand = 1145;
+// The field id a menu command names, -1 for none; nothing when the design has no such
+// field (any more).
+std::optional<std::int32_t> fieldOfCommand(const DesignState &state, int command);
+// Connects the first selected element to the field (-1: to none) and nothing else; a
+// field serving the other kind refuses (2277, 2278). One undo step; true when done.
+bool connectSelection(DesignViewModel &model, std::int32_t fieldId);
+// A field just made for the selection: the first selected element is connected to the
+// (last) field of that name and lends the field its content (text, data or picture
+// path). The element kind connected (FieldUsage bit), 0 when none was.
+int connectFieldToSelection(DesignViewModel &model, const QString &name);
 
 } // namespace FieldManagerRules

@@ -16,16 +16,31 @@ void CommandMap::addUpdate(int id, Update update)
     m_entries[id].update = std::move(update);
 }
 
+void CommandMap::addRange(int first, int last, std::function<void(int id)> run)
+{
+    m_ranges.push_back(Range{first, last, std::move(run)});
+}
+
 bool CommandMap::handles(int id) const
 {
     const auto it = m_entries.find(id);
-    return it != m_entries.end() && (it->second.run || it->second.update);
+    return (it != m_entries.end() && (it->second.run || it->second.update)) || runOf(id);
 }
 
 const CommandMap::Run *CommandMap::runOf(int id) const
 {
     const auto it = m_entries.find(id);
-    return it != m_entries.end() && it->second.run ? &it->second.run : nullptr;
+    if (it != m_entries.end() && it->second.run)
+        return &it->second.run;
+    for (const Range &range : m_ranges) {
+        if (id < range.first || id > range.last)
+            continue;
+        auto [bound, made] = m_rangeRuns.try_emplace(id);
+        if (made)
+            bound->second = [run = range.run, id] { run(id); };
+        return &bound->second;
+    }
+    return nullptr;
 }
 
 const CommandMap::Update *CommandMap::updateOf(int id) const

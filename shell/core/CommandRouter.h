@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 
@@ -32,6 +33,8 @@ public:
     void add(int id, Run run, Update update = {});
     // An update handler for a command whose run handler sits elsewhere (or nowhere).
     void addUpdate(int id, Update update);
+    // Commands first..last run by one handler that is told which one ran.
+    void addRange(int first, int last, std::function<void(int id)> run);
 
     bool handles(int id) const;
     const Run *runOf(int id) const;
@@ -43,7 +46,16 @@ private:
         Run run;
         Update update;
     };
+    struct Range
+    {
+        int first;
+        int last;
+        std::function<void(int)> run;
+    };
     std::map<int, Entry> m_entries;
+    std::vector<Range> m_ranges;
+    // A range's commands as they are asked for, each bound to its id.
+    mutable std::map<int, Run> m_rangeRuns;
 };
 
 class CommandRouter : public QObject

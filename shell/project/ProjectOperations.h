@@ -31,6 +31,7 @@ public:
     void setParts(const ProjectParts &parts) { m_parts = parts; }
     const ProjectParts &parts() const { return m_parts; }
     DesignViewModel &design() const { return m_design; }
+    CVantaDB &database() const { return m_db; }
 
     // ProjectLifeCycle
     void newDesign() override;

@@ -134,3 +134,20 @@ TEST_F(CommandRouterTest, CommandLeftByAnExceptionIsRemembered)
 }
 
 } // namespace
+
+TEST_F(CommandRouterTest, ARangeHandlerIsToldWhichCommandRan)
+{
+    std::vector<int> ran;
+    m_view.addRange(40000, 50000, [&](int id) { ran.push_back(id); });
+    m_frame.add(40002, note("frame"));
+    EXPECT_TRUE(m_router.route(40000));
+    EXPECT_TRUE(m_router.route(40001));
+    EXPECT_TRUE(m_router.route(40000)) << "a command asked for again";
+    EXPECT_TRUE(m_router.route(50000));
+    EXPECT_TRUE(m_router.route(40002)) << "an earlier target keeps its own command";
+    EXPECT_FALSE(m_router.route(50001));
+    EXPECT_FALSE(m_router.route(39999));
+    EXPECT_EQ(ran, (std::vector<int>{40000, 40001, 40000, 50000}));
+    EXPECT_EQ(m_ran, (std::vector<std::string>{"frame"}));
+    EXPECT_TRUE(m_router.stateOf(45000).enabled);
+}

@@ -22,6 +22,7 @@
 
 #include <QTabBar>
 #include <QTest>
+#include "shell/project/ProgramFieldProject.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -897,4 +898,55 @@ TEST_F(ProjectFixture, BothCardsOfATwoCardDesignShowTheRecord)
     EXPECT_EQ(shown.colourAt(1, 4, TestCardDesign::PhotoFrame), QColor(0, 160, 0));
     ops.CloseProject();
     CloseEmptyDevice();
+}
+
+// The design view's field commands need a project: none open asks for one, a lone
+// design becomes one (and the command ends there), a project lets the command go on.
+TEST_F(ProjectFixture, FieldCommandsAskForAProjectFirst)
+{
+    struct Case
+    {
+        const char *what;
+        QString open; // "", "lone", "project"
+        bool noProjectOnly;
+        PromptButton answer;
+        bool goesOn;
+        QStringList keys;
+        int newProjectRuns;
+        int kindAfter;
+    };
+    const QList<Case> cases{
+        {"nothing open", QString(), false, PromptButton::Ok, false, {QStringLiteral("M0098")}, 1, Kind::DesignOnly},
+        {"nothing open, menu connect", QString(), true, PromptButton::Ok, false, {QStringLiteral("M0098")}, 1,
+         Kind::DesignOnly},
+        {"lone design made a project", QStringLiteral("lone"), false, PromptButton::Ok, false,
+         {QStringLiteral("M0116")}, 0, Kind::Project},
+        {"lone design, M0116 Cancel", QStringLiteral("lone"), false, PromptButton::Cancel, false,
+         {QStringLiteral("M0116")}, 0, Kind::DesignOnly},
+        {"lone design, no-project case only", QStringLiteral("lone"), true, PromptButton::Ok, true, {}, 0,
+         Kind::DesignOnly},
+        {"project", QStringLiteral("project"), false, PromptButton::Ok, true, {}, 0, Kind::Project},
+    };
+    ProgramFieldProject check(ops);
+    int n = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        TempFolder place;
+        ops.CloseProject();
+        g_docDevManager.ProjectKind = Kind::DesignOnly;
+        if (row.open == u"lone") {
+            ASSERT_EQ(ops.OpenProject(writeDesign(QStringLiteral("field/Lone%1.vdz").arg(++n))), 1);
+        } else if (row.open == u"project") {
+            ASSERT_TRUE(ops.CreateProjectFolder(QStringLiteral("Fields"), place.path()));
+            g_docDevManager.ProjectKind = Kind::Project;
+            ASSERT_TRUE(ops.FinishNewProject(writeDesign(QStringLiteral("field-source.vdz"))));
+        }
+        frame.newProjectRuns = 0;
+        prompt.clear();
+        prompt.setAnswer(row.answer);
+        EXPECT_EQ(check.checkProject(row.noProjectOnly), row.goesOn);
+        EXPECT_EQ(prompt.keys(), row.keys);
+        EXPECT_EQ(frame.newProjectRuns, row.newProjectRuns);
+        EXPECT_EQ(g_docDevManager.ProjectKind, row.kindAfter);
+    }
 }

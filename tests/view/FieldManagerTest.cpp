@@ -8,8 +8,19 @@
 #include "ShotLanguages.h"
 #include "WidgetShot.h"
 
+#include "TempFolder.h"
+
+#include "view/FieldCommandProject.h"
 #include "view/FieldManagerRules.h"
 #include "view/ui/CFieldDlg.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CAddNewFieldDlg.h"
+#include "document/designfile/CDDoc.h"
+#include "document/designfile/MagTrackRecord.h"
+#include "document/designfile/MagTracks.h"
+#include "foundation/controls/FileDialogService.h"
+#include "foundation/controls/ui/DialogRunner.h"
 
 #include "document/CGFld.h"
 #include "document/FieldList.h"
@@ -17,6 +28,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLookup.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -48,6 +60,43 @@ public:
         drops << name;
         return answer;
     }
+};
+
+// The project around the design: its check answers as told, the field rereads are
+// counted, and the card database is a real one in a temporary folder.
+class FakeFieldProject : public FieldCommandProject
+{
+public:
+    bool ready = true;
+    QList<bool> checks;
+    int rereads = 0;
+    CVantaDB db;
+    bool checkProject(bool noProjectOnly) override
+    {
+        checks << noProjectOnly;
+        return ready;
+    }
+    bool refreshFieldInfo() override
+    {
+        ++rereads;
+        return true;
+    }
+    CVantaDB &database() override { return db; }
+};
+
+// Answers the picture file dialog with the path given; records where it started.
+class PickedFile : public FileDialogService
+{
+public:
+    QString openFile(QWidget *, const FileOpenRequest &request) override
+    {
+        starts << request.initialPath;
+        return answer;
+    }
+    QString pickFolder(QWidget *, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const FileOpenRequest &) override { return {}; }
+    QString answer;
+    QStringList starts;
 };
 
 class FieldManagerTest : public EditFixture
@@ -224,8 +273,12 @@ TEST_F(FieldManagerTest, Screenshots)
         LanguagePack pack;
         if (!language.pack.isEmpty())
             ASSERT_TRUE(pack.load(language.pack).ok());
+        const ProgramTexts texts(language.pack.isEmpty() ? 0 : 9); // the column titles
+        ASSERT_TRUE(texts.loaded());
         CFieldDlg dialog(model(), {});
         dialog.show();
+        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+        dialog.OnListClick(1); // the picture field with its "..." button
         EXPECT_EQ(dialog.windowTitle(), language.caption);
         EXPECT_FALSE(WidgetShot::save(&dialog, u"field_manager_"_s + QString::fromLatin1(language.name)).isNull());
     }
@@ -388,4 +441,255 @@ TEST_F(FieldManagerTest, DeleteAsksThenDropsTheColumnFirst)
     EXPECT_EQ(design().FieldList.front()->name, u"CITY"_s);
     EXPECT_EQ(label->boundFieldId(), -1);
     EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
+}
+
+TEST_F(FieldManagerTest, TheContextMenuConnectsTheFirstSelectedElement)
+{
+    FakeFieldProject project;
+    view().setFieldProject(&project);
+    TempFolder folder;
+    model().document().setPathName(folder.file(u"Card.vdz"_s));
+    CGFld &a = field(0, u"A"_s, u"alpha"_s);
+    field(1, u"P"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    CWObj *other = add(ObjectType::Text, RECT{10, 100, 200, 160});
+    CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
+    bind(other, a.id);
+    bind(photo, 1);
+    const struct {
+        const char *what;
+        CWObj *selected;
+        int command;
+        std::int32_t bound; // of the selected element afterwards
+        int refusal;        // text id of the error box, 0 none
+    } cases[] = {
+        {"the first field", label, 40000, 0, 0},
+        {"a picture's field to a text", label, 40001, 0, 2278},
+        {"a text's field to a picture", photo, 40000, 1, 2277},
+        {"a field the design does not have", label, 40002, 0, 0},
+        {"no field", label, 1145, -1, 0},
+        {"no field, any of the range", other, 1135, -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.clear();
+        select({c.selected});
+        const std::size_t before = steps();
+        run(c.command);
+        EXPECT_EQ(c.selected->boundFieldId(), c.bound);
+        if (c.refusal) {
+            ASSERT_EQ(prompt.requests().size(), 1);
+            EXPECT_EQ(prompt.requests()[0].arguments, QStringList{Utils::GetResString(c.refusal)});
+        }
+        EXPECT_EQ(steps(), before + (c.refusal || c.command == 40002 ? 0 : 1));
+    }
+    EXPECT_EQ(text(label).text, u"alpha"_s) << "the element took the field's value";
+    EXPECT_EQ(photo->boundFieldId(), 1);
+    EXPECT_EQ(project.rereads, 3) << "each connection saved the design and read the fields";
+    EXPECT_TRUE(model().isModified());
+    EXPECT_TRUE(QFileInfo::exists(folder.file(u"Card.vdz"_s)));
+    EXPECT_EQ(project.checks, QList<bool>(6, true)) << "only the no-project case is checked";
+    view().setFieldProject(nullptr);
+}
+
+TEST_F(FieldManagerTest, AddFieldMakesAColumnAndConnectsTheSelection)
+{
+    FakeFieldProject project;
+    TempFolder folder;
+    project.db.setProject(folder.path(), u"Card"_s);
+    project.db.SetProjectPaths();
+    ASSERT_TRUE(project.db.OpenDatabase());
+    ASSERT_TRUE(project.db.cardDatabase().PrepareQuery(
+        u"CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, Name TEXT)"_s));
+    ASSERT_TRUE(project.db.CheckDBFieldInfo());
+    view().setFieldProject(&project);
+    model().document().setPathName(folder.file(u"Card.vdz"_s));
+    field(0, u"NAME"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    text(label).text = u"Sales"_s;
+    CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
+    img(photo).sourcePath = u"/pictures/face.png"_s;
+    QImage face(8, 8, QImage::Format_RGB32);
+    face.fill(Qt::blue);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    face.save(&png, "PNG");
+    img(photo).raw = png.data(); // the file itself is gone
+    int runs = 0;
+    QString typed;
+    DialogRunner<CAddNewFieldDlg>::set([&](CAddNewFieldDlg &dialog) {
+        ++runs;
+        dialog.nameEdit()->setText(typed);
+        dialog.addNewField();
+        return dialog.result();
+    });
+    const auto columns = [&] {
+        QStringList names;
+        for (const TableFieldEntry &column : project.db.m_tableFields)
+            names << column.name;
+        return names;
+    };
+
+    // No project: the check says so and nothing opens.
+    project.ready = false;
+    run(1146);
+    EXPECT_EQ(runs, 0);
+    project.ready = true;
+
+    const struct {
+        const char *what;
+        CWObj *selected;
+        QString name;
+        QString value;
+        QStringList newColumns;
+    } cases[] = {
+        {"a text lends its text", label, u"DEPT"_s, u"Sales"_s, {u"DEPT"_s}},
+        {"a picture its path", photo, u"PHOTO"_s, u"/pictures/face.png"_s, {u"PHOTO"_s, u"PHOTO_CONFIG"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        select({c.selected});
+        typed = c.name;
+        const QStringList before = columns();
+        run(1146);
+        const CGFld *made = findByName(design(), c.name);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->value, c.value);
+        EXPECT_EQ(c.selected->boundFieldId(), made->id);
+        EXPECT_EQ(columns().mid(before.size()), c.newColumns);
+    }
+    EXPECT_EQ(text(label).text, u"Sales"_s);
+    EXPECT_EQ(img(photo).raw, png.data()) << "the picture keeps what it shows";
+    EXPECT_EQ(project.checks, (QList<bool>{false, false, false}));
+    DialogRunner<CAddNewFieldDlg>::set({});
+    view().setFieldProject(nullptr);
+}
+
+TEST_F(FieldManagerTest, AFieldLeavingSplitsItsTrackGroups)
+{
+    RecordingTable table;
+    CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
+    field(1, u"CITY"_s, u"Rome"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    bind(label, name.id);
+    MagTrackRecord &iso1 = MagTracks::track(design(), MagTrack::Iso1);
+    ASSERT_EQ(iso1.GroupCells(0, 2), 1);
+    ASSERT_EQ(iso1.GroupCells(3, 4), 1);
+    iso1.cells[0].fieldId = name.id;
+    iso1.cells[0].character = u'L';
+    iso1.cells[3].fieldId = 1;
+    iso1.cells[3].character = u'R';
+    CFieldDlg dialog(model(), {});
+    dialog.setFieldTable(&table);
+    prompt.setAnswer(PromptButton::Ok);
+    dialog.OnDeleteField(0);
+    ASSERT_EQ(design().FieldList.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(iso1.cells[std::size_t(i)].groupStart, i);
+        EXPECT_EQ(iso1.cells[std::size_t(i)].groupLength, 1);
+        EXPECT_EQ(iso1.cells[std::size_t(i)].fieldId, -1);
+        EXPECT_EQ(iso1.cells[std::size_t(i)].character, 0) << "the field's lead character went with it";
+    }
+    EXPECT_EQ(iso1.cells[3].groupLength, 2) << "another field's group stays";
+    EXPECT_EQ(iso1.cells[3].fieldId, 1);
+    EXPECT_EQ(iso1.cells[3].character, u'R');
+}
+
+TEST_F(FieldManagerTest, APictureFieldRowOffersItsFileButton)
+{
+    TempFolder folder;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString file = folder.file(u"badge.png"_s);
+    ASSERT_TRUE(picture.save(file));
+    PickedFile files;
+    FileDialogs::install(&files);
+    field(0, u"NAME"_s);
+    CGFld &photoField = field(1, u"PHOTO"_s, u"/old/face.png"_s);
+    bind(add(ObjectType::Text, RECT{10, 10, 200, 60}), 0);
+    CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
+    bind(photo, photoField.id);
+    QList<int> commands;
+    CFieldDlg dialog(model(), [&](int command) { commands << command; });
+    dialog.show();
+
+    dialog.OnListClick(0);
+    EXPECT_EQ(dialog.pickImageButton(), nullptr) << "a text field has no file";
+    dialog.OnListClick(1);
+    QPushButton *pick = dialog.pickImageButton();
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(pick->isVisible());
+    const QRect row = dialog.list()->visualItemRect(dialog.list()->topLevelItem(1));
+    EXPECT_EQ(pick->geometry().right(), dialog.list()->viewport()->width() - 1) << "at the value cell's right end";
+    EXPECT_EQ(pick->height(), row.height());
+
+    files.answer.clear(); // cancelled
+    QTest::mouseClick(pick, Qt::LeftButton);
+    EXPECT_EQ(photoField.value, u"/old/face.png"_s);
+    files.answer = file;
+    QTest::mouseClick(pick, Qt::LeftButton);
+    EXPECT_EQ(files.starts.first(), u"/old/face.png"_s);
+    EXPECT_EQ(photoField.value, file);
+    EXPECT_EQ(dialog.list()->topLevelItem(1)->text(1), file);
+    EXPECT_FALSE(img(photo).raw.isEmpty()) << "the element shows the chosen picture";
+
+    QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+    EXPECT_EQ(commands.last(), 57607) << "Print goes to the owner view";
+    FileDialogs::install(nullptr);
+}
+
+TEST_F(FieldManagerTest, TheManagerOpensOnlyInAProject)
+{
+    FakeFieldProject project;
+    view().setFieldProject(&project);
+    project.ready = false;
+    run(1314);
+    EXPECT_EQ(view().fieldManager(), nullptr);
+    project.ready = true;
+    run(1314);
+    ASSERT_NE(view().fieldManager(), nullptr);
+    run(1148);
+    EXPECT_EQ(project.checks, (QList<bool>{false, false, true}));
+    view().fieldManager()->close();
+    view().setFieldProject(nullptr);
+}
+
+// The field items of the object context menu reach the view's connect command
+// through the router, as the program runs them.
+TEST_F(FieldManagerTest, AFieldChosenInTheContextMenuIsConnected)
+{
+    const ProgramTexts texts(0); // the menu's captions
+    ASSERT_TRUE(texts.loaded());
+    field(0, u"NAME"_s, u"Lee"_s);
+    field(1, u"CITY"_s, u"Rome"_s);
+    CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
+    select({label});
+    CommandRouter router;
+    router.setChain([this] { return QList<const CommandMap *>{view().commands()}; });
+    view().setRouter(&router);
+    view().setProjectKind([] { return 2; });
+    QString chosen = u"CITY"_s;
+    view().setMenuRunner([&](QMenu &menu, const ContextMenuModel &) {
+        const std::function<QAction *(QMenu *)> find = [&](QMenu *m) -> QAction * {
+            for (QAction *action : m->actions()) {
+                if (action->menu())
+                    if (QAction *inner = find(action->menu()))
+                        return inner;
+                if (action->text() == chosen)
+                    return action;
+            }
+            return nullptr;
+        };
+        QAction *item = find(&menu);
+        ASSERT_NE(item, nullptr) << chosen.toStdString();
+        router.route(item->data().toInt());
+    });
+    view().showObjectContextMenu(POINT{50, 30});
+    EXPECT_EQ(label->boundFieldId(), 1);
+    EXPECT_EQ(text(label).text, u"Rome"_s);
+    chosen = Utils::GetResString(1145).remove(u'&');
+    view().showObjectContextMenu(POINT{50, 30});
+    EXPECT_EQ(label->boundFieldId(), -1) << "the disconnect item";
+    view().setRouter(nullptr);
 }

@@ -21,6 +21,13 @@
 #include "view/ui/CPrintSetupDlg.h"
 #include "view/PictureFileCommands.h"
 #include "view/ui/CFieldDlg.h"
+#include "view/FieldCommandProject.h"
+#include "view/FieldManagerRules.h"
+
+#include "database/NewDesignField.h"
+#include "database/ui/CAddNewFieldDlg.h"
+#include "foundation/controls/ui/DialogRunner.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include <optional>
 #include "view/ui/ImageCommandMap.h"
@@ -33,6 +40,7 @@
 #include "document/CGTxt.h"
 #include "document/CWObj.h"
 #include "document/DesignState.h"
+#include "document/FieldList.h"
 #include "document/designfile/CDDoc.h"
 
 #include "foundation/ProgramLog.h"
@@ -227,6 +235,7 @@ void CDView::OpenFieldDlg()
     m_fieldDlg->setAttribute(Qt::WA_DeleteOnClose);
     m_fieldDlg->setFieldTable(m_fieldTable);
     m_fieldDlg->setDesignSaver([this] { PictureFileCommands::SaveDesignAndRefresh(m_model); });
+    m_fieldDlg->setConnectSaver([this] { saveAndReadFields(); });
     if (position)
         m_fieldDlg->move(*position);
     m_fieldDlg->show();
@@ -239,15 +248,102 @@ void CDView::reopenFieldManager()
         OpenFieldDlg();
 }
 
+namespace {
+
+// The add-field dialog's side of the view.
+class ViewNewField : public NewFieldView
+{
+public:
+    ViewNewField(CDView &view, std::function<bool()> save) : m_view(view), m_save(std::move(save)) {}
+    int connectFieldToSelection(int fieldId) override
+    {
+        const CGFld *field = FieldList::find(m_view.model().state(), fieldId);
+        return field ? m_view.ConnectFieldToSelection(field->name) : 0;
+    }
+    bool saveAndRedraw() override { return m_save(); }
+
+private:
+    CDView &m_view;
+    std::function<bool()> m_save;
+};
+
+} // namespace
+
+void CDView::OnAddField()
+{
+    if (!m_fieldProject || !m_fieldProject->checkProject(false))
+        return;
+    ViewNewField view(*this, [this] {
+        CDDoc &doc = m_model.document();
+        const Status saved = doc.OnSaveDocument(doc.pathName());
+        if (!saved)
+            Utils::ErrorBox(saved.message());
+        m_model.fullRedraw();
+        return bool(saved);
+    });
+    CAddNewFieldDlg dialog(m_fieldProject->database(), m_model.state(), view, this);
+    DialogRunner<CAddNewFieldDlg>::exec(dialog);
+}
+
+void CDView::OnConnectFieldCommand(int command)
+{
+    // Without a project the operator is offered one; the connection is made either way.
+    if (m_fieldProject)
+        m_fieldProject->checkProject(true);
+    const std::optional<std::int32_t> fieldId = FieldManagerRules::fieldOfCommand(m_model.state(), command);
+    if (!fieldId || !FieldManagerRules::connectSelection(m_model, *fieldId))
+        return;
+    m_model.refreshFieldIcons();
+    saveAndReadFields();
+}
+
+int CDView::ConnectFieldToSelection(const QString &name)
+{
+    const int kind = FieldManagerRules::connectFieldToSelection(m_model, name);
+    if (kind != 0) {
+        m_model.refreshFieldIcons();
+        m_model.SetModifiedFlag(true);
+        m_model.fullRedraw();
+    }
+    return kind;
+}
+
+bool CDView::saveAndReadFields()
+{
+    CDDoc &doc = m_model.document();
+    // A failed save keeps the connection in memory; the fields are not read again.
+    if (!doc.OnSaveDocument(doc.pathName()) || (m_fieldProject && !m_fieldProject->refreshFieldInfo())) {
+        m_model.fullRedraw();
+        return false;
+    }
+    m_model.SetModifiedFlag(true);
+    m_model.fullRedraw();
+    return true;
+}
+
 void CDView::addCommands()
 {
     DesignViewModel &m = m_model;
     EditCommandMap::add(m_commands, m, this);
     constexpr int FieldManagerCommand = 1314;
     constexpr int ReopenFieldManagerCommand = 1148;
-    m_commands.add(FieldManagerCommand, [this] { OpenFieldDlg(); },
-                   [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
-    m_commands.add(ReopenFieldManagerCommand, [this] { OpenFieldDlg(); });
+    constexpr int AddFieldCommand = 1146;
+    m_commands.add(
+        FieldManagerCommand,
+        [this] {
+            if (!m_fieldProject || m_fieldProject->checkProject(false))
+                OpenFieldDlg();
+        },
+        [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
+    m_commands.add(ReopenFieldManagerCommand, [this] {
+        if (!m_fieldProject || m_fieldProject->checkProject(true))
+            OpenFieldDlg();
+    });
+    m_commands.add(AddFieldCommand, [this] { OnAddField(); });
+    m_commands.addRange(FieldManagerRules::FirstNoFieldCommand, FieldManagerRules::LastNoFieldCommand,
+                        [this](int id) { OnConnectFieldCommand(id); });
+    m_commands.addRange(FieldManagerRules::FirstFieldCommand, FieldManagerRules::LastFieldCommand,
+                        [this](int id) { OnConnectFieldCommand(id); });
     addPropertyCommands();
     for (const auto &[id, preset] : ZoomCommands) {
         const int p = preset;

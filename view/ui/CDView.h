@@ -27,6 +27,7 @@
 #include <functional>
 
 class CToolBase;
+class FieldCommandProject;
 class DesignViewModel;
 class FrameServices;
 class QMenu;
@@ -85,7 +86,18 @@ public:
     CFieldDlg *fieldManager() const { return m_fieldDlg; }
     // The project's card table, which renamed fields keep their bindings in.
     void setFieldTable(FieldTable *table) { m_fieldTable = table; }
+    // The open project the field commands check and read fields from; without one they
+    // work on the design alone and the add-field dialog does not open.
+    void setFieldProject(FieldCommandProject *project) { m_fieldProject = project; }
     void reopenFieldManager() override;
+    // Add Field (1146): a new field and its column(s), connected to the selection.
+    void OnAddField();
+    // A field chosen from the context menu (40000 + n, or 1135-1145 for none) for the
+    // first selected element; the design is saved and its fields read again.
+    void OnConnectFieldCommand(int command);
+    // The add-field dialog's new field to the first selected element; its kind
+    // (FieldUsage bit), 0 when nothing was connected.
+    int ConnectFieldToSelection(const QString &name);
 
     // ToolViewHost
     void captureMouse() override;
@@ -136,6 +148,9 @@ private:
     void drawRubberBand(QPainter &painter, const QTransform &toDevice);
     void placeFrame();
     void route(int command);
+    // Saves the design to its file; on success the project reads its fields again, the
+    // design is marked modified and redrawn. False when either failed.
+    bool saveAndReadFields();
 
     DesignViewModel &m_model;
     FrameServices *m_frame = nullptr;
@@ -155,4 +170,5 @@ private:
     Qt::KeyboardModifiers m_eventModifiers;
     QPointer<CFieldDlg> m_fieldDlg;
     FieldTable *m_fieldTable = nullptr;
+    FieldCommandProject *m_fieldProject = nullptr;
 };

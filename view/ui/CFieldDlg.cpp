@@ -1,6 +1,7 @@
 #include "CFieldDlg.h"
 
 #include "view/FieldManagerRules.h"
+#include "view/PictureFileCommands.h"
 
 #include "document/CGBase.h"
 #include "document/CGFld.h"
@@ -109,6 +110,8 @@ public:
         QRect cell = option.rect.adjusted(0, 0, 2, 2);
         if (index.column() == 0)
             cell.setLeft(option.rect.left() + 110);
+        else if (m_dialog.m_pickImage)
+            cell.setRight(cell.right() - m_dialog.m_pickImage->width());
         editor->setGeometry(cell);
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -220,8 +223,8 @@ QPixmap CFieldDlg::legendIcon(int bit, qreal ratio)
     return pixmap;
 }
 
-CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *parent)
-    : QDialog(parent, Qt::Tool), m_model(model), m_switchSide(std::move(switchSide))
+CFieldDlg::CFieldDlg(DesignViewModel &model, ViewCommand viewCommand, QWidget *parent)
+    : QDialog(parent, Qt::Tool), m_model(model), m_viewCommand(std::move(viewCommand))
 {
     ControlIds::set(this, kDialogId);
     setObjectName(QStringLiteral("FieldManager"));
@@ -261,7 +264,7 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
     auto *buttons = new QHBoxLayout;
     auto *print = new QPushButton(tr("&Print"), this);
     ControlIds::set(print, PrintId);
-    print->setEnabled(false); // printing from the design view is a later piece of work
+    m_print = print;
     m_connect = new QPushButton(tr("&Connect Field"), this);
     ControlIds::set(m_connect, ConnectId);
     m_disconnect = new QPushButton(tr("&Disconnect"), this);
@@ -277,6 +280,7 @@ CFieldDlg::CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *par
 
     connect(m_connect, &QPushButton::clicked, this, &CFieldDlg::OnConnectField);
     connect(m_disconnect, &QPushButton::clicked, this, &CFieldDlg::OnDisconnect);
+    connect(print, &QPushButton::clicked, this, &CFieldDlg::OnPrint);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_list, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { OnListClick(m_list->indexOfTopLevelItem(item)); });
@@ -310,6 +314,7 @@ CFieldDlg::~CFieldDlg()
 
 void CFieldDlg::RefreshFieldList()
 {
+    delete m_pickImage;
     m_list->clear();
     for (const OwnedPtr<CGFld> &field : m_model.state().FieldList) {
         if (!field)
@@ -369,17 +374,18 @@ void CFieldDlg::OnListClick(int row)
         return;
     const int usage = usageOfRow(row);
     const int side = m_model.currentSide();
-    if (m_switchSide) {
+    if (m_viewCommand) {
         if (previous == row) {
             // The second click shows the other side of card 1 where the field is used.
             if (side == 1 && (usage & Front))
-                m_switchSide(kFrontCommand);
+                m_viewCommand(kFrontCommand);
             else if (side == 0 && (usage & Back))
-                m_switchSide(kBackCommand);
+                m_viewCommand(kBackCommand);
         } else if ((side == 0 && (usage & Front)) || (side == 1 && (usage & Back))) {
-            m_switchSide(side == 0 ? kFrontCommand : kBackCommand);
+            m_viewCommand(side == 0 ? kFrontCommand : kBackCommand);
         }
     }
+    showPickImageButton((usage & ImageElement) ? row : -1);
     DesignState &state = m_model.state();
     if (usage != 0)
         state.SelectionList.clear();
@@ -406,9 +412,59 @@ void CFieldDlg::OnConnectField()
     const CGFld *field = findByName(m_model.state(), nameOf(m_list->topLevelItem(row)));
     if (!field)
         return;
-    if (FieldManagerRules::connect(m_model, *selection.front(), *field))
-        m_model.refreshFieldList();
+    const bool connected = FieldManagerRules::connect(m_model, *selection.front(), *field);
     UpdateFieldIcons();
+    if (!connected)
+        return;
+    if (m_connectSave)
+        m_connectSave();
+    else
+        m_model.fullRedraw();
+}
+
+void CFieldDlg::OnPrint()
+{
+    constexpr int FilePrintCommand = 57607;
+    if (m_viewCommand)
+        m_viewCommand(FilePrintCommand);
+}
+
+void CFieldDlg::showPickImageButton(int row)
+{
+    delete m_pickImage;
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item)
+        return;
+    const QRect cell = m_list->visualItemRect(item).intersected(
+        QRect(m_list->header()->sectionViewportPosition(1), 0, m_list->header()->sectionSize(1), m_list->viewport()->height()));
+    const int side = m_list->visualItemRect(item).height();
+    m_pickImage = new QPushButton(QStringLiteral("..."), m_list->viewport());
+    ControlIds::set(m_pickImage, PickImageId);
+    m_pickImage->setFlat(true);
+    m_pickImage->setAutoDefault(false);
+    m_pickImage->setGeometry(std::min(cell.right(), m_list->viewport()->width() - 1) - side + 1, cell.top(), side, side);
+    connect(m_pickImage, &QPushButton::clicked, this, &CFieldDlg::OnPickImage);
+    m_pickImage->show();
+    m_pickImage->raise();
+}
+
+void CFieldDlg::OnPickImage()
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(m_currentRow);
+    CGFld *field = item ? findByName(m_model.state(), nameOf(item)) : nullptr;
+    if (!field)
+        return;
+    QString path;
+    int length = CGFld::ValueUnits;
+    if (!PictureFileCommands::OpenImageFileDialog(this, field->value, path, length))
+        return;
+    item->setText(1, path);
+    field->setValue(path);
+    refreshElements(m_model, field->id);
+    if (m_save)
+        m_save();
+    else
+        m_model.fullRedraw();
 }
 
 void CFieldDlg::OnDisconnect()

@@ -10,11 +10,12 @@
 #include "view/FieldManagerRules.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,23 +25,30 @@ class CFieldDlg : public QDialog, public FieldManagerPort
 
 public:
     static constexpr int kDialogId = 2133;
-    enum ControlId { ListId = 1868, PrintId = 1609, ConnectId = 1607, DisconnectId = 1618, CloseId = 1 };
+    enum ControlId { ListId = 1868, PrintId = 1609, ConnectId = 1607, DisconnectId = 1618, CloseId = 1, PickImageId = 51 };
     static constexpr int kButtonTimerMs = 50;
     static constexpr int kIconSize = 12;
 
-    // Switches the view's side by its command (1449 front, 1444 back).
-    using SideSwitch = std::function<void(int command)>;
+    // Runs a command of the owner view: the side switches (1449 front, 1444 back) and
+    // printing (57607).
+    using ViewCommand = std::function<void(int command)>;
 
-    CFieldDlg(DesignViewModel &model, SideSwitch switchSide, QWidget *parent = nullptr);
+    CFieldDlg(DesignViewModel &model, ViewCommand viewCommand, QWidget *parent = nullptr);
     // The project's card table for renames (not owned); nullptr: no table to follow.
     void setFieldTable(FieldTable *table) { m_table = table; }
     // Saves and redraws the design after a field changed (not given: only redrawn).
     void setDesignSaver(std::function<void()> save) { m_save = std::move(save); }
+    // Saves the design and has the project read its fields after a connection (not
+    // given: the design is only redrawn).
+    void setConnectSaver(std::function<void()> save) { m_connectSave = std::move(save); }
     ~CFieldDlg() override;
 
     QTreeWidget *list() const { return m_list; }
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *disconnectButton() const { return m_disconnect; }
+    QPushButton *printButton() const { return m_print; }
+    // The "..." button of a picture field's row; nullptr when none is shown.
+    QPushButton *pickImageButton() const { return m_pickImage; }
     // The legend mask of a list row.
     int usageOfRow(int row) const;
 
@@ -51,6 +59,10 @@ public:
     void OnListClick(int row);
     void OnConnectField();
     void OnDisconnect();
+    void OnPrint();
+    // The "..." button: the picture file dialog at the field's value; a chosen file
+    // becomes the field's value and its elements show it.
+    void OnPickImage();
     // In-place editing of a name (column 0) or value (column 1); the value of the
     // blank last row is not edited.
     bool BeginInlineEdit(int row, int column);
@@ -92,13 +104,19 @@ private:
     int selectedRow() const;
 
     DesignViewModel &m_model;
-    SideSwitch m_switchSide;
+    // The "..." button over the value cell of a picture field's row.
+    void showPickImageButton(int row);
+
+    ViewCommand m_viewCommand;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_connect = nullptr;
     QPushButton *m_disconnect = nullptr;
+    QPushButton *m_print = nullptr;
+    QPointer<QPushButton> m_pickImage;
     QTimer m_buttons;
     int m_currentRow = -1;
     FieldTable *m_table = nullptr;
     MenuRunner m_menuRunner;
     std::function<void()> m_save;
+    std::function<void()> m_connectSave;
 };
