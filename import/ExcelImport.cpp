@@ -1,4 +1,5 @@
 #include "ExcelImport.h"
+#include "SnapshotSourceGrid.h"
 
 #include "ImageFieldLookup.h"
 #include "ImagePathSearch.h"
@@ -107,7 +108,7 @@ QString ConcatChoiceList(const ImportGridText &source)
 std::optional<std::vector<ExcelFieldMapEntry>> BuildExcelFieldMap(const ImportSnapshot &snapshot,
                                                                   int sourceColumns)
 {
-    const SnapshotSourceText source(snapshot, sourceColumns);
+    const SnapshotSourceGrid source(snapshot, sourceColumns);
     std::vector<ExcelFieldMapEntry> map;
     for (int r = 1; r < snapshot.matchRowCount(); ++r) {
         const QString field = snapshot.GetMatchCellText(r, 1);

@@ -69,20 +69,6 @@ struct ExcelFieldMapEntry
     bool operator==(const ExcelFieldMapEntry &) const = default;
 };
 
-// The source grid as the snapshot holds it, with the grid's column count.
-class SnapshotSourceText : public ImportGridText
-{
-public:
-    SnapshotSourceText(const ImportSnapshot &snapshot, int columns) : m_snapshot(snapshot), m_columns(columns) {}
-    int rowCount() const override { return m_snapshot.sourceRowCount(); }
-    int columnCount() const override { return m_columns; }
-    QString text(int row, int column) const override { return m_snapshot.GetSourceCellText(row, column); }
-
-private:
-    const ImportSnapshot &m_snapshot;
-    int m_columns;
-};
-
 // The field map of the snapshot's matching grid (columns 1 field, 2 kind, 3 bound
 // source) over its source grid of that many columns. Nothing, after the message M0008,
 // when a bound column does not suit its field.
