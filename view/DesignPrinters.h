@@ -42,8 +42,8 @@ public:
     // Edits the driver's family settings block before the driver is read back.
     using BlockEdit = std::function<void(int deviceType, std::span<std::uint8_t> block)>;
     // Pushes the record into the printer's driver, lets edit change the family's block
-    // and reads the driver back.
-    virtual DocDevMode pushToDriver(const QString &name, const DocDevMode &record,
+    // and reads the driver back; none when the driver did not take it.
+    virtual std::optional<DocDevMode> pushToDriver(const QString &name, const DocDevMode &record,
                                     const BlockEdit &edit = {}) = 0;
     // The device type the printer SDK knows the printer by; 0 when it does not know it.
     virtual int sdkDeviceType(const QString &name) = 0;

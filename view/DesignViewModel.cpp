@@ -414,7 +414,7 @@ void DesignViewModel::applyPrinter(const QString &name, int deviceType, DocDevMo
             merged.setU32(IcmMethodOffset, copy.u32(IcmMethodOffset));
             copy = merged;
         }
-        copy = m_driver->pushToDriver(name, copy);
+        copy = m_driver->pushToDriver(name, copy).value_or(copy);
     } else {
         copy = *driver;
     }

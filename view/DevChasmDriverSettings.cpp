@@ -21,18 +21,18 @@ std::optional<DocDevMode> DevChasmDriverSettings::driverSettings(const QString &
     return record;
 }
 
-DocDevMode DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit)
+std::optional<DocDevMode> DevChasmDriverSettings::pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit)
 {
     DocDevMode named = record;
     named.setDeviceName(name);
     std::unique_ptr<CDevChasm> chasm;
     if (!CDevChasm::Create(chasm, named))
-        return record;
+        return std::nullopt;
     QByteArray devMode = chasm->devMode();
     chasm.reset();
     if (!DriverDevMode::WriteDocToDevMode(devMode, named, name, edit) ||
         !CDevChasm::CreateFromGlobal(name, chasm, devMode))
-        return record;
+        return std::nullopt;
     // The printer keeps what it was given, so that a print finds the design's ribbons.
     QString stored = name;
     if (Spooler::instance().devModeSize(stored) < 0)

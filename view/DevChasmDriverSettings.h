@@ -9,7 +9,7 @@ class DevChasmDriverSettings : public DesignDriverSettings
 {
 public:
     std::optional<DocDevMode> driverSettings(const QString &name) override;
-    DocDevMode pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit = {}) override;
+    std::optional<DocDevMode> pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit = {}) override;
     int sdkDeviceType(const QString &name) override;
     bool hasMultipleModules(const QString &name) override;
     // The device manager works out the device type from the driver itself.

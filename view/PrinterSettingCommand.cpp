@@ -72,7 +72,38 @@ void moveToOfferedPanels(DesignState &state)
     }
 }
 
+// The design is saved to its file, when it has one; a failure is shown.
+bool saveDesign(DesignViewModel &model)
+{
+    CDDoc &doc = model.document();
+    if (doc.pathName().isEmpty())
+        return true;
+    const Status saved = doc.OnSaveDocument(doc.pathName());
+    if (!saved)
+        Utils::ErrorBox(saved.message());
+    return bool(saved);
+}
+
 } // namespace
+
+std::optional<DocDevMode> PrepareDriver(DesignViewModel &model, const QString &printer, const DocDevMode &working,
+                                        DesignDriverSettings &driver)
+{
+    DesignState &state = model.state();
+    DocDevMode prepared = working;
+    theVantaDB.SetMagSettingsToDocDev(state, prepared);
+    if (!saveDesign(model))
+        return std::nullopt;
+    const std::optional<DocDevMode> answer = driver.pushToDriver(printer, prepared);
+    if (!answer) {
+        DesignPrintCommand::ShowPrinterSettingError(printer);
+        return std::nullopt;
+    }
+    const int side = model.currentSide();
+    if (model.BackgroundEditMode[std::size_t(side)])
+        model.SetBackgroundMode(side, false);
+    return answer;
+}
 
 void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType)
 {
@@ -126,6 +157,9 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     if (found->defaults)
         current = found->defaults;
     applyCardLayoutPreset(*current, cardLayoutPreset, deviceType);
+    current = PrepareDriver(model, printer, *current, driver);
+    if (!current)
+        return false;
     Choice choice;
     choice.printer = printer;
     choice.orientation = current->orientation();
@@ -186,7 +220,19 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
                                                [&] { return driver.hasMultipleModules(choice.printer); });
         theVantaDB.SetStaticMagTracks(state, {blockDeviceType, block});
     };
-    DocDevMode working = driver.pushToDriver(choice.printer, wanted, staticTracks);
+    DocDevMode working;
+    const auto push = [&](const DocDevMode &record) {
+        const std::optional<DocDevMode> answer = driver.pushToDriver(choice.printer, record, staticTracks);
+        if (!answer) {
+            BusyState::instance().end();
+            DesignPrintCommand::ShowPrinterSettingError(choice.printer);
+            return false;
+        }
+        working = *answer;
+        return true;
+    };
+    if (!push(wanted))
+        return false;
     theVantaDB.GetMagSettingsFromDocDev(state, working);
 
     // A ribbon without colour on pages with colour objects: asked once, for page 1 first.
@@ -208,8 +254,8 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     };
     checkRibbon(DocDevMode::PC1Use, DocDevMode::PC1Ribbon, {0, 1});
     checkRibbon(DocDevMode::PC2Use, DocDevMode::PC2Ribbon, {2, 3, 0, 1});
-    if (!keepNew)
-        working = driver.pushToDriver(choice.printer, working, staticTracks);
+    if (!keepNew && !push(working))
+        return false;
 
     working.setDeviceName(choice.printer);
     state.DocDevModeRecord = working;
@@ -228,7 +274,7 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
         model.SetCurrentSide(side, mask, model.document().GetDefaultPanel(side), false);
     }
     BusyState::instance().end();
-    if (!model.document().pathName().isEmpty() && !model.document().OnSaveDocument(model.document().pathName()).ok())
+    if (!saveDesign(model))
         return false;
     model.SetModifiedFlag();
     model.fullRedraw();

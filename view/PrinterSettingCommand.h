@@ -44,6 +44,13 @@ bool printsColour(int ribbon);
 // has been told why.
 bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
 
+// Before the operator chooses: the design is saved to its file, and the printer's
+// driver takes the working settings with the project's magnetic settings, so that the
+// choice starts from what the design prints with. The driver's answer; none, after
+// telling the operator, when the design could not be saved or the driver refused.
+std::optional<DocDevMode> PrepareDriver(DesignViewModel &model, const QString &printer, const DocDevMode &working,
+                                        DesignDriverSettings &driver);
+
 // The card layouts a new design may start with: 1 landscape front, 2 portrait front,
 // 3 landscape both sides, 4 portrait both sides; page 1 is used in every case.
 void applyCardLayoutPreset(DocDevMode &record, int preset, int deviceType);

@@ -10,6 +10,7 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/SdkDesignRefresh.h"
+#include "shell/ribbon/ui/ProgramRibbon.h"
 #include "shell/templates/SampleTemplates.h"
 #include "shell/templates/ui/CTemplateDesignDlg.h"
 #include "shell/templates/ui/CTemplateDlg.h"
@@ -157,6 +158,7 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         EXPECT_TRUE(ran);
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         EXPECT_TRUE(app.mainFrame()->windowTitle().startsWith(QStringLiteral("Visitors.vdq")));
+        EXPECT_EQ(app.mainFrame()->programRibbon()->ribbonState(), 4) << "a project open";
         const QString folder = projects.file(QStringLiteral("Visitors/"));
         for (const char *file : {"Visitors.vdz", "Visitors.vdq", "Visitors.db"})
             EXPECT_TRUE(QFileInfo::exists(folder + QString::fromLatin1(file))) << file;

@@ -33,6 +33,7 @@
 #include "WidgetShot.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 #include <QSpinBox>
 #include <QCheckBox>
@@ -109,8 +110,7 @@ protected:
         st.DocDevModeRecord.setI32(DocDevMode::PC1Use, 1);
         st.DocDevModeRecord.setI32(DocDevMode::PC1Side, 0);
         st.DocDevModeRecord.setI32(DocDevMode::PC2Use, 0);
-        DocDevMode pushed = driver.pushToDriver(kPrinter, st.DocDevModeRecord);
-        (void)pushed;
+        EXPECT_TRUE(driver.pushToDriver(kPrinter, st.DocDevModeRecord).has_value());
         CWObj *colour = add(ObjectType::Rectangle, RECT{100, 100, 300, 300}, Panel::Colour);
         el(colour).fillColor = RGB(255, 0, 0);
         CWObj *black = add(ObjectType::Rectangle, RECT{500, 100, 700, 300}, Panel::Black);
@@ -332,6 +332,74 @@ TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
     EXPECT_EQ(design().DocDevModeRecord, recordBefore);
 }
 
+// Before its dialog Print Setup saves the design and gives the printer's driver the
+// design's settings, so the dialog starts from them rather than from what the driver
+// held; a design that cannot be saved or a driver that refuses opens no dialog.
+TEST_F(DesignPrintRun, PrintSetupSavesTheDesignAndOpensOnItsSettings)
+{
+    model().setDriverSettings(&driver);
+    DocDevMode held = design().DocDevModeRecord;
+    held.setI32(DocDevMode::PC1Ribbon, 1);
+    held.setI32(DocDevMode::PC1Side, 0);
+    held.setU16(DocDevMode::Orientation, 1);
+    ASSERT_TRUE(driver.pushToDriver(kPrinter, held).has_value());
+    DesignState &st = design();
+    st.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 5);
+    st.DocDevModeRecord.setI32(DocDevMode::PC1Side, 1);
+    st.DocDevModeRecord.setU16(DocDevMode::Orientation, 2);
+    const DocDevMode before = st.DocDevModeRecord;
+    const QString path = folder.file(QStringLiteral("card.vdz"));
+    model().document().setPathName(path);
+
+    bool savedFirst = false;
+    int ribbon = -1, side = -1, orientation = -1;
+    PrintSetupDialog::setRunner([&](CPrintSetupDlg &dialog) {
+        savedFirst = QFileInfo::exists(path);
+        ribbon = dialog.ribbonBox(0)->value();
+        side = dialog.sideList(0)->currentIndex();
+        orientation = dialog.orientationList()->currentIndex();
+        return int(QDialog::Rejected);
+    });
+    run(PrinterSettingCommand::PrintSetup);
+    EXPECT_TRUE(savedFirst) << "saved before the dialog opened";
+    EXPECT_EQ(ribbon, 5);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(orientation, 1) << "landscape";
+    EXPECT_EQ(driver.driverSettings(kPrinter).value_or(DocDevMode()).pc1Ribbon(), 5);
+    EXPECT_EQ(st.DocDevModeRecord, before) << "cancelled: the design as it was";
+    EXPECT_TRUE(prompt.requests().isEmpty()) << prompt.keys().join(u' ').toStdString();
+
+    FakeDesignPrinters refusing;
+    refusing.refusePush = true;
+    const struct
+    {
+        const char *name;
+        QString path;
+        DesignDriverSettings *driver;
+        QString shown; // part of the message; empty: the save failure's own
+    } cases[] = {
+        {"the design cannot be saved", folder.file(QStringLiteral("missing/card.vdz")), &driver, {}},
+        {"the driver refuses the settings", QString(), &refusing, Utils::GetMsgString("M0138")},
+    };
+    PrintSetupDialog::setRunner([](CPrintSetupDlg &) {
+        ADD_FAILURE() << "no dialog";
+        return int(QDialog::Rejected);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        model().setDriverSettings(c.driver);
+        model().document().setPathName(c.path);
+        run(PrinterSettingCommand::PrintSetup);
+        ASSERT_EQ(prompt.requests().size(), 1);
+        EXPECT_EQ(prompt.requests()[0].kind, PromptKind::Error);
+        EXPECT_TRUE(prompt.requests()[0].arguments.join(u' ').contains(c.shown));
+        EXPECT_EQ(st.DocDevModeRecord, before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("missing/card.vdz"))));
+    PrintSetupDialog::setRunner({});
+}
+
 // The printer keeps the settings Print Setup gave it: a print afterwards finds the
 // ribbon the design was set up for instead of refusing it as another ribbon.
 TEST_F(DesignPrintRun, APrintAfterPrintSetupFindsTheNewRibbon)
@@ -485,7 +553,7 @@ TEST_F(PrinterFallbackRun, PrintSetupWithoutDialogFindsAPrinterOrTheMakersDefaul
     for (const QString &model : {QStringLiteral("Corvel VANTA-60 Card Printer"), kPrinter}) {
         DocDevMode seeded = driver.driverSettings(model).value_or(DocDevMode());
         seeded.setI32(DocDevMode::PC1Ribbon, 1);
-        ASSERT_EQ(driver.pushToDriver(model, seeded).pc1Ribbon(), 1);
+        ASSERT_EQ(driver.pushToDriver(model, seeded).value_or(DocDevMode()).pc1Ribbon(), 1);
     }
     const struct
     {

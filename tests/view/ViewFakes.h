@@ -116,9 +116,12 @@ public:
             return std::nullopt;
         return settings.value(name);
     }
-    DocDevMode pushToDriver(const QString &name, const DocDevMode &record, const BlockEdit &edit = {}) override
+    std::optional<DocDevMode> pushToDriver(const QString &name, const DocDevMode &record,
+                                           const BlockEdit &edit = {}) override
     {
         journal.push_back("push " + name.toStdString());
+        if (refusePush)
+            return std::nullopt;
         pushed = record;
         if (edit) {
             // A settings block of the scripted family, as the driver would hand it.
@@ -148,6 +151,7 @@ public:
     QMap<QString, DocDevMode> settings;
     QMap<QString, int> sdkType;
     bool multipleModules = false;
+    bool refusePush = false;
     DocDevMode pushed;
     int blockDeviceType = 5;
     std::vector<std::uint8_t> block = std::vector<std::uint8_t>(12432, 0);

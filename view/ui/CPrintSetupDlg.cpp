@@ -87,17 +87,22 @@ void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &af
     // A design whose printer is gone opens the dialog on the maker's defaults.
     const std::optional<PrinterSettingSteps::FoundPrinter> found =
         PrinterSettingSteps::FindSettingPrinter(record.deviceName(), record);
-    if (!found)
+    DesignDriverSettings *driver = model.driverSettings();
+    if (!found || !driver)
         return;
-    CPrintSetupDlg dialog(found->defaults.value_or(record), owner);
-    const int result = DialogRunner<CPrintSetupDlg>::exec(dialog);
-    // A cancelled setup leaves the design as it was.
-    if (result != QDialog::Accepted || !model.driverSettings())
+    // The dialog starts from the design's settings as the printer's driver took them.
+    const std::optional<DocDevMode> prepared =
+        PrinterSettingCommand::PrepareDriver(model, found->name, found->defaults.value_or(record), *driver);
+    if (!prepared)
+        return;
+    CPrintSetupDlg dialog(*prepared, owner);
+    // A cancelled setup leaves the design as it was (saved to its file).
+    if (DialogRunner<CPrintSetupDlg>::exec(dialog) != QDialog::Accepted)
         return;
     PrinterSettingCommand::Choice choice = dialog.choice();
     if (found->defaults && PrtUtils::GetPrinterBaseName(choice.printer) == PrtUtils::GetPrinterBaseName(found->name))
         choice.defaults = found->defaults;
-    if (PrinterSettingCommand::SetPrinterSetting(model, choice, *model.driverSettings()) && afterChange)
+    if (PrinterSettingCommand::SetPrinterSetting(model, choice, *driver) && afterChange)
         afterChange();
 }
 

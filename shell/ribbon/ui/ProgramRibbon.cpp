@@ -312,6 +312,7 @@ void ProgramRibbon::refreshLanguagePopup(int languageCommand)
 
 int ProgramRibbon::setRibbonState(int state)
 {
+    m_state = state;
     for (const RibbonStateChange &change : RibbonStateTable::changes(state))
         for (RibbonControl *control : m_bar->findControls(change.id)) {
             if (control->type() != change.type)

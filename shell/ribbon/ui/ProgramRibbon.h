@@ -56,6 +56,8 @@ public:
     void refreshLanguagePopup(int languageCommand);
 
     int setRibbonState(int state);
+    // The state last set (0 once built).
+    int ribbonState() const { return m_state; }
     // Term B in the panel controls for ribbon type 9, term A otherwise.
     void updatePanelTerms(int ribbonType);
 
@@ -86,4 +88,5 @@ private:
     RibbonPlaceFactory *m_places = nullptr;
     bool m_fontUnit96 = false;
     int m_databaseTab = 0;
+    int m_state = 0;
 };
