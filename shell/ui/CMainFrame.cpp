@@ -15,6 +15,7 @@
 #include "shell/core/RegistryStore.h"
 #include "shell/core/SdkLibraryBinding.h"
 #include "shell/core/ShellIds.h"
+#include "shell/workspace/DatabaseWorkspaceCommands.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -640,7 +641,24 @@ void CMainFrame::SetWorkspace(bool design)
 
 int CMainFrame::SetRibbonState(int state)
 {
-    return m_ribbon ? m_ribbon->setRibbonState(state) : 0;
+    const int result = m_ribbon ? m_ribbon->setRibbonState(state) : 0;
+    UpdateRecordFilterChecks();
+    return result;
+}
+
+void CMainFrame::UpdateRecordFilterChecks()
+{
+    using Commands = DatabaseWorkspaceCommands;
+    const int checked = Commands::filterCommandOf(theVantaDB.m_printFilter);
+    if (checked == 0 || !m_ribbonBar)
+        return;
+    for (int filter = 0; filter <= 2; ++filter) {
+        const int id = Commands::filterCommandOf(filter);
+        for (RibbonControl *control : m_ribbonBar->findControls(id)) {
+            control->setCheckable(true);
+            control->setChecked(id == checked);
+        }
+    }
 }
 
 bool CMainFrame::isBusy() const

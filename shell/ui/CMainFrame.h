@@ -104,7 +104,10 @@ public:
     int workspace() const;
     // A true flag asks for the design workspace.
     void SetWorkspace(bool design);
+    // Every state ends with the record filter's check marks.
     int SetRibbonState(int state);
+    // Checks the record filter command (1170-1172) of the filter in force.
+    void UpdateRecordFilterChecks();
 
     // The last saved placement (not the window's own: the frame always opens
     // maximised); a project save compares it with the window.

@@ -9,8 +9,6 @@
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
-#include "platform/ui/RibbonBar.h"
-#include "platform/ui/RibbonControl.h"
 #include "shell/core/CommandRouter.h"
 #include "shell/core/ShellIds.h"
 
@@ -89,16 +87,7 @@ void FrameDatabaseCommands::setRibbonState(int state)
 
 void FrameDatabaseCommands::updateRecordFilterChecks()
 {
-    const int checked = Commands::filterCommandOf(theVantaDB.m_printFilter);
-    if (checked == 0 || !m_frame.ribbonBar())
-        return;
-    for (int filter = 0; filter <= 2; ++filter) {
-        const int id = Commands::filterCommandOf(filter);
-        for (RibbonControl *control : m_frame.ribbonBar()->findControls(id)) {
-            control->setCheckable(true);
-            control->setChecked(id == checked);
-        }
-    }
+    m_frame.UpdateRecordFilterChecks();
 }
 
 void FrameDatabaseCommands::loadPreviewPage(int page)

@@ -15,6 +15,7 @@
 #include "database/CVantaDB.h"
 
 #include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
 
 #include "database/RecordCellView.h"
 
@@ -64,12 +65,22 @@ void ProgramPrintManager::ShowPrintQueueDlg()
         fields.append(binding.designField);
     m_queue->setFieldNames(fields);
     m_queue->setProjectName(m_database.m_projectName);
-    if (m_frame)
-        m_queue->move(m_frame->geometry().center() - m_queue->rect().center());
+    Utils::WriteLog(u"CPrintManager::ShowPrintQueueDlg", u"QueueDlg Open!!");
+    if (m_frame) {
+        // Centred over the frame, its size kept.
+        const QRect frame = m_frame->geometry();
+        const int x = frame.left() + (frame.width() - m_queue->width()) / 2;
+        const int y = frame.top() + (frame.height() - m_queue->height()) / 2;
+        Utils::WriteLog(u"CPrintManager::SetPosition", u"x = %d, y = %d", x, y);
+        m_queue->move(x, y);
+    }
     m_queue->InitControls();
-    m_queue->show();
-    m_queue->raise();
-    m_queue->activateWindow();
+    if (m_queue->isVisible()) {
+        m_queue->raise();
+        m_queue->activateWindow();
+    } else {
+        m_queue->show();
+    }
 }
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)

@@ -11,6 +11,7 @@
 #include "database/CVantaDB.h"
 #include "database/RecordCellView.h"
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 
 #include "foundation/PromptService.h"
@@ -62,8 +63,17 @@ TEST(ProgramPrintManager, LivesWithTheFrameAndTakesItsWaitCursorDown)
     // Command 1176 shows the print queue window with the printer listed.
     ASSERT_NE(host.queueDialog(), nullptr);
     EXPECT_FALSE(host.queueDialog()->isVisible());
+    // ... centred over the frame at its own size, and says so in the program log.
+    LogCapture log;
+    frame.setGeometry(100, 60, 800, 600);
+    host.queueDialog()->resize(400, 300);
     host.ShowPrintQueueDlg();
     EXPECT_TRUE(host.queueDialog()->isVisible());
+    EXPECT_EQ(host.queueDialog()->pos(), QPoint(300, 210));
+    EXPECT_EQ(host.queueDialog()->size(), QSize(400, 300));
+    const QString logged = log.programLog();
+    EXPECT_TRUE(logged.contains(QStringLiteral("QueueDlg Open!!"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("x = 300, y = 210"))) << logged.toStdString();
     EXPECT_EQ(host.queueDialog()->printerList()->count(), 1);
     host.destroy();
     EXPECT_EQ(host.manager(), nullptr);

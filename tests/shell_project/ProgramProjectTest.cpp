@@ -579,6 +579,20 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
     EXPECT_EQ(grid.rows(), 5);
     EXPECT_TRUE(checked(1170));
     EXPECT_FALSE(checked(1171));
+    // Every ribbon state ends with the mark on the filter in force, also state 2, which
+    // takes the mark off 1170 first.
+    const struct {
+        int filter;
+        int state;
+        int marked;
+    } states[] = {{2, 3, 1172}, {0, 2, 1170}};
+    for (const auto &s : states) {
+        theVantaDB.m_printFilter = s.filter;
+        run.frame().SetRibbonState(s.state);
+        for (int id : {1170, 1171, 1172})
+            EXPECT_EQ(checked(id), id == s.marked) << "state " << s.state << ", command " << id;
+    }
+    run.frame().SetRibbonState(3);
 
     // Ben's row selected and deleted; the row above becomes the current one.
     grid.setCurrentCell(3, 3);

@@ -66,6 +66,32 @@ TEST(PreviewFitTest, RenderPaintsTheAreaWhiteStretchesThePageAndFramesAPortrait)
     EXPECT_EQ(none.pixel(100, 60), 0xFFFFFFFFu) << "no page: white";
 }
 
+TEST(PreviewFitTest, ALandscapePageNotOfTheUsualWidthCoversTheWholeCardArea)
+{
+    const QRgb page = 0xFF2060A0;
+    const QRgb background = 0xFFFDFDFD;
+    const struct {
+        const char *what;
+        QSize page;
+        QSize card;
+    } cases[] = {
+        {"a 1040 page of a 1040 card", {1040, 664}, {1040, 664}},
+        {"a 1040 page while the usual card size stands", {1040, 664}, {1012, 636}},
+        {"a page narrower than the card", {1000, 600}, {1012, 636}},
+        {"a wide, low page", {1040, 400}, {1040, 664}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage shown = PreviewFit::render({204, 304}, filled(c.page.width(), c.page.height(), page), c.card,
+                                                background);
+        // The card area is 200 x 300: its four corners and its centre show the page.
+        for (const QPoint at : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 299), QPoint(199, 299), QPoint(100, 150)})
+            EXPECT_EQ(shown.pixel(at), page) << at.x() << "," << at.y();
+        EXPECT_EQ(shown.pixel(201, 299), background);
+        EXPECT_EQ(shown.pixel(199, 301), background);
+    }
+}
+
 TEST(PreviewFitTest, APageWhoseDataBeginsWithFourZeroBytesShowsWhite)
 {
     // The data's first bytes are the bottom row's first pixel and the next one's blue.
