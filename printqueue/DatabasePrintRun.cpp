@@ -123,6 +123,7 @@ bool DatabasePrintRun::runRequest()
         Utils::WriteLog(kTag, u"Failed SetDocInfo()");
         return false;
     }
+    m_database.ClearRecordSelection();
     m_database.ClearFieldGrid();
     m_database.ResetPreview();
     return true;
