@@ -19,6 +19,7 @@
 #include "printer/SdkTables.h"
 
 #include "FakeProjectPaths.h"
+#include "PluginManagerFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -256,6 +257,41 @@ TEST(DatabasePrintRun, AnOfflinePrinterIsToldAndGetsNoRun)
     EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0024")});
     EXPECT_EQ(f.factory.made, 0) << "no print window for a printer that is offline";
     EXPECT_TRUE(f.manager->printStates().empty());
+}
+
+// A VANTA-60 run that encodes contactless chips tells the engine so (its flipper may then
+// serve as the contactless station); a run without them, or another printer, does not.
+TEST(DatabasePrintRun, AVanta60RunSetsTheContactlessModeOfItsEngine)
+{
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    DatabaseRunFixture f("[B]\nPrinterName=Corvel VANTA-60 Card Printer\nModel=VANTA-60\nModules=0x10,0x40,0x60\n");
+    ScopedPluginManager plugins;
+    FakeProject project({});
+    plugins->setProject(&project);
+    plugins->m_rfName = QStringLiteral("UHF Encoding Sample");
+    const struct
+    {
+        const char *what;
+        QString printer;
+        int rfPlugin;
+        int expected;
+    } cases[] = {
+        {"a VANTA-60 encoding contactless chips", vanta60, 1, 3},
+        {"the same printer without them again", vanta60, 0, 0},
+        {"another printer encoding them", kVanta31, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        project.m_switches.rfPlugin = c.rfPlugin;
+        PrintRequest request;
+        request.setPrinterName(c.printer);
+        request.rows = {2};
+        f.run->setPrintRequest(request);
+        ASSERT_TRUE(f.run->runRequest()) << qPrintable(f.prompt.keys().join(u' '));
+        PrintWindow *window = f.manager->printWindow(f.manager->FindPrintWindow(c.printer));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->engine()->device().rfEncoderKind.load(), c.expected);
+    }
 }
 
 } // namespace
