@@ -284,6 +284,8 @@ public:
     int ShowRecordInPane(int row, bool select);
     // Empties the pane's field grid: white rows without text or picture.
     int ClearFieldGrid();
+    // Leaves no record-grid row selected (a finished print run's rows are not chosen again).
+    void ClearRecordSelection();
     // Forgets the preview pages, blanks both panes and shows the empty record.
     int ResetPreview();
     // The image field whose element lies under the screen point in the front (0) or back

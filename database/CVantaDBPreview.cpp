@@ -478,6 +478,13 @@ void CVantaDB::fillFieldGrid(qint64 index)
     }
 }
 
+void CVantaDB::ClearRecordSelection()
+{
+    m_selectedRows.clear();
+    if (m_recordView)
+        m_recordView->clearSelection();
+}
+
 int CVantaDB::ClearFieldGrid()
 {
     if (!m_fieldGrid)

@@ -68,6 +68,8 @@ public:
         std::optional<EncInfo> contact;
         std::optional<EncInfo> contactless;
         std::optional<MsInfo> magnetic;
+        // The engine's contactless mode for this run (see PrintEngineDevice).
+        int rfEncoderKind = 0;
         QString designPath;
         QList<ProtocolRecords::RunField> fields;
         struct Row

@@ -118,11 +118,15 @@ bool DatabasePrintRun::runRequest()
             window->hideWindow();
         return false;
     }
-    const CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic);
+    CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic);
+    // A VANTA-60 that encodes contactless chips may do so at its flipper too.
+    constexpr int kVanta60Contactless = 3;
+    run.rfEncoderKind = contactless && usesVanta60(printer) ? kVanta60Contactless : 0;
     if (!m_manager.sendRun(slot, run)) {
         Utils::WriteLog(kTag, u"Failed SetDocInfo()");
         return false;
     }
+    m_database.ClearRecordSelection();
     m_database.ClearFieldGrid();
     m_database.ResetPreview();
     return true;

@@ -67,7 +67,9 @@ struct PrintEngineDevice
     int32_t preemptionId = 0x00FF;
     bool preemptionHeld = false;
     bool laserMode = false; // the design prints in laser mode
-    int rfEncoderKind = 0;  // the print manager's RF encoder kind
+    // The contactless mode of the run (3: a VANTA-60 encodes contactless chips, so its
+    // flipper serves as the contactless station); set by each run, read by the worker.
+    std::atomic<int> rfEncoderKind{0};
 
     PrintClock *clock = &PrintClock::real();
     std::atomic<int> stopRequest{0};

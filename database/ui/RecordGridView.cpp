@@ -150,6 +150,12 @@ void RecordGridView::SelectRow(int row)
     m_grid.SelectRow(row);
 }
 
+void RecordGridView::clearSelection()
+{
+    m_db.m_selectedRows.clear();
+    m_grid.SetIsSelected(-1, false);
+}
+
 bool RecordGridView::allRowsSelected() const
 {
     const int records = m_grid.rows() - RecordGridModel::kHeaderRows;

@@ -34,6 +34,7 @@ public:
     void saveSelection() override;
     void restoreSelection() override;
     void SelectRow(int row) override;
+    void clearSelection() override;
 
     // RecordCellView: the cells the record writes change.
     int rowCount() const override;

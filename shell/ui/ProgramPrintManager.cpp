@@ -136,15 +136,18 @@ void ProgramPrintManager::updateLanguage(int languageIndex)
 void ProgramPrintManager::showWrittenValue(int64_t recordIndex, const QString &column, const QString &value)
 {
     m_database.recordsChanged();
-    RecordCellView *cells = m_database.recordCells();
     const IndexSnapshot snapshot = m_database.indexSnapshot();
-    if (!cells || !snapshot)
-        return;
     // The grid shows the record where the query's order put it, whatever row printed it.
-    const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex);
-    if (found == snapshot->end())
+    int row = -1;
+    if (snapshot) {
+        if (const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex); found != snapshot->end())
+            row = int(found - snapshot->begin()) + kFirstRecordRow;
+    }
+    // The previews show the record with the value it now holds.
+    m_database.ApplyRecordToDesign(row, recordIndex);
+    RecordCellView *cells = m_database.recordCells();
+    if (!cells || row < 0)
         return;
-    const int row = int(found - snapshot->begin()) + kFirstRecordRow;
     for (int b = 0; b < m_database.m_bindings.size(); ++b) {
         if (m_database.m_bindings[b].tableField == column && m_database.m_bindings[b].columnKind != kImageColumn)
             cells->setCellText(row, b + kFirstFieldColumn, value);

@@ -69,7 +69,8 @@ public:
 private:
     // The four card sides of Print & Continue: the design's sides in use, the previews.
     std::array<CPrintContDlg::Side, 4> previewSides() const;
-    // A plug-in's value written into its record: the record grid's cell shows it.
+    // A plug-in's value written into its record: the previews show the record again and
+    // the record grid's cell shows the value.
     void showWrittenValue(int64_t recordIndex, const QString &column, const QString &value);
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override;
 

@@ -54,6 +54,7 @@ public:
     void initFilterCombos() override {}
     QList<int> selectedRows;
     void SelectRow(int row) override { selectedRows.append(row); }
+    void clearSelection() override { selectedRows.clear(); }
 
     // Column values of the last window, row by row.
     QStringList lastColumn(const QString &column) const

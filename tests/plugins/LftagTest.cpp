@@ -3,6 +3,7 @@
 #include "encoding/PluginJob.h"
 #include "plugins/lftag/CPlugin_lftagApp.h"
 
+#include "LfReaderSettings.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -24,27 +25,6 @@ public:
 
 private:
     Clock::time_point m_now{};
-};
-
-// The simulated LF reader's settings in a folder of the test's own.
-class LfReaderSettings
-{
-public:
-    explicit LfReaderSettings(const QByteArray &settings)
-    {
-        m_folder.write(u"LfReader.ini"_s, settings);
-        qputenv("VANTA_LF_READER", QFile::encodeName(m_folder.file(u"LfReader.ini"_s)));
-    }
-    ~LfReaderSettings() { qunsetenv("VANTA_LF_READER"); }
-    // The writes the reader received, one line each.
-    QString journal() const
-    {
-        QFile file(m_folder.file(u"LfReader.journal"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    TempFolder m_folder;
 };
 
 const QByteArray Q5Tag = "Reader=LF Reader USB 0001\nTagType=3\nUid=E05A1C3B7F\n";

@@ -12,12 +12,14 @@
 #include "printqueue/ui/CVantaPrintDlg.h"
 
 #include "database/CVantaDB.h"
+#include "database/RecordView.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/BusyState.h"
 #include "printer/SdkTables.h"
 
 #include "FakeProjectPaths.h"
+#include "PluginManagerFakes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +33,23 @@
 namespace {
 
 const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
+
+// The record grid's selection as the run leaves it.
+class SelectionView : public RecordView
+{
+public:
+    explicit SelectionView(QList<int> rows) : selected(std::move(rows)) {}
+    void setRowCount(int) override {}
+    void setHeaders(const QList<BindingEntry> &, const QStringList &) override {}
+    void showWindow(const RecordWindowData &, const QList<std::optional<std::uint32_t>> &) override {}
+    void setTopRow(int) override {}
+    void saveSelection() override {}
+    void restoreSelection() override {}
+    void initFilterCombos() override {}
+    void SelectRow(int row) override { selected = {row}; }
+    void clearSelection() override { selected.clear(); }
+    QList<int> selected;
+};
 
 // Four records: INDEX_ 7 "Ada" with a red photo, 8 "Bob" with a blue one, 9 "Cy"
 // with an empty picture, 10 "Di" with none; the design's NAME is bound to the column
@@ -150,7 +169,14 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
     request.rows = {3, 2, 4};
     f.run->setPrintRequest(request);
     EXPECT_EQ(f.run->request().rows, request.rows);
+    SelectionView grid(request.rows);
+    f.db.setRecordView(&grid);
+    f.db.m_selectedRows = request.rows;
     ASSERT_TRUE(f.run->runRequest());
+    f.db.setRecordView(nullptr);
+    // The sent rows are no longer chosen: the next print starts from a new choice.
+    EXPECT_TRUE(grid.selected.isEmpty());
+    EXPECT_TRUE(f.db.m_selectedRows.isEmpty());
     EXPECT_EQ(f.run->printWindowPrinters(), QStringList{kVanta31});
     auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
     ASSERT_NE(window, nullptr);
@@ -223,10 +249,49 @@ TEST(DatabasePrintRun, AnOfflinePrinterIsToldAndGetsNoRun)
     request.setPrinterName(kVanta31);
     request.rows = {2, 3};
     f.run->setPrintRequest(request);
+    SelectionView grid(request.rows);
+    f.db.setRecordView(&grid);
     EXPECT_FALSE(f.run->runRequest());
+    f.db.setRecordView(nullptr);
+    EXPECT_EQ(grid.selected, request.rows) << "a run not sent keeps the operator's choice";
     EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0024")});
     EXPECT_EQ(f.factory.made, 0) << "no print window for a printer that is offline";
     EXPECT_TRUE(f.manager->printStates().empty());
+}
+
+// A VANTA-60 run that encodes contactless chips tells the engine so (its flipper may then
+// serve as the contactless station); a run without them, or another printer, does not.
+TEST(DatabasePrintRun, AVanta60RunSetsTheContactlessModeOfItsEngine)
+{
+    const QString vanta60 = QStringLiteral("Corvel VANTA-60 Card Printer");
+    DatabaseRunFixture f("[B]\nPrinterName=Corvel VANTA-60 Card Printer\nModel=VANTA-60\nModules=0x10,0x40,0x60\n");
+    ScopedPluginManager plugins;
+    FakeProject project({});
+    plugins->setProject(&project);
+    plugins->m_rfName = QStringLiteral("UHF Encoding Sample");
+    const struct
+    {
+        const char *what;
+        QString printer;
+        int rfPlugin;
+        int expected;
+    } cases[] = {
+        {"a VANTA-60 encoding contactless chips", vanta60, 1, 3},
+        {"the same printer without them again", vanta60, 0, 0},
+        {"another printer encoding them", kVanta31, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        project.m_switches.rfPlugin = c.rfPlugin;
+        PrintRequest request;
+        request.setPrinterName(c.printer);
+        request.rows = {2};
+        f.run->setPrintRequest(request);
+        ASSERT_TRUE(f.run->runRequest()) << qPrintable(f.prompt.keys().join(u' '));
+        PrintWindow *window = f.manager->printWindow(f.manager->FindPrintWindow(c.printer));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->engine()->device().rfEncoderKind.load(), c.expected);
+    }
 }
 
 } // namespace

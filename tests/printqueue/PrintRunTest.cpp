@@ -13,7 +13,11 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "encoding/CPluginManager.h"
+
 #include "FakeProjectPaths.h"
+#include "LfReaderSettings.h"
+#include "PluginManagerFakes.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -28,10 +32,11 @@ const QString kVanta71 = QStringLiteral("Corvel VANTA-71 Card Printer");
 
 struct RunFixture
 {
-    RunFixture()
+    // extraColumns: further text columns of the card table (see CardTable).
+    explicit RunFixture(const QByteArray &extraColumns = {})
         : folder("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"
                  "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\nPrintReads=2\n"),
-          scope(&prompt), paths(project.path()), cards(project.file(QStringLiteral("card.db")), 4),
+          scope(&prompt), paths(project.path()), cards(project.file(QStringLiteral("card.db")), 4, extraColumns),
           factory(folder.path(), clock)
     {
         design = folder.file(QStringLiteral("card.vdz"));
@@ -181,6 +186,59 @@ TEST(PrintRun, WindowsAreRelabelledAndRemovedTogether)
     EXPECT_EQ(f.manager->printWindowCount(), 0);
     EXPECT_TRUE(f.manager->slot(0).printerName.isEmpty()) << "each window freed its slot";
     EXPECT_TRUE(f.manager->slot(1).printerName.isEmpty());
+}
+
+// The LF plug-in of the program folder as the run's contactless encoder: the card's
+// number goes to the (simulated) reader, the tag's UID comes back into the record, and
+// the card is printed and marked.
+TEST(PrintRun, TheLfPluginEncodesEachCardOfARun)
+{
+    LfReaderSettings reader("Reader=LF Reader USB 0001\nTagType=3\nUid=E05A1C3B7F\n");
+    ScopedPluginManager plugins;
+    plugins->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    plugins->RefreshPluginMenus();
+    // The project encodes by a contactless plug-in: each card is done before the next.
+    FakeProject project({});
+    project.m_switches.rfPlugin = 1;
+    plugins->setProject(&project);
+    RunFixture f("BIT,FACILITY,CARD,UID");
+    ASSERT_TRUE(f.database.GetTableInfo()); // the columns a plug-in's value may go to
+
+    EncInfo profile;
+    profile.kind = EncInfo::KindContactless;
+    profile.isUser = 1;
+    profile.encoderName = QStringLiteral("TRV Encoding Sample");
+    profile.inputCount = 3;
+    const char *inputs[] = {"BIT", "FACILITY", "CARD"};
+    for (int i = 0; i < 3; ++i) {
+        profile.inputs[size_t(i)].name = QString::fromLatin1(inputs[i]);
+        profile.inputUse[size_t(i)] = 1;
+    }
+    profile.outputCount = 1;
+    profile.outputs[0].name = QStringLiteral("UID");
+    profile.outputUse[0] = 1;
+
+    CPrintManager::RunData run;
+    run.contactless = profile;
+    run.designPath = f.design;
+    run.fields = ProtocolRecords::runFields({{QStringLiteral("NAME"), false},
+                                             {QStringLiteral("BIT"), false},
+                                             {QStringLiteral("FACILITY"), false},
+                                             {QStringLiteral("CARD"), false},
+                                             {QStringLiteral("UID"), false}});
+    run.rows = {{3, 1002, {QStringLiteral("Bob"), QStringLiteral("3"), QStringLiteral("200"), QStringLiteral("123456"), {}}},
+                {2, 1001, {QStringLiteral("Ada"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("42"), {}}}};
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_TRUE(f.manager->sendRun(slot, run));
+    f.print(kVanta31);
+
+    EXPECT_EQ(reader.journal(), QStringLiteral("FSK37 type=3 facility=200 card=123456\n"
+                                               "FSK34 type=3 facility=7 card=42\n"));
+    EXPECT_EQ(f.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QString(), QString()}))
+        << qPrintable(f.prompt.keys().join(u' '));
+    EXPECT_EQ(f.cards.column("SELECT UID FROM Card_tbl ORDER BY INDEX_"),
+              QStringList({QStringLiteral("E05A1C3B7F"), QStringLiteral("E05A1C3B7F"), QString(), QString()}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "database/RecordCellView.h"
 
 #include "LogCapture.h"
+#include "FieldlessDesignSdk.h"
 #include "TempFolder.h"
 
 #include "foundation/PromptService.h"
@@ -119,6 +120,8 @@ TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
     ASSERT_TRUE(database.refreshIndexSnapshot());
     RecordingCells cells;
     database.setRecordCells(&cells);
+    FieldlessDesignSdk design;
+    database.setDesignFieldSdk(&design);
     ProgramPrintManager host(database);
     QWidget frame;
     host.create(&frame);
@@ -127,6 +130,8 @@ TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
     host.manager()->addItem(6, 9, QStringLiteral("TAG"), QStringLiteral("E200-3412"));
     EXPECT_EQ(cells.texts.value({3, 4}), QStringLiteral("E200-3412"));
     EXPECT_EQ(cells.texts.size(), 1);
+    // The design shows that record again, with its new value.
+    EXPECT_EQ(design.setValues, QStringList({QStringLiteral("NAME=Bob"), QStringLiteral("TAG=E200-3412")}));
     QStringList tags;
     database.cardDatabase().ExcuseQuery(QStringLiteral("SELECT TAG FROM Card_tbl ORDER BY INDEX_"),
                                         [&](const QStringList &, const QStringList &row) { tags.append(row.value(0)); });
@@ -134,7 +139,10 @@ TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
     // A name the card table has no column of writes nothing and shows nothing.
     host.manager()->addItem(5, 2, QStringLiteral("\"; DROP TABLE Card_tbl; --"), QStringLiteral("x"));
     EXPECT_EQ(cells.texts.size(), 1);
+    EXPECT_EQ(design.setValues, QStringList({QStringLiteral("NAME=Bob"), QStringLiteral("TAG=E200-3412")}))
+        << "nothing written, nothing shown again";
     host.destroy();
+    database.setDesignFieldSdk(nullptr);
     database.setRecordCells(nullptr);
     database.reset();
 }
