@@ -77,10 +77,11 @@ void composeTint(QPainter &painter, const QTransform &toDevice, CardRenderer::Pa
 
 // The fingerprint of everything composeSide draws for this side: the base and the tint
 // layers as the painters draw them (the base inherits the caller's painter state), and
-// what the composition takes besides (masks, flags, mapping, device).
+// what the composition takes besides (masks, flags, mapping, device). tintReach gets the
+// device pixels each tint layer's drawing may touch.
 std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevice, const DesignState &state,
                               int side, const CardRenderer::SideView &view, bool overlay, bool fluorescent,
-                              const QImage &target)
+                              const QImage &target, QRect (&tintReach)[2])
 {
     DrawingFingerprint print(target);
     {
@@ -96,13 +97,16 @@ std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevic
         base.setTransform(toDevice);
         drawBase(base, state, side, view.panelMask, view.screen, view.showBackground);
     }
+    print.takeReach();
+    int t = 0;
     for (const auto &[layer, drawn] : {std::pair{CardLayer::Overlay, overlay}, std::pair{CardLayer::Fluorescent, fluorescent}}) {
         print.add(std::uint64_t(drawn));
-        if (!drawn)
-            continue;
-        QPainter tint(&print);
-        tint.setTransform(toDevice);
-        CardRenderer::drawLayer(tint, state, side, layer, AllPanels, view.screen);
+        if (drawn) {
+            QPainter tint(&print);
+            tint.setTransform(toDevice);
+            CardRenderer::drawLayer(tint, state, side, layer, AllPanels, view.screen);
+        }
+        tintReach[t++] = print.takeReach();
     }
     const CardRenderer::MediaMasks *masks = view.masks;
     for (std::int64_t key : {masks ? masks->card.cacheKey() : 0, masks ? masks->overlay.cacheKey() : 0,
@@ -190,10 +194,11 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
     const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
     QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr;
     std::uint64_t fingerprint = 0;
+    QRect tintReach[2];
     bool keep = false;
     if (target) {
         // A side drawn as last time over the same pixels comes back as it was composed.
-        fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target);
+        fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target, tintReach);
         if (view.surfaces->restoreSide(*target, fingerprint)) {
             painter.restore();
             return;
@@ -212,7 +217,7 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
         if (fluorescent)
             drawTint(toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen, view.masks,
                      state.FluorescentPanelFlag, true);
-        view.surfaces->composeOnto(*target, toDevice, card, cardMask, overlay, fluorescent);
+        view.surfaces->composeOnto(*target, toDevice, card, cardMask, overlay, fluorescent, tintReach);
     } else {
         if (cardMask) {
             if (tints)
@@ -425,7 +430,8 @@ QImage *CardRenderer::PanelSurfaces::onePassTarget(QPainter &painter) const
 }
 
 void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &toDevice, const QRect &card,
-                                              const QImage *cardMask, bool overlay, bool fluorescent)
+                                              const QImage *cardMask, bool overlay, bool fluorescent,
+                                              const QRect (&drawn)[2])
 {
     if (cardMask)
         prepareInverseCardMask(toDevice, card, *cardMask);
@@ -433,36 +439,66 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
     Tint *tints[2] = {overlay ? &m_tints[0] : nullptr, fluorescent ? &m_tints[1] : nullptr};
     const int left = device.left();
     const int width = device.width();
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(target.scanLine(y)) + left;
-        const auto line = std::size_t(y);
-        const QRgb *rows[3] = {};
-        if (cardMask && m_maskRowUsed[line])
-            rows[0] = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + left;
-        for (int t = 0; t < 2; ++t)
-            if (tints[t])
-                rows[t + 1] = reinterpret_cast<const QRgb *>(tints[t]->surface.constScanLine(y)) + left;
-        TintComposer::Untouched untouched;
-        if (tints[0]) {
-            untouched.overlay = tints[0]->rowUniform[line] != 0;
-            untouched.overlayColour = tints[0]->rowColour[line];
+    if (width <= 0 || device.height() <= 0)
+        return;
+    // Pixel addresses taken once, not a detach check per row.
+    uchar *const targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
+    uchar *surfaceBits[2] = {};
+    qsizetype surfaceStride[2] = {};
+    for (int t = 0; t < 2; ++t)
+        if (tints[t]) {
+            surfaceBits[t] = tints[t]->surface.bits();
+            surfaceStride[t] = tints[t]->surface.bytesPerLine();
         }
-        if (tints[1]) {
-            untouched.fluorescent = tints[1]->rowUniform[line] != 0;
-            untouched.fluorescentColour = tints[1]->rowColour[line];
-        }
-        TintComposer::composeRow(row, rows[0], rows[1], rows[2], width, untouched);
-        // Put the rows objects were drawn on back to their prepared contents.
-        for (int t = 0; t < 2; ++t) {
-            Tint *tint = tints[t];
-            if (!tint || (t == 0 ? untouched.overlay : untouched.fluorescent))
-                continue;
-            auto *drawn = reinterpret_cast<QRgb *>(tint->surface.scanLine(y)) + left;
-            if (tint->rowUniform[line])
-                std::fill_n(drawn, width, tint->rowColour[line]);
-            else
-                std::memcpy(drawn, tint->prepared.constScanLine(y) + std::size_t(left) * sizeof(QRgb),
-                            std::size_t(width) * sizeof(QRgb));
+    {
+        std::vector<QRgb> oneColourRows[2];
+        for (int y = device.top(); y <= device.bottom(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(targetBits + y * targetStride) + left;
+            const auto line = std::size_t(y);
+            const QRgb *rows[3] = {};
+            if (cardMask && m_maskRowUsed[line])
+                rows[0] = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + left;
+            // A row no object of the layer reaches still holds its prepared contents; a
+            // one-colour row is then read from a short row of that colour, which stays
+            // in the cache, instead of from the surface.
+            bool reached[2] = {};
+            for (int t = 0; t < 2; ++t) {
+                const Tint *tint = tints[t];
+                if (!tint)
+                    continue;
+                reached[t] = !drawn[t].isEmpty() && y >= drawn[t].top() && y <= drawn[t].bottom();
+                if (!reached[t] && tint->rowUniform[line]) {
+                    std::vector<QRgb> &same = oneColourRows[t];
+                    if (same.empty() || same.front() != tint->rowColour[line])
+                        same.assign(std::size_t(width), tint->rowColour[line]);
+                    rows[t + 1] = same.data();
+                } else {
+                    rows[t + 1] = reinterpret_cast<const QRgb *>(surfaceBits[t] + y * surfaceStride[t]) + left;
+                }
+            }
+            TintComposer::Untouched untouched;
+            if (tints[0]) {
+                untouched.overlay = tints[0]->rowUniform[line] != 0;
+                untouched.overlayColour = tints[0]->rowColour[line];
+            }
+            if (tints[1]) {
+                untouched.fluorescent = tints[1]->rowUniform[line] != 0;
+                untouched.fluorescentColour = tints[1]->rowColour[line];
+            }
+            TintComposer::composeRow(row, rows[0], rows[1], rows[2], width, untouched);
+            // Put the rows objects were drawn on back to their prepared contents.
+            for (int t = 0; t < 2; ++t) {
+                Tint *tint = tints[t];
+                if (!tint || !reached[t] || (t == 0 ? untouched.overlay : untouched.fluorescent))
+                    continue;
+                auto *drawnRow = reinterpret_cast<QRgb *>(surfaceBits[t] + y * surfaceStride[t]) + left;
+                if (tint->rowUniform[line])
+                    std::fill_n(drawnRow, width, tint->rowColour[line]);
+                else
+                    std::memcpy(drawnRow, tint->prepared.constScanLine(y) + std::size_t(left) * sizeof(QRgb),
+                                std::size_t(width) * sizeof(QRgb));
+            }
         }
     }
     for (Tint *tint : tints)

@@ -66,9 +66,10 @@ public:
     // surfaces blended onto the target in one pass, with the same pixels as
     // mergeCardMask, tintFluorescentSurface and blendSurface give one after the other;
     // the pass leaves each tint surface at its prepared contents again, so the next
-    // begin() need not copy it.
+    // begin() need not copy it. drawn holds the device pixels the overlay's and the
+    // fluorescent layer's objects may have touched (a bound, never less).
     void composeOnto(QImage &target, const QTransform &toDevice, const QRect &card, const QImage *cardMask,
-                     bool overlay, bool fluorescent);
+                     bool overlay, bool fluorescent, const QRect (&drawn)[2]);
 
     // The side as last composed onto the target: put back (true) when the target holds
     // the pixels it held before that composition and the side's drawing has the same

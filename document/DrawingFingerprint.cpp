@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTextItem>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -105,6 +106,9 @@ public:
     bool begin(QPaintDevice *) override
     {
         hash.value(0xB1u); // each painter starts from its default state
+        matrix = QTransform();
+        penWidth = 1;
+        cosmeticPen = false;
         return true;
     }
     bool end() override
@@ -118,8 +122,12 @@ public:
     {
         const QPaintEngine::DirtyFlags dirty = state.state();
         hash.value(int(dirty));
-        if (dirty & DirtyPen)
+        if (dirty & DirtyPen) {
             hash.pen(state.pen());
+            const QPen pen = state.pen();
+            penWidth = pen.style() == Qt::NoPen ? 0.0 : std::max<qreal>(pen.widthF(), 1.0);
+            cosmeticPen = pen.isCosmetic();
+        }
         if (dirty & DirtyBrush)
             hash.brush(state.brush());
         if (dirty & DirtyBrushOrigin) {
@@ -143,8 +151,10 @@ public:
             hash.brush(state.backgroundBrush());
         if (dirty & DirtyBackgroundMode)
             hash.value(int(state.backgroundMode()));
-        if (dirty & DirtyTransform)
+        if (dirty & DirtyTransform) {
             hash.transform(state.transform());
+            matrix = state.transform();
+        }
         if (dirty & DirtyClipRegion) {
             hash.value(int(state.clipOperation()));
             for (const QRect &r : state.clipRegion())
@@ -167,68 +177,84 @@ public:
     void drawRects(const QRect *rects, int count) override
     {
         hash.value(0x10u);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             hash.rect(QRectF(rects[i]));
+            reach(QRectF(rects[i]));
+        }
     }
     void drawRects(const QRectF *rects, int count) override
     {
         hash.value(0x11u);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             hash.rect(rects[i]);
+            reach(rects[i]);
+        }
     }
     void drawLines(const QLine *lines, int count) override
     {
         hash.value(0x12u);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             hash.rect(QRectF(QPointF(lines[i].p1()), QPointF(lines[i].p2())));
+            reach(QRectF(QPointF(lines[i].p1()), QPointF(lines[i].p2())).normalized());
+        }
     }
     void drawLines(const QLineF *lines, int count) override
     {
         hash.value(0x13u);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             hash.rect(QRectF(lines[i].p1(), lines[i].p2()));
+            reach(QRectF(lines[i].p1(), lines[i].p2()).normalized());
+        }
     }
     void drawEllipse(const QRectF &r) override
     {
         hash.value(0x14u);
         hash.rect(r);
+        reach(r.normalized());
     }
     void drawEllipse(const QRect &r) override
     {
         hash.value(0x15u);
         hash.rect(QRectF(r));
+        reach(QRectF(r).normalized());
     }
     void drawPath(const QPainterPath &path) override
     {
         hash.value(0x16u);
         hash.path(path);
+        reach(path.controlPointRect());
     }
     void drawPoints(const QPointF *points, int count) override
     {
         hash.value(0x17u);
         hash.bytes(points, std::size_t(count) * sizeof(QPointF));
+        reachPoints(points, count);
     }
     void drawPoints(const QPoint *points, int count) override
     {
         hash.value(0x18u);
         hash.bytes(points, std::size_t(count) * sizeof(QPoint));
+        reachPoints(points, count);
     }
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
         hash.value(0x19u);
         hash.value(int(mode));
         hash.bytes(points, std::size_t(count) * sizeof(QPointF));
+        reachPoints(points, count);
     }
     void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override
     {
         hash.value(0x1Au);
         hash.value(int(mode));
         hash.bytes(points, std::size_t(count) * sizeof(QPoint));
+        reachPoints(points, count);
     }
     void drawPixmap(const QRectF &r, const QPixmap &pixmap, const QRectF &source) override
     {
         hash.value(0x1Bu);
         hash.rect(r);
+        reach(r.normalized());
         hash.rect(source);
         hash.value(pixmap.cacheKey());
     }
@@ -236,6 +262,7 @@ public:
     {
         hash.value(0x1Cu);
         hash.rect(r);
+        reach(r.normalized());
         hash.value(offset.x());
         hash.value(offset.y());
         hash.value(pixmap.cacheKey());
@@ -245,6 +272,7 @@ public:
     {
         hash.value(0x1Du);
         hash.rect(r);
+        reach(r.normalized());
         hash.rect(source);
         hash.value(image.cacheKey());
         hash.value(int(flags));
@@ -261,9 +289,53 @@ public:
         hash.text(font.key());
         hash.value(font.pixelSize());
         hash.value(font.pointSizeF());
+        // Glyphs may reach past the line's ascent, descent and width: a line's
+        // height of margin on every side.
+        const qreal h = std::max<qreal>(item.ascent() + item.descent(), 1.0);
+        reach(QRectF(p.x() - h, p.y() - item.ascent() - h, std::abs(item.width()) + 2 * h,
+                     item.ascent() + item.descent() + 2 * h));
+    }
+
+    void reach(const QRectF &logical)
+    {
+        if (matrix.isAffine() == false || !std::isfinite(logical.left()) || !std::isfinite(logical.top())
+            || !std::isfinite(logical.right()) || !std::isfinite(logical.bottom())) {
+            unbounded = true;
+            return;
+        }
+        // Half the pen on each side (the whole pen, to be safe), in device pixels, and
+        // two pixels for antialiasing and rounding.
+        const qreal scale = std::max(std::hypot(matrix.m11(), matrix.m12()), std::hypot(matrix.m21(), matrix.m22()));
+        const qreal pad = (cosmeticPen ? penWidth : penWidth * scale) + 2;
+        const QRectF device = matrix.mapRect(logical).adjusted(-pad, -pad, pad, pad);
+        if (!std::isfinite(device.left()) || !std::isfinite(device.top()) || !std::isfinite(device.right())
+            || !std::isfinite(device.bottom())) {
+            unbounded = true;
+            return;
+        }
+        reached = reached.isNull() ? device : reached.united(device);
+    }
+    template <typename Point>
+    void reachPoints(const Point *points, int count)
+    {
+        if (count <= 0)
+            return;
+        qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min<qreal>(left, points[i].x());
+            right = std::max<qreal>(right, points[i].x());
+            top = std::min<qreal>(top, points[i].y());
+            bottom = std::max<qreal>(bottom, points[i].y());
+        }
+        reach(QRectF(QPointF(left, top), QPointF(right, bottom)));
     }
 
     Hash hash;
+    QTransform matrix;
+    qreal penWidth = 1;
+    bool cosmeticPen = false;
+    QRectF reached;
+    bool unbounded = false;
 };
 
 DrawingFingerprint::DrawingFingerprint(const QImage &like) : m_engine(std::make_unique<Engine>())
@@ -292,6 +364,18 @@ QPaintEngine *DrawingFingerprint::paintEngine() const
 std::uint64_t DrawingFingerprint::value() const
 {
     return m_engine->hash.result();
+}
+
+QRect DrawingFingerprint::takeReach()
+{
+    QRect reach;
+    if (m_engine->unbounded)
+        reach = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
+    else if (!m_engine->reached.isNull())
+        reach = m_engine->reached.toAlignedRect();
+    m_engine->reached = QRectF();
+    m_engine->unbounded = false;
+    return reach;
 }
 
 void DrawingFingerprint::add(std::uint64_t value)

@@ -387,6 +387,11 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
         EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "first paint";
         overlay->element()->x = 400;
         EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after the overlay object moved";
+        // Rows the object leaves must be composed from the surface as prepared again.
+        overlay->element()->y = 20;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after the overlay object moved up";
+        overlay->element()->y = 140;
+        EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after it moved back down";
     }
 }
 
@@ -509,4 +514,75 @@ TEST(CardRendererTest, DrawingFingerprintsTellDrawingsApart)
     const std::uint64_t before = fingerprintOf(drawings[9].second);
     picture.setPixel(0, 0, qRgb(0, 0, 0));
     EXPECT_NE(fingerprintOf(drawings[9].second), before);
+}
+
+// What a drawing may touch bounds every pixel it paints, whatever the pen, mapping,
+// antialiasing or glyphs; nothing drawn reaches nothing.
+TEST(CardRendererTest, ADrawingsReachHoldsEveryPixelItPaints)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    using Drawing = std::function<void(QPainter &)>;
+    const std::pair<const char *, Drawing> drawings[] = {
+        {"a thick pen around a rectangle", [](QPainter &p) {
+             p.setPen(QPen(Qt::black, 9));
+             p.drawRect(QRect(40, 30, 50, 20));
+         }},
+        {"a mapped, antialiased ellipse", [](QPainter &p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.translate(20.5, 10.25);
+             p.scale(1.7, 0.6);
+             p.setPen(QPen(Qt::blue, 4));
+             p.drawEllipse(QRectF(10, 10, 40, 60));
+         }},
+        {"a rotated polygon", [](QPainter &p) {
+             p.translate(100, 60);
+             p.rotate(33);
+             const QPointF points[] = {{0, 0}, {50, 5}, {20, 40}};
+             p.setBrush(Qt::green);
+             p.drawPolygon(points, 3);
+         }},
+        {"a square-capped line", [](QPainter &p) {
+             p.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::SquareCap));
+             p.drawLine(QPointF(30, 90), QPointF(150, 90));
+         }},
+        {"text with accents and descenders", [](QPainter &p) {
+             QFont font = p.font();
+             font.setPixelSize(28);
+             p.setFont(font);
+             p.drawText(QPointF(20, 60), QStringLiteral("Åjgy Ödman 設計"));
+         }},
+        {"a stretched picture", [&](QPainter &p) { p.drawImage(QRectF(33.5, 21.5, 60, 30), picture); }},
+    };
+    for (const auto &[name, draw] : drawings) {
+        SCOPED_TRACE(name);
+        QImage drawn(220, 140, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            draw(painter);
+        }
+        QRect painted;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != qRgb(255, 255, 255))
+                    painted |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(painted.isEmpty());
+        DrawingFingerprint print(drawn);
+        {
+            QPainter painter(&print);
+            draw(painter);
+        }
+        const QRect reach = print.takeReach();
+        EXPECT_TRUE(reach.contains(painted)) << "reach " << reach.x() << "," << reach.y() << " " << reach.width()
+                                             << "x" << reach.height() << ", painted " << painted.x() << ","
+                                             << painted.y() << " " << painted.width() << "x" << painted.height();
+        EXPECT_TRUE(print.takeReach().isEmpty()) << "taken";
+    }
+    DrawingFingerprint print(QImage(10, 10, QImage::Format_RGB32));
+    {
+        QPainter painter(&print);
+        painter.setPen(QPen(Qt::black, 5));
+    }
+    EXPECT_TRUE(print.takeReach().isEmpty()) << "a painter that draws nothing";
 }
