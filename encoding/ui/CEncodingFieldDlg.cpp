@@ -222,7 +222,7 @@ void CEncodingFieldDlg::fillControls()
     const QFontMetrics metrics(m_grid->font());
     for (int col = 0; col < ColumnCount; ++col) {
         m_grid->setTextMatrix(0, col, headers[col]);
-        // At least the Part's width, wider where a translated caption needs it.
+        // At least the column's designed width, wider where a translated caption needs it.
         const int captionTwips = m_grid->toTwips(metrics.horizontalAdvance(headers[col]) + 16);
         if (ColumnTwips[col])
             m_grid->setColWidth(col, std::max(ColumnTwips[col], captionTwips));

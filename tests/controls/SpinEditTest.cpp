@@ -1,5 +1,5 @@
 // The spin edit as a window: arrow keys and the spin step it, focus loss snaps it, and
-// the owner hears of changes only when the Part's rules say so.
+// the owner hears of changes only when its notification rules say so.
 
 #include "foundation/controls/ui/CSpinEdit.h"
 #include "foundation/controls/ui/CSpinWnd.h"

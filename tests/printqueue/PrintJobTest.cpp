@@ -165,7 +165,7 @@ TEST_F(PrintJobTest, TwoPressesGiveTraceIdsOneAndTwoUnderTheProcessId)
     EXPECT_EQ(second >> 32, first >> 32);
 }
 
-// A worker's status change must not wait for a busy GUI thread: the Part's order
+// A worker's status change must not wait for a busy GUI thread: the obvious order
 // (manager lock and repaint under the job lock) deadlocks with a GUI thread that
 // waits for the worker.
 TEST_F(PrintJobTest, WorkerReturnsWhileTheGuiThreadIsBlockedAndThePaintFollows)
