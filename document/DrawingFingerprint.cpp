@@ -13,17 +13,26 @@
 
 namespace {
 
-// FNV-1a over 64 bits, with doubles and integers fed as their bytes.
+// A 64-bit hash fed eight bytes at a time (a barcode's modules alone bring thousands
+// of values per paint). Each step is one-to-one in the value so far and in the word fed,
+// so two feeds that differ in a single word always differ.
 class Hash
 {
 public:
     void bytes(const void *data, std::size_t size)
     {
         const auto *p = static_cast<const unsigned char *>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_value ^= p[i];
-            m_value *= 0x100000001b3ULL;
+        for (; size >= 8; p += 8, size -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
         }
+        if (size == 0)
+            return;
+        // The last bytes with their count in the top byte, so shorter tails stay apart.
+        std::uint64_t tail = std::uint64_t(size) << 56;
+        std::memcpy(&tail, p, size);
+        mix(tail);
     }
     template <typename T>
     void value(const T &v)
@@ -93,6 +102,11 @@ public:
     std::uint64_t result() const { return m_value; }
 
 private:
+    void mix(std::uint64_t word)
+    {
+        m_value = (m_value ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_value ^= m_value >> 29;
+    }
     std::uint64_t m_value = 0xcbf29ce484222325ULL;
 };
 
