@@ -23,6 +23,8 @@ public:
         DeviceName = 0,       // 32 UTF-16 units
         DmSize = 68,          // u16
         Orientation = 76,     // i16: 1 portrait, 2 landscape
+        PrintQuality = 90,    // u16: horizontal dots per inch
+        YResolution = 96,     // u16: vertical dots per inch
         BlackThreshold = 276, // percent of 255
         NoiseAmount = 280,
         PC1Use = 360,

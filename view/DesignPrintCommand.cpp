@@ -25,8 +25,6 @@ namespace DesignPrintCommand {
 
 namespace {
 
-constexpr int kPrintQuality = 90;
-constexpr int kYResolution = 96;
 constexpr int NotOurPrinterText = 2288;
 
 } // namespace
@@ -65,7 +63,7 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
         Prompts::show(PromptKind::Error, QStringLiteral("2272"));
         return false;
     }
-    const int mode = DesignPrint::PrintResolutionMode(chosen->u16(kPrintQuality), chosen->u16(kYResolution), 0);
+    const int mode = DesignPrint::PrintResolutionMode(chosen->u16(DocDevMode::PrintQuality), chosen->u16(DocDevMode::YResolution), 0);
     const QList<int> sides = DesignPrint::GetPrintSides(*chosen, state.SideInUse);
     if (sides.isEmpty()) {
         Utils::WriteLog(tag, u"no side to print on %s", choice.printer);

@@ -34,8 +34,6 @@ namespace {
 constexpr int NotOurPrinterText = 2288;
 constexpr int RibbonQuestionText = 2265;
 constexpr int kOptionFlags[] = {DocDevMode::PC1Value4508, DocDevMode::PC2Value8660};
-constexpr int kPrintQuality = 90;
-constexpr int kYResolution = 96;
 constexpr int kResolutionValue = DocDevMode::PublicSize + DocDevModePrivate::Offset::ASResolution;
 
 bool hasColourObjects(const DesignState &state, std::initializer_list<int> sides)
@@ -209,7 +207,7 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     }
     // The driver keeps the resolution as one value; the record's goes into its block.
     if (const std::optional<int> resolution =
-            PrinterSettingSteps::ResolutionValue(wanted.u16(kPrintQuality), wanted.u16(kYResolution)))
+            PrinterSettingSteps::ResolutionValue(wanted.u16(DocDevMode::PrintQuality), wanted.u16(DocDevMode::YResolution)))
         wanted.setI32(kResolutionValue, *resolution);
     // The project's magnetic settings travel with the printer settings; tracks bound to
     // no field go into the driver's own block, so every card carries them.

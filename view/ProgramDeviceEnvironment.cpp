@@ -9,20 +9,11 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
-
-namespace {
-
-// Print quality at 90 and vertical resolution at 96 of the public part.
-constexpr int kPrintQuality = 90;
-constexpr int kYResolution = 96;
-
-} // namespace
-
 void ProgramDeviceEnvironment::initPage(DocDevMode &record)
 {
     Utils::WriteLog(u"CDView::InitPage", u"START");
-    record.setU16(kPrintQuality, 300);
-    record.setU16(kYResolution, 300);
+    record.setU16(DocDevMode::PrintQuality, 300);
+    record.setU16(DocDevMode::YResolution, 300);
     record.setI32(DocDevMode::PC1Use, 1);
     record.setI32(DocDevMode::PC1Side, 2);
     if (g_docDevManager.m_laserPrintMode) {
