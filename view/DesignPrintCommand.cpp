@@ -34,6 +34,11 @@ void ShowPrinterSettingError(const QString &printerName)
     Utils::ErrorBox(winFormat(u"[%s]\r\n%s", printerName, Utils::GetMsgString("M0138")));
 }
 
+void ShowNotOurPrinter(const QString &printerName)
+{
+    Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printerName));
+}
+
 std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design)
 {
     std::optional<QByteArray> devMode = Spooler::instance().currentDevMode(printerName);
@@ -50,7 +55,7 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     const DocDevMode &design = state.DocDevModeRecord;
     const int deviceType = CDevChasm::VerifyDriverByName(choice.printer);
     if (deviceType == 0) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        ShowNotOurPrinter(choice.printer);
         return false;
     }
     const std::optional<DocDevMode> chosen = driver.driverSettings(choice.printer);
@@ -77,7 +82,7 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     std::unique_ptr<CardPrintJob> job =
         CardPrintJob::start(choice.printer, QFileInfo(model.document().pathName()).fileName(), *devMode);
     if (!job) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        ShowNotOurPrinter(choice.printer);
         return false;
     }
     const bool wide = CardRenderer::isWideCard(state);

@@ -32,5 +32,7 @@ std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMod
 bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
 // "[printer]" and message M0138 in an error box.
 void ShowPrinterSettingError(const QString &printerName);
+// Text 2288 (the printer is not one of the maker's) with the printer's name.
+void ShowNotOurPrinter(const QString &printerName);
 
 } // namespace DesignPrintCommand

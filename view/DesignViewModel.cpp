@@ -1,5 +1,6 @@
 #include "DesignViewModel.h"
 
+#include "DesignPrintCommand.h"
 #include "CToolBase.h"
 #include "DesignPrinters.h"
 #include "FrameServices.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int PanelBits[4] = {Panel::Colour, Panel::Black, Panel::Overlay, Panel::Fluorescent};
 constexpr int UndoPanelMove = 18;
 constexpr int ZoomPresets[] = {75, 100, 200, 300, 400, ZoomRules::Fit};
-constexpr int PrinterNotOursText = 2288;
 // Public DEVMODE fields an existing design keeps when it takes a driver's settings.
 constexpr int DriverVersionOffset = 66;
 constexpr int PaperLengthOffset = 80;
@@ -446,7 +446,7 @@ void DesignViewModel::OnInitialUpdate()
     if (found && m_printers) {
         const int deviceType = m_printers->verifyDriverByName(name);
         if (deviceType == 0)
-            Utils::ErrorBox(winFormat(Utils::GetResString(PrinterNotOursText), name));
+            DesignPrintCommand::ShowNotOurPrinter(name);
         else
             applyPrinter(name, deviceType, copy);
     }

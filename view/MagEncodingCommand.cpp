@@ -1,5 +1,6 @@
 #include "MagEncodingCommand.h"
 
+#include "DesignPrintCommand.h"
 #include "document/DesignState.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int PrinterNotOursText = 2288;
 // Track records in the order the driver's fields take them.
 constexpr int DriverOrder[4] = {MagTrack::Iso1, MagTrack::Iso2, MagTrack::Iso3, MagTrack::Jis};
 constexpr QStringView Tag = u"CDView::OnMagEncoding";
@@ -53,7 +53,7 @@ bool MagEncodingCommand::OnMagEncoding(DesignState &design, MagneticPrintPort *p
     const DocDevMode record = design.DocDevModeRecord;
     const QString printer = record.deviceName();
     if (CDevChasm::VerifyDriverByName(printer) == 0) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(PrinterNotOursText), printer));
+        DesignPrintCommand::ShowNotOurPrinter(printer);
         return false;
     }
     std::unique_ptr<CDevChasm> chasm;

@@ -31,7 +31,6 @@ namespace PrinterSettingCommand {
 
 namespace {
 
-constexpr int NotOurPrinterText = 2288;
 constexpr int RibbonQuestionText = 2265;
 constexpr int kOptionFlags[] = {DocDevMode::PC1Value4508, DocDevMode::PC2Value8660};
 constexpr int kResolutionValue = DocDevMode::PublicSize + DocDevModePrivate::Offset::ASResolution;
@@ -134,7 +133,7 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     // An installed printer of another maker is refused; one that is not installed gives
     // way to the maker's default model.
     if (PrtUtils::GetPrinterInfo2(designPrinter) && CDevChasm::VerifyDriverByName(designPrinter) == 0) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), designPrinter));
+        DesignPrintCommand::ShowNotOurPrinter(designPrinter);
         return false;
     }
     const std::optional<PrinterSettingSteps::FoundPrinter> found =
@@ -144,7 +143,7 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     const QString &printer = found->name;
     const int deviceType = CDevChasm::VerifyDriverByName(printer);
     if (deviceType == 0) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printer));
+        DesignPrintCommand::ShowNotOurPrinter(printer);
         return false;
     }
     std::optional<DocDevMode> current = driver.driverSettings(printer);
@@ -183,7 +182,7 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     const DocDevMode old = state.DocDevModeRecord;
     const int driverDeviceType = CDevChasm::VerifyDriverByName(choice.printer);
     if (driverDeviceType == 0) {
-        Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), choice.printer));
+        DesignPrintCommand::ShowNotOurPrinter(choice.printer);
         return false;
     }
     std::optional<DocDevMode> current = driver.driverSettings(choice.printer);
