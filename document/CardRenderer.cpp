@@ -451,54 +451,80 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
             surfaceBits[t] = tints[t]->surface.bits();
             surfaceStride[t] = tints[t]->surface.bytesPerLine();
         }
-    {
-        std::vector<QRgb> oneColourRows[2];
-        for (int y = device.top(); y <= device.bottom(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(targetBits + y * targetStride) + left;
-            const auto line = std::size_t(y);
-            const QRgb *rows[3] = {};
-            if (cardMask && m_maskRowUsed[line])
-                rows[0] = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + left;
-            // A row no object of the layer reaches still holds its prepared contents; a
-            // one-colour row is then read from a short row of that colour, which stays
-            // in the cache, instead of from the surface.
-            bool reached[2] = {};
+    // Per tint, the device columns its objects may have touched (empty when none).
+    int reachLeft[2] = {}, reachRight[2] = {-1, -1};
+    for (int t = 0; t < 2; ++t)
+        if (tints[t] && !drawn[t].isEmpty()) {
+            reachLeft[t] = std::max(left, drawn[t].left());
+            reachRight[t] = std::min(device.right(), drawn[t].right());
+        }
+    std::vector<QRgb> oneColourRows[2];
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(targetBits + y * targetStride);
+        const auto line = std::size_t(y);
+        const QRgb *inverse =
+            cardMask && m_maskRowUsed[line] ? reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) : nullptr;
+        const QRgb *surfaceRow[2] = {};
+        bool reached[2] = {};
+        bool uniform[2] = {};
+        for (int t = 0; t < 2; ++t) {
+            if (!tints[t])
+                continue;
+            surfaceRow[t] = reinterpret_cast<const QRgb *>(surfaceBits[t] + y * surfaceStride[t]);
+            reached[t] = reachLeft[t] <= reachRight[t] && y >= drawn[t].top() && y <= drawn[t].bottom();
+            uniform[t] = tints[t]->rowUniform[line] != 0;
+            // A one-colour row is read from a short row of that colour (only the
+            // composer's tail reads it), which stays in the cache.
+            std::vector<QRgb> &same = oneColourRows[t];
+            if (uniform[t] && (same.empty() || same.front() != tints[t]->rowColour[line]))
+                same.assign(std::size_t(width), tints[t]->rowColour[line]);
+        }
+        // The row in column stretches: within a tint's reach its surface is read, beyond
+        // it the surface still holds its prepared contents.
+        int cuts[6] = {left, device.right() + 1};
+        int cutCount = 2;
+        for (int t = 0; t < 2; ++t)
+            if (reached[t]) {
+                cuts[cutCount++] = reachLeft[t];
+                cuts[cutCount++] = reachRight[t] + 1;
+            }
+        std::sort(cuts, cuts + cutCount);
+        bool untouched[2] = {uniform[0], uniform[1]};
+        for (int c = 0; c + 1 < cutCount; ++c) {
+            const int from = cuts[c];
+            const int to = cuts[c + 1];
+            if (from >= to)
+                continue;
+            TintComposer::Untouched stretch;
+            const QRgb *source[2] = {};
+            bool inReach[2] = {};
             for (int t = 0; t < 2; ++t) {
-                const Tint *tint = tints[t];
-                if (!tint)
+                if (!tints[t])
                     continue;
-                reached[t] = !drawn[t].isEmpty() && y >= drawn[t].top() && y <= drawn[t].bottom();
-                if (!reached[t] && tint->rowUniform[line]) {
-                    std::vector<QRgb> &same = oneColourRows[t];
-                    if (same.empty() || same.front() != tint->rowColour[line])
-                        same.assign(std::size_t(width), tint->rowColour[line]);
-                    rows[t + 1] = same.data();
-                } else {
-                    rows[t + 1] = reinterpret_cast<const QRgb *>(surfaceBits[t] + y * surfaceStride[t]) + left;
-                }
+                inReach[t] = reached[t] && from >= reachLeft[t] && to - 1 <= reachRight[t];
+                const bool flat = uniform[t] && !inReach[t];
+                source[t] = flat ? oneColourRows[t].data() + (from - left) : surfaceRow[t] + from;
+                (t == 0 ? stretch.overlay : stretch.fluorescent) = uniform[t];
+                (t == 0 ? stretch.overlayColour : stretch.fluorescentColour) = tints[t]->rowColour[line];
+                (t == 0 ? stretch.overlayFlat : stretch.fluorescentFlat) = flat;
             }
-            TintComposer::Untouched untouched;
-            if (tints[0]) {
-                untouched.overlay = tints[0]->rowUniform[line] != 0;
-                untouched.overlayColour = tints[0]->rowColour[line];
-            }
-            if (tints[1]) {
-                untouched.fluorescent = tints[1]->rowUniform[line] != 0;
-                untouched.fluorescentColour = tints[1]->rowColour[line];
-            }
-            TintComposer::composeRow(row, rows[0], rows[1], rows[2], width, untouched);
-            // Put the rows objects were drawn on back to their prepared contents.
-            for (int t = 0; t < 2; ++t) {
-                Tint *tint = tints[t];
-                if (!tint || !reached[t] || (t == 0 ? untouched.overlay : untouched.fluorescent))
-                    continue;
-                auto *drawnRow = reinterpret_cast<QRgb *>(surfaceBits[t] + y * surfaceStride[t]) + left;
-                if (tint->rowUniform[line])
-                    std::fill_n(drawnRow, width, tint->rowColour[line]);
-                else
-                    std::memcpy(drawnRow, tint->prepared.constScanLine(y) + std::size_t(left) * sizeof(QRgb),
-                                std::size_t(width) * sizeof(QRgb));
-            }
+            TintComposer::composeRow(row + from, inverse ? inverse + from : nullptr, source[0], source[1], to - from,
+                                     stretch);
+            for (int t = 0; t < 2; ++t)
+                if (inReach[t])
+                    untouched[t] = untouched[t] && (t == 0 ? stretch.overlay : stretch.fluorescent);
+        }
+        // Put back what objects were drawn over, to the prepared contents.
+        for (int t = 0; t < 2; ++t) {
+            if (!reached[t] || (uniform[t] && untouched[t]))
+                continue;
+            auto *drawnRow = reinterpret_cast<QRgb *>(surfaceBits[t] + y * surfaceStride[t]) + reachLeft[t];
+            const int count = reachRight[t] - reachLeft[t] + 1;
+            if (uniform[t])
+                std::fill_n(drawnRow, count, tints[t]->rowColour[line]);
+            else
+                std::memcpy(drawnRow, tints[t]->prepared.constScanLine(y) + std::size_t(reachLeft[t]) * sizeof(QRgb),
+                            std::size_t(count) * sizeof(QRgb));
         }
     }
     for (Tint *tint : tints)

@@ -31,6 +31,11 @@ struct Sse2 {
     static void store(QRgb *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
     static __m128i bitOr(__m128i x, __m128i y) { return _mm_or_si128(x, y); }
     static __m128i bitXor(__m128i x, __m128i y) { return _mm_xor_si128(x, y); }
+    static __m128i bitAnd(__m128i x, __m128i y) { return _mm_and_si128(x, y); }
+    static __m128i equal32(__m128i x, __m128i y) { return _mm_cmpeq_epi32(x, y); }
+    static bool allOnes(__m128i x) { return _mm_movemask_epi8(x) == 0xFFFF; }
+    // Every lane set to the last pixel.
+    static __m128i lastLane(__m128i x) { return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3)); }
     static bool isZero(__m128i x) { return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) == 0xFFFF; }
     static __m128i add16(__m128i x, __m128i y) { return _mm_add_epi16(x, y); }
     static __m128i mul16(__m128i x, __m128i y) { return _mm_mullo_epi16(x, y); }

@@ -19,11 +19,15 @@ constexpr unsigned weightOf(int alpha)
 // Whether a surface row still holds nothing but the given colour: in, the colours its
 // prepared row has (and false where that row is not one colour); out, false when the
 // drawn row differs, so only such rows need putting back.
+// A flat surface row is known to hold nothing but its colour (no object reached it), so
+// the pass need neither read nor check it.
 struct Untouched {
     QRgb overlayColour = 0;
     QRgb fluorescentColour = 0;
     bool overlay = false;
     bool fluorescent = false;
+    bool overlayFlat = false;
+    bool fluorescentFlat = false;
 };
 
 // Null rows take no part; all rows hold at least width pixels.

@@ -17,6 +17,11 @@ struct Avx2 {
     static void store(QRgb *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
     static __m256i bitOr(__m256i x, __m256i y) { return _mm256_or_si256(x, y); }
     static __m256i bitXor(__m256i x, __m256i y) { return _mm256_xor_si256(x, y); }
+    static __m256i bitAnd(__m256i x, __m256i y) { return _mm256_and_si256(x, y); }
+    static __m256i equal32(__m256i x, __m256i y) { return _mm256_cmpeq_epi32(x, y); }
+    static bool allOnes(__m256i x) { return _mm256_movemask_epi8(x) == -1; }
+    // Every lane set to the last pixel.
+    static __m256i lastLane(__m256i x) { return _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7)); }
     static bool isZero(__m256i x) { return _mm256_testz_si256(x, x) != 0; }
     static __m256i add16(__m256i x, __m256i y) { return _mm256_add_epi16(x, y); }
     static __m256i mul16(__m256i x, __m256i y) { return _mm256_mullo_epi16(x, y); }

@@ -25,37 +25,64 @@ int composeRowVector(QRgb *row, const QRgb *inverse, const QRgb *overlay, const 
     const V blue = Ops::set32(int(CardRenderer::FluorescentTint));
     const V overlayColour = Ops::set32(int(untouched.overlayColour));
     const V fluorescentColour = Ops::set32(int(untouched.fluorescentColour));
+    const bool overlayFlat = untouched.overlayFlat;
+    const bool fluorescentFlat = untouched.fluorescentFlat;
     V overlayDiffers = zero;
     V fluorescentDiffers = zero;
     const auto blend = [&](V d, V s) {
         const V t = Ops::add16(Ops::mul16(s, a), Ops::mul16(d, b));
         return Ops::shr8(Ops::add16(Ops::add16(t, Ops::shr8(t)), half));
     };
+    // Cards are mostly flat: a chunk whose inputs all equal the last pixel of the chunk
+    // before gets that pixel's result without the arithmetic. The result is a function
+    // of the inputs alone, so this changes no pixel; a repeated surface pixel was
+    // already checked against its row colour when it was first seen.
+    V lastRow = zero, lastInverse = zero, lastOverlay = zero, lastFluorescent = zero, lastResult = zero;
+    bool haveLast = false;
     int x = 0;
     for (; x + step <= width; x += step) {
-        V d = Ops::load(row + x);
-        if (inverse)
-            d = Ops::bitOr(d, Ops::load(inverse + x));
+        const V in = Ops::load(row + x);
+        const V inv = inverse ? Ops::load(inverse + x) : zero;
+        const V over = !overlay ? zero : overlayFlat ? overlayColour : Ops::load(overlay + x);
+        const V fluo = !fluorescent ? zero : fluorescentFlat ? fluorescentColour : Ops::load(fluorescent + x);
+        if (haveLast) {
+            V same = Ops::equal32(in, lastRow);
+            if (inverse)
+                same = Ops::bitAnd(same, Ops::equal32(inv, lastInverse));
+            if (overlay && !overlayFlat)
+                same = Ops::bitAnd(same, Ops::equal32(over, lastOverlay));
+            if (fluorescent && !fluorescentFlat)
+                same = Ops::bitAnd(same, Ops::equal32(fluo, lastFluorescent));
+            if (Ops::allOnes(same)) {
+                Ops::store(row + x, lastResult);
+                continue;
+            }
+        }
+        V d = Ops::bitOr(in, inv);
         if (overlay || fluorescent) {
             // The pack and unpack work within each 128-bit half: the pixel order stays.
             V low = Ops::unpackLow(d, zero);
             V high = Ops::unpackHigh(d, zero);
             if (overlay) {
-                const V s = Ops::load(overlay + x);
-                overlayDiffers = Ops::bitOr(overlayDiffers, Ops::bitXor(s, overlayColour));
-                low = blend(low, Ops::unpackLow(s, zero));
-                high = blend(high, Ops::unpackHigh(s, zero));
+                overlayDiffers = Ops::bitOr(overlayDiffers, Ops::bitXor(over, overlayColour));
+                low = blend(low, Ops::unpackLow(over, zero));
+                high = blend(high, Ops::unpackHigh(over, zero));
             }
             if (fluorescent) {
-                const V drawn = Ops::load(fluorescent + x);
-                fluorescentDiffers = Ops::bitOr(fluorescentDiffers, Ops::bitXor(drawn, fluorescentColour));
-                const V s = Ops::bitOr(drawn, blue);
+                fluorescentDiffers = Ops::bitOr(fluorescentDiffers, Ops::bitXor(fluo, fluorescentColour));
+                const V s = Ops::bitOr(fluo, blue);
                 low = blend(low, Ops::unpackLow(s, zero));
                 high = blend(high, Ops::unpackHigh(s, zero));
             }
             d = Ops::bitOr(Ops::pack(low, high), opaque);
         }
         Ops::store(row + x, d);
+        lastRow = Ops::lastLane(in);
+        lastInverse = Ops::lastLane(inv);
+        lastOverlay = Ops::lastLane(over);
+        lastFluorescent = Ops::lastLane(fluo);
+        lastResult = Ops::lastLane(d);
+        haveLast = true;
     }
     untouched.overlay = untouched.overlay && Ops::isZero(overlayDiffers);
     untouched.fluorescent = untouched.fluorescent && Ops::isZero(fluorescentDiffers);

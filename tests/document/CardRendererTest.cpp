@@ -2,6 +2,7 @@
 // objects and none of the on-screen decorations; the card's size from the design's
 // printer and orientation.
 
+#include "document/CGBar.h"
 #include "document/CGBase.h"
 #include "document/CGImg.h"
 #include "document/CGTxt.h"
@@ -10,6 +11,7 @@
 #include "document/CardObjectFactory.h"
 #include "document/CardRenderer.h"
 #include "document/DesignState.h"
+#include "document/barcode/BarcodeTypeTable.h"
 
 #include "PictureBytes.h"
 
@@ -361,8 +363,13 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
     QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black); // chip cut-out
     masks.overlay = QImage(1012, 636, QImage::Format_RGB32);
     masks.overlay.fill(Qt::white);
-    QPainter(&masks.overlay).fillRect(QRect(700, 0, 312, 636), qRgb(100, 100, 100));
     masks.fluorescent = masks.card;
+    // A fluorescent object reaching into the overlay object's columns, and a flat stretch
+    // beside a busy one (the pass reuses the result of repeated pixels).
+    addObject(state, ObjectType::Rectangle, RECT{200, 520, 520, 600}, RGB(0, 0, 0), Panel::Fluorescent);
+    CWObj *code = addObject(state, ObjectType::Barcode, RECT{420, 160, 620, 360}, RGB(255, 255, 255), Panel::Black);
+    static_cast<CGBar *>(code->element())->typeTag = BarcodeTypeTable::tagOf(BarcodeType::QrCode);
+    static_cast<CGBar *>(code->element())->data = QStringLiteral("https://example.org/staff/004711");
 
     struct Case {
         const char *name;
@@ -374,8 +381,13 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
         {"33 %", QTransform::fromTranslate(10, 10).scale(0.33, 0.33)},
         {"200 %, the card larger than the view", QTransform::fromTranslate(-200, -100).scale(2, 2)},
     };
+    // Overlay rows of one colour (an all-white mask) and rows of several.
+    for (const bool greyBand : {false, true})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(greyBand ? "overlay mask with a grey band" : "plain overlay mask");
+        if (greyBand)
+            QPainter(&masks.overlay).fillRect(QRect(700, 0, 312, 636), qRgb(100, 100, 100));
         CardRenderer::PanelSurfaces onePass;
         CardRenderer::PanelSurfaces steps;
         onePass.resize(QSize(900, 600), 1.0);
