@@ -56,12 +56,10 @@ void CGImg::drawPicture(QPainter &painter, const DesignState &state)
         // Processing may have changed the size or the zoom.
         picture = GetPictureRect().translated(x, y);
         m_clip = clipPath(frame, picture, radius);
-        painter.setClipPath(m_clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         const bool onScreen = painter.device() && painter.device()->devType() != QInternal::Printer;
         const CxxImage &shown = onScreen && panel == 2 && m_black.isValid() ? m_black : m_picture;
         const bool smooth = &shown == &m_picture;
         shown.drawClipped(painter, QRectF(picture), m_clip, smooth);
-        painter.setClipping(false);
     }
     if (!background) {
         // The outline follows the visible part of the picture.

@@ -437,7 +437,10 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
 {
     const QPaintDevice *device = painter.device();
     if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0) {
+        painter.save();
+        painter.setClipPath(clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         draw(painter, target, smooth);
+        painter.restore();
         return;
     }
     if (m_image.isNull() || target.isEmpty())
@@ -481,8 +484,13 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
         placed.smooth = smooth;
         placed.hints = hints;
     }
+    // The kept pixels are already cut to the clip (the raster engine's clips have no
+    // partial coverage, so outside it they are transparent) and are put back pixel for
+    // pixel: with neither the clip nor the smoothing hint the raster engine blends them
+    // in one fast pass instead of span by span (which it hands to its thread pool).
     painter.save();
     painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(placed.at, placed.pixels);
     painter.restore();
 }

@@ -87,10 +87,10 @@ public:
     QImage toImage() const;
     // Draws the picture stretched into target (painter units), smoothed or not.
     void draw(QPainter &painter, const QRectF &target, bool smooth) const;
-    // The same within a clip (painter units) the caller has also set on the painter. On
-    // a picture device the stretched picture is kept between paints at the device pixels
-    // it covered, and drawn again from there while the picture, target, clip, mapping
-    // and device size stay: the same pixels without stretching again.
+    // The same cut to a clip (painter units; a clip already on the painter cuts it
+    // too). On a picture device the stretched picture is kept between paints at the
+    // device pixels it covered, and drawn again from there while the picture, target,
+    // clip, mapping and device size stay: the same pixels without stretching again.
     void drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const;
 
     void setDotsPerInch(int dpi);

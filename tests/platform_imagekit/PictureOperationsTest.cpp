@@ -256,11 +256,12 @@ TEST(PictureOperations, KeptStretchedPictureDrawsLikeAPlainDraw)
         canvas.fill(qRgb(10, 200, 60));
         QPainter painter(&canvas);
         painter.setTransform(c.mapping);
-        painter.setClipPath(*c.clip);
-        if (kept)
+        if (kept) {
             picture.drawClipped(painter, target, *c.clip, true);
-        else
+        } else {
+            painter.setClipPath(*c.clip);
             picture.draw(painter, target, true);
+        }
         painter.end();
         return canvas;
     };
