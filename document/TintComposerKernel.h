@@ -7,10 +7,13 @@
 #include "CardRenderer.h"
 #include "TintComposer.h"
 
+#include <algorithm>
+
 namespace {
 
 // dst * (255 - w) + src * w per channel with each channel in a 16-bit lane (products
-// and the rounding (t + (t >> 8) + 0x80) >> 8 fit); returns how many pixels it did.
+// and the rounding (t + (t >> 8) + 0x80) >> 8 fit); returns how many pixels it did
+// (all of them).
 template <typename V, typename Ops>
 int composeRowVector(QRgb *row, const QRgb *inverse, const QRgb *overlay, const QRgb *fluorescent, int width,
                      TintComposer::Untouched &untouched)
@@ -39,12 +42,13 @@ int composeRowVector(QRgb *row, const QRgb *inverse, const QRgb *overlay, const 
     // already checked against its row colour when it was first seen.
     V lastRow = zero, lastInverse = zero, lastOverlay = zero, lastFluorescent = zero, lastResult = zero;
     bool haveLast = false;
-    int x = 0;
-    for (; x + step <= width; x += step) {
-        const V in = Ops::load(row + x);
-        const V inv = inverse ? Ops::load(inverse + x) : zero;
-        const V over = !overlay ? zero : overlayFlat ? overlayColour : Ops::load(overlay + x);
-        const V fluo = !fluorescent ? zero : fluorescentFlat ? fluorescentColour : Ops::load(fluorescent + x);
+    // Inlined at both uses: called, it would keep the vectors above in memory.
+    const auto chunk = [&](QRgb *out, const QRgb *inverseAt, const QRgb *overlayAt,
+                           const QRgb *fluorescentAt) __attribute__((always_inline)) {
+        const V in = Ops::load(out);
+        const V inv = inverse ? Ops::load(inverseAt) : zero;
+        const V over = !overlay ? zero : overlayFlat ? overlayColour : Ops::load(overlayAt);
+        const V fluo = !fluorescent ? zero : fluorescentFlat ? fluorescentColour : Ops::load(fluorescentAt);
         if (haveLast) {
             V same = Ops::equal32(in, lastRow);
             if (inverse)
@@ -54,8 +58,8 @@ int composeRowVector(QRgb *row, const QRgb *inverse, const QRgb *overlay, const 
             if (fluorescent && !fluorescentFlat)
                 same = Ops::bitAnd(same, Ops::equal32(fluo, lastFluorescent));
             if (Ops::allOnes(same)) {
-                Ops::store(row + x, lastResult);
-                continue;
+                Ops::store(out, lastResult);
+                return;
             }
         }
         V d = Ops::bitOr(in, inv);
@@ -76,13 +80,33 @@ int composeRowVector(QRgb *row, const QRgb *inverse, const QRgb *overlay, const 
             }
             d = Ops::bitOr(Ops::pack(low, high), opaque);
         }
-        Ops::store(row + x, d);
+        Ops::store(out, d);
         lastRow = Ops::lastLane(in);
         lastInverse = Ops::lastLane(inv);
         lastOverlay = Ops::lastLane(over);
         lastFluorescent = Ops::lastLane(fluo);
         lastResult = Ops::lastLane(d);
         haveLast = true;
+    };
+    int x = 0;
+    for (; x + step <= width; x += step)
+        chunk(row + x, inverse + (inverse ? x : 0), overlay + (overlay ? x : 0), fluorescent + (fluorescent ? x : 0));
+    // The last few pixels as one chunk padded with pixels that change nothing: the
+    // surfaces' padding is their row colour, so it never counts as drawn on.
+    if (const int rest = width - x; rest > 0) {
+        QRgb out[step] = {}, inv[step] = {}, over[step], fluo[step];
+        std::fill_n(over, step, untouched.overlayColour);
+        std::fill_n(fluo, step, untouched.fluorescentColour);
+        std::copy_n(row + x, rest, out);
+        if (inverse)
+            std::copy_n(inverse + x, rest, inv);
+        if (overlay)
+            std::copy_n(overlay + x, rest, over);
+        if (fluorescent)
+            std::copy_n(fluorescent + x, rest, fluo);
+        chunk(out, inv, over, fluo);
+        std::copy_n(out, rest, row + x);
+        x = width;
     }
     untouched.overlay = untouched.overlay && Ops::isZero(overlayDiffers);
     untouched.fluorescent = untouched.fluorescent && Ops::isZero(fluorescentDiffers);
