@@ -1,6 +1,7 @@
 #include "document/barcode/BarcodePainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 namespace {
@@ -8,6 +9,40 @@ namespace {
 QColor colourOf(COLORREF colour)
 {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+// The bars as fewer rectangles: modules that meet edge to edge along a row become one
+// run, and runs of the same columns in rows that meet become one block. A matrix symbol
+// is then a fraction of the fills, on screen and in the view's fingerprint pass.
+QVector<QRectF> mergedBars(const QVector<QRectF> &bars)
+{
+    QVector<QRectF> runs;
+    runs.reserve(bars.size());
+    for (const QRectF &bar : bars) {
+        if (!runs.isEmpty()) {
+            QRectF &last = runs.last();
+            if (last.top() == bar.top() && last.height() == bar.height() && last.right() == bar.left()) {
+                last.setRight(bar.right());
+                continue;
+            }
+        }
+        runs.append(bar);
+    }
+    // Blocks still open, by their columns; one whose bottom meets a run's top grows.
+    QVector<QRectF> blocks;
+    blocks.reserve(runs.size());
+    QHash<std::pair<qreal, qreal>, qsizetype> open;
+    for (const QRectF &run : runs) {
+        const std::pair<qreal, qreal> columns{run.left(), run.right()};
+        const auto found = open.constFind(columns);
+        if (found != open.constEnd() && blocks[*found].bottom() == run.top()) {
+            blocks[*found].setBottom(run.bottom());
+            continue;
+        }
+        open.insert(columns, blocks.size());
+        blocks.append(run);
+    }
+    return blocks;
 }
 
 } // namespace
@@ -24,7 +59,7 @@ void paint(QPainter &painter, const BarcodeDrawing &drawing)
     painter.setPen(Qt::NoPen);
     const QColor bar = colourOf(drawing.barColour);
     const QColor background = colourOf(drawing.backgroundColour);
-    for (const QRectF &rect : drawing.bars)
+    for (const QRectF &rect : mergedBars(drawing.bars))
         painter.fillRect(rect, bar);
     for (const BarcodeDisc &disc : drawing.discs) {
         painter.setBrush(disc.barColour ? bar : background);
