@@ -355,7 +355,7 @@ QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice
         tint.flag = flag;
         tint.valid = true;
         tint.clean = false;
-        const QRect device = deviceCard(toDevice, card);
+        const QRect device = cardPixels(toDevice, card);
         tint.rowColour.assign(std::size_t(std::max(0, device.bottom() + 1)), 0);
         tint.rowUniform.assign(tint.rowColour.size(), 0);
         for (int y = device.top(); y <= device.bottom(); ++y) {
@@ -386,7 +386,7 @@ void CardRenderer::PanelSurfaces::prepareInverseCardMask(const QTransform &toDev
         m_maskCard = card;
         m_maskKey = cardMask.cacheKey();
         m_maskValid = true;
-        const QRect device = deviceCard(toDevice, card);
+        const QRect device = cardPixels(toDevice, card);
         m_maskRowUsed.assign(std::size_t(std::max(0, device.bottom() + 1)), 0);
         for (int y = device.top(); y <= device.bottom(); ++y) {
             const auto *row = reinterpret_cast<const QRgb *>(m_inverseCardMask.constScanLine(y)) + device.left();
@@ -400,6 +400,18 @@ QRect CardRenderer::PanelSurfaces::deviceCard(const QTransform &toDevice, const 
 {
     return toDevice.mapRect(card).intersected(
         QRect(QPoint(0, 0), m_inverseCardMask.size() / m_inverseCardMask.devicePixelRatio()));
+}
+
+QRect CardRenderer::PanelSurfaces::cardPixels(const QTransform &toDevice, const QRect &card) const
+{
+    const qreal ratio = m_inverseCardMask.devicePixelRatio();
+    const QRect logical = toDevice.mapRect(card);
+    if (ratio == 1.0)
+        return deviceCard(toDevice, card);
+    // Edges on the pixels the painter puts them on at this ratio.
+    const QRect pixels(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                       QPoint(qRound((logical.right() + 1) * ratio) - 1, qRound((logical.bottom() + 1) * ratio) - 1));
+    return pixels.intersected(QRect(QPoint(0, 0), m_inverseCardMask.size()));
 }
 
 void CardRenderer::PanelSurfaces::mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card,
@@ -424,7 +436,7 @@ QImage *CardRenderer::PanelSurfaces::onePassTarget(QPainter &painter) const
     auto *image = static_cast<QImage *>(device);
     const QImage &surface = m_tints[0].surface;
     if (image->format() != QImage::Format_RGB32 || image->size() != surface.size() || !image->isDetached()
-        || image->devicePixelRatio() != 1.0 || surface.devicePixelRatio() != 1.0)
+        || image->devicePixelRatio() != surface.devicePixelRatio())
         return nullptr;
     return image;
 }
@@ -435,7 +447,7 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
 {
     if (cardMask)
         prepareInverseCardMask(toDevice, card, *cardMask);
-    const QRect device = deviceCard(toDevice, card);
+    const QRect device = cardPixels(toDevice, card);
     Tint *tints[2] = {overlay ? &m_tints[0] : nullptr, fluorescent ? &m_tints[1] : nullptr};
     const int left = device.left();
     const int width = device.width();

@@ -59,8 +59,8 @@ public:
     // The card mask merged onto the painter's device (white where the mask is black).
     void mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card, const QImage &cardMask);
     // The painter's device when the card mask and the tints can be put on it in one
-    // pass over its pixels (a detached 32-bit RGB image of the surfaces' size, painted
-    // with no clip, opacity or composition mode); otherwise null.
+    // pass over its pixels (a detached 32-bit RGB image of the surfaces' size and pixel
+    // ratio, painted with no clip, opacity or composition mode); otherwise null.
     QImage *onePassTarget(QPainter &painter) const;
     // The card mask merged, the fluorescent surface turned blue and the drawn tint
     // surfaces blended onto the target in one pass, with the same pixels as
@@ -99,7 +99,10 @@ private:
         std::vector<char> rowUniform;
     };
     void prepareInverseCardMask(const QTransform &toDevice, const QRect &card, const QImage &cardMask);
+    // The card in the painter's device units, and in the surfaces' pixels (the same on a
+    // device without high-DPI scaling).
     QRect deviceCard(const QTransform &toDevice, const QRect &card) const;
+    QRect cardPixels(const QTransform &toDevice, const QRect &card) const;
     Tint m_tints[2];
     QImage m_sideBefore;
     QImage m_sideAfter;

@@ -436,7 +436,7 @@ void CxxImage::prepareDrawable() const
 void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const
 {
     const QPaintDevice *device = painter.device();
-    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0) {
+    if (!device || device->devType() != QInternal::Image) {
         painter.save();
         painter.setClipPath(clip, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         draw(painter, target, smooth);
@@ -448,13 +448,16 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
     prepareDrawable();
     const QTransform transform = painter.worldTransform();
     const QPainter::RenderHints hints = painter.renderHints();
+    // The device in pixels; a high-DPI device scales the painter's units by its ratio.
     const QSize deviceSize(device->width(), device->height());
+    const qreal ratio = device->devicePixelRatio();
     Placed &placed = m_placed;
     if (placed.pixels.isNull() || placed.drawableKey != m_drawable.cacheKey() || placed.target != target
         || placed.clip != clip || placed.transform != transform || placed.deviceSize != deviceSize
-        || placed.smooth != smooth || placed.hints != hints) {
+        || placed.ratio != ratio || placed.smooth != smooth || placed.hints != hints) {
         placed = Placed();
-        const QRect bound = transform.mapRect(target.intersected(clip.boundingRect()))
+        const QRect bound = (transform * QTransform::fromScale(ratio, ratio))
+                                .mapRect(target.intersected(clip.boundingRect()))
                                 .toAlignedRect()
                                 .adjusted(-1, -1, 1, 1)
                                 .intersected(QRect(QPoint(0, 0), deviceSize));
@@ -465,6 +468,7 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
         // size: premultiplied pixels over nothing stay as they are, so drawing the kept
         // part over the card later gives what drawing the picture there gives.
         QImage stretched(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        stretched.setDevicePixelRatio(ratio);
         stretched.fill(Qt::transparent);
         {
             QPainter stretch(&stretched);
@@ -475,12 +479,14 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
             stretch.drawImage(target, m_drawable);
         }
         placed.pixels = stretched.copy(bound);
+        placed.pixels.setDevicePixelRatio(ratio);
         placed.at = bound.topLeft();
         placed.drawableKey = m_drawable.cacheKey();
         placed.target = target;
         placed.clip = clip;
         placed.transform = transform;
         placed.deviceSize = deviceSize;
+        placed.ratio = ratio;
         placed.smooth = smooth;
         placed.hints = hints;
     }
@@ -491,7 +497,7 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(placed.at, placed.pixels);
+    painter.drawImage(QPointF(placed.at) / ratio, placed.pixels);
     painter.restore();
 }
 

@@ -90,7 +90,8 @@ public:
     // The same cut to a clip (painter units; a clip already on the painter cuts it
     // too). On a picture device the stretched picture is kept between paints at the
     // device pixels it covered, and drawn again from there while the picture, target,
-    // clip, mapping and device size stay: the same pixels without stretching again.
+    // clip, mapping, device size and pixel ratio stay: the same pixels without
+    // stretching again.
     void drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const;
 
     void setDotsPerInch(int dpi);
@@ -117,6 +118,7 @@ private:
         QPainterPath clip;
         QTransform transform;
         QSize deviceSize;
+        qreal ratio = 1.0;
         bool smooth = false;
         QPainter::RenderHints hints;
     };

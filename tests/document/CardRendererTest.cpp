@@ -325,9 +325,10 @@ namespace {
 // Side 0 as the view composes it on a 900 x 600 screen of the colour around; a clip
 // keeps the renderer to the painter's steps.
 QImage screenOf(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
-                CardRenderer::PanelSurfaces &surfaces, bool clipped, QRgb around)
+                CardRenderer::PanelSurfaces &surfaces, bool clipped, QRgb around, qreal ratio = 1.0)
 {
-    QImage screen(900, 600, QImage::Format_RGB32);
+    QImage screen((QSizeF(900, 600) * ratio).toSize(), QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
     screen.fill(around);
     QPainter painter(&screen);
     if (clipped)
@@ -381,19 +382,23 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
         {"33 %", QTransform::fromTranslate(10, 10).scale(0.33, 0.33)},
         {"200 %, the card larger than the view", QTransform::fromTranslate(-200, -100).scale(2, 2)},
     };
-    // Overlay rows of one colour (an all-white mask) and rows of several.
+    // Overlay rows of one colour (an all-white mask) and rows of several; screens with
+    // and without high-DPI scaling.
+    for (const qreal ratio : {1.0, 2.0})
     for (const bool greyBand : {false, true})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(greyBand ? "overlay mask with a grey band" : "plain overlay mask");
+        SCOPED_TRACE(ratio);
         if (greyBand)
             QPainter(&masks.overlay).fillRect(QRect(700, 0, 312, 636), qRgb(100, 100, 100));
         CardRenderer::PanelSurfaces onePass;
         CardRenderer::PanelSurfaces steps;
-        onePass.resize(QSize(900, 600), 1.0);
-        steps.resize(QSize(900, 600), 1.0);
+        const QSize pixels = (QSizeF(900, 600) * ratio).toSize();
+        onePass.resize(pixels, ratio);
+        steps.resize(pixels, ratio);
         const auto paint = [&](CardRenderer::PanelSurfaces &surfaces, bool clipped) {
-            return screenOf(state, masks, c.mapping, surfaces, clipped, qRgb(128, 128, 128));
+            return screenOf(state, masks, c.mapping, surfaces, clipped, qRgb(128, 128, 128), ratio);
         };
         overlay->element()->x = 30;
         EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "first paint";
@@ -405,6 +410,41 @@ TEST(CardRendererTest, OnePassCompositionGivesThePainterStepsPixels)
         overlay->element()->y = 140;
         EXPECT_EQ(paint(onePass, false), paint(steps, true)) << "after it moved back down";
     }
+}
+
+// At a fractional pixel ratio the card's edges fall between pixels: the pass must cut
+// them where the painter's steps do. (Only straight edges here: under a clip, which
+// keeps the renderer to its steps, the raster engine draws curves a little
+// differently at such ratios.)
+TEST(CardRendererTest, OnePassCompositionAtAFractionalPixelRatio)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    state.FluorescentPanelFlag = 1;
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+    addObject(state, ObjectType::Rectangle, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
+    addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+    addObject(state, ObjectType::Rectangle, RECT{200, 300, 700, 420}, RGB(0, 0, 0), Panel::Fluorescent);
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+    masks.overlay = masks.card;
+    masks.fluorescent = masks.card;
+    for (const qreal ratio : {1.25, 1.5, 1.75})
+        for (const QTransform &mapping : {QTransform::fromTranslate(13, 7).scale(0.75, 0.75),
+                                          QTransform::fromTranslate(10, 10).scale(0.33, 0.33),
+                                          QTransform::fromTranslate(-21, -9).scale(1.37, 1.37)}) {
+            SCOPED_TRACE(ratio);
+            SCOPED_TRACE(mapping.m11());
+            CardRenderer::PanelSurfaces onePass;
+            CardRenderer::PanelSurfaces steps;
+            const QSize pixels = (QSizeF(900, 600) * ratio).toSize();
+            onePass.resize(pixels, ratio);
+            steps.resize(pixels, ratio);
+            EXPECT_EQ(screenOf(state, masks, mapping, onePass, false, qRgb(128, 128, 128), ratio),
+                      screenOf(state, masks, mapping, steps, true, qRgb(128, 128, 128), ratio));
+        }
 }
 
 // The view puts a side back as it last composed it while nothing it draws has changed.

@@ -251,8 +251,10 @@ TEST(PictureOperations, KeptStretchedPictureDrawsLikeAPlainDraw)
         {"200 %, rounded, partly off the device", QTransform::fromTranslate(-30, 5).scale(2, 2), &rounded},
         {"137 %, rounded", QTransform::fromTranslate(3, 1).scale(1.37, 1.37), &rounded},
     };
+    qreal ratio = 1.0; // of a high-DPI canvas
     const auto paint = [&](const Case &c, bool kept) {
-        QImage canvas(160, 180, QImage::Format_RGB32);
+        QImage canvas((QSizeF(160, 180) * ratio).toSize(), QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
         canvas.fill(qRgb(10, 200, 60));
         QPainter painter(&canvas);
         painter.setTransform(c.mapping);
@@ -265,12 +267,17 @@ TEST(PictureOperations, KeptStretchedPictureDrawsLikeAPlainDraw)
         painter.end();
         return canvas;
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QImage plain = paint(c, false);
-        EXPECT_EQ(paint(c, true), plain) << "first draw";
-        EXPECT_EQ(paint(c, true), plain) << "drawn from what was kept";
+    for (const qreal r : {1.0, 2.0, 1.5}) {
+        ratio = r;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(ratio);
+            const QImage plain = paint(c, false);
+            EXPECT_EQ(paint(c, true), plain) << "first draw";
+            EXPECT_EQ(paint(c, true), plain) << "drawn from what was kept";
+        }
     }
+    ratio = 1.0;
     // A changed picture shows at once.
     picture.setAlpha(60, 60, 0);
     picture.setAlpha(61, 60, 0);
