@@ -89,10 +89,15 @@ Side &side()
     return s;
 }
 
+// The card's surface; a high-DPI screen has ratio times the pixels in each direction.
 struct Surfaces {
-    QImage card{1012, 636, QImage::Format_RGB32};
+    QImage card;
     CardRenderer::PanelSurfaces panels;
-    Surfaces() { panels.resize(card.size(), 1.0); }
+    explicit Surfaces(int ratio = 1) : card(1012 * ratio, 636 * ratio, QImage::Format_RGB32)
+    {
+        card.setDevicePixelRatio(ratio);
+        panels.resize(card.size(), ratio);
+    }
 };
 
 void BM_ComposeFullSide(benchmark::State &state)
@@ -110,11 +115,12 @@ void BM_ComposeFullSide(benchmark::State &state)
 }
 
 // The same side with one object moved before every paint: what a drag or an edit
-// costs, as the view cannot put back what it composed before.
+// costs, as the view cannot put back what it composed before. The argument is the
+// screen's pixel ratio.
 void BM_ComposeChangedSide(benchmark::State &state)
 {
     Side &s = side();
-    Surfaces surfaces;
+    Surfaces surfaces(int(state.range(0)));
     CardRenderer::SideView view;
     view.masks = &s.masks;
     view.surfaces = &surfaces.panels;
@@ -132,7 +138,7 @@ void BM_ComposeChangedSide(benchmark::State &state)
 
 void BM_PlainFill(benchmark::State &state)
 {
-    Surfaces surfaces;
+    Surfaces surfaces(int(state.range(0)));
     int shade = 0;
     for (auto _ : state) {
         QPainter painter(&surfaces.card);
@@ -143,25 +149,32 @@ void BM_PlainFill(benchmark::State &state)
 }
 
 BENCHMARK(BM_ComposeFullSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ComposeChangedSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ComposeChangedSide)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // As the program does.
+    CardRenderer::keepLargeGlyphs();
     QGuiApplication app(argc, argv);
     side();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double full = reporter.time("BM_ComposeFullSide");
-    const double fill = reporter.time("BM_PlainFill");
-    const double changed = reporter.time("BM_ComposeChangedSide");
+    const double fill = reporter.time("BM_PlainFill/1/");
+    const double changed = reporter.time("BM_ComposeChangedSide/1/");
+    const double fillHighDpi = reporter.time("BM_PlainFill/2/");
+    const double changedHighDpi = reporter.time("BM_ComposeChangedSide/2/");
     if (full > 0 && fill > 0)
         std::printf("full side / plain fill = %.2f (goal: at most 25.00)\n", full / fill);
     if (changed > 0 && fill > 0)
         std::printf("full side changed before each paint / plain fill = %.2f (goal: at most 25.00)\n", changed / fill);
+    if (changedHighDpi > 0 && fillHighDpi > 0)
+        std::printf("full side changed before each paint, pixel ratio 2 / plain fill = %.2f (goal: at most 25.00)\n",
+                    changedHighDpi / fillHighDpi);
     benchmark::Shutdown();
     return 0;
 }
