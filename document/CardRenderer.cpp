@@ -123,13 +123,6 @@ std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevic
 
 } // namespace
 
-void CardRenderer::keepLargeGlyphs()
-{
-    static const char *const variable = "QT_MAX_CACHED_GLYPH_SIZE";
-    if (!qEnvironmentVariableIsSet(variable))
-        qputenv(variable, QByteArray::number(LargeGlyphPixels));
-}
-
 QSize CardRenderer::cardSize(const DesignState &state)
 {
     const DocDevMode &record = state.DocDevModeRecord;

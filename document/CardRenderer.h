@@ -29,13 +29,6 @@ inline constexpr int WideCardBand = 14;
 inline constexpr QRgb GridColour = 0xFF00129A;
 inline constexpr QRgb FluorescentTint = 0xFF0000FF;
 
-// The raster engine keeps glyphs in its glyph cache only up to a size and fills larger
-// ones as outlines on every paint, many times slower; card texts reach that size at
-// high zoom and on high-DPI screens. Raises the limit to LargeGlyphPixels unless the
-// environment sets one. Call before the application object is made.
-inline constexpr int LargeGlyphPixels = 256;
-void keepLargeGlyphs();
-
 // Card size in card pixels: 1012 x 636, 1040 x 664 for the larger card of a VANTA-71
 // design printer; turned for a portrait design.
 QSize cardSize(const DesignState &state);

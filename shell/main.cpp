@@ -41,13 +41,11 @@
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
-#include "document/CardRenderer.h"
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    CardRenderer::keepLargeGlyphs();
     QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
     QCoreApplication::setApplicationName(QStringLiteral("VantaLumidesk"));
     ShellApplication app(argc, argv);

@@ -156,8 +156,6 @@ BENCHMARK(BM_PlainFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(
 
 int main(int argc, char **argv)
 {
-    // As the program does.
-    CardRenderer::keepLargeGlyphs();
     QGuiApplication app(argc, argv);
     side();
     benchmark::Initialize(&argc, argv);
