@@ -405,9 +405,9 @@ QRect CardRenderer::PanelSurfaces::deviceCard(const QTransform &toDevice, const 
 QRect CardRenderer::PanelSurfaces::cardPixels(const QTransform &toDevice, const QRect &card) const
 {
     const qreal ratio = m_inverseCardMask.devicePixelRatio();
-    const QRect logical = toDevice.mapRect(card);
     if (ratio == 1.0)
         return deviceCard(toDevice, card);
+    const QRect logical = toDevice.mapRect(card);
     // Edges on the pixels the painter puts them on at this ratio.
     const QRect pixels(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
                        QPoint(qRound((logical.right() + 1) * ratio) - 1, qRound((logical.bottom() + 1) * ratio) - 1));

@@ -22,9 +22,9 @@ PrintPreviewBoxes layout(int clientWidth, int left, int top, int captionHeight)
     return boxes;
 }
 
-PreviewFit fit(QSize picture, const QRect &box, bool wideCard)
+PrintPreviewFit fit(QSize picture, const QRect &box, bool wideCard)
 {
-    PreviewFit result;
+    PrintPreviewFit result;
     result.source = QRect(QPoint(0, 0), picture);
     if (wideCard && picture.width() > 2 * kWideCardBorder && picture.height() > 2 * kWideCardBorder)
         result.source.adjust(kWideCardBorder, kWideCardBorder, -kWideCardBorder, -kWideCardBorder);

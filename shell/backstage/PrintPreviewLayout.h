@@ -18,7 +18,7 @@ struct PrintPreviewBoxes
     std::array<QRect, 4> captions;
 };
 
-struct PreviewFit
+struct PrintPreviewFit
 {
     QRect source;        // the part of the picture drawn
     QRect target;        // where it goes
@@ -37,6 +37,6 @@ constexpr int kWideCardBorder = 14;
 // left: where the first caption begins; top: its top; captionHeight includes the line
 // under each caption.
 PrintPreviewBoxes layout(int clientWidth, int left, int top, int captionHeight);
-PreviewFit fit(QSize picture, const QRect &box, bool wideCard);
+PrintPreviewFit fit(QSize picture, const QRect &box, bool wideCard);
 
 } // namespace PrintPreviewLayout

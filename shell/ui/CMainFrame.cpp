@@ -130,11 +130,10 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
                        [this, command](CommandState &state) { OnUpdateLanguage(command, state); });
     }
     // The items the plug-in manager puts into the ribbon's plug-in popups.
-    for (int id = FramePluginMenus::FirstCommand; id <= FramePluginMenus::LastCommand; ++id)
-        m_commands.add(id, [this, id] {
-            if (m_pluginMenus)
-                m_pluginMenus->OnPluginCommand(id);
-        });
+    m_commands.addRange(FramePluginMenus::FirstCommand, FramePluginMenus::LastCommand, [this](int id) {
+        if (m_pluginMenus)
+            m_pluginMenus->OnPluginCommand(id);
+    });
 }
 
 void CMainFrame::OnLanguage(int command)

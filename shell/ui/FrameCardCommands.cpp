@@ -11,6 +11,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/controls/ui/DialogRunner.h"
 
 #include "shell/core/CommandRouter.h"
 
@@ -20,22 +21,10 @@ namespace FrameCardCommands {
 
 namespace {
 
-std::function<void(CAddCardDlg &)> &dialogRunner()
-{
-    static std::function<void(CAddCardDlg &)> runner;
-    return runner;
-}
-
 CardPrintHandOver *&printHandOver()
 {
     static CardPrintHandOver *print = nullptr;
     return print;
-}
-
-std::function<void(CModifyCardDlg &)> &editRunner()
-{
-    static std::function<void(CModifyCardDlg &)> runner;
-    return runner;
 }
 
 // The database view's record grid; nullptr, said in the log, while there is none.
@@ -49,19 +38,23 @@ CardGridPage *recordGridOf(RecordPane *records, QStringView command)
 
 // Modally, unless a test looks at the dialog instead.
 template<typename Dialog>
-void runDialog(Dialog &dialog, const std::function<void(Dialog &)> &runner)
+void installRunner(std::function<void(Dialog &)> runner)
 {
-    if (runner)
+    if (!runner) {
+        DialogRunner<Dialog>::set({});
+        return;
+    }
+    DialogRunner<Dialog>::set([runner = std::move(runner)](Dialog &dialog) {
         runner(dialog);
-    else
-        dialog.exec();
+        return 0;
+    });
 }
 
 } // namespace
 
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner)
 {
-    dialogRunner() = std::move(runner);
+    installRunner(std::move(runner));
 }
 
 void setPrintHandOver(CardPrintHandOver *print)
@@ -71,7 +64,7 @@ void setPrintHandOver(CardPrintHandOver *print)
 
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
 {
-    editRunner() = std::move(runner);
+    installRunner(std::move(runner));
 }
 
 void OnAddCard(QWidget *frame, RecordPane *records)
@@ -85,7 +78,7 @@ void OnAddCard(QWidget *frame, RecordPane *records)
     // The dialog's result is not used: the record grid shows what was added.
     ProgramCardCapture capture;
     CAddCardDlg dialog(theVantaDB, *page, frame, &capture, printHandOver());
-    runDialog(dialog, dialogRunner());
+    DialogRunner<CAddCardDlg>::exec(dialog);
 }
 
 void OnModifyCard(QWidget *frame, RecordPane *records)
@@ -108,7 +101,7 @@ void OnModifyCard(QWidget *frame, RecordPane *records)
         page->selectRow(selected.front());
     ProgramCardCapture capture;
     CModifyCardDlg dialog(theVantaDB, *page, frame, &capture, printHandOver());
-    runDialog(dialog, editRunner());
+    DialogRunner<CModifyCardDlg>::exec(dialog);
 }
 
 void registerCommands(CommandMap &commands, QWidget *frame, RecordPane *records)

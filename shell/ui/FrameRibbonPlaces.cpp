@@ -47,7 +47,6 @@ void FrameRibbonPlaces::fillPopup(RibbonPlace place, RibbonControl *popup)
     default:
         return;
     }
-    m_colourPopups.append(colours);
     QObject::connect(colours, &ColourPopupGallery::chosen, [this](int command, int item) { m_chosen(command, item); });
     // Filled each time it opens (in the current language), the colour the frame keeps checked.
     QObject::connect(popup->menu(), &QMenu::aboutToShow, colours, [this, colours] {

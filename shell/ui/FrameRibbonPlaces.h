@@ -28,11 +28,9 @@ public:
     void fillPopup(RibbonPlace place, RibbonControl *popup) override;
 
     const QList<QPointer<CFontFaceCombo>> &faceCombos() const { return m_faceCombos; }
-    const QList<QPointer<ColourPopupGallery>> &colourPopups() const { return m_colourPopups; }
 
 private:
     std::function<void(int, int)> m_chosen;
     std::function<COLORREF(int)> m_colourOf;
     QList<QPointer<CFontFaceCombo>> m_faceCombos;
-    QList<QPointer<ColourPopupGallery>> m_colourPopups;
 };

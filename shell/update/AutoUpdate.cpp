@@ -174,8 +174,7 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
     if (!installer.answered || installer.status != 200 || installer.body.isEmpty()
         || installer.body.size() > kMaxInstallerBytes)
         return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
-                                                      : installer.error),
-               Outcome::Failed;
+                                                      : installer.error);
     const Reply signature = fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false);
     if (!signature.answered || signature.status != 200)
         return failDownload(QStringLiteral("no signature"));

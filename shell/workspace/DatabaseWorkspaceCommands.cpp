@@ -137,8 +137,7 @@ void DatabaseWorkspaceCommands::OnDeleteCard()
 
 QString DatabaseWorkspaceCommands::printLogPath(const QString &projectFolder, const QDate &month)
 {
-    return projectFolder + u"PrintLog/"_s
-         + u"Print-%1%2.log"_s.arg(month.year(), 4, 10, QLatin1Char('0')).arg(month.month(), 2, 10, QLatin1Char('0'));
+    return projectFolder + u"PrintLog/"_s + Utils::PrintLogFileName(month);
 }
 
 void DatabaseWorkspaceCommands::OnPrintHistory(const QDate &month)

@@ -116,7 +116,7 @@ TEST(PrintPreviewLayout, PicturesFitTheirBoxes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const PreviewFit fit = PrintPreviewLayout::fit(c.picture, box, c.wide);
+        const PrintPreviewFit fit = PrintPreviewLayout::fit(c.picture, box, c.wide);
         EXPECT_EQ(fit.source, c.source);
         EXPECT_EQ(fit.target, c.target);
         EXPECT_EQ(fit.dotted, c.dotted);

@@ -49,7 +49,7 @@ protected:
             if (picture.isNull()) {
                 painter.fillRect(frame, Qt::white);
             } else {
-                const PreviewFit fit = PrintPreviewLayout::fit(picture.size(), frame, wide);
+                const PrintPreviewFit fit = PrintPreviewLayout::fit(picture.size(), frame, wide);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.drawImage(fit.target, picture, fit.source);
                 if (fit.dotted) {

@@ -23,9 +23,8 @@ CTemplateDesignDlg::CTemplateDesignDlg(const TemplateWizardParts &parts, QWidget
     layout->addWidget(m_tiles);
     connect(m_tiles, &CImageViewer::leftClicked, this, &CTemplateDesignDlg::OnTileLeftClick);
     connect(m_tiles, &CImageViewer::rightClicked, this, &TemplateTiles::keepChoice);
-    BusyState::instance().begin();
+    const BusyState::Scope busy;
     LoadTemplates();
-    BusyState::instance().end();
 }
 
 void CTemplateDesignDlg::LoadTemplates()

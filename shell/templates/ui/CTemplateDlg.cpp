@@ -89,8 +89,7 @@ CTemplateDlg::CTemplateDlg(TemplateWizardParts parts, QWidget *parent)
     m_next->setEnabled(true);
     m_cancel->setText(Utils::GetMsgString(u"W0003"));
     m_autoStart->setText(Utils::GetMsgString(u"W0015"));
-    m_autoStartFlag = Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES" ? 1 : 0;
-    m_autoStart->setChecked(m_autoStartFlag != 0);
+    m_autoStart->setChecked(Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES");
 }
 
 CTemplateDlg::~CTemplateDlg() = default;
@@ -144,14 +143,12 @@ void CTemplateDlg::OnNext()
         }
         m_finish->m_cardType = m_type->cardType();
         m_finish->m_encodingKind = m_encode->encodingKind();
-        m_finish->m_designPath = chosen.designPath;
         m_finish->m_templateName = chosen.name;
         m_finish->UpdateSummary();
         const TemplateWizard::EncodingFlags flags = TemplateWizard::encodingFlags(m_encode->encodingKind());
         m_finish->m_contactless = flags.contactless;
         m_finish->m_contact = flags.contact;
         m_finish->m_magnetic = flags.magnetic;
-        m_finish->m_fieldList = chosen.fieldList;
         break;
     }
     case 4: {
@@ -191,8 +188,8 @@ void CTemplateDlg::OnBack()
 
 void CTemplateDlg::OnAutoStart()
 {
-    m_autoStartFlag = m_autoStart->isChecked() ? 1 : 0;
-    Utils::WriteSetting(Utils::SettingKey::TemplateAutoStart, m_autoStartFlag ? QStringLiteral("YES") : QStringLiteral("NO"));
+    Utils::WriteSetting(Utils::SettingKey::TemplateAutoStart,
+                        m_autoStart->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
 
 bool CTemplateDlg::event(QEvent *event)

@@ -59,5 +59,4 @@ private:
     QPushButton *m_next;
     QPushButton *m_cancel;
     int m_step = 1;
-    int m_autoStartFlag = 0;
 };

@@ -32,9 +32,7 @@ public:
     bool m_contactless = false;
     bool m_contact = false;
     bool m_magnetic = false;
-    QString m_designPath;
     QString m_templateName;
-    QString m_fieldList;
 
     bool errorShown() const;
     bool projectStarted() const;
