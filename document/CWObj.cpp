@@ -385,6 +385,16 @@ int CWObj::boundFieldId() const
     return -1;
 }
 
+void CWObj::setBoundFieldId(int id)
+{
+    if (auto *txt = dynamic_cast<CGTxt *>(m_element.get()))
+        txt->fieldId = id;
+    else if (auto *img = dynamic_cast<CGImg *>(m_element.get()))
+        img->fieldId = id;
+    else if (auto *bar = dynamic_cast<CGBar *>(m_element.get()))
+        bar->fieldId = id;
+}
+
 int CWObj::fieldUsageBit() const
 {
     if (dynamic_cast<const CGTxt *>(m_element.get()))

@@ -125,6 +125,8 @@ public:
 
     // The bound field of an image, text or barcode element; -1 for the others.
     int boundFieldId() const;
+    // Binds an image, text or barcode element to a field (-1: none); others ignore it.
+    void setBoundFieldId(int id);
     // The FieldUsage bit of the element's kind; 0 for the shapes.
     int fieldUsageBit() const;
     // Whether an image has a picture, a text its text, a barcode its data.

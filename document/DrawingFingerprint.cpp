@@ -1,6 +1,5 @@
 #include "DrawingFingerprint.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QPaintEngine>
@@ -397,10 +396,6 @@ void DrawingFingerprint::add(std::uint64_t value)
     m_engine->hash.value(value);
 }
 
-void DrawingFingerprint::add(const void *bytes, std::size_t size)
-{
-    m_engine->hash.bytes(bytes, size);
-}
 
 int DrawingFingerprint::metric(PaintDeviceMetric metric) const
 {

@@ -25,7 +25,6 @@ public:
     std::uint64_t value() const;
     // Mixes a value of the caller's into the fingerprint.
     void add(std::uint64_t value);
-    void add(const void *bytes, std::size_t size);
     // The device pixels the drawing since the last call may have touched (a generous
     // bound: pens, antialiasing and glyph overhangs included, clips ignored), then
     // starts anew. Empty when nothing was drawn.

@@ -75,16 +75,17 @@ bool WriteDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QStr
 
 bool ApplyDocToDevMode(QByteArray &devMode, const DocDevMode &record, const QString &printerName)
 {
-    std::unique_ptr<CDevChasm> chasm;
-    if (!CDevChasm::CreateFromGlobal(printerName, chasm, devMode))
-        return false;
+    // The write opens the driver's settings once and tells the family it found.
+    int deviceType = 0;
     QByteArray written = devMode;
-    if (!WriteDocToDevMode(written, record, printerName))
+    if (!WriteDocToDevMode(written, record, printerName, [&deviceType](int type, std::span<std::uint8_t>) {
+            deviceType = type;
+        }))
         return false;
     DEVMODEW part = publicPart(written);
     DEVMODEW designPart;
     std::memcpy(&designPart, record.data(), sizeof designPart);
-    const CardForm &form = chasm->deviceType() == 8 ? kCr80Wide : kCr80;
+    const CardForm &form = deviceType == 8 ? kCr80Wide : kCr80;
     part.dmFields |= kFormFields;
     part.dmICMMethod = kIcmByDevice;
     part.dmPrintQuality = designPart.dmPrintQuality;

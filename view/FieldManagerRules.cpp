@@ -26,16 +26,6 @@ constexpr int LeadingDigitText = 1272;
 constexpr int AlreadyBoundToTextText = 2277;
 constexpr int AlreadyBoundToPictureText = 2278;
 
-void setFieldId(CWObj &obj, std::int32_t id)
-{
-    if (auto *img = dynamic_cast<CGImg *>(obj.element()))
-        img->fieldId = id;
-    else if (auto *txt = dynamic_cast<CGTxt *>(obj.element()))
-        txt->fieldId = id;
-    else if (auto *bar = dynamic_cast<CGBar *>(obj.element()))
-        bar->fieldId = id;
-}
-
 // Every element of every side and layer, deleted ones left out.
 template<typename Visit>
 void eachElement(const DesignState &state, Visit visit)
@@ -64,7 +54,7 @@ void bindElement(DesignViewModel &model, CWObj &target, std::int32_t fieldId)
 {
     EditSupport::openStep(model, UndoTypeCode::FieldBinding);
     EditSupport::record(model, UndoTypeCode::FieldBinding, &target);
-    setFieldId(target, fieldId);
+    target.setBoundFieldId(fieldId);
     target.element()->UpdateFromField(model.state());
     EditSupport::changed(model);
 }
@@ -154,7 +144,7 @@ bool unbind(DesignViewModel &model, std::int32_t fieldId)
                 if (!obj || obj->boundFieldId() != fieldId)
                     continue;
                 EditSupport::record(model, UndoTypeCode::FieldManager, obj.get());
-                setFieldId(*obj, -1);
+                obj->setBoundFieldId(-1);
                 any = true;
             }
     if (!any) {
@@ -241,7 +231,7 @@ int connectFieldToSelection(DesignViewModel &model, const QString &name)
     const int kind = target->fieldUsageBit();
     EditSupport::openStep(model, UndoTypeCode::FieldBinding);
     EditSupport::record(model, UndoTypeCode::FieldBinding, target);
-    setFieldId(*target, field->id);
+    target->setBoundFieldId(field->id);
     if (!content.isEmpty())
         field->setValue(content.left(CGFld::ValueUnits - 1));
     // A picture keeps what it shows, even when its file has gone since.

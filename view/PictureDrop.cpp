@@ -12,6 +12,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "platform/imagekit/ImageFileType.h"
 
 #include <QFileInfo>
 
@@ -21,13 +22,15 @@ namespace PictureDrop {
 
 bool isPictureName(const QString &path)
 {
-    static const QStringList kExtensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                            QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("gif")};
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0)
+    switch (ImageFileTypes::fromExtension(path)) {
+    case ImageFileType::Bmp:
+    case ImageFileType::Gif:
+    case ImageFileType::Jpg:
+    case ImageFileType::Png:
+        return true;
+    default:
         return false;
-    const QString extension = path.mid(dot + 1);
-    return !extension.isEmpty() && kExtensions.contains(extension, Qt::CaseInsensitive);
+    }
 }
 
 RECT placement(int width, int height, const QSize &card)

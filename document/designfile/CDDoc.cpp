@@ -33,17 +33,6 @@ constexpr int CommandSideBackgroundImage = 1313;
 constexpr qint64 kMaxDesignFileBytes = qint64(512) << 20;
 constexpr ObjPropMask BoundFieldMask{0, 0, PropW3::BoundField, 0};
 
-void setBoundField(CWObj &obj, int id)
-{
-    CGBase *e = obj.element();
-    if (auto *txt = dynamic_cast<CGTxt *>(e))
-        txt->fieldId = id;
-    else if (auto *img = dynamic_cast<CGImg *>(e))
-        img->fieldId = id;
-    else if (auto *bar = dynamic_cast<CGBar *>(e))
-        bar->fieldId = id;
-}
-
 } // namespace
 
 CDDoc::CDDoc(DesignFileHost &host, PurgedObjectKeeper *keeper)
@@ -196,7 +185,7 @@ void CDDoc::UnbindAllFields(DesignState &state)
         for (CardObjectList &list : side)
             for (const OwnedPtr<CWObj> &obj : list)
                 if (obj)
-                    setBoundField(*obj, -1);
+                    obj->setBoundFieldId(-1);
 }
 
 void CDDoc::BackupFieldBindings(int backup)

@@ -28,7 +28,7 @@
 #include "printer/SpoolerDevModeSeed.h"
 
 #include "ShotLanguages.h"
-#include "SimProgramFolder.h"
+#include "tests/printer/SimProgramFolder.h"
 #include "ViewFakes.h"
 #include "WidgetShot.h"
 

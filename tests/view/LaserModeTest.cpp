@@ -8,7 +8,7 @@
 
 #include "printer/CDocDevManager.h"
 
-#include "SimProgramFolder.h"
+#include "tests/printer/SimProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "view/MagEncodingCommand.h"
 
 #include "ProgramTexts.h"
-#include "../printer/SimProgramFolder.h"
+#include "tests/printer/SimProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -50,12 +50,8 @@
 #include "printer/SdkTables.h"
 #include "printer/ui/CLaserConfDlg.h"
 #include "view/ProgramDeviceEnvironment.h"
-#include "view/DevChasmDriverSettings.h"
-#include "view/PrtUtilsPrinterLookup.h"
 #include "view/ui/CPrintDesignDlg.h"
 #include "printer/SpoolerDevModeSeed.h"
-
-#include "SimProgramFolder.h"
 
 #include <QComboBox>
 
