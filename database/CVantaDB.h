@@ -142,6 +142,9 @@ public:
     void setRecordView(RecordView *view) { m_recordView = view; }
     RecordQueryState recordQueryState() const;
     SqlStatement BuildIndexQuery(const QString &columns) const;
+    // How many records the current filter lets through; 0 when the card database is
+    // closed or the count fails.
+    int FilteredRecordCount();
     SqlStatement BuildRecordQuery(const QString &columns) const;
     SqlStatement BuildPrintMarkQuery(const QString &columns, int printFilter) const;
     // Every write of records calls it: the index snapshot is read again at its next use.
@@ -405,6 +408,11 @@ public:
     QString m_laserState;
     QString m_printState;
 
+    // Runs the write in one transaction: committed when it returns true, else rolled
+    // back; "M0123" unless the wrapper already reported the failing statement. Record
+    // writes inside it join it, so a series of them is kept whole or not at all.
+    bool inTransaction(const std::function<bool()> &write);
+
 private:
     void resetState();
     // The magnetic encoding switch from the record; for a VANTA-60 the record's
@@ -458,9 +466,6 @@ private:
     // Shows a text in every grid cell bound to the column.
     void showInBoundCells(int row, const QString &column, const QString &text);
     void showPictureInBoundCells(int row, const QString &column, const QImage &picture);
-    // Runs the write in one transaction: committed when it returns true, else rolled
-    // back; "M0123" unless the wrapper already reported the failing statement.
-    bool inTransaction(const std::function<bool()> &write);
     // Sends INDEX_ terms in batches of 501, then 500: the statement for each batch.
     bool sendIndexBatches(const QList<qint64> &keys, const std::function<bool(const SqlCondition &)> &send);
     std::unique_ptr<RecordWindowLoader> m_loader;

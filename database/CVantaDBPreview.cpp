@@ -9,7 +9,6 @@
 #include "RecordView.h"
 
 #include "foundation/sqlite/CellPicture.h"
-#include "document/DesignState.h"
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
@@ -369,12 +368,20 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
     return allWritten ? 1 : 0;
 }
 
-int CVantaDB::ShowRecordInPane(int row, bool select)
+int CVantaDB::FilteredRecordCount()
 {
     int count = 0;
+    if (!m_cardDatabase->isOpen())
+        return 0;
     const SqlStatement counting = BuildIndexQuery(u"COUNT(*)"_s);
-    if (!m_cardDatabase->isOpen() || !m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
-        count = 0;
+    if (!m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
+        return 0;
+    return count;
+}
+
+int CVantaDB::ShowRecordInPane(int row, bool select)
+{
+    const int count = FilteredRecordCount();
     const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
     const qint64 index = row > 1 && count > 0 && row <= count + 1 && gridHolds ? GetRecordIndex(row) : -1;
     if (index < 0) {

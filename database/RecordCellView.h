@@ -23,8 +23,6 @@ public:
     virtual void setCurrentRow(int row) = 0;
     // 0x00BBGGRR.
     virtual void setRowColour(int row, std::uint32_t colour) = 0;
-    // The row's print-state colour; 0xFFFFFFFF when it has none.
-    virtual std::uint32_t rowColour(int row) const = 0;
     virtual void setRowHeight(int row, int twips) = 0;
     virtual void setCellText(int row, int column, const QString &text) = 0;
     // A null picture removes the cell's picture; pictures show centred.

@@ -245,11 +245,6 @@ int barcodeGroup(const std::vector<CWObj *> &selection)
     return group == -2 ? -1 : group;
 }
 
-QString colourText(COLORREF colour)
-{
-    return QStringLiteral("%1; %2; %3").arg(GetRValue(colour)).arg(GetGValue(colour)).arg(GetBValue(colour));
-}
-
 QString ratioText(int ratio)
 {
     return QString::asprintf("%.2f %%", ratio / 100.0);

@@ -70,7 +70,6 @@ std::uint32_t symbologySet(const std::vector<CWObj *> &selection);
 int barcodeGroup(const std::vector<CWObj *> &selection);
 
 // Shown texts.
-QString colourText(COLORREF colour);
 QString ratioText(int ratio);
 
 } // namespace PaneRows

@@ -1,6 +1,5 @@
 #include "CAddCardDlg.h"
 
-#include "CSEQDlg.h"
 #include "CardForm.h"
 #include "CardCapture.h"
 #include "CardGridPage.h"
@@ -12,7 +11,6 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/controls/FileDialogService.h"
-#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/TempImages.h"
 #include "foundation/images/ImageUtils.h"
@@ -23,12 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QThread>
-#include <QVBoxLayout>
 
 #include <unistd.h>
 
@@ -412,20 +405,16 @@ void CAddCardDlg::OnBatchAdd()
         BusyState::instance().begin();
     }
     // The series is written as one transaction: all of it or, after a failure, none.
-    SQLiteWrapper &cards = m_database.cardDatabase();
-    bool written = cards.BeginTransaction();
-    for (int n = 0; written && n < length; ++n) {
-        fillSeriesRecord();
-        written = m_database.SQLite_AddRecordSet(false, 0);
-    }
-    if (written)
-        written = cards.CommitTransaction();
-    if (!written && cards.inTransaction())
-        cards.RollBack();
+    m_database.inTransaction([&] {
+        for (int n = 0; n < length; ++n) {
+            fillSeriesRecord();
+            if (!m_database.SQLite_AddRecordSet(false, 0))
+                return false;
+        }
+        return true;
+    });
     m_database.recordsChanged();
-    m_recordGridRows = m_page.rowCount();
-    m_page.reloadAround(m_recordGridRows - 1);
-    m_page.showRecord(m_recordGridRows - 1, true);
+    MoveSpreadPos();
     BusyState::instance().end();
     accept();
 }

@@ -7,18 +7,13 @@
 
 #include "database/CVantaDB.h"
 
-#include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/texts/BusyState.h"
 
 #include <QFile>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 

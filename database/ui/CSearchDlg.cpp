@@ -10,7 +10,6 @@
 #include "foundation/controls/ui/MenuBuilder.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/BusyState.h"
-#include "foundation/texts/TextLookup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

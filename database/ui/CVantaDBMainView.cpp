@@ -540,11 +540,7 @@ void CVantaDBMainView::OnBnClickedAdd()
 
 void CVantaDBMainView::OnBnClickedApply()
 {
-    int count = 0;
-    const SqlStatement counting = m_db.BuildIndexQuery(u"COUNT(*)"_s);
-    if (!m_db.cardDatabase().isOpen() || !m_db.cardDatabase().PrepareQueryGetInt(counting.sql, count, counting.values))
-        count = 0;
-    if (count > 0)
+    if (m_db.FilteredRecordCount() > 0)
         ApplyFilter();
 }
 

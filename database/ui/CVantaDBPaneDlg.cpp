@@ -7,7 +7,6 @@
 #include "database/RecordCellView.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/ProgramLog.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/BusyState.h"

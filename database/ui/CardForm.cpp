@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace {

@@ -41,7 +41,6 @@ public:
     QList<int> selectedRows() const override;
     void setCurrentRow(int row) override;
     void setRowColour(int row, std::uint32_t colour) override;
-    std::uint32_t rowColour(int row) const override { return m_model.rowColour(row); }
     void setRowHeight(int row, int twips) override;
     void setCellText(int row, int column, const QString &text) override;
     // The model reads pictures from the records: the cell is read again.

@@ -269,7 +269,7 @@ bool PropertyGrid::commitColour(PropertyGridItem *item, COLORREF colour)
         return false;
     item->m_hasColour = true;
     item->m_colour = colour;
-    item->setEditedValue(QStringLiteral("%1; %2; %3").arg(GetRValue(colour)).arg(GetGValue(colour)).arg(GetBValue(colour)));
+    item->setEditedValue(PropertyGridItem::colourText(colour));
     Q_EMIT itemNotify(ValueChanged, item);
     return true;
 }

@@ -78,6 +78,11 @@ void PropertyGridItem::setEditedValue(const QString &value)
     refresh();
 }
 
+QString PropertyGridItem::colourText(COLORREF colour)
+{
+    return QStringLiteral("%1; %2; %3").arg(GetRValue(colour)).arg(GetGValue(colour)).arg(GetBValue(colour));
+}
+
 void PropertyGridItem::setColour(COLORREF colour)
 {
     m_hasColour = true;

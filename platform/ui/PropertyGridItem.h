@@ -56,6 +56,8 @@ public:
     bool hasColour() const { return m_hasColour; }
     COLORREF colour() const { return m_colour; }
     void setColour(COLORREF colour);
+    // A colour as the grid shows it: "R; G; B".
+    static QString colourText(COLORREF colour);
     void clearColour();
     // Font items.
     FontValue font() const { return m_font; }

@@ -110,8 +110,6 @@ CObjPropertiesPane::CObjPropertiesPane(PropertyPaneContext &context, QWidget *pa
     });
     connect(m_grid, &PropertyGrid::itemNotify, this,
             [this](int code, PropertyGridItem *item) { Q_EMIT gridNotify(code, item->id(), item->value()); });
-    m_grid->removeCategory(TypeCategory);
-    m_grid->removeCategory(CommonCategory);
     buildCommon();
 }
 
@@ -288,7 +286,7 @@ void CObjPropertiesPane::SetItemValue(int itemId, bool same, const Value &value)
     case PropertyGridItem::Kind::Colour:
         if (same) {
             item->setColour(COLORREF(value.number));
-            item->setValue(colourText(COLORREF(value.number)));
+            item->setValue(PropertyGridItem::colourText(COLORREF(value.number)));
         } else {
             item->clearColour();
             item->setValue(QString());

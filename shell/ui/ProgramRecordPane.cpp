@@ -134,12 +134,7 @@ void ProgramRecordPane::refreshTexts()
 
 void ProgramRecordPane::OnFindCard(int mode)
 {
-    int count = 0;
-    if (g_docDevManager.m_open_state == CDocDevManager::Open && theVantaDB.cardDatabase().isOpen()) {
-        const SqlStatement counting = theVantaDB.BuildIndexQuery(QStringLiteral("COUNT(*)"));
-        if (!theVantaDB.cardDatabase().PrepareQueryGetInt(counting.sql, count, counting.values))
-            count = 0;
-    }
+    const int count = g_docDevManager.m_open_state == CDocDevManager::Open ? theVantaDB.FilteredRecordCount() : 0;
     if (count <= 0) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0059"));
         return;

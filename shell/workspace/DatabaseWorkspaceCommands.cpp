@@ -90,13 +90,7 @@ void DatabaseWorkspaceCommands::OnRecordFilter(int filter)
 
 int DatabaseWorkspaceCommands::countRecords() const
 {
-    int count = 0;
-    if (!m_db.cardDatabase().isOpen())
-        return 0;
-    const SqlStatement counting = m_db.BuildIndexQuery(u"COUNT(*)"_s);
-    if (!m_db.cardDatabase().PrepareQueryGetInt(counting.sql, count, counting.values))
-        return 0;
-    return count;
+    return m_db.FilteredRecordCount();
 }
 
 int DatabaseWorkspaceCommands::rowAfterDelete(int oldRow, int count)

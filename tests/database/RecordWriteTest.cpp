@@ -41,7 +41,6 @@ public:
     QList<int> selectedRows() const override { return selected; }
     void setCurrentRow(int row) override { current = row; }
     void setRowColour(int row, std::uint32_t colour) override { colours[row] = colour; }
-    std::uint32_t rowColour(int row) const override { return colours.value(row, 0xFFFFFFFFu); }
     void setRowHeight(int, int) override {}
     void setCellText(int row, int column, const QString &text) override { texts[{row, column}] = text; }
     void setCellPicture(int row, int column, const QImage &picture) override { pictures[{row, column}] = !picture.isNull(); }

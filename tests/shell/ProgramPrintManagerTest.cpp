@@ -94,7 +94,6 @@ public:
     QList<int> selectedRows() const override { return {}; }
     void setCurrentRow(int) override {}
     void setRowColour(int, std::uint32_t) override {}
-    std::uint32_t rowColour(int) const override { return 0xFFFFFF; }
     void setRowHeight(int, int) override {}
     void setCellText(int row, int column, const QString &text) override { texts.insert({row, column}, text); }
     void setCellPicture(int, int, const QImage &) override {}

@@ -29,7 +29,6 @@ public:
     QList<int> selectedRows() const override { return selected; }
     void setCurrentRow(int) override {}
     void setRowColour(int, std::uint32_t) override {}
-    std::uint32_t rowColour(int) const override { return 0xFFFFFF; }
     void setRowHeight(int, int) override {}
     void setCellText(int, int, const QString &) override {}
     void setCellPicture(int, int, const QImage &) override {}
