@@ -40,15 +40,6 @@ QString temporaryPicturePath()
 
 namespace DatabaseImport {
 
-int FindSourceColumn(const ImportGridText &source, const QString &name)
-{
-    for (int c = 1; c < source.columnCount(); ++c) {
-        if (source.text(0, c) == name)
-            return c;
-    }
-    return -1;
-}
-
 bool CheckSourceKind(const DatabaseImportSource &source, const QString &kindText, const QString &sourceName)
 {
     // The source column's own declared type decides what it can feed.

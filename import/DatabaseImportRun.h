@@ -24,8 +24,6 @@ class SQLiteWrapper;
 
 namespace DatabaseImport {
 
-// The first grid column from 1 whose header is the name exactly; -1 when none.
-int FindSourceColumn(const ImportGridText &source, const QString &name);
 // Whether the source column may feed a field of the kind: a picture column only an
 // Image field, any other column only a text field; a name the source lacks is refused
 // for a text field when a column "<name>_CONFIG" exists.

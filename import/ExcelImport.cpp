@@ -44,15 +44,6 @@ std::vector<int> concatColumns(const ImportGridText &source, const QString &form
 
 } // namespace
 
-int FindSourceColumn(const ImportGridText &source, const QString &name)
-{
-    for (int c = 1; c < source.columnCount(); ++c) {
-        if (source.text(0, c) == name)
-            return c;
-    }
-    return -1;
-}
-
 bool CheckSourceKind(const ImportGridText &source, const QString &kind, const QString &name)
 {
     if (source.rowCount() < 2) {

@@ -43,8 +43,6 @@ private:
     const ExcelTextTable &m_table;
 };
 
-// The first column from 1 whose header (row 0) is the name exactly; -1 when none.
-int FindSourceColumn(const ImportGridText &source, const QString &name);
 
 // Whether a sheet column suits a field of the kind ("String", "Image", "LString"): the
 // column's first data value decides, an empty one suits any field. A name that is no

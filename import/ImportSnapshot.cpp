@@ -74,3 +74,12 @@ bool CheckMatchedFields(const ImportGridText &matchGrid)
     }
     return false;
 }
+
+int FindSourceColumn(const ImportGridText &source, const QString &name)
+{
+    for (int c = 1; c < source.columnCount(); ++c) {
+        if (source.text(0, c) == name)
+            return c;
+    }
+    return -1;
+}

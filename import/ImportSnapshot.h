@@ -50,3 +50,5 @@ private:
 
 // Whether at least one matching-grid row from row 1 on names a source (column 3).
 bool CheckMatchedFields(const ImportGridText &matchGrid);
+// The first column from 1 whose header (row 0) is the name exactly; -1 when none.
+int FindSourceColumn(const ImportGridText &source, const QString &name);

@@ -89,26 +89,26 @@ bool TextImportRun::buildMapping(QString *refusedField)
             if (field.contains(kConfigSuffix))
                 continue;
             if (field == kPrintMark || field == kPrintInfo) {
-                const int column = FindSourceColumn(source, field);
+                const int column = TextImport::FindSourceColumn(source, field);
                 if (column > 0)
                     entry.columns.append(column);
             }
         } else if (match.contains(QLatin1String("=CON"))) {
             for (const QString &name : ConcatColumns(match))
-                entry.columns.append(FindSourceColumn(source, name));
+                entry.columns.append(TextImport::FindSourceColumn(source, name));
         } else {
             if (CheckSourceKind(source, type, match) != KindCheck::Fits) {
                 if (refusedField)
                     *refusedField = field;
                 return false;
             }
-            const int column = FindSourceColumn(source, match);
+            const int column = TextImport::FindSourceColumn(source, match);
             if (column > 0)
                 entry.columns.append(column);
         }
         m_mapping.append(entry);
         if (entry.kind == 11 && !match.isEmpty()) {
-            const int config = FindSourceColumn(source, match + kConfigSuffix);
+            const int config = TextImport::FindSourceColumn(source, match + kConfigSuffix);
             FieldSource companion{field + kConfigSuffix, 10, {}};
             if (config > 0)
                 companion.columns.append(config);

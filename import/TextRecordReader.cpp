@@ -44,10 +44,11 @@ namespace TextRecordReader {
 
 QString decodeRecordBytes(const QByteArray &bytes)
 {
-    if (isValidUtf8(bytes)) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return decoder.decode(bytes);
-    }
+    // A byte-order mark inside the data stays a character, not a skipped mark.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString utf8 = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return utf8;
     if (const std::optional<QString> text = AnsiCodePage::toUnicode(bytes, kKoreanCodePage))
         return *text;
     return QString::fromUtf8(bytes);

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-inline double bestSeconds(const std::function<void()> &work, int runs)
+inline double bestSeconds(const std::function<void()> &work, int runs = 1)
 {
     double best = 1e30;
     for (int r = 0; r < runs; ++r) {

@@ -15,7 +15,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>

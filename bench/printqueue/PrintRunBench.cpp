@@ -17,6 +17,7 @@
 
 #include "FakeProjectPaths.h"
 #include "TestCardDesign.h"
+#include "bench/common/BestTime.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -102,13 +102,6 @@ struct SimFolder
     TempFolder folder;
 };
 
-double seconds(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 QString nameOf(int card)
 {
     return QStringLiteral("Card holder %1").arg(card);
@@ -124,7 +117,7 @@ double renderAlone(const QString &design)
     if (!engine.SetDeviceType(kPrinter, 100) || !engine.SetDocInfo(design))
         return -1;
     const std::u16string field = u"NAME";
-    return seconds([&] {
+    return bestSeconds([&] {
         for (int card = 1; card <= kCards; ++card) {
             const std::u16string value = nameOf(card).toStdU16String();
             engine.comm2().callDevice(engine.comm2().m_pfnSetFieldValue, field.c_str(), value.c_str());
@@ -153,7 +146,7 @@ double runThroughManager(const QString &design, int64_t &pausesMs)
     {
         CPrintManager manager(database);
         manager.setWindowFactory(&factory);
-        elapsed = seconds([&] {
+        elapsed = bestSeconds([&] {
             int slot = -1;
             if (manager.RunPrintApp(kPrinter, slot) != 0)
                 return;

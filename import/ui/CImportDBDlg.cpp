@@ -91,7 +91,7 @@ bool CImportDBDlg::LoadSourceTable(const QString &table)
     FillSourceGrid();
     BuildMatchingGrid();
     for (int r = 1; r < m_matchGrid->rows() && r - 1 < kept.size(); ++r) {
-        if (DatabaseImport::FindSourceColumn(m_sourceText, kept[r - 1]) > 0)
+        if (FindSourceColumn(m_sourceText, kept[r - 1]) > 0)
             m_matchGrid->setTextMatrix(r, 3, kept[r - 1]);
     }
     return bool(loaded);
@@ -178,7 +178,7 @@ void CImportDBDlg::loadBinding()
     for (const QString &entry : binding.entries()) {
         if (entry.isEmpty() || entry == QLatin1String("NULL") || entry.contains(QLatin1String("=CON")))
             continue;
-        if (DatabaseImport::FindSourceColumn(m_sourceText, entry) < 0)
+        if (FindSourceColumn(m_sourceText, entry) < 0)
             return;
     }
     BindingMemCopyMgr::DataBindingImport(m_matchText, kBindingKind);

@@ -5,6 +5,7 @@
 #include "import/ExcelDateFormats.h"
 #include "import/ExcelImport.h"
 #include "import/ImagePathSearch.h"
+#include "import/ui/ImportGridSetup.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CCellFormatDlg.h"
@@ -28,18 +29,10 @@
 namespace {
 
 const QString kTag = QStringLiteral("CImportExcelDlg");
-const QString kPrintMark = QStringLiteral("PRTMARK");
-const QString kPrintInfo = QStringLiteral("PRTINFO");
-const QString kIndex = QStringLiteral("INDEX_");
 
 constexpr int kSourceColTwips = 2000;
 constexpr int kNumberColTwips = 360;
-constexpr int kCardRowTwips = 360;
 constexpr int kCardPictureTwips = 1200;
-constexpr int kCardSpacerTwips = 40;
-constexpr int kMatchHeaderTwips = 300;
-constexpr int kMatchRowTwips = 360;
-const int kMatchWidths[] = {360, 2000, 1000, 2000, 2000};
 
 QString logTag(const char16_t *function)
 {
@@ -271,14 +264,7 @@ void CImportExcelDlg::LoadSpread_IMPORT(const ExcelTextTable &table)
     for (int i = 1; i < grid.cols(); ++i)
         m_genericTitles.append(QStringLiteral("TEMP_%1").arg(i - 1));
 
-    SpreadList &card = *m_fieldCard;
-    card.setCols(1);
-    card.setFixedCols(0);
-    card.setFixedRows(1);
-    card.setRows(std::max(1, 3 * grid.cols() - 2));
-    card.clear();
-    card.setColDataType(0, FlexGrid::DataString);
-    card.setTextMatrix(0, 0, tr("Excel Fields"));
+    ImportGridSetup::setupPreview(*m_fieldCard, tr("Excel Fields"), grid.cols());
 
     if (grid.rows() > 1)
         grid.select(1, 1, grid.rows() - 1, grid.cols() - 1);
@@ -295,14 +281,7 @@ void CImportExcelDlg::SetSpread_EXCEL(int row)
         const int nameRow = 3 * k - 2;
         const QString name = m_source->textMatrix(0, k);
         const QString value = row < m_source->rows() ? m_source->textMatrix(row, k) : QString();
-        card.setTextMatrix(nameRow, 0, name);
-        card.setCellBackColor(nameRow, 0, nameRow, 0, SpreadList::kBackColor);
-        card.setRowHeight(nameRow, kCardRowTwips);
-        card.setTextMatrix(nameRow + 1, 0, value);
-        card.setCellPicture(nameRow + 1, 0, QImage());
-        card.setRowHeight(nameRow + 1, kCardRowTwips);
-        if (nameRow + 2 < card.rows())
-            card.setRowHeight(nameRow + 2, kCardSpacerTwips);
+        ImportGridSetup::setPreviewText(card, k, name, value);
         if (IsImageFileName(value)) {
             card.setRowHeight(nameRow + 1, kCardPictureTwips);
             const QString path = m_images.ResolveImagePath(value.trimmed(), true);
@@ -321,61 +300,20 @@ void CImportExcelDlg::InitSpread_MATCH()
     m_sourceChoices = SourceChoiceList(*m_sourceText);
     m_concatChoices = ConcatChoiceList(*m_sourceText);
 
-    struct Row
-    {
-        QString name;
-        QString kind;
-        bool hidden = false;
-    };
-    QList<Row> rows;
+    QList<FieldRow> rows = ImportGridSetup::designFieldRows(m_database, ImportGridSetup::RowFilter::TableColumns);
+    rows.append(ImportGridSetup::printMarkRow());
+    rows.append(ImportGridSetup::printInfoRow());
+    // Every picture column of the table has its settings column, whatever its name.
     QStringList tableColumns;
     for (const TableFieldEntry &column : std::as_const(m_database.m_tableFields))
         tableColumns.append(column.name);
     for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
-        const QString &field = binding.tableField;
-        if (!tableColumns.contains(field) || field == kPrintInfo || field == kPrintMark || field == kIndex
-            || field.contains(ExcelKinds::ConfigSuffix))
-            continue;
-        const QString kind = binding.kind == 10 ? ExcelKinds::String
-                             : binding.kind == 11 ? ExcelKinds::Image
-                                                  : QString();
-        rows.append({field, kind});
-    }
-    rows.append({kPrintMark, ExcelKinds::String, true});
-    rows.append({kPrintInfo, ExcelKinds::LongString, true});
-    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
         if (binding.kind == 11 && tableColumns.contains(binding.tableField))
             rows.append({binding.tableField + ExcelKinds::ConfigSuffix, ExcelKinds::String, true});
     }
-
+    ImportGridSetup::fillFieldGrid(grid, {QString(), tr("DB Fields"), tr("Type"), tr("Matched Fields"), tr("Excel Fields")},
+                                   {360, 2000, 1000, 2000, 2000}, rows, true, 2);
     grid.setRedraw(false);
-    grid.SetRowCount(0);
-    grid.setCols(5);
-    grid.setRows(int(rows.size()) + 1);
-    grid.setFixedRows(1);
-    grid.setFixedCols(1);
-    grid.SetRowCount(int(rows.size()) + 1);
-    grid.clear();
-    const QStringList headers{QString(), tr("DB Fields"), tr("Type"), tr("Matched Fields"), tr("Excel Fields")};
-    for (int c = 0; c < 5; ++c) {
-        grid.setColDataType(c, FlexGrid::DataString);
-        grid.setTextMatrix(0, c, headers[c]);
-        grid.setColWidth(c, kMatchWidths[c]);
-        if (c >= 2)
-            grid.setColAlignment(c, FlexGrid::AlignCenterCenter);
-    }
-    grid.setRowHeight(0, kMatchHeaderTwips);
-    grid.setRowHeight(-1, kMatchRowTwips);
-    grid.SetRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const int r = i + 1;
-        grid.setTextMatrix(r, 1, rows[i].name);
-        grid.setTextMatrix(r, 2, rows[i].kind);
-        if (rows[i].hidden) {
-            grid.SetRowBackColor(r, kHiddenRowColor);
-            grid.setRowHidden(r, true);
-        }
-    }
     grid.setColComboList(4, m_sourceChoices);
     grid.setEditable(FlexGrid::EditKeyboardMouse);
     // Fitted to their texts only where the shown grid is too narrow for the columns.

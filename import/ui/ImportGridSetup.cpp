@@ -25,6 +25,15 @@ bool designHas(const CVantaDB &database, const QString &name)
     return false;
 }
 
+bool tableHas(const CVantaDB &database, const QString &column)
+{
+    for (const TableFieldEntry &field : database.m_tableFields) {
+        if (field.name == column)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace ImportGridSetup {
@@ -46,14 +55,15 @@ SpreadList *makeGrid(QWidget *parent, int id)
     return grid;
 }
 
-QList<FieldRow> designFieldRows(const CVantaDB &database)
+QList<FieldRow> designFieldRows(const CVantaDB &database, RowFilter filter)
 {
     QList<FieldRow> rows;
     for (const BindingEntry &entry : database.m_bindings) {
         const QString &name = entry.tableField;
         if (name == kPrintMark || name == kPrintInfo || name == kIndex || name.contains(kConfig))
             continue;
-        if (!designHas(database, entry.designField))
+        if (filter == RowFilter::DesignFields ? !designHas(database, entry.designField)
+                                              : !tableHas(database, name))
             continue;
         rows.append({name, entry.kind == 10 ? QStringLiteral("String") : entry.kind == 11 ? QStringLiteral("Image")
                                                                                             : QString()});

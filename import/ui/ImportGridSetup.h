@@ -33,8 +33,11 @@ SpreadList *makeGrid(QWidget *parent, int id);
 constexpr COLORREF kSystemRowColour = 0xD3D6FF;
 constexpr COLORREF kPreviewNameColour = 0xFFECDE;
 
-// The design fields in binding order, as "String" or "Image".
-QList<FieldRow> designFieldRows(const CVantaDB &database);
+// Which bindings give rows: those whose design field the design has, or those whose
+// column the card table has.
+enum class RowFilter { DesignFields, TableColumns };
+// The bound fields in binding order, as "String" or "Image".
+QList<FieldRow> designFieldRows(const CVantaDB &database, RowFilter filter = RowFilter::DesignFields);
 // The _CONFIG companions of the picture fields.
 QList<FieldRow> configRows(const CVantaDB &database);
 FieldRow printMarkRow();
