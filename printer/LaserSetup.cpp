@@ -8,6 +8,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
+#include "platform/printersdk/SdkResultCodes.h"
 #include "platform/win/WinPrintf.h"
 
 #include <QLocale>
@@ -189,7 +190,7 @@ LaserSetupSession::Opened LaserSetupSession::open()
     }
     Utils::WriteLog(tag, u"LaserConfDlg - Device = %s", device);
     const SdkResult result = LaserCalibration::openLaserDevice(device);
-    if (result == int32_t(0x80000004)) {
+    if (result == SdkCode::InvalidParam) {
         Utils::WriteLog(tag, u"60X DCLOpenDevice || Printer = %s", device);
         Utils::WriteLog(tag, u"60X DCLOpenDevice || ERROR = 0x%08X", result);
         std::array<int32_t, LaserItems::SerialInts> serial{};

@@ -1,6 +1,7 @@
 #include "PrtUtils.h"
 
 #include "CDevChasm.h"
+#include "SdkDeviceText.h"
 #include "SdkTables.h"
 
 #include "foundation/ProgramLog.h"
@@ -49,13 +50,6 @@ int identify(const PrinterInfo2 &printer, QStringView tag)
 void putU16(QByteArray &bytes, int offset, uint16_t value)
 {
     qToLittleEndian<uint16_t>(value, bytes.data() + offset);
-}
-
-QString deviceNameOf(const SdkDeviceEntry &entry)
-{
-    return QString::fromUtf16(entry.deviceName,
-                              std::find(std::begin(entry.deviceName), std::end(entry.deviceName), u'\0') -
-                                  std::begin(entry.deviceName));
 }
 
 } // namespace
@@ -282,11 +276,8 @@ bool PrtUtils::IsPrinterMatched(const QString &chosenPrinter, const QString &des
 SdkDeviceList PrtUtils::MergeDeviceList(SdkDeviceList comm2, SdkDeviceList comm60)
 {
     // A count the list cannot hold counts as an empty list.
-    const auto usable = [](const SdkDeviceList &list) {
-        return list.count >= 0 && list.count <= kSdkDeviceListEntries ? list.count : 0;
-    };
-    const int count2 = usable(comm2);
-    const int count60 = usable(comm60);
+    const int count2 = SdkDeviceText::usableCount(comm2);
+    const int count60 = SdkDeviceText::usableCount(comm60);
     SdkDeviceList merged{};
     if (count60 == 0 && count2 == 0)
         return merged;
@@ -298,10 +289,10 @@ SdkDeviceList PrtUtils::MergeDeviceList(SdkDeviceList comm2, SdkDeviceList comm6
     merged = comm60;
     merged.count = count60;
     for (int i = 0; i < count2 && merged.count < kSdkDeviceListEntries; ++i) {
-        const QString name = deviceNameOf(comm2.entries[i]);
+        const QString name = SdkDeviceText::deviceName(comm2.entries[i]);
         bool known = false;
         for (int j = 0; j < count60 && !known; ++j)
-            known = deviceNameOf(comm60.entries[j]) == name;
+            known = SdkDeviceText::deviceName(comm60.entries[j]) == name;
         if (!known)
             merged.entries[merged.count++] = comm2.entries[i];
     }

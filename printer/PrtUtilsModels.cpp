@@ -4,6 +4,7 @@
 
 #include "CDevChasm.h"
 #include "DeviceTypes.h"
+#include "SdkDeviceText.h"
 #include "SdkTables.h"
 
 #include <memory>
@@ -13,14 +14,6 @@ namespace {
 const char16_t *wide(const QString &text)
 {
     return reinterpret_cast<const char16_t *>(text.utf16());
-}
-
-QString textOf(const char16_t *text, size_t capacity)
-{
-    size_t length = 0;
-    while (length < capacity && text[length])
-        ++length;
-    return QString::fromUtf16(text, qsizetype(length));
 }
 
 int usableCount(const SdkDeviceList &list)
@@ -57,8 +50,8 @@ bool PrtUtils::GetSdkDeviceType(const QString &printerName, ModelDeviceType &out
         return false;
     for (int i = 0; i < usableCount(*list); ++i) {
         const SdkDeviceEntry &entry = list->entries[i];
-        if (textOf(entry.printerName, std::size(entry.printerName)) == printerName)
-            return GetModelDeviceType(textOf(entry.deviceName, std::size(entry.deviceName)), out);
+        if (SdkDeviceText::printerName(entry) == printerName)
+            return GetModelDeviceType(SdkDeviceText::deviceName(entry), out);
     }
     return false;
 }
@@ -75,9 +68,9 @@ bool PrtUtils::HasMultipleModules(const QString &, const QString &portName, bool
     const QString connection = portName.section(u'_', 1, 1);
     for (int i = 0; i < usableCount(*list) && !found; ++i) {
         const SdkDeviceEntry &entry = list->entries[i];
-        const QString deviceName = textOf(entry.deviceName, std::size(entry.deviceName));
+        const QString deviceName = SdkDeviceText::deviceName(entry);
         if (!portName.isEmpty())
-            found = textOf(entry.connection, std::size(entry.connection)) == connection;
+            found = SdkDeviceText::fieldText(entry.connection) == connection;
         else
             found = deviceName.contains(u"VANTA-60", Qt::CaseSensitive) || CDevChasm::VerifyDriver(deviceName) == 6;
         if (found)

@@ -190,13 +190,9 @@ bool CPrintManager::settleJobOfRow(int row, int status)
 {
     std::lock_guard lock(m_lock);
     for (const std::unique_ptr<PrintWindow> &window : m_windows) {
-        if (!window->engine())
-            continue;
-        for (VantaPrintJob *job : window->engine()->jobs()) {
-            if (job->row() == row) {
-                job->SetStatus(status);
-                return true;
-            }
+        if (VantaPrintJob *job = window->engine() ? window->engine()->jobOfRow(row) : nullptr) {
+            job->SetStatus(status);
+            return true;
         }
     }
     return false;
@@ -206,12 +202,8 @@ int CPrintManager::FindPrintJobStatus(int row) const
 {
     std::lock_guard lock(m_lock);
     for (const std::unique_ptr<PrintWindow> &window : m_windows) {
-        if (!window->engine())
-            continue;
-        for (VantaPrintJob *job : window->engine()->jobs()) {
-            if (job->row() == row)
-                return job->status();
-        }
+        if (const VantaPrintJob *job = window->engine() ? window->engine()->jobOfRow(row) : nullptr)
+            return job->status();
     }
     return -1;
 }
@@ -411,13 +403,9 @@ bool CPrintManager::event(QEvent *event)
 
 int64_t CPrintManager::recordIndexOf(const ProtocolRecords::PrintResult &result) const
 {
-    if (PrintProcess *engine = engineOf(result.pid)) {
-        for (VantaPrintJob *job : engine->jobs()) {
-            if (job->row() == result.row)
-                return job->recordIndex();
-        }
-    }
-    return -1;
+    const PrintProcess *engine = engineOf(result.pid);
+    const VantaPrintJob *job = engine ? engine->jobOfRow(result.row) : nullptr;
+    return job ? job->recordIndex() : -1;
 }
 
 void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const

@@ -17,7 +17,6 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <memory>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "PrintProcess.h"
 
 #include "encoding/CPluginManager.h"
+#include "printer/SdkDeviceText.h"
 #include "encoding/ICEncoder.h"
 #include "encoding/MagStripeEncoder.h"
 #include "encoding/RFEncoder.h"
@@ -21,15 +22,6 @@ QString encodingTag(const char16_t *operation)
 bool isPluginSuccess(PluginResultCode code)
 {
     return code == 0;
-}
-
-// A fixed wide-text field of the device information record.
-QString fieldText(const char16_t *text, qsizetype capacity)
-{
-    qsizetype length = 0;
-    while (length < capacity && text[length] != 0)
-        ++length;
-    return QString::fromUtf16(text, length);
 }
 
 MagStripe::JobValues jobValues(VantaPrintJob *job)
@@ -259,7 +251,7 @@ SdkResult PrintProcess::RunRFEncoding(VantaPrintJob *job)
         SdkDeviceInfo info{};
         if (powered != 0 || !readDeviceInfo(info))
             return -1;
-        reader = fieldText(info.contactlessReaderName, 64);
+        reader = SdkDeviceText::fieldText(info.contactlessReaderName);
     }
     const QString lowerReader = reader.toLower();
     const bool vendorReader = lowerReader.contains(u"duali") || lowerReader.contains(u"de-abcm");
@@ -329,7 +321,7 @@ SdkResult PrintProcess::RunICEncoding(VantaPrintJob *job)
     EncodingData data;
     data.engineHandle = m_pid;
     data.cardTypeIndex = m_icInfo.cardType;
-    data.readerName = fieldText(info.contactReaderName, 64);
+    data.readerName = SdkDeviceText::fieldText(info.contactReaderName);
     data.transceive = &TransceiveBridge::ICTransmitCallback;
     SdkResult result = -1;
     if (SetPluginFields(data, m_icInfo, job) != 0) {

@@ -450,6 +450,16 @@ VantaPrintJob *PrintProcess::firstJobIn(PrintJobStatus status) const
     return nullptr;
 }
 
+VantaPrintJob *PrintProcess::jobOfRow(int32_t row) const
+{
+    std::lock_guard lock(queueLock());
+    for (const std::unique_ptr<VantaPrintJob> &job : m_queue) {
+        if (job->row() == row)
+            return job.get();
+    }
+    return nullptr;
+}
+
 VantaPrintJob *PrintProcess::GetReadyJob() const
 {
     return firstJobIn(PrintJobStatus::READY);
@@ -695,13 +705,7 @@ void PrintProcess::ResetDataStatus(int mode)
 
 void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
 {
-    VantaPrintJob *job = nullptr;
-    for (VantaPrintJob *queued : jobs()) {
-        if (queued->row() == result.row) {
-            job = queued;
-            break;
-        }
-    }
+    VantaPrintJob *job = jobOfRow(result.row);
     if (!job)
         return;
     const std::vector<JobFieldItem *> items = job->GetFieldItems();

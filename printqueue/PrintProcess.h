@@ -89,6 +89,8 @@ public:
     // Takes the jobs out (their temporary files deleted); the print window's ClearQueue.
     void removeJobs(const std::function<bool(VantaPrintJob &)> &which);
     std::vector<VantaPrintJob *> jobs() const;
+    // The queued job of a record grid row; none when the queue has no such row.
+    VantaPrintJob *jobOfRow(int32_t row) const;
     VantaPrintJob *GetReadyJob() const;
     VantaPrintJob *GetSpoolJob() const;
     VantaPrintJob *GetPrintingJob() const;

@@ -46,15 +46,7 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
         return true;
     }
     PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr;
-    VantaPrintJob *job = nullptr;
-    if (engine) {
-        for (VantaPrintJob *queued : engine->jobs()) {
-            if (queued->row() == result.row) {
-                job = queued;
-                break;
-            }
-        }
-    }
+    VantaPrintJob *job = engine ? engine->jobOfRow(result.row) : nullptr;
     if (!job) {
         Utils::WriteLogForced(kTag, u"no queued card of pid %d holds row %d: result dropped", result.pid, result.row);
         return true;

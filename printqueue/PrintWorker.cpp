@@ -4,7 +4,6 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "platform/printersdk/SdkResultCodes.h"
 #include "printer/PrtUtils.h"
 
 #include <QRegularExpression>

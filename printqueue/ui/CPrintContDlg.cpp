@@ -3,6 +3,7 @@
 #include "printqueue/PrintEndWindow.h"
 #include "printqueue/PrintQueueState.h"
 
+#include "foundation/controls/ui/DialogRunner.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "platform/win/WinTypes.h"
 
@@ -153,22 +154,14 @@ void CPrintContDlg::OnBnClickedPrint()
 
 namespace PrintContinueDialog {
 
-namespace {
-std::function<int(CPrintContDlg &)> &runner()
-{
-    static std::function<int(CPrintContDlg &)> run;
-    return run;
-}
-} // namespace
-
 int run(CPrintContDlg &dialog)
 {
-    return runner() ? runner()(dialog) : dialog.exec();
+    return DialogRunner<CPrintContDlg>::exec(dialog);
 }
 
 void setRunner(std::function<int(CPrintContDlg &)> run)
 {
-    runner() = std::move(run);
+    DialogRunner<CPrintContDlg>::set(std::move(run));
 }
 
 } // namespace PrintContinueDialog

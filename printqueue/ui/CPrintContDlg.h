@@ -19,7 +19,6 @@
 
 class QLineEdit;
 class QPushButton;
-class PreviewSideFrame;
 
 class CPrintContDlg : public CBaseDialog
 {

@@ -3,7 +3,7 @@
 // looks in English and Japanese.
 
 #include "DialogFactory.h"
-#include "TextLanguageScope.h"
+#include "ProgramTexts.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -41,6 +41,7 @@ struct QueueFixture
                  "[B]\nPrinterName=Corvel VANTA-71 Card Printer\nModel=VANTA-71\n"),
           scope(&prompt), factory(folder.path(), clock)
     {
+        EXPECT_TRUE(language.loaded());
         design = folder.file(QStringLiteral("card.vdz"));
         EXPECT_TRUE(TestCardDesign::write(design));
         manager = std::make_unique<CPrintManager>(database);
@@ -85,7 +86,7 @@ struct QueueFixture
         dialog->grid()->RestoreSelectedRows(rows);
     }
 
-    TextLanguageScope language;
+    ProgramTexts language;
     SimProgramFolder folder;
     RecordingPrompt prompt;
     Prompts::ScopedService scope;

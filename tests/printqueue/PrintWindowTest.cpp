@@ -2,7 +2,7 @@
 // with its record's INDEX_, Close hiding the window without stopping the worker, a
 // minimised window restored by a new row, and how it looks in English and Japanese.
 
-#include "TextLanguageScope.h"
+#include "ProgramTexts.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/ui/CVantaPrintDlg.h"
@@ -26,6 +26,7 @@ struct WindowFixture
         : language(languageIndex),
           folder("[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n"), scope(&prompt)
     {
+        EXPECT_TRUE(language.loaded());
         window = std::make_unique<CVantaPrintDlg>(kPrinter, folder.path(), PrintProcess::Ports{&manager}, clock);
         design = folder.file(QStringLiteral("card.vdz"));
         EXPECT_TRUE(TestCardDesign::write(design));
@@ -49,7 +50,7 @@ struct WindowFixture
         }
     }
 
-    TextLanguageScope language;
+    ProgramTexts language;
     SimProgramFolder folder;
     RecordingPrompt prompt;
     Prompts::ScopedService scope;
