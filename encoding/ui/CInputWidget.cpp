@@ -2,11 +2,13 @@
 
 #include "document/CGFld.h"
 #include "document/DesignState.h"
+#include "document/FieldList.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
 #include "foundation/FontSubstitution.h"
 #include "foundation/controls/ui/MenuBuilder.h"
 #include "foundation/texts/TextLookup.h"
+#include "platform/ui/FlexGridTypes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,21 +27,16 @@ namespace {
 constexpr int StripHeight = 6;
 constexpr int PasteLimit = 1024;
 
-QColor fromColorRef(unsigned value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-const QColor RulerColour = fromColorRef(0x808080);
-const QColor RulerDisabled = fromColorRef(0xA0A0A0);
-const QColor LastNumberColour = fromColorRef(0x0000FF);
-const QColor BoundCell = fromColorRef(0x00EFFF);
-const QColor BoundText = fromColorRef(0x0000FF);
-const QColor Separator = fromColorRef(0xFFECDE);
-const QColor StripLine = fromColorRef(0xDBDBDB);
-const QColor ThumbIdle = fromColorRef(0xDED0BA);
-const QColor ThumbActive = fromColorRef(0xE99A18);
-const QColor ThumbDragged = fromColorRef(0x189AE9);
+const QColor RulerColour = FlexGrid::toQColor(0x808080);
+const QColor RulerDisabled = FlexGrid::toQColor(0xA0A0A0);
+const QColor LastNumberColour = FlexGrid::toQColor(0x0000FF);
+const QColor BoundCell = FlexGrid::toQColor(0x00EFFF);
+const QColor BoundText = FlexGrid::toQColor(0x0000FF);
+const QColor Separator = FlexGrid::toQColor(0xFFECDE);
+const QColor StripLine = FlexGrid::toQColor(0xDBDBDB);
+const QColor ThumbIdle = FlexGrid::toQColor(0xDED0BA);
+const QColor ThumbActive = FlexGrid::toQColor(0xE99A18);
+const QColor ThumbDragged = FlexGrid::toQColor(0x189AE9);
 
 QFont fontOf(const char16_t *face, int pixelHeight)
 {
@@ -196,20 +193,14 @@ QList<int> CInputWidget::rulerNumbers() const
 
 QString CInputWidget::fieldName(int fieldId) const
 {
-    for (const auto &field : m_design.FieldList) {
-        if (field && field->id == fieldId)
-            return field->name;
-    }
-    return {};
+    const CGFld *field = FieldList::find(m_design, fieldId);
+    return field ? field->name : QString();
 }
 
 QString CInputWidget::fieldValue(int fieldId) const
 {
-    for (const auto &field : m_design.FieldList) {
-        if (field && field->id == fieldId)
-            return field->value;
-    }
-    return {};
+    const CGFld *field = FieldList::find(m_design, fieldId);
+    return field ? field->value : QString();
 }
 
 void CInputWidget::paintEvent(QPaintEvent *)

@@ -93,6 +93,5 @@ void GalleryComboBox::choose(int index)
         return;
     hidePopup();
     setEditText(m_gallery->entry(index).caption);
-    Q_EMIT itemChosen(index);
     Q_EMIT activated(index);
 }

@@ -32,10 +32,6 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
-Q_SIGNALS:
-    // The chosen gallery entry's index.
-    void itemChosen(int index);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -76,17 +76,6 @@ void ItemGallery::setCheckedId(int id)
     update();
 }
 
-void ItemGallery::setCheckedCaption(const QString &caption)
-{
-    m_checked = -1;
-    for (int i = 0; i < m_items.size(); ++i)
-        if (!m_items[i].label && m_items[i].caption == caption) {
-            m_checked = i;
-            break;
-        }
-    update();
-}
-
 void ItemGallery::setHotIndex(int index)
 {
     const int hot = index >= 0 && index < m_items.size() && !m_items[index].label ? index : -1;

@@ -45,9 +45,8 @@ public:
     void setEntryCaption(int index, const QString &caption);
 
     void setPainter(Painter painter) { m_painter = std::move(painter); }
-    // The item shown checked: by id, or by caption for galleries whose items share ids.
+    // The item shown checked, by id.
     void setCheckedId(int id);
-    void setCheckedCaption(const QString &caption);
     int checkedIndex() const { return m_checked; }
     int hotIndex() const { return m_hot; }
     void setHotIndex(int index);

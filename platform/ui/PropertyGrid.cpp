@@ -1,4 +1,5 @@
 #include "platform/ui/PropertyGrid.h"
+#include "platform/ui/FlexGridTypes.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -17,18 +18,13 @@ namespace {
 
 using Kind = PropertyGridItem::Kind;
 
-QColor toColor(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 QPixmap swatch(COLORREF colour, qreal ratio)
 {
     QPixmap pixmap(QSize(20, 12) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.fillRect(QRectF(0, 0, 20, 12), toColor(colour));
+    painter.fillRect(QRectF(0, 0, 20, 12), FlexGrid::toQColor(colour));
     painter.setPen(QColor(128, 128, 128));
     painter.drawRect(QRectF(0.5, 0.5, 19, 11));
     return pixmap;
@@ -234,12 +230,12 @@ void PropertyGrid::setCustomColors(COLORREF helpBack, COLORREF helpFore, COLORRE
                                    COLORREF viewFore, COLORREF categoryFore)
 {
     QPalette help = m_help->palette();
-    help.setColor(QPalette::Window, toColor(helpBack));
-    help.setColor(QPalette::WindowText, toColor(helpFore));
+    help.setColor(QPalette::Window, FlexGrid::toQColor(helpBack));
+    help.setColor(QPalette::WindowText, FlexGrid::toQColor(helpFore));
     m_help->setPalette(help);
     QPalette view = m_tree->palette();
-    view.setColor(QPalette::Base, toColor(viewBack));
-    view.setColor(QPalette::Text, toColor(viewFore));
+    view.setColor(QPalette::Base, FlexGrid::toQColor(viewBack));
+    view.setColor(QPalette::Text, FlexGrid::toQColor(viewFore));
     m_tree->setPalette(view);
     m_lineColour = viewLine;
     m_categoryFore = categoryFore;
@@ -312,8 +308,8 @@ void PropertyGrid::styleRow(PropertyGridItem &item)
         QFont font = m_tree->font();
         font.setBold(item.kind() == Kind::Category);
         tree->setFont(0, font);
-        tree->setForeground(0, toColor(m_categoryFore));
-        tree->setBackground(0, toColor(m_lineColour));
+        tree->setForeground(0, FlexGrid::toQColor(m_categoryFore));
+        tree->setBackground(0, FlexGrid::toQColor(m_lineColour));
         if (tree->flags() != Qt::ItemIsEnabled) {
             tree->setFlags(Qt::ItemIsEnabled);
             tree->setFirstColumnSpanned(true);

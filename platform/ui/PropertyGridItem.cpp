@@ -115,11 +115,6 @@ void PropertyGridItem::addConstraint(const QString &caption, int data)
     m_constraints.append({caption, data});
 }
 
-void PropertyGridItem::clearConstraints()
-{
-    m_constraints.clear();
-}
-
 int PropertyGridItem::findConstraint(const QString &caption) const
 {
     for (int i = 0; i < m_constraints.size(); ++i)

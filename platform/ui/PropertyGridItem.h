@@ -70,7 +70,6 @@ public:
 
     // Enumeration items: the list the operator picks from.
     void addConstraint(const QString &caption, int data);
-    void clearConstraints();
     const QList<Constraint> &constraints() const { return m_constraints; }
     // Index of the constraint with the caption; -1 when there is none.
     int findConstraint(const QString &caption) const;

@@ -8,7 +8,6 @@
 
 #include "WidgetShot.h"
 #include "ProgramTexts.h"
-#include "ShotLanguages.h"
 #include "TempFolder.h"
 
 #include <QComboBox>
@@ -275,18 +274,19 @@ TEST_F(EncodingFieldDlgTest, DialogOnScreen)
     m_project.m_switches.ic = 1;
     m_project.m_switches.rf = 1;
     m_manager->WriteDefaultProfile();
-    inEachLanguage([this](const ShotLanguage &language) {
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [this](const QString &language) {
+        const bool japanese = language == u"jpn";
         for (const int kind : {EncInfo::KindContact, EncInfo::KindContactless}) {
-            SCOPED_TRACE(std::string(language.suffix) + (kind == EncInfo::KindContact ? " contact" : " contactless"));
+            SCOPED_TRACE(kind == EncInfo::KindContact ? "contact" : "contactless");
             auto dialog = open(kind, false);
             use(*dialog, 1, {}, u"A0A1A2A3A4A5"_s);
             use(*dialog, 3, u"Read"_s);
             dialog->show();
-            EXPECT_EQ(dialog->windowTitle(), language.japanese ? u"エンコード フィールドの設定"_s : u"Set Encoding Field"_s);
+            EXPECT_EQ(dialog->windowTitle(), japanese ? u"エンコード フィールドの設定"_s : u"Set Encoding Field"_s);
             EXPECT_EQ(dialog->findChild<QComboBox *>(u"1940"_s)->count(), 2);
             EXPECT_EQ(dialog->findChild<QComboBox *>(u"1940"_s)->currentIndex(), kind == EncInfo::KindContact ? 0 : 1);
             const QString name = kind == EncInfo::KindContact ? u"encoding_field_contact"_s : u"encoding_field_contactless"_s;
-            EXPECT_FALSE(WidgetShot::save(dialog.get(), name + QString::fromLatin1(language.suffix)).isNull());
+            EXPECT_FALSE(WidgetShot::save(dialog.get(), name + u"_"_s + language).isNull());
         }
     });
 }

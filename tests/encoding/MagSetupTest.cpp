@@ -8,7 +8,6 @@
 #include "encoding/ui/CInputWidget.h"
 
 #include "ProgramTexts.h"
-#include "ShotLanguages.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
 
@@ -317,13 +316,14 @@ TEST_F(MagSetupTest, DialogOnScreen)
     track(1).cells[4].fieldId = 7;
     for (int i = 0; i < 4; ++i)
         track(1).cells[size_t(i)].character = u"%B12"_s.at(i).unicode();
-    inEachLanguage([this](const ShotLanguage &language) {
+    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [this](const QString &language) {
+        const bool japanese = language == u"jpn";
         for (const int deviceType : {2, 6}) {
-            SCOPED_TRACE(std::string(language.suffix) + std::to_string(deviceType));
+            SCOPED_TRACE(deviceType);
             auto dialog = open(deviceType, deviceType == 6 ? u"Corvel VANTA-60 Card Printer"_s : QString());
             dialog->show();
-            EXPECT_EQ(dialog->windowTitle(), language.japanese ? u"磁気設定"_s : u"Magnetic Setup"_s);
-            const QString name = QStringLiteral("magnetic_setup_type%1%2").arg(deviceType).arg(QLatin1String(language.suffix));
+            EXPECT_EQ(dialog->windowTitle(), japanese ? u"磁気設定"_s : u"Magnetic Setup"_s);
+            const QString name = QStringLiteral("magnetic_setup_type%1%2").arg(deviceType).arg(u"_"_s + language);
             EXPECT_FALSE(WidgetShot::save(dialog.get(), name).isNull());
             dialog->reject();
         }
