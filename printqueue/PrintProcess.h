@@ -66,6 +66,8 @@ public:
 
     // The process-wide procedure chooser and the async pop-up flag.
     static void setProcedureChooser(ProcedureChooser chooser);
+    // What the engine was given to reach the windows around it.
+    const Ports &ports() const { return m_ports; }
     static bool asyncPopup();
     static void resetForTests();
 

@@ -136,7 +136,8 @@ void CPrintContDlg::OnBnClickedPrint()
         if (m_engine)
             return;
         PrintClock &clock = m_laser->clock ? *m_laser->clock : PrintClock::real();
-        m_engine = std::make_unique<PrintProcess>(m_laser->programFolder, PrintProcess::Ports{}, clock);
+        m_engine = std::make_unique<PrintProcess>(
+            m_laser->programFolder, PrintProcess::Ports{nullptr, nullptr, &m_laserSetup, &m_selectedPrinter}, clock);
         m_engine->setPrintWindowFlag(false);
         if (!m_engine->SetDeviceType(m_printer->text(), 0) || !m_engine->SetDocInfo(m_laser->designPath)) {
             m_engine.reset();

@@ -5,7 +5,9 @@
 // runs an engine of its own without a print window instead, and closes when that
 // engine's worker has ended (the printer released with the engine).
 
+#include "printqueue/LaserModuleSetup.h"
 #include "printqueue/PrintProcess.h"
+#include "printqueue/ProgramSelectedPrinter.h"
 
 #include "foundation/controls/ui/CBaseDialog.h"
 
@@ -73,6 +75,9 @@ private:
 
     std::function<void()> m_startRun;
     std::optional<LaserRun> m_laser;
+    // The laser engine's set-up of the module and view of the operator's printer choice.
+    LaserModuleSetup m_laserSetup;
+    ProgramSelectedPrinter m_selectedPrinter;
     std::unique_ptr<PrintProcess> m_engine;
     QLineEdit *m_printer;
     QLineEdit *m_second;

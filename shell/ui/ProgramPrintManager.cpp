@@ -85,8 +85,8 @@ void ProgramPrintManager::ShowPrintQueueDlg()
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)
 {
-    auto window = std::make_unique<CVantaPrintDlg>(printerName, Places::programFolder(), PrintProcess::Ports{manager}, m_clock,
-                                                   m_frame.data());
+    const PrintProcess::Ports ports{manager, nullptr, &m_laserSetup, &m_selectedPrinter};
+    auto window = std::make_unique<CVantaPrintDlg>(printerName, Places::programFolder(), ports, m_clock, m_frame.data());
     // A tool window of the frame, not a modal dialog.
     window->setWindowFlag(Qt::Window);
     return window;

@@ -15,7 +15,9 @@
 
 #include "printqueue/PrintClock.h"
 #include "printqueue/ui/CPrintContDlg.h"
+#include "printqueue/LaserModuleSetup.h"
 #include "printqueue/PrintEnginePorts.h"
+#include "printqueue/ProgramSelectedPrinter.h"
 
 #include <QPointer>
 
@@ -80,4 +82,8 @@ private:
     std::unique_ptr<CPrintManager> m_manager;
     std::unique_ptr<DatabasePrintRun> m_run;
     std::unique_ptr<CVantaPrintQueueDlg> m_queue;
+    // What every print engine is given besides the manager: the laser module's set-up
+    // for a laser printer and the operator's printer choice.
+    LaserModuleSetup m_laserSetup;
+    ProgramSelectedPrinter m_selectedPrinter;
 };

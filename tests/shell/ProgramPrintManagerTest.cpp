@@ -6,7 +6,11 @@
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "printer/CDocDevManager.h"
+#include "printer/LaserCalibration.h"
 #include "printer/PrintRequest.h"
+#include "printer/SelectedPrinterText.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordCellView.h"
@@ -14,13 +18,16 @@
 #include "LogCapture.h"
 #include "FieldlessDesignSdk.h"
 #include "TempFolder.h"
+#include "tests/printer/SimProgramFolder.h"
 
+#include "foundation/Places.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "platform/win/WindowMessage.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -181,3 +188,35 @@ TEST(ProgramPrintManager, PrintAndContinueShowsTheChosenPrinterAndCancelStartsNo
 }
 
 } // namespace
+
+// A print window the manager makes has an engine that sets the laser module up on a
+// laser printer and sees the printer the operator chose in the printer selection.
+TEST(ProgramPrintManager, PrintEnginesGetTheLaserSetUpAndThePrinterChoice)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    SimProgramFolder folder("[L]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nConnection=USB 0007\n");
+    Places::setProgramFolderForTests(folder.path());
+    g_docDevManager.reset();
+    QFile::remove(LaserCalibration::calibrationFilePath());
+    CVantaDB database;
+    ProgramPrintManager host(database);
+    QWidget frame;
+    host.create(&frame);
+    const QString laser = QStringLiteral("Corvel VANTA-60 Laser 95  [Connection:(USB 0007)]");
+    g_selectedPrinterText.set(laser);
+    int slot = -1;
+    host.manager()->RunPrintApp(laser, slot);
+    auto *window = dynamic_cast<CVantaPrintDlg *>(host.manager()->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QFile::exists(LaserCalibration::calibrationFilePath())) << "the laser module was set up";
+    const SelectedPrinterSource *selection = window->engine()->ports().selection;
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->selectedPrinterText(), laser);
+    host.destroy();
+    g_selectedPrinterText.set(QString());
+    QFile::remove(LaserCalibration::calibrationFilePath());
+    g_docDevManager.reset();
+    Places::setProgramFolderForTests({});
+}
+
