@@ -266,7 +266,7 @@ SdkResult PrintProcess::RunRFEncoding(VantaPrintJob *job)
         if (m_encoding.rfPlugin) {
             result = runPlugin(name, data, job);
         } else {
-            RFEncoder encoder;
+            RFEncoder encoder(m_ports.formatProgress);
             const int detail = std::clamp(answerLength - 2, 0, 31);
             const uint8_t typeByte = vendorReader ? answer[4] : answer[12];
             const uint8_t detailByte = vendorReader ? answer[detail] : answer[14];

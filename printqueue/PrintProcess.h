@@ -36,6 +36,8 @@
 
 enum class PrintThreadStatus : int32_t { READY = 0, PRINTING = 1, PAUSED = 2, TERMINATED = 3 };
 
+class FormatProgress;
+
 class PrintProcess : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
         PrintWindowPort *window = nullptr;
         LaserModulePort *laser = nullptr;
         const SelectedPrinterSource *selection = nullptr;
+        // The "Format" window a contactless card format shows its progress in.
+        FormatProgress *formatProgress = nullptr;
     };
 
     // Binds the libraries of programFolder: VantaComm60 (and a second copy for the card

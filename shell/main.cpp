@@ -19,6 +19,7 @@
 #include "encoding/CPluginManager.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
@@ -34,6 +35,7 @@
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
 #include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/ProgramDeviceEnvironment.h"
 #include "view/ui/ViewDeviceEnvironment.h"
@@ -102,6 +104,9 @@ int main(int argc, char *argv[])
     // print log; the close check asks it for printing jobs, printed marks settle its jobs.
     ProgramPrintManager printManager(theVantaDB);
     theVantaDB.setPrintJobRows(&printManager);
+    // A project opened after an unclean end: the operator keeps each working file or
+    // takes its backup copy.
+    theVantaDB.setBackupChooser([] { CBackupDlg::run(theVantaDB); });
     ProjectParts projectParts;
     projectParts.databaseView = &recordPane;
     projectParts.previews = &recordPane.cardPreview();
@@ -158,6 +163,7 @@ int main(int argc, char *argv[])
     theVantaDB.setDesignFieldSdk(nullptr);
     theVantaDB.setPreviewHooks(nullptr);
     theVantaDB.setPrintJobRows(nullptr);
+    theVantaDB.setBackupChooser(nullptr);
     Prompts::install(nullptr);
     return exitCode;
 }

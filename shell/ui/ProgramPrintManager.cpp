@@ -1,5 +1,6 @@
 #include "ProgramPrintManager.h"
 
+#include "encoding/ui/FormatProgressWindow.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/DatabasePrintRun.h"
 #include "printqueue/ui/CPrintContDlg.h"
@@ -41,6 +42,7 @@ ProgramPrintManager::~ProgramPrintManager() = default;
 void ProgramPrintManager::create(QWidget *frame)
 {
     m_frame = frame;
+    m_formatProgress = std::make_unique<FormatProgressWindow>(frame);
     m_manager = std::make_unique<CPrintManager>(m_database.cardDatabase(), frame);
     m_manager->setWindowFactory(this);
     m_run = std::make_unique<DatabasePrintRun>(*m_manager, m_database);
@@ -85,7 +87,7 @@ void ProgramPrintManager::ShowPrintQueueDlg()
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)
 {
-    const PrintProcess::Ports ports{manager, nullptr, &m_laserSetup, &m_selectedPrinter};
+    const PrintProcess::Ports ports{manager, nullptr, &m_laserSetup, &m_selectedPrinter, m_formatProgress.get()};
     auto window = std::make_unique<CVantaPrintDlg>(printerName, Places::programFolder(), ports, m_clock, m_frame.data());
     // A tool window of the frame, not a modal dialog.
     window->setWindowFlag(Qt::Window);
@@ -99,6 +101,8 @@ void ProgramPrintManager::destroy()
     m_run.reset();
     m_queue.reset();
     m_manager.reset();
+    // After the engines: a worker may have been formatting a card.
+    m_formatProgress.reset();
 }
 
 bool ProgramPrintManager::hasPrintingJob() const

@@ -27,6 +27,7 @@ class CPrintManager;
 class DatabasePrintRun;
 class CVantaDB;
 class CVantaPrintQueueDlg;
+class FormatProgress;
 
 class ProgramPrintManager : public PrintManagerHost,
                             public PrintingJobs,
@@ -79,11 +80,13 @@ private:
     CVantaDB &m_database;
     PrintClock &m_clock;
     QPointer<QWidget> m_frame;
+    // What every print engine is given besides the manager: the laser module's set-up
+    // for a laser printer, the operator's printer choice and the card format's progress
+    // window. Declared before the manager, so they outlive its engines.
+    LaserModuleSetup m_laserSetup;
+    ProgramSelectedPrinter m_selectedPrinter;
+    std::unique_ptr<FormatProgress> m_formatProgress;
     std::unique_ptr<CPrintManager> m_manager;
     std::unique_ptr<DatabasePrintRun> m_run;
     std::unique_ptr<CVantaPrintQueueDlg> m_queue;
-    // What every print engine is given besides the manager: the laser module's set-up
-    // for a laser printer and the operator's printer choice.
-    LaserModuleSetup m_laserSetup;
-    ProgramSelectedPrinter m_selectedPrinter;
 };

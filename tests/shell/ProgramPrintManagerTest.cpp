@@ -213,6 +213,7 @@ TEST(ProgramPrintManager, PrintEnginesGetTheLaserSetUpAndThePrinterChoice)
     const SelectedPrinterSource *selection = window->engine()->ports().selection;
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->selectedPrinterText(), laser);
+    EXPECT_NE(window->engine()->ports().formatProgress, nullptr) << "a card format shows the Format window";
     host.destroy();
     g_selectedPrinterText.set(QString());
     QFile::remove(LaserCalibration::calibrationFilePath());
