@@ -157,6 +157,7 @@ bool CPrintManager::sendRun(int slotIndex, const RunData &run)
         return false;
     auto send = [&](uint32_t id, const QByteArray &record) { PrintMessage::sendRecord(engine, id, 0, record); };
     engine->device().rfEncoderKind = run.rfEncoderKind;
+    engine->setDesignOptions(run.flip, run.drawText);
     if (run.contact)
         send(PrintMessage::MID_SETENCINFO_IC, EncodingRecords::packEncInfo(*run.contact));
     if (run.contactless)

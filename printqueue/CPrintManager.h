@@ -71,6 +71,10 @@ public:
         // The engine's contactless mode for this run (see PrintEngineDevice).
         int rfEncoderKind = 0;
         QString designPath;
+        // The open design's options the print worker follows: turn each card over, and
+        // let the printer draw the texts.
+        bool flip = false;
+        bool drawText = false;
         QList<ProtocolRecords::RunField> fields;
         struct Row
         {

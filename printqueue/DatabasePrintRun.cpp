@@ -164,6 +164,8 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
         run.magnetic = MsInfo::fromDesign(DesignState::current());
     }
     run.designPath = designPath;
+    run.flip = DesignState::current().FlipOption != 0;
+    run.drawText = DesignState::current().DrawTextOption != 0;
 
     QList<BindingEntry> bound;
     QList<ProtocolRecords::CardField> fields;

@@ -13,6 +13,7 @@
 
 #include "database/CVantaDB.h"
 #include "database/RecordView.h"
+#include "document/DesignState.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/BusyState.h"
@@ -119,8 +120,14 @@ struct DatabaseRunFixture
 TEST(DatabasePrintRun, CollectsTheBoundFieldsOfEachRowsRecord)
 {
     DatabaseRunFixture f;
+    // The open design's options go with the run.
+    DesignState::current().FlipOption = 1;
+    DesignState::current().DrawTextOption = 0;
     // Rows 3 and 2 in the order chosen; row 9 has no record any more.
     const CPrintManager::RunData data = f.run->collect(f.db.m_vdz_path, {3, 2, 9, 4}, false, false, false);
+    DesignState::current().FlipOption = 0;
+    EXPECT_TRUE(data.flip);
+    EXPECT_FALSE(data.drawText);
     QStringList names;
     for (const ProtocolRecords::RunField &field : data.fields)
         names.append(field.name);

@@ -109,9 +109,13 @@ TEST(PrintRun, ARunMarksAndLogsEveryRecord)
     ASSERT_NE(f.manager->currentPrintWindow(), nullptr);
     EXPECT_EQ(f.manager->currentPrintWindow()->engine()->pid(), 100);
     // Grid rows 3, 1, 2 of a sorted record grid.
-    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{3, 1001, QStringLiteral("Ada")},
-                                                {1, 1002, QStringLiteral("Bob")},
-                                                {2, 1003, QStringLiteral("Cy")}})));
+    CPrintManager::RunData data = f.run({{3, 1001, QStringLiteral("Ada")},
+                                         {1, 1002, QStringLiteral("Bob")},
+                                         {2, 1003, QStringLiteral("Cy")}});
+    data.drawText = true;
+    ASSERT_TRUE(f.manager->sendRun(slot, data));
+    EXPECT_TRUE(f.manager->currentPrintWindow()->engine()->drawTextOption()) << "the run's design options reach the engine";
+    EXPECT_FALSE(f.manager->currentPrintWindow()->engine()->flipOption());
     auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
