@@ -1,6 +1,7 @@
 #include "DrawingFingerprint.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainterPath>
