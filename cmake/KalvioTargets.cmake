@@ -14,6 +14,31 @@ set(KALVIO_PCH_CORE <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> 
 set(KALVIO_PCH_GUI <QImage> <QPainter> <QColor> <QFont> <QRect>)
 set(KALVIO_PCH_WIDGETS <QWidget> <QDialog> <QApplication>)
 
+# Targets of one kind share one precompiled header, made by a small donor target of that
+# kind: a header of their own cost every target ~140 MB, some 14 GB in all, more than a
+# build machine's disk may hold. The compiler takes a header only when the flags it was
+# made with match (position-independent code among them, though not visibility), so the
+# test binaries share an executable's and the libraries a library's.
+# kalvio_share_pch(target kind [EXECUTABLE] HEADERS ... LINKS ...)
+function(kalvio_share_pch target kind)
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "HEADERS;LINKS" ${ARGN})
+  set(donor kalvio_pch_${kind})
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/pch_donors/${kind}.cpp)
+    if(ARG_EXECUTABLE)
+      file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+      add_executable(${donor} ${source})
+      set_target_properties(${donor} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch_donors)
+    else()
+      file(CONFIGURE OUTPUT ${source} CONTENT "")
+      add_library(${donor} STATIC ${source})
+    endif()
+    target_link_libraries(${donor} PRIVATE ${ARG_LINKS})
+    target_precompile_headers(${donor} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # kalvio_add_library(name [STATIC|SHARED] SOURCES ... LINKS ... [GUI] [WIDGETS])
 function(kalvio_add_library name)
   cmake_parse_arguments(ARG "STATIC;SHARED;GUI;WIDGETS" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
@@ -26,16 +51,22 @@ function(kalvio_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   set(pch ${KALVIO_PCH_CORE})
+  set(kind core)
+  set(qt Qt6::Core)
   if(ARG_GUI OR ARG_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Gui)
     list(APPEND pch ${KALVIO_PCH_GUI})
+    set(kind gui)
+    set(qt Qt6::Gui)
   endif()
   if(ARG_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
     list(APPEND pch ${KALVIO_PCH_WIDGETS})
+    set(kind widgets)
+    set(qt Qt6::Widgets)
   endif()
   if(NOT KALVIO_FUZZ_ONLY)
-    target_precompile_headers(${name} PRIVATE ${pch})
+    kalvio_share_pch(${name} ${kind} HEADERS ${pch} LINKS ${qt})
   endif()
 endfunction()
 
@@ -50,7 +81,8 @@ function(kalvio_add_test folder)
   target_compile_definitions(${target} PRIVATE
       KALVIO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}/data"
       KALVIO_PROGRAM_DIR="${KALVIO_PROGRAM_DIR}")
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${KALVIO_PCH_CORE})
+  kalvio_share_pch(${target} test EXECUTABLE HEADERS <gtest/gtest.h> ${KALVIO_PCH_CORE}
+                   LINKS GTest::gtest Qt6::Core)
   gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
