@@ -87,8 +87,10 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    VantaComm2Table table;
-
 private:
+    // Before the table: the table closes the device, which writes the journal in here.
     TempFolder m_folder;
+
+public:
+    VantaComm2Table table;
 };

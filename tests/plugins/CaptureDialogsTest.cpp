@@ -76,10 +76,21 @@ protected:
     void SetUp() override
     {
         qputenv("VANTA_LOG_DIR", QFile::encodeName(m_logs.path()));
+        // The capture plug-ins leave each picture in a private folder of the temporary
+        // folder for the host to read: keep those in the test's own.
+        m_systemTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
         m_manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
         m_manager->RefreshPluginMenus();
     }
-    void TearDown() override { qunsetenv("VANTA_LOG_DIR"); }
+    void TearDown() override
+    {
+        qunsetenv("VANTA_LOG_DIR");
+        if (m_systemTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_systemTemp);
+    }
     // The camera is the manager's default capture entry; other plug-ins go by name.
     PluginResultCode capture(const QString &name, EncodingData &data)
     {
@@ -92,10 +103,13 @@ protected:
         return result;
     }
 
-    ScopedPluginManager m_manager;
+    // The folders outlive the manager, which still logs while it goes.
     TempFolder m_logs;
     TempFolder m_work;
     TempFolder m_frames;
+    TempFolder m_temp;
+    QByteArray m_systemTemp;
+    ScopedPluginManager m_manager;
 };
 
 } // namespace

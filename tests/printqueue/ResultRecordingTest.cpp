@@ -237,6 +237,8 @@ TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kCrashEnv),
                            folder.path() + u'|' + project.path() + u'|' + QString::number(i));
+        // A killed child cannot remove its private temporary folder: keep it in ours.
+        environment.insert(QStringLiteral("TMPDIR"), folder.path());
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=ResultRecordingCrashChild.RunsTenCardsUntilKilled")});
