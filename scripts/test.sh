@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
+# The whole build takes about 6 GB; say what the disk has, for a run that runs out.
+echo "free disk: $(df -h --output=avail . | tail -1 | tr -d ' ')"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
