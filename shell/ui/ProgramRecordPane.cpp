@@ -6,6 +6,7 @@
 #include "FramePluginMenus.h"
 #include "ProgramEncodingDialogs.h"
 #include "ProgramMagneticSettings.h"
+#include "RecordGridPrintRows.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CSearchDlg.h"
@@ -82,6 +83,7 @@ QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
         m_view = new CVantaDBView(theVantaDB, this, parent);
         m_view->setEncodingDialogs(m_encodingDialogs);
         m_cardPage = std::make_unique<RecordGridCardPage>(theVantaDB, m_view->page().recordView(), this);
+        m_printRows = std::make_unique<RecordGridPrintRows>(m_view->page().grid());
     }
     return m_view;
 }
@@ -89,6 +91,11 @@ QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
 CardGridPage *ProgramRecordPane::cardGridPage()
 {
     return m_view ? m_cardPage.get() : nullptr;
+}
+
+PrintGridRows *ProgramRecordPane::printGridRows()
+{
+    return m_view ? m_printRows.get() : nullptr;
 }
 
 QWidget *ProgramRecordPane::createFieldPane(QWidget *parent)

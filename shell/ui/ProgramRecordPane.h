@@ -26,6 +26,7 @@ class ProgramEncodingDialogs;
 class ProjectOperations;
 class QDialog;
 class RecordGridCardPage;
+class RecordGridPrintRows;
 
 class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
 {
@@ -58,6 +59,7 @@ public:
     void refreshTexts() override;
     void clearGrid() override { ClearGrid(); }
     CardGridPage *cardGridPage() override;
+    PrintGridRows *printGridRows() override;
     CVantaDBPaneDlg *fieldPane() const { return m_fieldPane; }
 
     // DatabaseViewHost
@@ -79,6 +81,8 @@ private:
     QPointer<CVantaDBPaneDlg> m_fieldPane;
     // The view's record grid as the card dialogs see it; made with the view.
     std::unique_ptr<RecordGridCardPage> m_cardPage;
+    // The same grid as the print command reads it; made with the view.
+    std::unique_ptr<RecordGridPrintRows> m_printRows;
     // The image edit dialog on a record's picture, over the contactless printer library.
     bool runImageEditor(const ImageEditRequest &request, QWidget *owner);
     std::unique_ptr<ProgramEncodingDialogs> m_programDialogs;

@@ -55,6 +55,8 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/BusyState.h"
+#include "shell/core/ShellIds.h"
+#include "printer/ui/CSelPrinterDlg.h"
 #include "foundation/texts/TextDatabase.h"
 
 #include <QApplication>
@@ -593,6 +595,33 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
             EXPECT_EQ(checked(id), id == s.marked) << "state " << s.state << ", command " << id;
     }
     run.frame().SetRibbonState(3);
+
+    // The print command reads the record grid: nothing selected, only Ben's printed row,
+    // Cy's row, every row (Ben's left out). The printer choice is cancelled.
+    const struct {
+        const char *what;
+        QList<int> rows;
+        const char *prompt; // "" when the printer choice opens
+        const char *cards;  // the choice's card count
+    } prints[] = {{"nothing selected", {}, "M0050", ""},
+                  {"printed only", {3}, "M0001", ""},
+                  {"unprinted", {4}, "", "1"},
+                  {"all", {2, 3, 4}, "", "2"}};
+    for (const auto &p : prints) {
+        SCOPED_TRACE(p.what);
+        grid.RestoreSelectedRows(p.rows);
+        prompt.clear();
+        QString cards;
+        SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
+            cards = dialog.cardCount()->text();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(run.frame().router().route(ShellIds::ID_PRINT_RECORDS));
+        SelectPrinterDialog::setRunner({});
+        EXPECT_EQ(prompt.keys().join(u','), QString::fromLatin1(p.prompt));
+        EXPECT_EQ(cards, QString::fromLatin1(p.cards));
+    }
+    EXPECT_FALSE(BusyState::instance().isBusy());
 
     // Ben's row selected and deleted; the row above becomes the current one.
     grid.setCurrentCell(3, 3);

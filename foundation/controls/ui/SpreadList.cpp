@@ -39,10 +39,7 @@ QPixmap SpreadList::buttonPicture(int kind)
 
 QList<int> SpreadList::GetSelectedRows() const
 {
-    QList<int> rows;
-    for (int i = 0; i < selectedRows(); ++i)
-        rows.append(selectedRow(i));
-    return rows;
+    return selectedRowList();
 }
 
 void SpreadList::SelectRow(int row)
