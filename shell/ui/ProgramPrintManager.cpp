@@ -52,6 +52,7 @@ void ProgramPrintManager::create(QWidget *frame)
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
     m_queue->setWindowFlag(Qt::Window);
+    m_queue->setRecordPainter([this](int64_t index, COLORREF colour) { paintRecordRow(index, colour); });
     if (auto *mainFrame = qobject_cast<CMainFrame *>(frame))
         mainFrame->commands().add(ShowPrintQueueCommand, [this] { ShowPrintQueueDlg(); });
     FrameCardCommands::setPrintHandOver(this);
@@ -140,13 +141,8 @@ void ProgramPrintManager::updateLanguage(int languageIndex)
 void ProgramPrintManager::showWrittenValue(int64_t recordIndex, const QString &column, const QString &value)
 {
     m_database.recordsChanged();
-    const IndexSnapshot snapshot = m_database.indexSnapshot();
     // The grid shows the record where the query's order put it, whatever row printed it.
-    int row = -1;
-    if (snapshot) {
-        if (const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex); found != snapshot->end())
-            row = int(found - snapshot->begin()) + kFirstRecordRow;
-    }
+    const int row = gridRowOf(recordIndex);
     // The previews show the record with the value it now holds.
     m_database.ApplyRecordToDesign(row, recordIndex);
     RecordCellView *cells = m_database.recordCells();
@@ -156,6 +152,23 @@ void ProgramPrintManager::showWrittenValue(int64_t recordIndex, const QString &c
         if (m_database.m_bindings[b].tableField == column && m_database.m_bindings[b].columnKind != kImageColumn)
             cells->setCellText(row, b + kFirstFieldColumn, value);
     }
+}
+
+void ProgramPrintManager::paintRecordRow(int64_t recordIndex, uint32_t colour)
+{
+    RecordCellView *cells = m_database.recordCells();
+    const int row = cells ? gridRowOf(recordIndex) : -1;
+    if (row >= 0 && row < cells->rowCount())
+        cells->setRowColour(row, colour);
+}
+
+int ProgramPrintManager::gridRowOf(int64_t recordIndex) const
+{
+    const IndexSnapshot snapshot = m_database.indexSnapshot();
+    if (!snapshot)
+        return -1;
+    const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex);
+    return found != snapshot->end() ? int(found - snapshot->begin()) + kFirstRecordRow : -1;
 }
 
 int ProgramPrintManager::setFieldValue(const QString &designField, const QString &value)

@@ -75,6 +75,10 @@ private:
     // A plug-in's value written into its record: the previews show the record again and
     // the record grid's cell shows the value.
     void showWrittenValue(int64_t recordIndex, const QString &column, const QString &value);
+    // The queue's print states on the record grid: the row of that record takes the colour.
+    void paintRecordRow(int64_t recordIndex, uint32_t colour);
+    // The grid row that shows the record where the query's order put it; -1 when none.
+    int gridRowOf(int64_t recordIndex) const;
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override;
 
     CVantaDB &m_database;

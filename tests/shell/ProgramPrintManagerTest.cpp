@@ -4,6 +4,8 @@
 #include "shell/ui/ProgramPrintManager.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/JobStatusTarget.h"
+#include "printqueue/PrintQueueState.h"
 #include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
 #include "printer/CDocDevManager.h"
@@ -100,14 +102,15 @@ public:
     void setRowCount(int) override {}
     QList<int> selectedRows() const override { return {}; }
     void setCurrentRow(int) override {}
-    void setRowColour(int, std::uint32_t) override {}
+    void setRowColour(int row, std::uint32_t colour) override { colours.insert(row, colour); }
     void setRowHeight(int, int) override {}
     void setCellText(int row, int column, const QString &text) override { texts.insert({row, column}, text); }
     void setCellPicture(int, int, const QImage &) override {}
     QMap<std::pair<int, int>, QString> texts;
+    QMap<int, std::uint32_t> colours;
 };
 
-TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
+TEST(ProgramPrintManager, APluginValueAndPrintStatesShowInTheRecordsGridRow)
 {
     RecordingPrompt prompt;
     Prompts::ScopedService scope(&prompt);
@@ -147,6 +150,16 @@ TEST(ProgramPrintManager, APluginValueShowsInItsRecordsGridCell)
     EXPECT_EQ(cells.texts.size(), 1);
     EXPECT_EQ(design.setValues, QStringList({QStringLiteral("NAME=Bob"), QStringLiteral("TAG=E200-3412")}))
         << "nothing written, nothing shown again";
+
+    // A job's print state paints its record's row, found the same way; a record the
+    // grid does not show paints nothing.
+    QPointer<QObject> context;
+    JobStatusTarget *target = nullptr;
+    PrintQueueState::instance().statusTarget(context, target);
+    ASSERT_NE(target, nullptr);
+    target->paintRecordRow(6, 0x00FF00);
+    target->paintRecordRow(99, 0x0000FF);
+    EXPECT_EQ(cells.colours, (QMap<int, std::uint32_t>{{3, 0x00FF00}}));
     host.destroy();
     database.setDesignFieldSdk(nullptr);
     database.setRecordCells(nullptr);
