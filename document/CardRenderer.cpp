@@ -470,7 +470,6 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
             reachLeft[t] = std::max(left, drawn[t].left());
             reachRight[t] = std::min(device.right(), drawn[t].right());
         }
-    std::vector<QRgb> oneColourRows[2];
     for (int y = device.top(); y <= device.bottom(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(targetBits + y * targetStride);
         const auto line = std::size_t(y);
@@ -485,11 +484,6 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
             surfaceRow[t] = reinterpret_cast<const QRgb *>(surfaceBits[t] + y * surfaceStride[t]);
             reached[t] = reachLeft[t] <= reachRight[t] && y >= drawn[t].top() && y <= drawn[t].bottom();
             uniform[t] = tints[t]->rowUniform[line] != 0;
-            // A one-colour row is read from a short row of that colour (only the
-            // composer's tail reads it), which stays in the cache.
-            std::vector<QRgb> &same = oneColourRows[t];
-            if (uniform[t] && (same.empty() || same.front() != tints[t]->rowColour[line]))
-                same.assign(std::size_t(width), tints[t]->rowColour[line]);
         }
         // The row in column stretches: within a tint's reach its surface is read, beyond
         // it the surface still holds its prepared contents.
@@ -514,8 +508,10 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
                 if (!tints[t])
                     continue;
                 inReach[t] = reached[t] && from >= reachLeft[t] && to - 1 <= reachRight[t];
+                // Beyond the reach a one-colour row's surface still holds that colour: the
+                // composer takes the colour and reads the surface only for its tail.
                 const bool flat = uniform[t] && !inReach[t];
-                source[t] = flat ? oneColourRows[t].data() + (from - left) : surfaceRow[t] + from;
+                source[t] = surfaceRow[t] + from;
                 (t == 0 ? stretch.overlay : stretch.fluorescent) = uniform[t];
                 (t == 0 ? stretch.overlayColour : stretch.fluorescentColour) = tints[t]->rowColour[line];
                 (t == 0 ? stretch.overlayFlat : stretch.fluorescentFlat) = flat;
