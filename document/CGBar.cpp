@@ -122,8 +122,13 @@ void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
     request.fillColour = GetFillColor(state);
     request.printer = painter.device() && painter.device()->devType() == QInternal::Printer;
     // Encoding a symbol costs more than drawing it; the same request builds the same.
+    // The bars are merged into blocks once here, not on every paint.
     thread_local ResultMemo<BarcodeRequest, BarcodeDrawing> drawings;
-    const BarcodeDrawing drawing = drawings.get(request, [](const BarcodeRequest &r) { return BarcodeBuilder::build(r); });
+    const BarcodeDrawing drawing = drawings.get(request, [](const BarcodeRequest &r) {
+        BarcodeDrawing built = BarcodeBuilder::build(r);
+        built.bars = BarcodePainter::mergedBars(built.bars);
+        return built;
+    });
     BarcodePainter::paint(painter, drawing);
 
     // The outline goes round the frame the symbol left, on the printer too.

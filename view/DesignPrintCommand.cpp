@@ -39,6 +39,21 @@ void ShowNotOurPrinter(const QString &printerName)
     Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printerName));
 }
 
+std::optional<DriverPrinter> VerifiedDriverSettings(const QString &printerName, DesignDriverSettings &driver)
+{
+    const int deviceType = CDevChasm::VerifyDriverByName(printerName);
+    if (deviceType == 0) {
+        ShowNotOurPrinter(printerName);
+        return std::nullopt;
+    }
+    std::optional<DocDevMode> settings = driver.driverSettings(printerName);
+    if (!settings) {
+        ShowPrinterSettingError(printerName);
+        return std::nullopt;
+    }
+    return DriverPrinter{deviceType, std::move(*settings)};
+}
+
 std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design)
 {
     std::optional<QByteArray> devMode = Spooler::instance().currentDevMode(printerName);
@@ -53,23 +68,18 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     constexpr QStringView tag = u"CDView::OnPrintDesign";
     const DesignState &state = model.state();
     const DocDevMode &design = state.DocDevModeRecord;
-    const int deviceType = CDevChasm::VerifyDriverByName(choice.printer);
-    if (deviceType == 0) {
-        ShowNotOurPrinter(choice.printer);
+    const std::optional<DriverPrinter> verified = VerifiedDriverSettings(choice.printer, driver);
+    if (!verified)
         return false;
-    }
-    const std::optional<DocDevMode> chosen = driver.driverSettings(choice.printer);
-    if (!chosen) {
-        ShowPrinterSettingError(choice.printer);
-        return false;
-    }
+    const int deviceType = verified->deviceType;
+    const DocDevMode &chosen = verified->settings;
     // The printer holds the ribbon its driver settings name.
-    if (chosen->pc1Ribbon() != design.pc1Ribbon() || (chosen->pc2Use() && chosen->pc2Ribbon() != design.pc2Ribbon())) {
+    if (chosen.pc1Ribbon() != design.pc1Ribbon() || (chosen.pc2Use() && chosen.pc2Ribbon() != design.pc2Ribbon())) {
         Prompts::show(PromptKind::Error, QStringLiteral("2272"));
         return false;
     }
-    const int mode = DesignPrint::PrintResolutionMode(chosen->u16(DocDevMode::PrintQuality), chosen->u16(DocDevMode::YResolution), 0);
-    const QList<int> sides = DesignPrint::GetPrintSides(*chosen, state.SideInUse);
+    const int mode = DesignPrint::PrintResolutionMode(chosen.u16(DocDevMode::PrintQuality), chosen.u16(DocDevMode::YResolution), 0);
+    const QList<int> sides = DesignPrint::GetPrintSides(chosen, state.SideInUse);
     if (sides.isEmpty()) {
         Utils::WriteLog(tag, u"no side to print on %s", choice.printer);
         return false;
@@ -88,7 +98,7 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     const bool wide = CardRenderer::isWideCard(state);
     const QSize card = CardRenderer::cardSize(state);
     const auto masks = [&](int side) {
-        return MediaMaskFile::forSide(*chosen, side, deviceType, wide, card, Places::systemFolder());
+        return MediaMaskFile::forSide(chosen, side, deviceType, wide, card, Places::systemFolder());
     };
     const bool printed = DesignPrint::printPages(state, sides, choice.from, choice.to, mode, masks, *job);
     Utils::WriteLog(tag, u"pages %d to %d on %s: %s", choice.from, choice.to, choice.printer,

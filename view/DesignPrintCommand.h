@@ -5,6 +5,8 @@
 // media masks come from the chosen printer's settings, and each page's panels go to the
 // simulated driver.
 
+#include "document/DocDevMode.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,6 @@
 
 class DesignDriverSettings;
 class DesignViewModel;
-class DocDevMode;
 
 namespace DesignPrintCommand {
 
@@ -34,5 +35,15 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
 void ShowPrinterSettingError(const QString &printerName);
 // Text 2288 (the printer is not one of the maker's) with the printer's name.
 void ShowNotOurPrinter(const QString &printerName);
+
+// One of the maker's printers: its device type and its driver's settings.
+struct DriverPrinter
+{
+    int deviceType = 0;
+    DocDevMode settings;
+};
+// The printer's device type, then its driver's settings; none when the printer is not
+// one of the maker's or its settings cannot be read, after the error box that says so.
+std::optional<DriverPrinter> VerifiedDriverSettings(const QString &printerName, DesignDriverSettings &driver);
 
 } // namespace DesignPrintCommand

@@ -46,7 +46,7 @@ bool run(DesignViewModel &model)
     return true;
 }
 
-int SetLaserMode(DesignViewModel &model)
+void SetLaserMode(DesignViewModel &model)
 {
     DesignState &state = model.state();
     DocDevMode copy = state.DocDevModeRecord;
@@ -69,7 +69,6 @@ int SetLaserMode(DesignViewModel &model)
     }
     model.SetModifiedFlag();
     applyRecord(state, copy);
-    return 1;
 }
 
 } // namespace LaserModeCommand

@@ -13,7 +13,7 @@ inline constexpr int LaserMode = 1316;
 // True when a laser device was found and the design switched; nothing is shown
 // otherwise.
 bool run(DesignViewModel &model);
-// The switch itself; always 1. The view is not redrawn here.
-int SetLaserMode(DesignViewModel &model);
+// The switch itself. The view is not redrawn here.
+void SetLaserMode(DesignViewModel &model);
 
 } // namespace LaserModeCommand

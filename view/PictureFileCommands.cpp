@@ -155,15 +155,19 @@ void toggleBackgroundEditing(DesignViewModel &model, QWidget *owner)
     EditSupport::changed(model);
 }
 
-void SaveDesignAndRefresh(DesignViewModel &model)
+bool SaveDesign(DesignViewModel &model)
 {
     CDDoc &doc = model.document();
     const Status saved = doc.OnSaveDocument(doc.pathName());
-    if (!saved) {
+    if (!saved)
         Utils::ErrorBox(saved.message());
-        return;
-    }
-    EditSupport::changed(model);
+    return bool(saved);
+}
+
+void SaveDesignAndRefresh(DesignViewModel &model)
+{
+    if (SaveDesign(model))
+        EditSupport::changed(model);
 }
 
 } // namespace PictureFileCommands

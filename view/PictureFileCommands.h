@@ -25,6 +25,9 @@ void loadPicture(DesignViewModel &model, QWidget *owner);
 // object it makes one over the whole card and asks for its picture.
 void toggleBackgroundEditing(DesignViewModel &model, QWidget *owner);
 
+// Saves the design to its own file; a failed save is reported in an error box and the
+// answer is false.
+bool SaveDesign(DesignViewModel &model);
 // Saves the design to its file and shows it again; a failed save is reported and
 // changes nothing else.
 void SaveDesignAndRefresh(DesignViewModel &model);

@@ -3,6 +3,7 @@
 #include "DesignPrintCommand.h"
 #include "DesignPrinters.h"
 #include "DesignViewModel.h"
+#include "PictureFileCommands.h"
 #include "PrinterSettingSteps.h"
 
 #include "database/CVantaDB.h"
@@ -72,13 +73,9 @@ void moveToOfferedPanels(DesignState &state)
 // The design is saved to its file, when it has one; a failure is shown.
 bool saveDesign(DesignViewModel &model)
 {
-    CDDoc &doc = model.document();
-    if (doc.pathName().isEmpty())
+    if (model.document().pathName().isEmpty())
         return true;
-    const Status saved = doc.OnSaveDocument(doc.pathName());
-    if (!saved)
-        Utils::ErrorBox(saved.message());
-    return bool(saved);
+    return PictureFileCommands::SaveDesign(model);
 }
 
 } // namespace
@@ -141,16 +138,12 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     if (!found)
         return false;
     const QString &printer = found->name;
-    const int deviceType = CDevChasm::VerifyDriverByName(printer);
-    if (deviceType == 0) {
-        DesignPrintCommand::ShowNotOurPrinter(printer);
+    const std::optional<DesignPrintCommand::DriverPrinter> verified =
+        DesignPrintCommand::VerifiedDriverSettings(printer, driver);
+    if (!verified)
         return false;
-    }
-    std::optional<DocDevMode> current = driver.driverSettings(printer);
-    if (!current) {
-        DesignPrintCommand::ShowPrinterSettingError(printer);
-        return false;
-    }
+    const int deviceType = verified->deviceType;
+    std::optional<DocDevMode> current = verified->settings;
     if (found->defaults)
         current = found->defaults;
     applyCardLayoutPreset(*current, cardLayoutPreset, deviceType);
@@ -180,22 +173,18 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     constexpr QStringView tag = u"CDView::SetPrinterSetting";
     DesignState &state = model.state();
     const DocDevMode old = state.DocDevModeRecord;
-    const int driverDeviceType = CDevChasm::VerifyDriverByName(choice.printer);
-    if (driverDeviceType == 0) {
-        DesignPrintCommand::ShowNotOurPrinter(choice.printer);
+    const std::optional<DesignPrintCommand::DriverPrinter> verified =
+        DesignPrintCommand::VerifiedDriverSettings(choice.printer, driver);
+    if (!verified)
         return false;
-    }
-    std::optional<DocDevMode> current = driver.driverSettings(choice.printer);
-    if (!current) {
-        DesignPrintCommand::ShowPrinterSettingError(choice.printer);
-        return false;
-    }
+    const int driverDeviceType = verified->deviceType;
+    const DocDevMode &current = verified->settings;
     BusyState::instance().begin();
     Utils::WriteLog(tag, u"### CHANGE DOC ###");
     const bool laserModule = state.LaserDesignFlag != 0;
     const int deviceType = PrinterSettingSteps::SettingDeviceType(driver.sdkDeviceType(choice.printer),
                                                                   driverDeviceType, laserModule);
-    DocDevMode wanted = choice.defaults.value_or(*current);
+    DocDevMode wanted = choice.defaults.value_or(current);
     wanted.setU16(DocDevMode::Orientation, uint16_t(choice.orientation));
     const int pageFields[2][3] = {{DocDevMode::PC1Use, DocDevMode::PC1Side, DocDevMode::PC1Ribbon},
                                   {DocDevMode::PC2Use, DocDevMode::PC2Side, DocDevMode::PC2Ribbon}};

@@ -24,15 +24,10 @@ std::function<bool(const QUrl &)> &urlOpener()
 struct StartupSwitch
 {
     int id;
-    const char16_t *section;
-    const char16_t *key;
+    Utils::SettingKey key;
 };
-constexpr StartupSwitch kSwitches[] = {{AutoStart, u"Template", u"AUTO_START"}, {AutoUpdate, u"Update", u"Auto"}};
-
-QString switchValue(const StartupSwitch &s)
-{
-    return Utils::GetIniString(QString::fromUtf16(s.section), QString::fromUtf16(s.key), QString());
-}
+constexpr StartupSwitch kSwitches[] = {{AutoStart, Utils::SettingKey::TemplateAutoStart},
+                                       {AutoUpdate, Utils::SettingKey::UpdateAuto}};
 
 } // namespace
 
@@ -74,9 +69,8 @@ void add(CommandMap &map, std::function<void()> repaint)
         repaint();
     }, [](CommandState &s) { s.checked = DesignState::current().FlipOption != 0; });
     for (const StartupSwitch &sw : kSwitches) {
-        map.add(sw.id, [sw] {
-            Utils::WriteIniString(QString::fromUtf16(sw.section), QString::fromUtf16(sw.key), toggledSwitch(switchValue(sw)));
-        }, [sw](CommandState &s) { s.checked = switchValue(sw) == u"YES"; });
+        map.add(sw.id, [sw] { Utils::WriteSetting(sw.key, toggledSwitch(Utils::GetSetting(sw.key))); },
+                [sw](CommandState &s) { s.checked = Utils::GetSetting(sw.key) == u"YES"; });
     }
     map.add(Manual, [] {
         const QUrl url = QUrl::fromLocalFile(Utils::GetManualFilePath());

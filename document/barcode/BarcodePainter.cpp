@@ -11,9 +11,10 @@ QColor colourOf(COLORREF colour)
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-// The bars as fewer rectangles: modules that meet edge to edge along a row become one
-// run, and runs of the same columns in rows that meet become one block. A matrix symbol
-// is then a fraction of the fills, on screen and in the view's fingerprint pass.
+} // namespace
+
+namespace BarcodePainter {
+
 QVector<QRectF> mergedBars(const QVector<QRectF> &bars)
 {
     QVector<QRectF> runs;
@@ -45,10 +46,6 @@ QVector<QRectF> mergedBars(const QVector<QRectF> &bars)
     return blocks;
 }
 
-} // namespace
-
-namespace BarcodePainter {
-
 void paint(QPainter &painter, const BarcodeDrawing &drawing)
 {
     if (!drawing.hasSymbol)
@@ -59,7 +56,7 @@ void paint(QPainter &painter, const BarcodeDrawing &drawing)
     painter.setPen(Qt::NoPen);
     const QColor bar = colourOf(drawing.barColour);
     const QColor background = colourOf(drawing.backgroundColour);
-    for (const QRectF &rect : mergedBars(drawing.bars))
+    for (const QRectF &rect : drawing.bars)
         painter.fillRect(rect, bar);
     for (const BarcodeDisc &disc : drawing.discs) {
         painter.setBrush(disc.barColour ? bar : background);

@@ -1,4 +1,4 @@
-// The painter fills modules that meet as blocks: exactly the pixels of one fill per
+// Modules that meet, merged into blocks, fill exactly the pixels of one fill per
 // module.
 
 #include "document/barcode/BarcodePainter.h"
@@ -45,8 +45,10 @@ QImage paint(const QTransform &mapping, const std::function<void(QPainter &)> &d
 TEST(BarcodePainterTest, BlocksGiveTheModulesPixels)
 {
     const BarcodeDrawing drawing = pattern();
+    BarcodeDrawing merged = drawing;
+    merged.bars = BarcodePainter::mergedBars(drawing.bars);
     for (const QTransform &mapping : {QTransform(), QTransform::fromTranslate(7, -3), QTransform::fromScale(2, 1.5)}) {
-        const QImage blocks = paint(mapping, [&](QPainter &p) { BarcodePainter::paint(p, drawing); });
+        const QImage blocks = paint(mapping, [&](QPainter &p) { BarcodePainter::paint(p, merged); });
         const QImage modules = paint(mapping, [&](QPainter &p) {
             for (const QRectF &bar : drawing.bars)
                 p.fillRect(bar, Qt::black);

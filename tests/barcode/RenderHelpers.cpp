@@ -8,8 +8,11 @@ QImage renderDrawing(const BarcodeDrawing &drawing, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
+    // Merged as the design element merges them, so the pixels are the program's.
+    BarcodeDrawing merged = drawing;
+    merged.bars = BarcodePainter::mergedBars(drawing.bars);
     QPainter painter(&image);
-    BarcodePainter::paint(painter, drawing);
+    BarcodePainter::paint(painter, merged);
     return image;
 }
 

@@ -1,6 +1,5 @@
 #include "document/CGBar.h"
 #include "document/CGFld.h"
-#include "document/CGImg.h"
 #include "document/CGTxt.h"
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
@@ -14,12 +13,7 @@ namespace {
 OwnedPtr<CWObj> bound(int type, int fieldId)
 {
     auto obj = CreateCardObject(0, 1, 0, type, RECT{0, 0, 100, 50}, LineSettings{}, FillSettings{});
-    if (auto *t = dynamic_cast<CGTxt *>(obj->element()))
-        t->fieldId = fieldId;
-    if (auto *b = dynamic_cast<CGBar *>(obj->element()))
-        b->fieldId = fieldId;
-    if (auto *i = dynamic_cast<CGImg *>(obj->element()))
-        i->fieldId = fieldId;
+    obj->setBoundFieldId(fieldId);
     return obj;
 }
 

@@ -11,7 +11,6 @@
 
 #include "foundation/RecordingPrompt.h"
 
-#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
@@ -127,7 +126,7 @@ TEST_F(ExchangeDialogTest, DatabaseImportFollowsTheChosenTable)
     // Nothing matched: the database import's own message, no run.
     dialog.matchingGrid()->setTextMatrix(1, 3, QString());
     dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
-    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0056")});
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0056")});
 }
 
 // A database import whose source grid reports its selection but cannot list it.
@@ -193,7 +192,7 @@ TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
     CImportDBDlg dialog(m_database);
     ASSERT_TRUE(dialog.readSource(source));
     EXPECT_FALSE(dialog.SetInfo(source));
-    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0033")});
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0033")});
 }
 
 TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
@@ -211,7 +210,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(dialog.sourceGridControl()->textMatrix(1, 1), QStringLiteral("Kim, Minji"));
     EXPECT_EQ(dialog.matchingGrid()->GetColComboList(4), QStringLiteral(" |Name|Department|Photo|CONCAT"));
     // The first record's picture is not found: the folder is asked for once.
-    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0128")});
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0128")});
     EXPECT_EQ(noFolder.asked, 1);
     m_prompt.clear();
 
@@ -223,7 +222,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     CImportTextDlg refused(m_database);
     ASSERT_TRUE(refused.readSource(broken));
     EXPECT_FALSE(refused.SetInfo(broken));
-    ASSERT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
 }
 
@@ -258,7 +257,7 @@ TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
     EXPECT_EQ(grid->textMatrix(1, 3), QStringLiteral("=CON(First,Last)"));
     // A picture-name column cannot feed a text field: refused, both cells blank.
     EXPECT_TRUE(choose(2, QStringLiteral("Face")));
-    EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0008")});
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0008")});
     EXPECT_EQ(grid->textMatrix(2, 3), QString());
     EXPECT_FALSE(choose(2, QStringLiteral("Last")));
     EXPECT_EQ(grid->textMatrix(2, 3), QStringLiteral("Last"));
@@ -297,7 +296,7 @@ TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
     EXPECT_FALSE(copy.extraFieldsBox()->isVisibleTo(&copy));
     copy.OnBnClickedBtnExport();
     FileDialogs::install(nullptr);
-    EXPECT_EQ(PromptKeys(m_prompt), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
+    EXPECT_EQ(m_prompt.keys(), (QStringList{QStringLiteral("M0065"), QStringLiteral("M0060")}));
     QFile after(m_database.m_databasePath);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);

@@ -5,7 +5,6 @@
 
 #include "foundation/RecordingPrompt.h"
 
-#include "PromptKeys.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/texts/LanguagePack.h"
 
@@ -134,7 +133,7 @@ TEST_F(PageTest, ButtonsNeedALoadedCardTable)
         case CBackStageDatabase::WorkbookId: page.OnWorkbook(); break;
         default: page.OnText(); break;
         }
-        EXPECT_EQ(PromptKeys(prompt), c.prompts);
+        EXPECT_EQ(prompt.keys(), c.prompts);
         EXPECT_EQ(actions.calls, c.calls);
     }
 }
@@ -144,7 +143,7 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
     CBackStageDatabase page(actions);
     files.path = actions.ownPath;
     page.OnDatabase();
-    EXPECT_EQ(PromptKeys(prompt), QStringList{QStringLiteral("M0060")});
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0060")});
     files.path.clear();
     page.OnDatabase();
     page.OnText();

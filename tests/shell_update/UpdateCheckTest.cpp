@@ -9,7 +9,6 @@
 #include "foundation/Places.h"
 #include "foundation/RecordingPrompt.h"
 
-#include "PromptKeys.h"
 
 #include "TempFolder.h"
 #include "TestHttpServer.h"
@@ -232,7 +231,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         AutoUpdate update(settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
-        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
+        EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
         EXPECT_TRUE(updateFolders().isEmpty());
     }
     m_settings.publicKeyPath = m_temp.file(QStringLiteral("missing.pem"));
@@ -241,7 +240,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         AutoUpdate update(m_settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed) << "no key, no run";
-        EXPECT_EQ(PromptKeys(m_prompt), QStringList{QStringLiteral("M0132")});
+        EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
     }
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(marker)) << "nothing unverified ran";

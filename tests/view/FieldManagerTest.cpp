@@ -107,15 +107,6 @@ protected:
         FieldList::add(design(), createOwned<CGFld>(id, name, value));
         return *FieldList::find(design(), id);
     }
-    static void bind(CWObj *obj, std::int32_t id)
-    {
-        if (auto *i = dynamic_cast<CGImg *>(obj->element()))
-            i->fieldId = id;
-        else if (auto *t = dynamic_cast<CGTxt *>(obj->element()))
-            t->fieldId = id;
-        else if (auto *b = dynamic_cast<CGBar *>(obj->element()))
-            b->fieldId = id;
-    }
 };
 
 } // namespace
@@ -141,16 +132,16 @@ TEST_F(FieldManagerTest, TheLegendMaskShowsSidesPanelsAndKinds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         for (CWObj *obj : {front, back, secondCard, gone})
-            bind(obj, -1);
+            obj->setBoundFieldId(-1);
         for (CWObj *obj : c.bound)
-            bind(obj, 0);
+            obj->setBoundFieldId(0);
         EXPECT_EQ(usageOf(design(), 0), c.mask);
     }
-    bind(gone, 0);
+    gone->setBoundFieldId(0);
     gone->setDeleted(true);
-    bind(front, -1);
-    bind(back, -1);
-    bind(secondCard, -1);
+    front->setBoundFieldId(-1);
+    back->setBoundFieldId(-1);
+    secondCard->setBoundFieldId(-1);
     EXPECT_EQ(usageOf(design(), 0), 0) << "a deleted element uses nothing";
     EXPECT_EQ(usageOf(design(), -1), 0);
 }
@@ -193,9 +184,9 @@ TEST_F(FieldManagerTest, ConnectingToBLeavesAWithoutElements)
     CWObj *first = add(ObjectType::Text, RECT{10, 10, 200, 60});
     CWObj *second = add(ObjectType::Text, RECT{10, 100, 200, 160});
     CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
-    bind(first, a.id);
-    bind(second, a.id);
-    bind(photo, picture.id);
+    first->setBoundFieldId(a.id);
+    second->setBoundFieldId(a.id);
+    photo->setBoundFieldId(picture.id);
     const std::size_t before = steps();
 
     ASSERT_TRUE(FieldManagerRules::connect(model(), *first, b));
@@ -226,8 +217,8 @@ TEST_F(FieldManagerTest, TheDialogListsSelectsAndSwitchesSides)
     field(1, u"BACKONLY"_s);
     CWObj *front = add(ObjectType::Text, RECT{10, 10, 200, 60});
     CWObj *back = add(ObjectType::Text, RECT{10, 10, 200, 60}, Panel::Colour, 1);
-    bind(front, 0);
-    bind(back, 1);
+    front->setBoundFieldId(0);
+    back->setBoundFieldId(1);
     QList<int> switches;
     CFieldDlg dialog(model(), [&](int command) { switches.append(command); });
     dialog.show();
@@ -266,8 +257,8 @@ TEST_F(FieldManagerTest, Screenshots)
 {
     field(0, u"NAME"_s, u"Lee"_s);
     field(1, u"PHOTO"_s, u"face.png"_s);
-    bind(add(ObjectType::Text, RECT{10, 10, 200, 60}), 0);
-    bind(add(ObjectType::Image, RECT{300, 10, 500, 260}, Panel::Colour, 1), 1);
+    add(ObjectType::Text, RECT{10, 10, 200, 60})->setBoundFieldId(0);
+    add(ObjectType::Image, RECT{300, 10, 500, 260}, Panel::Colour, 1)->setBoundFieldId(1);
     for (const ShotLanguage &language : shotLanguages(u"Field Manager"_s, u"フィールド マネージャー"_s)) {
         SCOPED_TRACE(language.name);
         LanguagePack pack;
@@ -312,7 +303,7 @@ TEST_F(FieldManagerTest, NamesAndValuesAreEditedInPlace)
     CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
     field(1, u"PHOTO"_s);
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
-    bind(label, 0);
+    label->setBoundFieldId(0);
     CFieldDlg dialog(model(), {});
     dialog.setFieldTable(&table);
     dialog.show();
@@ -374,7 +365,7 @@ TEST_F(FieldManagerTest, ControlKeysCopyAndPasteValues)
 {
     CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
-    bind(label, 0);
+    label->setBoundFieldId(0);
     CFieldDlg dialog(model(), {});
     dialog.show();
     dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
@@ -404,7 +395,7 @@ TEST_F(FieldManagerTest, DeleteAsksThenDropsTheColumnFirst)
     field(0, u"NAME"_s, u"Lee"_s);
     field(1, u"CITY"_s);
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
-    bind(label, 0);
+    label->setBoundFieldId(0);
     RecordingTable table;
     CFieldDlg dialog(model(), {});
     dialog.setFieldTable(&table);
@@ -454,8 +445,8 @@ TEST_F(FieldManagerTest, TheContextMenuConnectsTheFirstSelectedElement)
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
     CWObj *other = add(ObjectType::Text, RECT{10, 100, 200, 160});
     CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
-    bind(other, a.id);
-    bind(photo, 1);
+    other->setBoundFieldId(a.id);
+    photo->setBoundFieldId(1);
     const struct {
         const char *what;
         CWObj *selected;
@@ -571,7 +562,7 @@ TEST_F(FieldManagerTest, AFieldLeavingSplitsItsTrackGroups)
     CGFld &name = field(0, u"NAME"_s, u"Lee"_s);
     field(1, u"CITY"_s, u"Rome"_s);
     CWObj *label = add(ObjectType::Text, RECT{10, 10, 200, 60});
-    bind(label, name.id);
+    label->setBoundFieldId(name.id);
     MagTrackRecord &iso1 = MagTracks::track(design(), MagTrack::Iso1);
     ASSERT_EQ(iso1.GroupCells(0, 2), 1);
     ASSERT_EQ(iso1.GroupCells(3, 4), 1);
@@ -607,9 +598,9 @@ TEST_F(FieldManagerTest, APictureFieldRowOffersItsFileButton)
     FileDialogs::install(&files);
     field(0, u"NAME"_s);
     CGFld &photoField = field(1, u"PHOTO"_s, u"/old/face.png"_s);
-    bind(add(ObjectType::Text, RECT{10, 10, 200, 60}), 0);
+    add(ObjectType::Text, RECT{10, 10, 200, 60})->setBoundFieldId(0);
     CWObj *photo = add(ObjectType::Image, RECT{300, 10, 500, 260});
-    bind(photo, photoField.id);
+    photo->setBoundFieldId(photoField.id);
     QList<int> commands;
     CFieldDlg dialog(model(), [&](int command) { commands << command; });
     dialog.show();

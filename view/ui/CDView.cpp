@@ -274,12 +274,9 @@ void CDView::OnAddField()
     if (!m_fieldProject || !m_fieldProject->checkProject(false))
         return;
     ViewNewField view(*this, [this] {
-        CDDoc &doc = m_model.document();
-        const Status saved = doc.OnSaveDocument(doc.pathName());
-        if (!saved)
-            Utils::ErrorBox(saved.message());
+        const bool saved = PictureFileCommands::SaveDesign(m_model);
         m_model.fullRedraw();
-        return bool(saved);
+        return saved;
     });
     CAddNewFieldDlg dialog(m_fieldProject->database(), m_model.state(), view, this);
     DialogRunner<CAddNewFieldDlg>::exec(dialog);
@@ -353,7 +350,7 @@ void CDView::addCommands()
                    [&m](CommandState &s) { s.checked = m.zoomChecked(ZoomEdit); });
     m_commands.add(ZoomIn, [&m] { m.zoomIn(); });
     m_commands.add(MagEncodingCommand::CommandId,
-                   [this, &m] { MagEncodingCommand::OnMagEncoding(m.state(), m_magneticPrint); });
+                   [this, &m] { MagEncodingCommand::OnMagEncoding(m.state(), &m_cardJobPrint); });
     m_commands.add(ZoomOut, [&m] { m.zoomOut(); });
 
     for (const auto &[id, side] : SideCommands) {

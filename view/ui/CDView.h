@@ -50,9 +50,6 @@ public:
     void setMenuRunner(std::function<void(QMenu &, const ContextMenuModel &)> run) { m_runMenu = std::move(run); }
     // Runs the data entry of Edit Data; by default the modal "Input Data" dialog.
     void setDataEntryRunner(EditDataCommand::Runner run) { m_runDataEntry = std::move(run); }
-    // Where the immediate magnetic encoding prints its document; a card print job of the
-    // spooler unless a test puts its own port.
-    void setMagneticPrintPort(MagneticPrintPort *port) { m_magneticPrint = port; }
 
     // A loaded or new design: printer, sides, defaults (the model), then masks,
     // surfaces, zoom and the frame's placement.
@@ -159,8 +156,8 @@ private:
     std::function<int()> m_projectKind;
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
     EditDataCommand::Runner m_runDataEntry;
+    // Where the immediate magnetic encoding prints its document: a card job of the spooler.
     CardJobMagneticPrint m_cardJobPrint;
-    MagneticPrintPort *m_magneticPrint = &m_cardJobPrint;
     QImage m_back;
     CardRenderer::PanelSurfaces m_surfaces;
     QPolygon m_gridDots;

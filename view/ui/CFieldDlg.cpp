@@ -24,8 +24,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -124,12 +126,17 @@ public:
         if (index.column() == 0) {
             const int usage = index.data(kUsageRole).toInt();
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            if (ratio != m_iconRatio) {
+                m_icons.clear();
+                for (const LegendEntry &entry : Legend)
+                    m_icons.append(legendIcon(entry.bit, ratio));
+                m_iconRatio = ratio;
+            }
             int k = 0;
             for (const LegendEntry &entry : Legend) {
                 if (usage & entry.bit)
                     painter->drawPixmap(option.rect.left() + kIconSize * k,
-                                        option.rect.top() + (option.rect.height() - kIconSize) / 2,
-                                        legendIcon(entry.bit, ratio));
+                                        option.rect.top() + (option.rect.height() - kIconSize) / 2, m_icons[k]);
                 ++k;
             }
             text.setLeft(option.rect.left() + 112);
@@ -143,6 +150,10 @@ public:
 
 private:
     CFieldDlg &m_dialog;
+    // The legend icons in the order of the legend, drawn once for the pixel ratio, not
+    // for every row on every paint.
+    mutable qreal m_iconRatio = 0;
+    mutable QList<QPixmap> m_icons;
 };
 
 QPixmap CFieldDlg::legendIcon(int bit, qreal ratio)

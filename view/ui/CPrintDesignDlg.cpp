@@ -3,10 +3,9 @@
 #include "view/DesignPrint.h"
 #include "view/LaserPrintCommand.h"
 #include "view/DesignViewModel.h"
+#include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"
-#include "platform/spooler/Spooler.h"
-#include "printer/PrtUtils.h"
 
 #include "foundation/ProgramLog.h"
 
@@ -17,7 +16,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -29,14 +27,7 @@ CPrintDesignDlg::CPrintDesignDlg(const QString &designPrinter, int pageCount, QW
 {
     setObjectName(QStringLiteral("PrintDesignDlg"));
     setWindowTitle(tr("Print"));
-    int preselected = 0;
-    for (const SpoolerPrinter &printer : Spooler::instance().printers()) {
-        if (PrtUtils::GetPrinterBaseName(printer.name) == designPrinter)
-            preselected = m_printers->count();
-        m_printers->addItem(printer.name);
-    }
-    m_printers->setCurrentIndex(m_printers->count() ? preselected : -1);
-    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    PrinterDialogParts::fillPrinters(*m_printers, designPrinter);
     for (QSpinBox *box : {m_from, m_to})
         box->setRange(1, std::max(1, pageCount));
     m_from->setValue(1);
@@ -51,11 +42,7 @@ CPrintDesignDlg::CPrintDesignDlg(const QString &designPrinter, int pageCount, QW
     auto *form = new QFormLayout;
     form->addRow(tr("Printer"), m_printers);
     form->addRow(tr("Pages"), pages);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Print"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = PrinterDialogParts::okCancelButtons(*this, tr("Print"), tr("Cancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -2,10 +2,10 @@
 
 #include "view/DesignViewModel.h"
 #include "view/PrinterSettingSteps.h"
+#include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"
 #include "document/DocDevMode.h"
-#include "platform/spooler/Spooler.h"
 #include "printer/PrtUtils.h"
 
 #include "foundation/controls/ui/DialogRunner.h"
@@ -16,7 +16,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -27,14 +26,7 @@ CPrintSetupDlg::CPrintSetupDlg(const DocDevMode &design, QWidget *parent)
 {
     setObjectName(QStringLiteral("PrintSetupDlg"));
     setWindowTitle(tr("Print Setup"));
-    int preselected = 0;
-    for (const SpoolerPrinter &printer : Spooler::instance().printers()) {
-        if (PrtUtils::GetPrinterBaseName(printer.name) == design.deviceName())
-            preselected = m_printers->count();
-        m_printers->addItem(printer.name);
-    }
-    m_printers->setCurrentIndex(m_printers->count() ? preselected : -1);
-    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    PrinterDialogParts::fillPrinters(*m_printers, design.deviceName());
     m_orientation->addItems({tr("Portrait"), tr("Landscape")});
     m_orientation->setCurrentIndex(design.orientation() == 1 ? 0 : 1);
 
@@ -61,11 +53,7 @@ CPrintSetupDlg::CPrintSetupDlg(const DocDevMode &design, QWidget *parent)
         pageForm->addRow(tr("Ribbon"), m_ribbon[page]);
         layout->addWidget(group);
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = PrinterDialogParts::okCancelButtons(*this, tr("OK"), tr("Cancel"));
     layout->addWidget(buttons);
 }
 

@@ -12,5 +12,6 @@ void ViewDeviceEnvironment::ReCreateMask()
 
 bool ViewDeviceEnvironment::SetLaserMode()
 {
-    return LaserModeCommand::SetLaserMode(m_workspace.model()) == 1;
+    LaserModeCommand::SetLaserMode(m_workspace.model());
+    return true;
 }
