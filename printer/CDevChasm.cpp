@@ -126,7 +126,7 @@ std::span<const std::uint8_t> CDevChasm::driverBlock() const
     return {reinterpret_cast<const std::uint8_t *>(m_devMode.constData()) + m_devMode.size() - size, size_t(size)};
 }
 
-std::span<std::uint8_t> CDevChasm::mutableDriverBlock()
+std::span<std::uint8_t> CDevChasm::writableDriverBlock()
 {
     const int size = blockSize(m_deviceType);
     return {reinterpret_cast<std::uint8_t *>(m_devMode.data()) + m_devMode.size() - size, size_t(size)};
@@ -199,7 +199,7 @@ bool CDevChasm::CopyToGlobal(const CDevChasm &chasm, QByteArray &devMode)
 void CDevChasm::SetDocDevMode(CDevChasm &chasm, const DocDevMode &record)
 {
     std::memcpy(chasm.m_devMode.data(), record.data(), DocDevMode::PublicSize);
-    const std::span<std::uint8_t> block = chasm.mutableDriverBlock();
+    const std::span<std::uint8_t> block = chasm.writableDriverBlock();
     switch (chasm.m_deviceType) {
     case 1:
     case 3:

@@ -43,7 +43,7 @@ public:
     const QByteArray &devMode() const { return m_devMode; }
     std::span<const std::uint8_t> driverBlock() const;
     // The block to write fields into before the DEVMODE goes to a print job.
-    std::span<std::uint8_t> writableDriverBlock() { return mutableDriverBlock(); }
+    std::span<std::uint8_t> writableDriverBlock();
 
     // 4, 5, 6, 8 or 10 when the printer's driver answers the challenge as one of those
     // models does; 0 for every other printer (one trace line says why).
@@ -54,7 +54,6 @@ public:
 
 private:
     CDevChasm(int deviceType, QByteArray devMode) : m_deviceType(deviceType), m_devMode(std::move(devMode)) {}
-    std::span<std::uint8_t> mutableDriverBlock();
 
     int m_deviceType;
     QByteArray m_devMode;

@@ -217,7 +217,7 @@ LaserSetupSession::Opened LaserSetupSession::open()
 bool LaserSetupSession::GetLaserData(bool defaults)
 {
     using namespace LaserItems;
-    BusyState::instance().begin();
+    const BusyState::Scope busy;
     const int32_t shift = defaults ? DefaultOffset : 0;
     const auto fail = [](QStringView format, int item, SdkResult result) {
         if (item < 0)
@@ -225,7 +225,6 @@ bool LaserSetupSession::GetLaserData(bool defaults)
         else
             Utils::WriteLog(kGetTag, format, item, result);
         Prompts::show(PromptKind::Error, QStringLiteral("M0101"));
-        BusyState::instance().end();
         return false;
     };
 
@@ -259,7 +258,6 @@ bool LaserSetupSession::GetLaserData(bool defaults)
         m_defaultPower = power;
     // The defaults also become the current power table.
     m_power = power;
-    BusyState::instance().end();
     return true;
 }
 
@@ -290,22 +288,18 @@ bool LaserSetupSession::writeChecked(int32_t item, int32_t *values, int32_t coun
 bool LaserSetupSession::Store(const StoreInput &input)
 {
     using namespace LaserItems;
-    BusyState::instance().begin();
-    const auto done = [](bool ok) {
-        BusyState::instance().end();
-        return ok;
-    };
+    const BusyState::Scope busy;
     if (!CheckLaserStatus())
-        return done(false);
+        return false;
     // Every check comes before the first write, so values out of range write nothing.
     const LaserSetupRules::PositionCheck check = LaserSetupRules::checkPosition(input.version, input.position);
     if (!check.failing.isEmpty()) {
         Prompts::show(PromptKind::Error, check.failing.first(), textsOf(check.failing.mid(1)));
-        return done(false);
+        return false;
     }
     const auto failed = [&] {
         Prompts::show(PromptKind::Error, QStringLiteral("M0101"));
-        return done(false);
+        return false;
     };
     int32_t version = input.version;
     if (LaserCalibration::writeItem(Version, &version, 1) != 0)
@@ -334,12 +328,12 @@ bool LaserSetupSession::Store(const StoreInput &input)
     }
     power.known = true;
     m_power = power;
-    return done(true);
+    return true;
 }
 
 void LaserSetupSession::CancelLaser()
 {
-    BusyState::instance().begin();
+    const BusyState::Scope busy;
     Utils::WriteLog(u"CLaserConfDlg::CancelLaser", u"LaserConnect()");
     g_vantaComm60.call(g_vantaComm60.m_pfnLaserConnect);
     Utils::WriteLog(u"CLaserConfDlg::WriteProfile", u"START");
@@ -354,5 +348,4 @@ void LaserSetupSession::CancelLaser()
     g_vantaComm60.call(g_vantaComm60.m_pfnLaserDisconnect);
     Utils::WriteLog(u"CLaserConfDlg::CancelLaser", u"DCLCloseDevice()");
     LaserCalibration::closeLaserDevice();
-    BusyState::instance().end();
 }

@@ -99,7 +99,6 @@ public:
     const LaserPowerTable &shownPower() const { return m_shownPower; }
     const LaserPosition &currentPosition() const { return m_position; }
     const LaserGalvo &currentGalvo() const { return m_galvo; }
-    const LaserPowerTable &currentPower() const { return m_power; }
 
 private:
     bool writeChecked(int32_t item, int32_t *values, int32_t count);

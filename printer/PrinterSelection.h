@@ -84,7 +84,6 @@ public:
 
     const QList<int> &rows() const { return m_rows; }
     const SdkDeviceList &mergedList() const { return m_merged; }
-    const PrinterSelectionHost &host() const { return m_host; }
 
 private:
     void printReturnValueCheck(int result);

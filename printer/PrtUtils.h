@@ -68,6 +68,9 @@ public:
     static bool GetModelDeviceType(const QString &sdkDeviceName, ModelDeviceType &out);
     // The same for an installed printer, through the SDK's device list.
     static bool GetSdkDeviceType(const QString &printerName, ModelDeviceType &out);
+    // A VANTA-60 by its name or by what its driver answers (device type 6): such a
+    // printer is driven through VantaComm60.
+    static bool IsVanta60Printer(const QString &printerName);
     // Reads the modules of the VANTA-60 on the port (or the first VANTA-60 without a
     // port); multiple tells whether more than one module of kind 0x40-0x4F is attached.
     static bool HasMultipleModules(const QString &printerName, const QString &portName, bool &multiple);

@@ -38,11 +38,16 @@ bool PrtUtils::GetModelDeviceType(const QString &sdkDeviceName, ModelDeviceType 
     return true;
 }
 
+bool PrtUtils::IsVanta60Printer(const QString &printerName)
+{
+    return printerName.contains(u"VANTA-60", Qt::CaseSensitive) || CDevChasm::VerifyDriver(printerName) == 6;
+}
+
 bool PrtUtils::GetSdkDeviceType(const QString &printerName, ModelDeviceType &out)
 {
     auto list = std::make_unique<SdkDeviceList>();
     SdkResult result;
-    if (printerName.contains(u"VANTA-60", Qt::CaseSensitive) || CDevChasm::VerifyDriver(printerName) == 6)
+    if (IsVanta60Printer(printerName))
         result = g_vantaComm60.call(g_vantaComm60.m_pfnGetDeviceList, list.get());
     else
         result = GetVantaComm2DeviceList(list.get());
@@ -72,7 +77,7 @@ bool PrtUtils::HasMultipleModules(const QString &, const QString &portName, bool
         if (!portName.isEmpty())
             found = SdkDeviceText::fieldText(entry.connection) == connection;
         else
-            found = deviceName.contains(u"VANTA-60", Qt::CaseSensitive) || CDevChasm::VerifyDriver(deviceName) == 6;
+            found = IsVanta60Printer(deviceName);
         if (found)
             chosen = deviceName;
     }

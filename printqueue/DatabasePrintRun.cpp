@@ -6,7 +6,6 @@
 #include "document/DesignState.h"
 #include "encoding/CPluginManager.h"
 #include "encoding/PluginProject.h"
-#include "printer/CDevChasm.h"
 #include "printer/PrtUtils.h"
 #include "printer/SdkDeviceText.h"
 #include "printer/SdkTables.h"
@@ -24,11 +23,6 @@ namespace {
 constexpr QStringView kTag = u"CPrintManager::PrintProcess";
 constexpr int kImageColumn = 11;
 constexpr qsizetype kValueLimit = 1023;
-
-bool usesVanta60(const QString &printerName)
-{
-    return printerName.contains(u"VANTA-60") || CDevChasm::VerifyDriver(printerName) == 6;
-}
 
 } // namespace
 
@@ -69,7 +63,7 @@ void DatabasePrintRun::readDeviceInfo(const QString &printerName, SdkDeviceInfo 
 {
     info = SdkDeviceInfo{};
     const std::u16string name = printerName.toStdU16String();
-    if (usesVanta60(printerName)) {
+    if (PrtUtils::IsVanta60Printer(printerName)) {
         if (!g_vantaComm60.isLoaded())
             Utils::WriteLog(kTag, u"VANTACOMM60 UNLOADED");
         else
@@ -120,7 +114,7 @@ bool DatabasePrintRun::runRequest()
     CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic);
     // A VANTA-60 that encodes contactless chips may do so at its flipper too.
     constexpr int kVanta60Contactless = 3;
-    run.rfEncoderKind = contactless && usesVanta60(printer) ? kVanta60Contactless : 0;
+    run.rfEncoderKind = contactless && PrtUtils::IsVanta60Printer(printer) ? kVanta60Contactless : 0;
     if (!m_manager.sendRun(slot, run)) {
         Utils::WriteLog(kTag, u"Failed SetDocInfo()");
         return false;

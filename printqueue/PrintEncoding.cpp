@@ -134,13 +134,6 @@ int PrintProcess::SetPluginFields(EncodingData &data, const EncInfo &settings, V
     return data.inputs.empty() && data.outputs.empty() ? 0 : 1;
 }
 
-QString PrintProcess::GetTrackValue(VantaPrintJob *job, int track)
-{
-    // MsInfo holds ISO 1, 2, 3, then JIS.
-    const int position = track == 0 ? 3 : std::clamp(track, 1, 3) - 1;
-    return MagStripe::GetTrackValue(m_msInfo.tracks[size_t(position)], jobValues(job));
-}
-
 bool PrintProcess::readDeviceInfo(SdkDeviceInfo &info)
 {
     info = SdkDeviceInfo{};

@@ -837,12 +837,6 @@ QString PrintProcess::encodingErrorKey(int kind)
     return kind >= 0 && kind < 3 ? QString::fromUtf16(keys[kind]) : QString();
 }
 
-QString PrintProcess::GetEncodingErrorText(int kind)
-{
-    const QString key = encodingErrorKey(kind);
-    return key.isEmpty() ? QString() : Utils::GetMsgString(key);
-}
-
 void PrintProcess::SetRowData(VantaPrintJob *job)
 {
     const QString configSuffix = QString::fromUtf16(ProtocolRecords::ConfigSuffix);

@@ -151,8 +151,6 @@ public:
     static int SetPluginFields(EncodingData &data, const EncInfo &settings, VantaPrintJob *job);
     // The value of the job's first item named exactly name.
     static bool FindJobFieldValue(const QString &name, VantaPrintJob *job, QString &value);
-    // The text of track 0 (JIS) or 1-3 (ISO) for the job.
-    QString GetTrackValue(VantaPrintJob *job, int track);
     // The row of the card being encoded.
     int32_t currentRow() const { return m_currentRow.load(); }
 
@@ -165,15 +163,15 @@ public:
     }
     bool flipOption() const { return m_flipOption.load(); }
     bool drawTextOption() const { return m_drawTextOption.load(); }
-    PrintManagerPort *managerPort() const { return m_ports.manager; }
 
     SdkResult CheckPrinterState(bool isPrinting);
     SdkResult CheckBackSide(bool &backSide);
     bool HasFlipUnit();
     SdkResult TurnCard();
+    // Pushes the card out: ejected from its module (VANTA60) or sent out.
+    SdkResult pushCardOut();
     // The message of a failed encoding of kind 0 (contact), 1 (contactless), 2 (magnetic).
     static QString encodingErrorKey(int kind);
-    static QString GetEncodingErrorText(int kind);
     void SetRowData(VantaPrintJob *job);
     void ErrorProcess(VantaPrintJob *job);
     bool IsVanta60Family() const { return m_device.deviceType == 6 || m_device.deviceType == 7; }
@@ -228,8 +226,6 @@ private:
     void moveCardTo(uint8_t station, int modulePosition, int position);
     // Back from the station after a good encoding.
     void moveCardBack();
-    // Pushes the card out: ejected from its module (VANTA60) or sent out.
-    SdkResult pushCardOut();
     // After a failed contact or magnetic step: the job ERROR, the state read, the box.
     void encodingFailed(VantaPrintJob *job, SdkResult result);
     // The reader names and the device information record; false when it cannot be read.

@@ -252,11 +252,7 @@ SdkResult WorkerRun::flip()
     if (result == 0)
         return 0;
     // A VANTA71 card that cannot be turned leaves by the front, as the others do.
-    const SdkResult out = locked([&] {
-        if (vanta60())
-            return m_engine.comm60().callDevice(m_engine.comm60().m_pfnCardEject, int32_t(m_device.modules.card));
-        return m_engine.comm2().callDevice(m_engine.comm2().m_pfnCardOut);
-    });
+    const SdkResult out = m_engine.pushCardOut();
     return out != 0 ? out : SdkResult(-1);
 }
 
@@ -488,7 +484,7 @@ int WorkerRun::laserJob()
         return fail(result);
     {
         QByteArray record(25720, '\0');
-        const int module = m_device.deviceType == 6 ? 0x40 : 0x62;
+        const int module = Vanta60Sequences::statusModule(m_device.deviceType);
         VantaComm60Table &table = m_engine.comm60();
         result = locked([&] { return table.callDevice(table.m_pfnGetPrinterSettings, module, record.data()); });
         if (result != 0)

@@ -31,7 +31,8 @@ public:
     SdkResult flipLaserToTop();
 
     // The module the state check, the waits and the settings read address.
-    int statusModule() const { return m_device.deviceType == 6 ? 0x40 : 0x62; }
+    int statusModule() const { return statusModule(m_device.deviceType); }
+    static int statusModule(int deviceType) { return deviceType == 6 ? 0x40 : 0x62; }
 
 private:
     SdkResult readSettings(QByteArray &record);

@@ -341,14 +341,6 @@ void CInputWidget::ClearAll()
     update();
 }
 
-QString CInputWidget::GetCellChars() const
-{
-    QString text;
-    for (const _tagMagCellInfoProperty &cell : track().cells)
-        text += cell.character ? QChar(cell.character) : QChar(u' ');
-    return text;
-}
-
 void CInputWidget::CopySelection() const
 {
     const MagTrackRecord &record = track();

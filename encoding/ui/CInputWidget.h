@@ -27,7 +27,6 @@ public:
 
     int trackNumber() const { return m_trackNumber; }
     void setShownCellCount(int count);
-    int shownCellCount() const { return m_shownCount; }
     // 0 Normal, 1 Bitmode, 2 hexadecimal entry.
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
@@ -36,14 +35,10 @@ public:
 
     // Clears, unbinds and ungroups every cell.
     void ClearAll();
-    // The track's characters, empty cells as spaces.
-    QString GetCellChars() const;
 
     // Selection: anchor (the insertion point) and end, both included.
     int anchor() const { return m_anchor; }
-    int selectionEnd() const { return m_end; }
     void setSelection(int anchor, int end);
-    int scrollPosition() const { return m_scroll; }
     int GetVisibleCount() const;
     int HitTestCell(int x) const;
     QRect cellRect(int index) const;

@@ -1,5 +1,7 @@
 #include "EncodingCardKinds.h"
 
+#include "encoding/RfCardKinds.h"
+
 namespace EncodingCardKinds {
 
 QStringList contactlessNames()
@@ -23,10 +25,11 @@ QStringList contactlessNames()
 QStringList startBlocks(int kind, bool contactlessBuiltIn)
 {
     QStringList blocks;
-    if (contactlessBuiltIn && kind >= 1 && kind < Count) {
-        const bool sectors = kind <= 3 || (kind >= 8 && kind <= 10);
-        // Sector trailers (every fourth block) hold keys, never data; pages start at 4.
-        for (int block = sectors ? 1 : 4; block < BlockCounts[kind]; ++block) {
+    const RfCardKind *row = contactlessBuiltIn ? RfCardKinds::find(kind) : nullptr;
+    if (row) {
+        // 16-byte blocks come in sectors whose trailer (every fourth block) holds keys, never data.
+        const bool sectors = row->bytesPerBlock == 16;
+        for (int block = row->firstDataBlock; block < row->blockCount; ++block) {
             if (!sectors || block % 4 != 3)
                 blocks << QString::number(block);
         }

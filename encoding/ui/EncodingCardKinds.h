@@ -8,10 +8,6 @@
 
 namespace EncodingCardKinds {
 
-constexpr int Count = 14;
-// Blocks (or pages) of each kind; -1 for "None".
-constexpr int BlockCounts[Count] = {-1, 64, 256, 20, 16, 48, 20, 41, 128, 256, 512, 45, 135, 231};
-
 // The card type list of the built-in contactless encoder.
 QStringList contactlessNames();
 // The start blocks a kind offers (built-in contactless encoder), or {"1"}.

@@ -37,7 +37,6 @@ public:
     QLineEdit *cardCount() const { return m_cardCount; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    const PrinterSelection &selection() const { return m_selection; }
 
 private:
     void OnBnClickedConfirm();

@@ -5,12 +5,36 @@
 #include "printqueue/PrintEnginePorts.h"
 #include "printqueue/PrintProcess.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
+
+// Runs work on a thread of its own while this thread's event loop keeps going, for work
+// that waits for the GUI thread; returns once work has ended.
+inline void runOnThreadWithEventLoop(const std::function<void()> &work)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        work();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    thread.join();
+}
 
 class RecordingManager : public PrintManagerPort
 {

@@ -8,17 +8,13 @@
 
 #include "foundation/Places.h"
 
+#include "EngineFakes.h"
 #include "SimProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 TEST(LaserModuleSetupTest, CalibratesFromTheGuiThreadAndFromAWorker)
 {
@@ -33,21 +29,7 @@ TEST(LaserModuleSetupTest, CalibratesFromTheGuiThreadAndFromAWorker)
 
     // A worker's call runs on the GUI thread while that thread keeps its loop going.
     QFile::remove(LaserCalibration::calibrationFilePath());
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        setup.InitLaser60X(device);
-        done = true;
-    });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done)
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    worker.join();
+    runOnThreadWithEventLoop([&] { setup.InitLaser60X(device); });
     EXPECT_EQ(setup.lastResult(), 1);
     EXPECT_TRUE(QFile::exists(LaserCalibration::calibrationFilePath()));
     g_docDevManager.reset();

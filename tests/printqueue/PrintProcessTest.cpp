@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -499,21 +498,10 @@ TEST(PrintProcess, ALaserJobsEndReachesTheEngineThatRanIt)
         int32_t job = 0;
         const SdkResult printed = f.engine.comm60().callDevice(f.engine.comm60().m_pfnPrintDocument, 1, &job);
         // The SDK reports the job's end on a thread of its own and waits for the engine.
-        std::atomic<bool> done{false};
-        std::thread sdk([&] {
+        runOnThreadWithEventLoop([&] {
             SdkJobInfo info{};
             f.engine.comm60().callDevice(f.engine.comm60().m_pfnGetJobInfo, &info);
-            done = true;
         });
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done)
-                loop.quit();
-        });
-        poll.start(1);
-        loop.exec();
-        sdk.join();
         ASSERT_EQ(printed, 0);
         EXPECT_EQ(PrintProcess::printFinished().load(), c.finished);
         EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
