@@ -17,6 +17,7 @@
 #include "shell/ui/ProgramEncodingDialogs.h"
 #include "shell/ui/FrameCardPreview.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "shell/ui/ProgramPrintManager.h"
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
 #include "encoding/ui/CDlgMagEdit.h"
@@ -36,6 +37,17 @@
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "WidgetShot.h"
+#include "tests/printer/SimProgramFolder.h"
+#include "tests/printqueue/ThreadStepClock.h"
+#include "TestCardDesign.h"
+#include "printer/SdkDesignFields.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "database/RecordRowColours.h"
+#include "foundation/ProgramLog.h"
+#include <QComboBox>
+#include <QSignalSpy>
 #include "platform/ui/RibbonBar.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
@@ -91,8 +103,9 @@ public:
 // application object, assembled as the program assembles them.
 struct ProgramRun
 {
-    // language: the frame's language switching; none without it.
-    explicit ProgramRun(LanguageSwitcher *language = nullptr)
+    // language: the frame's language switching; none without it. printClock: the print
+    // manager's workers' clock; no print manager without it.
+    explicit ProgramRun(LanguageSwitcher *language = nullptr, PrintClock *printClock = nullptr)
         : workspace(host, nullptr, nullptr, nullptr), projects(theVantaDB, workspace.model(), host)
     {
         parts.language = language;
@@ -100,6 +113,12 @@ struct ProgramRun
         ProjectParts projectParts = projects.parts();
         projectParts.databaseView = &records;
         projectParts.previews = &records.cardPreview();
+        if (printClock) {
+            printing = std::make_unique<ProgramPrintManager>(theVantaDB, *printClock);
+            theVantaDB.setPrintJobRows(printing.get());
+            projectParts.printing = printing.get();
+            parts.printManager = printing.get();
+        }
         projects.setParts(projectParts);
         parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -115,6 +134,7 @@ struct ProgramRun
         if (app)
             app->ExitInstance();
         app.reset();
+        theVantaDB.setPrintJobRows(nullptr);
     }
     bool start(const QStringList &arguments)
     {
@@ -129,6 +149,7 @@ struct ProgramRun
     DesignWorkspace workspace;
     ProjectOperations projects;
     ProgramRecordPane records{&projects};
+    std::unique_ptr<ProgramPrintManager> printing;
     FrameParts parts;
     std::unique_ptr<CDApp> app;
 };
@@ -212,6 +233,29 @@ protected:
         theVantaDB.m_currentRow = 2;
         ASSERT_TRUE(theVantaDB.LoadDBData());
         ASSERT_EQ(run.records.view()->page().grid().rows(), 100002);
+    }
+
+    // Ann, Ben (printed) and Cy in the open project's card table, their NAME bound to
+    // that design field; shown in the database workspace from the first record.
+    void showThreeRecords(ProgramRun &run, const QString &designField)
+    {
+        using namespace Qt::StringLiterals;
+        SQLiteWrapper &cards = theVantaDB.cardDatabase();
+        const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+        ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+        ASSERT_TRUE(cards.PrepareQuery(
+            u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) VALUES (1, '', '', 'Ann'), (2, '*', '', 'Ben'), "
+            u"(3, '', '', 'Cy')"_s.arg(table)));
+        ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+        theVantaDB.m_bindings = {{designField, u"NAME"_s, 120, 10, 10, 0}};
+        theVantaDB.m_vdzFields = designField;
+        theVantaDB.m_tblFields = u"NAME"_s;
+        run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+        ASSERT_NE(run.records.view(), nullptr);
+        theVantaDB.ShowBindingInGrid();
+        theVantaDB.m_currentRow = 2;
+        ASSERT_TRUE(theVantaDB.LoadDBData());
+        ASSERT_EQ(run.records.view()->page().grid().rows(), 5);
     }
 
     RecordingPrompt prompt;
@@ -552,24 +596,10 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
     theVantaDB.setDesignFieldSdk(&design);
     theVantaDB.setPreviewHooks(&design);
 
+    ASSERT_NO_FATAL_FAILURE(showThreeRecords(run, u"Member"_s));
     SQLiteWrapper &cards = theVantaDB.cardDatabase();
     const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
-    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
-    ASSERT_TRUE(cards.PrepareQuery(
-        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) VALUES (1, '', '', 'Ann'), (2, '*', '', 'Ben'), "
-        u"(3, '', '', 'Cy')"_s.arg(table)));
-    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
-    theVantaDB.m_bindings = {{u"Member"_s, u"NAME"_s, 120, 10, 10, 0}};
-    theVantaDB.m_vdzFields = u"Member"_s;
-    theVantaDB.m_tblFields = u"NAME"_s;
-    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
-    CVantaDBView *view = run.records.view();
-    ASSERT_NE(view, nullptr);
-    theVantaDB.ShowBindingInGrid();
-    theVantaDB.m_currentRow = 2;
-    ASSERT_TRUE(theVantaDB.LoadDBData());
-    SpreadList &grid = view->page().grid();
-    ASSERT_EQ(grid.rows(), 5);
+    SpreadList &grid = run.records.view()->page().grid();
 
     // The printed list, then every record again: the check mark follows.
     const auto checked = [&](int id) { return run.frame().ribbonBar()->findControls(id).first()->isChecked(); };
@@ -676,6 +706,84 @@ TEST_F(ProgramProjectTest, DatabaseWorkspaceCommandsActOnTheOpenProject)
 
     theVantaDB.setDesignFieldSdk(nullptr);
     theVantaDB.setPreviewHooks(nullptr);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The database print as the operator runs it on a simulated printer: rows chosen in the
+// record grid, the design's printer confirmed in the printer choice, Print in the
+// printer's window. The unprinted records print once each and show as printed; the
+// printed one is left out.
+TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrinter)
+{
+    using namespace Qt::StringLiterals;
+    SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    Places::setProgramFolderForTests(printer.path());
+    ThreadStepClock clock;
+    ProgramRun run(nullptr, &clock);
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().resize(1280, 800);
+    // The project's design: a VANTA-31 card with the field NAME.
+    chosen.file = projects.file(u"Card.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(chosen.file));
+    run.frame().router().route(kReplaceDesign);
+    ASSERT_EQ(g_docDevManager.m_globalDocDevMode.deviceName(), u"Corvel VANTA-31 Card Printer"_s);
+    SdkDesignFields designFields;
+    theVantaDB.setDesignFieldSdk(&designFields);
+
+    ASSERT_NO_FATAL_FAILURE(showThreeRecords(run, u"NAME"_s));
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    SpreadList &grid = run.records.view()->page().grid();
+
+    // Every record chosen; the printer choice counts the two unprinted ones.
+    grid.RestoreSelectedRows({2, 3, 4});
+    prompt.clear();
+    QString count;
+    SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
+        count = dialog.cardCount()->text();
+        const int design = dialog.printerList()->findText(u"Corvel VANTA-31 Card Printer"_s, Qt::MatchStartsWith);
+        EXPECT_GE(design, 0);
+        dialog.printerList()->setCurrentIndex(design);
+        dialog.confirmButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(run.frame().router().route(ShellIds::ID_PRINT_RECORDS));
+    SelectPrinterDialog::setRunner({});
+    EXPECT_EQ(count, u"2"_s);
+    EXPECT_EQ(prompt.keys(), QStringList()) << "nothing refused, the design's printer not questioned";
+
+    // Print in the printer's window; the run ends with its results recorded.
+    auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+    QCoreApplication::sendPostedEvents(run.printing->manager());
+    QApplication::processEvents();
+
+    QStringList marks;
+    cards.ExcuseQuery(u"SELECT PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(table),
+                      [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    EXPECT_EQ(marks, QStringList({u"*"_s, u"*"_s, u"*"_s}));
+    QFile logFile(theVantaDB.projectFolder() + u"/PrintLog/"_s + Utils::PrintLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = logFile.readAll().mid(2); // UTF-16 after its byte order mark
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    EXPECT_EQ(log.count(u"[Value] Ann"_s), 1) << log.toStdString();
+    EXPECT_EQ(log.count(u"[Value] Cy"_s), 1);
+    EXPECT_EQ(log.count(u"[Value] Ben"_s), 0) << "the printed record is not printed again";
+    EXPECT_EQ(log.count(u"RESULT >> SUCCECSS"_s), 2);
+    EXPECT_EQ(printer.journal().count(u"| VantaDCL_Print |"_s), 2) << "two cards went to the printer";
+    EXPECT_EQ(prompt.keys(), QStringList());
+    for (int row : {2, 3, 4})
+        EXPECT_EQ(grid.GetRowBackColor(row), RecordRowColours::kPrinted) << row;
+    WidgetShot::save(&run.frame(), u"e2e_database_printed"_s);
+
+    theVantaDB.setDesignFieldSdk(nullptr);
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
