@@ -417,6 +417,15 @@ private:
     int m_row;
 };
 
+// A field grid row with nothing in it, at the given height.
+void blankRow(FieldGridView &grid, int row, int twips)
+{
+    grid.setRowColour(row, kWhite);
+    grid.setRowPicture(row, QImage());
+    grid.setRowText(row, QString());
+    grid.setRowHeight(row, twips);
+}
+
 } // namespace
 
 void CVantaDB::fillFieldGrid(qint64 index)
@@ -454,10 +463,7 @@ void CVantaDB::fillFieldGrid(qint64 index)
     const auto gapRow = [&] {
         if (row >= grid.rowCount())
             return;
-        grid.setRowColour(row, kWhite);
-        grid.setRowPicture(row, QImage());
-        grid.setRowText(row, QString());
-        grid.setRowHeight(row, FieldGridView::kGapTwips);
+        blankRow(grid, row, FieldGridView::kGapTwips);
         ++row;
     };
     for (const BindingEntry &binding : std::as_const(m_bindings)) {
@@ -477,12 +483,8 @@ void CVantaDB::fillFieldGrid(qint64 index)
                 textRows(binding.tableField + u"_CONFIG"_s);
     }
     // The rows left from a record with more fields are blanked.
-    for (; row < grid.rowCount(); ++row) {
-        grid.setRowColour(row, kWhite);
-        grid.setRowPicture(row, QImage());
-        grid.setRowText(row, QString());
-        grid.setRowHeight(row, FieldGridView::kRowTwips);
-    }
+    for (; row < grid.rowCount(); ++row)
+        blankRow(grid, row, FieldGridView::kRowTwips);
 }
 
 void CVantaDB::ClearRecordSelection()
@@ -496,11 +498,7 @@ int CVantaDB::ClearFieldGrid()
 {
     if (!m_fieldGrid)
         return 1;
-    for (int row = 0; row < m_fieldGrid->rowCount(); ++row) {
-        m_fieldGrid->setRowColour(row, kWhite);
-        m_fieldGrid->setRowPicture(row, QImage());
-        m_fieldGrid->setRowText(row, QString());
-        m_fieldGrid->setRowHeight(row, FieldGridView::kRowTwips);
-    }
+    for (int row = 0; row < m_fieldGrid->rowCount(); ++row)
+        blankRow(*m_fieldGrid, row, FieldGridView::kRowTwips);
     return 1;
 }

@@ -56,19 +56,6 @@ std::optional<QString> valueOf(const QString &written)
     return std::nullopt; // never closed
 }
 
-SqlOperator operatorOf(const QString &word)
-{
-    if (word == u"LIKE")
-        return SqlOperator::Like;
-    if (word == u">")
-        return SqlOperator::Greater;
-    if (word == u"<")
-        return SqlOperator::Less;
-    if (word == u"<>")
-        return SqlOperator::NotEqual;
-    return SqlOperator::Equal;
-}
-
 } // namespace
 
 const QStringList &operatorWords()
@@ -147,7 +134,9 @@ Parse parse(const QString &filterText, const QList<BindingEntry> &bindings)
         const std::optional<QString> value = valueOf(written);
         if (!value)
             return fail("M0014");
-        result.terms.append({join, binding->tableField, operatorOf(op.word), *value});
+        // op.word is one of operatorWords(), each an operator the SQL text knows.
+        const SqlOperator sqlOperator = parseSqlOperator(op.word).value_or(SqlOperator::Equal);
+        result.terms.append({join, binding->tableField, sqlOperator, *value});
         if (conjunction.at < 0)
             break;
         join = conjunction.word == u"OR" ? UserFilterTerm::Join::Or : UserFilterTerm::Join::And;

@@ -27,6 +27,7 @@ bool ImportSnapshot::CaptureImportSnapshot()
 {
     m_match = copy(m_matchGrid);
     m_source = copy(m_sourceGrid);
+    m_sourceColumns = m_sourceGrid ? m_sourceGrid->columnCount() : 0;
     m_valid = true;
     return true;
 }
@@ -35,6 +36,7 @@ void ImportSnapshot::ClearImportSnapshot()
 {
     m_match.clear();
     m_source.clear();
+    m_sourceColumns = 0;
     m_valid = false;
 }
 
@@ -64,6 +66,13 @@ int ImportSnapshot::sourceRowCount() const
     if (m_valid)
         return int(m_source.size());
     return m_sourceGrid ? m_sourceGrid->rowCount() : 0;
+}
+
+int ImportSnapshot::sourceColumnCount() const
+{
+    if (m_valid)
+        return m_sourceColumns;
+    return m_sourceGrid ? m_sourceGrid->columnCount() : 0;
 }
 
 bool CheckMatchedFields(const ImportGridText &matchGrid)

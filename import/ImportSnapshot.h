@@ -35,6 +35,8 @@ public:
     QString GetSourceCellText(int row, int column) const;
     int matchRowCount() const;
     int sourceRowCount() const;
+    // The source grid's columns as captured: a source with no rows still has its columns.
+    int sourceColumnCount() const;
 
 private:
     using Rows = std::vector<std::vector<QString>>;
@@ -46,6 +48,7 @@ private:
     bool m_valid = false;
     Rows m_match;
     Rows m_source;
+    int m_sourceColumns = 0;
 };
 
 // Whether at least one matching-grid row from row 1 on names a source (column 3).

@@ -496,10 +496,5 @@ void CAddCardDlg::OpenImageDlg(int row)
 {
     Utils::WriteLog(u"CAddCardDlg::OpenImageDlg", u"row = %d, field = %s", row,
                     m_image->textMatrix(row, CardForm::LabelCol));
-    m_form->OpenImageDlg(row, &m_picturePath);
-}
-
-int CAddCardDlg::SetImageItem(int row, const QString &path)
-{
-    return m_form->SetImageItem(row, path);
+    m_form->OpenImageDlg(row);
 }

@@ -49,9 +49,8 @@ public:
     void OnExcelAdd();
     void OnClear();
     void OnClose();
-    // The picture file choice of an image row, and storing a picture path for it.
+    // The picture file choice of an image row.
     void OpenImageDlg(int row);
-    int SetImageItem(int row, const QString &path);
 
     quint64 lastTraceId() const { return m_lastTraceId; }
 

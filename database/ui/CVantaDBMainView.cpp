@@ -124,7 +124,6 @@ CVantaDBMainView::CVantaDBMainView(CVantaDB &db, DatabaseViewHost *host, QWidget
     connect(m_grid, &CVSFlexGrid::mouseUp, this, [this](int button, int, double, double) { OnGridMouseUp(button); });
     connect(m_grid, &CVSFlexGrid::afterScroll, this,
             [this](int oldTop, int, int newTop, int) { OnGridAfterScroll(oldTop, newTop); });
-    connect(m_grid, &CVSFlexGrid::startEdit, this, [this](int, int, bool *) { OnGridStartEdit(); });
     connect(m_grid, &CVSFlexGrid::validateEdit, this, [this](int row, int col, bool *) { OnGridValidateEdit(row, col); });
     connect(m_grid, &CVSFlexGrid::afterEdit, this, &CVantaDBMainView::OnGridAfterEdit);
     connect(m_grid, &CVSFlexGrid::afterUserResize, this, [this](int, int) { SaveColumnWidths(); });
@@ -447,11 +446,6 @@ void CVantaDBMainView::OnPagingTimer()
         return;
     m_suppressClick = false;
     m_db.requestWindow(*window);
-}
-
-void CVantaDBMainView::OnGridStartEdit()
-{
-    // The editing state is the grid's own: an edit left with Escape ends it too.
 }
 
 void CVantaDBMainView::OnGridValidateEdit(int row, int col)

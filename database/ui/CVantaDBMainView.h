@@ -98,7 +98,6 @@ public:
     void OnGridKeyDown(int *key, int shift);
     void OnGridMouseUp(int button);
     void OnGridAfterScroll(int oldTopRow, int newTopRow);
-    void OnGridStartEdit();
     void OnGridValidateEdit(int row, int col);
     void OnGridAfterEdit(int row, int col);
     void SaveColumnWidths();

@@ -56,7 +56,7 @@ CardDialogBase::CardDialogBase(CVantaDB &database, CardGridPage &page, const Con
         m_captureButton->setEnabled(enabled);
         m_pluginButton->setEnabled(enabled);
     };
-    m_form->openImage = [this](int row) { m_form->OpenImageDlg(row, &m_picturePath); };
+    m_form->openImage = [this](int row) { m_form->OpenImageDlg(row); };
     setSequenceDialog({});
 }
 

@@ -67,5 +67,4 @@ protected:
     QPushButton *m_captureButton = nullptr;
     QPushButton *m_pluginButton = nullptr;
     bool m_captureRunning = false;
-    QString m_picturePath;
 };

@@ -43,11 +43,8 @@ CardForm::CardForm(QDialog &dialog, SpreadList &stringGrid, SpreadList &imageGri
     };
     connect(&m_string, &CVSFlexGrid::beforeEdit, this, refuseFixedColumns);
     connect(&m_image, &CVSFlexGrid::beforeEdit, this, refuseFixedColumns);
-    connect(&m_string, &CVSFlexGrid::startEdit, this, [this](int, int, bool *) { m_editing = true; });
-    connect(&m_string, &CVSFlexGrid::afterEdit, this, [this](int row, int col) {
-        m_editing = false;
-        m_string.CommitEditText(row, col);
-    });
+    connect(&m_string, &CVSFlexGrid::afterEdit, this,
+            [this](int row, int col) { m_string.CommitEditText(row, col); });
     connect(&m_image, &CVSFlexGrid::afterEdit, this, [this](int row, int col) {
         // Nothing typed stays in a picture row.
         m_image.CommitEditText(row, col);
@@ -381,7 +378,7 @@ bool CardForm::handleKey(QWidget *focus, QKeyEvent *event)
     return false;
 }
 
-void CardForm::OpenImageDlg(int row, QString *chosenPath)
+void CardForm::OpenImageDlg(int row)
 {
     if (setCaptureEnabled)
         setCaptureEnabled(true);
@@ -393,8 +390,6 @@ void CardForm::OpenImageDlg(int row, QString *chosenPath)
         m_image.SelectRow(row);
         return;
     }
-    if (chosenPath)
-        *chosenPath = chosen;
     // A file that is no picture, or one that cannot be copied, changes nothing.
     const QString copy = Utils::ImageResize(chosen, 0);
     if (copy.isEmpty())

@@ -50,8 +50,6 @@ public:
 
     // The text data rows, hidden rows left out.
     int textRowCount() const { return m_textRows; }
-    int imageRowCount() const { return m_imageRows; }
-    bool editInProgress() const { return m_editing; }
     // The string grid's label and value of a row (from row 2).
     QString label(int row) const;
     QString value(int row) const;
@@ -63,8 +61,8 @@ public:
     // Shows a picture file in an image row's value cell, the row made picture-high.
     void showPicture(int row, const QString &path);
     // The picture file choice of an image row: the resized copy shown and stored as the
-    // value of the field's column; the chosen file's path goes to chosenPath.
-    void OpenImageDlg(int row, QString *chosenPath);
+    // value of the field's column.
+    void OpenImageDlg(int row);
     // A capture into the image grid's current row by the camera plug-in or the project's
     // capture plug-in (nothing without a chosen one): the picture is reduced, shown and
     // stored like a chosen file. The running flag is set for the capture's length.
@@ -102,7 +100,6 @@ private:
     CVantaDB &m_database;
     bool m_clickOpensEditor = true;
     bool m_droppingClicks = false;
-    bool m_editing = false;
     int m_textRows = 0;
     int m_imageRows = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ImportGridAdapters.h"
 #include "ImportGridSetup.h"
+#include "ImportLaunch.h"
 
 #include "import/RecordExport.h"
 
@@ -16,8 +17,6 @@
 #include "foundation/texts/BusyState.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,7 +165,7 @@ void CExpRecordsDlg::BuildFieldsGrid()
 {
     setWindowTitle(m_toExcel ? tr("Export to Excel") : tr("Export to DB"));
     QList<FieldRow> rows = designFieldRows(m_database);
-    QList<FieldRow> configs = configRows(m_database);
+    QList<FieldRow> configs = configRows(rows);
     for (FieldRow &row : configs)
         row.system = false;
     rows += configs;
@@ -249,8 +248,7 @@ void CExpRecordsDlg::OnBnClickedBtnExport()
     const QString path = FileDialogs::saveFile(this, request);
     if (!path.isEmpty()) {
         // The card database itself is never a target.
-        const QString own = QFileInfo(m_database.m_databasePath).canonicalFilePath();
-        if (!own.isEmpty() && QFileInfo(path).canonicalFilePath() == own) {
+        if (ImportLaunch::isOwnCardDatabase(m_database, path)) {
             Prompts::show(PromptKind::Error, QStringLiteral("M0060"));
             return;
         }

@@ -51,7 +51,6 @@ public:
     SpreadList *recordList() const { return m_records; }
     SpreadList *fieldsGrid() const { return m_fields; }
     QCheckBox *extraFieldsBox() const { return m_extra; }
-    QPushButton *exportButton() const { return m_export; }
 
 private:
     struct ExportSelection;

@@ -131,10 +131,7 @@ void CImportDBDlg::FillSourceGrid()
 
 void CImportDBDlg::BuildMatchingGrid()
 {
-    QList<FieldRow> rows = designFieldRows(m_database);
-    rows.append(printMarkRow());
-    rows.append(printInfoRow());
-    rows += configRows(m_database);
+    const QList<FieldRow> rows = matchingRows(m_database);
     fillFieldGrid(*m_matchGrid,
                   {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"), QStringLiteral("DB File Fields")},
                   {360, 2000, 1000, 2000}, rows, true, 2);

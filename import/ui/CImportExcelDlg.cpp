@@ -458,7 +458,6 @@ std::vector<int> CImportExcelDlg::selectedSourceRows() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](int r) { return r < 1; }), rows.end());
-    m_snapshotColumns = m_source->cols();
     return rows;
 }
 
@@ -466,7 +465,7 @@ bool CImportExcelDlg::runImport()
 {
     ExcelImportRun run{m_database.cardDatabase(), m_runState, m_errors, m_images,
                        [this] { return m_database.CheckDBFieldInfo(); }, {}};
-    return ImportFromExcel(m_snapshot, m_snapshotColumns, m_selectedRows, run, m_committed);
+    return ImportFromExcel(m_snapshot, m_snapshot.sourceColumnCount(), m_selectedRows, run, m_committed);
 }
 
 int LaunchExcelImport(CVantaDB &database, const QString &path, QWidget *parent)

@@ -71,7 +71,6 @@ public:
     void SetFormatList(int count, const QString &list);
     void SetSpread_EXCEL(int row);
 
-    QComboBox *sheetCombo() const { return m_sheetCombo; }
     SpreadList *sourceSpread() const { return m_source; }
     SpreadList *matchSpread() const { return m_match; }
     SpreadList *fieldCard() const { return m_fieldCard; }
@@ -124,8 +123,6 @@ private:
     QPushButton *m_cancelButton = nullptr;
     std::unique_ptr<FlexGridText> m_sourceText;
     std::unique_ptr<FlexGridText> m_matchText;
-    // The source grid's columns when the run took its snapshot.
-    mutable int m_snapshotColumns = 0;
 
     std::function<bool()> m_checkDesignFields;
     std::function<QString(const QString &)> m_runConcat;

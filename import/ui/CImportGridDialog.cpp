@@ -113,7 +113,6 @@ void CImportGridDialog::loadBinding()
 
 std::vector<int> CImportGridDialog::selectedSourceRows() const
 {
-    m_sourceColumns = m_sourceGrid->cols();
     return SelectedGridRows(*m_sourceGrid);
 }
 

@@ -46,7 +46,6 @@ protected:
 
     const ImportGridText &matchGrid() const override { return m_matchText; }
     const ImportGridText *sourceGrid() const override { return &m_sourceText; }
-    // Also takes the source grid's column count for the worker, which never asks the grid.
     std::vector<int> selectedSourceRows() const override;
     int unlistedSelectionRows() const override;
     // The run is confirmed in an error box with OK and Cancel.
@@ -58,7 +57,6 @@ protected:
 
     CVantaDB &m_database;
     int m_bindingKind;
-    mutable int m_sourceColumns = 0;
     SpreadList *m_matchGrid = nullptr;
     SpreadList *m_sourceGrid = nullptr;
     SpreadList *m_preview = nullptr;

@@ -88,10 +88,7 @@ void CImportTextDlg::FileLoad()
 
 void CImportTextDlg::BuildMatchingGrid()
 {
-    QList<FieldRow> rows = designFieldRows(m_database);
-    rows.append(printMarkRow());
-    rows.append(printInfoRow());
-    rows += configRows(m_database);
+    const QList<FieldRow> rows = matchingRows(m_database);
     fillFieldGrid(*m_matchGrid,
                   {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"), QStringLiteral("Matched Fields"),
                    QStringLiteral("Text Fields")},
@@ -148,7 +145,7 @@ void CImportTextDlg::validateMatch(int row, int, bool *cancel)
 
 bool CImportTextDlg::runImport()
 {
-    TextImportRun run(m_snapshot, m_sourceColumns, m_runState, m_errors, m_images);
+    TextImportRun run(m_snapshot, m_snapshot.sourceColumnCount(), m_runState, m_errors, m_images);
     if (!run.buildMapping()) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0008"));
         return false;

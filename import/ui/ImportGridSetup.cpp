@@ -71,10 +71,10 @@ QList<FieldRow> designFieldRows(const CVantaDB &database, RowFilter filter)
     return rows;
 }
 
-QList<FieldRow> configRows(const CVantaDB &database)
+QList<FieldRow> configRows(const QList<FieldRow> &designRows)
 {
     QList<FieldRow> rows;
-    for (const FieldRow &row : designFieldRows(database)) {
+    for (const FieldRow &row : designRows) {
         if (row.type == QLatin1String("Image"))
             rows.append({row.name + kConfig, QStringLiteral("String"), true});
     }
@@ -89,6 +89,16 @@ FieldRow printMarkRow()
 FieldRow printInfoRow()
 {
     return {kPrintInfo, QStringLiteral("LString"), true};
+}
+
+QList<FieldRow> matchingRows(const CVantaDB &database)
+{
+    const QList<FieldRow> design = designFieldRows(database);
+    QList<FieldRow> rows = design;
+    rows.append(printMarkRow());
+    rows.append(printInfoRow());
+    rows += configRows(design);
+    return rows;
 }
 
 bool isOfferedSource(const QString &name)

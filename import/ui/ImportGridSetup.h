@@ -38,10 +38,12 @@ constexpr COLORREF kPreviewNameColour = 0xFFECDE;
 enum class RowFilter { DesignFields, TableColumns };
 // The bound fields in binding order, as "String" or "Image".
 QList<FieldRow> designFieldRows(const CVantaDB &database, RowFilter filter = RowFilter::DesignFields);
-// The _CONFIG companions of the picture fields.
-QList<FieldRow> configRows(const CVantaDB &database);
+// The _CONFIG companions of the picture rows among the design rows.
+QList<FieldRow> configRows(const QList<FieldRow> &designRows);
 FieldRow printMarkRow();
 FieldRow printInfoRow();
+// An import's matching rows: the design rows, PRTMARK, PRTINFO and the _CONFIG rows.
+QList<FieldRow> matchingRows(const CVantaDB &database);
 
 // Whether a source column may be offered in the drop-down.
 bool isOfferedSource(const QString &name);

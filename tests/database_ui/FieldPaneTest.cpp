@@ -11,11 +11,11 @@
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "PictureBytes.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -54,11 +54,7 @@ protected:
     {
         ProjectFixture::SetUp();
         createSampleCardTable();
-        QImage face(120, 150, QImage::Format_RGB32);
-        face.fill(QColor(0x30, 0x80, 0xC0));
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        face.save(&buffer, "PNG");
+        png = pngBytes(120, 150, QColor(0x30, 0x80, 0xC0));
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = 1"_s, {png}));
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo_CONFIG = '7;-3;90' WHERE INDEX_ = 1"_s));
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = NULL WHERE INDEX_ = 2"_s));

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -184,11 +185,8 @@ TEST_F(ExchangeDialogTest, DatabaseImportConfirmsInAnErrorBox)
 
 TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
 {
-    const QString source = m_folder.file(QStringLiteral("broken.db"));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    const QString source = m_folder.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
+    ASSERT_TRUE(QFileInfo::exists(source));
     CImportDBDlg dialog(m_database);
     ASSERT_TRUE(dialog.readSource(source));
     EXPECT_FALSE(dialog.SetInfo(source));
@@ -197,11 +195,9 @@ TEST_F(ExchangeDialogTest, DamagedSourceOpensNoDialog)
 
 TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
 {
-    const QString text = m_folder.file(QStringLiteral("staff.csv"));
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name,Department,Photo\n\"Kim, Minji\",Sales,a.jpg\nLee Jun,Finance,b.jpg\n");
-    file.close();
+    const QString text = m_folder.write(QStringLiteral("staff.csv"),
+                                        "Name,Department,Photo\n\"Kim, Minji\",Sales,a.jpg\nLee Jun,Finance,b.jpg\n");
+    ASSERT_TRUE(QFileInfo::exists(text));
     CImportTextDlg dialog(m_database);
     NoFolder noFolder;
     dialog.images().setFolderPicker(&noFolder);
@@ -214,11 +210,8 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(noFolder.asked, 1);
     m_prompt.clear();
 
-    const QString broken = m_folder.file(QStringLiteral("open.csv"));
-    QFile open(broken);
-    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
-    open.write("Name\n\"never closed\n");
-    open.close();
+    const QString broken = m_folder.write(QStringLiteral("open.csv"), "Name\n\"never closed\n");
+    ASSERT_TRUE(QFileInfo::exists(broken));
     CImportTextDlg refused(m_database);
     ASSERT_TRUE(refused.readSource(broken));
     EXPECT_FALSE(refused.SetInfo(broken));
@@ -228,11 +221,8 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
 
 TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
 {
-    const QString text = m_folder.file(QStringLiteral("people.csv"));
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("First,Last,Face\nKim,Minji,face.jpg\n");
-    file.close();
+    const QString text = m_folder.write(QStringLiteral("people.csv"), "First,Last,Face\nKim,Minji,face.jpg\n");
+    ASSERT_TRUE(QFileInfo::exists(text));
     CImportTextDlg dialog(m_database);
     NoFolder noFolder;
     dialog.images().setFolderPicker(&noFolder);
@@ -308,11 +298,8 @@ TEST_F(ExchangeDialogTest, Screenshots)
     makeDatabase(source, "CREATE TABLE people (INDEX_ INTEGER, Name TEXT, Department TEXT, Face BLOB);"
                          "INSERT INTO people VALUES (4, 'Cho Hana', 'Sales', NULL);"
                          "INSERT INTO people VALUES (5, 'Yoo Jin', 'Finance', NULL);");
-    const QString text = m_folder.file(QStringLiteral("staff.csv"));
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
-    file.close();
+    const QString text = m_folder.write(QStringLiteral("staff.csv"), "Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
+    ASSERT_TRUE(QFileInfo::exists(text));
     ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
         const QString importCaption = suffix == u"eng" ? QStringLiteral("Import") : QStringLiteral("インポート");
         {
