@@ -8,22 +8,12 @@
 #include "EngineFakes.h"
 
 #include "TestCardDesign.h"
+#include "ThreadStepClock.h"
 
 #include <QSignalSpy>
 
 #include <atomic>
 #include <deque>
-
-// The step clock for a worker thread: time moves only when asked.
-class ThreadStepClock : public PrintClock
-{
-public:
-    int64_t nowMs() override { return ++m_now; }
-    void sleepMs(int milliseconds) override { m_now += milliseconds; }
-
-private:
-    std::atomic<int64_t> m_now{0};
-};
 
 // Answers OK/Cancel questions from a script (Cancel when it has run out); everything
 // else as the recording service does.

@@ -1,5 +1,6 @@
 #include "FrameFakes.h"
 #include "../printer/SimProgramFolder.h"
+#include "../printqueue/ThreadStepClock.h"
 #include "TestCardDesign.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintProcess.h"
@@ -757,21 +758,6 @@ TEST_F(MainFrameTest, PrintCommandChoosesAPrinterAndEndsTheBusyStateWithoutAPrin
     EXPECT_FALSE(BusyState::instance().isBusy()) << "no print manager runs the print, so the frame ends the busy state";
 }
 
-namespace {
-
-// The print worker's time moves only when asked: its pauses do not sleep.
-class WorkerStepClock : public PrintClock
-{
-public:
-    int64_t nowMs() override { return ++m_now; }
-    void sleepMs(int milliseconds) override { m_now += milliseconds; }
-
-private:
-    std::atomic<int64_t> m_now{0};
-};
-
-} // namespace
-
 TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
 {
     RecordingPrompt prompt;
@@ -802,7 +788,7 @@ TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
     theVantaDB.m_bindings = {{u"NAME"_s, u"NAME"_s, 80, 10, 10}, {u"PHOTO"_s, u"PHOTO"_s, 80, 11, 11}};
     ASSERT_TRUE(theVantaDB.refreshIndexSnapshot());
 
-    WorkerStepClock clock;
+    ThreadStepClock clock;
     ProgramPrintManager printing(theVantaDB, clock);
     m_parts.printManager = &printing;
     CMainFrame &frame = create();
