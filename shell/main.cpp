@@ -34,8 +34,6 @@
 #include "printer/SpoolerDevModeSeed.h"
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
-#include "database/CVantaDB.h"
-#include "database/ui/CBackupDlg.h"
 #include "view/DevChasmDriverSettings.h"
 #include "view/ProgramDeviceEnvironment.h"
 #include "view/ui/ViewDeviceEnvironment.h"

@@ -82,6 +82,9 @@ public:
     // Saves the view's design to the project's design file; the reason and false when
     // it could not be written.
     bool saveDesign();
+    // Saves the design, reads its fields again, writes the project file and backs the
+    // project up; false when a step failed, each step reporting its own failure.
+    bool saveProjectFiles();
 
 private:
     // The design file reads into a scratch design state; otherwise the operator is told
@@ -90,7 +93,6 @@ private:
     bool openFailed();
     bool windowChanged() const;
     void storeWindow();
-    bool saveProjectFiles();
     bool restoreProject();
     bool restoreDesign();
     void deleteImageTmp();

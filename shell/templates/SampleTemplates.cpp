@@ -1,5 +1,6 @@
 #include "SampleTemplates.h"
 
+#include "TemplateCatalogue.h"
 #include "TemplateImages.h"
 
 #include "database/CVantaDB.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace SampleTemplates {
 
@@ -82,12 +84,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QString writeSample(const QString &programFolder, const Sample &sample)
 {
     const QString name = QString::fromUtf16(sample.name);
-    const QString folder = programFolder + QStringLiteral("/Templates/") + name + u'/';
-    if (QFileInfo::exists(folder + name + QStringLiteral(".vdq")))
+    const QString projectFile = TemplateCatalogue::templateFile(programFolder, name, QStringLiteral("vdq"));
+    const QString designFile = TemplateCatalogue::templateFile(programFolder, name, QStringLiteral("vdz"));
+    const QString folder = QFileInfo(projectFile).path() + u'/';
+    if (QFileInfo::exists(projectFile))
         return {};
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot make ") + folder;
-    if (!writeFile(folder + name + QStringLiteral(".vdz"), design(sample.landscape)))
+    if (!writeFile(designFile, design(sample.landscape)))
         return QStringLiteral("cannot write the design of ") + name;
 
     // The project file and the card database as a project of that name has them.
@@ -108,27 +112,24 @@ QString writeSample(const QString &programFolder, const Sample &sample)
     if (!written)
         return QStringLiteral("cannot write the project file or card database of ") + name;
 
+    TemplateInfo info;
+    info.orientation = sample.landscape ? 2 : 1;
+    info.name = name;
+    info.pictureFolder = folder;
+    info.selectedFace = name + QStringLiteral("_on.bmp");
+    info.normalFace = name + QStringLiteral("_off.bmp");
+    info.fieldList = QStringLiteral("NAME|DEPARTMENT");
+    info.designPath = designFile;
     const QSize face = sample.landscape ? QSize(340, 200) : QSize(220, 330);
     for (bool on : {false, true}) {
         const QImage picture = TemplateImages::cardPicture(face, sample.landscape, false, false, false, false, on);
-        if (!picture.save(folder + name + (on ? QStringLiteral("_on.bmp") : QStringLiteral("_off.bmp")), "BMP"))
+        if (!picture.save(folder + (on ? info.selectedFace : info.normalFace), "BMP"))
             return QStringLiteral("cannot write the pictures of ") + name;
     }
     if (sample.described) {
-        IniFile project(folder + name + QStringLiteral(".vdq"));
-        const std::pair<const char16_t *, QString> keys[] = {
-            {u"Orientation", QString::number(sample.landscape ? 2 : 1)},
-            {u"Name", name},
-            {u"PosterDir", folder},
-            {u"PosterOnFile", name + QStringLiteral("_on.bmp")},
-            {u"PosterOffFile", name + QStringLiteral("_off.bmp")},
-            {u"FieldList", QStringLiteral("NAME|DEPARTMENT")},
-            {u"VDZPath", folder + name + QStringLiteral(".vdz")},
-        };
-        for (const auto &[key, value] : keys) {
-            if (!project.writeString(QStringLiteral("Template"), QString::fromUtf16(key), value))
-                return QStringLiteral("cannot describe ") + name;
-        }
+        IniFile project(projectFile);
+        if (!TemplateCatalogue::writeDescription(project, info))
+            return QStringLiteral("cannot describe ") + name;
     }
     return {};
 }

@@ -153,17 +153,7 @@ std::optional<TemplateInfo> undescribedTemplate(IniFile &project, const QString 
     info.cutToCapacity();
     if (!exists(info.pictureFolder + info.selectedFace) || !exists(info.pictureFolder + info.normalFace))
         return std::nullopt;
-    const std::pair<const char16_t *, QString> keys[] = {
-        {u"Orientation", QString::number(info.orientation)},
-        {u"Name", info.name},
-        {u"PosterDir", info.pictureFolder},
-        {u"PosterOnFile", info.selectedFace},
-        {u"PosterOffFile", info.normalFace},
-        {u"FieldList", info.fieldList},
-        {u"VDZPath", info.designPath},
-    };
-    for (const auto &[key, value] : keys)
-        project.writeString(kSection, QString::fromUtf16(key), value);
+    TemplateCatalogue::writeDescription(project, info);
     return info;
 }
 
@@ -185,6 +175,23 @@ bool isPlainComponent(const QString &name)
 QString templateFile(const QString &programFolder, const QString &name, const QString &suffix)
 {
     return Places::join(templatesFolder(programFolder), name + u'/' + name + u'.' + suffix);
+}
+
+bool writeDescription(IniFile &project, const TemplateInfo &info)
+{
+    const std::pair<const char16_t *, QString> keys[] = {
+        {u"Orientation", QString::number(info.orientation)},
+        {u"Name", info.name},
+        {u"PosterDir", info.pictureFolder},
+        {u"PosterOnFile", info.selectedFace},
+        {u"PosterOffFile", info.normalFace},
+        {u"FieldList", info.fieldList},
+        {u"VDZPath", info.designPath},
+    };
+    bool written = true;
+    for (const auto &[key, value] : keys)
+        written = project.writeString(kSection, QString::fromUtf16(key), value) && written;
+    return written;
 }
 
 QList<TemplateInfo> LoadTemplates(const QString &programFolder, TemplateDesignSource &sdk)

@@ -11,6 +11,7 @@
 
 #include <QList>
 
+class IniFile;
 class TemplateDesignSource;
 
 namespace TemplateCatalogue {
@@ -24,5 +25,9 @@ bool isPlainComponent(const QString &name);
 
 // The template files of a name: Templates/N/N.<suffix>.
 QString templateFile(const QString &programFolder, const QString &name, const QString &suffix);
+
+// Writes the template's description into its project file; every key is written even
+// after one fails. False when any was not written.
+bool writeDescription(IniFile &project, const TemplateInfo &info);
 
 } // namespace TemplateCatalogue

@@ -5,6 +5,7 @@
 #include "TemplateWizardRules.h"
 
 #include "database/CVantaDB.h"
+#include "database/NewDesignField.h"
 #include "document/CGFld.h"
 #include "document/DesignState.h"
 #include "document/FieldList.h"
@@ -62,10 +63,8 @@ namespace TemplateEncodingFields {
 
 CGFld *addFieldUnlessPresent(DesignState &state, const QString &name)
 {
-    for (const auto &field : state.FieldList) {
-        if (field && field->name.compare(name, Qt::CaseInsensitive) == 0)
-            return nullptr;
-    }
+    if (NewDesignField::exists(state, name))
+        return nullptr;
     const std::int32_t id = state.MaxFieldId + 1;
     OwnedPtr<CGFld> field = createOwned<CGFld>(id, name);
     CGFld *raw = field.get();
@@ -201,17 +200,9 @@ bool TemplateProjectCreation::CreateProject(const TemplateProjectRequest &reques
     } else if (!m_printer->SetPrinterSetting(request.printerName, request.cardType, &shown)) {
         return failShown(shown);
     }
-    if (!m_projects.saveDesign())
+    // Each step of the save reports its own failure.
+    if (!m_projects.saveProjectFiles())
         return failShown(1);
-    Utils::WriteLog(u"CMainFrame::SaveVDQ", u"SAVE VDQ");
-    if (!refreshFields())
-        return failShown(1);
-    if (!m_projects.SaveTempVDQ(&shown))
-        return failShown(shown);
-    if (!m_db.BackupProjectFiles()) {
-        error("M0115");
-        return failShown(1);
-    }
     return true;
 }
 

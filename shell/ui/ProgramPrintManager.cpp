@@ -14,6 +14,7 @@
 #include "printer/SdkDesignFields.h"
 
 #include "database/CVantaDB.h"
+#include "database/DatabaseConstants.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -27,7 +28,7 @@
 namespace {
 
 // Grid rows 0 and 1 are the headers; columns 0 to 2 come before the field columns.
-constexpr int kFirstRecordRow = 2;
+using DatabaseConstants::kFirstRecordRow;
 constexpr int kFirstFieldColumn = 3;
 constexpr int kImageColumn = 11;
 

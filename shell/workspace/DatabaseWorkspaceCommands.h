@@ -5,6 +5,9 @@
 // the month's print history. The frame supplies what they reach of its windows through
 // a port; the card database manager does the work on the records.
 
+#include "database/DatabaseConstants.h"
+#include "database/RecordRowColours.h"
+
 #include <QList>
 #include <QString>
 
@@ -48,8 +51,8 @@ public:
     static constexpr int ID_DELETE_CARD = 1167;
     static constexpr int ID_PRINT_HISTORY = 1052;
     // A record row whose card is being printed shows this colour.
-    static constexpr std::uint32_t PrintingColour = 0x00FF00;
-    static constexpr int FirstRecordRow = 2;
+    static constexpr std::uint32_t PrintingColour = RecordRowColours::kPrinting;
+    static constexpr int FirstRecordRow = DatabaseConstants::kFirstRecordRow;
 
     DatabaseWorkspaceCommands(CVantaDB &database, DatabaseWorkspacePort &port) : m_db(database), m_port(port) {}
 

@@ -6,6 +6,7 @@
 #include "printqueue/PrintClock.h"
 
 #include <atomic>
+#include <cstdint>
 
 class ThreadStepClock : public PrintClock
 {

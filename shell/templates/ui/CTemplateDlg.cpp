@@ -134,16 +134,10 @@ void CTemplateDlg::OnNext()
         showBack(true);
         m_next->setText(Utils::GetMsgString(u"W0014"));
         m_next->setEnabled(true);
-        TemplateInfo chosen;
-        for (const TemplateInfo &info : m_design->catalogue()) {
-            if (info.name == m_design->chosenName()) {
-                chosen = info;
-                break;
-            }
-        }
         m_finish->m_cardType = m_type->cardType();
         m_finish->m_encodingKind = m_encode->encodingKind();
-        m_finish->m_templateName = chosen.name;
+        // The chosen tile's caption is its catalogue entry's name.
+        m_finish->m_templateName = m_design->chosenName();
         m_finish->UpdateSummary();
         const TemplateWizard::EncodingFlags flags = TemplateWizard::encodingFlags(m_encode->encodingKind());
         m_finish->m_contactless = flags.contactless;

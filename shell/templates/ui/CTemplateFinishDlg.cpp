@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -160,20 +159,9 @@ bool CTemplateFinishDlg::projectStarted() const
 
 void CTemplateFinishDlg::applyCaptions()
 {
-    const auto set = [](QLabel *label, const QString &text) {
-        if (label->text() != text)
-            label->setText(text);
-    };
-    set(m_heading, Utils::GetResString(2378));
+    m_heading->setText(Utils::GetResString(2378));
     for (int row = 0; row < 7; ++row)
-        set(m_labels[row], Utils::GetResString(2371 + row));
-}
-
-void CTemplateFinishDlg::paintEvent(QPaintEvent *event)
-{
-    // The captions follow the language at every paint.
-    applyCaptions();
-    QWidget::paintEvent(event);
+        m_labels[row]->setText(Utils::GetResString(2371 + row));
 }
 
 bool CTemplateFinishDlg::eventFilter(QObject *watched, QEvent *event)

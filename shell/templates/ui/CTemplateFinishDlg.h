@@ -43,7 +43,6 @@ public:
     QLabel *encodingSummary() const { return m_encoding; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -54,8 +54,7 @@ void CTemplateTypeDlg::chooseCardType(int cardType)
 
 void CTemplateTypeDlg::DrawTile(QPainter &painter, int tile, bool on)
 {
-    const TemplateWizard::TypeTile &spec = TemplateWizard::typeTile(tile);
-    const QImage picture(m_pictureFolder + QString::fromUtf16(on ? spec.onPicture : spec.offPicture));
+    const QImage &picture = m_tilePictures[tile - 1][on ? 1 : 0];
     if (picture.isNull())
         return;
     const QPoint origin = TemplateWizard::typeTileOrigin(tile, size());
@@ -91,6 +90,14 @@ void CTemplateTypeDlg::paintEvent(QPaintEvent *)
     text(l + w / 2 + 20, 50, u"W0026");
     text(l + 25, h / 2 + 25, u"W0027");
     text(l + w / 2 + 20, h / 2 + 25, u"W0027");
+    if (!m_tilePicturesRead) {
+        for (int tile = 1; tile <= TemplateWizard::kCardTypes; ++tile) {
+            const TemplateWizard::TypeTile &spec = TemplateWizard::typeTile(tile);
+            m_tilePictures[tile - 1][0] = QImage(m_pictureFolder + QString::fromUtf16(spec.offPicture));
+            m_tilePictures[tile - 1][1] = QImage(m_pictureFolder + QString::fromUtf16(spec.onPicture));
+        }
+        m_tilePicturesRead = true;
+    }
     for (int tile = 1; tile <= TemplateWizard::kCardTypes; ++tile)
         DrawTile(painter, tile, m_tileOn[tile - 1]);
 }

@@ -31,6 +31,9 @@ private:
     QString m_pictureFolder;
     int m_cardType = 1;
     bool m_tileOn[4] = {true, false, false, false};
+    // Each tile's normal and chosen picture, read at the first paint.
+    QImage m_tilePictures[4][2];
+    bool m_tilePicturesRead = false;
 };
 
 // The face of the page headings for the user interface's language.
