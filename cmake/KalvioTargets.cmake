@@ -103,6 +103,21 @@ function(kalvio_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
 endfunction()
 
+# kalvio_add_plugin_part(name [AUTOMOC] SOURCES ... [LINKS ...]): a static part of a
+# plug-in that its tests link too. Plug-ins stay apart from the program's libraries:
+# only what LINKS names, and hidden symbols, as a plug-in exports only its entry points.
+# AUTOMOC for parts with Qt dialogs.
+function(kalvio_add_plugin_part name)
+  cmake_parse_arguments(ARG "AUTOMOC" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
 # kalvio_add_plugin(name FOLDER Default|User SOURCES ... [LINKS ...]): the plug-in library
 # plugin/<FOLDER>/Plugin_<name>.so of the program folder, exporting only its entry
 # points. The shared libraries it needs beyond the system's lie in plugin/additional/,
