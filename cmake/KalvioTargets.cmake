@@ -70,10 +70,11 @@ function(kalvio_add_library name)
   endif()
 endfunction()
 
-# kalvio_add_test(folder SOURCES ... LINKS ...): one GoogleTest binary per folder,
-# labelled by folder, run offscreen. Test data is found through KALVIO_TEST_DATA_DIR.
+# kalvio_add_test(folder [JAPANESE_PACK] SOURCES ... LINKS ...): one GoogleTest binary
+# per folder, labelled by folder, run offscreen. Test data is found through
+# KALVIO_TEST_DATA_DIR; JAPANESE_PACK names the built Japanese pack.
 function(kalvio_add_test folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "JAPANESE_PACK" "" "SOURCES;LINKS" ${ARGN})
   set(target test_${folder})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -81,6 +82,11 @@ function(kalvio_add_test folder)
   target_compile_definitions(${target} PRIVATE
       KALVIO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}/data"
       KALVIO_PROGRAM_DIR="${KALVIO_PROGRAM_DIR}")
+  if(ARG_JAPANESE_PACK)
+    # Tests that show their screens in Japanese load the program's Japanese pack.
+    target_compile_definitions(${target} PRIVATE JAPANESE_PACK="$<TARGET_FILE:uitext_jpn>")
+    add_dependencies(${target} uitext_jpn)
+  endif()
   kalvio_share_pch(${target} test EXECUTABLE HEADERS <gtest/gtest.h> ${KALVIO_PCH_CORE}
                    LINKS GTest::gtest Qt6::Core)
   gtest_discover_tests(${target}
@@ -95,6 +101,21 @@ function(kalvio_add_benchmark name)
   add_executable(bench_${name} ${ARG_SOURCES})
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+endfunction()
+
+# kalvio_add_plugin_part(name [AUTOMOC] SOURCES ... [LINKS ...]): a static part of a
+# plug-in that its tests link too. Plug-ins stay apart from the program's libraries:
+# only what LINKS names, and hidden symbols, as a plug-in exports only its entry points.
+# AUTOMOC for parts with Qt dialogs.
+function(kalvio_add_plugin_part name)
+  cmake_parse_arguments(ARG "AUTOMOC" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
 endfunction()
 
 # kalvio_add_plugin(name FOLDER Default|User SOURCES ... [LINKS ...]): the plug-in library

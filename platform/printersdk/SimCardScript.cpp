@@ -88,22 +88,21 @@ QList<SimCardFault> parse(const QString &text, const QString &where, QStringList
         const QString what = piece.left(at).trimmed();
         QString rest = piece.mid(at + 1).trimmed();
         if (const qsizetype equals = what.indexOf(u'='); equals > 0) {
-            bool ok = false;
+            fault.exportName = what.left(equals).trimmed();
             const QString codeText = what.mid(equals + 1).trimmed();
             if (codeText.compare(u"sigkill", Qt::CaseInsensitive) == 0) {
+                // The export ends the process instead of answering.
                 fault.kind = SimFaultKind::KillProcess;
-                fault.exportName = what.left(equals).trimmed();
-            }
-            const qulonglong code = codeText.startsWith(u"0x", Qt::CaseInsensitive) ? codeText.mid(2).toULongLong(&ok, 16)
-                                                                                    : codeText.toULongLong(&ok, 10);
-            if (fault.kind == SimFaultKind::KillProcess) {
-                // the export ends the process instead of answering
-            } else if (!ok || code > 0xFFFFFFFFu) {
-                refuse(QStringLiteral("has no code"));
-                continue;
             } else {
+                bool ok = false;
+                const qulonglong code = codeText.startsWith(u"0x", Qt::CaseInsensitive)
+                                            ? codeText.mid(2).toULongLong(&ok, 16)
+                                            : codeText.toULongLong(&ok, 10);
+                if (!ok || code > 0xFFFFFFFFu) {
+                    refuse(QStringLiteral("has no code"));
+                    continue;
+                }
                 fault.kind = SimFaultKind::ExportCode;
-                fault.exportName = what.left(equals).trimmed();
                 fault.code = static_cast<int32_t>(code);
             }
         } else {

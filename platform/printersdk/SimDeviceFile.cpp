@@ -1,7 +1,9 @@
 #include "SimDeviceFile.h"
 
+#include "foundation/Places.h"
 #include "platform/win/IniFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -266,6 +268,16 @@ QString fileName()
 QString defaultDevModeStore()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/spooler");
+}
+
+QString defaultJournalPath()
+{
+    return QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"));
+}
+
+QString defaultPrintOutput(const QString &journalPath)
+{
+    return QFileInfo(journalPath).dir().filePath(QStringLiteral("printed"));
 }
 
 QString devModeFileName(const QString &section)

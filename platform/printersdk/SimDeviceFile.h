@@ -77,6 +77,10 @@ QString fileName();
 SimSetup read(const QString &path);
 // The folder of the stored DEVMODEs when the device file names none.
 QString defaultDevModeStore();
+// The simulated printers' journal when the device file names none: in the log folder.
+QString defaultJournalPath();
+// The folder of printed cards when the device file names none: beside the journal.
+QString defaultPrintOutput(const QString &journalPath);
 // The stored DEVMODE's file name of a device-file section: one path component made of
 // the section's plain characters, never the printer's name.
 QString devModeFileName(const QString &section);

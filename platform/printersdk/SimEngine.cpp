@@ -121,12 +121,9 @@ void SimEngine::ensureLoaded()
         m_devices.append(std::move(device));
     }
     m_clock.start();
-    m_journal.setPath(setup.journalPath.isEmpty()
-                          ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
-                          : setup.journalPath);
-    m_printOutput = setup.printOutput.isEmpty()
-                        ? QFileInfo(m_journal.path()).dir().filePath(QStringLiteral("printed"))
-                        : setup.printOutput;
+    m_journal.setPath(setup.journalPath.isEmpty() ? SimDeviceFile::defaultJournalPath() : setup.journalPath);
+    m_printOutput =
+        setup.printOutput.isEmpty() ? SimDeviceFile::defaultPrintOutput(m_journal.path()) : setup.printOutput;
 }
 
 int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) const
@@ -941,16 +938,7 @@ SdkResult SimEngine::laserParam(const char *exportName, SdkHandle handle, int32_
 SdkResult SimEngine::laserConnection(const char *exportName, bool connect)
 {
     return run(exportName, 0, Needs::Nothing, true, connect ? QStringLiteral("connected") : QStringLiteral("disconnected"),
-               [&](Session &, SimDevice *) {
-                   m_laserConnected = connect;
-                   return SdkCode::Success;
-               });
-}
-
-bool SimEngine::laserConnected() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_laserConnected;
+               [](Session &, SimDevice *) { return SdkCode::Success; });
 }
 
 SdkResult SimEngine::action(const char *exportName, SdkHandle handle, const QString &details)

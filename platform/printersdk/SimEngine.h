@@ -128,7 +128,6 @@ public:
                          int32_t count, bool write);
     // The laser module's connection to the program (no device handle).
     SdkResult laserConnection(const char *exportName, bool connect);
-    bool laserConnected() const;
 
     // An action with no device state of its own (laser port, ribbon tags, ...): journal it.
     SdkResult action(const char *exportName, SdkHandle handle, const QString &details);
@@ -201,5 +200,4 @@ private:
     const SimDocumentLoader *m_documentLoader = nullptr;
     QElapsedTimer m_clock; // real time of the device file's PrintMs
     QString m_printOutput;
-    bool m_laserConnected = true;
 };

@@ -121,11 +121,9 @@ SdkResult SimLaserModule::set(int32_t item, const int32_t *values, int32_t count
         written.append(QString::number(values[i]));
     details += QStringLiteral(", values=") + written.join(u',');
     if (item == 99 && values[0] == 0) {
-        settingUp = false;
         details += QStringLiteral(", set-up ended");
         return SdkCode::Success;
     }
     std::copy_n(values, count, span.begin());
-    settingUp = true;
     return SdkCode::Success;
 }

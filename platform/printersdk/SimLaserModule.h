@@ -30,7 +30,6 @@ struct SimLaserModule
     std::array<int32_t, 4> defaultPosition{};
     std::array<int32_t, 11> defaultGalvo{};
     std::array<int32_t, 17> defaultPower{};
-    bool settingUp = false; // values written since the last end of a set-up
 
     // Start values from the device file's Laser* keys (SimDeviceFile.h); the module's
     // factory values where a key is missing. The defaults start as the current values.

@@ -64,7 +64,6 @@ LfReaderConfig LfReaderConfig::read(const std::string &path)
     std::ifstream file(path);
     if (!file)
         return config;
-    config.found = true;
     std::string line;
     int lines = 0;
     while (std::getline(file, line) && ++lines <= 100) {

@@ -20,7 +20,6 @@
 
 struct LfReaderConfig
 {
-    bool found = false;
     std::string reader;
     int tagType = 0;
     int tagArrivesAfter = 0;

@@ -20,11 +20,8 @@ public:
 
     // Switches the pad on; false when no pad answers.
     bool switchOn();
-    bool isOn() const { return m_on; }
     void clear();
     bool isEmpty() const { return m_strokes.isEmpty(); }
-    // Strokes in the canvas's own coordinates.
-    const QList<QPolygonF> &strokes() const { return m_strokes; }
     // Writes the signature, scaled into width x height pixels, as an 8-bit grey-palette
     // bitmap (black ink on white); false when the file cannot be written.
     bool saveBitmap(const QString &path, int width, int height) const;

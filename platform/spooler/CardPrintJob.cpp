@@ -6,10 +6,7 @@
 #include "platform/printersdk/SimDeviceFile.h"
 #include "platform/printersdk/SimJournal.h"
 
-#include "foundation/Places.h"
-
 #include <QDir>
-#include <QFileInfo>
 
 #include <optional>
 #include <span>
@@ -39,11 +36,9 @@ std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, co
     if (!ours)
         return nullptr;
     const SimSetup setup = SimDeviceFile::read(spooler.deviceFile());
-    const QString journalPath = setup.journalPath.isEmpty()
-                                    ? QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"))
-                                    : setup.journalPath;
+    const QString journalPath = setup.journalPath.isEmpty() ? SimDeviceFile::defaultJournalPath() : setup.journalPath;
     const QString output =
-        setup.printOutput.isEmpty() ? QFileInfo(journalPath).dir().filePath(QStringLiteral("printed")) : setup.printOutput;
+        setup.printOutput.isEmpty() ? SimDeviceFile::defaultPrintOutput(journalPath) : setup.printOutput;
     const QDir driverFolder(QDir(output).filePath(QStringLiteral("driver")));
     int number = 1;
     while (driverFolder.exists(QStringLiteral("job%1").arg(number)))
@@ -107,8 +102,6 @@ bool CardPrintJob::panelImage(const QImage &image)
     }
     const QString file = QDir(m_folder).filePath(QStringLiteral("page%1_%2.png").arg(m_page).arg(QLatin1Char(m_letter)));
     const bool ok = image.save(file, "PNG");
-    if (ok)
-        m_files.append(file);
     journal(QStringLiteral("Panel"),
             QStringLiteral("page=%1, letter=%2, %3x%4").arg(m_page).arg(QLatin1Char(m_letter)).arg(image.width()).arg(image.height()),
             ok);

@@ -39,9 +39,6 @@ public:
     // Ends the job without printing what is left; files written so far stay.
     void abort();
 
-    const QString &folder() const { return m_folder; }
-    QStringList writtenFiles() const { return m_files; }
-
 private:
     CardPrintJob() = default;
     void journal(const QString &call, const QString &details, bool ok);
@@ -54,6 +51,5 @@ private:
     bool m_inPage = false;
     bool m_open = false;
     char m_letter = 0;
-    QStringList m_files;
     QStringList m_tracks; // ISO 1, ISO 2, ISO 3, JIS; encoded with the first page
 };

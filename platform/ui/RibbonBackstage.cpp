@@ -146,9 +146,7 @@ void RibbonBackstage::setCurrentPage(int id)
     // A page that refuses leaves the previous one shown and its entry checked.
     BackstagePage *next = pageInterface(shown);
     if (next && !next->activatePage()) {
-        for (RibbonControl *control : std::as_const(m_entries))
-            if (m_pages.contains(control->id()))
-                control->setChecked(control->id() == m_currentPage);
+        checkPageEntry(m_currentPage);
         return;
     }
     if (m_currentPage != 0 && m_currentPage != id) {
@@ -157,10 +155,15 @@ void RibbonBackstage::setCurrentPage(int id)
     }
     m_currentPage = id;
     m_stack->setCurrentWidget(shown);
+    checkPageEntry(id);
+    Q_EMIT pageShown(id);
+}
+
+void RibbonBackstage::checkPageEntry(int id)
+{
     for (RibbonControl *control : std::as_const(m_entries))
         if (m_pages.contains(control->id()))
             control->setChecked(control->id() == id);
-    Q_EMIT pageShown(id);
 }
 
 void RibbonBackstage::clear()

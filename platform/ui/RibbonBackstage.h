@@ -51,6 +51,8 @@ protected:
 
 private:
     QToolButton *addEntryButton(RibbonControl *control);
+    // Checks the entry of page id and unchecks the other pages' entries.
+    void checkPageEntry(int id);
 
     RibbonBar *m_bar;
     QList<RibbonControl *> m_entries;

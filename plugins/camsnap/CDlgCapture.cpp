@@ -40,17 +40,17 @@ CDlgCapture::CDlgCapture(const QString &imageFolder, std::unique_ptr<FrameSource
 
     m_cameras = new QComboBox(this);
     m_cameras->setObjectName(QStringLiteral("2010"));
-    m_capture = new QPushButton(tr("Capture"), this);
-    m_capture->setObjectName(QStringLiteral("1"));
-    m_capture->setDefault(true);
-    m_close = new QPushButton(tr("Close"), this);
-    m_close->setObjectName(QStringLiteral("2"));
+    auto *captureButton = new QPushButton(tr("Capture"), this);
+    captureButton->setObjectName(QStringLiteral("1"));
+    captureButton->setDefault(true);
+    auto *closeButton = new QPushButton(tr("Close"), this);
+    closeButton->setObjectName(QStringLiteral("2"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_capture);
+    buttons->addWidget(captureButton);
     buttons->addSpacing(24);
-    buttons->addWidget(m_close);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_preview);
@@ -58,8 +58,8 @@ CDlgCapture::CDlgCapture(const QString &imageFolder, std::unique_ptr<FrameSource
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_capture, &QPushButton::clicked, this, &CDlgCapture::OnOK);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(captureButton, &QPushButton::clicked, this, &CDlgCapture::OnOK);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cameras, &QComboBox::currentIndexChanged, this, &CDlgCapture::OnSelchangeCamera);
 }
 

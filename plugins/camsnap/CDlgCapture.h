@@ -15,7 +15,6 @@
 class FrameSource;
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 class CDlgCapture : public QDialog
 {
@@ -49,8 +48,6 @@ private:
     std::unique_ptr<FrameSource> m_source;
     QLabel *m_preview = nullptr;
     QComboBox *m_cameras = nullptr;
-    QPushButton *m_capture = nullptr;
-    QPushButton *m_close = nullptr;
     cv::VideoCapture m_videoCapture;
     cv::Mat m_frame;
     int m_timerId = 0;

@@ -1,10 +1,7 @@
 #include "CPlugin_fartagApp.h"
 
-#include "HexBytes.h"
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -119,7 +116,6 @@ PluginResultCode CPlugin_fartagApp::StartPlugin(PluginData *data, const std::vec
         m_clock.sleep(Pause);
         std::string epc = m_handler.result();
         epc.erase(std::remove(epc.begin(), epc.end(), ' '), epc.end());
-        m_epc = epc;
         if (data->addResult)
             data->addResult(data->host, epc.c_str());
         return UHF_Process();
@@ -130,16 +126,10 @@ PluginResultCode CPlugin_fartagApp::StartPlugin(PluginData *data, const std::vec
 bool CPlugin_fartagApp::WriteTag(const std::string &value)
 {
     m_tag.setWrittenLength(value.size());
-    std::string padded = value;
-    if (padded.size() % 2)
-        padded += '0';
-    std::string hex;
-    char pair[3];
-    for (unsigned char c : padded) {
-        std::snprintf(pair, sizeof pair, "%02X", c);
-        hex += pair;
-    }
-    const std::vector<uint8_t> bytes = ParseHexBytes(hex);
+    // User memory takes whole 16-bit words: an odd value ends with a '0'.
+    std::vector<uint8_t> bytes(value.begin(), value.end());
+    if (bytes.size() % 2)
+        bytes.push_back('0');
     const RcpCommands::Bytes epc = m_tag.epc();
     return SendPacket(
         RcpCommands::writeToTagMemory(m_password, epc.data(), epc.size(), UserBank, 0, bytes.data(), bytes.size()));

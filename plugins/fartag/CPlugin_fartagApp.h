@@ -20,7 +20,7 @@
 class CPlugin_fartagApp
 {
 public:
-    // The longest value one write carries: 254 bytes, as ParseHexBytes makes at most.
+    // The longest value one write carries: 254 bytes (127 words of user memory).
     static constexpr size_t MaxValueBytes = 254;
 
     explicit CPlugin_fartagApp(PluginClock &clock = PluginClock::system());
@@ -48,7 +48,6 @@ private:
     PluginClock &m_clock;
     PluginData *m_data = nullptr;
     uint32_t m_password = 0;
-    std::string m_epc;
     TagContext m_tag;
     RcpResponseHandler m_handler;
     std::mutex m_portLock;

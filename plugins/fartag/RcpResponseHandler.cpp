@@ -33,7 +33,6 @@ void TagContext::setEpc(const RcpCommands::Bytes &epc)
 {
     std::lock_guard lock(m_lock);
     m_epc = epc;
-    m_epcPresent = true;
 }
 
 RcpCommands::Bytes TagContext::epc() const
@@ -45,7 +44,7 @@ RcpCommands::Bytes TagContext::epc() const
 bool TagContext::hasEpc() const
 {
     std::lock_guard lock(m_lock);
-    return m_epcPresent;
+    return !m_epc.empty();
 }
 
 void TagContext::setWrittenLength(size_t length)

@@ -23,6 +23,7 @@ public:
     void signal();
     Wait wait(std::chrono::milliseconds limit);
 
+    // The EPC of a tag found; never empty.
     void setEpc(const RcpCommands::Bytes &epc);
     RcpCommands::Bytes epc() const;
     bool hasEpc() const;
@@ -35,7 +36,6 @@ private:
     bool m_armed = false;
     bool m_signalled = false;
     RcpCommands::Bytes m_epc;
-    bool m_epcPresent = false;
     size_t m_writtenLength = 0;
 };
 

@@ -71,6 +71,14 @@ int CPlugin_lftagApp::retryFor5s(const char *tag, const std::function<Try()> &at
     }
 }
 
+int CPlugin_lftagApp::tryTwice(const std::function<int()> &step)
+{
+    if (const int result = step(); result != -1)
+        return result;
+    m_clock.sleep(50ms);
+    return step();
+}
+
 int CPlugin_lftagApp::inputNumber(const char *name) const
 {
     for (int i = 0; i < m_data->inputCount; ++i) {
@@ -87,11 +95,8 @@ PluginResultCode CPlugin_lftagApp::StartPlugin(PluginData *data)
     log("StartPlugin", " ########### Plugin TRV - START ###########");
     if (ResetDevice() == -1)
         return PLUGIN_GENERAL_FAIL;
-    if (GetUID() == -1) {
-        m_clock.sleep(50ms);
-        if (GetUID() == -1)
-            return PLUGIN_GENERAL_FAIL;
-    }
+    if (tryTwice([this] { return GetUID(); }) == -1)
+        return PLUGIN_GENERAL_FAIL;
     const int bits = inputNumber("BIT");
     const int facility = inputNumber("FACILITY");
     const int card = inputNumber("CARD");
@@ -100,11 +105,8 @@ PluginResultCode CPlugin_lftagApp::StartPlugin(PluginData *data)
         log("CPlugin_lftagApp::Write", format("Unknown format BIT = %lld", bits));
         return PLULGIN_F_ENCODING_FAIL;
     }
-    if (Write(bits, facility, card) == -1) {
-        m_clock.sleep(50ms);
-        if (Write(bits, facility, card) == -1)
-            return PLULGIN_F_WRITE_FAIL;
-    }
+    if (tryTwice([&] { return Write(bits, facility, card); }) == -1)
+        return PLULGIN_F_WRITE_FAIL;
     return PLUGIN_SUCCESS;
 }
 
@@ -140,16 +142,9 @@ int CPlugin_lftagApp::ResetDevice()
     if (index >= 0 && index < 3)
         m_transponderType = CardTypes[index].transponderType;
 
-    if (SetReaderMode() == -1) {
-        m_clock.sleep(50ms);
-        if (SetReaderMode() == -1)
-            return -1;
-    }
-    if (GetTransponderType() == -1) {
-        m_clock.sleep(50ms);
-        return GetTransponderType();
-    }
-    return 0;
+    if (tryTwice([this] { return SetReaderMode(); }) == -1)
+        return -1;
+    return tryTwice([this] { return GetTransponderType(); });
 }
 
 int CPlugin_lftagApp::SetReaderMode()
@@ -215,7 +210,6 @@ int CPlugin_lftagApp::GetUID()
             std::snprintf(pair, sizeof pair, "%02X", buffer[size_t(i)]);
             uid += pair;
         }
-        m_uid = uid;
         if (m_data->addResult)
             m_data->addResult(m_data->host, uid.c_str());
         log(tag, "UID = " + uid);
@@ -227,8 +221,8 @@ int CPlugin_lftagApp::Write(int formatIndex, int facilityCode, int cardNumber)
 {
     const char *tag = "CPlugin_lftagApp::Write";
     return retryFor5s(tag, [&] {
-        m_writeResult = WriteFunctions[formatIndex](m_reader, m_transponderType, facilityCode, cardNumber, 0);
-        if (m_writeResult == -1) {
+        const int written = WriteFunctions[formatIndex](m_reader, m_transponderType, facilityCode, cardNumber, 0);
+        if (written == -1) {
             log(tag, format("Write error : Code = %lld", lastError()));
             return Try::Again;
         }

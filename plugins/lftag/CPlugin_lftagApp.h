@@ -29,7 +29,6 @@ public:
     PluginResultCode StartPlugin(PluginData *data);
     // Closes the reader: 0, or -1 when closing failed.
     int EndPlugin();
-    const std::string &uid() const { return m_uid; }
 
 private:
     int ResetDevice();
@@ -40,14 +39,14 @@ private:
     // Runs a try until it succeeds, fails for good or 5 seconds have passed.
     enum class Try { Done, Again, Failed };
     int retryFor5s(const char *tag, const std::function<Try()> &attempt);
+    // A step that fails (-1) gets one more go 50 ms later; the last go's result.
+    int tryTwice(const std::function<int()> &step);
     int lastError() const;
     void log(const char *tag, const std::string &text) const;
     int inputNumber(const char *name) const;
 
     PluginClock &m_clock;
     PluginData *m_data = nullptr;
-    std::string m_uid;
     int m_reader = 0;
     int m_transponderType = 0;
-    int m_writeResult = 0;
 };

@@ -68,7 +68,6 @@ void CSigDlg::OnBnClickedSave()
     const QByteArray source = QFile::encodeName(path);
     const QByteArray copy = QFile::encodeName(m_imageFolder + QStringLiteral("up_") + m_fileName);
     ConvertSignatureBitmap(source.constData(), copy.constData());
-    m_saved = true;
     accept();
 }
 

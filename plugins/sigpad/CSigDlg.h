@@ -18,7 +18,6 @@ public:
 
     // Switches the pad on; false when no pad answers (the dialog is then not shown).
     bool padFound();
-    bool saved() const { return m_saved; }
     QString imagePath() const { return m_imageFolder + m_fileName; }
     SigningCanvas *canvas() const { return m_canvas; }
 
@@ -28,6 +27,5 @@ private:
 
     QString m_imageFolder;
     QString m_fileName;
-    bool m_saved = false;
     SigningCanvas *m_canvas = nullptr;
 };

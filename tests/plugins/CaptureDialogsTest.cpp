@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,15 +36,30 @@ QString writeFrames(const TempFolder &folder, int count)
     return folder.file(u"frame_%03d.png"_s);
 }
 
-// Sets an environment variable for the length of a test.
+// Sets an environment variable for the length of a test; its earlier value (or its
+// absence) comes back afterwards.
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment(const char *name, const QByteArray &value) : m_name(name) { qputenv(name, value); }
-    ~ScopedEnvironment() { qunsetenv(m_name); }
+    ScopedEnvironment(const char *name, const QByteArray &value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_earlier = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_earlier)
+            qputenv(m_name, *m_earlier);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
 
 private:
     const char *m_name;
+    std::optional<QByteArray> m_earlier;
 };
 
 // Once the plug-in's dialog is up, does what the operator would in it.
@@ -75,21 +91,8 @@ class CapturePluginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("VANTA_LOG_DIR", QFile::encodeName(m_logs.path()));
-        // The capture plug-ins leave each picture in a private folder of the temporary
-        // folder for the host to read: keep those in the test's own.
-        m_systemTemp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
         m_manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
         m_manager->RefreshPluginMenus();
-    }
-    void TearDown() override
-    {
-        qunsetenv("VANTA_LOG_DIR");
-        if (m_systemTemp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_systemTemp);
     }
     // The camera is the manager's default capture entry; other plug-ins go by name.
     PluginResultCode capture(const QString &name, EncodingData &data)
@@ -103,12 +106,15 @@ protected:
         return result;
     }
 
-    // The folders outlive the manager, which still logs while it goes.
+    // The folders and the variables outlive the manager, which still logs while it goes.
     TempFolder m_logs;
     TempFolder m_work;
     TempFolder m_frames;
     TempFolder m_temp;
-    QByteArray m_systemTemp;
+    ScopedEnvironment m_logFolder{"VANTA_LOG_DIR", QFile::encodeName(m_logs.path())};
+    // The capture plug-ins leave each picture in a private folder of the temporary
+    // folder for the host to read: keep those in the test's own.
+    ScopedEnvironment m_tempFolder{"TMPDIR", QFile::encodeName(m_temp.path())};
     ScopedPluginManager m_manager;
 };
 
