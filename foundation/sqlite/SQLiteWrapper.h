@@ -158,6 +158,9 @@ private:
     // changed the schema: a statement naming columns must be prepared against the new ones).
     void finalizeCachedStatements();
     void noteSchemaChange(const QString &sql);
+    // The kept "UPDATE one cell" statement with its INDEX_ bound; the new value is
+    // parameter 1. nullptr after the failure was reported.
+    sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, int index);
     void reportFailure(QStringView operation, int code, const QString &message);
     QString errorMessage() const;
     void rollBackAfterFailedStep(sqlite3_stmt *statement);

@@ -335,9 +335,8 @@ bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, int index, c
     return stored;
 }
 
-bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QString &text)
+sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &column, int index)
 {
-    DbLock lock;
     bulkWritePragmas();
     int prepared = SQLITE_OK;
     QString error;
@@ -345,11 +344,20 @@ bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QStri
         cachedStatement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
                         prepared, error);
     if (!statement) {
-        reportFailure(u"EditTextForIdx", prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
-        return false;
+        reportFailure(operation, prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
+        return nullptr;
     }
-    bindText(statement, 1, text);
     sqlite3_bind_int64(statement, 2, index);
+    return statement;
+}
+
+bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QString &text)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = cellUpdate(u"EditTextForIdx", column, index);
+    if (!statement)
+        return false;
+    bindText(statement, 1, text);
     const int result = CheckStep(statement);
     releaseCached(statement);
     return result == SQLITE_DONE;
@@ -365,18 +373,10 @@ bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
             break;
         }
     }
-    bulkWritePragmas();
-    int prepared = SQLITE_OK;
-    QString error;
     // Only the one cell changes; a record that does not exist is not created.
-    sqlite3_stmt *statement =
-        cachedStatement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
-                        prepared, error);
-    if (!statement) {
-        reportFailure(u"EditBlobForIdx", prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
+    sqlite3_stmt *statement = cellUpdate(u"EditBlobForIdx", column, index);
+    if (!statement)
         return false;
-    }
-    sqlite3_bind_int64(statement, 2, index);
     bool bound;
     if (!value) {
         Utils::WriteLog(u"SQLiteWrapper::EditBlobForIdx", u"%s Column Not Exist", column);
