@@ -170,9 +170,9 @@ void BM_RawPrepared(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
 

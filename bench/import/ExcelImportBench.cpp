@@ -174,8 +174,8 @@ void BM_ReadAndRawBatches(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
-BENCHMARK(BM_ReadAndRawBatches)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
+BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadAndRawBatches)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
 
 } // namespace
 

@@ -371,7 +371,9 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         return SQLITE_ERROR;
     DbLock lock;
     int result = sqlite3_step(statement);
-    if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved()) {
+    // Inside a transaction the commit asks once (a look at the file per row would cost
+    // two system calls a row); a write of its own is asked about at once.
+    if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && !inTransaction() && databaseFileHasMoved()) {
         // SQLite goes on writing into a file that no longer has a name: the change
         // would be lost when the connection closes, so it is no success.
         Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s", kMovedMessage);
