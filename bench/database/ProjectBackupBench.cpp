@@ -61,11 +61,8 @@ void report(const char *what, double ours, double plain)
 
 int main(int argc, char **argv)
 {
-    // The open records the project folder in the program's store: kept in the run's folder.
-    QTemporaryDir folder;
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, folder.path().toUtf8());
     QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
     Places::setProgramFolderForTests(folder.path());
     const QString project = folder.filePath(QStringLiteral("Staff"));
 
