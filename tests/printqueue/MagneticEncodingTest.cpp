@@ -218,7 +218,7 @@ TEST(MagneticEncoding, ReadBackFailuresAskRetryUnlessTheCoercivityIsAutomatic)
     }
     // The JIS track read back must hold what was written: nothing, or only its first
     // half, is a failed verification, never a pass.
-    for (const QByteArray fault : {QByteArray("magblank"), QByteArray("magshort"), QByteArray()}) {
+    for (const QByteArray &fault : {QByteArray("magblank"), QByteArray("magshort"), QByteArray()}) {
         SCOPED_TRACE(fault.isEmpty() ? "read back whole" : fault.constData());
         MagneticFixture j(kVanta31 + (fault.isEmpty() ? QByteArray() : "CardFaults=" + fault + "@1:cardin\n"),
                           magneticSetup({3}, 3));
