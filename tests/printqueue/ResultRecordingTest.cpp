@@ -157,8 +157,9 @@ TEST(ResultRecording, ResultsOnARowUsedBeforeGoToTheirOwnRecord)
         EXPECT_EQ(f.cards.marks(), step.marks);
         EXPECT_EQ(PrintLogEntries(f.project.path()).results, step.entries);
     }
-    EXPECT_EQ(manager.FindPrintJobStatus(1002), int32_t(PrintJobStatus::SUCCESS));
-    EXPECT_EQ(manager.FindPrintJobStatus(1003), int32_t(PrintJobStatus::ERROR));
+    // Every card stays in the queue, each of its own record.
+    EXPECT_EQ(f.engine.latestJobOf(1002)->status(), int32_t(PrintJobStatus::SUCCESS));
+    EXPECT_EQ(f.engine.latestJobOf(1003)->status(), int32_t(PrintJobStatus::ERROR));
 }
 
 TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
