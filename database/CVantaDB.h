@@ -184,6 +184,9 @@ public:
     RecordThumbnails &thumbnails();
     // INDEX_ of a grid row; -1 for a row that is no record row.
     qint64 GetRecordIndex(int row) const;
+    // The grid row that shows a record where the query's order puts it; -1 when the
+    // filter leaves it out.
+    int GetRecordRow(qint64 index) const;
 
     // --- record writes ---
     // Not owned; nullptr: no grid cells to update, no job to settle, no previews.
@@ -194,6 +197,8 @@ public:
     // Adds one record from the table field table's values in one transaction; the
     // key is the largest INDEX_ plus 1. A trace id other than 0 logs every step.
     bool SQLite_AddRecordSet(bool mark, quint64 traceId);
+    // INDEX_ of the record SQLite_AddRecordSet added last; -1 before any.
+    qint64 lastAddedIndex() const { return m_lastAddedIndex; }
     // Writes the table field table's values into the record of the grid row, all
     // columns and pictures or none: 1 on success, else 0.
     int ModifyRecordSet(int row, bool mark);
@@ -478,6 +483,7 @@ private:
     // to close or its file to change.
     void stopReaders();
     std::atomic<quint64> m_recordGeneration{1};
+    qint64 m_lastAddedIndex = -1;
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;
     quint64 m_snapshotGeneration = 0;

@@ -18,6 +18,8 @@
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 
+#include <algorithm>
+#include <future>
 
 using namespace DatabaseConstants;
 
@@ -215,6 +217,15 @@ qint64 CVantaDB::GetRecordIndex(int row) const
     return (*snapshot)[row - kFirstRecordRow];
 }
 
+int CVantaDB::GetRecordRow(qint64 index) const
+{
+    const IndexSnapshot snapshot = m_snapshot;
+    if (!snapshot)
+        return -1;
+    const auto found = std::find(snapshot->begin(), snapshot->end(), index);
+    return found != snapshot->end() ? int(found - snapshot->begin()) + kFirstRecordRow : -1;
+}
+
 namespace {
 
 // The colours of a window's rows, from their printed marks and the jobs that hold them.
@@ -222,8 +233,8 @@ QList<std::optional<std::uint32_t>> colours(const RecordWindowData &window, Data
 {
     QList<std::optional<std::uint32_t>> list;
     for (int r = 0; r < window.rows.size(); ++r) {
-        const int gridRow = window.begin + r + 2;
-        const int status = neighbours ? neighbours->jobStatusOfRow(gridRow) : RecordRowColours::NoJob;
+        const int status = neighbours && r < window.keys.size() ? neighbours->jobStatusOfRecord(window.keys[r])
+                                                                 : RecordRowColours::NoJob;
         list.append(RecordRowColours::colourFor(window.value(r, kPrintMarkColumn), status));
     }
     return list;

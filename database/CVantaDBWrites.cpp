@@ -285,6 +285,7 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                 }
                 const QString next = QString::number(largest.front() + 1);
                 buffer[keyColumn].values = QStringList{next};
+                m_lastAddedIndex = largest.front() + 1;
                 trace(u"SQLITE INDEX READY :: fieldIndex=%d, sourceField=%s, targetColumn=%s, maxIndex=%d, nextIndex=%s, "
                       u"indexSubstringMatch=1",
                       keyColumn, kIndexColumn, kIndexColumn, int(largest.front()), next);
@@ -558,11 +559,11 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         }))
         return 0;
     recordsChanged();
-    for (const int r : std::as_const(markedRows)) {
+    for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)
-            m_recordCells->setRowColour(r, mark ? kMarkedColour : kClearedColour);
+            m_recordCells->setRowColour(markedRows[i], mark ? kMarkedColour : kClearedColour);
         if (m_printJobs)
-            m_printJobs->settleJobOfRow(r, mark ? 3 : 0);
+            m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0);
     }
     db.ClearRecordBuffer();
     LoadDBData();

@@ -30,8 +30,8 @@ public:
     // Shows the record of a grid row in the database pane and on the previews,
     // selecting the row when asked.
     virtual void showRecordInPane(int row, bool select) = 0;
-    // The status of the print job that holds a grid row; -1 when none does.
-    virtual int jobStatusOfRow(int row) = 0;
+    // The status of the newest print job of a record (its INDEX_); -1 when none.
+    virtual int jobStatusOfRecord(qint64 recordIndex) = 0;
     // Refreshes the database pane's field grid; its result is ClearProject's.
     virtual bool refreshFieldPane() = 0;
 };

@@ -63,7 +63,10 @@ bool CGImg::LoadFile(const QString &path)
         return false;
     }
     const QByteArray &bytes = file.bytes;
-    if (!decodeBytes(bytes, ImageFileTypes::fromExtension(path))) {
+    // A picture is what its bytes say: a camera's JPEG in a file named ".png" (as every
+    // temporary picture of the card database is) is still read.
+    const ImageFileType byContent = ImageFileTypes::fromBytes(bytes);
+    if (!decodeBytes(bytes, byContent != ImageFileType::Unknown ? byContent : ImageFileTypes::fromExtension(path))) {
         freePicture();
         return false;
     }

@@ -14,6 +14,16 @@
 
 namespace MagStripe {
 
+bool jisReadBackMatches(const QString &written, const QString &read)
+{
+    qsizetype meaningful = written.size();
+    while (meaningful > 0 && (written[meaningful - 1] == u' ' || written[meaningful - 1] == u'\0'))
+        --meaningful;
+    if (read.isEmpty() || read.size() < meaningful || read.size() > written.size())
+        return false;
+    return written.left(read.size()) == read;
+}
+
 namespace {
 
 constexpr int kPositionJis = 3;
@@ -313,7 +323,7 @@ SdkResult Vanta_MS_Encoding_QueueType(MagStripeStation &station, const MsInfo &i
                     if (!same)
                         result = EncodingFailed;
                 }
-                if (write[kPositionJis] && written[kPositionJis].left(read[kPositionJis].size()) != read[kPositionJis])
+                if (write[kPositionJis] && !MagStripe::jisReadBackMatches(written[kPositionJis], read[kPositionJis]))
                     result = EncodingFailed;
             }
             if (result == 0)

@@ -67,6 +67,11 @@ QString GetTrackValue(const MagTrackRecord &track, const JobValues &values);
 // fit the buffer as hexadecimal text.
 bool BuildTrackBuffer(MagStripeStation &station, const QString &text, int density, bool bitMode, QByteArray &buffer);
 
+// The JIS track read back from the card holds what was written: an empty or shorter
+// read-back is a failed verification, never a pass (the printer may drop trailing
+// blanks only).
+bool jisReadBackMatches(const QString &written, const QString &read);
+
 // Two characters a byte ('0'-'9', 'A'-'F'; any other counts as 0), one blank between
 // pairs allowed; stops at the end of the text or after count bytes. The byte count.
 int HexPairsToBytes(QStringView text, int count, uint8_t *bytes);

@@ -187,26 +187,32 @@ bool CPrintManager::hasPrintingJob() const
     return false;
 }
 
-bool CPrintManager::settleJobOfRow(int row, int status)
+PrintJobRef CPrintManager::latestJobOf(int64_t recordIndex) const
 {
     std::lock_guard lock(m_lock);
+    PrintJobRef latest;
     for (const std::unique_ptr<PrintWindow> &window : m_windows) {
-        if (VantaPrintJob *job = window->engine() ? window->engine()->jobOfRow(row) : nullptr) {
-            job->SetStatus(status);
-            return true;
-        }
+        PrintJobRef job = window->engine() ? window->engine()->latestJobOf(recordIndex) : PrintJobRef();
+        // Trace ids grow with every Print press.
+        if (job && (!latest || job->trace() > latest->trace()))
+            latest = std::move(job);
     }
-    return false;
+    return latest;
 }
 
-int CPrintManager::FindPrintJobStatus(int row) const
+bool CPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
 {
-    std::lock_guard lock(m_lock);
-    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
-        if (const VantaPrintJob *job = window->engine() ? window->engine()->jobOfRow(row) : nullptr)
-            return job->status();
-    }
-    return -1;
+    const PrintJobRef job = latestJobOf(recordIndex);
+    if (!job)
+        return false;
+    job->SetStatus(status);
+    return true;
+}
+
+int CPrintManager::FindPrintJobStatus(int64_t recordIndex) const
+{
+    const PrintJobRef job = latestJobOf(recordIndex);
+    return job ? job->status() : -1;
 }
 
 int CPrintManager::RemoveAllPrintDlg()
@@ -348,12 +354,12 @@ int CPrintManager::pendingResults() const
     return int(m_results.size());
 }
 
-void CPrintManager::printResult(const ProtocolRecords::PrintResult &result)
+void CPrintManager::printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job)
 {
     {
         std::lock_guard lock(m_lock);
         Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
-        m_results.push_back(result);
+        m_results.push_back({result, std::move(job)});
     }
     WindowMessage::post(this, PrintMessage::UM_PRINTRESULT);
 }
@@ -369,6 +375,12 @@ void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fie
     }
     const QString tag = tagOf(u"OnCopyData");
     Utils::WriteLog(tag, u"[MSG <<<] WM_COPYDATA - MID_ADDITEM");
+    // A plug-in that could not read what it reports (a tag's UID) hands back nothing:
+    // the record keeps the value it has.
+    if (value.isEmpty()) {
+        Utils::WriteLog(tag, u"MID_ADDITEM empty value for %s of INDEX_ %I64d: not written", fieldName, recordIndex);
+        return;
+    }
     if (!m_database.isOpen())
         return;
     bool known = false;
@@ -402,13 +414,6 @@ bool CPrintManager::event(QEvent *event)
     return QObject::event(event);
 }
 
-int64_t CPrintManager::recordIndexOf(const ProtocolRecords::PrintResult &result) const
-{
-    const PrintProcess *engine = engineOf(result.pid);
-    const VantaPrintJob *job = engine ? engine->jobOfRow(result.row) : nullptr;
-    return job ? job->recordIndex() : -1;
-}
-
 void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const
 {
     QPointer<QObject> context;
@@ -421,18 +426,21 @@ void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const
 void CPrintManager::OnPrintResult()
 {
     ProtocolRecords::PrintResult result;
+    PrintJobRef job;
     {
         std::lock_guard lock(m_lock);
         if (m_results.empty())
             return;
-        result = m_results.front();
+        result = m_results.front().record;
+        job = std::move(m_results.front().job);
         m_results.pop_front();
-        if (result.row <= 0) {
+        if (result.row <= 0 || !job) {
             // Kept at the head, it would hold up every later result.
-            Utils::WriteLogForced(tagOf(u"OnPrintResult"), u"result for row %d dropped", result.row);
+            Utils::WriteLogForced(tagOf(u"OnPrintResult"), u"result for row %d without its card dropped", result.row);
             return;
         }
-        const int64_t recordIndex = recordIndexOf(result);
+        // The card's own record: another may have taken its grid row since.
+        const int64_t recordIndex = job->recordIndex();
         const bool finished =
             result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS;
         if (finished) {
@@ -451,5 +459,5 @@ void CPrintManager::OnPrintResult()
         }
     }
     // The mark and the entry, with no lock held: a refused mark is told.
-    m_recorder.record(result);
+    m_recorder.record(result, *job);
 }

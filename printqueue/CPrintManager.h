@@ -102,12 +102,12 @@ public:
     PrintWindow *currentPrintWindow() const { return m_current; }
     // True while any print window's engine has a PRINTING job.
     bool hasPrintingJob() const;
-    // PrintJobRows: the first job of the print windows holding the grid row gets the
-    // status (a printed mark set or cleared by hand settles it).
-    bool settleJobOfRow(int row, int status) override;
-    // The status of the first job of the print windows holding the grid row; -1 when
-    // none does.
-    int FindPrintJobStatus(int row) const;
+    // PrintJobRows: the newest job of the record gets the status (a printed mark set or
+    // cleared by hand settles it).
+    bool settleJobOfRecord(qint64 recordIndex, int status) override;
+    // The status of the newest job of the record (its INDEX_) in any print window; -1
+    // when none holds it. A grid row is no key: its record changes with a filter.
+    int FindPrintJobStatus(int64_t recordIndex) const;
     // Stops and deletes every print window (their engines free their slots): 1.
     int RemoveAllPrintDlg();
     // Relabels the print windows of another language: 1.
@@ -132,10 +132,11 @@ public:
 
     // PrintManagerPort.
     void hello(int32_t pid, PrintProcess *engine) override;
-    // Queues the result and posts UM_PRINTRESULT to this object.
-    void printResult(const ProtocolRecords::PrintResult &result) override;
+    // Queues the result with its job and posts UM_PRINTRESULT to this object.
+    void printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job) override;
     // Writes a plug-in's value into the record's column of that name when the card
-    // table has one; the value is bound, the name only ever matched.
+    // table has one; the value is bound, the name only ever matched. An empty value is
+    // never written over the record's.
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override;
     void endWait() override;
     void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
@@ -155,7 +156,8 @@ private:
     // UM_PRINTRESULT: the oldest queued result.
     void OnPrintResult();
     int bindSlotLocked(const QString &printerName);
-    int64_t recordIndexOf(const ProtocolRecords::PrintResult &result) const;
+    // The newest job of the record in any print window.
+    PrintJobRef latestJobOf(int64_t recordIndex) const;
     void paintRecord(int64_t recordIndex, uint32_t colour) const;
 
     SQLiteWrapper &m_database;
@@ -167,6 +169,11 @@ private:
     PrintWindow *m_current = nullptr;
     std::array<PrintSlot, SlotCount> m_slots;
     std::vector<PrintState> m_states;
-    std::deque<ProtocolRecords::PrintResult> m_results;
+    struct QueuedResult
+    {
+        ProtocolRecords::PrintResult record;
+        PrintJobRef job;
+    };
+    std::deque<QueuedResult> m_results;
     std::function<void(int64_t, const QString &, const QString &)> m_valueWritten;
 };

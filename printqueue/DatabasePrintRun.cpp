@@ -119,9 +119,14 @@ bool DatabasePrintRun::runRequest()
         Utils::WriteLog(kTag, u"Failed SetDocInfo()");
         return false;
     }
+    // The chosen rows are sent: the next print starts from a new choice. The pane and the
+    // previews follow the first card sent, on whichever row its record is now.
     m_database.ClearRecordSelection();
-    m_database.ClearFieldGrid();
-    m_database.ResetPreview();
+    const int shown = run.rows.isEmpty() ? -1 : m_database.GetRecordRow(run.rows.first().recordIndex);
+    if (shown < 0 || m_database.ShowRecordInPane(shown, false) == 0) {
+        m_database.ClearFieldGrid();
+        m_database.ResetPreview();
+    }
     return true;
 }
 

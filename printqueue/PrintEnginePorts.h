@@ -6,6 +6,7 @@
 // recording fakes.
 
 #include "ProtocolRecords.h"
+#include "VantaPrintJob.h"
 
 #include <QString>
 
@@ -21,8 +22,9 @@ public:
     virtual ~PrintManagerPort() = default;
     // MID_HWNDCALLE: the engine of the printer slot pid is ready.
     virtual void hello(int32_t pid, PrintProcess *engine) = 0;
-    // MID_PRINTRESULT, sent synchronously.
-    virtual void printResult(const ProtocolRecords::PrintResult &result) = 0;
+    // MID_PRINTRESULT, sent synchronously, with the job it is about: the result, its mark
+    // and its log entry belong to that job's record whatever row it had or has now.
+    virtual void printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job) = 0;
     // MID_ADDITEM: a plug-in returned a value for the job's record; the manager stores it
     // under the record's INDEX_ (never the worker: two printers would mix their values).
     virtual void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) = 0;

@@ -4,14 +4,14 @@
 // the WM_COPYDATA message ids with their records (ProtocolRecords.h), the print
 // results, and the three private messages.
 
+#include "VantaPrintJob.h"
+
 #include "platform/win/WindowMessage.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <memory>
-
-class VantaPrintJob;
 
 namespace PrintMessage {
 
@@ -54,7 +54,7 @@ int64_t recordId(const WindowMessage &message);
 // The request an engine worker posts to its engine window to show an error box.
 struct ErrorPopRequest
 {
-    VantaPrintJob *job = nullptr;
+    PrintJobRef job; // held until the box is answered
     int32_t result = 0;
 };
 // Posts UM_SHOWERRORPOP; the receiver takes the request with takeErrorPop.

@@ -122,8 +122,6 @@ PrintProcess::~PrintProcess()
         m_worker.join();
     TransceiveBridge::unregisterEngine(m_pid);
     releaseAll();
-    for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
-        job->DeleteTempFiles();
 }
 
 void PrintProcess::setProcedureChooser(ProcedureChooser chooser)
@@ -420,67 +418,80 @@ void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
 
 void PrintProcess::removeJobs(const std::function<bool(VantaPrintJob &)> &which)
 {
-    std::lock_guard lock(queueLock());
-    for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (which(**it)) {
-            (*it)->DeleteTempFiles();
-            it = m_queue.erase(it);
-        } else {
-            ++it;
+    std::vector<PrintJobRef> taken;
+    {
+        std::lock_guard lock(queueLock());
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            if (which(**it)) {
+                taken.push_back(std::move(*it));
+                it = m_queue.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    // Freed as this returns, unless still in use: a job takes its pictures with it.
 }
 
 std::vector<VantaPrintJob *> PrintProcess::jobs() const
 {
     std::lock_guard lock(queueLock());
     std::vector<VantaPrintJob *> list;
-    for (const std::unique_ptr<VantaPrintJob> &job : m_queue)
+    for (const PrintJobRef &job : m_queue)
         list.push_back(job.get());
     return list;
 }
 
-VantaPrintJob *PrintProcess::firstJobIn(PrintJobStatus status) const
+bool PrintProcess::isInUse(const VantaPrintJob *job) const
 {
     std::lock_guard lock(queueLock());
-    for (const std::unique_ptr<VantaPrintJob> &job : m_queue) {
+    for (const PrintJobRef &queued : m_queue) {
+        if (queued.get() == job)
+            return queued.use_count() > 1;
+    }
+    return false;
+}
+
+PrintJobRef PrintProcess::latestJobOf(int64_t recordIndex) const
+{
+    std::lock_guard lock(queueLock());
+    for (auto it = m_queue.rbegin(); it != m_queue.rend(); ++it) {
+        if ((*it)->recordIndex() == recordIndex)
+            return *it;
+    }
+    return {};
+}
+
+PrintJobRef PrintProcess::firstJobIn(PrintJobStatus status) const
+{
+    std::lock_guard lock(queueLock());
+    for (const PrintJobRef &job : m_queue) {
         if (job->status() == int32_t(status))
-            return job.get();
+            return job;
     }
-    return nullptr;
+    return {};
 }
 
-VantaPrintJob *PrintProcess::jobOfRow(int32_t row) const
-{
-    std::lock_guard lock(queueLock());
-    for (const std::unique_ptr<VantaPrintJob> &job : m_queue) {
-        if (job->row() == row)
-            return job.get();
-    }
-    return nullptr;
-}
-
-VantaPrintJob *PrintProcess::GetReadyJob() const
+PrintJobRef PrintProcess::GetReadyJob() const
 {
     return firstJobIn(PrintJobStatus::READY);
 }
 
-VantaPrintJob *PrintProcess::GetSpoolJob() const
+PrintJobRef PrintProcess::GetSpoolJob() const
 {
     return firstJobIn(PrintJobStatus::SPOOL);
 }
 
-VantaPrintJob *PrintProcess::GetPrintingJob() const
+PrintJobRef PrintProcess::GetPrintingJob() const
 {
     return firstJobIn(PrintJobStatus::PRINTING);
 }
 
 void PrintProcess::PrintDataPrinting(VantaPrintJob *job)
 {
-    const int32_t row = job->row();
     job->SetStatus(int32_t(PrintJobStatus::PRINTING));
     if (m_printWindow)
-        Send_PrintResult(row, PrintMessage::RESULT_PRINTING);
+        Send_PrintResult(job, PrintMessage::RESULT_PRINTING);
 }
 
 void PrintProcess::PrintDataSuccess(VantaPrintJob *job)
@@ -488,7 +499,7 @@ void PrintProcess::PrintDataSuccess(VantaPrintJob *job)
     const int32_t row = job->row();
     job->SetStatus(int32_t(PrintJobStatus::SUCCESS));
     if (m_printWindow)
-        Send_PrintResult(row, PrintMessage::RESULT_PRINTSUCCESS);
+        Send_PrintResult(job, PrintMessage::RESULT_PRINTSUCCESS);
     job->DeleteTempFiles();
     Utils::WriteLog(tagOf(u"PrintDataSuccess"),
                     u"[PrintQueue][Trace=%I64u] JOB SUCCESS END :: job=%p, row=%d, status=%d, tempFilesDeleted=1",
@@ -500,20 +511,21 @@ void PrintProcess::PrintDataError(VantaPrintJob *job)
     const int32_t row = job->row();
     job->SetStatus(int32_t(PrintJobStatus::ERROR));
     if (m_printWindow)
-        Send_PrintResult(row, PrintMessage::RESULT_ERROR);
+        Send_PrintResult(job, PrintMessage::RESULT_ERROR);
     Utils::WriteLog(tagOf(u"PrintDataError"), u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
                     m_trace.load(), static_cast<const void *>(job), row, job->status());
 }
 
-void PrintProcess::Send_PrintResult(int32_t row, int32_t code)
+void PrintProcess::Send_PrintResult(VantaPrintJob *job, int32_t code)
 {
+    const int32_t row = job ? job->row() : -1;
     if (row == -1) {
         Utils::WriteLog(tagOf(u"Send_PrintResult"),
                         u"[PrintQueue][Trace=%I64u] SEND RESULT SKIP :: unsupported row, status=%d", m_trace.load(), code);
         return;
     }
     if (m_ports.manager)
-        m_ports.manager->printResult({row, code, m_pid});
+        m_ports.manager->printResult({row, code, m_pid}, job->ref());
 }
 
 void PrintProcess::Send_UpdateItem(VantaPrintJob *job, const QStringList &outputNames, const QStringList &results)
@@ -537,14 +549,14 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
                     job ? job->row() : -1, job ? job->index() : -1, int(s_asyncPopup.load()), threadNumber());
     if (s_asyncPopup.load()) {
         PrintMessage::postErrorPop(this, std::make_unique<PrintMessage::ErrorPopRequest>(
-                                             PrintMessage::ErrorPopRequest{job, result}));
+                                             PrintMessage::ErrorPopRequest{job ? job->ref() : PrintJobRef(), result}));
     } else {
         Utils::WriteLog(tag, u"nResult => %08x", uint32_t(result));
         Utils::WriteLog(tag, u"vantaData = %s", job ? QStringLiteral("Not NULL") : QStringLiteral("NULL"));
         if (job) {
             job->SetStatus(int32_t(PrintJobStatus::ERROR));
             if (m_printWindow)
-                Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+                Send_PrintResult(job, PrintMessage::RESULT_ERROR);
         }
         const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
         const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false) == PrtUtils::IDOK;
@@ -646,10 +658,11 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
     if (!request)
         return;
     const QString tag = tagOf(u"OnShowErrorPop");
-    // The job may have left the queue since the worker posted the request.
+    // The job may have left the queue since the worker posted the request: the box
+    // still shows, the job is not touched.
     VantaPrintJob *job = nullptr;
     for (VantaPrintJob *queued : jobs()) {
-        if (queued == request->job)
+        if (queued == request->job.get())
             job = queued;
     }
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR POP START :: result=%08x, job=%p, row=%d, index=%d, TID=%lu",
@@ -658,7 +671,7 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
     if (job) {
         job->SetStatus(int32_t(PrintJobStatus::ERROR));
         if (m_printWindow)
-            Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+            Send_PrintResult(job, PrintMessage::RESULT_ERROR);
     }
     const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
     const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, request->result, &words, true) == PrtUtils::IDOK;
@@ -688,13 +701,16 @@ void PrintProcess::ResetDataStatus(int mode)
     Utils::WriteLog(tag, u"Reset Only Ready Data");
     if (!m_printWindow || !GetReadyJob())
         return;
+    // A job the worker is filling in leaves the queue but lives until the worker lets
+    // it go; it finds the job no longer READY and does not print it.
+    std::vector<PrintJobRef> taken;
     std::lock_guard lock(queueLock());
     m_device.clock->sleepMs(22);
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         VantaPrintJob &job = **it;
         if (job.status() == int32_t(PrintJobStatus::READY) && job.row() != -1) {
             job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
-            job.DeleteTempFiles();
+            taken.push_back(std::move(*it));
             it = m_queue.erase(it);
         } else {
             ++it;
@@ -703,12 +719,9 @@ void PrintProcess::ResetDataStatus(int mode)
     }
 }
 
-void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
+void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const
 {
-    VantaPrintJob *job = jobOfRow(result.row);
-    if (!job)
-        return;
-    const std::vector<JobFieldItem *> items = job->GetFieldItems();
+    const std::vector<JobFieldItem *> items = job.GetFieldItems();
     if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
         QStringList values;
         for (const JobFieldItem *item : items)
@@ -921,7 +934,7 @@ void PrintProcess::ErrorProcess(VantaPrintJob *job)
             if (result != 0) {
                 job->SetStatus(int32_t(PrintJobStatus::ERROR));
                 if (m_printWindow)
-                    Send_PrintResult(job->row(), PrintMessage::RESULT_ERROR);
+                    Send_PrintResult(job, PrintMessage::RESULT_ERROR);
                 Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
                                 m_trace.load(), static_cast<const void *>(job), job->row(), job->status());
             } else {

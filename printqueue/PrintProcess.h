@@ -90,21 +90,29 @@ public:
     // end, it also closes the documents.
     void StopPrinting();
 
-    // The queue, oldest first; changed under the print window's lock.
+    // The queue, oldest first; changed under the print window's lock. Finished jobs stay
+    // until they are removed.
     void appendJob(std::unique_ptr<VantaPrintJob> job);
-    // Takes the jobs out (their temporary files deleted); the print window's ClearQueue.
+    // Takes the jobs out of the queue. One still in use (a worker printing it, a result
+    // or a box waiting) lives on until its user lets it go; then it is freed with its
+    // temporary pictures.
     void removeJobs(const std::function<bool(VantaPrintJob &)> &which);
+    // The queued jobs; valid while the print window's lock is held.
     std::vector<VantaPrintJob *> jobs() const;
-    // The queued job of a record grid row; none when the queue has no such row.
-    VantaPrintJob *jobOfRow(int32_t row) const;
-    VantaPrintJob *GetReadyJob() const;
-    VantaPrintJob *GetSpoolJob() const;
-    VantaPrintJob *GetPrintingJob() const;
+    // True while anything but the queue holds the job (the worker, a result, a box).
+    bool isInUse(const VantaPrintJob *job) const;
+    // The newest queued job of a record (its INDEX_); none when the queue has none.
+    PrintJobRef latestJobOf(int64_t recordIndex) const;
+    // The first job in that state; the caller holds it while it keeps the reference.
+    PrintJobRef GetReadyJob() const;
+    PrintJobRef GetSpoolJob() const;
+    PrintJobRef GetPrintingJob() const;
 
     void PrintDataPrinting(VantaPrintJob *job);
     void PrintDataSuccess(VantaPrintJob *job);
     void PrintDataError(VantaPrintJob *job);
-    void Send_PrintResult(int32_t row, int32_t code);
+    // The job's result to the manager (none for a job without a grid row).
+    void Send_PrintResult(VantaPrintJob *job, int32_t code);
     // A plug-in's outputs: names with their result texts; only the pairs both lists
     // hold are handed on.
     void Send_UpdateItem(VantaPrintJob *job, const QStringList &outputNames, const QStringList &results);
@@ -126,9 +134,9 @@ public:
     const EncInfo &icInfo() const { return m_icInfo; }
     const EncInfo &rfInfo() const { return m_rfInfo; }
     const MsInfo &msInfo() const { return m_msInfo; }
-    // The project's print log entry for a result of a queued row: one line in the old
-    // form (OldPrintLog=TRUE), else the block; nothing for a row no job holds.
-    void WritePrintLog(const ProtocolRecords::PrintResult &result);
+    // The project's print log entry of a job's result: one line in the old form
+    // (OldPrintLog=TRUE), else the block.
+    void WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const;
 
     // The laser job's end: the SDK calls PrintEndCallback, from any thread, which sends
     // UM_STOPPRINT to the engine that registered it (its job's result as wParam) and
@@ -205,7 +213,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    VantaPrintJob *firstJobIn(PrintJobStatus status) const;
+    PrintJobRef firstJobIn(PrintJobStatus status) const;
     std::recursive_mutex &queueLock() const;
     void workerEnded();
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
@@ -243,7 +251,7 @@ private:
     VantaComm60Table m_hopper60;
     std::unique_ptr<PrinterSequences> m_sequences;
 
-    std::list<std::unique_ptr<VantaPrintJob>> m_queue;
+    std::list<PrintJobRef> m_queue;
     mutable std::recursive_mutex m_queueLock; // without a print window
     std::thread m_worker;
     std::atomic<std::thread::id> m_workerId{};

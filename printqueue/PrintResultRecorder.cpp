@@ -36,7 +36,7 @@ PrintResultRecorder::PrintResultRecorder(SQLiteWrapper &cardDatabase, EngineLook
 {
 }
 
-bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
+bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job)
 {
     Utils::WriteLog(kTag, u"rowid = %d, stat = %d", result.row, result.status);
     Utils::WriteLog(kTag, u"PRINT STATUS = %s", QString::fromUtf16(statusText(result.status)));
@@ -45,14 +45,7 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
         Utils::WriteLogForced(kTag, u"result for row %d dropped", result.row);
         return true;
     }
-    PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr;
-    VantaPrintJob *job = engine ? engine->jobOfRow(result.row) : nullptr;
-    if (!job) {
-        Utils::WriteLogForced(kTag, u"no queued card of pid %d holds row %d: result dropped", result.pid, result.row);
-        return true;
-    }
-
-    const int index = int(job->recordIndex());
+    const int index = int(job.recordIndex());
     bool marked = true;
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
@@ -72,8 +65,12 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
     }
     if (m_afterMark)
         m_afterMark();
-    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
-        engine->WritePrintLog(result);
+    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS) {
+        if (const PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr)
+            engine->WritePrintLog(result, job);
+        else
+            Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %d not written: its printer is gone", index);
+    }
     if (!marked) {
         // Told after the entry is written: the box may wait for the operator.
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);

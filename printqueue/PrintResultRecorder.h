@@ -14,6 +14,7 @@
 
 class PrintProcess;
 class SQLiteWrapper;
+class VantaPrintJob;
 
 class PrintResultRecorder
 {
@@ -26,11 +27,10 @@ public:
     // Called between the mark and the log entry (crash tests stop the process there).
     void setAfterMarkHook(std::function<void()> hook) { m_afterMark = std::move(hook); }
 
-    // Marks the record and writes the entry of an ERROR or SUCCESS result. A result for
-    // row 0 or below, or one no queued job of its engine holds, is logged and dropped.
-    // False when the mark could not be written (the card database says why); the entry
-    // is written all the same.
-    bool record(const ProtocolRecords::PrintResult &result);
+    // Marks the job's record and writes the entry of an ERROR or SUCCESS result. A
+    // result for row 0 or below is logged and dropped. False when the mark could not be
+    // written (the card database says why); the entry is written all the same.
+    bool record(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job);
 
 private:
     SQLiteWrapper &m_database;

@@ -270,7 +270,9 @@ int WorkerRun::plain()
         bool backSide = false;
         if (!checksBeforeCard(backSide, true))
             break;
-        VantaPrintJob *job = m_engine.GetReadyJob();
+        // Held for the whole card: removing it from the queue never frees it under us.
+        const PrintJobRef held = m_engine.GetReadyJob();
+        VantaPrintJob *job = held.get();
         if (!job)
             continue;
         SdkResult result = m_engine.sequences()->cardIn();
@@ -303,8 +305,8 @@ int WorkerRun::plain()
                 result = configured;
             setConfig(42, m_engine.drawTextOption() ? 1 : 0);
             if (result == 0) {
-                if (VantaPrintJob *spooled = m_engine.GetSpoolJob())
-                    m_engine.PrintDataPrinting(spooled);
+                if (const PrintJobRef spooled = m_engine.GetSpoolJob())
+                    m_engine.PrintDataPrinting(spooled.get());
             }
             Utils::WriteLog(m_tag, u"#### SEND PRINT !!! ####");
             if (result == 0)
@@ -362,7 +364,8 @@ int WorkerRun::spool()
         bool backSide = false;
         if (!checksBeforeCard(backSide, !vanta60Spool))
             break;
-        VantaPrintJob *job = m_engine.GetReadyJob();
+        const PrintJobRef held = m_engine.GetReadyJob();
+        VantaPrintJob *job = held.get();
         if (!job)
             continue;
         if (!vanta60Spool) {
@@ -379,8 +382,8 @@ int WorkerRun::spool()
         if (m_kind.family != PrinterFamily::Vanta)
             Utils::WriteLog(m_tag, u"DCLPrint Result = %d", result);
 
-        VantaPrintJob *failed = job;
-        VantaPrintJob *printing = m_engine.GetPrintingJob();
+        PrintJobRef failed = held;
+        const PrintJobRef printing = m_engine.GetPrintingJob();
         Utils::WriteLog(u"PrintProcess::HasPrintingPrintData", u"%s", yesNo(printing != nullptr));
         if (printing && result == 0) {
             // The card before this one is still printing: it is reported now.
@@ -395,18 +398,18 @@ int WorkerRun::spool()
                     result = m_engine.sequences()->waitPrinting();
             }
             if (result == 0)
-                m_engine.PrintDataSuccess(printing);
+                m_engine.PrintDataSuccess(printing.get());
         }
         if (result == 0) {
             Utils::WriteLog(m_tag, u"#### SEND SUCCESS ####");
             result = m_engine.sequences()->waitStartPrinting();
-            VantaPrintJob *spooled = m_engine.GetSpoolJob();
+            const PrintJobRef spooled = m_engine.GetSpoolJob();
             if (result == 0 && spooled) {
                 if (vanta60Spool) {
                     spooled->setSdkJobNumber(m_device.sdkJobNumber);
                     Utils::WriteLog(m_tag, u"#### JOB ID = %d ####", m_device.sdkJobNumber);
                 }
-                m_engine.PrintDataPrinting(spooled);
+                m_engine.PrintDataPrinting(spooled.get());
             } else if (result != 0 && spooled) {
                 failed = spooled;
             }
@@ -414,7 +417,7 @@ int WorkerRun::spool()
         if (result == 0 && m_engine.GetReadyJob())
             continue; // the next card is sent while this one prints
         if (result == 0) {
-            failed = job;
+            failed = held;
             if (m_kind.family == PrinterFamily::Vanta) {
                 m_engine.sequences()->waitPrinting();
                 result = m_engine.CheckPrinterState(false);
@@ -428,7 +431,7 @@ int WorkerRun::spool()
                 m_engine.PrintDataSuccess(job);
         }
         if (result != 0) {
-            m_engine.SendErrorResult(failed, result);
+            m_engine.SendErrorResult(failed.get(), result);
             if (PrintProcess::asyncPopup())
                 m_engine.ErrorProcess(job);
         }

@@ -45,6 +45,7 @@ VantaPrintJob::VantaPrintJob(QString printer, int64_t recordIndex, uint64_t trac
 
 VantaPrintJob::~VantaPrintJob()
 {
+    DeleteTempFiles();
     std::lock_guard lock(m_lock);
     m_items.clear();
 }

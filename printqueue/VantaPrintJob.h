@@ -15,6 +15,9 @@
 #include <mutex>
 #include <vector>
 
+class VantaPrintJob;
+using PrintJobRef = std::shared_ptr<VantaPrintJob>;
+
 // One field value of a job, with its own lock.
 class JobFieldItem
 {
@@ -33,10 +36,14 @@ private:
     const uint64_t m_trace;
 };
 
-class VantaPrintJob
+// Shared by the engine's queue and whoever uses the job: a worker printing it, a result
+// or an error box waiting for the GUI thread. Taking it out of the queue never frees it
+// under them; it goes, with its temporary pictures, when the last of them lets it go.
+class VantaPrintJob : public std::enable_shared_from_this<VantaPrintJob>
 {
 public:
     VantaPrintJob(QString printer, int64_t recordIndex, uint64_t trace);
+    // Deletes the job's temporary pictures: they live as long as the job.
     ~VantaPrintJob();
     VantaPrintJob(const VantaPrintJob &) = delete;
     VantaPrintJob &operator=(const VantaPrintJob &) = delete;
@@ -71,6 +78,8 @@ public:
     std::vector<JobFieldItem *> GetFieldItems() const;
     // Deletes the job's temporary image files (only PRT_img_temp_ files in ImageTmp).
     void DeleteTempFiles() const;
+    // The job as its owners share it; empty for a job no queue ever held.
+    PrintJobRef ref() { return weak_from_this().lock(); }
 
 private:
     mutable std::recursive_mutex m_lock;

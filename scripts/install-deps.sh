@@ -18,8 +18,8 @@ packages=(
   libopencv-objdetect-dev libopencv-videoio-dev opencv-data
   # barcodes, databases, workbooks, signatures
   libzint-dev libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libssl-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; zbar reads the printed cards' barcodes back
+  googletest libgtest-dev libgmock-dev libbenchmark-dev zbar-tools
   # fonts the card renderer substitutes for the Windows faces
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
 )

@@ -2,6 +2,7 @@
 
 #include "DesignViewModel.h"
 #include "FrameServices.h"
+#include "PictureFileCommands.h"
 
 #include "document/designfile/CDDoc.h"
 #include "printer/CDocDevManager.h"
@@ -51,9 +52,12 @@ bool run(DesignViewModel &model, FrameServices *frame, QWidget *owner)
     if (projectOpen) {
         if (!frame || frame->saveProject() == 0)
             return false;
-    } else if (model.document().pathName().isEmpty() && model.isModified()) {
-        if (!saveUnnamedDesign(model, owner))
+    } else if (model.isModified()) {
+        // The module engraves the file: the design on screen goes there first.
+        const bool named = !model.document().pathName().isEmpty();
+        if (named ? !PictureFileCommands::SaveDesign(model) : !saveUnnamedDesign(model, owner))
             return false;
+        model.SetModifiedFlag(false);
     }
     if (!port()) {
         Utils::WriteLog(tag, u"laser mode: the print queue is not part of this build");

@@ -1,8 +1,8 @@
 #pragma once
 
 // Printing a laser design (the print command while the design's laser flag is set):
-// the design is saved first, with its project or, when it has no file yet, under a name
-// the operator picks; then the print queue's Print & Continue runs on the laser
+// the design is saved first, with its project, to its own file when it has one, or under
+// a name the operator picks; then the print queue's Print & Continue runs on the laser
 // printer it finds.
 
 class DesignViewModel;

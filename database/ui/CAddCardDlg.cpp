@@ -217,7 +217,10 @@ bool CAddCardDlg::AddCardItem()
 void CAddCardDlg::MoveSpreadPos()
 {
     m_recordGridRows = m_page.rowCount();
-    const int row = m_recordGridRows - 1;
+    // The record added, where the grid's order puts it: a sort may place it anywhere.
+    // One the filter leaves out leaves the last row shown.
+    const int added = m_database.GetRecordRow(m_database.lastAddedIndex());
+    const int row = added >= 0 ? added : m_recordGridRows - 1;
     m_page.reloadAround(row);
     m_page.showRecord(row, true);
 }

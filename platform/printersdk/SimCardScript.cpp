@@ -12,7 +12,8 @@ constexpr KindName kKinds[] = {
     {u"cardjam", SimFaultKind::CardJam},         {u"ribbonout", SimFaultKind::RibbonOut},
     {u"coveropen", SimFaultKind::CoverOpen},     {u"hopperempty", SimFaultKind::HopperEmpty},
     {u"printfail", SimFaultKind::PrintFailure},  {u"neverfinish", SimFaultKind::NeverFinish},
-    {u"magdiff", SimFaultKind::MagneticDifference},
+    {u"magdiff", SimFaultKind::MagneticDifference}, {u"magblank", SimFaultKind::MagneticBlank},
+    {u"magshort", SimFaultKind::MagneticShort},
 };
 
 // Where each family shows a fault: status word, bit, and whether the bit is cleared

@@ -10,6 +10,7 @@
 //   CardFaults=<what>@<card>[:<stage>][*<reads>]
 //   what:  cardjam | ribbonout | coveropen | hopperempty | printfail | neverfinish
 //          | magdiff  (the next stripe written to the card differs in one character)
+//          | magblank (it reads back empty) | magshort (without its last character)
 //          | <ExportName>=<code>   (the export answers the code once; list it k times
 //            for k failures)
 //          | <ExportName>=sigkill  (the export's next call ends the whole process at
@@ -29,7 +30,7 @@
 #include <optional>
 
 enum class SimFaultKind {
-    CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode, MagneticDifference, KillProcess
+    CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode, MagneticDifference, MagneticBlank, MagneticShort, KillProcess
 };
 enum class SimFaultStage { Start, CardIn, Print };
 

@@ -816,16 +816,27 @@ SdkResult SimEngine::writeTracks(const char *exportName, SdkHandle handle, int m
             if (mask & (1 << track))
                 device->magneticTracks[track] = session.trackBuffers[track];
         }
-        // A scripted read-back difference spoils one character of the first track written.
+        // A scripted read-back fault spoils the first track written: one character
+        // differs, nothing reads back, or it reads back without its last character.
         for (qsizetype i = 0; i < device->activeFaults.size(); ++i) {
-            if (device->activeFaults[i].fault.kind != SimFaultKind::MagneticDifference)
+            const SimFaultKind kind = device->activeFaults[i].fault.kind;
+            if (kind != SimFaultKind::MagneticDifference && kind != SimFaultKind::MagneticBlank &&
+                kind != SimFaultKind::MagneticShort)
                 continue;
             device->activeFaults.removeAt(i);
             for (QString &track : device->magneticTracks) {
-                if (!track.isEmpty()) {
+                if (track.isEmpty())
+                    continue;
+                if (kind == SimFaultKind::MagneticDifference) {
                     track[0] = track[0] == u'X' ? u'Y' : u'X';
-                    break;
+                } else if (kind == SimFaultKind::MagneticBlank) {
+                    track.clear();
+                } else {
+                    while (!track.isEmpty() && (track.back() == u' ' || track.back() == u'\0'))
+                        track.chop(1);
+                    track.chop(1);
                 }
+                break;
             }
             break;
         }

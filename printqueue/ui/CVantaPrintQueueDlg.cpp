@@ -38,6 +38,13 @@ bool isAtThePrinter(const VantaPrintJob *job)
     return status == int32_t(PrintJobStatus::PRINTING) || status == int32_t(PrintJobStatus::SPOOL);
 }
 
+// A job the worker has taken (feeding, filling in, encoding a READY card) or whose
+// result waits is in use as much as one at the printer: it is not removed.
+bool isBusy(const PrintProcess &engine, const VantaPrintJob *job)
+{
+    return isAtThePrinter(job) || engine.isInUse(job);
+}
+
 QString threadStateText(PrintThreadStatus status)
 {
     switch (status) {
@@ -284,21 +291,26 @@ void CVantaPrintQueueDlg::RemoveJobs(int row)
     PrintWindow *window = shownWindow();
     if (!window)
         return;
+    // The window's lock keeps the worker from taking a job between the test and the
+    // removal; the GUI thread never waits for the worker itself.
     std::lock_guard lock(window->jobLock());
-    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    const PrintProcess &engine = *window->engine();
+    const std::vector<VantaPrintJob *> jobs = engine.jobs();
     std::set<const VantaPrintJob *> removed;
     for (const int gridRow : targetRows(row)) {
         if (gridRow < 1 || gridRow > int(jobs.size()))
             continue;
         VantaPrintJob *job = jobs[size_t(gridRow - 1)];
-        // The worker may be using a job at the printer: it stays.
-        if (isAtThePrinter(job))
+        // The worker is using it: it stays, and finishes.
+        if (isBusy(engine, job)) {
+            Utils::WriteLog(u"CVantaPrintQueueDlg::RemoveJobs", u"job of row %d in use: kept", job->row());
             continue;
+        }
         if (job->status() != int32_t(PrintJobStatus::SUCCESS))
             job->SetStatus(int32_t(PrintJobStatus::NONE));
         removed.insert(job);
     }
-    window->engine()->removeJobs([&](VantaPrintJob &job) { return removed.count(&job) > 0 && !isAtThePrinter(&job); });
+    window->engine()->removeJobs([&](VantaPrintJob &job) { return removed.count(&job) > 0; });
 }
 
 void CVantaPrintQueueDlg::runCommand(int command)

@@ -116,8 +116,8 @@ public:
     // What the printer choice hands the print request to; nullptr while the manager
     // cannot take one.
     virtual PrintManagerAccess *access() { return nullptr; }
-    // The status of the print job holding a record-grid row; -1 when none does.
-    virtual int jobStatusOfRow(int row) const { return (void)row, -1; }
+    // The status of the newest print job of a record (its INDEX_); -1 when none.
+    virtual int jobStatusOfRecord(qint64 recordIndex) const { return (void)recordIndex, -1; }
     // Stops and removes every print window (the project is cleared).
     virtual void removeAllPrintWindows() {}
     // Relabels the print windows in the language of that index.

@@ -25,7 +25,7 @@ void ProgramDatabaseNeighbours::writeDefaultProfile()
     thePluginManager.WriteDefaultProfile();
 }
 
-int ProgramDatabaseNeighbours::jobStatusOfRow(int row)
+int ProgramDatabaseNeighbours::jobStatusOfRecord(qint64 recordIndex)
 {
-    return m_printing ? m_printing->jobStatusOfRow(row) : RecordRowColours::NoJob;
+    return m_printing ? m_printing->jobStatusOfRecord(recordIndex) : RecordRowColours::NoJob;
 }

@@ -35,7 +35,7 @@ public:
     }
     // The record on the card previews.
     void showRecordInPane(int row, bool select) override { theVantaDB.ShowRecordInPane(row, select); }
-    int jobStatusOfRow(int row) override;
+    int jobStatusOfRecord(qint64 recordIndex) override;
     // The pane's field grid emptied.
     bool refreshFieldPane() override { return theVantaDB.ClearFieldGrid() == 1; }
 

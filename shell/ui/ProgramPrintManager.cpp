@@ -28,7 +28,6 @@
 namespace {
 
 // Grid rows 0 and 1 are the headers; columns 0 to 2 come before the field columns.
-using DatabaseConstants::kFirstRecordRow;
 constexpr int kFirstFieldColumn = 3;
 constexpr int kImageColumn = 11;
 
@@ -112,9 +111,9 @@ bool ProgramPrintManager::hasPrintingJob() const
     return m_manager && m_manager->hasPrintingJob();
 }
 
-bool ProgramPrintManager::settleJobOfRow(int row, int status)
+bool ProgramPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
 {
-    return m_manager && m_manager->settleJobOfRow(row, status);
+    return m_manager && m_manager->settleJobOfRecord(recordIndex, status);
 }
 
 PrintManagerAccess *ProgramPrintManager::access()
@@ -122,9 +121,9 @@ PrintManagerAccess *ProgramPrintManager::access()
     return m_run.get();
 }
 
-int ProgramPrintManager::jobStatusOfRow(int row) const
+int ProgramPrintManager::jobStatusOfRecord(qint64 recordIndex) const
 {
-    return m_manager ? m_manager->FindPrintJobStatus(row) : -1;
+    return m_manager ? m_manager->FindPrintJobStatus(recordIndex) : -1;
 }
 
 void ProgramPrintManager::removeAllPrintWindows()
@@ -165,11 +164,7 @@ void ProgramPrintManager::paintRecordRow(int64_t recordIndex, uint32_t colour)
 
 int ProgramPrintManager::gridRowOf(int64_t recordIndex) const
 {
-    const IndexSnapshot snapshot = m_database.indexSnapshot();
-    if (!snapshot)
-        return -1;
-    const auto found = std::find(snapshot->begin(), snapshot->end(), recordIndex);
-    return found != snapshot->end() ? int(found - snapshot->begin()) + kFirstRecordRow : -1;
+    return m_database.GetRecordRow(recordIndex);
 }
 
 int ProgramPrintManager::setFieldValue(const QString &designField, const QString &value)

@@ -48,10 +48,10 @@ public:
     // The project's close check and the printed marks reach the print windows' jobs
     // through the manager while the frame lives.
     bool hasPrintingJob() const override;
-    bool settleJobOfRow(int row, int status) override;
+    bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // Command 2379's run: the printer choice's request, collected from the card database.
     PrintManagerAccess *access() override;
-    int jobStatusOfRow(int row) const override;
+    int jobStatusOfRecord(qint64 recordIndex) const override;
     void removeAllPrintWindows() override;
     void updateLanguage(int languageIndex) override;
     // Add and Print, Modify and Print: the card's values into the open design, the

@@ -7,7 +7,11 @@
 // and TITLE (id 2, shown by no element). Front: the text of NAME in a frame at
 // (50, 50)-(500, 150), empty until the field has a value, and PHOTO stretched over
 // (600, 100)-(900, 500). Back: PHOTO again at (100, 100)-(300, 300).
+// The staff card adds the field STAFFNO (id 3) as a Code 128 barcode at
+// (40, 400)-(560, 600) of the front, and fits its front photo to the frame's width as
+// a new picture element does.
 
+#include "document/CGBar.h"
 #include "document/CGFld.h"
 #include "document/CGImg.h"
 #include "document/CGTxt.h"
@@ -27,6 +31,7 @@ namespace TestCardDesign {
 inline const RECT NameFrame{50, 50, 500, 150};
 inline const RECT PhotoFrame{600, 100, 900, 500};
 inline const RECT BackPhotoFrame{100, 100, 300, 300};
+inline const RECT StaffNoFrame{40, 400, 560, 600};
 
 inline CWObj *addElement(DesignState &state, int side, int type, const RECT &frame)
 {
@@ -64,14 +69,37 @@ inline void build(DesignState &state)
     }
 }
 
-// Writes the design to path; false when the file could not be written.
+// The design above with the staff number's barcode.
+inline void buildStaffCard(DesignState &state)
+{
+    build(state);
+    // The photo as a new picture element has it: fitted to the frame's width.
+    for (const auto &object : state.LayerObjectLists[0][CardLayer::ColourAndBlack]) {
+        if (auto *photo = dynamic_cast<CGImg *>(object->element()))
+            photo->zoomMethod = 0;
+    }
+    FieldList::add(state, createOwned<CGFld>(3, QStringLiteral("STAFFNO")));
+    FieldList::recomputeMaxFieldId(state);
+    auto &bar = static_cast<CGBar &>(*addElement(state, 0, ObjectType::Barcode, StaffNoFrame)->element());
+    bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::Code128B);
+    bar.fieldId = 3;
+    bar.size = 16;
+}
+
+// Writes a design to path; false when the file could not be written.
+inline bool writeState(const QString &path, DesignState &state)
+{
+    FakeDesignFileHost host;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(DesignFile::write(state, host)) > 0;
+}
+
+// Writes the design above to path; false when the file could not be written.
 inline bool write(const QString &path)
 {
     DesignState state;
     build(state);
-    FakeDesignFileHost host;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(DesignFile::write(state, host)) > 0;
+    return writeState(path, state);
 }
 
 // A PNG picture of one colour.

@@ -40,8 +40,8 @@ public:
         calls << QStringLiteral("showRecordInPane %1 %2").arg(row).arg(select);
     }
     // Job status by grid row; rows without an entry have no job.
-    QHash<int, int> jobStatus;
-    int jobStatusOfRow(int row) override { return jobStatus.value(row, -1); }
+    QHash<qint64, int> jobStatus; // by INDEX_
+    int jobStatusOfRecord(qint64 recordIndex) override { return jobStatus.value(recordIndex, -1); }
     bool refreshFieldPane() override
     {
         calls << QStringLiteral("refreshFieldPane");

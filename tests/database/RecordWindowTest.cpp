@@ -259,7 +259,7 @@ TEST_F(RecordWindowTest, WindowsAreReadByKeyInTheQueryOrder)
 
 TEST_F(RecordWindowTest, PrintingRowsShowTheirJobs)
 {
-    neighbours.jobStatus = {{2, RecordRowColours::Ready}, {4, RecordRowColours::Printing}, {5, RecordRowColours::Pause}};
+    neighbours.jobStatus = {{1, RecordRowColours::Ready}, {3, RecordRowColours::Printing}, {4, RecordRowColours::Pause}};
     ASSERT_TRUE(db.LoadDBData());
     const auto &colours = view.colours.last();
     EXPECT_EQ(colours[0], std::optional<std::uint32_t>(0xF0F0F0)); // key 1, ready

@@ -49,10 +49,10 @@ public:
 class FakeJobs : public PrintJobRows
 {
 public:
-    QHash<int, int> settled;
-    bool settleJobOfRow(int row, int status) override
+    QHash<qint64, int> settled;
+    bool settleJobOfRecord(qint64 recordIndex, int status) override
     {
-        settled[row] = status;
+        settled[recordIndex] = status;
         return true;
     }
 };
@@ -329,13 +329,13 @@ TEST_F(RecordWriteTest, MarksReachTheSelectedRecords)
             EXPECT_EQ(value(u"PRTMARK"_s, key), u"*"_s) << key;
         for (const int row : c.selected) {
             EXPECT_EQ(cells.colours.value(row), 0xC0F4FAu) << row;
-            EXPECT_EQ(jobs.settled.value(row, -1), 3) << row;
+            EXPECT_EQ(jobs.settled.value(row - 1, -1), 3) << row; // record row - 1 shows there
         }
         ASSERT_EQ(db.MarkSelectedRecords(0), 1);
         for (const qint64 key : c.marked)
             EXPECT_EQ(value(u"PRTMARK"_s, key), QString()) << key;
         EXPECT_EQ(cells.colours.value(c.selected.first()), 0xFFFFFFu);
-        EXPECT_EQ(jobs.settled.value(c.selected.first(), -1), 0);
+        EXPECT_EQ(jobs.settled.value(c.selected.first() - 1, -1), 0);
     }
 }
 

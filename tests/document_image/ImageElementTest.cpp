@@ -184,6 +184,9 @@ TEST_F(ImageElementTest, BoundFieldValueDecidesThePicture)
 {
     const QString first = png(QStringLiteral("first.png"), halves(20, 10));
     m_folder.write(QStringLiteral("broken.png"), QByteArray("not a picture"));
+    // The card database's temporary pictures are all named ".png", whatever they hold.
+    const QString camera = m_folder.file(QStringLiteral("PRT_img_temp_PHOTO_0.png"));
+    ASSERT_TRUE(halves(20, 10).save(camera, "JPG"));
     struct Case {
         const char *name;
         QString value;
@@ -191,6 +194,7 @@ TEST_F(ImageElementTest, BoundFieldValueDecidesThePicture)
     };
     const Case cases[] = {
         {"existing file", first, true},
+        {"a JPEG photo in a file named .png", camera, true},
         {"empty value", QString(), false},
         {"missing file", m_folder.file(QStringLiteral("gone.png")), false},
         {"undecodable file", m_folder.file(QStringLiteral("broken.png")), false},

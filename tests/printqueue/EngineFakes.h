@@ -40,14 +40,15 @@ class RecordingManager : public PrintManagerPort
 {
 public:
     void hello(int32_t pid, PrintProcess *) override { hellos.append(pid); }
-    void printResult(const ProtocolRecords::PrintResult &result) override
+    void printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job) override
     {
         {
             std::lock_guard lock(m_mutex);
             results.append(result);
+            resultRecords.append(job ? job->recordIndex() : -1);
         }
         if (onResult)
-            onResult(result);
+            onResult(result, job);
     }
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override
     {
@@ -60,8 +61,10 @@ public:
 
     QList<int32_t> hellos;
     QList<ProtocolRecords::PrintResult> results;
+    // The INDEX_ of the record each result's job prints (-1 without a job).
+    QList<int64_t> resultRecords;
     // Handles each result as it arrives, as the print manager's result queue does.
-    std::function<void(const ProtocolRecords::PrintResult &)> onResult;
+    std::function<void(const ProtocolRecords::PrintResult &, const PrintJobRef &)> onResult;
     QStringList items;
     std::atomic<int> endWaits{0};
 

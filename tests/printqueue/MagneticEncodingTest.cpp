@@ -216,6 +216,14 @@ TEST(MagneticEncoding, ReadBackFailuresAskRetryUnlessTheCoercivityIsAutomatic)
         EXPECT_EQ(f.statuses(), QList<int32_t>{int32_t(failed ? PrintJobStatus::ERROR : PrintJobStatus::READY)});
         EXPECT_EQ(f.prompt.printerErrors().size(), failed ? 1 : 0);
     }
+    // The JIS track read back must hold what was written: nothing, or only its first
+    // half, is a failed verification, never a pass.
+    for (const QByteArray &fault : {QByteArray("magblank"), QByteArray("magshort"), QByteArray()}) {
+        SCOPED_TRACE(fault.isEmpty() ? "read back whole" : fault.constData());
+        MagneticFixture j(kVanta31 + (fault.isEmpty() ? QByteArray() : "CardFaults=" + fault + "@1:cardin\n"),
+                          magneticSetup({3}, 3));
+        EXPECT_EQ(j.encode(), fault.isEmpty() ? 0 : kEncodingFailed) << qPrintable(j.folder.journal());
+    }
     // Automatic coercivity: after the failed pass the others are not written.
     MagneticFixture f(kVanta31 + "CardFaults=magdiff@1:cardin\n", magneticSetup({0}, 3));
     EXPECT_EQ(f.encode(), kEncodingFailed);

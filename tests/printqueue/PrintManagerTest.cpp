@@ -54,9 +54,10 @@ struct ManagerFixture : WorkerFixture
         PrintQueueState::instance().resetForTests();
         database.Close();
     }
+    // A result about the queued card of its row.
     void deliver(const ProtocolRecords::PrintResult &result)
     {
-        manager.printResult(result);
+        manager.printResult(result, jobOf(result.row));
         QCoreApplication::sendPostedEvents(&manager);
     }
     QStringList column(const char *name)
@@ -116,8 +117,8 @@ TEST(PrintManager, ARowZeroResultIsDroppedAndTheNextOneHandled)
     ManagerFixture f;
     ASSERT_TRUE(f.open(kPrinter));
     f.queue(3);
-    f.manager.printResult({0, PrintMessage::RESULT_PRINTSUCCESS, 100});
-    f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    f.manager.printResult({0, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1));
+    f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(3));
     QCoreApplication::sendPostedEvents(&f.manager);
     EXPECT_EQ(f.manager.pendingResults(), 0);
     EXPECT_EQ(f.column("PRTMARK"), QStringList({QString(), QString(), QStringLiteral("*")}));
@@ -188,6 +189,8 @@ TEST(PrintManager, PluginValuesGoOnlyIntoExistingColumnsOfTheirRecord)
     while (!done.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
+    // A tag whose UID could not be read hands back nothing: the record keeps its value.
+    f.manager.addItem(1002, 7, QStringLiteral("TAG"), QString());
     EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QStringLiteral("77")}));
     EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
 }

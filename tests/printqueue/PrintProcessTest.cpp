@@ -376,10 +376,9 @@ TEST(PrintProcess, PrintLogEntriesInBothForms)
     const QString logFile = project.file(QStringLiteral("PrintLog/Print-202403.log"));
     const QString stamp = QStringLiteral("2024.03.07 09:05:01 ");
 
-    f.engine.WritePrintLog({9, PrintMessage::RESULT_PRINTSUCCESS, 100}); // no job of that row
+    const VantaPrintJob &job = *f.engine.jobs().front();
     EXPECT_FALSE(QFile::exists(logFile));
-
-    f.engine.WritePrintLog({2, PrintMessage::RESULT_ERROR, 100});
+    f.engine.WritePrintLog({2, PrintMessage::RESULT_ERROR, 100}, job);
     QStringList block = {stamp,
                          stamp + QStringLiteral("===================== PRINT DATA ====================="),
                          stamp + QStringLiteral("PRINTER >> Corvel VANTA-31 Card Printer"),
@@ -399,7 +398,7 @@ TEST(PrintProcess, PrintLogEntriesInBothForms)
     file.close();
 
     Utils::WriteSetting(Utils::SettingKey::OldPrintLog, QStringLiteral("TRUE"));
-    f.engine.WritePrintLog({2, PrintMessage::RESULT_PRINTSUCCESS, 100});
+    f.engine.WritePrintLog({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, job);
     block.append(stamp + QStringLiteral("Corvel VANTA-31 Card Printer PRINTED (Ada,7)"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), utf16Lines(block));

@@ -125,12 +125,12 @@ TEST(PrintRun, ARunMarksAndLogsEveryRecord)
         EXPECT_TRUE(log.contains(QStringLiteral("[Value] ") + QLatin1String(name)));
     EXPECT_TRUE(f.manager->printStates().empty());
 
-    // A printed mark cleared by hand settles the job of its row; the close check sees
-    // a printing job.
+    // A printed mark cleared by hand settles the job of its record; the close check
+    // sees a printing job.
     EXPECT_FALSE(f.manager->hasPrintingJob());
-    EXPECT_TRUE(f.manager->settleJobOfRow(1, int32_t(PrintJobStatus::NONE)));
+    EXPECT_TRUE(f.manager->settleJobOfRecord(window->engine()->jobs()[1]->recordIndex(), int32_t(PrintJobStatus::NONE)));
     EXPECT_EQ(window->engine()->jobs()[1]->status(), int32_t(PrintJobStatus::NONE));
-    EXPECT_FALSE(f.manager->settleJobOfRow(9, int32_t(PrintJobStatus::SUCCESS)));
+    EXPECT_FALSE(f.manager->settleJobOfRecord(999, int32_t(PrintJobStatus::SUCCESS)));
     window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::PRINTING));
     EXPECT_TRUE(f.manager->hasPrintingJob());
     window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::SUCCESS));

@@ -9,6 +9,11 @@
 #include "platform/printersdk/SdkResultCodes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "FakeProjectPaths.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +76,11 @@ TEST(PrintWorker, EveryFamilyPrintsThreeCardsPlainAndSpooled)
 class SendCountingManager : public RecordingManager
 {
 public:
-    void printResult(const ProtocolRecords::PrintResult &result) override
+    void printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job) override
     {
         if (result.row == 1 && result.status == PrintMessage::RESULT_PRINTSUCCESS && fixture)
             sentWhenFirstDone = fixture->journalCount(QStringLiteral("VantaDCL_Print"));
-        RecordingManager::printResult(result);
+        RecordingManager::printResult(result, std::move(job));
     }
     WorkerFixture *fixture = nullptr;
     int sentWhenFirstDone = -1;
@@ -144,6 +149,52 @@ TEST(PrintWorker, OnlyReadyCardsAreTakenAndAStopEndsTheRun)
     EXPECT_EQ(g.statuses(), QList<int32_t>({kReady, kReady}));
     EXPECT_EQ(g.engine.device().stopRequest.load(), 0) << "the worker clears the request it ended on";
     EXPECT_TRUE(panelFiles(g).isEmpty());
+}
+
+// A declined error box resets the queue's READY cards from the GUI thread while the
+// worker may be filling one in: the card leaves the queue but is not freed under the
+// worker, which prints nothing of it and ends; its picture stays until it is let go.
+TEST(PrintWorker, AResetWhileTheWorkerFillsInACardFreesNothingUnderIt)
+{
+    for (bool spool : {false, true}) {
+        SCOPED_TRACE(spool ? "spooled" : "plain");
+        WorkerFixture f(printerFile(kFamilies[1]));
+        ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
+        TempFolder project;
+        FakeProjectPaths paths(project.path());
+        ASSERT_TRUE(QDir().mkpath(project.file(QStringLiteral("ImageTmp"))));
+        f.queue(3);
+        QStringList pictures;
+        for (VantaPrintJob *job : f.engine.jobs()) {
+            pictures.append(project.file(QStringLiteral("ImageTmp/PRT_img_temp_PHOTO_15 10_00_00_000_%1.png").arg(pictures.size())));
+            ASSERT_TRUE(TestCardDesign::writePicture(pictures.last(), Qt::red));
+            job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("PHOTO"), pictures.last(), 7));
+        }
+        f.engine.setSpool(spool);
+        f.clock.arm();
+        QSignalSpy ended(&f.engine, &PrintProcess::workerFinished);
+        f.engine.PrintQueueWork(3, 1);
+        struct Release
+        {
+            ThreadStepClock &clock;
+            ~Release() { clock.release(); }
+        } release{f.clock};
+        QElapsedTimer waited;
+        waited.start();
+        while (!f.clock.holding() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(f.clock.holding()) << "the worker took no card";
+
+        f.engine.ResetDataStatus(1);
+        EXPECT_TRUE(f.engine.jobs().empty()) << "every READY card left the queue";
+        EXPECT_TRUE(QFile::exists(pictures[0])) << "the held card's picture stays while it is held";
+        EXPECT_FALSE(QFile::exists(pictures[1])) << "a card no one holds goes with its picture";
+        f.clock.release();
+        ASSERT_TRUE(ended.wait(20000));
+        EXPECT_TRUE(panelFiles(f).isEmpty()) << "nothing of a reset card is printed";
+        EXPECT_TRUE(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS).isEmpty());
+        EXPECT_FALSE(QFile::exists(pictures[0])) << "the picture goes with the last card that used it";
+    }
 }
 
 TEST(PrintWorker, Vanta60SpoolNeedsFirmware125_1)

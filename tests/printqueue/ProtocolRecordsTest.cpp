@@ -186,13 +186,15 @@ TEST(PrintMessagesTest, ErrorPopRequestIsTakenByItsReceiver)
         std::unique_ptr<PrintMessage::ErrorPopRequest> taken;
     } engine;
     auto request = std::make_unique<PrintMessage::ErrorPopRequest>();
-    request->job = reinterpret_cast<VantaPrintJob *>(0x1234);
+    const PrintJobRef job = std::make_shared<VantaPrintJob>(QStringLiteral("P"), 1001, 7);
+    request->job = job;
     request->result = 0x80000005;
     ASSERT_TRUE(PrintMessage::postErrorPop(&engine, std::move(request)));
     EXPECT_EQ(engine.taken, nullptr) << "posted, not sent";
     QCoreApplication::sendPostedEvents(&engine);
     ASSERT_NE(engine.taken, nullptr);
     EXPECT_EQ(engine.taken->result, int32_t(0x80000005));
-    EXPECT_EQ(engine.taken->job, reinterpret_cast<VantaPrintJob *>(0x1234));
+    EXPECT_EQ(engine.taken->job, job);
+    EXPECT_EQ(job.use_count(), 2) << "the request holds the card until it is answered";
     EXPECT_FALSE(PrintMessage::postErrorPop(nullptr, std::make_unique<PrintMessage::ErrorPopRequest>()));
 }

@@ -7,6 +7,7 @@
 #include "CardTable.h"
 #include "WorkerFixture.h"
 
+#include "printqueue/CPrintManager.h"
 #include "printqueue/PrintResultRecorder.h"
 
 #include "encoding/EncodingRecords.h"
@@ -60,7 +61,10 @@ struct RecordingFixture : WorkerFixture
           recorder(database, [this](int32_t pid) { return pid == 100 ? &engine : nullptr; })
     {
         EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
-        manager.onResult = [this](const ProtocolRecords::PrintResult &result) { recorder.record(result); };
+        manager.onResult = [this](const ProtocolRecords::PrintResult &result, const PrintJobRef &job) {
+            ASSERT_TRUE(job);
+            recorder.record(result, *job);
+        };
     }
     ~RecordingFixture() { database.Close(); }
 
@@ -91,26 +95,67 @@ TEST(ResultRecording, EachResultCodeMarksTheRecordAndFinishedCardsAreLogged)
         ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
         f.queue(3);
         f.database.EditDataForIdx(QStringLiteral("PRTMARK"), 10, 1002, QStringLiteral("old"));
-        EXPECT_TRUE(f.recorder.record({2, c.code, 100}));
+        EXPECT_TRUE(f.recorder.record({2, c.code, 100}, *f.jobOf(2)));
         EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString::fromUtf8(c.mark), QString()}));
         EXPECT_EQ(PrintLogEntries(f.project.path()).results,
                   c.entry ? QStringList{QString::fromUtf8(c.entry)} : QStringList());
     }
 }
 
-TEST(ResultRecording, ResultsOfNoQueuedCardAreDropped)
+TEST(ResultRecording, ResultsWithoutARecordRowAreDropped)
 {
     RecordingFixture f;
     ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
     f.queue(3);
     for (const ProtocolRecords::PrintResult &result : {ProtocolRecords::PrintResult{0, PrintMessage::RESULT_PRINTSUCCESS, 100},
-                                                       ProtocolRecords::PrintResult{-3, PrintMessage::RESULT_ERROR, 100},
-                                                       ProtocolRecords::PrintResult{9, PrintMessage::RESULT_PRINTSUCCESS, 100},
-                                                       ProtocolRecords::PrintResult{1, PrintMessage::RESULT_PRINTSUCCESS, 105}}) {
-        EXPECT_TRUE(f.recorder.record(result));
+                                                       ProtocolRecords::PrintResult{-3, PrintMessage::RESULT_ERROR, 100}}) {
+        EXPECT_TRUE(f.recorder.record(result, *f.jobOf(1)));
     }
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_TRUE(PrintLogEntries(f.project.path()).results.isEmpty());
+}
+
+// The Unprinted list puts the next person on the grid row of the one just printed, and
+// printed cards stay in the queue: each result still marks and logs its own card's
+// record, and a failed card wipes no one else's mark.
+TEST(ResultRecording, ResultsOnARowUsedBeforeGoToTheirOwnRecord)
+{
+    RecordingFixture f;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    CPrintManager manager(f.database);
+    ASSERT_EQ(manager.bindSlot(f.engine.device().printerName), 0);
+    manager.hello(100, &f.engine);
+    const struct
+    {
+        int card;
+        int32_t code;
+        QStringList marks;
+        QStringList entries;
+    } steps[] = {
+        {1, PrintMessage::RESULT_PRINTSUCCESS, {QStringLiteral("*"), QString(), QString()},
+         {QStringLiteral("Card 1=SUCCECSS")}},
+        {2, PrintMessage::RESULT_PRINTSUCCESS, {QStringLiteral("*"), QStringLiteral("*"), QString()},
+         {QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=SUCCECSS")}},
+        {3, PrintMessage::RESULT_ERROR, {QStringLiteral("*"), QStringLiteral("*"), QString()},
+         {QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=SUCCECSS"), QStringLiteral("Card 3=FAIL")}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.card);
+        auto job = std::make_unique<VantaPrintJob>(f.engine.device().printerName, 1000 + step.card, 7);
+        job->setRow(2);
+        job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), QStringLiteral("Card %1").arg(step.card), 7));
+        VantaPrintJob *card = job.get();
+        f.engine.appendJob(std::move(job));
+        card->SetStatus(step.code == PrintMessage::RESULT_ERROR ? int32_t(PrintJobStatus::ERROR)
+                                                                : int32_t(PrintJobStatus::SUCCESS));
+        manager.printResult({2, step.code, 100}, card->ref());
+        QCoreApplication::sendPostedEvents(&manager);
+        EXPECT_EQ(f.cards.marks(), step.marks);
+        EXPECT_EQ(PrintLogEntries(f.project.path()).results, step.entries);
+    }
+    // Every card stays in the queue, each of its own record.
+    EXPECT_EQ(f.engine.latestJobOf(1002)->status(), int32_t(PrintJobStatus::SUCCESS));
+    EXPECT_EQ(f.engine.latestJobOf(1003)->status(), int32_t(PrintJobStatus::ERROR));
 }
 
 TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
@@ -120,7 +165,7 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
     f.queue(1);
     // The card database has become read-only under the program.
     ASSERT_EQ(sqlite3_exec(f.database.handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}));
+    EXPECT_FALSE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(1)));
     EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED")));
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
@@ -190,7 +235,10 @@ TEST(ResultRecordingCrashChild, RunsTenCardsUntilKilled)
             }
         });
     }
-    manager.onResult = [&](const ProtocolRecords::PrintResult &result) { recorder.record(result); };
+    manager.onResult = [&](const ProtocolRecords::PrintResult &result, const PrintJobRef &job) {
+        if (job)
+            recorder.record(result, *job);
+    };
     ASSERT_TRUE(engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
     ASSERT_TRUE(engine.SetDocInfo(folder + QStringLiteral("/card.vdz")));
     engine.SetFieldInfo(ProtocolRecords::runFields({{QStringLiteral("NAME"), false}}));

@@ -84,6 +84,8 @@ struct WorkerFixture
             engine.appendJob(std::move(job));
         }
     }
+    // The queued card of record INDEX_ 1000 + row (the record a queued row prints).
+    PrintJobRef jobOf(int row) const { return engine.latestJobOf(1000 + row); }
     // Starts the worker and waits until it has ended.
     void run(bool spool = false)
     {

@@ -824,7 +824,7 @@ TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
         ASSERT_FALSE(side.isNull()) << card;
         EXPECT_EQ(side.pixel(750, 300), probes[card]) << card;
     }
-    EXPECT_EQ(printing.jobStatusOfRow(4), 3) << "the record grid sees the job of its row printed";
+    EXPECT_EQ(printing.jobStatusOfRecord(3), 3) << "the record grid sees the job of its record printed";
 
     printing.destroy();
     m_parts.printManager = &m_printManager;
