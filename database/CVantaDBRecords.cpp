@@ -196,13 +196,13 @@ RecordWindowData CVantaDB::readWindow(SQLiteWrapper &database, const QString &ta
     window.rows = QList<QStringList>(end - begin, QStringList(columns.size()));
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ IN (%3);")
                             .arg(SqlText::quoteIdentifiers(selected), SqlText::quoteIdentifier(table), placeholders);
-    const bool ok = database.SelectRows(sql, keys, [&](const QVariantList &cells) {
+    const bool ok = database.SelectTextRows(sql, keys, [&](const QStringList &cells) {
         const int row = rowOf.value(cells.value(keyColumn).toLongLong(), -1);
         if (row < 0)
             return;
         QStringList &values = window.rows[row];
         for (int c = 0; c < columns.size(); ++c)
-            values[c] = cells.value(cellOf[c]).toString();
+            values[c] = cells.value(cellOf[c]);
     }, &window.error);
     if (!ok)
         window.rows.clear();

@@ -14,6 +14,7 @@
 #include "foundation/StringUtils.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -553,6 +554,36 @@ bool SQLiteWrapper::SelectRows(const QString &sql, const SqlValues &values,
                 break;
             default:
                 cells.append(columnText(statement, i));
+            }
+        }
+        row(cells);
+    });
+}
+
+bool SQLiteWrapper::SelectTextRows(const QString &sql, const SqlValues &values,
+                                   const std::function<void(const QStringList &)> &row, QString *error)
+{
+    QStringList cells;
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
+        const int columns = sqlite3_column_count(statement);
+        cells.resize(columns);
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                cells[i] = QString::number(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                cells[i] = QString::number(sqlite3_column_double(statement, i), 'g', QLocale::FloatingPointShortest);
+                break;
+            case SQLITE_BLOB:
+                cells[i] = QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, i)),
+                                             sqlite3_column_bytes(statement, i));
+                break;
+            case SQLITE_NULL:
+                cells[i] = QString();
+                break;
+            default:
+                cells[i] = columnText(statement, i);
             }
         }
         row(cells);

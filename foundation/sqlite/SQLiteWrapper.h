@@ -84,6 +84,10 @@ public:
     // Every row's columns as values (integer, real, text, QByteArray for a BLOB, null).
     bool SelectRows(const QString &sql, const SqlValues &values, const std::function<void(const QVariantList &)> &row,
                     QString *error = nullptr);
+    // Every row's columns as the texts SelectRows' values give (a number as its digits, a
+    // BLOB as UTF-8, null as an empty text), without making a value of each cell.
+    bool SelectTextRows(const QString &sql, const SqlValues &values, const std::function<void(const QStringList &)> &row,
+                        QString *error = nullptr);
 
     // Steps once and applies the error policy; returns SQLite's result code.
     int CheckStep(sqlite3_stmt *statement);
@@ -173,6 +177,15 @@ private:
     bool m_open = false;
     QString m_tableName;
     QHash<QString, sqlite3_stmt *> m_cachedStatements;
+    // The statement text and bind kinds InsertRecord made for its last table and columns:
+    // the imports and Add Card call it once a row with the same columns.
+    struct InsertPlan {
+        QString table;
+        QList<RecordColumn> columns; // names and declared types; no values
+        QString sql;
+        QList<quint8> kinds;
+    };
+    InsertPlan m_insertPlan;
     bool m_bulkPragmasRun = false;
     int m_bulkPragmaResults[5] = {};
 

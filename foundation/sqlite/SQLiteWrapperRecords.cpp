@@ -218,15 +218,32 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
         columns = buffer;
     });
 
-    QStringList names, marks;
-    QList<BindKind> kinds;
-    for (const RecordColumn &column : std::as_const(columns)) {
-        names.append(column.name);
-        marks.append(QStringLiteral("?"));
-        kinds.append(bindKindOf(column.declaredType));
+    const auto samePlan = [&] {
+        if (m_insertPlan.table != table || m_insertPlan.columns.size() != columns.size())
+            return false;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const RecordColumn &kept = m_insertPlan.columns.at(c);
+            if (kept.name != columns.at(c).name || kept.declaredType != columns.at(c).declaredType)
+                return false;
+        }
+        return true;
+    };
+    if (!samePlan()) {
+        QStringList names, marks;
+        m_insertPlan = {table, {}, {}, {}};
+        for (const RecordColumn &column : std::as_const(columns)) {
+            names.append(column.name);
+            marks.append(QStringLiteral("?"));
+            m_insertPlan.kinds.append(quint8(bindKindOf(column.declaredType)));
+            RecordColumn shape = column;
+            shape.values.clear();
+            m_insertPlan.columns.append(shape);
+        }
+        m_insertPlan.sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
+                               .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
     }
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
-                            .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
+    const QString &sql = m_insertPlan.sql;
+    const QList<quint8> kinds = m_insertPlan.kinds;
     trace(u"SQL READY :: query=%s", sql);
 
     const int *pragmas = bulkWritePragmas();
@@ -255,7 +272,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
             const RecordColumn &column = columns.at(c);
             const int bindIndex = int(c) + 1;
             const QString &value = r < column.values.size() ? column.values.at(r) : kEmpty;
-            switch (kinds.at(c)) {
+            switch (BindKind(kinds.at(c))) {
             case BindKind::Blob: {
                 if (value.isEmpty()) {
                     const int result = bindText(statement, bindIndex, QString());

@@ -105,7 +105,6 @@ bool CImageViewer::AddImage(const QString &folder, const QString &normalFile, co
     button->setGeometry(0, 0, m_cellWidth, m_cellHeight);
     connect(button, &CImageButton::leftClicked, this, &CImageViewer::leftClicked);
     connect(button, &CImageButton::rightClicked, this, &CImageViewer::rightClicked);
-    button->show();
     m_buttons << button;
     // Appending moves no other button: the new one takes the next cell.
     placeNext(button);
@@ -150,8 +149,11 @@ void CImageViewer::placeNext(CImageButton *button)
         m_nextX = 0;
         m_nextY += m_cellHeight + kGap;
     }
-    // Faces are decoded for cells in view once the grid shows.
-    if (isVisible() && !m_requested.contains(button) && button->geometry().intersects(QRect(QPoint(), clientSize())))
+    // Only cells in view are shown: a grid of thousands shows as fast as a screenful.
+    // Their faces are decoded once the grid shows.
+    const bool inView = button->geometry().intersects(QRect(QPoint(), clientSize()));
+    button->setVisible(inView);
+    if (inView && isVisible() && !m_requested.contains(button))
         requestFace(button);
 }
 
