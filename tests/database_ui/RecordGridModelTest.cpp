@@ -330,7 +330,7 @@ TEST_F(RecordGridViewTest, WritesShowInTheGrid)
 TEST_F(RecordGridViewTest, Screenshot)
 {
     db.m_currentRow = 2;
-    neighbours.jobStatus[5] = 7; // an error
+    neighbours.jobStatus[4] = 7; // an error on INDEX_ 4, grid row 5
     ASSERT_TRUE(db.LoadDBData());
     EXPECT_EQ(grid.GetSelectedRows(), QList<int>{2}) << "the current row is selected after a load";
     grid.viewport()->repaint();

@@ -196,8 +196,8 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
     f.db.cardDatabase().ExcuseQuery(QStringLiteral("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"),
                                     [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
     EXPECT_EQ(marks, QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
-    EXPECT_EQ(f.manager->FindPrintJobStatus(2), int32_t(PrintJobStatus::SUCCESS)) << "Bob's record";
-    EXPECT_EQ(f.manager->FindPrintJobStatus(4), -1) << "the record not chosen";
+    EXPECT_EQ(f.manager->FindPrintJobStatus(8), int32_t(PrintJobStatus::SUCCESS)) << "Bob's record";
+    EXPECT_EQ(f.manager->FindPrintJobStatus(10), -1) << "the record not chosen";
 
     // Cards in the order chosen: Bob (blue), Ada (red), Cy (no picture).
     const QString printed = f.folder.file(QStringLiteral("printed/"));

@@ -77,6 +77,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -266,6 +267,44 @@ private:
     TempFolder m_program;
     Prompts::ScopedService m_prompts{&prompt};
 };
+
+// Lets the event loop wait once, as it does between two of an operator's clicks: the
+// frame brings its commands' states up to date when the loop is about to wait.
+inline void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Clicks the ribbon button of a command, on the tab in front when it shows it there, else
+// on the first tab that does (a tab switch is an operator's step with effects of its own);
+// false when no tab shows it visible and enabled.
+inline bool clickCommand(ProgramRun &run, int command)
+{
+    RibbonBar *bar = run.frame().ribbonBar();
+    QList<RibbonTab *> tabs = bar->tabs();
+    if (RibbonTab *front = bar->currentTab()) {
+        tabs.removeOne(front);
+        tabs.prepend(front);
+    }
+    settle();
+    for (RibbonTab *tab : std::as_const(tabs)) {
+        if (tab != bar->currentTab()) {
+            bar->setCurrentTab(tab->id());
+            settle();
+        }
+        for (RibbonControl *control : bar->findControls(command)) {
+            QWidget *widget = control->widget();
+            if (widget && widget->isVisible() && widget->isEnabled()) {
+                QTest::mouseClick(widget, Qt::LeftButton);
+                settle();
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // True once done() holds, waiting up to 10 seconds.
 inline bool waitFor(const std::function<bool()> &done)

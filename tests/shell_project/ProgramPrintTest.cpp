@@ -3,6 +3,7 @@
 // each card with its own person's photo, name and staff number, each result on its own
 // record; the print queue window's removals while the printer holds a card.
 
+#include "DatedLogs.h"
 #include "ProgramFixture.h"
 
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
@@ -164,25 +165,6 @@ protected:
         theVantaDB.setDesignFieldSdk(nullptr);
     }
 
-    // Clicks the ribbon button of a command on whichever tab shows it; false when no tab
-    // shows it enabled.
-    static bool clickCommand(ProgramRun &run, int command)
-    {
-        RibbonBar *bar = run.frame().ribbonBar();
-        for (RibbonTab *tab : bar->tabs()) {
-            bar->setCurrentTab(tab->id());
-            QApplication::processEvents();
-            for (RibbonControl *control : bar->findControls(command)) {
-                QWidget *widget = control->widget();
-                if (widget && widget->isVisible() && widget->isEnabled()) {
-                    QTest::mouseClick(widget, Qt::LeftButton);
-                    QApplication::processEvents();
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
     // Clicks record grid rows: the first alone, the others added with Ctrl.
     static void selectRows(ProgramRun &run, const QList<int> &rows)
     {
@@ -224,7 +206,7 @@ protected:
     QList<std::pair<QString, int>> marksAndEntries() const
     {
         QList<std::pair<QString, int>> list;
-        const QString log = printLog();
+        const QString log = printLogText(theVantaDB.projectFolder());
         SQLiteWrapper &cards = theVantaDB.cardDatabase();
         cards.ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
                           [&](const QStringList &, const QStringList &row) {
@@ -232,14 +214,6 @@ protected:
                                                              int(log.count(u"[Value] "_s + row.value(0) + u"\n"_s))});
                           });
         return list;
-    }
-    static QString printLog()
-    {
-        QFile file(theVantaDB.projectFolder() + u"/PrintLog/"_s + Utils::PrintLogFileName(QDate::currentDate()));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll().mid(2); // UTF-16 after its byte order mark
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
     }
     // Printed people: a mark and one log entry each; everybody else neither.
     void expectPrinted(const QSet<int> &printed)

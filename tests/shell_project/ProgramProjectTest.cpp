@@ -4,6 +4,8 @@
 #include "DatedLogs.h"
 #include "ProgramFixture.h"
 
+#include "view/DesignViewModel.h"
+
 namespace {
 
 using namespace ProgramTesting;
@@ -518,4 +520,81 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     theVantaDB.setDesignFieldSdk(nullptr);
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
+}
+
+// Objects clicked on the design (two adjacent, one apart), moved to another panel from the
+// ribbon, then Undo and Redo from the ribbon, twice: every time the side's stacking order
+// and the objects' panels come back exactly.
+TEST_F(ProgramProjectTest, PanelMoveOfSeveralClickedObjectsUndoesAndRedoesInStackingOrder)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
+    run.frame().resize(1280, 800);
+
+    // A, B, C, D left to right, in that stacking order.
+    auto &objects = DesignState::current().LayerObjectLists[0][CardLayer::ColourAndBlack];
+    QList<CWObj *> made;
+    for (int i = 0; i < 4; ++i) {
+        objects.push_back(CreateCardObject(0, Panel::Colour, CardLayer::ColourAndBlack, ObjectType::Rectangle,
+                                           RECT{100 + 220 * i, 100, 260 + 220 * i, 300}, LineSettings{LineStyle::Continuous, 0},
+                                           FillSettings{1, 0xFF0000, 0}));
+        made.push_back(objects.back().get());
+    }
+    CDView &view = run.workspace.view();
+    view.viewport()->update();
+    QApplication::processEvents();
+    const auto order = [&] {
+        QList<CWObj *> now;
+        for (const auto &obj : objects)
+            now.push_back(obj.get());
+        return now;
+    };
+    const auto panels = [&] {
+        QList<int> now;
+        for (CWObj *obj : made)
+            now.push_back(obj->element()->GetPanel());
+        return now;
+    };
+    // The view's client point of a design point, from the view's own mapping.
+    const auto clientOf = [&](POINT design) {
+        const POINT zero = view.clientToDesign(QPoint(0, 0));
+        const POINT far = view.clientToDesign(QPoint(1000, 1000));
+        return QPoint(int((design.x - zero.x) * 1000 / std::max<long>(1, far.x - zero.x)),
+                      int((design.y - zero.y) * 1000 / std::max<long>(1, far.y - zero.y)));
+    };
+    const auto clickABD = [&] {
+        for (int i : {0, 1, 3}) {
+            const RECT r = made[i]->element()->rect();
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ShiftModifier,
+                              clientOf(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+            QApplication::processEvents();
+        }
+    };
+
+    const int target = DesignState::current().PanelAllowed[0][1] ? ViewCommandIds::PanelBlack : ViewCommandIds::PanelOverlay;
+    const QList<CWObj *> before = order();
+    const QList<int> panelsBefore = panels();
+    for (int round = 0; round < 2; ++round) {
+        clickABD();
+        ASSERT_EQ(DesignState::current().SelectionList.size(), 3u) << "A, B and D clicked, round " << round;
+        ASSERT_TRUE(clickCommand(run, target)) << "the panel command is on the ribbon, round " << round;
+        const QList<int> moved = panels();
+        EXPECT_NE(moved, panelsBefore);
+        EXPECT_EQ(moved[2], panelsBefore[2]) << "C was not selected";
+
+        ASSERT_TRUE(clickCommand(run, 57643)) << "Undo, round " << round;
+        EXPECT_EQ(order(), before) << "round " << round;
+        EXPECT_EQ(panels(), panelsBefore);
+
+        ASSERT_TRUE(clickCommand(run, 57644)) << "Redo, round " << round;
+        EXPECT_EQ(panels(), moved);
+        ASSERT_TRUE(clickCommand(run, 57643)) << "Undo after Redo, round " << round;
+        EXPECT_EQ(order(), before) << "round " << round;
+        EXPECT_EQ(panels(), panelsBefore);
+    }
+    run.workspace.model().SetModifiedFlag(false);
 }
