@@ -3,7 +3,9 @@
 // run in one explicit transaction. Two ways of calling the wrapper: the whole record
 // buffer in one call (goal: at most 1.5 times the raw time), and one call per row with
 // the row put into the record buffer first, as the imports and Add Card call it (goal:
-// at most 1.2). Warmed, five repetitions, medians.
+// at most 1.2). The raw side of that ratio takes each row from the same per-row record an
+// import builds, so the ratio is the wrapper's cost alone. Warmed, five repetitions,
+// medians, the runs taking turns.
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,17 @@ const QList<QStringList> &records()
         return c;
     }();
     return columns;
+}
+
+// One row as an import holds it before the insert: the table's empty record with the
+// row's values.
+QList<RecordColumn> rowRecord(const QList<RecordColumn> &empty, int r)
+{
+    const QList<QStringList> &columns = records();
+    QList<RecordColumn> row = empty;
+    for (qsizetype c = 0; c < row.size(); ++c)
+        row[c].values = QStringList{columns.at(c).at(r)};
+    return row;
 }
 
 void prepareTable(SQLiteWrapper &db, const QString &path)
@@ -99,12 +113,9 @@ void BM_InsertRecordPerRow(benchmark::State &state)
         db->ClearRecordBuffer();
         state.ResumeTiming();
 
-        const QList<QStringList> &columns = records();
         db->BeginTransaction();
         for (int r = 0; r < kRecords; ++r) {
-            QList<RecordColumn> row = empty;
-            for (qsizetype c = 0; c < row.size(); ++c)
-                row[c].values = QStringList{columns.at(c).at(r)};
+            QList<RecordColumn> row = rowRecord(empty, r);
             db->editRecordBuffer([&row](QList<RecordColumn> &buffer) { buffer = std::move(row); });
             if (!db->InsertRecord(0)) {
                 state.SkipWithError("InsertRecord failed");
@@ -121,10 +132,13 @@ void BM_InsertRecordPerRow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_RawPrepared(benchmark::State &state)
+// Raw prepared statements; with fromRowRecords each row's values come from the per-row
+// record an import builds (made inside the timing, as on the wrapper's per-row side).
+void rawInsert(benchmark::State &state, bool fromRowRecords)
 {
     QTemporaryDir dir;
     int run = 0;
+    QList<RecordColumn> empty;
     for (auto _ : state) {
         state.PauseTiming();
         // The same connection settings as the wrapper: its table, full-mutex mode.
@@ -132,6 +146,8 @@ void BM_RawPrepared(benchmark::State &state)
         {
             SQLiteWrapper schema;
             prepareTable(schema, path);
+            schema.InitRecordBuffer();
+            empty = schema.recordBuffer();
             schema.Close();
         }
         sqlite3 *db = nullptr;
@@ -149,9 +165,15 @@ void BM_RawPrepared(benchmark::State &state)
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr);
         for (int r = 0; r < kRecords; ++r) {
-            sqlite3_bind_int64(statement, 1, columns.at(0).at(r).toLongLong());
+            QList<RecordColumn> row;
+            if (fromRowRecords)
+                row = rowRecord(empty, r);
+            const auto valueAt = [&](int c) -> const QString & {
+                return fromRowRecords ? row.at(c).values.at(0) : columns.at(c).at(r);
+            };
+            sqlite3_bind_int64(statement, 1, valueAt(0).toLongLong());
             for (int c = 1; c < columns.size(); ++c) {
-                const QString &value = columns.at(c).at(r);
+                const QString &value = valueAt(c);
                 sqlite3_bind_text16(statement, c + 1, value.isNull() ? u"" : reinterpret_cast<const char16_t *>(value.utf16()),
                                     int(value.size() * 2), SQLITE_TRANSIENT);
             }
@@ -172,6 +194,17 @@ void BM_RawPrepared(benchmark::State &state)
 
 BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+void BM_RawPrepared(benchmark::State &state)
+{
+    rawInsert(state, false);
+}
+
+void BM_RawPreparedPerRowRecord(benchmark::State &state)
+{
+    rawInsert(state, true);
+}
+
+BENCHMARK(BM_RawPreparedPerRowRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
@@ -180,17 +213,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     records(); // built before timing
-    benchmark::Initialize(&argc, argv);
+    // The three runs take turns, so none of them always meets a page cache the one
+    // before it left.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double wrapper = reporter.time("BM_InsertRecord/");
     const double perRow = reporter.time("BM_InsertRecordPerRow");
-    const double raw = reporter.time("BM_RawPrepared");
+    const double raw = reporter.time("BM_RawPrepared/");
+    const double rawPerRow = reporter.time("BM_RawPreparedPerRowRecord");
     if (wrapper > 0 && raw > 0)
         std::printf("InsertRecord / raw prepared statements = %.2f (goal: at most 1.50)\n", wrapper / raw);
-    if (perRow > 0 && raw > 0)
+    if (perRow > 0 && rawPerRow > 0)
         std::printf("per-row InsertRecord as the import calls it / raw prepared statement per row = %.2f "
-                    "(goal: at most 1.2)\n", perRow / raw);
+                    "(goal: at most 1.2)\n", perRow / rawPerRow);
     benchmark::Shutdown();
     return 0;
 }

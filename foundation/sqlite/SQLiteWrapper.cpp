@@ -431,6 +431,7 @@ void SQLiteWrapper::finalizeCachedStatements()
     for (sqlite3_stmt *statement : std::as_const(m_cachedStatements))
         sqlite3_finalize(statement);
     m_cachedStatements.clear();
+    m_insertPlan.statement = nullptr;
 }
 
 void SQLiteWrapper::noteSchemaChange(const QString &sql)

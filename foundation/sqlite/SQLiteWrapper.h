@@ -184,6 +184,7 @@ private:
         QList<RecordColumn> columns; // names and declared types; no values
         QString sql;
         QList<quint8> kinds;
+        sqlite3_stmt *statement = nullptr; // one of the kept statements, or none yet
     };
     InsertPlan m_insertPlan;
     bool m_bulkPragmasRun = false;

@@ -207,12 +207,14 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
         trace(u"RECORD METADATA :: sqliteColumnCount=%d, recordSize=%d, dbHandle=%p", int(buffer.size()),
               int(rowCount), static_cast<const void *>(m_db));
         for (qsizetype c = 0; c < buffer.size(); ++c) {
-            RecordColumn &column = buffer[c];
+            // Read through a const reference: a buffer shared with the caller is copied
+            // only when a column really needs its empty value.
+            const RecordColumn &column = std::as_const(buffer)[c];
             trace(u"COLUMN NORMALIZE :: columnIndex=%d, column=%s, type=%s, dataSize=%d", int(c), column.name,
                   column.declaredType, int(column.values.size()));
             if (column.values.isEmpty()) {
-                column.values.append(QString(QLatin1String("")));
-                trace(u"COLUMN NORMALIZED WITH EMPTY VALUE :: columnIndex=%d, column=%s", int(c), column.name);
+                buffer[c].values.append(QString(QLatin1String("")));
+                trace(u"COLUMN NORMALIZED WITH EMPTY VALUE :: columnIndex=%d, column=%s", int(c), buffer[c].name);
             }
         }
         columns = buffer;
@@ -230,7 +232,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
     };
     if (!samePlan()) {
         QStringList names, marks;
-        m_insertPlan = {table, {}, {}, {}};
+        m_insertPlan = {table, {}, {}, {}, nullptr};
         for (const RecordColumn &column : std::as_const(columns)) {
             names.append(column.name);
             marks.append(QStringLiteral("?"));
@@ -252,7 +254,9 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
 
     QString error;
     int prepared = SQLITE_OK;
-    sqlite3_stmt *statement = cachedStatement(sql, prepared, error);
+    if (!m_insertPlan.statement)
+        m_insertPlan.statement = cachedStatement(sql, prepared, error);
+    sqlite3_stmt *statement = m_insertPlan.statement;
     trace(u"PREPARE END :: result=%d, stmt=%p, error=%s", prepared, static_cast<const void *>(statement), error);
     if (prepared != SQLITE_OK || !statement) {
         if (prepared == SQLITE_OK)

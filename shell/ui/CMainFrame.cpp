@@ -54,6 +54,8 @@
 #include "view/GridEdits.h"
 #include "printer/CDocDevManager.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -708,7 +710,7 @@ void CMainFrame::OnEndWait()
 void CMainFrame::OnBusyChanged(bool busy)
 {
     // Follows the state as it is now: a queued change may arrive after a later one.
-    busy = BusyState::instance().isBusy();
+    busy = BusyState::instance().isBusy() || m_waitHolds > 0;
     if (busy == m_waitCursor)
         return;
     m_waitCursor = busy;
@@ -716,6 +718,18 @@ void CMainFrame::OnBusyChanged(bool busy)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
+}
+
+void CMainFrame::holdWaitCursor()
+{
+    ++m_waitHolds;
+    OnBusyChanged(true);
+}
+
+void CMainFrame::releaseWaitCursor()
+{
+    m_waitHolds = std::max(0, m_waitHolds - 1);
+    OnBusyChanged(false);
 }
 
 void CMainFrame::OnShowRecord(int row, int select)

@@ -41,6 +41,10 @@ class CMainFrame : public QMainWindow, public FrameServices
     Q_OBJECT
 
 public:
+    // The wait cursor over the frame for work on the window's thread, held until released,
+    // whatever the busy state does meanwhile.
+    void holdWaitCursor();
+    void releaseWaitCursor();
     explicit CMainFrame(const FrameParts &parts, QWidget *parent = nullptr);
     ~CMainFrame() override;
 
@@ -231,6 +235,7 @@ private:
     bool m_watchingClipboard = false;
     bool m_destroyed = false;
     bool m_waitCursor = false;
+    int m_waitHolds = 0; // open and save hold the wait cursor whatever the busy state does
     bool m_skipPlacement = false;
     COLORREF m_fillColor = 0xFFFFFF;
     COLORREF m_lineColor = 0;

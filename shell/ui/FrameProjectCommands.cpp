@@ -31,6 +31,21 @@
 
 namespace {
 
+// The wait cursor over the frame while a project is opened or saved: both run on the
+// window's thread, with their backup copies and checks, and take seconds on a large card
+// database.
+class FrameWaitCursor
+{
+public:
+    explicit FrameWaitCursor(CMainFrame &frame) : m_frame(frame) { m_frame.holdWaitCursor(); }
+    ~FrameWaitCursor() { m_frame.releaseWaitCursor(); }
+    FrameWaitCursor(const FrameWaitCursor &) = delete;
+    FrameWaitCursor &operator=(const FrameWaitCursor &) = delete;
+
+private:
+    CMainFrame &m_frame;
+};
+
 constexpr int ID_HOME_NEW_PROJECT = 1177;
 constexpr int ID_HOME_OPEN_PROJECT = 1178;
 constexpr int ID_HOME_SAVE_PROJECT = 1179;
@@ -140,6 +155,7 @@ void FrameProjectCommands::OnHomeOpenProject()
             return;
         }
     }
+    const FrameWaitCursor waiting(m_frame);
     const int opened = m_projects.OpenProject(path);
     Utils::WriteLog(tag, u"OpenProject = %s", opened ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
@@ -153,6 +169,7 @@ int FrameProjectCommands::OnHomeSaveProject()
             runNewProject();
         return 0;
     }
+    const FrameWaitCursor waiting(m_frame);
     if (m_projects.SaveProject() == 0)
         return 0;
     if (g_docDevManager.m_open_state == CDocDevManager::Opening)

@@ -598,3 +598,37 @@ TEST_F(ProgramProjectTest, PanelMoveOfSeveralClickedObjectsUndoesAndRedoesInStac
     }
     run.workspace.model().SetModifiedFlag(false);
 }
+
+// Save from the ribbon runs on the window's thread: the frame shows the wait cursor while
+// it works (its question is asked under it), and its own cursor again afterwards.
+TEST_F(ProgramProjectTest, SaveShowsTheWaitCursorOverTheFrameWhileItWorks)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
+    run.frame().resize(1280, 800);
+
+    struct CursorAtPrompt : PromptService {
+        QWidget *frame = nullptr;
+        QList<Qt::CursorShape> shapes;
+        PromptButton prompt(const PromptRequest &) override
+        {
+            shapes.append(frame->cursor().shape());
+            return PromptButton::Ok;
+        }
+    } cursorAtPrompt;
+    cursorAtPrompt.frame = &run.frame();
+    const Prompts::ScopedService service(&cursorAtPrompt);
+
+    DesignState::current().LayerObjectLists[0][0].push_back(CreateCardObject(
+        0, 1, 0, ObjectType::Rectangle, RECT{50, 60, 300, 200}, LineSettings{255, 0}, FillSettings{1, 0, 0}));
+    run.workspace.model().SetModifiedFlag(true);
+    ASSERT_TRUE(clickCommand(run, kSaveProject)) << "Save is on the ribbon";
+    ASSERT_FALSE(cursorAtPrompt.shapes.isEmpty()) << "the save asked its question";
+    EXPECT_EQ(cursorAtPrompt.shapes.first(), Qt::WaitCursor);
+    EXPECT_NE(run.frame().cursor().shape(), Qt::WaitCursor) << "the frame's cursor is back after the save";
+    EXPECT_FALSE(run.workspace.model().isModified());
+}
