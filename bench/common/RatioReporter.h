@@ -12,6 +12,19 @@
 #include <string>
 #include <vector>
 
+// Starts the library with the repetitions of all benchmarks taking turns: on a machine
+// whose disk and caches change under it, each side of a ratio then meets the same
+// conditions, not always those the run before it left.
+inline void InitializeInterleaved(int *argc, char **argv)
+{
+    static std::vector<char *> arguments;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.assign(argv, argv + *argc);
+    arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -213,14 +212,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     records(); // built before timing
-    // The three runs take turns, so none of them always meets a page cache the one
-    // before it left.
-    std::vector<char *> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    RatioReporter reporter;
+    InitializeInterleaved(&argc, argv);
+    // Processor time: the work is one thread's, and this machine is shared.
+    RatioReporter reporter(RatioReporter::Clock::Processor);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double wrapper = reporter.time("BM_InsertRecord/");
     const double perRow = reporter.time("BM_InsertRecordPerRow");

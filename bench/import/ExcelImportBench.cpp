@@ -183,7 +183,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("workbook: %s\n", qPrintable(workbookPath()));
-    benchmark::Initialize(&argc, argv);
+    InitializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double import = reporter.time("BM_ExcelImport");

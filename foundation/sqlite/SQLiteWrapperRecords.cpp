@@ -51,11 +51,14 @@ class Trace
 public:
     Trace(quint64 id, QStringView tag) : m_id(id), m_tag(tag) {}
     bool on() const { return m_id != 0; }
-    template<typename... Args>
-    void operator()(QStringView format, const Args &...args) const
+    // The format is taken as the literal it is: an untraced call, made for every cell of
+    // an import, costs no scan of it.
+    template<std::size_t N, typename... Args>
+    void operator()(const char16_t (&format)[N], const Args &...args) const
     {
         if (m_id != 0)
-            Utils::WriteLog(m_tag, u"[AddCard][AddAndClose][Trace=%I64u] %s", m_id, winFormat(format, args...));
+            Utils::WriteLog(m_tag, u"[AddCard][AddAndClose][Trace=%I64u] %s", m_id,
+                            winFormat(QStringView(format, qsizetype(N - 1)), args...));
     }
 
 private:
