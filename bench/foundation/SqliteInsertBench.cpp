@@ -191,8 +191,8 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
 void BM_RawPrepared(benchmark::State &state)
 {
     rawInsert(state, false);
@@ -203,8 +203,8 @@ void BM_RawPreparedPerRowRecord(benchmark::State &state)
     rawInsert(state, true);
 }
 
-BENCHMARK(BM_RawPreparedPerRowRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPreparedPerRowRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
 
