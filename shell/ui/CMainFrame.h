@@ -191,6 +191,10 @@ private:
     void OnShowRecord(int row, int select);
     void OnFocusDBView();
     void OnShowStatusBar();
+    void OnToggleStatusBar();
+    // F6 and Shift+F6: the focus to the next or previous pane of the workspace shown.
+    void OnNextPane(bool forward);
+    QList<QWidget *> panesInFocusOrder() const;
     void OnLanguage(int command);
     void OnUpdateLanguage(int command, CommandState &state) const;
     void OnClipboardChanged();

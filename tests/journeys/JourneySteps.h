@@ -1,0 +1,31 @@
+#pragma once
+
+// Steps that several journeys take, each the way the operator takes it: through the
+// File tab, the ribbon and the dialogs' own buttons.
+
+#include <QString>
+#include <QStringList>
+
+class AssembledProgram;
+class SpreadList;
+
+namespace Steps {
+
+// File → New: the project in the operator's documents folder; with a design file,
+// "Import VDZ File" is ticked and the file chosen. True when the project is open.
+bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport = {});
+// File → Database → TXT, CSV: the file read, each listed field matched to the text's
+// column of its name, Import, and the report closed. True when the report said so.
+bool importText(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Database → EXCEL: the same with an .xlsx or .xls workbook.
+bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Open with the file chosen in the file dialog.
+bool openFile(AssembledProgram &run, const QString &path);
+
+// Picks an entry in a grid cell's list as the operator does: a double click makes the
+// cell a list, a click opens it, a click on the entry chooses it.
+bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry);
+// A click on a grid cell (right button: its context menu).
+void clickCell(SpreadList &grid, int row, int col, bool right = false);
+
+} // namespace Steps
