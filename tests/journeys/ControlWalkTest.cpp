@@ -220,13 +220,7 @@ TEST(ControlWalk, EveryReachableControlIsAnsweredInEveryState)
 
     // Every record to the design's printer; the walk while the first card prints.
     grid.RestoreSelectedRows({2, 3, 4});
-    Hands::whenModal<CSelPrinterDlg>([](CSelPrinterDlg &dialog) {
-        QComboBox *printers = dialog.printerList();
-        printers->setCurrentIndex(printers->findText(u"Corvel VANTA-31 Card Printer"_s, Qt::MatchStartsWith));
-        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
-    });
-    ASSERT_TRUE(Hands::click(run.ribbon(), 2379));
-    auto *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
     ASSERT_NE(window, nullptr);
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);

@@ -9,6 +9,10 @@
 #include "import/ui/CImportTextDlg.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
+#include "printer/ui/CSelPrinterDlg.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/ProgramPrintManager.h"
 #include "shell/project/ui/CNewProjectDlg.h"
 
 #include <QAbstractItemView>
@@ -26,6 +30,7 @@ namespace {
 constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050;
 constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
+constexpr int kPrintRecords = 2379;
 } // namespace
 
 bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport)
@@ -98,6 +103,20 @@ bool openFile(AssembledProgram &run, const QString &path)
 {
     run.files.files << path;
     return Hands::clickBackstage(run.ribbon(), kOpen);
+}
+
+CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer)
+{
+    Hands::whenModal<CSelPrinterDlg>([printer](CSelPrinterDlg &dialog) {
+        QComboBox *printers = dialog.printerList();
+        printers->setCurrentIndex(printers->findText(printer, Qt::MatchStartsWith));
+        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    });
+    if (!Hands::click(run.ribbon(), kPrintRecords))
+        return nullptr;
+    auto *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    EXPECT_TRUE(window && window->isVisible()) << "no print window";
+    return window;
 }
 
 void clickCell(SpreadList &grid, int row, int col, bool right)

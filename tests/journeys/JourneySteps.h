@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class AssembledProgram;
+class CVantaPrintDlg;
 class SpreadList;
 
 namespace Steps {
@@ -21,6 +22,10 @@ bool importText(AssembledProgram &run, const QString &path, const QStringList &f
 bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
 // File → Open with the file chosen in the file dialog.
 bool openFile(AssembledProgram &run, const QString &path);
+
+// Database → Print with the records chosen in the grid: the printer confirmed in the
+// printer choice; the printer's print window, nullptr when none opened.
+CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer);
 
 // Picks an entry in a grid cell's list as the operator does: a double click makes the
 // cell a list, a click opens it, a click on the entry chooses it.

@@ -57,7 +57,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kHomeTab = 2341, kDrawTab = 2335, kViewTab = 2358, kToolsTab = 2346, kDatabaseTab = 2356;
+constexpr int kDatabaseTab = 2356;
 constexpr int kToolGallery = 1161;
 constexpr int kDrawText = 1441, kDrawImage = 1430, kDrawBarcode = 1425, kDrawCode2D = 1426;
 constexpr int kSave = 1179, kTemplate = 1053, kRecentPage = 1155, kExit = 57665;
@@ -251,15 +251,8 @@ TEST(RecordsJourney, ImportSortFilterAndPrint)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       grid.cellRect(3, 3).center() - grid.viewport()->geometry().topLeft());
     ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3}));
-    Hands::whenModal<CSelPrinterDlg>([](CSelPrinterDlg &dialog) {
-        QComboBox *printers = dialog.printerList();
-        printers->setCurrentIndex(printers->findText(u"Corvel VANTA-31 Card Printer"_s, Qt::MatchStartsWith));
-        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
-    });
-    ASSERT_TRUE(Hands::click(ribbon, kPrintRecords));
-    auto *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->isVisible());
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(30000));
