@@ -49,8 +49,9 @@ QString ChosenFiles::openFile(QWidget *, const FileOpenRequest &)
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 
-AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys)
+AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTime)
     : m_printers(SimProgramFolder::defaultPrinters(), simulatorKeys)
+    , m_realTime(realTime)
 {
     fillProgramFolder(m_printers.path());
     Places::setProgramFolderForTests(m_printers.path());
@@ -79,14 +80,15 @@ AssembledProgram::~AssembledProgram()
 bool AssembledProgram::start(const QStringList &arguments)
 {
     end();
-    m_program = std::make_unique<ProgramAssembly>(&m_clock);
+    m_program = std::make_unique<ProgramAssembly>(m_realTime ? nullptr : &m_clock);
     if (!m_program->start(arguments))
         return false;
     CMainFrame *main = m_program->frame();
     // A screen of 1600 by 1000: every ribbon group at its full size.
     main->showNormal();
     main->setGeometry(0, 0, 1600, 1000);
-    return QTest::qWaitForWindowExposed(main);
+    main->activateWindow();
+    return QTest::qWaitForWindowExposed(main) && QTest::qWaitForWindowActive(main);
 }
 
 void AssembledProgram::end()

@@ -39,8 +39,10 @@ public:
 class AssembledProgram
 {
 public:
-    // simulatorKeys: further lines of the printers' [Simulator] section.
-    explicit AssembledProgram(const QByteArray &simulatorKeys = {});
+    // simulatorKeys: further lines of the printers' [Simulator] section. The print
+    // workers' pauses take no time unless realTime (printers that take time to print
+    // are waited for as the program waits for them).
+    explicit AssembledProgram(const QByteArray &simulatorKeys = {}, bool realTime = false);
     ~AssembledProgram();
 
     // A new run of the program with the command line; false when it did not start.
@@ -65,6 +67,7 @@ private:
     ProfileScope m_profile;
     SimProgramFolder m_printers;
     ThreadStepClock m_clock;
+    bool m_realTime;
     Prompts::ScopedService m_prompts{&prompt};
     std::unique_ptr<ProgramAssembly> m_program;
 };

@@ -194,8 +194,9 @@ private:
 
 TEST(ControlWalk, EveryReachableControlIsAnsweredInEveryState)
 {
-    // Each card takes a second on the printer: long enough to walk while one prints.
-    AssembledProgram run("PrintMs=1500\n");
+    // Each card takes a second and a half on the printer: long enough to walk while one
+    // prints.
+    AssembledProgram run("PrintMs=1500\n", true);
     ASSERT_TRUE(run.start());
     ControlWalk walk(run);
     walk.walk("nothing open", nothingOpen());

@@ -116,6 +116,8 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
             QTest::mouseClick(tiles.first(), Qt::LeftButton);
         Hands::clickId(wizard, 1577);
         CTemplateFinishDlg *finish = wizard.finishPage();
+        QTest::mouseClick(finish->nameEdit(), Qt::LeftButton);
+        QTest::keyClick(finish->nameEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(finish->nameEdit(), u"Visitors"_s);
         QComboBox *printers = finish->printers();
         printers->setCurrentIndex(printers->findText(u"Corvel VANTA-31 Card Printer"_s, Qt::MatchStartsWith));
@@ -135,9 +137,9 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     ASSERT_TRUE(Hands::clickGalleryItem(ribbon, kToolGallery, kDrawText));
     drawWith(run, QRect(40, 40, 160, 40), u"Visitor"_s);
     ASSERT_EQ(objectsOnFront(), fromTemplate + 1) << "the Home tab's gallery drew no text";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
     EXPECT_EQ(objectsOnFront(), fromTemplate) << "Ctrl+Z after the Input Data box did nothing";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(Hands::press(Qt::Key_Y, Qt::ControlModifier));
     EXPECT_EQ(objectsOnFront(), fromTemplate + 1);
 
     // A barcode from the Home tab's gallery, a picture and a 2D barcode from the Draw tab.
@@ -164,8 +166,9 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
 
     // F6 from the card to the properties pane, Shift+F6 back.
     CDView &view = run.program().design().view();
-    view.setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(view.hasFocus());
+    ASSERT_TRUE(Hands::press(Qt::Key_F6));
     QWidget *pane = QApplication::focusWidget();
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane == &view || view.isAncestorOf(pane)) << "F6 left the focus on the card";
@@ -173,7 +176,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     for (QWidget *up = pane; up && !dock; up = up->parentWidget())
         dock = qobject_cast<QDockWidget *>(up);
     EXPECT_NE(dock, nullptr) << "F6 went to " << pane->metaObject()->className();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_TRUE(Hands::press(Qt::Key_F6, Qt::ShiftModifier));
     EXPECT_TRUE(QApplication::focusWidget() == &view || view.isAncestorOf(QApplication::focusWidget()));
 
     // Saved from the Home tab, the program left and started again, the project
@@ -311,7 +314,8 @@ TEST(LanguageJourney, JapaneseAndBackFromTheToolsTab)
 }
 
 // File → Exit in each workspace, asking exactly when closing asks: nothing to save,
-// a drawn design without a project, a project shown in the database workspace.
+// a drawn design without a project, a changed project left from the database
+// workspace. Cancel discards; the program ends in every case.
 TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
 {
     const struct
@@ -328,13 +332,16 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
              ASSERT_EQ(objectsOnFront(), 1);
          },
          {u"M0045"_s}},
-        {"a project in the database workspace",
+        {"a project with a rectangle drawn, left from the database workspace",
          [](AssembledProgram &run) {
              ASSERT_TRUE(Steps::newProject(run, u"Members"_s));
+             ASSERT_TRUE(Hands::click(run.ribbon(), 1438));
+             drawWith(run, QRect(60, 60, 120, 80));
              ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
          },
-         {}},
+         {u"M0045"_s}},
     };
+    int shot = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         AssembledProgram run;
@@ -343,10 +350,12 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Cancel);
+        // The File tab as the operator sees it before Exit.
+        QTest::mouseClick(run.ribbon().systemButtonWidget(), Qt::LeftButton);
+        WidgetShot::save(&run.frame(), u"journey_exit_%1"_s.arg(shot++));
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
         EXPECT_FALSE(run.frame().isVisible()) << "the program is still open";
         EXPECT_EQ(run.prompt.keys(), c.asked);
-        if (c.asked.isEmpty())
-            WidgetShot::save(&run.frame(), u"journey_exit_closed"_s);
+
     }
 }

@@ -76,15 +76,10 @@ RibbonTab *tabHolding(const RibbonBar &bar, int id)
 {
     for (RibbonTab *tab : bar.tabs())
         for (RibbonGroup *group : tab->groups())
-            for (RibbonControl *control : group->controls()) {
+            for (RibbonControl *control : group->controls())
                 for (RibbonControl *inner : control->allControls())
                     if (inner->id() == id)
                         return tab;
-                if (RibbonGallery *gallery = group->gallery(control->id()))
-                    for (int i = 0; i < gallery->itemCount(); ++i)
-                        if (gallery->itemId(i) == id)
-                            return tab;
-            }
     return nullptr;
 }
 
@@ -126,7 +121,7 @@ bool click(RibbonBar &bar, int id)
 
 bool clickGalleryItem(RibbonBar &bar, int galleryId, int itemId)
 {
-    if (RibbonTab *tab = tabHolding(bar, itemId); tab && bar.currentTabId() != tab->id() && !showTab(bar, tab->id()))
+    if (RibbonTab *tab = tabHolding(bar, galleryId); tab && !visibleControl(bar, galleryId) && !showTab(bar, tab->id()))
         return false;
     settle();
     RibbonControl *control = visibleControl(bar, galleryId);
@@ -303,6 +298,18 @@ bool typeInto(QWidget &window, int id, const QString &text)
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
     return edit->text() == text;
+}
+
+bool press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no widget has the focus for key " << key;
+        return false;
+    }
+    QTest::keyClick(focus, key, modifiers);
+    settle();
+    return true;
 }
 
 void drag(QWidget *widget, QPoint from, QPoint to)

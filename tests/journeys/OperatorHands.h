@@ -8,6 +8,7 @@
 // stopped there.
 
 #include <QPoint>
+#include <Qt>
 #include <QString>
 
 #include <functional>
@@ -21,7 +22,7 @@ class RibbonTab;
 
 namespace Hands {
 
-// The tab that holds a control of the id (menus included); nullptr when none does.
+// The first tab that holds a control of the id (menus included); nullptr when none does.
 RibbonTab *tabHolding(const RibbonBar &bar, int id);
 // Clicks the tab on the tab row.
 bool showTab(RibbonBar &bar, int tabId);
@@ -54,6 +55,9 @@ bool clickId(QWidget &window, int id);
 // Types into a window's line edit of that control id, replacing its text as a
 // click, Ctrl+A and the keys do.
 bool typeInto(QWidget &window, int id, const QString &text);
+
+// A key pressed wherever the focus is; fails when no widget has it.
+bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // A press, a move and a release of the left button in the widget, as a drag draws.
 void drag(QWidget *widget, QPoint from, QPoint to);

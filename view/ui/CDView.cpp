@@ -178,6 +178,7 @@ CDView::CDView(DesignViewModel &model, QWidget *parent) : QAbstractScrollArea(pa
         const int result = dialog.exec();
         // The box may have been opened from a ribbon or a menu: the keys (undo first)
         // go to the card again.
+        window()->activateWindow();
         setFocus(Qt::OtherFocusReason);
         if (result != QDialog::Accepted)
             return false;
