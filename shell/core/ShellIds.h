@@ -19,6 +19,7 @@ constexpr int ID_ICON_CREDITS = 2408;
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_MRU_FILE1 = 57616;
 constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_HELP_MANUAL = 1163;
 constexpr int ID_SHOW_STATUSBAR = 1474;
 constexpr int ID_NEXT_PANE = 57680;       // F6
 constexpr int ID_PREV_PANE = 57681;       // Shift+F6

@@ -124,6 +124,9 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_STATUSBAR, [this] { OnToggleStatusBar(); },
                    [this](CommandState &state) { state.checked = m_statusBar && !m_statusBar->isHidden(); });
+    // The tab row's Manual is there in both workspaces: the design view's command.
+    m_commands.add(ID_HELP_MANUAL, [this] { runDesignViewCommand(ID_HELP_MANUAL); },
+                   [this](CommandState &state) { state = designViewState(ID_HELP_MANUAL); });
     // Exit closes the frame as its close box does, with the same questions.
     m_commands.add(ID_APP_EXIT, [this] { close(); });
     m_commands.add(ID_NEXT_PANE, [this] { OnNextPane(true); });
@@ -756,6 +759,23 @@ void CMainFrame::OnShowStatusBar()
         m_leftRuler->show();
     if (m_topRuler)
         m_topRuler->show();
+}
+
+void CMainFrame::runDesignViewCommand(int command)
+{
+    const CommandMap *view = designCommands();
+    if (const CommandMap::Run *run = view ? view->runOf(command) : nullptr)
+        (*run)();
+}
+
+CommandState CMainFrame::designViewState(int command) const
+{
+    CommandState state;
+    const CommandMap *view = designCommands();
+    state.enabled = view && view->runOf(command);
+    if (const CommandMap::Update *update = view ? view->updateOf(command) : nullptr)
+        (*update)(state);
+    return state;
 }
 
 void CMainFrame::OnToggleStatusBar()

@@ -411,6 +411,9 @@ void CDView::addCommands()
 
     m_commands.add(ToolSelect, [&m] { m.ChooseTool(ToolSelect); },
                    [&m](CommandState &s) { s.checked = m.activeShapeKind() < 0; });
+    // The drawing-tool gallery is offered where its tools are; its items come through
+    // galleryChosen.
+    m_commands.addUpdate(ToolGallery, [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
     for (std::size_t kind = 0; kind < DrawTools.size(); ++kind) {
         const int id = DrawTools[kind];
         m_commands.add(id, [&m, id] { m.ChooseTool(id); },
