@@ -8,6 +8,8 @@
 #include "shell/core/RegistryOptions.h"
 #include "shell/ui/CMainFrame.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,6 +66,19 @@ AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTim
     BusyState::instance().resetForTests();
     FileDialogs::install(&files);
     files.folder = documents.path();
+    QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != m_watchedModal) {
+            m_watchedModal = modal;
+            m_watchedFor.start();
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && m_watchedFor.elapsed() > 30000) {
+            ADD_FAILURE() << dialog->metaObject()->className() << " stayed open with no step to answer it";
+            dialog->reject();
+        }
+    });
+    m_watchdog.start(500);
 }
 
 AssembledProgram::~AssembledProgram()

@@ -18,7 +18,10 @@
 
 #include "TempFolder.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -70,4 +73,9 @@ private:
     bool m_realTime;
     Prompts::ScopedService m_prompts{&prompt};
     std::unique_ptr<ProgramAssembly> m_program;
+    // A box no step answers is closed after a while, so a journey fails instead of
+    // waiting for ever.
+    QTimer m_watchdog;
+    QPointer<QWidget> m_watchedModal;
+    QElapsedTimer m_watchedFor;
 };

@@ -1,5 +1,6 @@
 #include "OperatorHands.h"
 
+#include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
@@ -223,7 +224,16 @@ bool clickBackstage(RibbonBar &bar, int id)
         QTest::mouseClick(file, Qt::LeftButton);
         settle();
     }
-    return click(bar, id);
+    // The File tab's own entry, not a ribbon button of the same command under it.
+    RibbonControl *entry = nullptr;
+    for (RibbonControl *control : bar.backstage()->entries())
+        if (control->id() == id && control->widget() && control->widget()->isVisible())
+            entry = control;
+    if (!usable(entry, id))
+        return false;
+    QTest::mouseClick(entry->widget(), Qt::LeftButton);
+    settle();
+    return true;
 }
 
 void whenModal(const char *className, std::function<void(QDialog &)> step)
