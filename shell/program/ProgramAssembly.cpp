@@ -59,6 +59,11 @@ struct ProgramAssembly::Parts
     {
     }
 
+    // The spooler seeds a printer's settings from the design's before anything asks it.
+    struct SpoolerSeed
+    {
+        SpoolerSeed() { InstallSpoolerDevModeSeeder(); }
+    } spoolerSeed;
     FrameParts frameParts;
     FrameLanguage language;
     SdkTableBinding<VantaComm2Table> comm2;
@@ -93,7 +98,6 @@ struct ProgramAssembly::Parts
 ProgramAssembly::ProgramAssembly(PrintClock *printClock)
     : m(std::make_unique<Parts>(printClock ? *printClock : PrintClock::real()))
 {
-    InstallSpoolerDevModeSeeder();
     FrameParts &parts = m->frameParts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &m->language;
