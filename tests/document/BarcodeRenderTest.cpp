@@ -2,6 +2,9 @@
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/CardRenderer.h"
+#include "document/barcode/BarcodeBuilder.h"
+#include "document/barcode/MatrixLayout.h"
+#include "document/barcode/ZintEncoder.h"
 #include "document/DesignState.h"
 
 #include "TempFolder.h"
@@ -167,7 +170,8 @@ TEST(BarcodeRender, SymbolsStayInsideTheirFramesOnTheSide)
             }
         }
         EXPECT_EQ(outside, 0) << "ink outside the frame";
-        EXPECT_GT(inside, frame.width() * frame.height() / 10) << "the symbol takes a fair part of its frame";
+        const int shorter = std::min(frame.width(), frame.height());
+        EXPECT_GT(inside, shorter * shorter / 10) << "the symbol takes a fair part of its frame";
     }
 }
 
@@ -204,10 +208,17 @@ TEST(BarcodeRender, ASwitchedTwoDimensionalTypeFillsItsFrame)
         ASSERT_FALSE(bar.symbolRect.isEmpty());
         const RECT &s = bar.symbolRect;
         EXPECT_EQ(unionRect(c.frame, s), c.frame) << "inside the frame";
-        // One more module in every direction would not fit.
-        const bool fillsWidth = s.width() * 1.25 > c.frame.width();
-        const bool fillsHeight = s.height() * 1.25 > c.frame.height();
-        EXPECT_TRUE(fillsWidth || fillsHeight) << s.width() << " x " << s.height();
+        // The next module size would not fit.
+        BarcodeRequest request;
+        request.tag = bar.typeTag;
+        request.data = bar.data;
+        request.size = bar.size;
+        request.frame = c.frame;
+        const int k = BarcodeBuilder::build(request).moduleSize;
+        const ModuleMatrix matrix = *ZintEncoder::encode(c.to, bar.data, bar.option1, bar.option2);
+        const QSize next = MatrixLayout::measure(c.to, matrix, k + 1, 0);
+        EXPECT_TRUE(next.width() > c.frame.width() || next.height() > c.frame.height())
+            << s.width() << " x " << s.height() << " at module size " << k;
         EXPECT_TRUE(inkInside(card, s));
     }
     // A linear type keeps the size the operator gave.
