@@ -267,6 +267,31 @@ protected:
         ASSERT_EQ(run.records.view()->page().grid().rows(), 5);
     }
 
+    // Print in the printer's window the print command opened; the run ends with its
+    // results recorded.
+    CVantaPrintDlg *printInWindow(ProgramRun &run)
+    {
+        auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(window->printButton(), Qt::LeftButton);
+        EXPECT_TRUE(ended.wait(30000));
+        QCoreApplication::sendPostedEvents(run.printing->manager());
+        QApplication::processEvents();
+        return window;
+    }
+    // The printed marks of the card table's records in their order.
+    static QStringList printedMarks()
+    {
+        QStringList marks;
+        theVantaDB.cardDatabase().ExcuseQuery(
+            QStringLiteral("SELECT PRTMARK FROM %1 ORDER BY INDEX_").arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
+            [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+        return marks;
+    }
+
     RecordingPrompt prompt;
     ChosenFile chosen;
     TempFolder projects;
@@ -766,17 +791,10 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     EXPECT_EQ(prompt.keys(), QStringList()) << "nothing refused, the design's printer not questioned";
 
     // Print in the printer's window; the run ends with its results recorded.
-    auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+    CVantaPrintDlg *window = printInWindow(run);
     ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(30000));
-    QCoreApplication::sendPostedEvents(run.printing->manager());
-    QApplication::processEvents();
 
-    QStringList marks;
-    cards.ExcuseQuery(u"SELECT PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(table),
-                      [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    const QStringList marks = printedMarks();
     EXPECT_EQ(marks, QStringList({u"*"_s, u"*"_s, u"*"_s}));
     QFile logFile(theVantaDB.projectFolder() + u"/PrintLog/"_s + Utils::PrintLogFileName(QDate::currentDate()));
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
@@ -928,21 +946,14 @@ TEST_F(ProgramProjectTest, MagneticTrackSetUpWithAFieldThenPrintWithEncoding)
     prompt.clear();
     clickRibbon(run.frame(), ShellIds::ID_PRINT_RECORDS);
     SelectPrinterDialog::setRunner({});
-    auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+    CVantaPrintDlg *window = printInWindow(run);
     ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(30000));
-    QCoreApplication::sendPostedEvents(run.printing->manager());
-    QApplication::processEvents();
 
     // The card with the letter failed with its reason; the other one's stripe holds 1234.
     const PromptRequest refused{PromptKind::Error, u"MAG_VALUE_NOT_ON_TRACK"_s,
                                 {u"NAME"_s, u"12A4"_s, MagTrackName(MagTrack::Iso2), u"A"_s}};
     EXPECT_EQ(prompt.requests(), QList<PromptRequest>{refused});
-    QStringList marks;
-    cards.ExcuseQuery(u"SELECT PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(table),
-                      [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    const QStringList marks = printedMarks();
     EXPECT_EQ(marks, QStringList({u"*"_s, QString()})) << "only the card that was encoded is printed";
     const QString journal = printer.journal();
     EXPECT_EQ(journal.count(u"VantaComm_MagWriteAction2"_s), 1) << qPrintable(journal);
