@@ -22,6 +22,15 @@
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
 #include "encoding/ui/CDlgMagEdit.h"
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QContextMenuEvent>
+#include <QCheckBox>
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "document/designfile/MagTracks.h"
+#include "document/designfile/MagTrackRecord.h"
+#include "encoding/ui/CInputWidget.h"
 #include "database/ui/CConnectFieldDlg.h"
 #include "database/ui/CManageDBDlg.h"
 #include "encoding/ui/CEncodingFieldDlg.h"
@@ -257,6 +266,31 @@ protected:
         theVantaDB.m_currentRow = 2;
         ASSERT_TRUE(theVantaDB.LoadDBData());
         ASSERT_EQ(run.records.view()->page().grid().rows(), 5);
+    }
+
+    // Print in the printer's window the print command opened; the run ends with its
+    // results recorded.
+    CVantaPrintDlg *printInWindow(ProgramRun &run)
+    {
+        auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(window->printButton(), Qt::LeftButton);
+        EXPECT_TRUE(ended.wait(30000));
+        QCoreApplication::sendPostedEvents(run.printing->manager());
+        QApplication::processEvents();
+        return window;
+    }
+    // The printed marks of the card table's records in their order.
+    static QStringList printedMarks()
+    {
+        QStringList marks;
+        theVantaDB.cardDatabase().ExcuseQuery(
+            QStringLiteral("SELECT PRTMARK FROM %1 ORDER BY INDEX_").arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
+            [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+        return marks;
     }
 
     RecordingPrompt prompt;
@@ -758,17 +792,10 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     EXPECT_EQ(prompt.keys(), QStringList()) << "nothing refused, the design's printer not questioned";
 
     // Print in the printer's window; the run ends with its results recorded.
-    auto *window = dynamic_cast<CVantaPrintDlg *>(run.printing->manager()->currentPrintWindow());
+    CVantaPrintDlg *window = printInWindow(run);
     ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(30000));
-    QCoreApplication::sendPostedEvents(run.printing->manager());
-    QApplication::processEvents();
 
-    QStringList marks;
-    cards.ExcuseQuery(u"SELECT PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(table),
-                      [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
+    const QStringList marks = printedMarks();
     EXPECT_EQ(marks, QStringList({u"*"_s, u"*"_s, u"*"_s}));
     const QString log = printLogText(theVantaDB.projectFolder());
     ASSERT_FALSE(log.isEmpty());
@@ -781,6 +808,169 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     for (int row : {2, 3, 4})
         EXPECT_EQ(grid.GetRowBackColor(row), RecordRowColours::kPrinted) << row;
     WidgetShot::save(&run.frame(), u"e2e_database_printed"_s);
+
+    theVantaDB.setDesignFieldSdk(nullptr);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+namespace {
+
+// The visible, enabled ribbon control of the command on the current tab, clicked.
+void clickRibbon(CMainFrame &frame, int id)
+{
+    QAbstractButton *button = nullptr;
+    for (RibbonControl *control : frame.ribbonBar()->findControls(id))
+        if (auto *b = qobject_cast<QAbstractButton *>(control->widget()); b && b->isVisible())
+            button = b;
+    ASSERT_NE(button, nullptr) << "command " << id << " is not shown";
+    ASSERT_TRUE(button->isEnabled()) << "command " << id << " is disabled";
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+// The magnetic stripe as the operator sets it up and prints it: ISO track 2 switched on
+// in the Magnetic Setup, four cells bound to the field NAME through the cells' context
+// menu, Apply & Close; then the two records printed with encoding. One record holds a
+// letter the numeric track cannot hold: the binding asks about it by name, and at print
+// that card fails with the field and the character named while the other card's stripe
+// is written. Faults guarded: such a value was bound without a word and the card failed
+// with no reason given.
+TEST_F(ProgramProjectTest, MagneticTrackSetUpWithAFieldThenPrintWithEncoding)
+{
+    using namespace Qt::StringLiterals;
+    SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    Places::setProgramFolderForTests(printer.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JAPANESE_PACK), printer.file(QFileInfo(QStringLiteral(JAPANESE_PACK)).fileName())));
+    FrameLanguage language(printer.path());
+    ThreadStepClock clock;
+    ProgramRun run(&language, &clock);
+    ASSERT_TRUE(run.start({}));
+    newProject(run);
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    run.frame().resize(1280, 800);
+    run.frame().show();
+    chosen.file = projects.file(u"Card.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(chosen.file));
+    run.frame().router().route(kReplaceDesign);
+    SdkDesignFields designFields;
+    theVantaDB.setDesignFieldSdk(&designFields);
+
+    // Two cards: one with digits only, one with a letter in its number.
+    SQLiteWrapper &cards = theVantaDB.cardDatabase();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 ADD COLUMN NAME TEXT"_s.arg(table)));
+    ASSERT_TRUE(cards.PrepareQuery(
+        u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) VALUES (1, '', '', '1234'), (2, '', '', '12A4')"_s.arg(table)));
+    ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
+    theVantaDB.m_bindings = {{u"NAME"_s, u"NAME"_s, 120, 10, 10, 0}};
+    theVantaDB.m_vdzFields = u"NAME"_s;
+    theVantaDB.m_tblFields = u"NAME"_s;
+    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    ASSERT_NE(run.records.view(), nullptr);
+    theVantaDB.ShowBindingInGrid();
+    theVantaDB.m_currentRow = 2;
+    ASSERT_TRUE(theVantaDB.LoadDBData());
+    QApplication::processEvents();
+
+    // Magnetic Setup: ISO track 2 on, cells 1 to 4 bound to NAME, Apply & Close.
+    bool setUp = false;
+    run.records.programEncodingDialogs().setDialogRunner([&](QDialog &dialog) {
+        auto *setup = qobject_cast<CDlgMagEdit *>(&dialog);
+        if (!setup)
+            return int(QDialog::Rejected);
+        dialog.show();
+        QCheckBox *iso2 = nullptr;
+        for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
+            if (box->text() == MagTrackName(MagTrack::Iso2))
+                iso2 = box;
+        EXPECT_NE(iso2, nullptr);
+        if (!iso2)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(iso2, Qt::LeftButton);
+        CInputWidget *editor = setup->editor(MagTrack::Iso2);
+        EXPECT_TRUE(editor->isEnabled());
+        QTest::mousePress(editor, Qt::LeftButton, {}, editor->cellRect(1).center());
+        QTest::mouseMove(editor, editor->cellRect(4).center());
+        QTest::mouseRelease(editor, Qt::LeftButton, {}, editor->cellRect(4).center());
+        // A right click on the cells: the field submenu's NAME binds them.
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, editor->cellRect(2).center(),
+                                     editor->mapToGlobal(editor->cellRect(2).center()));
+        QApplication::sendEvent(editor, &rightClick);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr);
+        QAction *name = nullptr;
+        for (QAction *item : menu ? menu->actions() : QList<QAction *>())
+            if (item->menu())
+                for (QAction *field : item->menu()->actions())
+                    if (field->text() == u"NAME"_s)
+                        name = field;
+        EXPECT_NE(name, nullptr);
+        if (name) {
+            name->trigger();
+            menu->close();
+        }
+        const PromptRequest asked{PromptKind::Question, u"MAG_BIND_UNWRITABLE"_s,
+                                  {u"NAME"_s, u"12A4"_s, MagTrackName(MagTrack::Iso2), u"A"_s}};
+        EXPECT_EQ(prompt.requests(), QList<PromptRequest>{asked})
+            << "the binding names the field, the value and the character";
+        WidgetShot::save(&dialog, u"journey_magnetic_setup"_s);
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text().contains(u"Apply"_s))
+                QTest::mouseClick(button, Qt::LeftButton);
+        setUp = dialog.result() == QDialog::Accepted;
+        return dialog.result();
+    });
+    clickRibbon(run.frame(), CVantaDBView::MagneticSetup);
+    ASSERT_TRUE(setUp);
+    const MagTrackRecord &iso2 = MagTracks::track(DesignState::current(), MagTrack::Iso2);
+    EXPECT_EQ(iso2.enabled, 1);
+    EXPECT_GE(iso2.cells[1].fieldId, 0) << "the cells are bound";
+    EXPECT_EQ(theVantaDB.m_magneticEncoding, 1) << "the project encodes the stripe";
+
+    // Both cards chosen, printed on the design's printer.
+    SpreadList &grid = run.records.view()->page().grid();
+    grid.RestoreSelectedRows({2, 3});
+    SelectPrinterDialog::setRunner([&](CSelPrinterDlg &dialog) {
+        const int design = dialog.printerList()->findText(u"Corvel VANTA-31 Card Printer"_s, Qt::MatchStartsWith);
+        EXPECT_GE(design, 0);
+        dialog.printerList()->setCurrentIndex(design);
+        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    prompt.clear();
+    clickRibbon(run.frame(), ShellIds::ID_PRINT_RECORDS);
+    SelectPrinterDialog::setRunner({});
+    CVantaPrintDlg *window = printInWindow(run);
+    ASSERT_NE(window, nullptr);
+
+    // The card with the letter failed with its reason; the other one's stripe holds 1234.
+    const PromptRequest refused{PromptKind::Error, u"MAG_VALUE_NOT_ON_TRACK"_s,
+                                {u"NAME"_s, u"12A4"_s, MagTrackName(MagTrack::Iso2), u"A"_s}};
+    EXPECT_EQ(prompt.requests(), QList<PromptRequest>{refused});
+    const QStringList marks = printedMarks();
+    EXPECT_EQ(marks, QStringList({u"*"_s, QString()})) << "only the card that was encoded is printed";
+    const QString journal = printer.journal();
+    EXPECT_EQ(journal.count(u"VantaComm_MagWriteAction2"_s), 1) << qPrintable(journal);
+    EXPECT_TRUE(journal.contains(u"1234"_s));
+    EXPECT_FALSE(journal.contains(u"12A4"_s)) << "the refused value never reached the printer";
+    WidgetShot::save(&run.frame(), u"journey_magnetic_printed"_s);
+    WidgetShot::save(window, u"journey_magnetic_print_window"_s);
+    // The box the operator reads, in English and Japanese.
+    for (const int language : {LanguageTable::English, LanguageTable::Japanese}) {
+        ASSERT_TRUE(run.frame().SetLanguage(language));
+        PromptRequest shown = prompt.requests().value(0);
+        shown.arguments[2] = MagTrackName(MagTrack::Iso2);
+        std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, Utils::PromptText(shown));
+        box->show();
+        EXPECT_TRUE(box->text().contains(u"12A4"_s));
+        WidgetShot::save(box.get(), language == LanguageTable::English ? u"journey_magnetic_refusal_eng"_s
+                                                                       : u"journey_magnetic_refusal_jpn"_s);
+    }
 
     theVantaDB.setDesignFieldSdk(nullptr);
     prompt.setAnswer(PromptButton::Cancel);
