@@ -29,7 +29,7 @@ namespace {
 
 // Grid rows 0 and 1 are the headers; columns 0 to 2 come before the field columns.
 using DatabaseConstants::kFirstRecordRow;
-constexpr int kFirstFieldColumn = 3;
+using DatabaseConstants::kFirstFieldColumn;
 constexpr int kImageColumn = 11;
 
 } // namespace

@@ -201,26 +201,22 @@ TEST(ControlWalk, EveryReachableControlIsAnsweredInEveryState)
     ControlWalk walk(run);
     walk.walk("nothing open", nothingOpen());
 
-    const QString card = run.documents.file(u"Card.vdz"_s);
-    ASSERT_TRUE(TestCardDesign::write(card));
     const QString lone = run.documents.file(u"Lone.vdz"_s);
-    ASSERT_TRUE(QFile::copy(card, lone));
+    ASSERT_TRUE(TestCardDesign::write(lone));
     ASSERT_TRUE(Steps::openFile(run, lone));
     walk.walk("a design open alone", nothingOpen());
 
-    ASSERT_TRUE(Steps::newProject(run, u"Members"_s, card));
-    const QString csv = run.documents.write(u"members.csv"_s, "NAME\nAnn\nBen\nCy\n");
-    ASSERT_TRUE(Steps::importText(run, csv, {u"NAME"_s}));
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2356));
+    SpreadList *records = Steps::projectWithRecords(run, u"Members"_s, "NAME\nAnn\nBen\nCy\n");
+    ASSERT_NE(records, nullptr);
+    SpreadList &grid = *records;
     CVantaDBView *view = run.program().records().view();
-    ASSERT_NE(view, nullptr);
-    SpreadList &grid = view->page().grid();
     ASSERT_EQ(grid.rows(), 5);
     walk.walk("a project with records", cardDatabaseOpen());
     walk.walkRecordMenu(grid, view->page());
 
     // Every record to the design's printer; the walk while the first card prints.
-    grid.RestoreSelectedRows({2, 3, 4});
+    Steps::chooseRows(grid, 2, 4);
+    ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3, 4}));
     CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
     ASSERT_NE(window, nullptr);
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);

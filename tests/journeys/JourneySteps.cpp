@@ -2,8 +2,15 @@
 
 #include "AssembledProgram.h"
 #include "OperatorHands.h"
+#include "WidgetShot.h"
 
 #include "foundation/controls/ui/SpreadList.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "printqueue/PrintProcess.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "TestCardDesign.h"
+#include "database/CVantaDB.h"
 #include "import/ui/CImportExcelDlg.h"
 #include "import/ui/CImportResultDlg.h"
 #include "import/ui/CImportTextDlg.h"
@@ -20,6 +27,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,7 +38,7 @@ namespace {
 constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050;
 constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
-constexpr int kPrintRecords = 2379;
+constexpr int kPrintRecords = 2379, kDatabaseTab = 2356;
 } // namespace
 
 bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport)
@@ -59,7 +67,8 @@ template<typename Dialog>
 bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const QString &path,
                 const QStringList &fields, SpreadList *(Dialog::*matchGrid)() const)
 {
-    if (!Hands::clickBackstage(run.ribbon(), kDatabasePage))
+    // The card table is loaded by the first visit to the records.
+    if (!Hands::showTab(run.ribbon(), kDatabaseTab) || !Hands::clickBackstage(run.ribbon(), kDatabasePage))
         return false;
     QWidget *page = run.ribbon().backstage()->page(kDatabasePage);
     if (!page)
@@ -76,12 +85,16 @@ bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const
             reported = true;
             QTest::mouseClick(report.okButton(), Qt::LeftButton);
         });
+        WidgetShot::save(&dialog, QStringLiteral("journey_import_matched"));
         if (!matched || !Hands::clickId(dialog, importButton))
             static_cast<QDialog &>(dialog).reject();
     });
     const bool clicked = Hands::clickId(*page, sourceButton);
     // Back from the File tab to the ribbon.
     QTest::keyClick(run.ribbon().backstage(), Qt::Key_Escape);
+    // The import runs off the window's thread; its report follows when it is done.
+    Hands::waitFor([&reported] { return reported; });
+    EXPECT_TRUE(reported) << "no import report; asked: " << run.prompt.keys().join(u',').toStdString();
     return clicked && reported;
 }
 
@@ -119,6 +132,35 @@ CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer
     return window;
 }
 
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv)
+{
+    const QString card = run.documents.file(name + QStringLiteral(".vdz"));
+    if (!TestCardDesign::write(card) || !newProject(run, name, card))
+        return nullptr;
+    const QString text = run.documents.write(name + QStringLiteral(".csv"), csv);
+    if (!importText(run, text, {QStringLiteral("NAME")}) || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    CVantaDBView *view = run.program().records().view();
+    return view ? &view->page().grid() : nullptr;
+}
+
+void chooseRows(SpreadList &grid, int first, int last)
+{
+    clickCell(grid, first, 3);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid.cellRect(last, 3).center() - grid.viewport()->geometry().topLeft());
+    QApplication::processEvents();
+}
+
+bool printInWindow(CVantaPrintDlg &window)
+{
+    QSignalSpy ended(window.engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window.printButton(), Qt::LeftButton);
+    const bool done = ended.wait(30000);
+    QApplication::processEvents();
+    return done;
+}
+
 void clickCell(SpreadList &grid, int row, int col, bool right)
 {
     const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
@@ -154,6 +196,8 @@ bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
         ADD_FAILURE() << "the cell's list did not open";
         return false;
     }
+    // The list takes no release that follows its opening too closely, as a hand is slower.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     const QModelIndex item = popup->model()->index(index, list->modelColumn());
     popup->scrollTo(item);
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(item).center());

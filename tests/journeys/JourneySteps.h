@@ -27,6 +27,16 @@ bool openFile(AssembledProgram &run, const QString &path);
 // printer choice; the printer's print window, nullptr when none opened.
 CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer);
 
+// A new project on the test card design with the records of a comma-separated text
+// (its first line the column names, NAME among them), shown on the Database tab; the
+// record grid, nullptr when a step failed.
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv);
+// Rows first to last chosen in the record grid: a click on the first, Shift and a click
+// on the last.
+void chooseRows(SpreadList &grid, int first, int last);
+// Print clicked in the printer's window; true once its run ended.
+bool printInWindow(CVantaPrintDlg &window);
+
 // Picks an entry in a grid cell's list as the operator does: a double click makes the
 // cell a list, a click opens it, a click on the entry chooses it.
 bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonButton.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
 #include "platform/ui/RibbonGroup.h"
@@ -10,6 +11,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,9 +45,16 @@ int idOf(const QAction *action)
     return action->data().isValid() ? action->data().toInt() : 0;
 }
 
+// The caption as it shows: a mnemonic's '&' gone, "&&" a single '&'.
 QString shown(const QString &caption)
 {
-    return QString(caption).remove(u'&');
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
 }
 
 // The control of the id that the operator can see now: its widget on the tab shown,
@@ -68,6 +79,11 @@ bool usable(RibbonControl *control, int id)
     }
     return true;
 }
+
+// The control of the id brought before the operator's eyes: its tab shown, and when
+// its group is collapsed to one button for want of room, that button clicked so the
+// group opens under it. The control as shown, nullptr when it cannot be.
+RibbonControl *reveal(RibbonBar &bar, int id);
 
 } // namespace
 
@@ -103,10 +119,7 @@ bool showTab(RibbonBar &bar, int tabId)
 
 bool click(RibbonBar &bar, int id)
 {
-    if (RibbonTab *tab = tabHolding(bar, id); tab && !visibleControl(bar, id) && !showTab(bar, tab->id()))
-        return false;
-    settle();
-    RibbonControl *control = visibleControl(bar, id);
+    RibbonControl *control = reveal(bar, id);
     if (!usable(control, id))
         return false;
     QWidget *widget = control->widget();
@@ -122,10 +135,7 @@ bool click(RibbonBar &bar, int id)
 
 bool clickGalleryItem(RibbonBar &bar, int galleryId, int itemId)
 {
-    if (RibbonTab *tab = tabHolding(bar, galleryId); tab && !visibleControl(bar, galleryId) && !showTab(bar, tab->id()))
-        return false;
-    settle();
-    RibbonControl *control = visibleControl(bar, galleryId);
+    RibbonControl *control = reveal(bar, galleryId);
     if (!usable(control, galleryId))
         return false;
     auto *gallery = qobject_cast<RibbonGallery *>(control->widget());
@@ -183,10 +193,7 @@ bool clickInMenu(QMenu &menu, int id)
 
 bool clickMenuItem(RibbonBar &bar, int popupId, int itemId)
 {
-    if (RibbonTab *tab = tabHolding(bar, popupId); tab && !visibleControl(bar, popupId) && !showTab(bar, tab->id()))
-        return false;
-    settle();
-    RibbonControl *control = visibleControl(bar, popupId);
+    RibbonControl *control = reveal(bar, popupId);
     if (!usable(control, popupId) || !control->menu())
         return false;
     bool clicked = false;
@@ -268,6 +275,7 @@ void whenModal(const char *className, std::function<void(QDialog &)> step)
 
 bool clickButton(QWidget &dialog, const QString &caption)
 {
+    settle();
     for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
         if (shown(button->text()) == caption && button->isVisible()) {
             if (!button->isEnabled()) {
@@ -283,6 +291,7 @@ bool clickButton(QWidget &dialog, const QString &caption)
 
 bool clickId(QWidget &window, int id)
 {
+    settle();
     auto *button = window.findChild<QAbstractButton *>(QString::number(id));
     if (!button || !button->isVisible()) {
         ADD_FAILURE() << "button " << id << " is not shown in " << window.metaObject()->className();
@@ -292,12 +301,21 @@ bool clickId(QWidget &window, int id)
         ADD_FAILURE() << "button " << id << " (\"" << shown(button->text()).toStdString() << "\") is disabled";
         return false;
     }
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    // A check box reacts on its box and caption, not on the empty rest of its row.
+    QPoint at = button->rect().center();
+    if (auto *check = qobject_cast<QCheckBox *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        at = check->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, check).center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
     return true;
 }
 
 bool typeInto(QWidget &window, int id, const QString &text)
 {
+    settle();
     auto *edit = window.findChild<QLineEdit *>(QString::number(id));
     if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly()) {
         ADD_FAILURE() << "edit " << id << " is not there to type into";
@@ -341,3 +359,35 @@ bool waitFor(const std::function<bool()> &done)
 }
 
 } // namespace Hands
+
+namespace {
+
+RibbonControl *reveal(RibbonBar &bar, int id)
+{
+    RibbonTab *tab = Hands::tabHolding(bar, id);
+    if (tab && !visibleControl(bar, id) && !Hands::showTab(bar, tab->id()))
+        return nullptr;
+    settle();
+    if (RibbonControl *control = visibleControl(bar, id))
+        return control;
+    for (RibbonGroup *group : tab ? tab->groups() : QList<RibbonGroup *>()) {
+        bool holds = false;
+        for (RibbonControl *control : group->controls())
+            for (RibbonControl *inner : control->allControls())
+                holds = holds || inner->id() == id;
+        RibbonButton *button = group->collapsedButton();
+        if (!holds || group->mode() != RibbonGroup::Mode::Collapsed || !button || !button->isVisible())
+            continue;
+        if (!button->isEnabled()) {
+            ADD_FAILURE() << "the collapsed group holding command " << id << " is disabled";
+            return nullptr;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        Hands::waitFor([group] { return group->isPopupShown(); });
+        settle();
+        return visibleControl(bar, id);
+    }
+    return nullptr;
+}
+
+} // namespace
