@@ -15,6 +15,7 @@
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
 #include "document/CGTxt.h"
+#include "document/CWObj.h"
 #include "document/DesignState.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
@@ -90,7 +91,7 @@ QStringList frontTexts()
     QStringList texts;
     for (const auto &layer : DesignState::current().LayerObjectLists[0])
         for (const auto &object : layer) {
-            const auto *text = dynamic_cast<const CGTxt *>(object.get());
+            const auto *text = dynamic_cast<const CGTxt *>(object->element());
             texts << (text ? text->text : QString());
         }
     return texts;
@@ -198,7 +199,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     drawWith(run, QRect(40, 40, 160, 40), u"Visitor"_s);
     ASSERT_EQ(objectsOnFront(), fromTemplate + 1) << "the Home tab's gallery drew no text";
     const QStringList drawn = frontTexts();
-    ASSERT_TRUE(drawn.contains(u"Visitor"_s));
+    ASSERT_TRUE(drawn.contains(u"Visitor"_s)) << drawn.join(u'|').toStdString();
     ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
     EXPECT_NE(frontTexts(), drawn) << "Ctrl+Z after the Input Data box did nothing";
     ASSERT_TRUE(Hands::press(Qt::Key_Y, Qt::ControlModifier));
@@ -414,7 +415,9 @@ TEST(MagneticJourney, TrackBoundToAFieldThenPrintWithEncoding)
 
     const PromptRequest notEncoded{PromptKind::Error, u"MAG_VALUE_NOT_ON_TRACK"_s,
                                    {u"NAME"_s, u"12A4"_s, MagTrackName(MagTrack::Iso2), u"A"_s}};
-    EXPECT_EQ(run.prompt.requests(), QList<PromptRequest>{notEncoded});
+    // The reason first, then the print's own word that the stripe failed.
+    EXPECT_EQ(run.prompt.requests().value(0), notEncoded) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(run.prompt.keys(), (QStringList{notEncoded.messageKey, u"M0083"_s}));
     const QString journal = run.printers().journal();
     EXPECT_EQ(journal.count(u"VantaComm_MagWriteAction2"_s), 1) << qPrintable(journal);
     EXPECT_TRUE(journal.contains(u"1234"_s));
