@@ -421,6 +421,9 @@ public:
 
 private:
     void resetState();
+    // The record grid's field columns from the binding table; the ribbon's state for an
+    // open card database when they are laid out anew.
+    void layOutRecordGrid();
     // The magnetic encoding switch from the record; for a VANTA-60 the record's
     // encoding module mask from every encoding switch.
     void applyEncodingSwitches(DocDevMode &record);

@@ -260,13 +260,23 @@ bool CVantaDB::ShowBindingInGrid()
     if (!m_recordView)
         return true;
     m_recordView->initFilterCombos();
+    layOutRecordGrid();
+    return true;
+}
+
+void CVantaDB::layOutRecordGrid()
+{
     QStringList hidden;
     for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
         if (field.name.contains(QLatin1String("_CONFIG")))
             hidden.append(field.name);
     }
+    // Columns laid out anew for bindings: a card database has been opened, and its
+    // commands come alive on the ribbon.
+    const int columns = int(m_bindings.size() + hidden.size()) + kFirstFieldColumn;
+    if (!m_bindings.isEmpty() && m_recordView->columnCount() != columns && m_neighbours)
+        m_neighbours->setRibbonState(3);
     m_recordView->setHeaders(m_bindings, hidden);
-    return true;
 }
 
 bool CVantaDB::RefreshFieldInfo(int *failure)

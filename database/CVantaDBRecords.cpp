@@ -327,12 +327,7 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
     }
     const int count = m_snapshot ? int(m_snapshot->size()) : 0;
     m_recordView->setRowCount(count + 2);
-    QStringList hidden;
-    for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
-        if (field.name.contains(QLatin1String("_CONFIG")))
-            hidden.append(field.name);
-    }
-    m_recordView->setHeaders(m_bindings, hidden);
+    layOutRecordGrid();
     Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
     m_recordView->showWindow(window, colours(window, m_neighbours));
     return true;

@@ -39,7 +39,6 @@ constexpr std::uint32_t kMarkedColour = 0xC0F4FA;
 constexpr std::uint32_t kClearedColour = 0xFFFFFF;
 constexpr std::uint32_t kAddedWithMarkColour = 0xD3D6FF;
 constexpr int kPictureRowHeight = 1200;
-constexpr int kFirstFieldColumn = 3;
 // Terms of the first statement: a statement goes out after term t when t > 0 and t is
 // a multiple of 500.
 constexpr int kBatchTerms = 500;

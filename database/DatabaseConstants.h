@@ -16,6 +16,9 @@ inline const QString kDatabaseSuffix = QStringLiteral(".db");
 inline const QString kAccessDatabaseSuffix = QStringLiteral(".mdb");
 inline const QString kTableSuffix = QStringLiteral("_tbl");
 
+// The record grid's first field column (after the row numbers, PRTMARK and PRTINFO).
+inline constexpr int kFirstFieldColumn = 3;
+
 // The project file.
 inline const QString kSectionVdz = QStringLiteral("VDZ");
 inline const QString kSectionDb = QStringLiteral("DB");

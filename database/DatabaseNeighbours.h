@@ -34,4 +34,6 @@ public:
     virtual int jobStatusOfRecord(qint64 recordIndex) = 0;
     // Refreshes the database pane's field grid; its result is ClearProject's.
     virtual bool refreshFieldPane() = 0;
+    // The ribbon's state for the card database (3 open).
+    virtual void setRibbonState(int state) = 0;
 };

@@ -22,6 +22,8 @@ public:
     // The field columns, one per binding, then one hidden column per picture settings
     // column of the table, in table order.
     virtual void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) = 0;
+    // The columns laid out now, the three fixed ones included.
+    virtual int columnCount() const = 0;
     // The window's rows with their colours (nothing: the row keeps its colour).
     virtual void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) = 0;
     virtual void setTopRow(int row) = 0;

@@ -95,18 +95,13 @@ COLORREF CGBar::BarColorForPanel(COLORREF color, int panel, int panelFlag)
 
 void CGBar::Draw(QPainter &painter, const DesignState &state) const
 {
-    // A drawing on screen leaves the symbol's rectangle, the text positions and a
-    // frame grown to fit the symbol in the element.
+    // A drawing on screen leaves the symbol's rectangle and the text positions in the
+    // element for hit tests.
     const_cast<CGBar *>(this)->drawBarcode(painter, state);
 }
 
-void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
+BarcodeRequest CGBar::symbolRequest() const
 {
-    painter.save();
-    const RECT frame = rect();
-    if (fill)
-        painter.fillRect(QRectF(x, y, width, height), ShapePainter::toQColor(GetFillColor(state)));
-
     BarcodeRequest request;
     request.tag = typeTag;
     request.data = data;
@@ -115,8 +110,26 @@ void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
     request.option1 = option1;
     request.option2 = option2;
     request.postalCode = postalCode;
-    request.frame = frame;
+    request.frame = rect();
     request.rotation = rotation;
+    return request;
+}
+
+void CGBar::setType(const BarcodeTag &tag)
+{
+    if (tag == typeTag)
+        return;
+    typeTag = tag;
+    size = BarcodeBuilder::fillingSize(symbolRequest());
+}
+
+void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
+{
+    painter.save();
+    if (fill)
+        painter.fillRect(QRectF(x, y, width, height), ShapePainter::toQColor(GetFillColor(state)));
+
+    BarcodeRequest request = symbolRequest();
     request.barColour = BarColorForPanel(barColor, panel, state.panelFlag(panel));
     request.fillSet = fill != 0;
     request.fillColour = GetFillColor(state);
@@ -131,22 +144,12 @@ void CGBar::drawBarcode(QPainter &painter, const DesignState &state)
     });
     BarcodePainter::paint(painter, drawing);
 
-    // The outline goes round the frame the symbol left, on the printer too.
-    CGBase outline(*this);
-    outline.x = drawing.frame.left;
-    outline.y = drawing.frame.top;
-    outline.width = drawing.frame.width();
-    outline.height = drawing.frame.height();
-    ShapePainter::drawRectangleOutline(painter, outline, state);
+    ShapePainter::drawRectangleOutline(painter, *this, state);
     painter.restore();
 
     // A printed card changes nothing in the design.
     if (request.printer)
         return;
-    x = outline.x;
-    y = outline.y;
-    width = outline.width;
-    height = outline.height;
     symbolRect = drawing.hasSymbol ? drawing.symbolRect : RECT{};
     charPositions = drawing.charPositions;
 }

@@ -47,6 +47,9 @@ public:
     void CopyProps(const CGBar &source);
 
     void setPostalCode(const QString &code);
+    // Another type; a two-dimensional type takes the size that fills the frame, where the
+    // old symbol's size would leave the new one tiny or cut down.
+    void setType(const BarcodeTag &tag);
     // Longer data is cut to what a design file or clipboard record can carry back.
     void setData(const QString &text);
 
@@ -65,4 +68,6 @@ public:
 
 private:
     void drawBarcode(QPainter &painter, const DesignState &state);
+    // What the builder needs of the element itself, without the panel's colours.
+    BarcodeRequest symbolRequest() const;
 };

@@ -123,12 +123,7 @@ QString GetTrackValue(const MagTrackRecord &track, const JobValues &values)
         for (const auto &[name, value] : values) {
             if (name != field.name)
                 continue;
-            QString text = value;
-            if (track.trackNumber == MagTrack::Iso1)
-                text = text.toUpper();
-            else if (isDigitTrack(track))
-                text.replace(u' ', u'0');
-            bound.emplace_back(&field, text);
+            bound.emplace_back(&field, TrackValueOf(track.trackNumber, value));
             break;
         }
     }
@@ -156,6 +151,30 @@ QString GetTrackValue(const MagTrackRecord &track, const JobValues &values)
     text.truncate(trackLength(track));
     Utils::EncoderLog(tag, u"Convert String = %s", text);
     return text;
+}
+
+std::optional<UnwritableValue> FindUnwritableValue(const MsInfo &info, const JobValues &values)
+{
+    for (const MagTrackRecord &track : info.tracks) {
+        if (!track.enabled)
+            continue;
+        for (const _tagMagCellInfoProperty &cell : track.cells) {
+            if (cell.fieldId < 0 || cell.groupStart != cell.index)
+                continue;
+            const auto field = std::find_if(track.fieldCopies.cbegin(), track.fieldCopies.cend(),
+                                            [&cell](const CGFld &f) { return f.id == cell.fieldId; });
+            if (field == track.fieldCopies.cend())
+                continue;
+            const auto value = std::find_if(values.cbegin(), values.cend(),
+                                            [&field](const auto &v) { return v.first == field->name; });
+            if (value == values.cend())
+                continue;
+            const QChar refused = UnwritableTrackChar(track.trackNumber, value->second, cell.groupLength);
+            if (!refused.isNull())
+                return UnwritableValue{field->name, value->second, track.trackNumber, refused};
+        }
+    }
+    return std::nullopt;
 }
 
 int HexPairsToBytes(QStringView text, int count, uint8_t *bytes)

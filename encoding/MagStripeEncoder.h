@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,18 @@ using JobValues = std::vector<std::pair<QString, QString>>;
 // tracks 2 and 3, a blank on the others, when the track has no fill). Track 1 values
 // are upper-cased; blanks in track 2 and 3 values become '0'. Cut at the track length.
 QString GetTrackValue(const MagTrackRecord &track, const JobValues &values);
+
+// A job's value that an enabled track cannot hold: the field, its value and the first
+// character the track refuses. Writing it would fail at the read-back with no word of
+// why; the print engine refuses the card before its stripe is written.
+struct UnwritableValue
+{
+    QString field;
+    QString value;
+    int trackNumber = 0;
+    QChar character;
+};
+std::optional<UnwritableValue> FindUnwritableValue(const MsInfo &info, const JobValues &values);
 
 // The bytes of an ISO track for the VantaComm2 writer, into buffer (length bytes, zero
 // filled): the text in the ANSI code page, or in bit mode its '0'/'1' characters packed

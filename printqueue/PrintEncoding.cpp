@@ -9,7 +9,9 @@
 #include "encoding/MagStripeEncoder.h"
 #include "encoding/RFEncoder.h"
 #include "encoding/TransceiveBridge.h"
+#include "document/designfile/MagTrackRecord.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "printer/PrtUtils.h"
 
 namespace {
@@ -81,7 +83,7 @@ void PrintProcess::moveCardBack()
         m_comm2.callDevice(m_comm2.m_pfnMove, 0);
 }
 
-void PrintProcess::encodingFailed(VantaPrintJob *job, SdkResult result)
+void PrintProcess::encodingFailed(VantaPrintJob *job, SdkResult result, const std::optional<PromptRequest> &reason)
 {
     job->SetStatus(int32_t(PrintJobStatus::ERROR));
     if (m_device.family() == PrinterFamily::Vanta32) {
@@ -93,7 +95,10 @@ void PrintProcess::encodingFailed(VantaPrintJob *job, SdkResult result)
         m_sequences->stateOK(false);
     }
     const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
-    PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false);
+    if (reason)
+        Prompts::show(*reason);
+    else
+        PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false);
 }
 
 bool PrintProcess::FindJobFieldValue(const QString &name, VantaPrintJob *job, QString &value)
@@ -366,6 +371,17 @@ SdkResult PrintProcess::DoMSEncoding(VantaPrintJob *job)
             m_ports.manager->endWait();
     };
     const MagStripe::JobValues values = jobValues(job);
+    // A value the track cannot hold is refused before anything is written, with the
+    // field and the character named.
+    if (const auto refused = MagStripe::FindUnwritableValue(m_msInfo, values)) {
+        Utils::EncoderLog(u"PrintProcess::DoMSEncoding", u"UNWRITABLE VALUE: FIELD=%s TRACK=%d CHAR=%s", refused->field,
+                          refused->trackNumber, QString(refused->character));
+        encodingFailed(job, MagStripe::EncodingFailed,
+                       PromptRequest{PromptKind::Error, QStringLiteral("MAG_VALUE_NOT_ON_TRACK"),
+                                     {refused->field, refused->value, MagTrackName(refused->trackNumber),
+                                      QString(refused->character)}});
+        return MagStripe::EncodingFailed;
+    }
     const SdkResult result = IsVanta60Family() ? MagStripe::Vanta60_MS_Encoding_QueueType(station, m_msInfo, values)
                                                : MagStripe::Vanta_MS_Encoding_QueueType(station, m_msInfo, values);
     if (result != 0) {

@@ -21,6 +21,7 @@
 #include "encoding/EncInfo.h"
 #include "encoding/EncodingData.h"
 #include "encoding/MsInfo.h"
+#include "foundation/PromptService.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
 
@@ -31,6 +32,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -235,7 +237,8 @@ private:
     // Back from the station after a good encoding.
     void moveCardBack();
     // After a failed contact or magnetic step: the job ERROR, the state read, the box.
-    void encodingFailed(VantaPrintJob *job, SdkResult result);
+    // The job fails; the printer error box tells why, or the reason where one is given.
+    void encodingFailed(VantaPrintJob *job, SdkResult result, const std::optional<PromptRequest> &reason = {});
     // The reader names and the device information record; false when it cannot be read.
     bool readDeviceInfo(SdkDeviceInfo &info);
     // Ready, start, release of a user plug-in under its job lock; 0 or -1.

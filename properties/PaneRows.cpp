@@ -1,11 +1,15 @@
 #include "PaneRows.h"
 
 #include "document/CGBar.h"
+#include "document/CardUnits.h"
 #include "document/CGImg.h"
 #include "document/CGRRect.h"
 #include "document/CGTxt.h"
 #include "document/CWObj.h"
 #include "document/barcode/BarcodeListing.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace PaneRows {
 
@@ -248,6 +252,80 @@ int barcodeGroup(const std::vector<CWObj *> &selection)
 QString ratioText(int ratio)
 {
     return QString::asprintf("%.2f %%", ratio / 100.0);
+}
+
+namespace {
+
+enum class Unit { None, Dots, Tenths, Points, Percent, Pixels };
+
+// The number items whose value has a unit; the others show the bare number.
+const std::pair<int, Unit> ItemUnits[] = {
+    {1367, Unit::Dots},    {1371, Unit::Dots},    {1372, Unit::Dots},    {1362, Unit::Dots},
+    {1401, Unit::Dots},    {1405, Unit::Dots},    {1403, Unit::Dots},    {1396, Unit::Dots},
+    {1391, Unit::Dots},    {1386, Unit::Dots},    {1361, Unit::Tenths},  {1350, Unit::Points},
+    {1394, Unit::Percent}, {1389, Unit::Percent}, {1388, Unit::Percent}, {1365, Unit::Percent},
+    {1385, Unit::Pixels},  {1384, Unit::Pixels},
+};
+
+Unit unitOf(int item)
+{
+    for (const auto &[id, unit] : ItemUnits)
+        if (id == item)
+            return unit;
+    return Unit::None;
+}
+
+} // namespace
+
+QString numberText(int item, int value)
+{
+    switch (unitOf(item)) {
+    case Unit::Dots:
+        return QString::asprintf("%.2f mm", MulDiv(value, 2540, CardUnits::DotsPerInch) / 100.0);
+    case Unit::Tenths:
+        return QString::asprintf("%.1f mm", value / 10.0);
+    case Unit::Points:
+        return QStringLiteral("%1 pt").arg(value);
+    case Unit::Percent:
+        return QStringLiteral("%1 %").arg(value);
+    case Unit::Pixels:
+        return QStringLiteral("%1 px").arg(value);
+    default:
+        return QString::number(value);
+    }
+}
+
+std::optional<int> numberOf(int item, const QString &text)
+{
+    // The leading number: a sign, digits and a decimal part (point or comma).
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    const qsizetype digitsFrom = end;
+    while (end < t.size() && t[end].isDigit())
+        ++end;
+    bool digits = end > digitsFrom;
+    if (end < t.size() && (t[end] == u'.' || t[end] == u',')) {
+        const qsizetype point = end++;
+        while (end < t.size() && t[end].isDigit())
+            ++end;
+        digits = digits || end > point + 1;
+    }
+    if (!digits)
+        return std::nullopt;
+    QString number = t.left(end);
+    number.replace(u',', u'.');
+    // Far beyond any card, but still a number the stored fields can be clamped from.
+    const double value = std::clamp(number.toDouble(), -1e7, 1e7);
+    switch (unitOf(item)) {
+    case Unit::Dots:
+        return MulDiv(int(std::lround(value * 100)), CardUnits::DotsPerInch, 2540);
+    case Unit::Tenths:
+        return int(std::lround(value * 10));
+    default:
+        return int(value); // "%d" reads the whole part
+    }
 }
 
 } // namespace PaneRows

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CWObj;
@@ -71,5 +72,14 @@ int barcodeGroup(const std::vector<CWObj *> &selection);
 
 // Shown texts.
 QString ratioText(int ratio);
+
+// A number item's value with its unit: lengths kept in dots or in tenths of a
+// millimetre show in millimetres, as the rulers and the status bar do; sizes in points,
+// shares in percent and picture sizes in pixels say so.
+QString numberText(int item, int value);
+// The value a typed text gives a number item, in what the item stores: millimetres back
+// to dots or tenths; the unit after the number may be left out. Nothing when the text
+// starts with no number.
+std::optional<int> numberOf(int item, const QString &text);
 
 } // namespace PaneRows

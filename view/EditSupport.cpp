@@ -4,6 +4,7 @@
 
 #include "document/CGTrack.h"
 #include "document/CWObj.h"
+#include "document/designfile/DesignSelection.h"
 #include "document/editing/CUndo.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ void dropStep(DesignViewModel &model)
 
 void changed(DesignViewModel &model)
 {
+    // The ribbon's font and size boxes read the summary: an edit of a type, a face or a
+    // size from the pane or a dialog shows there at once.
+    DesignSelection::UpdateSelectionState(model.state());
     model.SetModifiedFlag();
     model.fullRedraw();
 }

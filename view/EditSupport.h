@@ -26,7 +26,7 @@ void openStep(DesignViewModel &model, int code);
 void record(DesignViewModel &model, int code, CWObj *obj);
 // Drops the step just opened when it holds nothing worth undoing.
 void dropStep(DesignViewModel &model);
-// Modified, then a full redraw.
+// The selection summary again, modified, then a full redraw.
 void changed(DesignViewModel &model);
 
 // Handles placed on the new frame; the twin takes over the geometry, so drag feedback

@@ -8,7 +8,6 @@
 #include "document/CGTxt.h"
 #include "document/CWObj.h"
 #include "document/barcode/BarcodeListing.h"
-#include "document/designfile/DesignSelection.h"
 
 namespace FontComboCommands {
 
@@ -58,7 +57,6 @@ QString fitForKind(const QString &name, int kind)
 
 void finish(DesignViewModel &model)
 {
-    DesignSelection::UpdateSelectionState(model.state());
     EditSupport::changed(model);
 }
 
@@ -86,7 +84,7 @@ void fontFace(DesignViewModel &model)
             EditSupport::record(model, UndoTypeCode::BarcodeFormat47, obj);
             // A type of the other group (or a font name) leaves the barcode as it is.
             if (group >= 0 && group == BarcodeListing::groupOfTag(b->typeTag))
-                b->typeTag = GetBarcodeTagByName(name);
+                b->setType(GetBarcodeTagByName(name));
         }
     }
     finish(model);

@@ -17,6 +17,7 @@
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
 #include "properties/ImageEditValues.h"
+#include "properties/PaneRows.h"
 #include "document/CGTrack.h"
 #include "document/CWObj.h"
 #include "document/FrameRotation.h"
@@ -31,14 +32,6 @@
 namespace GridEdits {
 
 namespace {
-
-// "%d": leading sign and digits; anything else reads as the fallback.
-int number(const QString &text, int fallback = 0)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
 
 // "red; green; blue" to a COLORREF; a malformed colour is not applied.
 std::optional<COLORREF> colour(const QString &text)
@@ -66,12 +59,14 @@ bool setColour(COLORREF &field, const QString &text)
     return c.has_value();
 }
 
-// What a row's writer gets: the typed text, its number and, for list items, the data
-// of the list entry with that text.
+// What a row's writer gets: the typed text, its number in the item's stored unit (0
+// for a text that is no number) and, for list items, the data of the list entry with
+// that text.
 struct Input {
     const QString &text;
-    int number;
+    std::optional<int> typed;
     int listData;
+    int number = typed.value_or(0);
 };
 
 using Types = std::uint32_t;
@@ -203,7 +198,7 @@ const Row Rows[] = {
          return true;
      }},
     {1361, UndoTypeCode::LineFill10, Kind::Any, None, false,
-     [](CWObj &o, const Input &in) { base(o).lineWidth = std::uint16_t(number(in.text, 1)); return true; }},
+     [](CWObj &o, const Input &in) { base(o).lineWidth = std::uint16_t(in.typed.value_or(1)); return true; }},
     {1357, UndoTypeCode::LineFill9, Kind::Any, None, false, [](CWObj &o, const Input &in) { return setColour(base(o).lineColor, in.text); }},
     {1355, UndoTypeCode::LineFill8, Kind::Any, None, false,
      [](CWObj &o, const Input &in) { base(o).fill = in.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0; return true; }},
@@ -446,7 +441,7 @@ bool editBarcodeType(DesignViewModel &model, const QString &name)
     return editEach(model, UndoTypeCode::BarcodeFormat47, Kind::Barcode, None, [&](CWObj &o) {
         if (BarcodeListing::groupOfTag(bar(o).typeTag) != group)
             return false;
-        bar(o).typeTag = tag;
+        bar(o).setType(tag);
         return true;
     });
 }
@@ -594,7 +589,7 @@ bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code,
     if (code != ValueChanged || selection.empty())
         return false;
     if (itemId == RotationItem) {
-        const int rotation = quarterRotation(number(text));
+        const int rotation = quarterRotation(PaneRows::numberOf(itemId, text).value_or(0));
         EditSupport::openStep(model, UndoTypeCode::Rotate);
         for (CWObj *obj : selection) {
             if (!obj->element())
@@ -630,7 +625,7 @@ bool OnGridNotify(DesignViewModel &model, const GridConstraints &pane, int code,
     const auto row = std::find_if(std::begin(Rows), std::end(Rows), [itemId](const Row &r) { return r.item == itemId; });
     if (row == std::end(Rows) || (row->needsText && text.isEmpty()))
         return false;
-    const Input input{text, number(text), pane.FindConstraintData(itemId, text)};
+    const Input input{text, PaneRows::numberOf(itemId, text), pane.FindConstraintData(itemId, text)};
     return editEach(model, row->undoCode, row->kinds, row->alsoCodes, [&](CWObj &o) { return row->write(o, input); });
 }
 

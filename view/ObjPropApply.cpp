@@ -97,7 +97,7 @@ void applyBarcode(DesignViewModel &model, CWObj &obj, CGBar &bar, const ObjPropM
     if (mask.has(W2, PropW2::BarcodeType)) {
         char bytes[8];
         std::memcpy(bytes, b.typeTag.data(), sizeof bytes);
-        bar.typeTag = BarcodeTag::fromBytes(bytes);
+        bar.setType(BarcodeTag::fromBytes(bytes));
     }
     auto setFlag = [&bar](std::uint32_t bits, std::uint32_t value) { bar.flags = (bar.flags & ~bits) | (value & bits); };
     if (mask.has(W2, PropW2::ShowText))

@@ -35,7 +35,6 @@ using namespace DatabaseConstants;
 
 namespace {
 
-constexpr int kFirstFieldColumn = 3;
 constexpr int kValueLimit = 1023;
 constexpr int kMaxSequenceFields = 10;
 constexpr int kRightButton = 2;

@@ -28,6 +28,7 @@ public:
     // RecordView (grid side); the row count also reserves a row for an added record.
     void setRowCount(int rows) override;
     void setHeaders(const QList<BindingEntry> &bindings, const QStringList &hiddenColumns) override;
+    int columnCount() const override { return int(m_model.columns().size()); }
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours) override;
     void setTopRow(int row) override;
     // Keeps the selected rows; the current row is the manager's m_currentRow.

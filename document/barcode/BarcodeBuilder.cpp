@@ -89,19 +89,23 @@ void buildLinear(const BarcodeRequest &request, BarcodeType type, int rotation, 
     const bool showText = request.flags & BarcodeFlag::ShowText;
     const int group = GetBarcodeGroupByTag(request.tag);
     const bool horizontal = rotation == 0 || rotation == 180;
+    const int frameLength = horizontal ? request.frame.width() : request.frame.height();
     int size = request.size;
     if (fit && group == 0)
-        size = LinearLayout::fitSize(*code, horizontal ? request.frame.width() : request.frame.height(), showText);
-    const LinearGeometry geometry = LinearLayout::layout(*code, size, fit, code39RatioOf(type));
+        size = LinearLayout::fitSize(*code, frameLength, showText);
+    LinearGeometry geometry = LinearLayout::layout(*code, size, fit, code39RatioOf(type));
+    // A symbol never reaches past its frame: a smaller size where one fits, else the
+    // smallest symbol pressed into the frame.
+    while (geometry.length > frameLength && size > 1)
+        geometry = LinearLayout::layout(*code, --size, fit, code39RatioOf(type));
+    if (geometry.length > frameLength)
+        LinearLayout::scale(geometry, double(frameLength) / geometry.length);
     const int band = showText ? BarcodeBuilder::textBandHeight(size, request.printer) : 0;
     // A frame the text band fills leaves no room for bars: text alone would read as a
     // symbol that no scanner can find, so nothing is drawn.
     if (band > 0 && (horizontal ? request.frame.height() : request.frame.width()) <= band)
         return;
     LinearLayout::place(geometry, request.frame, rotation, band, drawing);
-    // The frame only grows with the symbol when fitting; otherwise the symbol may stick out.
-    if (!fit)
-        drawing.frame = request.frame;
     if (showText && group == 0) {
         BarcodeRequest sized = request;
         sized.size = size;
@@ -161,6 +165,26 @@ BarcodeDrawing build(const BarcodeRequest &request)
     frameRequest.dpi = request.dpi;
     MatrixLayout::drawIntoFrame(type, *matrix, frameRequest, drawing);
     return drawing;
+}
+
+int fillingSize(const BarcodeRequest &request)
+{
+    const BarcodeType type = BarcodeTypeTable::typeOfTag(request.tag);
+    if (type == BarcodeType::None || BarcodeTypeTable::isLinear(type) || request.data.isEmpty())
+        return request.size;
+    const Result<ModuleMatrix> matrix =
+        ZintEncoder::encode(type, request.data, request.option1, request.option2, request.postalCode);
+    if (!matrix)
+        return request.size;
+    const int rotation = normalRotation(request.rotation);
+    const QSize one = MatrixLayout::measure(type, *matrix, 1, rotation);
+    if (one.isEmpty())
+        return request.size;
+    // The size whose module size is the largest that fits: k times the smaller side at
+    // module size 1, in points.
+    const int k = MatrixLayout::largestFitting(type, *matrix, rotation, request.frame);
+    const int dpi = request.dpi < 1 ? 300 : request.dpi;
+    return std::max(1, int(std::lround(k * std::min(one.width(), one.height()) * 72.0 / dpi)));
 }
 
 } // namespace BarcodeBuilder

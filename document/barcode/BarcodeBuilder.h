@@ -11,6 +11,10 @@ namespace BarcodeBuilder {
 
 BarcodeDrawing build(const BarcodeRequest &request);
 
+// The size at which a two-dimensional symbol takes as much of the frame as it can; the
+// request's own size for the other types and where no symbol comes out.
+int fillingSize(const BarcodeRequest &request);
+
 // The height of the band the human-readable text takes from the bars.
 int textBandHeight(int size, bool printer);
 // The font of the human-readable text.

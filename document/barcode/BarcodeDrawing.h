@@ -37,7 +37,8 @@ struct BarcodeDrawing
 
     // Whether a symbol came out at all; invalid data leaves it false and draws nothing.
     bool hasSymbol = false;
-    // The drawn symbol, for hit testing; the element's frame after the symbol grew it.
+    // The drawn symbol, for hit testing, and the frame it was laid into; the symbol
+    // never reaches past the frame.
     RECT symbolRect;
     RECT frame;
     // Linear symbols: start and width along the symbol of each human-readable character.

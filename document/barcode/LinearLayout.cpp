@@ -248,6 +248,21 @@ int fitSize(const LinearCode &code, int frameLength, bool showText)
     return best;
 }
 
+void scale(LinearGeometry &geometry, double factor)
+{
+    for (LinearGeometry::Bar &bar : geometry.bars) {
+        bar.from *= factor;
+        bar.to *= factor;
+    }
+    for (auto &[from, width] : geometry.cells) {
+        from *= factor;
+        width *= factor;
+    }
+    geometry.narrow *= factor;
+    geometry.wide *= factor;
+    geometry.length = int(std::floor(geometry.length * factor));
+}
+
 void place(const LinearGeometry &geometry, const RECT &frame, int rotation, int textBand,
            BarcodeDrawing &drawing)
 {

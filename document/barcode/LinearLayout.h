@@ -34,6 +34,9 @@ double fitLength(const LinearCode &code, int n, bool showText);
 // The largest size 2 ... 255 whose symbol fits into frameLength; 1 when none does.
 int fitSize(const LinearCode &code, int frameLength, bool showText);
 
+// Every length along the symbol times the factor.
+void scale(LinearGeometry &geometry, double factor);
+
 // Bars into the frame at a rotation; the text band (0 for none) shortens the bars on the
 // text side. Fills bars, symbolRect, frame (united with the symbol) and charPositions.
 void place(const LinearGeometry &geometry, const RECT &frame, int rotation, int textBand,

@@ -55,17 +55,24 @@ void stretch(BarcodeDrawing &drawing, int fromBars, int fromDiscs, const QTransf
         drawing.discs[i].box = transform.mapRect(drawing.discs[i].box);
 }
 
-// Widens the frame about its centre to the symbol's size where the symbol is larger.
-void widenFrame(RECT &frame, int width, int height)
+// The symbol's primitives, drawn at the origin at `size`, laid into the frame: scaled by
+// `scale` (1 keeps whole modules) and centred.
+RECT placeInFrame(BarcodeDrawing &drawing, int firstBar, int firstDisc, QSize size, const RECT &frame, double scale)
 {
-    if (width > frame.width()) {
-        frame.left -= (width - frame.width()) / 2;
-        frame.right = frame.left + width;
-    }
-    if (height > frame.height()) {
-        frame.top -= (height - frame.height()) / 2;
-        frame.bottom = frame.top + height;
-    }
+    const int width = int(std::floor(size.width() * scale + 0.5));
+    const int height = int(std::floor(size.height() * scale + 0.5));
+    const int left = frame.left + (frame.width() - width) / 2;
+    const int top = frame.top + (frame.height() - height) / 2;
+    QTransform toFrame;
+    toFrame.translate(left, top);
+    toFrame.scale(double(width) / size.width(), double(height) / size.height());
+    stretch(drawing, firstBar, firstDisc, toFrame);
+    return RECT{left, top, left + width, top + height};
+}
+
+bool fits(QSize size, const RECT &frame)
+{
+    return size.width() <= frame.width() && size.height() <= frame.height();
 }
 
 } // namespace
@@ -124,6 +131,23 @@ void addSymbol(BarcodeType type, const ModuleMatrix &matrix, int k, int rotation
     }
 }
 
+int largestFitting(BarcodeType type, const ModuleMatrix &matrix, int rotation, const RECT &frame)
+{
+    // The symbol grows with k by a whole number of units on each side: the largest
+    // fitting k follows from the size at k = 1 and the growth per step.
+    const QSize one = measure(type, matrix, 1, rotation);
+    const QSize two = measure(type, matrix, 2, rotation);
+    const int growW = two.width() - one.width();
+    const int growH = two.height() - one.height();
+    if (one.isEmpty() || growW < 1 || growH < 1 || !fits(one, frame))
+        return 1;
+    int k = 1 + std::min((frame.width() - one.width()) / growW, (frame.height() - one.height()) / growH);
+    // MaxiCode's extra quarter module does not grow evenly: step back where it overhangs.
+    while (k > 1 && !fits(measure(type, matrix, k, rotation), frame))
+        --k;
+    return k;
+}
+
 void drawIntoFrame(BarcodeType type, const ModuleMatrix &matrix, const FrameRequest &request,
                    BarcodeDrawing &drawing)
 {
@@ -146,15 +170,18 @@ void drawIntoFrame(BarcodeType type, const ModuleMatrix &matrix, const FrameRequ
     const int firstDisc = int(drawing.discs.size());
 
     if (!request.fit) {
-        // The whole module size whose symbol comes closest to the requested size.
+        // The whole module size whose symbol comes closest to the requested size, made
+        // smaller until the symbol fits the frame: a symbol never reaches past its frame.
         const int low = std::max(1, int(std::floor(q)));
         const int high = std::max(1, int(std::ceil(q)));
-        const int k = std::abs(high * smaller - target) < std::abs(low * smaller - target) ? high : low;
+        int k = std::abs(high * smaller - target) < std::abs(low * smaller - target) ? high : low;
+        k = std::min(k, largestFitting(type, matrix, request.rotation, frame));
         const QSize size = measure(type, matrix, k, request.rotation);
-        const QPoint at(frame.left + (fw - size.width()) / 2, frame.top + (fh - size.height()) / 2);
-        addSymbol(type, matrix, k, request.rotation, at, drawing);
-        drawing.symbolRect = RECT{at.x(), at.y(), at.x() + size.width(), at.y() + size.height()};
-        widenFrame(drawing.frame, size.width(), size.height());
+        addSymbol(type, matrix, k, request.rotation, QPointF(), drawing);
+        // Even the smallest modules too large: the symbol is drawn smaller than a module.
+        const double scale = fits(size, frame) ? 1.0
+                                               : std::min(double(fw) / size.width(), double(fh) / size.height());
+        drawing.symbolRect = placeInFrame(drawing, firstBar, firstDisc, size, frame, scale);
         drawing.moduleSize = k;
     } else if (type == BarcodeType::Pdf417 || type == BarcodeType::MicroPdf417) {
         // Stacked symbols stretch to the whole frame.
@@ -170,18 +197,12 @@ void drawIntoFrame(BarcodeType type, const ModuleMatrix &matrix, const FrameRequ
         drawing.symbolRect = frame;
         drawing.moduleSize = k;
     } else {
-        // Square symbols take the frame's height and keep their proportions, centred.
+        // Square symbols keep their proportions and take as much of the frame as they can.
         const int k = std::min(qr, std::max(1, fh / one.height()));
         const QSize size = measure(type, matrix, k, request.rotation);
-        const int width = int(std::floor(double(size.width()) * fh / size.height() + 0.5));
-        const int left = frame.left + (fw - width) / 2;
         addSymbol(type, matrix, k, request.rotation, QPointF(), drawing);
-        QTransform toFrame;
-        toFrame.translate(left, frame.top);
-        toFrame.scale(double(width) / size.width(), double(fh) / size.height());
-        stretch(drawing, firstBar, firstDisc, toFrame);
-        drawing.symbolRect = RECT{left, frame.top, left + width, frame.bottom};
-        widenFrame(drawing.frame, width, fh);
+        const double scale = std::min(double(fw) / size.width(), double(fh) / size.height());
+        drawing.symbolRect = placeInFrame(drawing, firstBar, firstDisc, size, frame, scale);
         drawing.moduleSize = k;
     }
     drawing.hasSymbol = true;

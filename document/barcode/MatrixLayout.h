@@ -36,9 +36,12 @@ struct FrameRequest
     bool fit = false;
     int dpi = 300;
 };
-// Chooses the module size, places the symbol in the frame (stretched into it when
-// fitting) and sets symbolRect and frame (widened about its centre where the symbol is
-// larger). Nothing when the frame is empty or the matrix has no modules.
+// The largest module size whose symbol fits into the frame; 1 when none does.
+int largestFitting(BarcodeType type, const ModuleMatrix &matrix, int rotation, const RECT &frame);
+
+// Chooses the module size and places the symbol in the frame (stretched into it when
+// fitting), never beyond it; sets symbolRect, and frame to the frame given. Nothing
+// when the frame is empty or the matrix has no modules.
 void drawIntoFrame(BarcodeType type, const ModuleMatrix &matrix, const FrameRequest &request,
                    BarcodeDrawing &drawing);
 

@@ -5,6 +5,8 @@
 
 #include "platform/archive/Archive.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr ArchiveVersion LastByteIndexCells = makeVersion(1, 0, 13);
@@ -270,4 +272,33 @@ int IsValidTrackChar(int trackNumber, char16_t c, bool hexMode)
     if (inAlphabet(a, c))
         return 1;
     return trackNumber == MagTrack::Jis ? 1 : 0;
+}
+
+QString TrackValueOf(int trackNumber, const QString &value)
+{
+    if (trackNumber == MagTrack::Iso1)
+        return value.toUpper();
+    if (trackNumber == MagTrack::Iso2 || trackNumber == MagTrack::Iso3)
+        return QString(value).replace(u' ', u'0');
+    return value;
+}
+
+QChar UnwritableTrackChar(int trackNumber, const QString &value, int length)
+{
+    for (const QChar c : TrackValueOf(trackNumber, value).left(std::max(length, 1))) {
+        if (!IsValidTrackChar(trackNumber, c.unicode(), false))
+            return c;
+    }
+    return QChar();
+}
+
+QString MagTrackName(int trackNumber)
+{
+    // The magnetic setup's own captions, so a message names the track as the box does.
+    static const char *const names[MagTrack::Count] = {
+        QT_TRANSLATE_NOOP("CDlgMagEdit", "JIS Track"), QT_TRANSLATE_NOOP("CDlgMagEdit", "ISO Track 1"),
+        QT_TRANSLATE_NOOP("CDlgMagEdit", "ISO Track 2"), QT_TRANSLATE_NOOP("CDlgMagEdit", "ISO Track 3")};
+    if (trackNumber < 0 || trackNumber >= MagTrack::Count)
+        return QString();
+    return QCoreApplication::translate("CDlgMagEdit", names[trackNumber]);
 }

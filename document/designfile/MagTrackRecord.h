@@ -102,3 +102,12 @@ private:
 // Whether a character may be typed into a cell of the track (1) or not (0). Hex mode
 // takes '0'-'9' and 'A'-'F' only.
 int IsValidTrackChar(int trackNumber, char16_t character, bool hexMode);
+
+// A field's value as a track writes it: upper case on ISO track 1, blanks as '0' on ISO
+// tracks 2 and 3.
+QString TrackValueOf(int trackNumber, const QString &value);
+// The first character of a value, written into a group of `length` cells of the track,
+// that the track cannot hold; a null character when the track holds them all.
+QChar UnwritableTrackChar(int trackNumber, const QString &value, int length);
+// The track's name as the magnetic setup shows it, in the interface language.
+QString MagTrackName(int trackNumber);

@@ -77,7 +77,8 @@ CDlgMagEdit::CDlgMagEdit(DesignState &design, Setup setup, QWidget *parent)
     fill->addStretch();
     options->addLayout(fill, 1, 0, 1, 5);
 
-    const QString names[4] = {tr("JIS Track"), tr("ISO Track 1"), tr("ISO Track 2"), tr("ISO Track 3")};
+    const QString names[4] = {MagTrackName(MagTrack::Jis), MagTrackName(MagTrack::Iso1), MagTrackName(MagTrack::Iso2),
+                              MagTrackName(MagTrack::Iso3)};
     const QString alphabets[4] = {tr("- letters\n- numbers"), tr("- uppercase letters\n- numbers"), tr("- numbers"),
                                   tr("- numbers")};
     auto *tracks = new QGridLayout;
@@ -94,6 +95,7 @@ CDlgMagEdit::CDlgMagEdit(DesignState &design, Setup setup, QWidget *parent)
         controls.density->setMaximumWidth(64);
         controls.editor = new CInputWidget(m_design, t, Rows[t].cells, this);
         controls.editor->setBindableFields(m_setup.bindableFields);
+        controls.editor->setValueSearch(m_setup.valueSearch);
         auto *alphabet = new QLabel(alphabets[t], this);
         alphabet->setEnabled(false);
         auto *head = new QHBoxLayout;

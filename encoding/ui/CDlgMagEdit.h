@@ -31,6 +31,9 @@ public:
         PluginProject *project = nullptr; // its magnetic switch; may be null
         QList<int> bindableFields; // field ids the track editors may bind
         std::function<void()> encodeNow; // the design view's immediate encoding; may be empty
+        // The values a field takes on the cards, for the track editors' binding check;
+        // may be empty.
+        std::function<QString(int fieldId, const std::function<bool(const QString &)> &refused)> valueSearch;
     };
 
     CDlgMagEdit(DesignState &design, Setup setup, QWidget *parent = nullptr);

@@ -6,6 +6,7 @@
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
 #include "foundation/FontSubstitution.h"
+#include "foundation/PromptService.h"
 #include "foundation/controls/ui/MenuBuilder.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/ui/FlexGridTypes.h"
@@ -608,6 +609,22 @@ void CInputWidget::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
+bool CInputWidget::bindingAccepted(int fieldId, int length) const
+{
+    if (!m_valueSearch)
+        return true;
+    QChar refused;
+    const QString value = m_valueSearch(fieldId, [&](const QString &candidate) {
+        refused = UnwritableTrackChar(m_trackNumber, candidate, length);
+        return !refused.isNull();
+    });
+    if (value.isNull() || refused.isNull())
+        return true;
+    return Prompts::show(PromptKind::Question, QStringLiteral("MAG_BIND_UNWRITABLE"),
+                         {fieldName(fieldId), value, MagTrackName(m_trackNumber), QString(refused)})
+           == PromptButton::Ok;
+}
+
 void CInputWidget::runCommand(int commandId)
 {
     MagTrackRecord &record = track();
@@ -627,7 +644,7 @@ void CInputWidget::runCommand(int commandId)
         UngroupRange(first, last);
     } else if (commandId >= FieldCommandBase && commandId < FieldCommandBase + m_bindable.size()) {
         const int fieldId = m_bindable[commandId - FieldCommandBase];
-        if (!record.GroupCells(first, last))
+        if (!bindingAccepted(fieldId, last - first + 1) || !record.GroupCells(first, last))
             return;
         _tagMagCellInfoProperty &head = record.cells[size_t(first)];
         for (int i = first; i < first + int(head.groupLength) && i < int(record.cells.size()); ++i)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class DesignState;
 class MagTrackRecord;
 class QMenu;
@@ -32,6 +34,10 @@ public:
     int mode() const { return m_mode; }
     // Fields that may be bound (picture fields left out), in the design's field order.
     void setBindableFields(const QList<int> &fieldIds) { m_bindable = fieldIds; }
+    // The values a field takes on the cards: the first one `refused` answers true for,
+    // or a null text. A binding whose values the track cannot hold is asked about.
+    using ValueSearch = std::function<QString(int fieldId, const std::function<bool(const QString &)> &refused)>;
+    void setValueSearch(ValueSearch search) { m_valueSearch = std::move(search); }
 
     // Clears, unbinds and ungroups every cell.
     void ClearAll();
@@ -77,6 +83,7 @@ private:
     void clearCells(int first, int last);
     void UngroupRange(int first, int last);
     int commonBoundField() const;
+    bool bindingAccepted(int fieldId, int length) const;
     bool allGroupHeads() const;
     QString fieldName(int fieldId) const;
     QString fieldValue(int fieldId) const;
@@ -95,6 +102,7 @@ private:
     MouseState m_mouse = Idle;
     int m_grabOffset = 0;
     QList<int> m_bindable;
+    ValueSearch m_valueSearch;
     QFont m_rulerFont;
     QFont m_cellFont;
     int m_rulerHeight = 0;

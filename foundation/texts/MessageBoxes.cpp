@@ -34,10 +34,27 @@ QString PromptText(const PromptRequest &request)
         const bool digitsOnly = isId && request.messageKey.front().isDigit();
         text = digitsOnly ? GetResString(id) : GetMsgStringOrBuiltIn(request.messageKey);
     }
-    for (const QString &argument : request.arguments) {
+    // An argument fills its place (%1 to %9) where the text has one, in one pass so that
+    // an argument's own text stays as it is; the others follow the text, a line each.
+    QList<bool> placed(request.arguments.size(), false);
+    QString filled;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = i + 1 < text.size() && text[i] == u'%' ? text[i + 1].digitValue() - 1 : -1;
+        if (n >= 0 && n < request.arguments.size()) {
+            filled += request.arguments[n];
+            placed[n] = true;
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    text = filled;
+    for (qsizetype i = 0; i < request.arguments.size(); ++i) {
+        if (placed[i])
+            continue;
         if (!text.isEmpty())
             text += QStringLiteral("\r\n");
-        text += argument;
+        text += request.arguments[i];
     }
     return text;
 }

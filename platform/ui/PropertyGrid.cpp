@@ -61,7 +61,9 @@ public:
         }
         case Kind::Number: {
             auto *edit = new QLineEdit(parent);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), edit));
+            // A number, whole or with decimals, and the unit the item shows it in.
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[-+]?[0-9]*([.,][0-9]*)? ?(mm|pt|px|%)?")), edit));
             return edit;
         }
         case Kind::Text:

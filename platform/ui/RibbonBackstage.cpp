@@ -34,7 +34,9 @@ RibbonBackstage::RibbonBackstage(RibbonBar *bar, QWidget *parent)
     palette.setColor(QPalette::Window, QColor(0xe3, 0xea, 0xf3));
     palette.setColor(QPalette::ButtonText, QColor(0x23, 0x26, 0x29));
     side->setPalette(palette);
-    side->setFixedWidth(160);
+    // As wide as the longest caption in the language shown, never narrower than 160.
+    side->setMinimumWidth(160);
+    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 4, 0, 4);
     auto *back = new QToolButton(side);

@@ -301,7 +301,7 @@ void CObjPropertiesPane::SetItemValue(int itemId, bool same, const Value &value)
                             : QString());
         break;
     default:
-        item->setValue(same ? QString::number(value.number) : QString());
+        item->setValue(same ? numberText(itemId, value.number) : QString());
         break;
     }
 }

@@ -119,6 +119,16 @@ CommandState CommandRouter::stateOf(int id) const
     return state;
 }
 
+bool CommandRouter::canRun(int id) const
+{
+    if (!m_chain)
+        return false;
+    for (const CommandMap *target : m_chain())
+        if (target && target->runOf(id))
+            return true;
+    return false;
+}
+
 void CommandRouter::bind(int id, QAction *action)
 {
     m_actions.emplace(id, action);

@@ -78,6 +78,9 @@ public:
     // The state the update handlers give a command: disabled when no target handles
     // it, enabled when a target runs it without an update handler.
     CommandState stateOf(int id) const;
+    // True when a target of the chain has a run handler for the command (whatever its
+    // update handler says now).
+    bool canRun(int id) const;
 
     // A control (menu item, ribbon button) that triggers a command and shows its state.
     void bind(int id, QAction *action);

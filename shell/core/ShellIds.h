@@ -18,7 +18,11 @@ constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_ICON_CREDITS = 2408;
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_MRU_FILE1 = 57616;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_HELP_MANUAL = 1163;
 constexpr int ID_SHOW_STATUSBAR = 1474;
+constexpr int ID_NEXT_PANE = 57680;       // F6
+constexpr int ID_PREV_PANE = 57681;       // Shift+F6
 constexpr int ID_RESET_FONT_COLOUR = 1270; // the design view's reset of the font colour controls
 constexpr int ID_TEMPLATE_WIZARD = 1053;
 constexpr int ID_PRINT_RECORDS = 2379;
@@ -28,7 +32,7 @@ constexpr int IDT_AUTO_TEMPLATE = 8193;
 constexpr int AutoTemplateDelayMs = 500;
 
 // Status bar and its panes; the rulers.
-constexpr int ID_STATUSBAR = 0xE801;
+constexpr int ID_STATUSBAR = 0xE801; // also the View tab's command that shows or hides it
 constexpr int ID_PANE_MESSAGE = 0;
 constexpr int ID_PANE_POSITION = 1220;
 constexpr int ID_PANE_SIZE = 1221;

@@ -254,6 +254,11 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
         Utils::WriteLog(tag, u"NOT EXIST TABLE NAME");
         m_db.SetDefaultTableName();
     }
+    // A new project has no project file read yet to say where its records are: they are
+    // in the card database made here. Without it the card table was never loaded and
+    // every import into the new project was refused until it was reopened.
+    if (m_db.m_databaseKind == 0)
+        m_db.m_databaseKind = 2;
     if (!QFileInfo::exists(m_db.m_databasePath)) {
         if (!m_db.CreateCardTable(QString())) {
             error("M0026");

@@ -59,6 +59,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
@@ -66,6 +67,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimerEvent>
 
 using namespace ShellIds;
@@ -122,6 +124,15 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
+    m_commands.add(ID_STATUSBAR, [this] { OnToggleStatusBar(); },
+                   [this](CommandState &state) { state.checked = m_statusBar && !m_statusBar->isHidden(); });
+    // The tab row's Manual is there in both workspaces: the design view's command.
+    m_commands.add(ID_HELP_MANUAL, [this] { runDesignViewCommand(ID_HELP_MANUAL); },
+                   [this](CommandState &state) { state = designViewState(ID_HELP_MANUAL); });
+    // Exit closes the frame as its close box does, with the same questions.
+    m_commands.add(ID_APP_EXIT, [this] { close(); });
+    m_commands.add(ID_NEXT_PANE, [this] { OnNextPane(true); });
+    m_commands.add(ID_PREV_PANE, [this] { OnNextPane(false); });
     m_commands.add(ID_PRINT_RECORDS, [this] { OnPrintRecords(); });
     FrameCardCommands::registerCommands(m_commands, this, m_parts.records);
     // The language commands belong to the design view; the frame answers them until
@@ -130,6 +141,15 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
         const int command = row.commandId;
         m_commands.add(command, [this, command] { OnLanguage(command); },
                        [this, command](CommandState &state) { OnUpdateLanguage(command, state); });
+    }
+    // The popup only opens its menu: English is always there to choose.
+    m_commands.addUpdate(RibbonIds::LanguagePopup, [](CommandState &state) { state.enabled = true; });
+    // F6 and Shift+F6 move between the panes from wherever the focus is in the frame.
+    const std::pair<QKeyCombination, int> paneKeys[] = {{QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+                                                        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE}};
+    for (const auto &[keys, command] : paneKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, [this, command] { m_router.route(command); });
     }
     // The items the plug-in manager puts into the ribbon's plug-in popups.
     m_commands.addRange(FramePluginMenus::FirstCommand, FramePluginMenus::LastCommand, [this](int id) {
@@ -195,6 +215,7 @@ bool CMainFrame::OnCreate()
     theVantaDB.setNeighbours(&databaseNeighbours());
     databaseNeighbours().setRecords(m_parts.records);
     databaseNeighbours().setPrintManager(m_parts.printManager);
+    databaseNeighbours().setRibbon([this](int state) { SetRibbonState(state); });
     if (m_parts.records)
         m_parts.records->attachFrame(*this, m_commands);
     // The picture element frames portraits through the library once it is bound.
@@ -754,6 +775,67 @@ void CMainFrame::OnShowStatusBar()
         m_topRuler->show();
 }
 
+void CMainFrame::runDesignViewCommand(int command)
+{
+    const CommandMap *view = designCommands();
+    if (const CommandMap::Run *run = view ? view->runOf(command) : nullptr)
+        (*run)();
+}
+
+CommandState CMainFrame::designViewState(int command) const
+{
+    CommandState state;
+    const CommandMap *view = designCommands();
+    state.enabled = view && view->runOf(command);
+    if (const CommandMap::Update *update = view ? view->updateOf(command) : nullptr)
+        (*update)(state);
+    return state;
+}
+
+void CMainFrame::OnToggleStatusBar()
+{
+    if (m_statusBar)
+        m_statusBar->setVisible(m_statusBar->isHidden());
+}
+
+QList<QWidget *> CMainFrame::panesInFocusOrder() const
+{
+    QList<QWidget *> panes;
+    if (!m_workspaces)
+        return panes;
+    // The workspace's view, then its docking panes.
+    const bool database = workspace() == RibbonIds::DatabaseWorkspace;
+    if (QWidget *view = database ? m_workspaces->databaseView() : m_workspaces->designView())
+        panes.append(view);
+    for (QDockWidget *dock : findChildren<QDockWidget *>())
+        if (dock->isVisible() && dock->widget())
+            panes.append(dock->widget());
+    return panes;
+}
+
+void CMainFrame::OnNextPane(bool forward)
+{
+    QList<QWidget *> panes = panesInFocusOrder();
+    panes.removeIf([](QWidget *pane) { return !pane->isVisible(); });
+    if (panes.isEmpty())
+        return;
+    int current = -1;
+    for (QWidget *focus = QApplication::focusWidget(); focus && current < 0; focus = focus->parentWidget())
+        current = int(panes.indexOf(focus));
+    const int count = int(panes.size());
+    const int next = current < 0 ? 0 : (current + (forward ? 1 : count - 1)) % count;
+    QWidget *pane = panes[next];
+    // A pane that takes no focus itself hands it to its first control that does.
+    QWidget *target = pane;
+    if (pane->focusPolicy() == Qt::NoFocus)
+        for (QWidget *child : pane->findChildren<QWidget *>())
+            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+                target = child;
+                break;
+            }
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void CMainFrame::OnClipboardChanged()
 {
     if (m_parts.designView && m_parts.designView->widget())
@@ -882,6 +964,7 @@ void CMainFrame::OnDestroy()
     thePluginManager.shutdown();
     databaseNeighbours().setRecords(nullptr);
     databaseNeighbours().setPrintManager(nullptr);
+    databaseNeighbours().setRibbon({});
     if (thePluginManager.menus() == m_pluginMenus.get())
         thePluginManager.setMenus(nullptr);
     if (theVantaDB.neighbours() == &databaseNeighbours())

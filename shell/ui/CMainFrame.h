@@ -195,6 +195,13 @@ private:
     void OnShowRecord(int row, int select);
     void OnFocusDBView();
     void OnShowStatusBar();
+    void OnToggleStatusBar();
+    // A design view command run, or its state, whichever workspace is shown.
+    void runDesignViewCommand(int command);
+    CommandState designViewState(int command) const;
+    // F6 and Shift+F6: the focus to the next or previous pane of the workspace shown.
+    void OnNextPane(bool forward);
+    QList<QWidget *> panesInFocusOrder() const;
     void OnLanguage(int command);
     void OnUpdateLanguage(int command, CommandState &state) const;
     void OnClipboardChanged();

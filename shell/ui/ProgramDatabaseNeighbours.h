@@ -9,6 +9,8 @@
 #include "database/CVantaDB.h"
 #include "database/DatabaseNeighbours.h"
 
+#include <functional>
+
 class ProgramDatabaseNeighbours : public DatabaseNeighbours
 {
 public:
@@ -38,8 +40,16 @@ public:
     int jobStatusOfRecord(qint64 recordIndex) override;
     // The pane's field grid emptied.
     bool refreshFieldPane() override { return theVantaDB.ClearFieldGrid() == 1; }
+    // The frame's ribbon; nothing without one.
+    void setRibbon(std::function<void(int)> setState) { m_setRibbonState = std::move(setState); }
+    void setRibbonState(int state) override
+    {
+        if (m_setRibbonState)
+            m_setRibbonState(state);
+    }
 
 private:
     RecordPane *m_records = nullptr;
     PrintManagerHost *m_printing = nullptr;
+    std::function<void(int)> m_setRibbonState;
 };

@@ -15,6 +15,7 @@
 #include "view/MagEncodingCommand.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/sqlite/SqlText.h"
 
 namespace {
 
@@ -53,6 +54,28 @@ bool ProgramEncodingDialogs::runMagneticSetup(QWidget *owner)
             (*encode)();
         else
             Utils::WriteLog(u"CDlgMagEdit::OnBnClickedEncoding", u"no design view: the stripe is not encoded");
+    };
+    // A field's values: its value in the design, then those of the card table's column
+    // bound to it.
+    setup.valueSearch = [this, &design](int fieldId, const std::function<bool(const QString &)> &refused) {
+        const CGFld *field = FieldList::find(design, fieldId);
+        if (!field)
+            return QString();
+        if (refused(field->value))
+            return field->value;
+        for (const BindingEntry &binding : std::as_const(m_db.m_bindings)) {
+            if (binding.designField != field->name || m_db.m_tableName.isEmpty())
+                continue;
+            QStringList values;
+            m_db.cardDatabase().PrepareQueryGetStrArray_1(
+                QStringLiteral("SELECT DISTINCT %1 FROM %2")
+                    .arg(SqlText::quoteIdentifier(binding.tableField), SqlText::quoteIdentifier(m_db.m_tableName)),
+                values);
+            for (const QString &value : std::as_const(values))
+                if (refused(value))
+                    return value;
+        }
+        return QString();
     };
     CDlgMagEdit dialog(design, setup, owner);
     return run(dialog) == QDialog::Accepted;

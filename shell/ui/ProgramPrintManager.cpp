@@ -28,7 +28,8 @@
 namespace {
 
 // Grid rows 0 and 1 are the headers; columns 0 to 2 come before the field columns.
-constexpr int kFirstFieldColumn = 3;
+using DatabaseConstants::kFirstRecordRow;
+using DatabaseConstants::kFirstFieldColumn;
 constexpr int kImageColumn = 11;
 
 } // namespace

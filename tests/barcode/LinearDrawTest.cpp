@@ -277,20 +277,34 @@ TEST(LinearDraw, FullAsciiTextIsCentredUnderTheBars)
     EXPECT_NEAR(textMiddle, barsMiddle, 2.0);
 }
 
-TEST(LinearDraw, FitWidensTheFrameOnlyWhenFitting)
+// A symbol never reaches past its frame: too long at its size, it takes the largest
+// size that fits, in whole units; too long even at the smallest, it is pressed into the
+// frame. The frame itself never grows.
+TEST(LinearDraw, TheSymbolStaysInItsFrame)
 {
-    const RECT narrow{100, 0, 120, 100};
-    BarcodeRequest request = requestFor(u"EAN13", QStringLiteral("490123456789"), narrow);
-    const BarcodeDrawing plain = BarcodeBuilder::build(request);
-    EXPECT_EQ(plain.frame, narrow);
-    EXPECT_GT(plain.symbolRect.right - plain.symbolRect.left, narrow.width());
+    const QString digits = QStringLiteral("490123456789");
+    BarcodeRequest request = requestFor(u"EAN13", digits, RECT{100, 0, 250, 100});
+    const BarcodeDrawing smaller = BarcodeBuilder::build(request);
+    ASSERT_TRUE(smaller.hasSymbol);
+    EXPECT_EQ(smaller.frame, request.frame);
+    EXPECT_EQ(unionRect(request.frame, smaller.symbolRect), request.frame);
+    for (const QRectF &bar : smaller.bars)
+        EXPECT_EQ(bar.width(), std::round(bar.width())) << "whole units at a smaller size";
 
-    request.flags = BarcodeFlag::FitToFrame;
-    const BarcodeDrawing fitted = BarcodeBuilder::build(request);
-    EXPECT_GT(fitted.frame.width(), narrow.width());
-    EXPECT_EQ(unionRect(fitted.frame, fitted.symbolRect), fitted.frame);
-    EXPECT_EQ(fitted.frame.top, narrow.top);
-    EXPECT_EQ(fitted.frame.bottom, narrow.bottom);
+    const RECT narrow{100, 0, 160, 100};
+    for (std::uint32_t flags : {0u, BarcodeFlag::FitToFrame}) {
+        SCOPED_TRACE(flags);
+        request = requestFor(u"EAN13", digits, narrow);
+        request.flags = flags;
+        const BarcodeDrawing pressed = BarcodeBuilder::build(request);
+        ASSERT_TRUE(pressed.hasSymbol);
+        EXPECT_EQ(pressed.frame, narrow);
+        EXPECT_EQ(unionRect(narrow, pressed.symbolRect), narrow);
+        const QImage image = renderDrawing(pressed, QSize(300, 120));
+        for (int x : {99, 160})
+            for (int y = 0; y < 100; ++y)
+                ASSERT_FALSE(isDark(image, x, y)) << x << ", " << y;
+    }
 
     // A frame with room: the fit size fills it and the frame stays.
     request.frame = RECT{0, 0, 600, 100};

@@ -195,13 +195,19 @@ TEST(MatrixDraw, ModuleSizeFromThePointSize)
     EXPECT_EQ(qr.symbolRect, (RECT{75, 75, 125, 125}));
     EXPECT_EQ(qr.frame, request.frame);
 
-    // A symbol larger than its frame widens the frame about its centre.
+    // A size whose symbol would not fit its frame takes the largest module size that
+    // does; the frame stays.
     request.size = 72; // 300 units: k = 300 / 50 = 6, modules 7 wide, 175 units
-    request.frame = RECT{100, 100, 150, 150};
+    request.frame = RECT{100, 100, 180, 180};
     const BarcodeDrawing big = BarcodeBuilder::build(request);
-    EXPECT_EQ(big.moduleSize, 6);
-    EXPECT_EQ(big.symbolRect, (RECT{38, 38, 213, 213}));
-    EXPECT_EQ(big.frame, big.symbolRect);
+    EXPECT_EQ(big.moduleSize, 2); // modules 3 wide: 75 units
+    EXPECT_EQ(big.symbolRect, (RECT{102, 102, 177, 177}));
+    EXPECT_EQ(big.frame, request.frame);
+
+    // The size that fills a frame gives that module size back.
+    request.frame = RECT{0, 0, 180, 120};
+    request.size = BarcodeBuilder::fillingSize(request);
+    EXPECT_EQ(BarcodeBuilder::build(request).moduleSize, 3); // modules 4 wide: 100 units
 }
 
 TEST(MatrixDraw, FitToFrame)

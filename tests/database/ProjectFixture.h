@@ -47,6 +47,8 @@ public:
         calls << QStringLiteral("refreshFieldPane");
         return paneResult;
     }
+    QList<int> ribbonStates;
+    void setRibbonState(int state) override { ribbonStates << state; }
 };
 
 class ProjectFixture : public ::testing::Test

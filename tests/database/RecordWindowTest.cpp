@@ -42,7 +42,10 @@ public:
         for (const BindingEntry &binding : bindings)
             headers.append(binding.designField);
         hidden = hiddenColumns;
+        columns = 3 + int(bindings.size() + hiddenColumns.size());
     }
+    int columns = 3;
+    int columnCount() const override { return columns; }
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &c) override
     {
         windows.append(window);
@@ -255,6 +258,26 @@ TEST_F(RecordWindowTest, WindowsAreReadByKeyInTheQueryOrder)
     EXPECT_EQ(view.rowCount, 123);
     EXPECT_EQ(view.windows.last().keys.last(), 500);
     EXPECT_EQ(db.m_currentRow, 122);
+}
+
+// The record grid laid out for the bindings means a card database is open: the ribbon
+// is told so the first time, and again only after the grid lost its columns (a
+// closed and reopened project); without a binding nothing is open to work on.
+TEST_F(RecordWindowTest, BindingsLaidOutAnewOpenTheCardDatabaseOnTheRibbon)
+{
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(neighbours.ribbonStates, QList<int>{3});
+    ASSERT_TRUE(db.LoadDBData());
+    ASSERT_TRUE(db.ShowBindingInGrid());
+    EXPECT_EQ(neighbours.ribbonStates, QList<int>{3}) << "the same columns again";
+
+    const QList<BindingEntry> bindings = db.m_bindings;
+    db.m_bindings.clear();
+    ASSERT_TRUE(db.ShowBindingInGrid());
+    EXPECT_EQ(neighbours.ribbonStates, QList<int>{3}) << "no binding";
+    db.m_bindings = bindings;
+    ASSERT_TRUE(db.ShowBindingInGrid());
+    EXPECT_EQ(neighbours.ribbonStates, (QList<int>{3, 3})) << "laid out anew";
 }
 
 TEST_F(RecordWindowTest, PrintingRowsShowTheirJobs)

@@ -1,4 +1,10 @@
 #include "document/CGBar.h"
+#include "document/CWObj.h"
+#include "document/CardObjectFactory.h"
+#include "document/CardRenderer.h"
+#include "document/barcode/BarcodeBuilder.h"
+#include "document/barcode/MatrixLayout.h"
+#include "document/barcode/ZintEncoder.h"
 #include "document/DesignState.h"
 
 #include "TempFolder.h"
@@ -104,58 +110,125 @@ TEST(BarcodeRender, BarsAndSpacesTakeThePanelColours)
     }
 }
 
-// An EAN-13 symbol too wide for its frame: the printer draws it without touching the
-// element; on screen the frame grows to the symbol, the symbol answers hits, each
-// printed digit has a position, and repaints do not keep growing it.
-TEST(BarcodeRender, FitToFrameGrowsTheFrameOnScreenOnly)
+// Barcodes on a card side as it is rendered: whatever their size, data and fit option,
+// no ink lands outside the frame the operator drew, and drawing leaves the frame as it
+// is. Fault guarded: a PDF 417 of the default size ran past its frame and the card's
+// right edge, and a symbol larger than its frame widened the frame.
+TEST(BarcodeRender, SymbolsStayInsideTheirFramesOnTheSide)
 {
-    DesignState state;
-    CGBar bar;
-    bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::Ean13);
-    bar.data = QStringLiteral("590123412345");
-    bar.flags = BarcodeFlag::FitToFrame | BarcodeFlag::ShowText;
-    bar.x = 300;
-    bar.y = 100;
-    bar.width = 12;
-    bar.height = 300;
-    bar.lineStyle = LineStyle::None;
-    const RECT narrow = bar.rect();
-    const RECT before{1, 2, 3, 4};
-    bar.symbolRect = before;
+    struct Case {
+        const char *name;
+        BarcodeType type;
+        QString data;
+        int size;
+        std::uint32_t flags;
+        int rotation;
+        RECT frame;
+    };
+    const QString longText = QStringLiteral("KALVIO ID card 0042 / member since 2019 / valid until 2031");
+    const Case cases[] = {
+        {"PDF 417 at the card's right edge", BarcodeType::Pdf417, longText, 12, 0, 0, RECT{760, 300, 1000, 380}},
+        {"PDF 417 turned", BarcodeType::Pdf417, longText, 12, 0, 90, RECT{900, 100, 980, 340}},
+        {"PDF 417 smaller than one module allows", BarcodeType::Pdf417, longText, 12, 0, 0, RECT{900, 20, 1000, 60}},
+        {"QR Code of a large size", BarcodeType::QrCode, longText, 72, 0, 0, RECT{800, 400, 960, 520}},
+        {"QR Code fitted to a tall frame", BarcodeType::QrCode, longText, 12, BarcodeFlag::FitToFrame, 0,
+         RECT{40, 100, 100, 500}},
+        {"DataMatrix of a large size", BarcodeType::DataMatrix, longText, 48, 0, 180, RECT{20, 20, 120, 90}},
+        {"MaxiCode in a small frame", BarcodeType::MaxiCode, QStringLiteral("KALVIO MAXICODE"), 24, 0, 0,
+         RECT{600, 500, 700, 600}},
+        {"Code 128 of long data", BarcodeType::Code128B, longText, 12, 0, 0, RECT{200, 500, 500, 600}},
+        {"Code 128 pressed below its smallest module", BarcodeType::Code128B, longText, 12, 0, 0,
+         RECT{200, 40, 260, 100}},
+        {"EAN-13 fitted to a frame too narrow", BarcodeType::Ean13, QStringLiteral("590123412345"), 12,
+         BarcodeFlag::FitToFrame, 0, RECT{300, 300, 330, 400}},
+        {"Code 39 turned", BarcodeType::Code39Ratio2, QStringLiteral("KALVIO0042"), 24, 0, 270, RECT{500, 100, 560, 400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignState state;
+        OwnedPtr<CWObj> obj = CreateCardObject(0, Panel::Colour, 0, ObjectType::Barcode, c.frame,
+                                               LineSettings{LineStyle::None, 0}, FillSettings{0, 0, 0});
+        auto &bar = static_cast<CGBar &>(*obj->element());
+        bar.typeTag = BarcodeTypeTable::tagOf(c.type);
+        bar.setData(c.data);
+        bar.size = c.size;
+        bar.flags = c.flags;
+        bar.rotation = c.rotation;
+        state.LayerObjectLists[0][0].push_back(std::move(obj));
 
-    {
-        TempFolder folder;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.file(QStringLiteral("card.pdf")));
-        QPainter painter(&printer);
-        ASSERT_TRUE(painter.isActive());
-        bar.Draw(painter, state);
+        const QImage side = CardRenderer::renderSide(state, 0);
+        ASSERT_FALSE(bar.symbolRect.isEmpty()) << "a symbol was drawn";
+        EXPECT_EQ(bar.rect(), c.frame) << "the frame stays as drawn";
+        const QRect frame(c.frame.left, c.frame.top, c.frame.width(), c.frame.height());
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < side.height(); ++y) {
+            for (int x = 0; x < side.width(); ++x) {
+                if (side.pixel(x, y) == Paper)
+                    continue;
+                (frame.contains(x, y) ? inside : outside) += 1;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "ink outside the frame";
+        const int shorter = std::min(frame.width(), frame.height());
+        EXPECT_GT(inside, shorter * shorter / 10) << "the symbol takes a fair part of its frame";
     }
-    EXPECT_EQ(bar.rect(), narrow);
-    EXPECT_EQ(bar.symbolRect, before);
-    EXPECT_TRUE(bar.charPositions.isEmpty());
+}
 
-    const QImage card = drawOnCard(bar, state);
-    const RECT grown = bar.rect();
-    EXPECT_GT(grown.width(), narrow.width());
-    EXPECT_EQ(grown.top, narrow.top);
-    EXPECT_EQ(grown.bottom, narrow.bottom);
-    EXPECT_EQ(unionRect(grown, bar.symbolRect), grown);
-    EXPECT_EQ(bar.charPositions.size(), 13);
-    const int cx = (bar.symbolRect.left + bar.symbolRect.right) / 2;
-    const int cy = (bar.symbolRect.top + bar.symbolRect.bottom) / 2;
-    EXPECT_EQ(bar.HitTest(cx, cy), HitResult::Content);
-    EXPECT_TRUE(inkInside(card, bar.symbolRect));
-
-    // Refitting to the grown frame may round it up by a unit once; repaints then
-    // leave it as it is.
-    drawOnCard(bar, state);
-    const RECT settled = bar.rect();
-    EXPECT_LE(settled.width() - grown.width(), 1);
-    for (int i = 0; i < 3; ++i)
-        drawOnCard(bar, state);
-    EXPECT_EQ(bar.rect(), settled);
+// Switching a barcode to another two-dimensional type gives the new symbol the size that
+// fills its frame, in every direction the frame allows; a linear type keeps its size.
+// Fault guarded: a PDF 417 switched to QR Code came out as a small square in a frame
+// made for the wide symbol.
+TEST(BarcodeRender, ASwitchedTwoDimensionalTypeFillsItsFrame)
+{
+    struct Case {
+        const char *name;
+        BarcodeType from, to;
+        RECT frame;
+    };
+    const Case cases[] = {
+        {"PDF 417 to QR Code in a wide frame", BarcodeType::Pdf417, BarcodeType::QrCode, RECT{100, 100, 500, 240}},
+        {"QR Code to DataMatrix in a square", BarcodeType::QrCode, BarcodeType::DataMatrix, RECT{100, 100, 400, 400}},
+        {"QR Code to PDF 417 in a square", BarcodeType::QrCode, BarcodeType::Pdf417, RECT{100, 100, 400, 400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignState state;
+        CGBar bar;
+        bar.x = c.frame.left;
+        bar.y = c.frame.top;
+        bar.width = c.frame.width();
+        bar.height = c.frame.height();
+        bar.lineStyle = LineStyle::None;
+        bar.typeTag = BarcodeTypeTable::tagOf(c.from);
+        bar.setData(QStringLiteral("https://kalvio.example/card/42"));
+        bar.setType(BarcodeTypeTable::tagOf(c.to));
+        EXPECT_NE(bar.size, 12);
+        const QImage card = drawOnCard(bar, state);
+        ASSERT_FALSE(bar.symbolRect.isEmpty());
+        const RECT &s = bar.symbolRect;
+        EXPECT_EQ(unionRect(c.frame, s), c.frame) << "inside the frame";
+        // The next module size would not fit.
+        BarcodeRequest request;
+        request.tag = bar.typeTag;
+        request.data = bar.data;
+        request.size = bar.size;
+        request.frame = c.frame;
+        const int k = BarcodeBuilder::build(request).moduleSize;
+        const ModuleMatrix matrix = *ZintEncoder::encode(c.to, bar.data, bar.option1, bar.option2);
+        const QSize next = MatrixLayout::measure(c.to, matrix, k + 1, 0);
+        EXPECT_TRUE(next.width() > c.frame.width() || next.height() > c.frame.height())
+            << s.width() << " x " << s.height() << " at module size " << k;
+        EXPECT_TRUE(inkInside(card, s));
+    }
+    // A linear type keeps the size the operator gave.
+    CGBar linear;
+    linear.width = 400;
+    linear.height = 100;
+    linear.setData(QStringLiteral("12345"));
+    linear.size = 20;
+    linear.setType(BarcodeTypeTable::tagOf(BarcodeType::Code128B));
+    EXPECT_EQ(linear.size, 20);
 }
 
 // Whatever cannot be drawn leaves only the outline, and the last good symbol's

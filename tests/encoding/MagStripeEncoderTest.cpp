@@ -1,5 +1,5 @@
-// The magnetic track text a card gets from the layout and the job's values, and the
-// hexadecimal pairs of a bit-mode track.
+// The magnetic track text a card gets from the layout and the job's values, the values
+// a track cannot hold, and the hexadecimal pairs of a bit-mode track.
 
 #include "encoding/MagStripeEncoder.h"
 
@@ -59,6 +59,55 @@ TEST(MagStripe, ATrackTextIsCutAtTheTrackLength)
     for (_tagMagCellInfoProperty &cell : track.cells)
         cell.character = u'5';
     EXPECT_EQ(MagStripe::GetTrackValue(track, {}), QString(37, u'5'));
+}
+
+// A job value an enabled track cannot hold is found before anything is written, with the
+// field and the first refused character; what the track writes of the value counts (cut
+// to the group, upper-cased on track 1, blanks as '0' on tracks 2 and 3). Fault guarded:
+// letters on the numeric track 2 went to the printer and failed at the read-back with no
+// word of which field or character.
+TEST(MagStripe, AValueTheTrackCannotHoldIsNamed)
+{
+    struct Case
+    {
+        const char *name;
+        int track;
+        bool enabled;
+        const char16_t *value;
+        char16_t refused; // 0: none
+    };
+    const Case cases[] = {
+        {"letters on track 2", MagTrack::Iso2, true, u"12A4", u'A'},
+        {"a sentinel on track 3", MagTrack::Iso3, true, u"12?", u'?'},
+        {"blanks on track 2 are written as 0", MagTrack::Iso2, true, u"12 34", 0},
+        {"lower case on track 1 is written upper-cased", MagTrack::Iso1, true, u"kalvio", 0},
+        {"a sentinel on track 1", MagTrack::Iso1, true, u"AB%", u'%'},
+        {"what lies past the group is not written", MagTrack::Iso2, true, u"123456XYZ", 0},
+        {"a track that is off writes nothing", MagTrack::Iso2, false, u"ABC", 0},
+        {"the JIS track takes letters", MagTrack::Jis, true, u"Kalvio", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MsInfo info;
+        for (MagTrackRecord &track : info.tracks) {
+            if (track.trackNumber != c.track)
+                continue;
+            track = trackWithGroup(c.track, 6, false, u'0', u'0');
+            track.enabled = c.enabled ? 1 : 0;
+        }
+        const MagStripe::JobValues values = {{QStringLiteral("OTHER"), QStringLiteral("zzz")},
+                                             {QStringLiteral("ID"), QString::fromUtf16(c.value)}};
+        const auto found = MagStripe::FindUnwritableValue(info, values);
+        if (!c.refused) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->field, QStringLiteral("ID"));
+        EXPECT_EQ(found->value, QString::fromUtf16(c.value));
+        EXPECT_EQ(found->trackNumber, c.track);
+        EXPECT_EQ(found->character, QChar(c.refused));
+    }
 }
 
 TEST(MagStripe, HexPairsToBytes)

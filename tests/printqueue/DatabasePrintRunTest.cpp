@@ -42,6 +42,7 @@ public:
     explicit SelectionView(QList<int> rows) : selected(std::move(rows)) {}
     void setRowCount(int) override {}
     void setHeaders(const QList<BindingEntry> &, const QStringList &) override {}
+    int columnCount() const override { return 3; }
     void showWindow(const RecordWindowData &, const QList<std::optional<std::uint32_t>> &) override {}
     void setTopRow(int) override {}
     void saveSelection() override {}

@@ -50,12 +50,13 @@ MsInfo magneticSetup(std::initializer_list<int> positions, int coercivity, bool 
 
 struct MagneticFixture : WorkerFixture
 {
-    MagneticFixture(const QByteArray &printer, const MsInfo &info) : WorkerFixture(printer)
+    MagneticFixture(const QByteArray &printer, const MsInfo &info, const QString &value = QStringLiteral("12 34"))
+        : WorkerFixture(printer)
     {
         const QString name = QString::fromUtf8(printer.mid(16, printer.indexOf('\n', 4) - 16));
         EXPECT_TRUE(open(name)) << qPrintable(name);
         PrintMessage::sendRecord(&engine, PrintMessage::MID_SETENCINFO_MS, 0, EncodingRecords::packMsInfo(info));
-        queue(1, {{QStringLiteral("ID"), QStringLiteral("12 34")}});
+        queue(1, {{QStringLiteral("ID"), value}});
         // As the worker does: the reset maps a VANTA60's modules, then the card comes in.
         EXPECT_EQ(engine.sequences()->resetProcess(), 0);
         EXPECT_EQ(engine.sequences()->cardIn(), 0);
@@ -228,6 +229,31 @@ TEST(MagneticEncoding, ReadBackFailuresAskRetryUnlessTheCoercivityIsAutomatic)
     MagneticFixture f(kVanta31 + "CardFaults=magdiff@1:cardin\n", magneticSetup({0}, 3));
     EXPECT_EQ(f.encode(), kEncodingFailed);
     EXPECT_EQ(f.writes(), QStringList{QStringLiteral("0")});
+}
+
+// A value the track cannot hold (letters on the numeric ISO track 2) fails the card
+// before anything is written, and the box names the field, its value and the refused
+// character. Fault guarded: the value went to the printer and the failure only said
+// that the stripe could not be written.
+TEST(MagneticEncoding, AValueTheTrackCannotHoldIsRefusedWithItsFieldAndCharacter)
+{
+    for (const QByteArray &printer : {kVanta31, kVanta60}) {
+        SCOPED_TRACE(printer.constData());
+        MagneticFixture f(printer, magneticSetup({1}, 0), QStringLiteral("12A4"));
+        EXPECT_EQ(f.encode(), kEncodingFailed);
+        EXPECT_EQ(f.journalCount(QStringLiteral("VantaComm_MagSetAllBufferEx")), 0);
+        EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_SetEncBuffer")), 0);
+        EXPECT_EQ(f.statuses(), QList<int32_t>{int32_t(PrintJobStatus::ERROR)});
+        EXPECT_TRUE(f.prompt.printerErrors().isEmpty()) << "the reason, not the printer's box";
+        const PromptRequest named{PromptKind::Error, QStringLiteral("MAG_VALUE_NOT_ON_TRACK"),
+                                  {QStringLiteral("ID"), QStringLiteral("12A4"), MagTrackName(MagTrack::Iso2),
+                                   QStringLiteral("A")}};
+        EXPECT_EQ(f.prompt.requests(), QList<PromptRequest>{named});
+    }
+    // The same card with digits only is written.
+    MagneticFixture f(kVanta31, magneticSetup({1}, 0), QStringLiteral("1234"));
+    EXPECT_EQ(f.encode(), 0);
+    EXPECT_EQ(f.journalCount(QStringLiteral("VantaComm_MagWriteAction2")), 1);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
 #include "platform/ui/PropertyGrid.h"
+#include "properties/PaneRows.h"
 #include "properties/ui/CObjPropertiesPane.h"
 
 #include <QSignalSpy>
@@ -115,11 +116,43 @@ TEST_F(PropertyPane, ValuesThatDifferShowEmpty)
         select(ObjectType::Rectangle, RECT{0, 0, w, 50});
     pane->RefreshFromSelection(0);
     EXPECT_EQ(pane->GetItemValue(1372), QString()) << "10, 20, 20 differ although the last two agree";
-    EXPECT_EQ(pane->GetItemValue(1362), QStringLiteral("50"));
-    EXPECT_EQ(pane->GetItemValue(1367), QStringLiteral("0"));
+    EXPECT_EQ(pane->GetItemValue(1362), QStringLiteral("4.23 mm")) << "50 dots";
+    EXPECT_EQ(pane->GetItemValue(1367), QStringLiteral("0.00 mm"));
     EXPECT_EQ(pane->GetItemValue(1354), QStringLiteral("255; 255; 255"));
     EXPECT_EQ(pane->GetItemValue(1360), QStringLiteral("Solid"));
     EXPECT_EQ(pane->GetItemValue(1368), QStringLiteral("Front"));
+}
+
+// Number items carry their unit: lengths in millimetres as the rulers show them, with
+// two decimals that bring every dot back as it was; typed texts read with or without
+// the unit, with a decimal point or comma. Fault guarded: the pane showed bare dots
+// beside rulers in millimetres.
+TEST(PaneUnits, NumbersShowTheirUnitAndReadBack)
+{
+    for (int dots = -50; dots <= 1100; ++dots) {
+        const QString shown = PaneRows::numberText(1372, dots);
+        ASSERT_TRUE(shown.endsWith(QStringLiteral(" mm"))) << shown.toStdString();
+        ASSERT_EQ(PaneRows::numberOf(1372, shown), dots) << shown.toStdString();
+    }
+    const struct {
+        int item;
+        int value;
+        const char *shown;
+    } shownCases[] = {{1367, 300, "25.40 mm"}, {1361, 3, "0.3 mm"}, {1350, 12, "12 pt"},
+                      {1388, 40, "40 %"},      {1385, 640, "640 px"}, {1348, 5, "5"}};
+    for (const auto &c : shownCases)
+        EXPECT_EQ(PaneRows::numberText(c.item, c.value), QString::fromUtf8(c.shown)) << c.item;
+    const struct {
+        int item;
+        const char *typed;
+        std::optional<int> value;
+    } typedCases[] = {
+        {1372, "25.4", 300},  {1372, "25,4 mm", 300}, {1372, " 10mm", 118}, {1372, "-1", -12},
+        {1361, "0.25 mm", 3}, {1350, "9 pt", 9},      {1388, "50%", 50},    {1348, "7.9", 7},
+        {1372, "mm", std::nullopt}, {1372, ".", std::nullopt}, {1372, "", std::nullopt},
+    };
+    for (const auto &c : typedCases)
+        EXPECT_EQ(PaneRows::numberOf(c.item, QString::fromUtf8(c.typed)), c.value) << c.item << " " << c.typed;
 }
 
 TEST_F(PropertyPane, LineAndFillSwitchesLockTheirValues)

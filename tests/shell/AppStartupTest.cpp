@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -209,6 +211,9 @@ TEST_F(AppStartupTest, AboutAndCreditsShowTheVersionRecordAndTheIconList)
     CAboutDesignDlg about;
     EXPECT_TRUE(about.windowTitle().startsWith(u"About "_s)) << about.windowTitle().toStdString();
     EXPECT_TRUE(about.versionText().contains(u"Version"_s));
+    // The build text in the brackets is the build date, never left empty.
+    EXPECT_TRUE(QRegularExpression(u"Version [0-9.]+ \\(\\d{4}-\\d{2}-\\d{2}\\)$"_s).match(about.versionText()).hasMatch())
+        << about.versionText().toStdString();
     CLicenseDlg credits;
     const QStringList captions = credits.captions();
     ASSERT_EQ(captions.size(), 12);

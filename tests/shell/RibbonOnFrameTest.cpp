@@ -48,6 +48,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -164,6 +166,16 @@ TEST_F(RibbonOnFrameTest, EveryTabFitsInEveryLanguageAtTheUsualSizes)
                     WidgetShot::save(m_frame.get(), u"ribbon_%1_tab_%2"_s.arg(code.toLower()).arg(tab->id()));
             }
         }
+        // The File tab's entries show their captions whole (three were cut in Japanese).
+        bar->showBackstage();
+        QApplication::processEvents();
+        for (const QToolButton *entry : bar->backstage()->findChildren<QToolButton *>()) {
+            if (entry->defaultAction() && entry->isVisible())
+                EXPECT_GE(entry->width(), entry->sizeHint().width()) << entry->text().toStdString();
+        }
+        if (row.commandId == LanguageTable::Japanese)
+            WidgetShot::save(m_frame.get(), u"backstage_jpn"_s);
+        bar->backstage()->close();
     }
 }
 

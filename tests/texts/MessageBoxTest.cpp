@@ -33,6 +33,7 @@ protected:
         BusyState::instance().resetForTests();
         auto maps = std::make_shared<TextMaps>();
         maps->messages.insert("M0046", QStringLiteral("A card is printing.\\r\\nClose later."));
+        maps->messages.insert("MPLACES", QStringLiteral("Field %1 holds %2."));
         maps->uiTexts.insert(2319, QStringLiteral("Options"));
         TextTables::instance().publish(maps);
     }
@@ -56,6 +57,9 @@ TEST_F(MessageBoxTest, PromptTextJoinsKeyTextAndArguments)
          QStringLiteral("A card is printing.\r\nClose later.")},
         {"key and details", {PromptKind::Error, QStringLiteral("M0046"), {QStringLiteral("a"), QStringLiteral("b")}},
          QStringLiteral("A card is printing.\r\nClose later.\r\na\r\nb")},
+        {"arguments in their places, one pass; a spare one follows",
+         {PromptKind::Error, QStringLiteral("MPLACES"), {QStringLiteral("NAME"), QStringLiteral("\"%1\""), QStringLiteral("x")}},
+         QStringLiteral("Field NAME holds \"%1\".\r\nx")},
         {"caller's own text", {PromptKind::Info, QString(), {QStringLiteral("as built")}}, QStringLiteral("as built")},
         {"numeric key is a UI text id", {PromptKind::Info, QStringLiteral("2319"), {}}, QStringLiteral("Options")},
         {"missing key, no built-in", {PromptKind::Error, QStringLiteral("M0099"), {}}, QString()},

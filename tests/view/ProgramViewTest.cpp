@@ -25,6 +25,9 @@
 #include "shell/ui/ProgramDesignFileHost.h"
 
 #include "document/CGBase.h"
+#include <QHeaderView>
+#include "document/barcode/BarcodeTypeTable.h"
+#include "document/CGBar.h"
 #include "document/CWObj.h"
 #include "document/DesignState.h"
 #include "document/CardObjectFactory.h"
@@ -235,7 +238,8 @@ TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
     DesignSelection::AddToSelection(state, rectangle, true);
     DesignSelection::UpdateSelectionState(state);
     frame.router().runUpdatePass();
-    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("300"));
+    // Lengths show in millimetres, as the rulers do: 300 dots are 25.40 mm.
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("25.40 mm"));
 
     PropertyGridItem *width = pane->grid()->findItem(1372);
     ASSERT_NE(width, nullptr);
@@ -244,19 +248,19 @@ TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
     auto *edit = tree->findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("450"));
+    QTest::keyClicks(edit, QStringLiteral("38.1"));
     QTest::keyClick(edit, Qt::Key_Return);
     spin(20);
-    EXPECT_EQ(rectangle->element()->width, 450);
+    EXPECT_EQ(rectangle->element()->width, 450) << "38.1 mm";
     frame.router().runUpdatePass();
-    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("450"));
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("38.10 mm"));
     WidgetShot::save(&frame, QStringLiteral("program_pane_rectangle"));
 
     ASSERT_TRUE(frame.router().route(EditCommandIds::Undo));
     ASSERT_EQ(state.SelectionList.size(), 1u);
     EXPECT_EQ(state.SelectionList.back()->element()->width, 300);
     frame.router().runUpdatePass();
-    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("300"));
+    EXPECT_EQ(pane->GetItemValue(1372), QStringLiteral("25.40 mm"));
 
     // A colour from the fill popup's gallery fills the selection and shows in the pane.
     RibbonControl *fillPopup = frame.ribbonBar()->findControls(1254).first();
@@ -267,6 +271,83 @@ TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
     EXPECT_EQ(frame.fillColor(), RGB(255, 0, 0));
     frame.router().runUpdatePass();
     EXPECT_EQ(pane->GetItemValue(1354), QStringLiteral("255; 0; 0"));
+    app.ExitInstance();
+}
+
+// A barcode switched to another type in the property pane, as the operator does it:
+// click the barcode on the card, click the pane's type row and choose "QR Code". The
+// ribbon's font box follows the type, and the new symbol fills its frame without
+// reaching past it. Faults guarded: the font box kept showing "PDF 417", and the QR Code
+// came out as a small square in the PDF 417's frame.
+TEST_F(ProgramViewTest, ABarcodeSwitchedInThePaneFillsItsFrameAndTheFontBoxFollows)
+{
+    installTextsAndPacks();
+    DesignState &state = DesignState::current();
+    const RECT drawn{300, 200, 700, 330};
+    {
+        OwnedPtr<CWObj> obj = CreateCardObject(0, Panel::Black, 0, ObjectType::Barcode, drawn, LineSettings{255, 0},
+                                               FillSettings{0, 0, 0});
+        auto &bar = static_cast<CGBar &>(*obj->element());
+        bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::Pdf417);
+        bar.setData(QStringLiteral("KALVIO ID card 0042"));
+        state.LayerObjectLists[0][0].push_back(std::move(obj));
+        FakeDesignFileHost host;
+        CDDoc doc(host);
+        ASSERT_TRUE(doc.OnSaveDocument(program().file(QStringLiteral("barcode.vdz"))).ok());
+        CDDoc::DeleteContents(state);
+    }
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
+    ASSERT_TRUE(app.InitInstance({program().file(QStringLiteral("barcode.vdz"))}));
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(100);
+
+    // The barcode clicked on the card.
+    const POINT origin = workspace.view().scrollOrigin();
+    const int zoom = workspace.model().zoomPercent();
+    const auto onScreen = [&](int x, int y) { return QPoint(origin.x + x * zoom / 100, origin.y + y * zoom / 100); };
+    QTest::mouseClick(workspace.view().viewport(), Qt::LeftButton, {}, onScreen(500, 265));
+    spin(50);
+    ASSERT_EQ(state.SelectionList.size(), 1u);
+    auto *bar = static_cast<CGBar *>(state.SelectionList.back()->element());
+    CObjPropertiesPane *pane = frame.propertiesPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetItemValue(1351), QStringLiteral("PDF 417"));
+    QList<RibbonControl *> faceBoxes = frame.ribbonBar()->findControls(1271);
+    ASSERT_FALSE(faceBoxes.isEmpty());
+    const auto faceBoxText = [&] {
+        for (RibbonControl *box : frame.ribbonBar()->findControls(1271))
+            if (box->widget() && box->widget()->isVisible())
+                return box->editText();
+        return QString();
+    };
+    EXPECT_EQ(faceBoxText(), QStringLiteral("PDF 417"));
+
+    // The pane's type row: one click opens its list, "QR Code" is chosen.
+    QTreeWidget *tree = pane->grid()->tree();
+    PropertyGridItem *type = pane->grid()->findItem(1351);
+    ASSERT_NE(type, nullptr);
+    tree->scrollToItem(type->treeItem());
+    const QRect row = tree->visualItemRect(type->treeItem());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(tree->header()->sectionPosition(1) + 10, row.center().y()));
+    auto *list = tree->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->findText(QStringLiteral("QR Code")));
+    QTest::keyClick(list, Qt::Key_Return);
+    spin(50);
+
+    EXPECT_EQ(BarcodeTypeTable::typeOfTag(bar->typeTag), BarcodeType::QrCode);
+    EXPECT_EQ(faceBoxText(), QStringLiteral("QR Code")) << "the font box follows the type";
+    EXPECT_EQ(bar->rect(), drawn) << "the frame stays as drawn";
+    const RECT symbol = bar->symbolRect;
+    EXPECT_EQ(unionRect(symbol, drawn), drawn) << "the symbol stays in its frame";
+    EXPECT_GT(symbol.height() * 4, drawn.height() * 3) << "the symbol fills the frame's height";
+    const QImage view = WidgetShot::save(&frame, QStringLiteral("program_barcode_switched_to_qr"));
+    EXPECT_FALSE(view.isNull());
     app.ExitInstance();
 }
 

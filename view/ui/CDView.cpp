@@ -71,7 +71,8 @@ static void initCursorResources()
 
 namespace {
 
-// The view's accelerators: key, command.
+// The view's accelerators: key, command. F6 and Shift+F6 (next and previous pane) are
+// the frame's, so they also leave a pane that is not the view.
 struct Accelerator {
     QKeyCombination keys;
     int command;
@@ -81,7 +82,7 @@ const Accelerator Accelerators[] = {
     {Qt::CTRL | Qt::Key_I, 1423},          {Qt::CTRL | Qt::Key_N, 57600},        {Qt::CTRL | Qt::Key_O, 57601},
     {Qt::CTRL | Qt::Key_P, 57607},         {Qt::CTRL | Qt::Key_S, 57603},        {Qt::CTRL | Qt::Key_U, 1424},
     {Qt::CTRL | Qt::Key_V, 57637},         {Qt::ALT | Qt::Key_Backspace, 57643}, {Qt::SHIFT | Qt::Key_Delete, 57635},
-    {QKeyCombination(Qt::Key_F6), 57680},  {Qt::SHIFT | Qt::Key_F6, 57681},      {Qt::CTRL | Qt::Key_Insert, 57634},
+    {Qt::CTRL | Qt::Key_Insert, 57634},
     {Qt::SHIFT | Qt::Key_Insert, 57637},   {Qt::ALT | Qt::Key_Return, 1100},     {Qt::CTRL | Qt::Key_X, 57635},
     {Qt::CTRL | Qt::Key_Y, 57644},         {Qt::CTRL | Qt::Key_Z, 57643},        {QKeyCombination(Qt::Key_F1), 1163},
     {Qt::CTRL | Qt::Key_F, 2438},
@@ -174,7 +175,12 @@ CDView::CDView(DesignViewModel &model, QWidget *parent) : QAbstractScrollArea(pa
     };
     m_runDataEntry = [this](DataEntry &entry) {
         CInputValueDlg dialog(entry.text, entry.zipCode, entry.zipEnabled, this);
-        if (dialog.exec() != QDialog::Accepted)
+        const int result = dialog.exec();
+        // The box may have been opened from a ribbon or a menu: the keys (undo first)
+        // go to the card again.
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+        if (result != QDialog::Accepted)
             return false;
         entry.text = dialog.text();
         entry.zipCode = dialog.zipCode();
@@ -405,6 +411,9 @@ void CDView::addCommands()
 
     m_commands.add(ToolSelect, [&m] { m.ChooseTool(ToolSelect); },
                    [&m](CommandState &s) { s.checked = m.activeShapeKind() < 0; });
+    // The drawing-tool gallery is offered where its tools are; its items come through
+    // galleryChosen.
+    m_commands.addUpdate(ToolGallery, [&m](CommandState &s) { s.enabled = !m.backgroundLock(); });
     for (std::size_t kind = 0; kind < DrawTools.size(); ++kind) {
         const int id = DrawTools[kind];
         m_commands.add(id, [&m, id] { m.ChooseTool(id); },

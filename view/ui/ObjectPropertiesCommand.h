@@ -4,6 +4,8 @@
 // and the context menu): the dialog over the selection, its Preview and OK answered
 // by the view through WM_OBJPROP_APPLY.
 
+#include "document/CardUnits.h"
+
 #include <functional>
 
 class CObjPropDlg;
@@ -25,6 +27,6 @@ void run(DesignViewModel &model, QWidget *view, std::function<void(int)> postCom
 bool handleMessage(DesignViewModel &model, WindowMessage &message);
 
 // The design view's resolution the dialog's lengths convert at.
-inline constexpr int DotsPerInch = 300;
+inline constexpr int DotsPerInch = CardUnits::DotsPerInch;
 
 } // namespace ObjectPropertiesCommand

@@ -1,0 +1,130 @@
+#include "AssembledProgram.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/Places.h"
+#include "foundation/texts/BusyState.h"
+#include "platform/ui/RibbonBar.h"
+#include "printer/CDocDevManager.h"
+#include "shell/core/RegistryOptions.h"
+#include "shell/ui/CMainFrame.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The build's program folder into the test's: files copied (the run may write them),
+// the executable, shared libraries and large files linked; what the printers' folder
+// holds already is kept.
+void fillProgramFolder(const QString &into)
+{
+    const QDir from(QStringLiteral(KALVIO_PROGRAM_DIR));
+    QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = from.relativeFilePath(source);
+        // The simulated driver's output of other runs is no part of the program.
+        if (relative.startsWith(QLatin1String("printed/")))
+            continue;
+        const QString target = into + u'/' + relative;
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).path());
+        const QFileInfo info(source);
+        const bool shared = relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20);
+        ASSERT_TRUE(shared ? QFile::link(source, target) : QFile::copy(source, target)) << relative.toStdString();
+        if (!shared)
+            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+    }
+}
+
+} // namespace
+
+QString ChosenFiles::openFile(QWidget *, const FileOpenRequest &)
+{
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTime)
+    : m_printers(SimProgramFolder::defaultPrinters(), simulatorKeys)
+    , m_realTime(realTime)
+{
+    fillProgramFolder(m_printers.path());
+    Places::setProgramFolderForTests(m_printers.path());
+    const QString temporary = m_printers.file(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    Places::setTempFolderForTests(temporary);
+    RegistryOptions::instance().resetForTests();
+    theVantaDB.reset();
+    g_docDevManager.reset();
+    BusyState::instance().resetForTests();
+    FileDialogs::install(&files);
+    files.folder = documents.path();
+    QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != m_watchedModal) {
+            m_watchedModal = modal;
+            m_watchedFor.start();
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && m_watchedFor.elapsed() > 30000) {
+            ADD_FAILURE() << dialog->metaObject()->className() << " stayed open with no step to answer it";
+            dialog->reject();
+        }
+    });
+    m_watchdog.start(500);
+}
+
+AssembledProgram::~AssembledProgram()
+{
+    end();
+    FileDialogs::install(nullptr);
+    theVantaDB.reset();
+    g_docDevManager.reset();
+    RegistryOptions::instance().resetForTests();
+    Places::setTempFolderForTests(QString());
+    Places::setProgramFolderForTests(QString());
+}
+
+bool AssembledProgram::start(const QStringList &arguments)
+{
+    end();
+    m_program = std::make_unique<ProgramAssembly>(m_realTime ? nullptr : &m_clock);
+    if (!m_program->start(arguments))
+        return false;
+    CMainFrame *main = m_program->frame();
+    // A screen of 1600 by 1000: every ribbon group at its full size.
+    main->showNormal();
+    main->setGeometry(0, 0, 1600, 1000);
+    main->activateWindow();
+    return QTest::qWaitForWindowExposed(main) && QTest::qWaitForWindowActive(main);
+}
+
+void AssembledProgram::end()
+{
+    if (!m_program)
+        return;
+    m_program->finish();
+    m_program.reset();
+    // The next run starts as the program starts.
+    theVantaDB.reset();
+    g_docDevManager.reset();
+    RegistryOptions::instance().resetForTests();
+    BusyState::instance().resetForTests();
+}
+
+CMainFrame &AssembledProgram::frame()
+{
+    return *m_program->frame();
+}
+
+RibbonBar &AssembledProgram::ribbon()
+{
+    return *m_program->frame()->ribbonBar();
+}

@@ -1,0 +1,208 @@
+#include "JourneySteps.h"
+
+#include "AssembledProgram.h"
+#include "OperatorHands.h"
+#include "WidgetShot.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "printqueue/PrintProcess.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "TestCardDesign.h"
+#include "database/CVantaDB.h"
+#include "import/ui/CImportExcelDlg.h"
+#include "import/ui/CImportResultDlg.h"
+#include "import/ui/CImportTextDlg.h"
+#include "platform/ui/RibbonBar.h"
+#include "printer/CDocDevManager.h"
+#include "printer/ui/CSelPrinterDlg.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/ProgramPrintManager.h"
+#include "shell/project/ui/CNewProjectDlg.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Steps {
+
+namespace {
+constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050;
+constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
+constexpr int kWorkbookButton = 1616, kTextButton = 1617;
+constexpr int kPrintRecords = 2379, kDatabaseTab = 2356;
+} // namespace
+
+bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport)
+{
+    bool filled = false;
+    Hands::whenModal<CNewProjectDlg>([&](CNewProjectDlg &dialog) {
+        filled = Hands::typeInto(dialog, kNameEdit, name) && Hands::typeInto(dialog, kLocationEdit, run.documents.path());
+        if (!designToImport.isEmpty()) {
+            run.files.files << designToImport;
+            filled = filled && Hands::clickId(dialog, kImportCheck) && Hands::clickId(dialog, kImportButton);
+        }
+        filled = filled && Hands::clickId(dialog, kOk);
+        if (!filled && dialog.isVisible())
+            dialog.reject();
+    });
+    if (!Hands::clickBackstage(run.ribbon(), kNew))
+        return false;
+    return filled && g_docDevManager.m_open_state == CDocDevManager::Open;
+}
+
+namespace {
+
+// File → Database, the page's source button, the file chosen; in the dialog each listed
+// field matched to the source column of its name, Import, and the report closed.
+template<typename Dialog>
+bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const QString &path,
+                const QStringList &fields, SpreadList *(Dialog::*matchGrid)() const)
+{
+    // The card table is loaded by the first visit to the records.
+    if (!Hands::showTab(run.ribbon(), kDatabaseTab) || !Hands::clickBackstage(run.ribbon(), kDatabasePage))
+        return false;
+    QWidget *page = run.ribbon().backstage()->page(kDatabasePage);
+    if (!page)
+        return false;
+    run.files.files << path;
+    bool reported = false;
+    Hands::whenModal<Dialog>([&](Dialog &dialog) {
+        SpreadList *match = (dialog.*matchGrid)();
+        bool matched = true;
+        for (int row = 1; row < match->rows(); ++row)
+            if (fields.contains(match->textMatrix(row, 1)))
+                matched = chooseInCell(*match, row, 4, match->textMatrix(row, 1)) && matched;
+        Hands::whenModal<CImportResultDlg>([&](CImportResultDlg &report) {
+            reported = true;
+            QTest::mouseClick(report.okButton(), Qt::LeftButton);
+        });
+        WidgetShot::save(&dialog, QStringLiteral("journey_import_matched"));
+        if (!matched || !Hands::clickId(dialog, importButton))
+            static_cast<QDialog &>(dialog).reject();
+    });
+    const bool clicked = Hands::clickId(*page, sourceButton);
+    // Back from the File tab to the ribbon.
+    QTest::keyClick(run.ribbon().backstage(), Qt::Key_Escape);
+    // The import runs off the window's thread; its report follows when it is done.
+    Hands::waitFor([&reported] { return reported; });
+    EXPECT_TRUE(reported) << "no import report; asked: " << run.prompt.keys().join(u',').toStdString();
+    return clicked && reported;
+}
+
+} // namespace
+
+bool importText(AssembledProgram &run, const QString &path, const QStringList &fields)
+{
+    return importFrom<CImportTextDlg>(run, kTextButton, CImportTextDlg::ImportId, path, fields,
+                                      &CImportTextDlg::matchingGrid);
+}
+
+bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields)
+{
+    return importFrom<CImportExcelDlg>(run, kWorkbookButton, CImportExcelDlg::ImportId, path, fields,
+                                       &CImportExcelDlg::matchSpread);
+}
+
+bool openFile(AssembledProgram &run, const QString &path)
+{
+    run.files.files << path;
+    return Hands::clickBackstage(run.ribbon(), kOpen);
+}
+
+CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer)
+{
+    Hands::whenModal<CSelPrinterDlg>([printer](CSelPrinterDlg &dialog) {
+        QComboBox *printers = dialog.printerList();
+        printers->setCurrentIndex(printers->findText(printer, Qt::MatchStartsWith));
+        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    });
+    if (!Hands::click(run.ribbon(), kPrintRecords))
+        return nullptr;
+    auto *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    EXPECT_TRUE(window && window->isVisible()) << "no print window";
+    return window;
+}
+
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv)
+{
+    const QString card = run.documents.file(name + QStringLiteral(".vdz"));
+    if (!TestCardDesign::write(card) || !newProject(run, name, card))
+        return nullptr;
+    const QString text = run.documents.write(name + QStringLiteral(".csv"), csv);
+    if (!importText(run, text, {QStringLiteral("NAME")}) || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    CVantaDBView *view = run.program().records().view();
+    return view ? &view->page().grid() : nullptr;
+}
+
+void chooseRows(SpreadList &grid, int first, int last)
+{
+    clickCell(grid, first, 3);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid.cellRect(last, 3).center() - grid.viewport()->geometry().topLeft());
+    QApplication::processEvents();
+}
+
+bool printInWindow(CVantaPrintDlg &window)
+{
+    QSignalSpy ended(window.engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window.printButton(), Qt::LeftButton);
+    const bool done = ended.wait(30000);
+    QApplication::processEvents();
+    return done;
+}
+
+void clickCell(SpreadList &grid, int row, int col, bool right)
+{
+    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), right ? Qt::RightButton : Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
+{
+    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QComboBox *list = nullptr;
+    Hands::waitFor([&] {
+        for (QComboBox *combo : grid.findChildren<QComboBox *>())
+            if (combo->isVisible())
+                list = combo;
+        return list != nullptr;
+    });
+    if (!list) {
+        ADD_FAILURE() << "the cell (" << row << ", " << col << ") opened no list";
+        return false;
+    }
+    const int index = list->findText(entry);
+    if (index < 0) {
+        ADD_FAILURE() << "the cell's list offers no \"" << entry.toStdString() << "\"";
+        return false;
+    }
+    // The list opened with a click, the entry clicked in it.
+    QTest::mouseClick(list, Qt::LeftButton);
+    QAbstractItemView *popup = list->view();
+    if (!Hands::waitFor([popup] { return popup->isVisible(); })) {
+        ADD_FAILURE() << "the cell's list did not open";
+        return false;
+    }
+    // The list takes no release that follows its opening too closely, as a hand is slower.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex item = popup->model()->index(index, list->modelColumn());
+    popup->scrollTo(item);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(item).center());
+    QApplication::processEvents();
+    return grid.textMatrix(row, col) == entry || grid.textMatrix(row, 3) == entry;
+}
+
+} // namespace Steps

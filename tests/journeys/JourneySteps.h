@@ -1,0 +1,46 @@
+#pragma once
+
+// Steps that several journeys take, each the way the operator takes it: through the
+// File tab, the ribbon and the dialogs' own buttons.
+
+#include <QString>
+#include <QStringList>
+
+class AssembledProgram;
+class CVantaPrintDlg;
+class SpreadList;
+
+namespace Steps {
+
+// File → New: the project in the operator's documents folder; with a design file,
+// "Import VDZ File" is ticked and the file chosen. True when the project is open.
+bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport = {});
+// File → Database → TXT, CSV: the file read, each listed field matched to the text's
+// column of its name, Import, and the report closed. True when the report said so.
+bool importText(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Database → EXCEL: the same with an .xlsx or .xls workbook.
+bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Open with the file chosen in the file dialog.
+bool openFile(AssembledProgram &run, const QString &path);
+
+// Database → Print with the records chosen in the grid: the printer confirmed in the
+// printer choice; the printer's print window, nullptr when none opened.
+CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer);
+
+// A new project on the test card design with the records of a comma-separated text
+// (its first line the column names, NAME among them), shown on the Database tab; the
+// record grid, nullptr when a step failed.
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv);
+// Rows first to last chosen in the record grid: a click on the first, Shift and a click
+// on the last.
+void chooseRows(SpreadList &grid, int first, int last);
+// Print clicked in the printer's window; true once its run ended.
+bool printInWindow(CVantaPrintDlg &window);
+
+// Picks an entry in a grid cell's list as the operator does: a double click makes the
+// cell a list, a click opens it, a click on the entry chooses it.
+bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry);
+// A click on a grid cell (right button: its context menu).
+void clickCell(SpreadList &grid, int row, int col, bool right = false);
+
+} // namespace Steps
