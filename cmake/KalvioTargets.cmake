@@ -121,7 +121,8 @@ endfunction()
 # kalvio_add_plugin(name FOLDER Default|User SOURCES ... [LINKS ...]): the plug-in library
 # plugin/<FOLDER>/Plugin_<name>.so of the program folder, exporting only its entry
 # points. The shared libraries it needs beyond the system's lie in plugin/additional/,
-# found through its run path.
+# found through its run path, which names only that folder relative to the plug-in (not
+# the build folder), so the program folder works wherever it is moved.
 function(kalvio_add_plugin name)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
   set(target plugin_${name})
@@ -132,6 +133,6 @@ function(kalvio_add_plugin name)
       PREFIX "" OUTPUT_NAME Plugin_${name} SUFFIX ".so"
       LIBRARY_OUTPUT_DIRECTORY ${KALVIO_PROGRAM_DIR}/plugin/${ARG_FOLDER}
       C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-      BUILD_RPATH "$ORIGIN/../additional" INSTALL_RPATH "$ORIGIN/../additional")
+      INSTALL_RPATH "$ORIGIN/../additional" BUILD_WITH_INSTALL_RPATH ON)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endfunction()

@@ -96,8 +96,8 @@ bool CVantaDB::backupOne(ProjectFileKind kind)
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
     if (kind != ProjectFileKind::Database)
-        return ProjectFileCopy::copyReplacing(working, backup);
-    return withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(working, backup); });
+        return ProjectFileCopy::copyReplacing(working, backup, m_projectFolder);
+    return withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(working, backup, m_projectFolder); });
 }
 
 bool CVantaDB::BackupProjectFiles()
@@ -148,9 +148,9 @@ bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
     const QString backup = backupPath(kind);
     bool restored = false;
     if (kind == ProjectFileKind::Database)
-        restored = withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(backup, working); });
+        restored = withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(backup, working, m_projectFolder); });
     else
-        restored = ProjectFileCopy::copyReplacing(backup, working);
+        restored = ProjectFileCopy::copyReplacing(backup, working, m_projectFolder);
     if (restored && kind == ProjectFileKind::ProjectFile)
         m_projectFileRestored = true;
     return restored;

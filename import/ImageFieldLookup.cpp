@@ -2,6 +2,7 @@
 
 #include "ImagePathSearch.h"
 
+#include "foundation/Places.h"
 #include "foundation/TempImages.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/PromptService.h"
@@ -63,7 +64,10 @@ void ImageFieldLookup::MakeImagePathCandidates(const QString &valueIn)
     QString inProject = value;
     inProject.remove(QStringLiteral("../"));
     // Without a project or a source folder there is no candidate (not the root folder).
-    m_imagePathInProject = m_projectFolder.isEmpty() ? QString() : m_projectFolder + QLatin1Char('/') + inProject;
+    // What the removal leaves ("....//x.png" becomes "../x.png") must still lie inside.
+    const QString candidate = m_projectFolder + QLatin1Char('/') + inProject;
+    m_imagePathInProject =
+        m_projectFolder.isEmpty() || !Places::staysInside(m_projectFolder, candidate) ? QString() : candidate;
 
     QString folder = sourceFolder();
     QString rest = value;

@@ -703,18 +703,18 @@ void PrintProcess::ResetDataStatus(int mode)
     }
 }
 
-void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
+Status PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
 {
     VantaPrintJob *job = jobOfRow(result.row);
     if (!job)
-        return;
+        return Status::success();
     const std::vector<JobFieldItem *> items = job->GetFieldItems();
     if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
         QStringList values;
         for (const JobFieldItem *item : items)
             values.append(item->value());
         Utils::PrintLog(u"%s %s (%s)", m_device.printerName, QStringLiteral("PRINTED"), values.join(u','));
-        return;
+        return Status::success();
     }
     QStringList lines = {QString(), QStringLiteral("===================== PRINT DATA ====================="),
                          QStringLiteral("PRINTER >> ") + m_device.printerName};
@@ -739,7 +739,7 @@ void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result)
     lines.append(QStringLiteral("RESULT >> ") +
                  (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
     lines.append(QStringLiteral("======================== END ========================="));
-    Utils::PrintLogBlock(lines);
+    return Utils::PrintLogBlock(lines);
 }
 
 SdkResult PrintProcess::SetLaserJobCallback()

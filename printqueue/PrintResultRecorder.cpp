@@ -72,8 +72,12 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result)
     }
     if (m_afterMark)
         m_afterMark();
+    Status logged = Status::success();
     if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
-        engine->WritePrintLog(result);
+        logged = engine->WritePrintLog(result);
+    // The run goes on; the operator learns that the month's log misses the entry.
+    if (!logged)
+        Prompts::show(PromptKind::Error, QString(), {logged.message()});
     if (!marked) {
         // Told after the entry is written: the box may wait for the operator.
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);

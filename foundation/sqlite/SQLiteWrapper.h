@@ -41,6 +41,9 @@ public:
 
     // Images above this size are never read into memory.
     static constexpr qint64 kBlobSizeLimit = 31457280;
+    // One record's cell: its length, and its value only when within the limit (bound
+    // first, then the record's INDEX_), so an oversized picture is never read.
+    static QString LimitedCellQuery(const QString &column, const QString &table);
 
     explicit SQLiteWrapper(Role role = Role::Other);
     ~SQLiteWrapper();

@@ -368,6 +368,17 @@ TEST_F(RecordWindowTest, PicturesAreDecodedOffTheGuiThreadAndCached)
     // After a write the records' generation differs: the picture is read again.
     EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, 1, 2).has_value());
     thumbnails.waitForReads();
+
+    // A column named with what a text format would replace is read by its own name.
+    const QString oddName = u"Pic %3 %1"_s;
+    ASSERT_TRUE(db.cardDatabase().AddColumn(oddName, u"BLOB"_s));
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET \"Pic %3 %1\" = ? WHERE INDEX_ = 1"_s, {png}));
+    const int before = int(ready.count());
+    EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, oddName, 1, 2).has_value());
+    waitFor(before + 1);
+    const auto odd = thumbnails.thumbnail(u"Card_tbl"_s, oddName, 1, 2);
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_FALSE(odd->isNull());
 }
 
 TEST_F(RecordWindowTest, TableDroppedMeanwhileGivesAMessageAndAnEmptyGrid)
