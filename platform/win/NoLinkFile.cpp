@@ -166,20 +166,22 @@ bool Replacement::open(bool createFolders)
         return fail(errno);
     m_name = QFile::encodeName(name);
     struct stat target {};
-    mode_t mode = 0666;
+    // A new file takes the process's umask as any file made does; a replaced one keeps
+    // the old file's permissions.
+    bool existed = false;
     if (::fstatat(m_folder, m_name.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(target.st_mode))
             return fail(ELOOP);
         if (!S_ISREG(target.st_mode))
             return fail(EINVAL);
-        mode = target.st_mode & 07777;
+        existed = true;
     } else if (errno != ENOENT) {
         return fail(errno);
     }
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_tempName = '.' + m_name + '.' + QByteArray::number(::getpid()) + '.'
             + QByteArray::number(tempCounter().fetch_add(1)) + ".tmp";
-        m_fd = ::openat(m_folder, m_tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_fd = ::openat(m_folder, m_tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -187,7 +189,7 @@ bool Replacement::open(bool createFolders)
         m_tempName.clear();
         return fail(errno);
     }
-    if (::fchmod(m_fd, mode) != 0)
+    if (existed && ::fchmod(m_fd, target.st_mode & 07777) != 0)
         return fail(errno);
     return true;
 }

@@ -214,7 +214,7 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
 
     const Reply signature =
         fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false, m_settings.maxSignatureBytes);
-    if (!signature.answered || signature.status != 200)
+    if (!signature.answered || signature.status != 200 || !signature.error.isEmpty())
         return failDownload(signature.error.isEmpty() ? QStringLiteral("no signature") : signature.error);
 
     // The installer goes straight into the private folder as it comes.
@@ -223,7 +223,8 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return failDownload(file.errorString());
     const Reply installer = fetch(address, m_settings.downloadLimitMs, false, m_settings.maxInstallerBytes, &file);
-    if (!installer.answered || installer.status != 200 || file.size() == 0 || !file.flush())
+    if (!installer.answered || installer.status != 200 || !installer.error.isEmpty() || file.size() == 0
+        || !file.flush())
         return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
                                                       : installer.error);
     // Nothing downloaded runs before its signature, which covers the version too, verifies.
