@@ -138,11 +138,11 @@ Status ExportToExcel(const QString &path, const RecordExportRequest &request, SQ
             if (field.type == QLatin1String("String") || field.type == QLatin1String("LString")) {
                 text = request.value(field.name, row.index);
             } else {
+                // One pass of arg(): a field name holding "%2" stays as it is.
                 const QString picture = imageFolder
                                         + QStringLiteral("%1_%2_%3.png")
-                                              .arg(pathComponent(field.name))
-                                              .arg(row.number)
-                                              .arg(row.index, 8, 10, QLatin1Char('0'));
+                                              .arg(pathComponent(field.name), QString::number(row.number),
+                                                   QStringLiteral("%1").arg(row.index, 8, 10, QLatin1Char('0')));
                 QFile::remove(picture);
                 // The stored bytes are written as they are, whatever their format.
                 if (cardDatabase.SaveBlobDataInTable(picture, field.name, row.index))

@@ -180,8 +180,9 @@ TEST_F(ProjectBackupTest, LinksInsideTheProjectAreNeverFollowed)
         writeWorkingFiles("[BACKUP]\r\nBackup=TRUE\r\n");
         makeCopies();
         const QString link = path(QString::fromLatin1(c.link));
-        if (QFileInfo(link).isDir())
+        if (QFileInfo(link).isDir()) {
             ASSERT_TRUE(QDir(link).removeRecursively());
+        }
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(QByteArray(c.link) == "Backup" ? elsewhere.path() : victim, link));
         const QByteArray working = bytesOf(db.m_vdz_path);

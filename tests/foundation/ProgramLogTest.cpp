@@ -208,8 +208,9 @@ TEST_F(ProgramLogTest, PrintLogNeverWritesThroughALink)
         const QByteArray victimBytes = "echo the user's own start-up file\n";
         const QString victim = elsewhere.write(QStringLiteral("Print-202403.log"), victimBytes);
         const bool folderLink = QByteArray(link) == "PrintLog";
-        if (!folderLink)
+        if (!folderLink) {
             ASSERT_TRUE(QDir().mkpath(project.file(QStringLiteral("PrintLog"))));
+        }
         ASSERT_TRUE(QFile::link(folderLink ? elsewhere.path() : victim, project.file(QString::fromLatin1(link))));
         FakeProjectPaths paths(project.path());
 
@@ -223,8 +224,9 @@ TEST_F(ProgramLogTest, PrintLogNeverWritesThroughALink)
     TempFolder project;
     FakeProjectPaths paths(project.path());
     EXPECT_TRUE(Utils::PrintLog(u"printed").ok());
-    EXPECT_TRUE(decodeUtf16Le(readAll(project.file(QStringLiteral("PrintLog/Print-202403.log"))).mid(1))
-                    .endsWith(QStringLiteral("printed\r\n")));
+    const QString written = decodeUtf16Le(readAll(project.file(QStringLiteral("PrintLog/Print-202403.log"))));
+    EXPECT_TRUE(written.startsWith(QChar(0xFEFF)) && written.endsWith(QStringLiteral("printed\r\n")))
+        << written.toStdString();
 }
 
 TEST_F(ProgramLogTest, ValuesCannotForgeLinesAndCutsKeepSurrogatePairs)

@@ -67,8 +67,9 @@ TEST_F(NoLinkFileTest, LinksBelowTheRootAreRefusedAboveItTaken)
         SCOPED_TRACE(c.path);
         errno = 0;
         EXPECT_EQ(replaceBelow(root, c.path), c.written);
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(errno, c.error);
+        }
         QFile appended;
         EXPECT_EQ(NoLinkFile::openAppend(appended, root, root + u'/' + QString::fromLatin1(c.path)), c.written);
     }

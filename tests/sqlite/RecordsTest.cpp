@@ -227,8 +227,9 @@ TEST_F(RecordsTest, TemporaryPicturesAreNotWrittenThroughLinks)
         TempFolder elsewhere;
         const QString victim = elsewhere.write(QStringLiteral("tempImg_1.png"), "victim");
         const bool folderLink = QByteArray(link) == "ImageTmp";
-        if (!folderLink)
+        if (!folderLink) {
             ASSERT_TRUE(QDir().mkpath(project.file(QStringLiteral("ImageTmp"))));
+        }
         ASSERT_TRUE(QFile::link(folderLink ? elsewhere.path() : victim, project.file(QString::fromLatin1(link))));
         FakeProjectPaths paths(project.path());
         EXPECT_FALSE(db.SaveBlobDataInTable(project.file(QStringLiteral("ImageTmp/tempImg_1.png")),
