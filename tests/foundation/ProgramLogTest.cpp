@@ -224,9 +224,9 @@ TEST_F(ProgramLogTest, PrintLogNeverWritesThroughALink)
     TempFolder project;
     FakeProjectPaths paths(project.path());
     EXPECT_TRUE(Utils::PrintLog(u"printed").ok());
-    const QString written = decodeUtf16Le(readAll(project.file(QStringLiteral("PrintLog/Print-202403.log"))));
-    EXPECT_TRUE(written.startsWith(QChar(0xFEFF)) && written.endsWith(QStringLiteral("printed\r\n")))
-        << written.toStdString();
+    const QByteArray written = readAll(project.file(QStringLiteral("PrintLog/Print-202403.log")));
+    EXPECT_EQ(written.left(2), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(decodeUtf16Le(written.mid(2)), QStringLiteral("2024.03.07 09:05:01 printed\r\n"));
 }
 
 TEST_F(ProgramLogTest, ValuesCannotForgeLinesAndCutsKeepSurrogatePairs)
