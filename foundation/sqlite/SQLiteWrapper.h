@@ -165,6 +165,12 @@ private:
     // parameter 1. nullptr after the failure was reported.
     sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, int index);
     void reportFailure(QStringView operation, int code, const QString &message);
+    // Whether CheckStep told the operator of this failed result itself.
+    static bool stepFailureTold(int result);
+    // One statement of a change to the tables: like PrepareQuery, and a failed step that
+    // CheckStep leaves untold (a read-only or full database) is told too: a change of
+    // the columns that did not happen must never pass in silence.
+    bool changeSchema(QStringView operation, const QString &sql);
     QString errorMessage() const;
     void rollBackAfterFailedStep(sqlite3_stmt *statement);
     std::optional<QList<RecordColumn>> readColumnList();
