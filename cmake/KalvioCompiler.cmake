@@ -14,3 +14,53 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Conversions between bytes and text always name their encoding.
 add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
                         QT_NO_URL_CAST_FROM_STRING QT_NO_KEYWORDS)
+
+# Sanitizer builds, made by hand in a folder of their own (never by scripts/test.sh):
+#   address  AddressSanitizer with UndefinedBehaviorSanitizer; any report ends the run
+#   thread   ThreadSanitizer; reports outside cmake/tsan.supp fail the test
+# Leaks of the uninstrumented system libraries are listed in cmake/lsan.supp.
+# Every target takes the flags: the program, its plug-ins, the simulated devices and
+# the tests. The tests get the runtime options through their CTest environment.
+set(KALVIO_SANITIZE "" CACHE STRING "Sanitizer build: address or thread (empty: none)")
+set_property(CACHE KALVIO_SANITIZE PROPERTY STRINGS "" address thread)
+set(KALVIO_SANITIZER_ENVIRONMENT "")
+if(KALVIO_SANITIZE)
+  if(KALVIO_FUZZ_ONLY)
+    message(FATAL_ERROR "KALVIO_SANITIZE and KALVIO_FUZZ_ONLY are separate builds")
+  endif()
+  if(KALVIO_SANITIZE STREQUAL "address")
+    set(sanitizers address,undefined)
+    # Reports end the process, so a test that shows one fails.
+    set(KALVIO_SANITIZER_ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  elseif(KALVIO_SANITIZE STREQUAL "thread")
+    set(sanitizers thread)
+    set(KALVIO_SANITIZER_ENVIRONMENT
+        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
+  else()
+    message(FATAL_ERROR "KALVIO_SANITIZE: address or thread, not '${KALVIO_SANITIZE}'")
+  endif()
+  set(flags -fsanitize=${sanitizers} -fno-omit-frame-pointer)
+  if(KALVIO_SANITIZE STREQUAL "address")
+    list(APPEND flags -fno-sanitize-recover=all)
+  endif()
+  add_compile_options(${flags})
+  add_link_options(${flags})
+  add_compile_definitions(KALVIO_SANITIZER_BUILD)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Shared libraries linked with --no-undefined need the runtime as a shared library
+    # too; the programs find it through their run path.
+    add_link_options(-shared-libsan)
+    if(KALVIO_SANITIZE STREQUAL "address")
+      set(runtime libclang_rt.asan-x86_64.so)
+    else()
+      set(runtime libclang_rt.tsan-x86_64.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(runtime_folder ${runtime_path} DIRECTORY)
+    add_link_options(-Wl,-rpath,${runtime_folder})
+  endif()
+endif()

@@ -17,12 +17,16 @@ set(KALVIO_PCH_WIDGETS <QWidget> <QDialog> <QApplication>)
 # Targets of one kind share one precompiled header, made by a small donor target of that
 # kind: a header of their own cost every target ~140 MB, some 14 GB in all, more than a
 # build machine's disk may hold. The compiler takes a header only when the flags it was
-# made with match (position-independent code among them, though not visibility), so the
-# test binaries share an executable's and the libraries a library's.
-# kalvio_share_pch(target kind [EXECUTABLE] HEADERS ... LINKS ...)
+# made with match (position-independent code and, for clang, visibility among them), so
+# the test binaries share an executable's, the libraries a library's and the libraries
+# with hidden symbols a hidden one's.
+# kalvio_share_pch(target kind [EXECUTABLE] [HIDDEN] HEADERS ... LINKS ...)
 function(kalvio_share_pch target kind)
-  cmake_parse_arguments(ARG "EXECUTABLE" "" "HEADERS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "EXECUTABLE;HIDDEN" "" "HEADERS;LINKS" ${ARGN})
   set(donor kalvio_pch_${kind})
+  if(ARG_HIDDEN)
+    string(APPEND donor _hidden)
+  endif()
   if(NOT TARGET ${donor})
     set(source ${CMAKE_BINARY_DIR}/pch_donors/${kind}.cpp)
     if(ARG_EXECUTABLE)
@@ -35,13 +39,23 @@ function(kalvio_share_pch target kind)
     endif()
     target_link_libraries(${donor} PRIVATE ${ARG_LINKS})
     target_precompile_headers(${donor} PRIVATE ${ARG_HEADERS})
+    if(ARG_HIDDEN)
+      kalvio_hide_symbols(${donor})
+    endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
-# kalvio_add_library(name [STATIC|SHARED] SOURCES ... LINKS ... [GUI] [WIDGETS])
+# Only what a library marks for export leaves it.
+function(kalvio_hide_symbols target)
+  set_target_properties(${target} PROPERTIES
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# kalvio_add_library(name [STATIC|SHARED] SOURCES ... LINKS ... [GUI] [WIDGETS] [HIDDEN])
+# HIDDEN: symbols hidden, for the parts of libraries that export only their entry points.
 function(kalvio_add_library name)
-  cmake_parse_arguments(ARG "STATIC;SHARED;GUI;WIDGETS" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;SHARED;GUI;WIDGETS;HIDDEN" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -65,8 +79,13 @@ function(kalvio_add_library name)
     set(kind widgets)
     set(qt Qt6::Widgets)
   endif()
+  set(hidden)
+  if(ARG_HIDDEN)
+    kalvio_hide_symbols(${name})
+    set(hidden HIDDEN)
+  endif()
   if(NOT KALVIO_FUZZ_ONLY)
-    kalvio_share_pch(${name} ${kind} HEADERS ${pch} LINKS ${qt})
+    kalvio_share_pch(${name} ${kind} ${hidden} HEADERS ${pch} LINKS ${qt})
   endif()
 endfunction()
 
@@ -89,6 +108,12 @@ function(kalvio_add_test folder)
   endif()
   kalvio_share_pch(${target} test EXECUTABLE HEADERS <gtest/gtest.h> ${KALVIO_PCH_CORE}
                    LINKS GTest::gtest Qt6::Core)
+  if(KALVIO_SANITIZER_ENVIRONMENT)
+    # The sanitizers' options reach the listing of the tests and every run through the
+    # command CTest starts the binary with.
+    set_target_properties(${target} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${KALVIO_SANITIZER_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${folder} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
@@ -112,7 +137,7 @@ function(kalvio_add_plugin_part name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  kalvio_hide_symbols(${name})
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -121,7 +146,8 @@ endfunction()
 # kalvio_add_plugin(name FOLDER Default|User SOURCES ... [LINKS ...]): the plug-in library
 # plugin/<FOLDER>/Plugin_<name>.so of the program folder, exporting only its entry
 # points. The shared libraries it needs beyond the system's lie in plugin/additional/,
-# found through its run path.
+# found through its run path, which names only that folder relative to the plug-in (not
+# the build folder), so the program folder works wherever it is moved.
 function(kalvio_add_plugin name)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
   set(target plugin_${name})
@@ -131,7 +157,7 @@ function(kalvio_add_plugin name)
   set_target_properties(${target} PROPERTIES
       PREFIX "" OUTPUT_NAME Plugin_${name} SUFFIX ".so"
       LIBRARY_OUTPUT_DIRECTORY ${KALVIO_PROGRAM_DIR}/plugin/${ARG_FOLDER}
-      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-      BUILD_RPATH "$ORIGIN/../additional" INSTALL_RPATH "$ORIGIN/../additional")
+      INSTALL_RPATH "$ORIGIN/../additional" BUILD_WITH_INSTALL_RPATH ON)
+  kalvio_hide_symbols(${target})
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endfunction()

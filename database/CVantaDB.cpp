@@ -267,8 +267,10 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
 
 bool CVantaDB::SaveProjectFile()
 {
+    // The whole file is read, changed in memory and replaced in one rename: a save cut
+    // short leaves the old file or the new one, never the binding lists of two saves.
     IniFile file(m_projectFilePath);
-    bool ok = true;
+    bool ok = file.hold();
     const auto write = [&](const QString &section, const QString &key, const QString &value) {
         ok = file.writeString(section, key, value) && ok;
     };
@@ -291,8 +293,12 @@ bool CVantaDB::SaveProjectFile()
     write(kSectionCamsnap, kKeyCaptureName, capture);
     write(kSectionBackup, kKeyBackup, m_backupState == 1 ? kTrue : kFalse);
     if (m_neighbours)
-        m_neighbours->writeDefaultProfile();
-    return ok;
+        m_neighbours->writeDefaultProfile(file);
+    if (!ok) {
+        file.release();
+        return false;
+    }
+    return file.commit(m_projectFolder);
 }
 
 bool CVantaDB::SetDefaultTableName()

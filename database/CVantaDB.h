@@ -127,6 +127,10 @@ public:
     // True when the table exists, or when the database's only user table could be
     // given that name.
     bool CheckTableName(const QString &expected);
+    // The same, telling why not: no user table at all (one may be made), a database whose
+    // tables cannot be read, or a stray table that could not be given the name.
+    enum class TableCheck { Present, NoTable, Unreadable, NotRenamed };
+    TableCheck checkTableName(const QString &expected);
     // Brings the binding table and the card table in line with the design fields: drops
     // bindings of fields that left the design, retypes bound columns whose field changed
     // kind, binds a field to its column (names compared also upper-cased) or adds one.

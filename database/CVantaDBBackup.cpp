@@ -104,7 +104,7 @@ bool CVantaDB::backupOne(ProjectFileKind kind)
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
     const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(working, backup))
+        if (!ProjectFileCopy::copyReplacing(working, backup, m_projectFolder))
             return false;
         digests().copied(working, backup);
         return true;
@@ -162,7 +162,7 @@ bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
     const QString backup = backupPath(kind);
     bool restored = false;
     const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(backup, working))
+        if (!ProjectFileCopy::copyReplacing(backup, working, m_projectFolder))
             return false;
         digests().copied(backup, working);
         return true;

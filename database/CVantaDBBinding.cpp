@@ -149,10 +149,17 @@ bool CVantaDB::SaveBindingInfo()
         tableNames.append(entry.tableField);
         widths.append(QString::number(entry.columnWidth));
     }
+    const QString lists[] = {m_vdzFields, m_tblFields, m_colWidths};
     m_vdzFields = designNames.join(kListSeparator);
     m_tblFields = tableNames.join(kListSeparator);
     m_colWidths = widths.join(kListSeparator);
-    return SaveProjectFile();
+    if (SaveProjectFile())
+        return true;
+    // Lists the file did not take would be written by the next save of anything else.
+    m_vdzFields = lists[0];
+    m_tblFields = lists[1];
+    m_colWidths = lists[2];
+    return false;
 }
 
 bool CVantaDB::RenameBindingField(const QString &oldName, const QString &newName)

@@ -17,6 +17,7 @@
 
 #include "foundation/FormatProgress.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/MessageBoxes.h"
 
@@ -365,7 +366,11 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
         Utils::ErrorBox(QString::fromLocal8Bit(failure.what()));
         return 0;
     }
-    return allWritten ? 1 : 0;
+    if (!allWritten) {
+        Prompts::show(PromptKind::Error, u"CARD_PICTURES_NOT_SAVED"_s, {m_projectFolder + u"Preview"_s});
+        return 0;
+    }
+    return 1;
 }
 
 int CVantaDB::FilteredRecordCount()

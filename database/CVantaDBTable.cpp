@@ -94,20 +94,26 @@ bool CVantaDB::CreateCardTable(const QString &fieldList)
 
 bool CVantaDB::CheckTableName(const QString &expected)
 {
+    return checkTableName(expected) == TableCheck::Present;
+}
+
+CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
+{
     SQLiteWrapper &db = *m_cardDatabase;
     int count = 0;
     if (db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"),
                               count, {expected})
         && count > 0)
-        return true;
+        return TableCheck::Present;
     if (!db.PrepareQueryGetInt(
-            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"), count)
-        || count == 0)
-        return false;
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"), count))
+        return TableCheck::Unreadable;
+    if (count == 0)
+        return TableCheck::NoTable;
     QString existing;
     if (!db.GetTableName(existing))
-        return false;
-    return db.RenameTable(existing, expected);
+        return TableCheck::Unreadable;
+    return db.RenameTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
 }
 
 bool CVantaDB::RetypeColumn(const QString &oldName, const QString &newName, int kind)

@@ -14,6 +14,7 @@
 #include "document/DesignState.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/TempImages.h"
 #include "foundation/PromptService.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/sqlite/SqliteServices.h"
@@ -438,7 +439,7 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
         copy = m_projectFolder + kImageTmpFolder + QStringLiteral("replace_record_temp.") + extension;
         QFile::remove(copy);
         std::optional<QByteArray> bytes;
-        if (QFile::copy(value, copy))
+        if (Utils::CopyIntoProjectFile(value, copy))
             bytes = pictureBytes(copy);
         if (!bytes) {
             QFile::remove(copy);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class IniFile;
+
 class DatabaseNeighbours
 {
 public:
@@ -19,8 +21,9 @@ public:
     // file, moving older keys into the kind's sections; clears an empty profile's
     // plug-in name when asked.
     virtual void readPluginProfile(int kind, bool clearWhenEmpty) = 0;
-    // Writes [ICEncoding] and [RFEncoding] Setup, IsUser and Type.
-    virtual void writeDefaultProfile() = 0;
+    // Writes [ICEncoding] and [RFEncoding] Setup, IsUser and Type into the project file
+    // being saved (held in memory until the save commits it).
+    virtual void writeDefaultProfile(IniFile &projectFile) = 0;
 
     // Closes every print window and stops its engine.
     virtual void removeAllPrintDlg() = 0;

@@ -5,6 +5,7 @@
 
 #include "document/editing/ClipPicture.h"
 #include "foundation/ProgramLog.h"
+#include "platform/win/NoLinkFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,9 @@ bool CVantaDB::SaveBitmap(const QString &path, const QImage &bitmap, bool largeC
     const Result<QByteArray> bytes = ClipPicture::bitmapFileBytes(card);
     if (!bytes)
         return false;
+    // Inside the project neither Preview nor the file may be a link.
+    if (!m_projectFolder.isEmpty() && NoLinkFile::isBelow(m_projectFolder, path))
+        return NoLinkFile::replace(m_projectFolder, path, *bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
         return false;

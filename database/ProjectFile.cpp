@@ -3,6 +3,7 @@
 #include "DatabaseConstants.h"
 
 #include "platform/win/IniFile.h"
+#include "platform/win/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,13 +48,13 @@ bool isTextBody(const QByteArray &bytes)
 
 Status checkReadable(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Never more than the profile reader itself takes.
+    const RegularFile::Contents file = RegularFile::read(path, IniFile::kMaxFileBytes);
+    if (file.outcome == RegularFile::Outcome::Missing)
         return Status::success();
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("The project file %1 cannot be read").arg(path));
-    if (!isTextBody(file.readAll()))
+    if (!file.ok())
+        return Status::failure(QStringLiteral("The project file %1 cannot be read: %2").arg(path, RegularFile::describe(file)));
+    if (!isTextBody(file.bytes))
         return Status::failure(QStringLiteral("The project file %1 is not a text file").arg(path));
     return Status::success();
 }

@@ -3,7 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/win/NoLinkFile.h"
 
 namespace ProjectFileCopy {
 
@@ -31,32 +32,27 @@ bool differ(const QString &first, const QString &second, const std::function<QBy
     return digestOf(first) != digestOf(second);
 }
 
-bool copyReplacing(const QString &source, const QString &target)
+bool copyReplacing(const QString &source, const QString &target, const QString &root)
 {
     QFile in(source);
-    if (QFileInfo(source).isDir() || !in.open(QIODevice::ReadOnly))
+    const bool opened = NoLinkFile::isBelow(root, source) ? NoLinkFile::openRead(in, root, source)
+                                                         : !QFileInfo(source).isDir() && in.open(QIODevice::ReadOnly);
+    if (!opened)
         return false;
-    QSaveFile out(target);
     // Never write through to the target: the copy must be whole before it replaces it.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    NoLinkFile::Replacement out(root, target);
+    if (!out.open())
         return false;
     QByteArray block;
     while (!in.atEnd()) {
         block = in.read(kCopyBlock);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
             return false;
-        }
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
+        if (!out.write(block))
             return false;
-        }
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError)
         return false;
-    }
     return out.commit();
 }
 

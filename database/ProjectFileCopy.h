@@ -20,6 +20,9 @@ bool differ(const QString &first, const QString &second,
 
 // Copies source over target through a temporary file in the target's folder that is
 // renamed over the target when complete; a failed copy leaves the target as it was.
-bool copyReplacing(const QString &source, const QString &target);
+// The target lies below the project folder `root`: neither it nor a folder between
+// root and it may be a link (a planted link would have the copy written wherever it
+// points). A source below root is read under the same rule.
+bool copyReplacing(const QString &source, const QString &target, const QString &root);
 
 } // namespace ProjectFileCopy

@@ -27,14 +27,11 @@ std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QS
     ++m_inFlight;
     SQLiteWrapper *database = &m_database;
     // A picture over the size limit is never read into memory.
-    const QString quoted = SqlText::quoteIdentifier(column);
-    const QString sql = QStringLiteral("SELECT CASE WHEN length(%1) <= %3 THEN %1 END FROM %2 WHERE INDEX_ = ?;")
-                            .arg(quoted, SqlText::quoteIdentifier(table))
-                            .arg(SQLiteWrapper::kBlobSizeLimit);
+    const QString sql = SQLiteWrapper::LimitedCellQuery(column, table);
     QThreadPool::globalInstance()->start([this, database, sql, key] {
         QByteArray bytes;
-        const bool read = database->SelectRows(sql, {key.index},
-                                               [&](const QVariantList &cells) { bytes = cells.value(0).toByteArray(); });
+        const bool read = database->SelectRows(sql, {SQLiteWrapper::kBlobSizeLimit, key.index},
+                                               [&](const QVariantList &cells) { bytes = cells.value(1).toByteArray(); });
         QImage image;
         if (!bytes.isEmpty() && image.loadFromData(bytes))
             image = image.scaledToHeight(kHeight, Qt::SmoothTransformation);

@@ -117,6 +117,8 @@ public:
     // Encoding profiles of the open project's file.
     int ReadDefaultProfile();
     int WriteDefaultProfile();
+    // The same into a project file the caller holds (a whole-file save).
+    int WriteDefaultProfile(IniFile &file);
     int ClearDefaultProfile(int kind, bool fromUserList);
     // Another contact (1) or contactless (2) plug-in was chosen: the kind's input, output
     // and card keys go, the power skips and the kind's formats are reset. 0 without a

@@ -168,8 +168,17 @@ int CPluginManager::ReadDefaultProfile()
 int CPluginManager::WriteDefaultProfile()
 {
     const QString path = projectFile();
-    if (!path.isEmpty()) {
-        IniFile file(path);
+    if (path.isEmpty()) {
+        updateEncodingMask();
+        return 1;
+    }
+    IniFile file(path);
+    return WriteDefaultProfile(file);
+}
+
+int CPluginManager::WriteDefaultProfile(IniFile &file)
+{
+    if (!projectFile().isEmpty()) {
         const EncodingSwitches now = switches();
         for (int kind : {EncInfo::KindContact, EncInfo::KindContactless}) {
             const KindSections s = sectionsOf(kind);

@@ -8,6 +8,7 @@
 // picture.
 
 #include "document/FaceFinder.h"
+#include "facekit/FaceKit.h"
 
 #include <QString>
 
@@ -17,10 +18,10 @@
 class FaceKitFinder : public FaceFinder
 {
 public:
-    using CVInitFunction = int32_t (*)(void **handle, const char16_t *programFolder);
-    using CVUninitFunction = int32_t (*)(void *handle);
-    using CVAutomationFunction = int32_t (*)(void *handle, const void *picture, const void *rows, int32_t mode,
-                                             int32_t *faceRect);
+    // The entry points' own types: a call through a pointer of another type is undefined.
+    using CVInitFunction = decltype(&::CVInit);
+    using CVUninitFunction = decltype(&::CVUninit);
+    using CVAutomationFunction = decltype(&::CVAutomation);
     using MissingClassifierNotice = std::function<void(const QString &classifierPath)>;
 
     static constexpr const char16_t *FileName = u"facekit.so";

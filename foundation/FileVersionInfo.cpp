@@ -37,6 +37,19 @@ bool parseVersion(const QByteArray &text, std::uint16_t (&out)[4])
     return true;
 }
 
+// The record after one copy of the marker: it starts with its file version and ends
+// with "END"; empty when that copy starts none (the reader's own constant is a copy).
+QByteArray recordAt(QFile &file, qint64 at)
+{
+    if (!file.seek(at))
+        return QByteArray();
+    const QByteArray record = file.read(kMaxRecord);
+    const qsizetype end = record.indexOf("\nEND\n");
+    if (!record.startsWith("FILEVERSION ") || end < 0)
+        return QByteArray();
+    return record.left(end + 1);
+}
+
 QByteArray findRecord(const QString &path)
 {
     QFile file(path);
@@ -49,14 +62,15 @@ QByteArray findRecord(const QString &path)
     qint64 offset = 0;
     while (!file.atEnd()) {
         const QByteArray data = carry + file.read(chunk);
-        const qsizetype at = data.indexOf(marker);
-        if (at >= 0) {
-            file.seek(offset - carry.size() + at + marker.size());
-            const QByteArray record = file.read(kMaxRecord);
-            const qsizetype end = record.indexOf("\nEND\n");
-            return end < 0 ? QByteArray() : record.left(end + 1);
-        }
+        const qint64 dataStart = offset - carry.size();
         offset = file.pos();
+        for (qsizetype at = data.indexOf(marker); at >= 0; at = data.indexOf(marker, at + 1)) {
+            const QByteArray record = recordAt(file, dataStart + at + marker.size());
+            if (!record.isEmpty())
+                return record;
+        }
+        if (!file.seek(offset))
+            return QByteArray();
         carry = data.right(marker.size() - 1);
     }
     return QByteArray();

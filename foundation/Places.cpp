@@ -103,6 +103,20 @@ QString join(const QString &folder, const QString &relative)
     return folder.endsWith(u'/') ? folder + rel : folder + u'/' + rel;
 }
 
+bool staysInside(const QString &folder, const QString &path)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const auto below = [](const QString &root, const QString &candidate) {
+        return !root.isEmpty() && !candidate.isEmpty() && candidate.startsWith(root.endsWith(u'/') ? root : root + u'/');
+    };
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!below(root, QDir::cleanPath(QDir(folder).absoluteFilePath(path))))
+        return false;
+    const QFileInfo info(path);
+    return !info.exists() || below(QFileInfo(root).canonicalFilePath(), info.canonicalFilePath());
+}
+
 void setProgramFolderForTests(const QString &folder)
 {
     QMutexLocker lock(&state().mutex);

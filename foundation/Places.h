@@ -24,6 +24,9 @@ QString systemFolder();
 
 // Joins a folder and a relative path with '/'; a stored '\' separator is accepted.
 QString join(const QString &folder, const QString &relative);
+// Whether a path made from data stays below the folder: after ".." and "." are
+// resolved, and, for a path that exists, after links are resolved too.
+bool staysInside(const QString &folder, const QString &path);
 
 // Test seams: an empty path restores the default (the private temporary folder is
 // then made afresh on next use).

@@ -3,6 +3,8 @@
 #include "Places.h"
 #include "ProjectPaths.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,20 +63,24 @@ QString stampWithMilliseconds(const QDateTime &t)
 
 // Appends one UTF-16LE line and CR LF, writing the byte-order mark into a file
 // shorter than 2 bytes. Returns errno-style 0 on success.
-int appendLine(const QString &path, const QString &line)
+// Appends one line to a UTF-16 log file; `root`, when given, is the folder the file
+// lies below, and nothing between it and the file may be a link.
+int appendLine(const QString &path, const QString &line, const QString &root = QString())
 {
     QMutexLocker lock(&logFileMutex());
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
+    errno = 0;
+    const bool opened = root.isEmpty() ? file.open(QIODevice::ReadWrite) : NoLinkFile::openAppend(file, root, path);
+    if (!opened) {
         const int error = errno ? errno : EIO;
         return error;
     }
+    QByteArray bytes;
     if (file.size() < 2) {
-        file.seek(0);
-        file.write("\xFF\xFE", 2);
+        file.resize(0);
+        bytes.append("\xFF\xFE", 2);
     }
     file.seek(file.size());
-    QByteArray bytes;
     bytes.reserve((line.size() + 2) * 2);
     for (QChar c : line) {
         const char16_t u = c.unicode();
@@ -82,7 +88,8 @@ int appendLine(const QString &path, const QString &line)
         bytes.append(char(u >> 8));
     }
     bytes.append("\r\0\n\0", 4);
-    file.write(bytes);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.error() == QFileDevice::NoError ? EIO : (errno ? errno : EIO);
     return 0;
 }
 
@@ -230,9 +237,10 @@ Status PrintLogBlock(const QStringList &lines)
     if (GetProjectFolder().isEmpty())
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", ENOENT));
     const QString folder = Places::join(GetProjectFolder(), QStringLiteral("PrintLog"));
-    QDir().mkpath(folder);
-    // One append for the whole entry: two printers' entries never interleave.
-    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), stamped.join(QStringLiteral("\r\n")));
+    // One append for the whole entry: two printers' entries never interleave. Neither
+    // PrintLog nor the file may be a link: record values would land in its target.
+    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), stamped.join(QStringLiteral("\r\n")),
+                                 GetProjectFolder());
     if (error != 0)
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", error));
     return Status::success();

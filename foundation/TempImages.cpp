@@ -3,6 +3,8 @@
 #include "ProgramLog.h"
 #include "ProjectPaths.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,39 @@ QString GetFileExt(const QString &path)
     const qsizetype nameStart = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
     return dot < nameStart ? QString() : path.mid(dot + 1).toLower();
+}
+
+bool OpenProjectFileForWrite(QFile &file, const QString &path)
+{
+    const QString project = GetProjectFolder();
+    if (!project.isEmpty() && NoLinkFile::isBelow(project, path))
+        return NoLinkFile::openTruncated(file, project, path);
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool CopyIntoProjectFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (QFileInfo(source).isDir() || !in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out;
+    if (!OpenProjectFileForWrite(out, target))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if ((block.isEmpty() && in.error() != QFileDevice::NoError) || out.write(block) != block.size()) {
+            out.close();
+            QFile::remove(target);
+            return false;
+        }
+    }
+    if (!out.flush()) {
+        out.close();
+        QFile::remove(target);
+        return false;
+    }
+    return true;
 }
 
 QString GetImageTmpFolder()

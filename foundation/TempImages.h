@@ -7,7 +7,17 @@
 
 #include <QString>
 
+class QFile;
+
 namespace Utils {
+
+// Opens a file the program names inside the open project's folder (a temporary picture
+// in ImageTmp, a preview bitmap) for writing, emptied: nothing between the project folder
+// and the file may be a link. A path outside the project is opened as usual.
+bool OpenProjectFileForWrite(QFile &file, const QString &path);
+// Copies a file into such a place; false when the source cannot be read or the target
+// not written (a partial target is removed).
+bool CopyIntoProjectFile(const QString &source, const QString &target);
 
 // The characters after the last '.' of the file name, in lower case; empty when the
 // name has none (a dot in a folder name does not count).

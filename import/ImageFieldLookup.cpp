@@ -2,6 +2,7 @@
 
 #include "ImagePathSearch.h"
 
+#include "foundation/Places.h"
 #include "foundation/TempImages.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/PromptService.h"
@@ -63,7 +64,10 @@ void ImageFieldLookup::MakeImagePathCandidates(const QString &valueIn)
     QString inProject = value;
     inProject.remove(QStringLiteral("../"));
     // Without a project or a source folder there is no candidate (not the root folder).
-    m_imagePathInProject = m_projectFolder.isEmpty() ? QString() : m_projectFolder + QLatin1Char('/') + inProject;
+    // What the removal leaves ("....//x.png" becomes "../x.png") must still lie inside.
+    const QString candidate = m_projectFolder + QLatin1Char('/') + inProject;
+    m_imagePathInProject =
+        m_projectFolder.isEmpty() || !Places::staysInside(m_projectFolder, candidate) ? QString() : candidate;
 
     QString folder = sourceFolder();
     QString rest = value;
@@ -80,11 +84,27 @@ void ImageFieldLookup::MakeImagePathCandidates(const QString &valueIn)
     m_imagePathNearSource = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + rest;
 }
 
+// What the in-project candidate finds must lie inside too: a variant matched without
+// case or by another extension may reach through a link the candidate itself did not.
+bool ImageFieldLookup::findInProject(VariantFinder find, QString &out) const
+{
+    QString found;
+    if (m_imagePathInProject.isEmpty() || !find(m_imagePathInProject, found)
+        || !Places::staysInside(m_projectFolder, found))
+        return false;
+    out = found;
+    return true;
+}
+
 bool ImageFieldLookup::searchTrees(const QString &name, bool sameName, QString &out) const
 {
     const auto search = sameName ? SearchTreeSameName : SearchTreeOtherExt;
-    if (search(m_projectFolder, name, out))
+    QString found;
+    if (!m_projectFolder.isEmpty() && search(m_projectFolder, name, found)
+        && Places::staysInside(m_projectFolder, found)) {
+        out = found;
         return true;
+    }
     const QString source = sourceFolder();
     return source.compare(m_projectFolder, Qt::CaseInsensitive) != 0 && search(source, name, out);
 }
@@ -95,7 +115,7 @@ QString ImageFieldLookup::ResolveImagePath(const QString &value, bool mayAsk)
     QString found;
     // A relative value is read against the project and the source only: the working
     // directory means nothing here.
-    if ((isAbsolute(value) && FindSameNameVariant(value, found)) || FindSameNameVariant(m_imagePathInProject, found)
+    if ((isAbsolute(value) && FindSameNameVariant(value, found)) || findInProject(FindSameNameVariant, found)
         || FindSameNameVariant(m_imagePathNearSource, found))
         return found;
     if (m_imageFolderKnown)
@@ -120,7 +140,7 @@ QString ImageFieldLookup::ResolveImagePath(const QString &value, bool mayAsk)
 bool ImageFieldLookup::FindOtherExtensionImage(const QString &value, QString &out)
 {
     MakeImagePathCandidates(value);
-    if ((isAbsolute(value) && FindOtherExtVariant(value, out)) || FindOtherExtVariant(m_imagePathInProject, out)
+    if ((isAbsolute(value) && FindOtherExtVariant(value, out)) || findInProject(FindOtherExtVariant, out)
         || FindOtherExtVariant(m_imagePathNearSource, out))
         return true;
     if (m_imageFolderKnown && FindOtherExtVariant(ResolveInImageFolder(m_imageFolder, value), out))

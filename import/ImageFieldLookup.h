@@ -58,6 +58,8 @@ public:
 private:
     QString sourceFolder() const;
     bool searchTrees(const QString &name, bool sameName, QString &out) const;
+    using VariantFinder = bool (*)(const QString &path, QString &out);
+    bool findInProject(VariantFinder find, QString &out) const;
 
     QString m_projectFolder;
     QString m_sourcePath;

@@ -1,9 +1,10 @@
 #include "ImportBindingData.h"
 
 #include "foundation/ProgramLog.h"
+#include "platform/win/NoLinkFile.h"
+#include "platform/win/RegularFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -74,9 +75,9 @@ bool ImportBindingData::WriteBNDFile(const QString &folder, const QString &name)
     Utils::WriteLog(u"ImportBindingData::WriteBNDFile", u"START");
     if (m_entries.isEmpty())
         Utils::WriteLog(u"ImportBindingData::WriteBNDFile", u"No Field");
-    QSaveFile file(filePath(folder, name));
     const QByteArray bytes = formatBindingFile(m_entries);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString path = filePath(folder, name);
+    if (!NoLinkFile::replace(QFileInfo(path).path(), path, bytes)) {
         Utils::WriteLog(u"ImportBindingData::WriteBNDFile", u"No pFile");
         return false;
     }
@@ -86,10 +87,12 @@ bool ImportBindingData::WriteBNDFile(const QString &folder, const QString &name)
 bool ImportBindingData::ReadBNDFile(const QString &folder, const QString &name)
 {
     m_entries.clear();
-    QFile file(filePath(folder, name));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+    const RegularFile::Contents file = RegularFile::read(filePath(folder, name), kMaxFileBytes);
+    if (!file.ok()) {
+        Utils::WriteLog(u"ImportBindingData::ReadBNDFile", u"%s", RegularFile::describe(file));
         return false;
-    m_entries = parseBindingFile(file.readAll());
+    }
+    m_entries = parseBindingFile(file.bytes);
     return true;
 }
 

@@ -39,11 +39,13 @@ public:
     QString filePath(const QString &folder, const QString &name) const;
 
     // Writes the list through a temporary file renamed into place; false when the file
-    // could not be written (the old file is then untouched).
+    // could not be written (the old file is then untouched). The file must not be a
+    // link: it lies in the project's folder.
     bool WriteBNDFile(const QString &folder, const QString &name) const;
     // Replaces the list by the file's lines; false (and an empty list) when the file
-    // cannot be opened.
+    // cannot be opened or is larger than any list of fields (kMaxFileBytes).
     bool ReadBNDFile(const QString &folder, const QString &name);
+    static constexpr qint64 kMaxFileBytes = 1 << 20;
 
     // The bytes of a file and the entries of its bytes.
     static QByteArray formatBindingFile(const QStringList &entries);

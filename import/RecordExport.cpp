@@ -138,11 +138,11 @@ Status ExportToExcel(const QString &path, const RecordExportRequest &request, SQ
             if (field.type == QLatin1String("String") || field.type == QLatin1String("LString")) {
                 text = request.value(field.name, row.index);
             } else {
+                // One pass of arg(): a field name holding "%2" stays as it is.
                 const QString picture = imageFolder
                                         + QStringLiteral("%1_%2_%3.png")
-                                              .arg(pathComponent(field.name))
-                                              .arg(row.number)
-                                              .arg(row.index, 8, 10, QLatin1Char('0'));
+                                              .arg(pathComponent(field.name), QString::number(row.number),
+                                                   QStringLiteral("%1").arg(row.index, 8, 10, QLatin1Char('0')));
                 QFile::remove(picture);
                 // The stored bytes are written as they are, whatever their format.
                 if (cardDatabase.SaveBlobDataInTable(picture, field.name, row.index))
@@ -200,7 +200,11 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
         SQLiteWrapper trimmed;
         if (!trimmed.Open(copy.fileName(), cardDatabase.tableName()))
             return Status::failure(QStringLiteral("the copy could not be opened"));
-        bool ok = trimmed.BeginTransaction();
+        // Records that were not chosen must not stay readable in the copy's free pages,
+        // whatever this machine's SQLite does by default.
+        int secure = 0;
+        bool ok = trimmed.PrepareQueryGetInt(QStringLiteral("PRAGMA secure_delete = ON;"), secure) && secure == 1
+                  && trimmed.BeginTransaction();
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE INDEX_ = ?;")
                                 .arg(SqlText::quoteIdentifier(cardDatabase.tableName()));
         for (int n = 0; ok && n < request.indexList.size(); ++n) {
@@ -213,6 +217,8 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
         ok = ok && trimmed.CommitTransaction();
         if (!ok && trimmed.inTransaction())
             trimmed.RollBack();
+        // The freed pages leave the file altogether.
+        ok = ok && trimmed.PrepareQuery(QStringLiteral("VACUUM;"));
         trimmed.Close();
         if (!ok)
             return Status::failure(QStringLiteral("the records that were not chosen could not be removed"));

@@ -719,7 +719,7 @@ void PrintProcess::ResetDataStatus(int mode)
     }
 }
 
-void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const
+Status PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const
 {
     const std::vector<JobFieldItem *> items = job.GetFieldItems();
     if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
@@ -727,7 +727,7 @@ void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, con
         for (const JobFieldItem *item : items)
             values.append(item->value());
         Utils::PrintLog(u"%s %s (%s)", m_device.printerName, QStringLiteral("PRINTED"), values.join(u','));
-        return;
+        return Status::success();
     }
     QStringList lines = {QString(), QStringLiteral("===================== PRINT DATA ====================="),
                          QStringLiteral("PRINTER >> ") + m_device.printerName};
@@ -752,7 +752,7 @@ void PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, con
     lines.append(QStringLiteral("RESULT >> ") +
                  (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
     lines.append(QStringLiteral("======================== END ========================="));
-    Utils::PrintLogBlock(lines);
+    return Utils::PrintLogBlock(lines);
 }
 
 SdkResult PrintProcess::SetLaserJobCallback()

@@ -18,6 +18,8 @@
 #include "PrinterSequences.h"
 #include "VantaPrintJob.h"
 
+#include "foundation/Result.h"
+
 #include "encoding/EncInfo.h"
 #include "encoding/EncodingData.h"
 #include "encoding/MsInfo.h"
@@ -138,7 +140,7 @@ public:
     const MsInfo &msInfo() const { return m_msInfo; }
     // The project's print log entry of a job's result: one line in the old form
     // (OldPrintLog=TRUE), else the block.
-    void WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const;
+    Status WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const;
 
     // The laser job's end: the SDK calls PrintEndCallback, from any thread, which sends
     // UM_STOPPRINT to the engine that registered it (its job's result as wParam) and

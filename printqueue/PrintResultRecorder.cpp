@@ -65,12 +65,16 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
     }
     if (m_afterMark)
         m_afterMark();
+    Status logged = Status::success();
     if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS) {
         if (const PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr)
-            engine->WritePrintLog(result, job);
+            logged = engine->WritePrintLog(result, job);
         else
             Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %d not written: its printer is gone", index);
     }
+    // The run goes on; the operator learns that the month's log misses the entry.
+    if (!logged)
+        Prompts::show(PromptKind::Error, QString(), {logged.message()});
     if (!marked) {
         // Told after the entry is written: the box may wait for the operator.
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);

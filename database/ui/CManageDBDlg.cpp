@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <utility>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,8 +274,9 @@ void CManageDBDlg::addField()
         Prompts::show(PromptKind::Error, QString::fromUtf16(refusal));
         return;
     }
-    addColumnsOfKind(name, m_type->currentIndex() == 1 ? kImageKind : kTextKind);
-    if (!readColumns())
+    // A refused column is told by the card database's own box; the dialog keeps the name.
+    const bool added = addColumnsOfKind(name, m_type->currentIndex() == 1 ? kImageKind : kTextKind);
+    if (!readColumns() || !added)
         return;
     fillColumnGrid();
     m_name->clear();
@@ -296,10 +298,12 @@ void CManageDBDlg::removeFields()
             continue;
         if (Prompts::show(PromptKind::Question, QStringLiteral("M0037")) != PromptButton::Ok)
             continue;
-        if (columnKind(name) != -1)
-            m_database.cardDatabase().DropColumn(name);
+        // A refused removal is told by the card database's own box and ends the removal.
+        const bool dropped = columnKind(name) == -1 || m_database.cardDatabase().DropColumn(name);
         if (!readColumns())
             return;
+        if (!dropped)
+            break;
     }
     fillColumnGrid();
     fillBindingGrid();
@@ -307,6 +311,9 @@ void CManageDBDlg::removeFields()
 
 void CManageDBDlg::connectFields()
 {
+    // The bindings change only once every row succeeded and the project file took them:
+    // a row that fails or is cancelled leaves nothing half-connected for a later save.
+    QList<BindingEntry> staged = m_database.m_bindings;
     for (int row = 1; row < m_bindings->rows(); ++row) {
         const QString designField = m_bindings->textMatrix(row, 1);
         const QString chosen = m_bindings->textMatrix(row, kChoiceColumn);
@@ -317,7 +324,7 @@ void CManageDBDlg::connectFields()
         const auto index = m_bindingOfField.constFind(designField);
         if (index == m_bindingOfField.cend())
             continue;
-        BindingEntry &binding = m_database.m_bindings[*index];
+        BindingEntry &binding = staged[*index];
         const QString existing = existingColumn(chosen);
         QString column = chosen;
         if (!existing.isEmpty() && columnKind(existing) == binding.kind) {
@@ -327,19 +334,29 @@ void CManageDBDlg::connectFields()
                 // Replacing a column of another kind loses its data: the operator says so first.
                 if (Prompts::show(PromptKind::Question, QStringLiteral("M0037")) != PromptButton::Ok)
                     return;
-                m_database.cardDatabase().DropColumn(existing);
-                if (!readColumns())
+                // A refused change is told by the card database's own box; the field
+                // is not bound to a column that is not there.
+                const bool dropped = m_database.cardDatabase().DropColumn(existing);
+                if (!readColumns() || !dropped)
                     return;
             }
-            addColumnsOfKind(chosen, binding.kind);
+            const bool added = addColumnsOfKind(chosen, binding.kind);
+            if (!added) {
+                readColumns();
+                return;
+            }
         }
         binding.tableField = column;
         binding.columnKind = binding.kind;
         binding.value.clear();
         binding.sortState = 0;
     }
-    if (!m_database.SaveBindingInfo())
+    const QList<BindingEntry> before = std::exchange(m_database.m_bindings, staged);
+    if (!m_database.SaveBindingInfo()) {
+        m_database.m_bindings = before;
+        Prompts::show(PromptKind::Error, QStringLiteral("M0109"));
         return;
+    }
     accept();
     if (readColumns())
         m_database.LoadDBData();

@@ -155,7 +155,7 @@ QString ImageResize(const QString &sourcePath, std::uint64_t traceId)
     }
     if (copying) {
         QFile::remove(tempPath);
-        if (!QFile::copy(sourcePath, tempPath)) {
+        if (!CopyIntoProjectFile(sourcePath, tempPath)) {
             const int error = errno;
             WriteLog(kTag, u"FIRST COPY FILE FAIL = %d", error);
             trace.line(u" FAIL :: CopyFile, sourcePath=%s, tempPath=%s, lastError=%lu", sourcePath, tempPath, error);
@@ -330,7 +330,8 @@ bool BitmapResize(const QString &targetPath, const QImage &source)
     if (thumbnail.isNull())
         return false;
     const bool png = GetFileExt(targetPath) == u"png";
-    if (!thumbnail.save(targetPath, png ? "PNG" : "JPEG", png ? -1 : 90)) {
+    QFile target;
+    if (!OpenProjectFileForWrite(target, targetPath) || !thumbnail.save(&target, png ? "PNG" : "JPEG", png ? -1 : 90)) {
         WriteLog(u"Utils::BitmapResize", u"GetImageDispatch ERROR = %d", errno);
         return false;
     }

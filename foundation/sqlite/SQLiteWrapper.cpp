@@ -426,6 +426,41 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
     return result;
 }
 
+bool SQLiteWrapper::stepFailureTold(int result)
+{
+    if (result == SQLITE_READONLY_DBMOVED)
+        return true;
+    switch (result & 0xFF) {
+    case SQLITE_ERROR:
+    case SQLITE_INTERRUPT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SQLiteWrapper::changeSchema(QStringView operation, const QString &sql)
+{
+    DbLock lock;
+    noteSchemaChange(sql);
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(operation, sql, {}, &statement))
+        return false;
+    if (!statement)
+        return true;
+    const int result = CheckStep(statement);
+    const QString error = result == SQLITE_DONE ? QString() : errorMessage();
+    finish(statement);
+    if (result == SQLITE_DONE)
+        return true;
+    if (!stepFailureTold(result))
+        reportFailure(operation, result, error);
+    return false;
+}
+
 void SQLiteWrapper::finalizeCachedStatements()
 {
     for (sqlite3_stmt *statement : std::as_const(m_cachedStatements))

@@ -42,6 +42,9 @@ public:
 
     // Images above this size are never read into memory.
     static constexpr qint64 kBlobSizeLimit = 31457280;
+    // One record's cell: its length, and its value only when within the limit (bound
+    // first, then the record's INDEX_), so an oversized picture is never read.
+    static QString LimitedCellQuery(const QString &column, const QString &table);
 
     explicit SQLiteWrapper(Role role = Role::Other);
     ~SQLiteWrapper();
@@ -166,6 +169,12 @@ private:
     // parameter 1. nullptr after the failure was reported.
     sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, int index);
     void reportFailure(QStringView operation, int code, const QString &message);
+    // Whether CheckStep told the operator of this failed result itself.
+    static bool stepFailureTold(int result);
+    // One statement of a change to the tables: like PrepareQuery, and a failed step that
+    // CheckStep leaves untold (a read-only or full database) is told too: a change of
+    // the columns that did not happen must never pass in silence.
+    bool changeSchema(QStringView operation, const QString &sql);
     QString errorMessage() const;
     void rollBackAfterFailedStep(sqlite3_stmt *statement);
     std::optional<QList<RecordColumn>> readColumnList();

@@ -9,6 +9,7 @@
 #include "SqliteSupport.h"
 
 #include "foundation/ProgramLog.h"
+#include "foundation/TempImages.h"
 
 #include "foundation/images/ImageUtils.h"
 #include "platform/win/RegularFile.h"
@@ -93,11 +94,6 @@ bool hasNonAscii(const QString &text)
 // A cell's length and, only when that is within the limit (the first value), the cell
 // itself. SQLite reads a length without reading the cell, so a huge cell is refused
 // without taking its bytes into memory.
-QString limitedCellQuery(const QString &column, const QString &table)
-{
-    return QStringLiteral("SELECT length(%1), CASE WHEN length(%1) <= ? THEN %1 END FROM %2 WHERE INDEX_ = ?")
-        .arg(q(column), q(table));
-}
 
 enum class BindKind { Blob, Integer, Text };
 
@@ -427,7 +423,7 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int i
         DbLock lock;
         bulkWritePragmas();
         sqlite3_stmt *statement = nullptr;
-        if (!prepareStatement(u"LoadBlobData", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index}, &statement))
+        if (!prepareStatement(u"LoadBlobData", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index}, &statement))
             return false;
         if (CheckStep(statement) == SQLITE_ROW) {
             const qint64 size = sqlite3_column_int64(statement, 0);
@@ -444,22 +440,29 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int i
     return !picture.isNull();
 }
 
+QString SQLiteWrapper::LimitedCellQuery(const QString &column, const QString &table)
+{
+    // One pass of arg(): a name holding "%1" cannot pull the other name into it.
+    return QStringLiteral("SELECT length(%1), CASE WHEN length(%1) <= ? THEN %1 END FROM %2 WHERE INDEX_ = ?")
+        .arg(q(column), q(table));
+}
+
 bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount)
 {
     DbLock lock;
     if (byteCount)
         *byteCount = -1;
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file;
+    if (!Utils::OpenProjectFileForWrite(file, filePath))
         return false;
-    const auto discard = [&file] {
+    const auto discard = [&file, &filePath] {
         file.close();
-        file.remove();
+        QFile::remove(filePath);
     };
 
     bulkWritePragmas();
     sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"SaveBlobDataInTable", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
+    if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
                           &statement)) {
         discard();
         return false;

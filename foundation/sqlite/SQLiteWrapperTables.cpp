@@ -186,7 +186,7 @@ bool SQLiteWrapper::CreateTable(const QString &name, const QList<ColumnDefinitio
         }
         definitions.append(q(column.name) + QLatin1Char(' ') + column.type);
     }
-    if (!PrepareQuery(QStringLiteral("CREATE TABLE %1 (%2);").arg(q(name), definitions.join(QStringLiteral(", ")))))
+    if (!changeSchema(u"CreateTable", QStringLiteral("CREATE TABLE %1 (%2);").arg(q(name), definitions.join(QStringLiteral(", ")))))
         return false;
     std::lock_guard lock(m_listsMutex);
     m_tableName = name;
@@ -205,12 +205,12 @@ bool SQLiteWrapper::AddColumn(const QString &name, const QString &type)
         return false;
     if (existing.contains(name + QLatin1Char(' ') + type))
         return false;
-    return PrepareQuery(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(q(tableName()), q(name), type));
+    return changeSchema(u"AddColumn", QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(q(tableName()), q(name), type));
 }
 
 bool SQLiteWrapper::RenameTable(const QString &oldName, const QString &newName)
 {
-    if (!PrepareQuery(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(q(oldName), q(newName))))
+    if (!changeSchema(u"RenameTable", QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(q(oldName), q(newName))))
         return false;
     std::lock_guard lock(m_listsMutex);
     m_tableName = newName;
@@ -254,21 +254,22 @@ bool SQLiteWrapper::DropColumn(const QString &name)
 
     // The whole rebuild is one transaction (a savepoint nests in a caller's one); a
     // temporary table left by an interrupted earlier run is dropped first.
-    if (!PrepareQuery(QStringLiteral("SAVEPOINT drop_column;")))
+    if (!changeSchema(u"DropColumn", QStringLiteral("SAVEPOINT drop_column;")))
         return false;
     const bool rebuilt =
-        PrepareQuery(QStringLiteral("DROP TABLE IF EXISTS %1;").arg(q(temporary)))
+        changeSchema(u"DropColumn", QStringLiteral("DROP TABLE IF EXISTS %1;").arg(q(temporary)))
         && CreateTable(temporary, columns)
-        && PrepareQuery(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;")
+        && changeSchema(u"DropColumn", QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;")
                             .arg(q(temporary), SqlText::quoteIdentifiers(names), q(current)))
-        && PrepareQuery(QStringLiteral("DROP TABLE %1;").arg(q(current)))
+        && changeSchema(u"DropColumn", QStringLiteral("DROP TABLE %1;").arg(q(current)))
         && RenameTable(temporary, current)
         // A card table without field columns keeps no rows.
-        && (columns.size() > 3 || PrepareQuery(QStringLiteral("DELETE FROM %1;").arg(q(current))));
-    if (rebuilt)
-        return PrepareQuery(QStringLiteral("RELEASE drop_column;"));
+        && (columns.size() > 3 || changeSchema(u"DropColumn", QStringLiteral("DELETE FROM %1;").arg(q(current))));
+    if (rebuilt && changeSchema(u"DropColumn", QStringLiteral("RELEASE drop_column;")))
+        return true;
 
-    // A failed step may already have rolled the whole transaction back.
+    // A failed step may already have rolled the whole transaction back; a release that
+    // failed leaves it open.
     if (inTransaction()) {
         PrepareQuery(QStringLiteral("ROLLBACK TO drop_column;"));
         PrepareQuery(QStringLiteral("RELEASE drop_column;"));

@@ -69,7 +69,11 @@ CVSFlexGrid::CVSFlexGrid(QWidget *parent) : QTableView(parent)
     setFixedCols(1);
 }
 
-CVSFlexGrid::~CVSFlexGrid() = default;
+CVSFlexGrid::~CVSFlexGrid()
+{
+    // An open editor is deleted with the viewport, after this grid's part is gone.
+    disconnect(m_editorWatch);
+}
 
 void CVSFlexGrid::setGridModel(FlexGridModel *model)
 {
@@ -791,7 +795,8 @@ void CVSFlexGrid::editorOpened(QWidget *editor, int row, int col)
     m_lineEditor = qobject_cast<QLineEdit *>(editor);
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         m_lineEditor = combo->lineEdit();
-    connect(editor, &QObject::destroyed, this, [this, editor] {
+    disconnect(m_editorWatch);
+    m_editorWatch = connect(editor, &QObject::destroyed, this, [this, editor] {
         if (m_editor == editor)
             editorClosed();
     });
@@ -813,6 +818,7 @@ void CVSFlexGrid::editorClosed()
     } else if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
         m_lastEditText = combo->currentText();
     }
+    disconnect(m_editorWatch);
     m_editor = nullptr;
     m_lineEditor = nullptr;
     m_editRow = m_editCol = -1;

@@ -246,6 +246,8 @@ private:
 
     QString m_editComboList;
     QWidget *m_editor = nullptr;
+    // The open editor's end, watched until it closes or the grid goes.
+    QMetaObject::Connection m_editorWatch;
     QLineEdit *m_lineEditor = nullptr;
     int m_editRow = -1;
     int m_editCol = -1;

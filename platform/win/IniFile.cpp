@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "AnsiCodePage.h"
+#include "NoLinkFile.h"
 #include "RegularFile.h"
 
 #include <QFile>
@@ -16,6 +17,28 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace IniDetail {
+
+// One line of the file: its bytes as read (without the ending), its ending bytes
+// ("\r\n", "\n" or nothing for a last line without one) and its text.
+struct Line {
+    QByteArray raw;
+    QByteArray ending;
+    QString text;
+};
+
+struct Document {
+    bool existed = false;
+    bool unreadable = false; // present but not readable: never replaced by a write
+    IniFile::Encoding encoding = IniFile::Encoding::Utf8;
+    int codePage = 0;
+    QByteArray bom;
+    QByteArray newline; // the ending of new lines, in the file's encoding
+    QList<Line> lines;
+};
+
+} // namespace IniDetail
+
 namespace {
 
 using Encoding = IniFile::Encoding;
@@ -28,8 +51,7 @@ QMutex &iniMutex()
     return mutex;
 }
 
-// Settings files are small; anything larger is not one.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = IniFile::kMaxFileBytes;
 
 // An advisory lock on the file's folder for one read-change-replace: the file itself
 // is replaced by every write, so a lock on it would guard a file that is gone. Other
@@ -88,23 +110,8 @@ QString cutToBuffer(const QString &text, int bufferSize)
     return cut;
 }
 
-// One line of the file: its bytes as read (without the ending), its ending bytes
-// ("\r\n", "\n" or nothing for a last line without one) and its text.
-struct Line {
-    QByteArray raw;
-    QByteArray ending;
-    QString text;
-};
-
-struct Document {
-    bool existed = false;
-    bool unreadable = false; // present but not readable: never replaced by a write
-    Encoding encoding = Encoding::Utf8;
-    int codePage = 0;
-    QByteArray bom;
-    QByteArray newline; // the ending of new lines, in the file's encoding
-    QList<Line> lines;
-};
+using IniDetail::Document;
+using IniDetail::Line;
 
 int unitWidth(Encoding e)
 {
@@ -394,7 +401,62 @@ bool holdsLineBreak(const QString &text)
 
 } // namespace
 
+// The file as held in memory between hold() and commit().
+struct IniFile::Held {
+    Document doc;
+    QByteArray before; // the bytes as read, to tell whether anything changed
+    bool failed = false; // a change that could not be made: commit() refuses
+};
+
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+IniFile::~IniFile() = default;
+
+Document IniFile::loadDoc() const
+{
+    return m_held ? m_held->doc : load(m_path);
+}
+
+bool IniFile::storeDoc(const Document &doc, const QByteArray &before)
+{
+    if (!m_held)
+        return save(m_path, doc, before);
+    if (doc.unreadable || !readsBackTheSame(serialize(doc), doc)) {
+        m_held->failed = true;
+        return false;
+    }
+    m_held->doc = doc;
+    return true;
+}
+
+bool IniFile::hold()
+{
+    QMutexLocker lock(&iniMutex());
+    m_held = std::make_shared<Held>();
+    m_held->doc = load(m_path);
+    m_held->before = serialize(m_held->doc);
+    return !m_held->doc.unreadable;
+}
+
+bool IniFile::commit(const QString &root)
+{
+    if (!m_held)
+        return false;
+    const std::shared_ptr<Held> held = std::move(m_held);
+    if (held->failed || held->doc.unreadable)
+        return false;
+    const QByteArray bytes = serialize(held->doc);
+    if (held->doc.existed && bytes == held->before)
+        return true;
+    QMutexLocker lock(&iniMutex());
+    const FolderLock folderLock(m_path);
+    return NoLinkFile::replace(root, m_path, bytes);
+}
+
+void IniFile::release()
+{
+    m_held.reset();
+}
 
 bool IniFile::exists() const
 {
@@ -404,7 +466,7 @@ bool IniFile::exists() const
 IniFile::Encoding IniFile::encoding() const
 {
     QMutexLocker lock(&iniMutex());
-    return load(m_path).encoding;
+    return loadDoc().encoding;
 }
 
 QString IniFile::getString(const QString &section, const QString &key, const QString &defaultValue,
@@ -412,7 +474,7 @@ QString IniFile::getString(const QString &section, const QString &key, const QSt
 {
     {
         QMutexLocker lock(&iniMutex());
-        const Document doc = load(m_path);
+        const Document doc = loadDoc();
         const SectionRange range = findSection(doc, section);
         const qsizetype at = range.header >= 0 ? findKey(doc, range, key) : -1;
         if (at >= 0)
@@ -428,7 +490,7 @@ QString IniFile::getString(const QString &section, const QString &key, const QSt
 QStringList IniFile::sectionNames() const
 {
     QMutexLocker lock(&iniMutex());
-    const Document doc = load(m_path);
+    const Document doc = loadDoc();
     QStringList names;
     QSet<QString> seen;
     for (const Line &line : doc.lines) {
@@ -442,7 +504,7 @@ QStringList IniFile::sectionNames() const
 QStringList IniFile::keyNames(const QString &section) const
 {
     QMutexLocker lock(&iniMutex());
-    const Document doc = load(m_path);
+    const Document doc = loadDoc();
     const SectionRange range = findSection(doc, section);
     QStringList names;
     QSet<QString> seen;
@@ -463,13 +525,13 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         return false;
     QMutexLocker lock(&iniMutex());
     const FolderLock folderLock(m_path);
-    Document doc = load(m_path);
+    Document doc = loadDoc();
     const QByteArray before = serialize(doc);
     const SectionRange range = findSection(doc, section);
     if (range.header < 0) {
         insertLine(doc, doc.lines.size(), u'[' + trimBlanks(section) + u']');
         insertLine(doc, doc.lines.size(), trimBlanks(key) + u'=' + value);
-        return save(m_path, doc, before);
+        return storeDoc(doc, before);
     }
     const qsizetype at = findKey(doc, range, key);
     if (at >= 0) {
@@ -477,21 +539,21 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         Line &line = doc.lines[at];
         line.text = keyLine(line.text)->first + u'=' + value;
         line.raw = encodeText(line.text, doc);
-        return save(m_path, doc, before);
+        return storeDoc(doc, before);
     }
     // A new key goes after the section's last non-blank line.
     qsizetype insertAt = range.end;
     while (insertAt > range.header + 1 && trimBlanks(doc.lines[insertAt - 1].text).isEmpty())
         --insertAt;
     insertLine(doc, insertAt, trimBlanks(key) + u'=' + value);
-    return save(m_path, doc, before);
+    return storeDoc(doc, before);
 }
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
     QMutexLocker lock(&iniMutex());
     const FolderLock folderLock(m_path);
-    Document doc = load(m_path);
+    Document doc = loadDoc();
     if (doc.unreadable)
         return false; // whether the file holds it cannot be told
     if (!doc.existed)
@@ -502,14 +564,14 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     if (at < 0)
         return true;
     doc.lines.removeAt(at);
-    return save(m_path, doc, before);
+    return storeDoc(doc, before);
 }
 
 bool IniFile::deleteSection(const QString &section)
 {
     QMutexLocker lock(&iniMutex());
     const FolderLock folderLock(m_path);
-    Document doc = load(m_path);
+    Document doc = loadDoc();
     if (doc.unreadable)
         return false; // whether the file holds it cannot be told
     if (!doc.existed)
@@ -519,5 +581,5 @@ bool IniFile::deleteSection(const QString &section)
     if (range.header < 0)
         return true;
     doc.lines.remove(range.header, range.end - range.header);
-    return save(m_path, doc, before);
+    return storeDoc(doc, before);
 }

@@ -18,6 +18,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace IniDetail {
+struct Document;
+}
+
 class IniFile
 {
 public:
@@ -26,7 +32,13 @@ public:
     // mark that is not valid UTF-8.
     enum class Encoding { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom, Ansi };
 
+    // Settings files are small; a larger file is not read (it reads as unreadable).
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
     explicit IniFile(QString path);
+    ~IniFile();
+    IniFile(const IniFile &) = default;
+    IniFile &operator=(const IniFile &) = default;
 
     const QString &path() const { return m_path; }
     bool exists() const;
@@ -57,6 +69,21 @@ public:
     // The encoding the file is read in now; Utf8 for a missing file.
     Encoding encoding() const;
 
+    // Holds the file in memory: reads, writes and deletes through this object change only
+    // that copy until commit() replaces the file with it in one rename, so the file is
+    // always either the old or the new one. The file and every folder between `root`
+    // and it must not be links. False from hold() when the file cannot be read; false
+    // from commit() when any held change was refused or the replacement failed (the
+    // file is then left as it was). release() drops the held copy unwritten.
+    bool hold();
+    bool commit(const QString &root);
+    void release();
+
 private:
+    struct Held;
+    IniDetail::Document loadDoc() const;
+    bool storeDoc(const IniDetail::Document &doc, const QByteArray &before);
+
     QString m_path;
+    std::shared_ptr<Held> m_held;
 };

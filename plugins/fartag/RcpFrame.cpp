@@ -1,5 +1,6 @@
 #include "RcpFrame.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -69,28 +70,48 @@ size_t FrameScanner::waiting() const
 
 void FrameScanner::scan(const FrameHandler &handler)
 {
-    // A frame of exactly 8 bytes (no payload) is whole: it is taken, not waited on.
-    while (waiting() >= RcpFrame::Overhead) {
-        if (at(0) != RcpFrame::Preamble) {
-            m_read = (m_read + 1) % RingSize;
-            continue;
-        }
-        const size_t payload = (size_t(at(3)) << 8) | at(4);
-        const size_t length = payload + RcpFrame::Overhead;
-        if (length > RingSize - 1) {
+    using namespace RcpFrame;
+    for (;;) {
+        const size_t available = waiting();
+        // The first preamble whose frame is not all here yet: it may still come whole.
+        size_t pending = available;
+        bool found = false;
+        // A frame of exactly 8 bytes (no payload) is whole: it is taken, not waited on.
+        for (size_t p = 0; p + Overhead <= available && !found; ++p) {
+            if (at(p) != Preamble)
+                continue;
+            const size_t length = ((size_t(at(p + 3)) << 8) | at(p + 4)) + Overhead;
             // The ring can never hold it: this preamble starts no frame.
-            m_read = (m_read + 1) % RingSize;
-            continue;
-        }
-        if (waiting() < length)
-            return;
-        if (at(payload + 5) == RcpFrame::EndMark) {
-            RcpFrame::Bytes frame(length);
+            if (length > RingSize - 1)
+                continue;
+            if (p + length > available) {
+                pending = std::min(pending, p);
+                continue;
+            }
+            if (at(p + length - 3) != EndMark)
+                continue;
+            Bytes frame(length);
             for (size_t i = 0; i < length; ++i)
-                frame[i] = at(i);
-            if (RcpFrame::crcValid(frame.data(), frame.size()))
-                handler(frame);
+                frame[i] = at(p + i);
+            if (!crcValid(frame.data(), frame.size()))
+                continue;
+            // A good frame: what lay before it (junk, a cut frame, a false length) goes.
+            found = true;
+            handler(frame);
+            m_read = (m_read + p + length) % RingSize;
         }
-        m_read = (m_read + length) % RingSize;
+        if (found)
+            continue;
+        // Nothing whole: keep from the first preamble that may still start a frame (one
+        // waiting for its bytes, or one too near the end to be read), drop what is before.
+        size_t keep = pending;
+        for (size_t p = available >= Overhead ? available - Overhead + 1 : 0; p < keep; ++p) {
+            if (at(p) == Preamble) {
+                keep = p;
+                break;
+            }
+        }
+        m_read = (m_read + keep) % RingSize;
+        return;
     }
 }

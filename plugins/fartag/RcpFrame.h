@@ -40,9 +40,11 @@ public:
 
     // Copies received bytes into the ring; a byte that would fill the ring up is dropped.
     void push(const uint8_t *bytes, size_t length);
-    // Hands every whole frame with a good CRC to the handler and steps over what is
-    // not a frame: bytes before a preamble one at a time, a frame with a bad end mark or
-    // a bad CRC whole, a length the ring can never hold as a lone preamble byte.
+    // Hands every whole frame with a good CRC to the handler. A preamble starts a frame
+    // only when its end mark and CRC check; otherwise the scan goes on from the next
+    // byte, so a cut frame, noise with a preamble or a false length never swallows the
+    // good frames after it, and a frame still coming in is waited for only while no
+    // good frame follows it.
     void scan(const FrameHandler &handler);
     size_t waiting() const;
 

@@ -161,9 +161,11 @@ void CVantaPrintQueueDlg::fitColumns()
 
 void CVantaPrintQueueDlg::setShown(int index)
 {
-    std::lock_guard lock(m_shownLock);
+    // The manager's lock comes before any other: never taken under this one.
     PrintWindow *window = m_manager.printWindow(index);
-    m_shownPrinter = window ? window->printerName() : QString();
+    const QString printer = window ? window->printerName() : QString();
+    std::lock_guard lock(m_shownLock);
+    m_shownPrinter = printer;
 }
 
 void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
@@ -171,12 +173,15 @@ void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
     PrintWindow *window = m_manager.printWindow(index);
     if (!window)
         return;
-    std::lock_guard lock(window->jobLock());
-    if (window->engine()->jobs().empty())
-        return;
+    {
+        std::lock_guard lock(window->jobLock());
+        if (window->engine()->jobs().empty())
+            return;
+    }
     m_printers->setCurrentIndex(index);
     InitSpreadColumn();
     setShown(index);
+    std::lock_guard lock(window->jobLock());
     const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
     m_grid->SetRowCount(int(jobs.size()) + 1);
     for (size_t n = 0; n < jobs.size(); ++n) {

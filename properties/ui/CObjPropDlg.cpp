@@ -150,6 +150,22 @@ CObjPropDlg::CObjPropDlg(ObjPropState &state, QObject *activeView, std::function
     });
 }
 
+CObjPropDlg::~CObjPropDlg()
+{
+    // The pages outlive this part of the dialog: closing it moves the focus, and a box
+    // that loses it reports its change to the pages' callbacks.
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (auto *page = qobject_cast<PropPage *>(m_tabs->widget(i)))
+            page->onModified = nullptr;
+    }
+    if (m_size)
+        m_size->onRotationEdited = nullptr;
+    if (m_image)
+        m_image->onRotationEdited = nullptr;
+    if (m_data)
+        m_data->twoDTypeName = nullptr;
+}
+
 std::vector<int> CObjPropDlg::tabKinds() const
 {
     std::vector<int> kinds;

@@ -36,6 +36,7 @@ public:
     // "Set As Default" command after OK). icons: the ribbon's icons for the colour picker.
     CObjPropDlg(ObjPropState &state, QObject *activeView, std::function<void(int)> postCommand,
                 const RibbonIconSet *icons, int selectedTypeBits, QWidget *parent = nullptr);
+    ~CObjPropDlg() override;
 
     // The whole gather into the change mask.
     void GetChanges();

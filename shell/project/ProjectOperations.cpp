@@ -269,9 +269,21 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
     // Opening shows its own box on failure.
     if (!m_db.OpenDatabase())
         return fail();
-    // An existing table is taken as it is; a lone other table is given its name.
-    if (m_db.CheckTableName(m_db.m_tableName))
+    // An existing table is taken as it is; a lone other table is given its name. One
+    // that cannot be read or renamed stops the open: a new empty table beside it would
+    // hide its records.
+    switch (m_db.checkTableName(m_db.m_tableName)) {
+    case CVantaDB::TableCheck::Present:
         return 1;
+    case CVantaDB::TableCheck::Unreadable:
+        error("M0109");
+        return fail();
+    case CVantaDB::TableCheck::NotRenamed:
+        error("M0127");
+        return fail();
+    case CVantaDB::TableCheck::NoTable:
+        break;
+    }
     Utils::WriteLog(tag, u"NOT EXIST TABLE");
     if (!m_db.CreateCardTable(QString())) {
         error("M0026");
@@ -522,7 +534,7 @@ bool ProjectOperations::FinishNewProject(const QString &importPath)
         const QString importProject = QFileInfo(importPath).path() + u'/' + QFileInfo(importPath).completeBaseName()
                                       + QStringLiteral(".vdq");
         if ((QFileInfo::exists(importProject) && !m_db.CopyBindingFromProject(importProject))
-            || !ProjectFileCopy::copyReplacing(importPath, m_db.m_vdz_path)) {
+            || !ProjectFileCopy::copyReplacing(importPath, m_db.m_vdz_path, m_db.m_projectFolder)) {
             error("M0109");
             return fail();
         }
@@ -552,7 +564,7 @@ bool ProjectOperations::replaceDesign(const QString &path)
 {
     if (!designReads(path))
         return false;
-    if (!ProjectFileCopy::copyReplacing(path, m_db.m_vdz_path))
+    if (!ProjectFileCopy::copyReplacing(path, m_db.m_vdz_path, m_db.m_projectFolder))
         return error("M0109");
     if (!reloadDesign()) {
         m_db.m_modified = 1;

@@ -20,9 +20,9 @@ void ProgramDatabaseNeighbours::readPluginProfile(int kind, bool clearWhenEmpty)
     thePluginManager.ReadPluginProfile(&info, clearWhenEmpty);
 }
 
-void ProgramDatabaseNeighbours::writeDefaultProfile()
+void ProgramDatabaseNeighbours::writeDefaultProfile(IniFile &projectFile)
 {
-    thePluginManager.WriteDefaultProfile();
+    thePluginManager.WriteDefaultProfile(projectFile);
 }
 
 int ProgramDatabaseNeighbours::jobStatusOfRecord(qint64 recordIndex)

@@ -17,7 +17,7 @@ public:
     QString capturePluginName() const override;
     void setCapturePluginName(const QString &name) override;
     void readPluginProfile(int kind, bool clearWhenEmpty) override;
-    void writeDefaultProfile() override;
+    void writeDefaultProfile(IniFile &projectFile) override;
 
     // The frame's record pane (not owned); nullptr: no grid to empty.
     void setRecords(RecordPane *records) { m_records = records; }

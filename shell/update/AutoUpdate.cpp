@@ -36,8 +36,6 @@ void trace(const QString &line)
     std::fflush(stdout);
 }
 
-constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
-
 } // namespace
 
 UpdateSettings UpdateSettings::program()
@@ -75,7 +73,8 @@ QString AutoUpdate::installerAddress(const QString &version) const
            + installerName(m_settings.programFileName, m_settings.architecture, version);
 }
 
-AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool headOnly)
+AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool headOnly, qint64 maxBytes,
+                                    QIODevice *sink)
 {
     Reply result;
     QNetworkRequest request{QUrl(address)};
@@ -87,9 +86,43 @@ AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool he
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The body is taken as it comes: a download past its limit ends then, not once it
+    // is all in memory.
+    qint64 received = 0;
+    QString refusal;
+    const auto refuse = [&](const QString &why) {
+        if (refusal.isEmpty())
+            refusal = why;
+        reply->abort();
+    };
+    const auto take = [&] {
+        if (!refusal.isEmpty())
+            return;
+        const QByteArray block = reply->readAll();
+        received += block.size();
+        if (received > maxBytes)
+            refuse(QStringLiteral("more than %1 bytes").arg(maxBytes));
+        else if (sink && sink->write(block) != block.size())
+            refuse(sink->errorString());
+        else if (!sink)
+            result.body += block;
+    };
+    if (!headOnly) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > maxBytes)
+                refuse(QStringLiteral("%1 bytes announced, at most %2 taken").arg(announced.toLongLong()).arg(maxBytes));
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
+    }
     limit.start(limitMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!refusal.isEmpty()) {
+        reply->deleteLater();
+        result.error = refusal;
+        return result;
+    }
     if (!reply->isFinished()) {
         // Too late: the answer is dropped with the request.
         reply->abort();
@@ -101,10 +134,14 @@ AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool he
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.answered = status.isValid();
     result.status = status.toInt();
-    if (reply->error() == QNetworkReply::NoError)
-        result.body = reply->readAll();
-    else
+    if (reply->error() == QNetworkReply::NoError && !headOnly)
+        take();
+    if (!refusal.isEmpty()) {
+        result.answered = false;
+        result.error = refusal;
+    } else if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+    }
     reply->deleteLater();
     return result;
 }
@@ -124,7 +161,7 @@ bool AutoUpdate::CanConnectToUrl()
 QString AutoUpdate::IsUrlAccessible()
 {
     const Reply reply = fetch(m_settings.baseAddress + QStringLiteral("Latest_version.txt"), m_settings.probeLimitMs * 5,
-                              false);
+                              false, m_settings.maxVersionFileBytes);
     if (!reply.answered || reply.status != 200) {
         Utils::WriteLog(u"AutoUpdate::IsUrlAccessible", u"InternetOpenUrl Error");
         return QString();
@@ -157,6 +194,11 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
     const QString address = installerAddress(latestVersion);
     if (address.isEmpty())
         return Outcome::NothingToDo;
+    // The server's word alone never takes the program back to an older or the same version.
+    if (!IsNewerVersion(latestVersion, currentVersion)) {
+        Utils::WriteLog(u"AutoUpdate::StartUpdate", u"%s is not newer than %s: no update", latestVersion, currentVersion);
+        return Outcome::NothingToDo;
+    }
     Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Looking for updates at %s", address);
 
     // A new folder only this user can enter; it goes again on every failure.
@@ -170,22 +212,26 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
         return failDownload(QStringLiteral("no public key at %1").arg(m_settings.publicKeyPath));
     const QByteArray key = keyFile.readAll();
 
-    const Reply installer = fetch(address, m_settings.downloadLimitMs, false);
-    if (!installer.answered || installer.status != 200 || installer.body.isEmpty()
-        || installer.body.size() > kMaxInstallerBytes)
-        return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
-                                                      : installer.error);
-    const Reply signature = fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false);
-    if (!signature.answered || signature.status != 200)
-        return failDownload(QStringLiteral("no signature"));
-    // Nothing downloaded runs before its signature verifies.
-    if (const Status verified = VerifyDetachedSignature(installer.body, signature.body, key); !verified)
-        return failDownload(verified.message());
+    const Reply signature =
+        fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false, m_settings.maxSignatureBytes);
+    if (!signature.answered || signature.status != 200 || !signature.error.isEmpty())
+        return failDownload(signature.error.isEmpty() ? QStringLiteral("no signature") : signature.error);
 
+    // The installer goes straight into the private folder as it comes.
     const QString path = folder.filePath(QUrl(address).fileName());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(installer.body) != installer.body.size() || !file.flush())
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return failDownload(file.errorString());
+    const Reply installer = fetch(address, m_settings.downloadLimitMs, false, m_settings.maxInstallerBytes, &file);
+    if (!installer.answered || installer.status != 200 || !installer.error.isEmpty() || file.size() == 0
+        || !file.flush())
+        return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
+                                                      : installer.error);
+    // Nothing downloaded runs before its signature, which covers the version too, verifies.
+    file.seek(0);
+    if (const Status verified = VerifyDetachedSignature(SignedVersionLine(latestVersion), file, signature.body, key);
+        !verified)
+        return failDownload(verified.message());
     file.close();
     trace(QStringLiteral("Called AU_Run '%1'").arg(path));
     if (!m_launch(QStringLiteral("/bin/sh"), {path})) {

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 struct UpdateSettings
 {
     QString baseAddress;     // the server folder, ending with '/'; empty: no check
@@ -21,6 +23,10 @@ struct UpdateSettings
     QString publicKeyPath;   // PEM file of the maker's public key
     int probeLimitMs = 2000;
     int downloadLimitMs = 600000;
+    // A download is refused as soon as it passes its limit.
+    qint64 maxInstallerBytes = qint64(1) << 30;
+    qint64 maxSignatureBytes = 8 * 1024;
+    qint64 maxVersionFileBytes = 64 * 1024;
 
     // The program's own: the build's address, the running executable, the key named by
     // [Update] PublicKey in the program folder.
@@ -46,7 +52,8 @@ public:
     bool CanConnectToUrl();
     // The first line of the server's version file; empty when it cannot be read.
     QString IsUrlAccessible();
-    // Downloads, verifies and starts the installer of latestVersion. A failure shows
+    // Downloads, verifies and starts the installer of latestVersion, only when it is
+    // newer than currentVersion and its signature covers that version. A failure shows
     // "M0132" and leaves no file behind.
     Outcome StartUpdate();
     // The folder the started installer lies in.
@@ -66,7 +73,9 @@ private:
         QByteArray body;
         QString error;
     };
-    Reply fetch(const QString &address, int limitMs, bool headOnly);
+    // The answer's body goes into sink when given, else into the reply; more than
+    // maxBytes (announced or received) ends the download at once.
+    Reply fetch(const QString &address, int limitMs, bool headOnly, qint64 maxBytes = 0, QIODevice *sink = nullptr);
     // Shows "M0132" after logging why.
     Outcome failDownload(const QString &why);
 

@@ -1,5 +1,7 @@
 #include "UpdateSignature.h"
 
+#include <QBuffer>
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -17,7 +19,21 @@ QString lastOpenSslError()
 
 } // namespace
 
+QByteArray SignedVersionLine(const QString &version)
+{
+    return version.toUtf8() + '\n';
+}
+
 Status VerifyDetachedSignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKeyPem)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return VerifyDetachedSignature(QByteArray(), buffer, signature, publicKeyPem);
+}
+
+Status VerifyDetachedSignature(const QByteArray &prefix, QIODevice &data, const QByteArray &signature,
+                               const QByteArray &publicKeyPem)
 {
     if (signature.isEmpty())
         return Status::failure(QStringLiteral("the signature is empty"));
@@ -32,9 +48,20 @@ Status VerifyDetachedSignature(const QByteArray &data, const QByteArray &signatu
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
         return Status::failure(lastOpenSslError());
-    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                                          size_t(signature.size()),
-                                          reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+    const auto update = [&](const QByteArray &block) {
+        return EVP_DigestVerifyUpdate(context.get(), block.constData(), size_t(block.size())) == 1;
+    };
+    bool ok = update(prefix);
+    while (ok && !data.atEnd()) {
+        const QByteArray block = data.read(1 << 20);
+        if (block.isEmpty())
+            return Status::failure(QStringLiteral("the download cannot be read: ") + data.errorString());
+        ok = update(block);
+    }
+    if (!ok)
+        return Status::failure(lastOpenSslError());
+    const int verified = EVP_DigestVerifyFinal(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                               size_t(signature.size()));
     if (verified != 1) {
         ERR_clear_error();
         return Status::failure(QStringLiteral("the signature does not match"));

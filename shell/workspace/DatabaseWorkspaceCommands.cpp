@@ -6,6 +6,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
+#include "platform/win/NoLinkFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -143,9 +144,9 @@ void DatabaseWorkspaceCommands::OnPrintHistory(const QDate &month)
     const QString path = printLogPath(folder, month);
     const QFileInfo log(path);
     if (!log.exists() || log.isDir()) {
-        QDir().mkpath(folder + u"PrintLog"_s);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite)) {
+        // Created without following a link planted as PrintLog or as the file.
+        QFile file;
+        if (!NoLinkFile::openAppend(file, folder, path)) {
             Utils::WriteLog(u"CMainFrame::OnPrintHistory", u"cannot create %s", path);
             refuse(u"VA_F_FILEOPEN"_s);
             return;

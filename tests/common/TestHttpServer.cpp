@@ -37,12 +37,17 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
     QTimer::singleShot(route.delayMs, this, [guarded, route, method] {
         if (!guarded)
             return;
-        const qsizetype announced = route.cutShort ? route.body.size() * 2 + 1 : route.body.size();
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) + " Test\r\nContent-Length: "
-                           + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
+        qint64 announced = route.cutShort ? route.body.size() * 2 + 1 : route.body.size();
+        if (route.announced >= 0)
+            announced = route.announced;
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) + " Test\r\n";
+        if (announced != NoLength)
+            reply += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        reply += "Connection: close\r\n\r\n";
         if (method != QLatin1String("HEAD"))
             reply += route.body;
         guarded->write(reply);
-        guarded->disconnectFromHost();
+        if (!route.holdOpen)
+            guarded->disconnectFromHost();
     });
 }

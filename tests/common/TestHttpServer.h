@@ -13,12 +13,16 @@
 class TestHttpServer : public QObject
 {
 public:
+    static constexpr qint64 NoLength = -2;
     struct Route
     {
         int status = 200;
         QByteArray body;
         int delayMs = 0;
         bool cutShort = false; // announces twice the body's length, sends the body, closes
+        // A Content-Length of its own; NoLength sends none (the body ends when the connection does).
+        qint64 announced = -1;
+        bool holdOpen = false; // the connection stays open after the body
     };
 
     TestHttpServer();

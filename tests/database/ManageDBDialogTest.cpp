@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -210,6 +212,63 @@ TEST_F(ManageDBDialogTest, ConnectWithAnEmptyChoiceSavesNothing)
     EXPECT_EQ(prompts.keys(), QStringList{u"M0038"_s});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(key(u"BIND"_s, u"TBL_Fields"_s), u"<missing>"_s);
+}
+
+// A Connect that stops part-way (the operator cancels a replacement, or the card database
+// refuses a column) changes no binding in memory: a later save of anything else would
+// otherwise store fields bound to columns the operator never confirmed.
+TEST_F(ManageDBDialogTest, ConnectStoppedPartWayLeavesTheBindingsAsTheyWere)
+{
+    const QList<BindingEntry> before = db.m_bindings;
+    const struct
+    {
+        const char *name;
+        QString newColumn; // the first row's choice, a column the table lacks
+        bool readOnly;     // the card database refuses every change
+        PromptButton answer;
+        QStringList told;
+    } cases[] = {
+        {"cancelled at the second row", u"City"_s, false, PromptButton::Cancel, {u"M0037"_s}},
+        {"column refused at the first row", u"Town"_s, true, PromptButton::Ok, {u"M0123"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        prompts.setAnswer(c.answer);
+        CManageDBDlg dialog(db);
+        dialog.bindingGrid()->setTextMatrix(1, 2, c.newColumn);
+        dialog.bindingGrid()->setTextMatrix(2, 2, u"Name"_s); // the image field onto the text column
+        ASSERT_EQ(sqlite3_exec(db.cardDatabase().handle(), c.readOnly ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        dialog.connectFields();
+        EXPECT_EQ(prompts.keys(), c.told);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(db.m_bindings[0].tableField, u"Name"_s);
+        EXPECT_EQ(db.m_bindings[1].tableField, u"Photo"_s);
+        EXPECT_EQ(key(u"BIND"_s, u"TBL_Fields"_s), u"<missing>"_s) << "nothing saved";
+        EXPECT_TRUE(tableColumns().contains(u"Name"_s));
+        EXPECT_EQ(valueOf(u"Name"_s), u"Ann"_s);
+    }
+    ASSERT_EQ(sqlite3_exec(db.cardDatabase().handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    // A later save stores the bindings the operator had.
+    ASSERT_TRUE(db.SaveBindingInfo());
+    EXPECT_EQ(key(u"BIND"_s, u"TBL_Fields"_s), u"Name|Photo"_s);
+    EXPECT_EQ(db.m_bindings.size(), before.size());
+}
+
+// A removal the card database refuses is told, ends the removal and keeps the column.
+TEST_F(ManageDBDialogTest, RefusedRemovalIsToldAndKeepsTheColumn)
+{
+    CManageDBDlg dialog(db);
+    prompts.setAnswer(PromptButton::Ok);
+    ASSERT_EQ(sqlite3_exec(db.cardDatabase().handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    selectColumnRows(dialog, {u"Name"_s, u"Photo"_s});
+    dialog.removeFields();
+    EXPECT_EQ(prompts.keys(), (QStringList{u"M0037"_s, u"M0123"_s})) << "asked once, then told; Photo not asked";
+    EXPECT_TRUE(tableColumns().contains(u"Name"_s));
+    EXPECT_TRUE(tableColumns().contains(u"Photo"_s));
+    ASSERT_EQ(sqlite3_exec(db.cardDatabase().handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
 TEST_F(ManageDBDialogTest, OnScreen)

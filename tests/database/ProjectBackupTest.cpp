@@ -184,6 +184,56 @@ TEST_F(ProjectBackupTest, CleanProjectIsNotComparedAtOpen)
     EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
 }
 
+// A link planted inside the project is never written through: not as a copy in Backup,
+// not as Backup itself, not as a working file a restore replaces, and a restore does not
+// copy a linked file's bytes into the project. The link's target keeps its bytes.
+TEST_F(ProjectBackupTest, LinksInsideTheProjectAreNeverFollowed)
+{
+    const QByteArray victimBytes = "echo the user's own start-up file\n";
+    const struct
+    {
+        const char *name;
+        const char *link;  // made a link to the victim (a folder link when it is "Backup")
+        bool restoreDesign; // restore the design from its copy, else open the project
+    } cases[] = {
+        {"copy of the project file", "Backup/Card.vdq", false},
+        {"copy of the design", "Backup/Card.vdz", false},
+        {"the Backup folder", "Backup", false},
+        {"working design replaced by a restore", "Card.vdz", true},
+        {"copy read by a restore", "Backup/Card.vdz", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder elsewhere;
+        const QString victim = elsewhere.write(u"Card.vdz"_s, victimBytes);
+        elsewhere.write(u"Card.vdq"_s, victimBytes);
+        writeWorkingFiles("[BACKUP]\r\nBackup=TRUE\r\n");
+        makeCopies();
+        const QString link = path(QString::fromLatin1(c.link));
+        if (QFileInfo(link).isDir()) {
+            ASSERT_TRUE(QDir(link).removeRecursively());
+        }
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(QByteArray(c.link) == "Backup" ? elsewhere.path() : victim, link));
+        const QByteArray working = bytesOf(db.m_vdz_path);
+        prompts.clear();
+
+        if (c.restoreDesign) {
+            EXPECT_FALSE(db.restoreFromBackup(Kind::Design));
+            EXPECT_EQ(bytesOf(db.m_vdz_path), working) << "the working design is as it was";
+        } else {
+            EXPECT_FALSE(db.OpenProjectFile(db.m_projectFilePath, 1));
+            EXPECT_EQ(prompts.keys(), QStringList{kMsgBackupFailed});
+        }
+        EXPECT_EQ(bytesOf(victim), victimBytes);
+        EXPECT_EQ(bytesOf(elsewhere.file(u"Card.vdq"_s)), victimBytes);
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside";
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QFile::remove(link);
+        QDir(path(u"Backup"_s)).removeRecursively();
+    }
+}
+
 // After an unclean end the operator chooses, file by file, in the backup dialog.
 class BackupDialogTest : public ProjectBackupTest
 {

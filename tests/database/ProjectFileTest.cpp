@@ -4,6 +4,7 @@
 #include "ProjectFixture.h"
 
 #include "database/DatabaseConstants.h"
+#include "database/ProjectFile.h"
 
 #include "foundation/RegistryStore.h"
 #include "foundation/texts/TextTables.h"
@@ -11,6 +12,15 @@
 #include "platform/win/AnsiCodePage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +267,20 @@ TEST_F(ProjectFileTest, ProjectFileThatIsNotTextIsRefusedAndLeftAlone)
     EXPECT_FALSE(db.OpenProjectFile(db.m_projectFilePath, 1));
     EXPECT_EQ(prompts.keys(), QStringList{kMsgProjectFileFailed});
     EXPECT_TRUE(QFileInfo(db.m_projectFilePath).isDir());
+
+    // A file larger than any project file is refused by its size, never read whole.
+    ASSERT_TRUE(QDir(db.m_projectFilePath).removeRecursively());
+    QFile large(db.m_projectFilePath);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(IniFile::kMaxFileBytes + 1));
+    large.close();
+    const Status refused = ProjectFile::checkReadable(db.m_projectFilePath);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.message().contains(u"too large"_s)) << refused.message().toStdString();
+    prompts.clear();
+    EXPECT_FALSE(db.OpenProjectFile(db.m_projectFilePath, 1));
+    EXPECT_EQ(prompts.keys(), QStringList{kMsgProjectFileFailed});
+    EXPECT_EQ(QFileInfo(db.m_projectFilePath).size(), IniFile::kMaxFileBytes + 1);
 }
 
 TEST_F(ProjectFileTest, OddFilesReadByTheProfileRules)
@@ -309,6 +333,73 @@ TEST_F(ProjectFileTest, OpenDatabaseFailureShowsItsMessage)
     ASSERT_TRUE(QDir().mkpath(db.m_databasePath));
     EXPECT_FALSE(db.OpenDatabase());
     EXPECT_EQ(prompts.keys(), QStringList{kMsgOpenDatabaseFailed});
+}
+
+// A save replaces the whole file in one step: a process killed at any moment of a save
+// leaves the lists of one save, never the fields of one with the columns of another, and
+// the sections other parts of the program wrote stay.
+TEST_F(ProjectFileTest, SaveKilledAtAnyMomentLeavesOneWholeFile)
+{
+    struct Lists
+    {
+        QString fields, columns, widths;
+        bool operator==(const Lists &) const = default;
+    };
+    const Lists saves[2] = {{u"Name|Photo"_s, u"NAME|PHOTO"_s, u"100|120"_s}, {u"Photo|Name"_s, u"PHOTO|NAME"_s, u"120|100"_s}};
+    const auto take = [this](const Lists &lists) {
+        db.m_vdzFields = lists.fields;
+        db.m_tblFields = lists.columns;
+        db.m_colWidths = lists.widths;
+    };
+    writeWorkingFiles("[ICEncoding]\r\nSetup=TRUE\r\nType=Tag reader\r\n[InputRF]\r\nCount=1\r\n");
+    db.m_uid = u"u1"_s;
+    take(saves[0]);
+    ASSERT_TRUE(db.SaveProjectFile());
+
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves the two in turn until killed (or, left alone, for ten seconds).
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; clock.elapsed() < 10000; ++i) {
+                take(saves[i % 2]);
+                db.SaveProjectFile();
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(1000, 30000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "killed while it was saving";
+
+        const Lists found{key(kSectionBind, kKeyVdzFields), key(kSectionBind, kKeyTblFields),
+                          key(kSectionBind, kKeyColWidths)};
+        EXPECT_TRUE(found == saves[0] || found == saves[1])
+            << found.fields.toStdString() << " / " << found.columns.toStdString() << " / " << found.widths.toStdString();
+        EXPECT_EQ(key(kSectionDb, kKeyUid), u"u1");
+        EXPECT_EQ(key(u"ICEncoding"_s, u"Type"_s), u"Tag reader");
+        EXPECT_EQ(key(u"InputRF"_s, u"Count"_s), u"1");
+    }
+}
+
+// The project file itself is never written through a link: the save fails and the
+// link's target keeps its bytes.
+TEST_F(ProjectFileTest, SaveRefusesAProjectFileThatIsALink)
+{
+    TempFolder elsewhere;
+    const QByteArray victimBytes = "[DB]\r\nUID=victim\r\n";
+    const QString victim = elsewhere.write(u"victim.ini"_s, victimBytes);
+    ASSERT_TRUE(QFile::link(victim, db.m_projectFilePath));
+    db.m_uid = u"u1"_s;
+    EXPECT_FALSE(db.SaveProjectFile());
+    EXPECT_EQ(bytesOf(victim), victimBytes);
+    EXPECT_TRUE(QFileInfo(db.m_projectFilePath).isSymLink());
+    EXPECT_EQ(QDir(folder.path()).entryList({u".Card*"_s}, QDir::Files | QDir::Hidden), QStringList())
+        << "no temporary file left";
 }
 
 } // namespace

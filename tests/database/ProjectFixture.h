@@ -32,7 +32,7 @@ public:
     {
         calls << QStringLiteral("readPluginProfile %1 %2").arg(kind).arg(clearWhenEmpty);
     }
-    void writeDefaultProfile() override { calls << QStringLiteral("writeDefaultProfile"); }
+    void writeDefaultProfile(IniFile &) override { calls << QStringLiteral("writeDefaultProfile"); }
     void removeAllPrintDlg() override { calls << QStringLiteral("removeAllPrintDlg"); }
     void clearRecordGrid() override { calls << QStringLiteral("clearRecordGrid"); }
     void showRecordInPane(int row, bool select) override

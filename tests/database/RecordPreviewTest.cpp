@@ -337,6 +337,20 @@ TEST_F(RecordPreviewTest, SavedPreviewsShowProgressAndLeaveTheLargerCardsBorderO
     db.setPreviewSaveProgress(nullptr);
 }
 
+// A picture that cannot be written (the Preview folder is a link planted in the project,
+// never followed) is told; the link's target stays empty.
+TEST_F(RecordPreviewTest, AFailedPictureWriteIsTold)
+{
+    RecordingPrompt prompts;
+    const Prompts::ScopedService scoped(&prompts);
+    TempFolder elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), db.m_projectFolder + u"Preview"_s));
+    EXPECT_EQ(db.SavePreviewBitmaps({1}, {2}), 0);
+    EXPECT_EQ(prompts.keys(), QStringList{u"CARD_PICTURES_NOT_SAVED"_s});
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
+}
+
 // A failure while saving tells the operator its text, closes the window and leaves no
 // temporary picture behind.
 TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)

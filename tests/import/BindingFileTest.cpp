@@ -141,6 +141,27 @@ TEST_F(ImportTest, BindingFileMissingOrUnwritable)
     EXPECT_TRUE(log().contains(QStringLiteral("[ImportBindingData::WriteBNDFile] No pFile")));
 }
 
+// A binding file is a short list of names: a larger file is not read, and a link in its
+// place is never written through.
+TEST_F(ImportTest, BindingFileTooLargeOrALinkIsRefused)
+{
+    ImportBindingData list(QStringLiteral(".Excel.bnd"));
+    QFile large(m_folder.file(QStringLiteral("P.Excel.bnd")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(ImportBindingData::kMaxFileBytes + 1));
+    large.close();
+    list.setEntries({QStringLiteral("stale")});
+    EXPECT_FALSE(list.ReadBNDFile(m_folder.path(), QStringLiteral("P")));
+    EXPECT_TRUE(list.entries().isEmpty());
+
+    TempFolder elsewhere;
+    const QString victim = elsewhere.write(QStringLiteral("victim"), "keep\n");
+    ASSERT_TRUE(QFile::link(victim, m_folder.file(QStringLiteral("L.Excel.bnd"))));
+    list.setEntries({QStringLiteral("A")});
+    EXPECT_FALSE(list.WriteBNDFile(m_folder.path(), QStringLiteral("L")));
+    EXPECT_EQ(fileBytes(victim), QByteArray("keep\n"));
+}
+
 TEST_F(ImportTest, BindingNameStaysInsideItsFolder)
 {
     ImportBindingData list(QStringLiteral(".DB.bnd"));

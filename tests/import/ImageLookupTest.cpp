@@ -71,6 +71,21 @@ TEST_F(ImageLookupTest, ValuesResolveToTheirPictures)
         << "an absolute value with backslashes, matched without case";
 }
 
+// A value read inside the project never leads out of it: not by what the removal of
+// "../" leaves behind, nor through a link inside the project.
+TEST_F(ImageLookupTest, ValuesDoNotLeadOutOfTheProject)
+{
+    const QString secret = m_folder.write(QStringLiteral("secret.png"), pngBytes(4, 4));
+    ASSERT_TRUE(QFile::link(m_folder.path(), path("project/out")));
+    for (const char *value : {"....//secret.png", "..././secret.png", "out/secret.png"}) {
+        SCOPED_TRACE(value);
+        EXPECT_NE(m_lookup.ResolveImagePath(QString::fromLatin1(value), false), secret);
+        QString other;
+        EXPECT_FALSE(m_lookup.FindOtherExtensionImage(QString::fromLatin1(value).replace(QStringLiteral(".png"), QStringLiteral(".jpg")), other))
+            << other.toStdString();
+    }
+}
+
 TEST_F(ImageLookupTest, TreeSearchOnceThenTheRememberedFolder)
 {
     EXPECT_EQ(m_lookup.ResolveImagePath(QStringLiteral("t.png"), false), path("project/deep/sub/t.png"));

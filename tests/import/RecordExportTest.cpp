@@ -131,6 +131,26 @@ TEST_F(RecordExportTest, DatabaseCopyKeepsChosenAndUnlistedRecords)
               QStringList());
 }
 
+// Records that were not chosen leave no trace in the copy, not even in its free pages,
+// whatever the SQLite of the machine does with deleted content by default.
+TEST_F(RecordExportTest, DatabaseCopyKeepsNoTraceOfOtherRecords)
+{
+    ASSERT_TRUE(m_card.PrepareQuery(
+        QStringLiteral("UPDATE T SET PRTINFO = printf('secret-%d-', INDEX_) || hex(randomblob(3000));")));
+    const QString target = m_folder.file(QStringLiteral("copy.db"));
+    m_request.selectedRows = {1};
+    ASSERT_TRUE(RecordExport::ExportToDB(target, m_request, m_card, dbPath()).ok());
+    const QByteArray bytes = fileBytes(target);
+    EXPECT_TRUE(bytes.contains("secret-11-"));
+    for (int index = 12; index <= 18; ++index)
+        EXPECT_FALSE(bytes.contains(QStringLiteral("secret-%1-").arg(index).toLatin1())) << index;
+    SQLiteWrapper copy;
+    ASSERT_TRUE(copy.Open(target, QStringLiteral("T")));
+    int freePages = -1;
+    ASSERT_TRUE(copy.PrepareQueryGetInt(QStringLiteral("PRAGMA freelist_count;"), freePages));
+    EXPECT_EQ(freePages, 0);
+}
+
 TEST_F(RecordExportTest, FailedExportLeavesTheOldTarget)
 {
     // A target whose folder is a file: nothing can be written there (root too).

@@ -66,11 +66,16 @@ TEST(RcpFrameTest, ScannerFindsFramesAndStepsOverWhatIsNone)
         std::vector<Bytes> expected;
     } cases[] = {
         {"junk before the preamble", join({{0x00, 0x7E, 0x12}, first}), 0, {first}},
-        {"bad end mark skipped whole", join({badEnd, first}), 0, {first}},
+        {"bad end mark", join({badEnd, first}), 0, {first}},
         {"bad crc dropped, next frame found", join({badCrc, empty}), 0, {empty}},
         {"frame wrapped round the ring", first, FrameScanner::RingSize - 4, {first}},
         {"zero payload is a whole frame", empty, 0, {empty}},
         {"oversized length", join({oversized, first}), 0, {first}},
+        // Neither may cost the answers after it.
+        {"cut frame head", join({{0xBB, 0x01, 0x29, 0x00}, first, empty}), 0, {first, empty}},
+        {"noise with a preamble and a length", join({{0xBB, 0x00, 0x00, 0x00, 0x05}, first, empty}), 0,
+         {first, empty}},
+        {"frame inside a bad frame", join({{0xBB, 0x01, 0x29, 0x00, 0x0A}, first, {0x00}}), 0, {first}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -219,6 +219,23 @@ TEST(PrintQueueDialog, StatusChangesShowOnTheirRows)
     EXPECT_TRUE(f.dialog->shownQueuePrinter().isEmpty()) << "a hidden queue window gets no rows written";
 }
 
+// The queue window lists a printer's jobs while the manager settles one of them: each
+// takes the manager's lock before the print window's (a thread sanitizer build reports
+// the two orders as a deadlock).
+TEST(PrintQueueDialog, ShowingJobsAndSettlingOneTakeTheLocksInOneOrder)
+{
+    QueueFixture f;
+    f.dialog->InitControls();
+    f.dialog->show();
+    f.dialog->ShowPrinterJobs(0);
+    ASSERT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
+    ASSERT_TRUE(f.manager->settleJobOfRow(4, kError));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dialog->grid()->textMatrix(3, 2), QStringLiteral("ERROR"));
+    f.dialog->ShowPrinterJobs(0);
+    EXPECT_EQ(f.dialog->grid()->textMatrix(3, 2), QStringLiteral("ERROR"));
+}
+
 // A worker that ends at once, as a worker does when the queue holds nothing to print.
 int endAtOnce(PrintProcess *engine)
 {

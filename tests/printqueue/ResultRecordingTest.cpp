@@ -15,6 +15,7 @@
 
 #include "FakeProjectPaths.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -169,6 +170,25 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
     EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED")));
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
+}
+
+// A print log that cannot be written (here a link planted as the PrintLog folder, never
+// followed) is told to the operator in the print log's own box; the card is still marked.
+TEST(ResultRecording, AnUnwritablePrintLogIsTold)
+{
+    RecordingFixture f;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    f.queue(1);
+    TempFolder elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), f.project.file(QStringLiteral("PrintLog"))));
+    EXPECT_TRUE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}));
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
+    ASSERT_EQ(f.prompt.requests().size(), 1);
+    const PromptRequest told = f.prompt.requests().front();
+    EXPECT_EQ(told.kind, PromptKind::Error);
+    ASSERT_EQ(told.arguments.size(), 1);
+    EXPECT_TRUE(told.arguments.front().startsWith(QStringLiteral("LOG ERROR = "))) << qPrintable(told.arguments.front());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST(ResultRecording, ARunMarksItsCardsAndLogsEachOnce)

@@ -208,6 +208,40 @@ TEST_F(ProjectFixture, AStrayFirstTableTakesTheProjectsTableName)
     EXPECT_TRUE(theVantaDB.CheckTableName(QStringLiteral("Staff_tbl")));
 }
 
+// A stray table that cannot take the project's table name (a view in the file names a
+// table that is not there, so SQLite refuses the rename) stops the open with its
+// message; no empty card table is made beside it and its records stay.
+TEST_F(ProjectFixture, AStrayTableThatCannotBeRenamedStopsTheOpen)
+{
+    const QString vdq = makeProject();
+    const QString database = QFileInfo(vdq).path() + QStringLiteral("/Staff.db");
+    const auto tables = [&database] {
+        SQLiteWrapper wrapper;
+        QStringList names;
+        EXPECT_TRUE(wrapper.Open(database, QStringLiteral("people")));
+        EXPECT_TRUE(wrapper.SelectRows(
+            QStringLiteral("SELECT name || ':' || (SELECT COUNT(*) FROM people) FROM sqlite_master WHERE type = 'table'"),
+            {}, [&names](const QVariantList &row) { names << row.value(0).toString(); }));
+        wrapper.Close();
+        return names;
+    };
+    {
+        SQLiteWrapper wrapper;
+        ASSERT_TRUE(QFile::remove(database));
+        ASSERT_TRUE(wrapper.Open(database, QStringLiteral("people")));
+        for (const char *sql : {"CREATE TABLE people (INDEX_ INTEGER PRIMARY KEY, Name TEXT)",
+                                "INSERT INTO people VALUES (1, 'Ann'), (2, 'Bob')",
+                                "CREATE VIEW lost AS SELECT * FROM gone"})
+            ASSERT_TRUE(wrapper.PrepareQuery(QString::fromLatin1(sql))) << sql;
+        wrapper.Close();
+    }
+    theVantaDB.BackupProjectFiles();
+    EXPECT_EQ(ops.OpenProject(vdq), 0);
+    EXPECT_TRUE(prompt.keys().contains(QStringLiteral("M0127"))) << prompt.keys().join(u',').toStdString();
+    theVantaDB.ClearProject();
+    EXPECT_EQ(tables(), QStringList{QStringLiteral("people:2")});
+}
+
 namespace {
 
 void addRectangle()

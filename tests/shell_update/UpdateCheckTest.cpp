@@ -200,7 +200,8 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
 {
     const QString marker = m_temp.file(QStringLiteral("installer-ran"));
     const QByteArray installer = "#!/bin/sh\necho ran > '" + marker.toLocal8Bit() + "'\n";
-    const QByteArray signature = m_keys.sign(installer);
+    const QByteArray version = SignedVersionLine(QStringLiteral("v1.2.10.0"));
+    const QByteArray signature = m_keys.sign(version + installer);
     ASSERT_FALSE(signature.isEmpty());
     QByteArray changed = installer;
     changed[changed.size() - 2] = 'X';
@@ -214,7 +215,12 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         bool otherKey;
     };
     const Case failures[] = {
-        {"signed by another key", {200, installer, 0, false}, {200, otherKeys.sign(installer), 0, false}, false},
+        {"signed by another key", {200, installer, 0, false}, {200, otherKeys.sign(version + installer), 0, false},
+         false},
+        {"installer signed alone", {200, installer, 0, false}, {200, m_keys.sign(installer), 0, false}, false},
+        // An old installer, rightly signed for its own version, offered as the newer one.
+        {"old installer replayed", {200, installer, 0, false},
+         {200, m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.9.0")) + installer), 0, false}, false},
         {"one changed byte", {200, changed, 0, false}, {200, signature, 0, false}, false},
         {"no signature file", {200, installer, 0, false}, {404, QByteArrayLiteral("none"), 0, false}, false},
         {"cut download", {200, installer, 0, true}, {200, signature, 0, false}, false},
@@ -230,6 +236,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
             settings.publicKeyPath = m_temp.write(QStringLiteral("other.pem"), otherKeys.publicPem());
         AutoUpdate update(settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
+        update.currentVersion = QStringLiteral("v1.2.9.5");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
         EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
         EXPECT_TRUE(updateFolders().isEmpty());
@@ -239,6 +246,7 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
         m_prompt.clear();
         AutoUpdate update(m_settings);
         update.latestVersion = QStringLiteral("v1.2.10.0");
+        update.currentVersion = QStringLiteral("v1.2.9.5");
         EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed) << "no key, no run";
         EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
     }
@@ -251,10 +259,67 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedInstallerRuns)
     m_prompt.clear();
     AutoUpdate update(m_settings);
     update.latestVersion = QStringLiteral("v1.2.10.0");
+    update.currentVersion = QStringLiteral("v1.2.9.5");
     ASSERT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Started);
     EXPECT_TRUE(m_prompt.requests().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000)) << "the verified installer ran";
     EXPECT_EQ(updateFolders().size(), 1) << "the started installer's folder stays";
     EXPECT_EQ(QFileInfo(update.installerFolder()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
+}
+
+// The server's version text is not trusted to go back: an older or the same version is
+// never downloaded, whatever the server offers.
+TEST_F(UpdateCheckTest, NeverAnOlderOrTheSameVersion)
+{
+    for (const char *current : {"v1.2.10.0", "v1.3.0.0", ""}) {
+        SCOPED_TRACE(current);
+        AutoUpdate update(m_settings);
+        update.latestVersion = QStringLiteral("v1.2.10.0");
+        update.currentVersion = QString::fromLatin1(current);
+        EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::NothingToDo);
+    }
+    EXPECT_TRUE(m_server.requests().isEmpty()) << m_server.requests().join(u' ').toStdString();
+    EXPECT_TRUE(updateFolders().isEmpty());
+}
+
+// Downloads end as soon as they pass their limits: an announced size past the limit at
+// the headers, a body past it while it still comes (the server never ends either).
+TEST_F(UpdateCheckTest, OversizedDownloadsEndAtTheirLimit)
+{
+    const QByteArray installer(256 * 1024, 'x');
+    const QByteArray signature = m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.10.0")) + installer);
+    const QByteArray bigSignature(64 * 1024, 's');
+    using Route = TestHttpServer::Route;
+    const struct
+    {
+        const char *name;
+        Route installer;
+        Route signature;
+    } cases[] = {
+        {"signature past a few KB", {200, installer, 0, false},
+         {200, bigSignature, 0, false, TestHttpServer::NoLength, true}},
+        {"installer announced past its limit", {200, installer.left(1000), 0, false, qint64(1) << 40, true},
+         {200, signature, 0, false}},
+        {"installer body past its limit", {200, installer, 0, false, TestHttpServer::NoLength, true},
+         {200, signature, 0, false}},
+    };
+    m_settings.maxInstallerBytes = 64 * 1024;
+    m_settings.downloadLimitMs = 60000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompt.clear();
+        m_server.setRoute(installerPath(), c.installer);
+        m_server.setRoute(installerPath() + QStringLiteral(".sig"), c.signature);
+        AutoUpdate update(m_settings);
+        update.latestVersion = QStringLiteral("v1.2.10.0");
+        update.currentVersion = QStringLiteral("v1.2.9.5");
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
+        // Held open, these downloads would only end at the 60 s limit.
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
+        EXPECT_TRUE(updateFolders().isEmpty());
+    }
 }

@@ -2,10 +2,13 @@
 
 #include "SqliteFixture.h"
 
+#include "FakeProjectPaths.h"
+
 #include "foundation/ProjectPaths.h"
 #include "foundation/sqlite/SqliteServices.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -262,6 +265,38 @@ TEST_F(RecordsTest, BlobRoundTrip)
     EXPECT_EQ(cell.picture.width(), 106) << "the grid thumbnail's width is width x 80 / height, truncated";
     EXPECT_EQ(cell.alignment, 4);
     EXPECT_TRUE(m_prompt.keys().isEmpty());
+}
+
+// A temporary picture in the open project's ImageTmp is never written through a link
+// planted as ImageTmp or as the file: the write fails and the target keeps its bytes.
+TEST_F(RecordsTest, TemporaryPicturesAreNotWrittenThroughLinks)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1")}, {}, {}, {QStringLiteral("a")}}));
+    ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 1, m_folder.write(QStringLiteral("in.png"), pngBytes(8, 8))));
+    for (const char *link : {"ImageTmp", "ImageTmp/tempImg_1.png"}) {
+        SCOPED_TRACE(link);
+        TempFolder project;
+        TempFolder elsewhere;
+        const QString victim = elsewhere.write(QStringLiteral("tempImg_1.png"), "victim");
+        const bool folderLink = QByteArray(link) == "ImageTmp";
+        if (!folderLink) {
+            ASSERT_TRUE(QDir().mkpath(project.file(QStringLiteral("ImageTmp"))));
+        }
+        ASSERT_TRUE(QFile::link(folderLink ? elsewhere.path() : victim, project.file(QString::fromLatin1(link))));
+        FakeProjectPaths paths(project.path());
+        EXPECT_FALSE(db.SaveBlobDataInTable(project.file(QStringLiteral("ImageTmp/tempImg_1.png")),
+                                            QStringLiteral("Photo"), 1));
+        QFile kept(victim);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("victim"));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+    // A real ImageTmp folder takes the picture.
+    TempFolder project;
+    FakeProjectPaths paths(project.path());
+    EXPECT_TRUE(db.SaveBlobDataInTable(project.file(QStringLiteral("ImageTmp/tempImg_1.png")), QStringLiteral("Photo"), 1));
 }
 
 TEST_F(RecordsTest, BlobCellsWithoutAPicture)

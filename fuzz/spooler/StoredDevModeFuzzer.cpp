@@ -1,0 +1,65 @@
+// Any bytes as a printer's stored settings (its DEVMODE file in the spooler's store):
+// the spooler hands out a DEVMODE of the printer's size, damaged or not, and the
+// exchange with the design's printer settings record takes it and writes it back.
+
+#include "document/DocDevMode.h"
+#include "platform/spooler/Spooler.h"
+#include "printer/CDevChasm.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+Spooler::Config fuzzConfig()
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/fuzz_spooler_%1").arg(::getpid());
+    QDir().mkpath(folder + QStringLiteral("/store"));
+    QDir().mkpath(folder + QStringLiteral("/drivers"));
+    return {QStringLiteral(KALVIO_PRINTER_SIM_INI), folder + QStringLiteral("/store"),
+            folder + QStringLiteral("/drivers")};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const Spooler::Config config = fuzzConfig();
+    Spooler &spooler = Spooler::instance();
+    spooler.configure(config);
+    const QList<SpoolerPrinter> printers = spooler.printers();
+    if (printers.isEmpty())
+        std::abort(); // the program's own device file lists printers
+    const SpoolerPrinter &printer = printers[data[0] % printers.size()];
+    if (printer.storeName.isEmpty())
+        return 0;
+    const QString path = QDir(config.storeFolder).filePath(printer.storeName);
+    {
+        QFile file(path);
+        const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return 0;
+    }
+    const std::optional<QByteArray> devMode = spooler.currentDevMode(printer.name);
+    if (!devMode || devMode->size() != spooler.devModeSize(printer.name))
+        std::abort();
+    std::unique_ptr<CDevChasm> chasm;
+    if (CDevChasm::CreateFromGlobal(printer.name, chasm, *devMode)) {
+        DocDevMode record;
+        CDevChasm::GetDocDevMode(*chasm, record);
+        CDevChasm::SetDocDevMode(*chasm, record);
+        QByteArray back = *devMode;
+        if (CDevChasm::CopyToGlobal(*chasm, back) && !spooler.writeDevMode(printer.name, back))
+            std::abort(); // a DEVMODE the spooler handed out goes back
+    }
+    QFile::remove(path);
+    return 0;
+}

@@ -1,0 +1,255 @@
+#include "NoLinkFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isLink(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The components of `path` below `root`; empty when the path is root itself or lies outside it.
+QStringList componentsBelow(const QString &root, const QString &path)
+{
+    if (root.isEmpty() || path.isEmpty() || root.contains(QChar(0)) || path.contains(QChar(0)))
+        return {};
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanPath = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    const QString relative = QDir(cleanRoot).relativeFilePath(cleanPath);
+    if (relative.isEmpty() || relative == u"." || relative == u".." || relative.startsWith(u"../")
+        || QDir::isAbsolutePath(relative))
+        return {};
+    return relative.split(u'/', Qt::SkipEmptyParts);
+}
+
+std::atomic<unsigned> &tempCounter()
+{
+    static std::atomic<unsigned> counter{0};
+    return counter;
+}
+
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+} // namespace
+
+namespace NoLinkFile {
+
+int openFolder(const QString &root, const QString &path, bool create, QString *fileName)
+{
+    const QStringList parts = componentsBelow(root, path);
+    if (parts.isEmpty()) {
+        errno = EXDEV;
+        return -1;
+    }
+    int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QByteArray name = QFile::encodeName(parts[i]);
+        if (create && ::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+            closeKeepingErrno(folder);
+            return -1;
+        }
+        const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = isLink(folder, name) ? ELOOP : errno;
+            ::close(folder);
+            errno = error;
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    if (fileName)
+        *fileName = parts.back();
+    return folder;
+}
+
+bool isBelow(const QString &root, const QString &path)
+{
+    return !componentsBelow(root, path).isEmpty();
+}
+
+namespace {
+
+// Opens the file in its folder without following a link; a regular file only.
+int openInFolder(const QString &root, const QString &path, int flags, bool createFolders)
+{
+    QString name;
+    const int folder = openFolder(root, path, createFolders, &name);
+    if (folder < 0)
+        return -1;
+    const QByteArray encoded = QFile::encodeName(name);
+    const int fd = ::openat(folder, encoded.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int error = fd < 0 ? (isLink(folder, encoded) ? ELOOP : errno) : 0;
+    ::close(folder);
+    if (fd < 0) {
+        errno = error;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool wrap(QFile &file, int fd, QIODevice::OpenMode mode)
+{
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool openRead(QFile &file, const QString &root, const QString &path)
+{
+    return wrap(file, openInFolder(root, path, O_RDONLY, false), QIODevice::ReadOnly);
+}
+
+bool openTruncated(QFile &file, const QString &root, const QString &path)
+{
+    return wrap(file, openInFolder(root, path, O_WRONLY | O_CREAT | O_TRUNC, true), QIODevice::WriteOnly);
+}
+
+bool openAppend(QFile &file, const QString &root, const QString &path)
+{
+    return wrap(file, openInFolder(root, path, O_WRONLY | O_APPEND | O_CREAT, true),
+                QIODevice::WriteOnly | QIODevice::Append);
+}
+
+Replacement::Replacement(QString root, QString path) : m_root(std::move(root)), m_path(std::move(path)) {}
+
+Replacement::~Replacement()
+{
+    cancel();
+}
+
+bool Replacement::fail(int error)
+{
+    if (m_error == 0)
+        m_error = error ? error : EIO;
+    cancel();
+    errno = m_error;
+    return false;
+}
+
+bool Replacement::open(bool createFolders)
+{
+    cancel();
+    m_error = 0;
+    QString name;
+    m_folder = openFolder(m_root, m_path, createFolders, &name);
+    if (m_folder < 0)
+        return fail(errno);
+    m_name = QFile::encodeName(name);
+    struct stat target {};
+    // A new file takes the process's umask as any file made does; a replaced one keeps
+    // the old file's permissions.
+    bool existed = false;
+    if (::fstatat(m_folder, m_name.constData(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(target.st_mode))
+            return fail(ELOOP);
+        if (!S_ISREG(target.st_mode))
+            return fail(EINVAL);
+        existed = true;
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_tempName = '.' + m_name + '.' + QByteArray::number(::getpid()) + '.'
+            + QByteArray::number(tempCounter().fetch_add(1)) + ".tmp";
+        m_fd = ::openat(m_folder, m_tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_tempName.clear();
+        return fail(errno);
+    }
+    if (existed && ::fchmod(m_fd, target.st_mode & 07777) != 0)
+        return fail(errno);
+    return true;
+}
+
+bool Replacement::write(const char *data, qint64 size)
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool Replacement::commit()
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    // A link put in the file's place since open() is refused, never replaced.
+    if (isLink(m_folder, m_name))
+        return fail(ELOOP);
+    if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
+        return fail(errno);
+    m_tempName.clear();
+    ::fsync(m_folder);
+    cancel();
+    return true;
+}
+
+void Replacement::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_folder >= 0) {
+        if (!m_tempName.isEmpty())
+            ::unlinkat(m_folder, m_tempName.constData(), 0);
+        ::close(m_folder);
+        m_folder = -1;
+    }
+    m_tempName.clear();
+}
+
+bool replace(const QString &root, const QString &path, const QByteArray &bytes, bool createFolders)
+{
+    Replacement file(root, path);
+    return file.open(createFolders) && file.write(bytes) && file.commit();
+}
+
+} // namespace NoLinkFile
