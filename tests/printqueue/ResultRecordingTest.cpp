@@ -181,7 +181,7 @@ TEST(ResultRecording, AnUnwritablePrintLogIsTold)
     f.queue(1);
     TempFolder elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), f.project.file(QStringLiteral("PrintLog"))));
-    EXPECT_TRUE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}));
+    EXPECT_TRUE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(1)));
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
     ASSERT_EQ(f.prompt.requests().size(), 1);
     const PromptRequest told = f.prompt.requests().front();
