@@ -63,6 +63,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,16 +83,19 @@ int objectsOnFront()
 {
     int count = 0;
     for (const auto &layer : DesignState::current().LayerObjectLists[0])
-        count += int(layer.size());
+        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
     return count;
 }
 
-// The texts of the front's objects, an empty entry for an object without one.
+// The texts of the front's objects, an empty entry for an object without one. An
+// undone object stays in its list, marked deleted, and is not on the card.
 QStringList frontTexts()
 {
     QStringList texts;
     for (const auto &layer : DesignState::current().LayerObjectLists[0])
         for (const auto &object : layer) {
+            if (object->isDeleted())
+                continue;
             const auto *text = dynamic_cast<const CGTxt *>(object->element());
             texts << (text ? text->text : QString());
         }
@@ -201,7 +206,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     const QStringList drawn = frontTexts();
     ASSERT_TRUE(drawn.contains(u"Visitor"_s)) << drawn.join(u'|').toStdString();
     ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
-    EXPECT_NE(frontTexts(), drawn) << "Ctrl+Z after the Input Data box did nothing";
+    EXPECT_FALSE(frontTexts().contains(u"Visitor"_s)) << "Ctrl+Z after the Input Data box did nothing";
     ASSERT_TRUE(Hands::press(Qt::Key_Y, Qt::ControlModifier));
     EXPECT_EQ(frontTexts(), drawn);
 
