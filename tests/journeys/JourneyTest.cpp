@@ -313,7 +313,10 @@ TEST(RecordsJourney, ImportSortFilterAndPrint)
     QTest::mouseClick(view->page().applyButton(), Qt::LeftButton);
     ASSERT_EQ(grid.rows(), 6);
 
-    // Both records chosen and printed on the design's printer.
+    // Both records chosen and printed on the design's printer; the imports' own
+    // questions are behind.
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0069"_s, u"M0069"_s}));
+    run.prompt.clear();
     Steps::chooseRows(grid, 2, 3);
     ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3}));
     CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
