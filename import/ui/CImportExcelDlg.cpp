@@ -1,6 +1,7 @@
 #include "CImportExcelDlg.h"
 
 #include "CImportLoadingWnd.h"
+#include "ImportLaunch.h"
 
 #include "import/ExcelDateFormats.h"
 #include "import/ExcelImport.h"
@@ -471,5 +472,6 @@ bool CImportExcelDlg::runImport()
 int LaunchExcelImport(CVantaDB &database, const QString &path, QWidget *parent)
 {
     CImportExcelDlg dialog(database, parent);
+    ImportLaunch::refreshAfterImport(dialog, database);
     return LaunchImportDialog(dialog, dialog, path);
 }

@@ -20,6 +20,10 @@ bool fieldsReadable(CVantaDB &database)
     return false;
 }
 
+} // namespace
+
+namespace ImportLaunch {
+
 void refreshAfterImport(CImportDialogBase &dialog, CVantaDB &database)
 {
     dialog.setRefreshViews([&database] {
@@ -28,10 +32,6 @@ void refreshAfterImport(CImportDialogBase &dialog, CVantaDB &database)
         return true;
     });
 }
-
-} // namespace
-
-namespace ImportLaunch {
 
 bool isOwnCardDatabase(const CVantaDB &database, const QString &path)
 {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class CImportDialogBase;
 class CVantaDB;
 class QWidget;
 
@@ -16,6 +17,9 @@ int RunDatabaseImport(CVantaDB &database, QWidget *parent, const QString &source
 int RunTextImport(CVantaDB &database, QWidget *parent, const QString &textPath);
 // kind 0 database copy, 1 workbook.
 int RunRecordExport(CVantaDB &database, QWidget *parent, int kind);
+
+// The records' views reload once an import has written rows, so the grid shows them.
+void refreshAfterImport(CImportDialogBase &dialog, CVantaDB &database);
 
 // Whether the path names the open project's card database (after resolving links).
 bool isOwnCardDatabase(const CVantaDB &database, const QString &path);

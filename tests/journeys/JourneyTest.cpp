@@ -63,6 +63,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,16 +83,19 @@ int objectsOnFront()
 {
     int count = 0;
     for (const auto &layer : DesignState::current().LayerObjectLists[0])
-        count += int(layer.size());
+        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
     return count;
 }
 
-// The texts of the front's objects, an empty entry for an object without one.
+// The texts of the front's objects, an empty entry for an object without one. An
+// undone object stays in its list, marked deleted, and is not on the card.
 QStringList frontTexts()
 {
     QStringList texts;
     for (const auto &layer : DesignState::current().LayerObjectLists[0])
         for (const auto &object : layer) {
+            if (object->isDeleted())
+                continue;
             const auto *text = dynamic_cast<const CGTxt *>(object->element());
             texts << (text ? text->text : QString());
         }
@@ -201,7 +206,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     const QStringList drawn = frontTexts();
     ASSERT_TRUE(drawn.contains(u"Visitor"_s)) << drawn.join(u'|').toStdString();
     ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
-    EXPECT_NE(frontTexts(), drawn) << "Ctrl+Z after the Input Data box did nothing";
+    EXPECT_FALSE(frontTexts().contains(u"Visitor"_s)) << "Ctrl+Z after the Input Data box did nothing";
     ASSERT_TRUE(Hands::press(Qt::Key_Y, Qt::ControlModifier));
     EXPECT_EQ(frontTexts(), drawn);
 
@@ -308,7 +313,10 @@ TEST(RecordsJourney, ImportSortFilterAndPrint)
     QTest::mouseClick(view->page().applyButton(), Qt::LeftButton);
     ASSERT_EQ(grid.rows(), 6);
 
-    // Both records chosen and printed on the design's printer.
+    // Both records chosen and printed on the design's printer; the imports' own
+    // questions are behind.
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0069"_s, u"M0069"_s}));
+    run.prompt.clear();
     Steps::chooseRows(grid, 2, 3);
     ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3}));
     CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
