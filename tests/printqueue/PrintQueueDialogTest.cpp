@@ -229,7 +229,7 @@ TEST(PrintQueueDialog, ShowingJobsAndSettlingOneTakeTheLocksInOneOrder)
     f.dialog->show();
     f.dialog->ShowPrinterJobs(0);
     ASSERT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
-    ASSERT_TRUE(f.manager->settleJobOfRow(4, kError));
+    ASSERT_TRUE(f.manager->settleJobOfRecord(1003, kError)); // grid row 4
     QCoreApplication::processEvents();
     EXPECT_EQ(f.dialog->grid()->textMatrix(3, 2), QStringLiteral("ERROR"));
     f.dialog->ShowPrinterJobs(0);
