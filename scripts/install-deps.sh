@@ -22,6 +22,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the card renderer substitutes for the Windows faces
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
+  # the Debian package, its checks, and the desktop's view of the program's file types
+  dpkg-dev lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl openssl
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "shell/update/ui/ProgramUpdateOffer.h"
+#include "shell/core/DesktopFiles.h"
 #include "shell/core/SdkTableBinding.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
@@ -134,6 +135,7 @@ int main(int argc, char *argv[])
     parts.projectOperations = &projects;
     ProgramUpdateOffer updateOffer;
     parts.update = &updateOffer;
+    parts.registerFileTypes = [] { DesktopFiles::registerRunningProgram(); };
     SystemFileDialogs fileDialogs;
     FileDialogs::install(&fileDialogs);
     int exitCode = 0;

@@ -114,6 +114,8 @@ protected:
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // The program's profile goes to a folder of the test's own.
         env.insert(u"XDG_CONFIG_HOME"_s, m_config.path());
+        // So do the file types it registers for its user.
+        env.insert(u"XDG_DATA_HOME"_s, m_config.file(u"data"_s));
         process.setProcessEnvironment(env);
         // Started from a folder whose own settings file asks for the log: it is not read.
         m_current.write(u"VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
