@@ -110,7 +110,7 @@ QByteArray desktopEntry(const QString &program)
         return {};
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
-                                        "Version=1.5\n"
+                                        "Version=1.4\n"
                                         "Name=KALVIO ID design\n"
                                         "GenericName=ID Card Designer\n"
                                         "Comment=Design identification cards, bind them to card records and print them\n"
@@ -118,7 +118,7 @@ QByteArray desktopEntry(const QString &program)
                                         "TryExec=%2\n"
                                         "Exec=%3 %f\n"
                                         "Terminal=false\n"
-                                        "Categories=Graphics;Office;\n"
+                                        "Categories=Graphics;Publishing;\n"
                                         "Keywords=card;badge;ID;print;encode;\n"
                                         "MimeType=%4;%5;\n")
                              .arg(iconName(), QString(program).replace(u'\\', QStringLiteral("\\\\")),

@@ -80,7 +80,7 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     EXPECT_EQ(valid.exitCode, 0) << valid.output.toStdString();
     EXPECT_TRUE(valid.output.isEmpty()) << valid.output.toStdString();
 
-    const InstallRun::Result lint = InstallRun::run(u"lintian"_s, {u"--no-tag-display-limit"_s, deb});
+    const InstallRun::Result lint = InstallRun::run(u"lintian"_s, {u"--tag-display-limit"_s, u"0"_s, deb});
     EXPECT_FALSE(QRegularExpression(u"^E: "_s, QRegularExpression::MultilineOption).match(lint.output).hasMatch())
         << lint.output.toStdString();
 
