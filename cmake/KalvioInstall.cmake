@@ -45,7 +45,7 @@ endforeach()
 # have been edited; the source's default is installed) and what a run from the build
 # folder writes there.
 get_property(default_settings GLOBAL PROPERTY KALVIO_DEFAULT_SETTINGS_FILE)
-install(FILES ${default_settings} DESTINATION ${KALVIO_INSTALL_DIR})
+install(FILES ${default_settings} DESTINATION ${KALVIO_INSTALL_DIR} RENAME VANTA_Lumidesk.ini)
 install(CODE "
   set(program_folder \"${KALVIO_INSTALL_DIR}\")
   if(NOT IS_ABSOLUTE \"\${program_folder}\")

@@ -60,7 +60,9 @@ TEST_F(InstallTreeTest, TheProgramFolderIsInstalledAsTheBuildLaysItOut)
         const QFileInfo original(kBuiltProgram + u'/' + it.key());
         ASSERT_TRUE(installed.exists());
         EXPECT_EQ(installed.isDir(), original.isDir());
-        EXPECT_EQ(installed.isExecutable(), original.isExecutable());
+        // Shared libraries are installed without the execute bit, as Debian has them.
+        if (!it.key().endsWith(u".so"_s))
+            EXPECT_EQ(installed.isExecutable(), original.isExecutable());
     }
     // The source's default settings, whatever a run from the build folder changed.
     EXPECT_EQ(InstallRun::readAll(programFolder() + u"/VANTA_Lumidesk.ini"_s),
