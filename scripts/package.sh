@@ -44,9 +44,10 @@ printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" > "$stag
 mapfile -t elves < <(find "$tree" -type f -exec sh -c 'head -c4 "$1" | grep -q "ELF"' _ {} \; -print | sort)
 private=()
 while IFS= read -r folder; do private+=("-l$folder"); done < <(printf '%s\n' "${elves[@]}" | xargs -n1 dirname | sort -u)
-shlibs=$(cd "$stage" && dpkg-shlibdeps -O --ignore-missing-info "${private[@]}" -e"${elves[@]}" 2> "$stage/shlibdeps.log" \
-         | sed -n 's/^shlibs:Depends=//p')
-[ -n "$shlibs" ] || { cat "$stage/shlibdeps.log" >&2; echo "package: no dependencies found" >&2; exit 1; }
+(cd "$stage" && dpkg-shlibdeps -O --ignore-missing-info "${private[@]}" -e"${elves[@]}") \
+  > "$stage/shlibs" 2> "$stage/shlibdeps.log" || { cat "$stage/shlibdeps.log" >&2; exit 1; }
+shlibs=$(sed -n 's/^shlibs:Depends=//p' "$stage/shlibs")
+[ -n "$shlibs" ] || { echo "package: no dependencies found" >&2; exit 1; }
 loaded="qt6-image-formats-plugins, breeze-icon-theme, fonts-liberation, fonts-dejavu-core"
 
 mkdir -p "$tree/DEBIAN"

@@ -61,8 +61,9 @@ TEST_F(InstallTreeTest, TheProgramFolderIsInstalledAsTheBuildLaysItOut)
         ASSERT_TRUE(installed.exists());
         EXPECT_EQ(installed.isDir(), original.isDir());
         // Shared libraries are installed without the execute bit, as Debian has them.
-        if (!it.key().endsWith(u".so"_s))
+        if (!it.key().endsWith(u".so"_s)) {
             EXPECT_EQ(installed.isExecutable(), original.isExecutable());
+        }
     }
     // The source's default settings, whatever a run from the build folder changed.
     EXPECT_EQ(InstallRun::readAll(programFolder() + u"/VANTA_Lumidesk.ini"_s),
