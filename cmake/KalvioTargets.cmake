@@ -78,7 +78,7 @@ function(kalvio_add_test folder)
   set(target test_${folder})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${target} PRIVATE kalvio_testmain ${ARG_LINKS})
+  target_link_libraries(${target} PRIVATE kalvio_testmain kalvio_own_home ${ARG_LINKS})
   target_compile_definitions(${target} PRIVATE
       KALVIO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}/data"
       KALVIO_PROGRAM_DIR="${KALVIO_PROGRAM_DIR}")
@@ -100,7 +100,7 @@ function(kalvio_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark kalvio_own_home ${ARG_LINKS})
 endfunction()
 
 # kalvio_add_plugin_part(name [AUTOMOC] SOURCES ... [LINKS ...]): a static part of a

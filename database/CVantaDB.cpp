@@ -2,6 +2,7 @@
 
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
+#include "FileDigests.h"
 #include "ProjectFile.h"
 #include "RecordThumbnails.h"
 #include "RecordWindowLoader.h"

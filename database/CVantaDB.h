@@ -32,6 +32,7 @@
 #include <memory>
 #include <span>
 
+class FileDigests;
 class FormatProgress;
 class DatabaseNeighbours;
 class DesignFieldSdk;
@@ -470,6 +471,9 @@ private:
     bool sendIndexBatches(const QList<qint64> &keys, const std::function<bool(const SqlCondition &)> &send);
     std::unique_ptr<RecordWindowLoader> m_loader;
     std::unique_ptr<RecordThumbnails> m_thumbnails;
+    // The project files' digests, kept while the files stay as they were.
+    std::unique_ptr<FileDigests> m_digests;
+    FileDigests &digests();
     // Waits for the paged loader and the picture reads: the card connection is about
     // to close or its file to change.
     void stopReaders();
@@ -480,13 +484,13 @@ private:
     // INDEX_ -> snapshot position, built once per snapshot for the searches.
     std::shared_ptr<const QHash<qint64, int>> m_positions;
     IndexSnapshot m_positionsSnapshot;
-    const QHash<qint64, int> &positions();
     // The searches' common start: an index snapshot with records ("M0059" otherwise)
     // and the table's columns.
     bool readyToSearch();
-    // Runs a query of (INDEX_, value) rows and appends a hit line for each record of the
-    // snapshot.
-    void appendHits(const SqlStatement &query, const QString &column, QStringList &hits);
+    // Reads the table once, off the GUI thread, with a query of rows (INDEX_, one value
+    // per column) and gives the hit lines of the snapshot's records: column by column,
+    // each column's hits in the order read. A NULL value is no hit when nullIsMiss.
+    QStringList collectHits(const SqlStatement &query, const QStringList &columns, bool nullIsMiss);
 };
 
 // The program's one database manager.

@@ -2,6 +2,7 @@
 
 #include "CVantaDB.h"
 
+#include "FileDigests.h"
 #include "ProjectFileCopy.h"
 #include "RecordWindowLoader.h"
 
@@ -41,6 +42,13 @@ QString CVantaDB::backupPath(ProjectFileKind kind) const
     return QString();
 }
 
+FileDigests &CVantaDB::digests()
+{
+    if (!m_digests)
+        m_digests = std::make_unique<FileDigests>();
+    return *m_digests;
+}
+
 bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
 {
     bool result = false;
@@ -67,10 +75,10 @@ bool CVantaDB::isChanged(ProjectFileKind kind)
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
     if (kind != ProjectFileKind::Database)
-        return ProjectFileCopy::differ(working, backup);
+        return digests().differ(working, backup);
     bool changed = false;
     withCardDatabaseClosed([&] {
-        changed = ProjectFileCopy::differ(working, backup);
+        changed = digests().differ(working, backup);
         return true;
     });
     return changed;
@@ -95,9 +103,15 @@ bool CVantaDB::backupOne(ProjectFileKind kind)
 {
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
+    const auto copy = [&] {
+        if (!ProjectFileCopy::copyReplacing(working, backup))
+            return false;
+        digests().copied(working, backup);
+        return true;
+    };
     if (kind != ProjectFileKind::Database)
-        return ProjectFileCopy::copyReplacing(working, backup);
-    return withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(working, backup); });
+        return copy();
+    return withCardDatabaseClosed(copy);
 }
 
 bool CVantaDB::BackupProjectFiles()
@@ -147,10 +161,13 @@ bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
     bool restored = false;
-    if (kind == ProjectFileKind::Database)
-        restored = withCardDatabaseClosed([&] { return ProjectFileCopy::copyReplacing(backup, working); });
-    else
-        restored = ProjectFileCopy::copyReplacing(backup, working);
+    const auto copy = [&] {
+        if (!ProjectFileCopy::copyReplacing(backup, working))
+            return false;
+        digests().copied(backup, working);
+        return true;
+    };
+    restored = kind == ProjectFileKind::Database ? withCardDatabaseClosed(copy) : copy();
     if (restored && kind == ProjectFileKind::ProjectFile)
         m_projectFileRestored = true;
     return restored;

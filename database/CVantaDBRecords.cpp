@@ -11,13 +11,13 @@
 #include "RecordView.h"
 #include "RecordWindowLoader.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 
-#include <future>
 
 using namespace DatabaseConstants;
 
@@ -102,9 +102,14 @@ bool CVantaDB::refreshIndexSnapshot()
         const bool ok = m_cardDatabase->SelectInt64Column(query.sql, query.values, *indexes, &error);
         return std::make_tuple(ok, IndexSnapshot(std::move(indexes)), error);
     };
-    // Off the GUI thread; inline when the caller holds the DB mutex, which the worker
-    // would wait for.
-    auto [ok, snapshot, error] = DbLock::depth() > 0 ? readOrder() : std::async(std::launch::async, readOrder).get();
+    // Off the GUI thread, which keeps painting and holds input back meanwhile; inline
+    // when the caller holds the DB mutex, which the worker would wait for.
+    std::tuple<bool, IndexSnapshot, QString> read;
+    if (DbLock::depth() > 0)
+        read = readOrder();
+    else
+        RunOffGuiThread([&] { read = readOrder(); });
+    auto [ok, snapshot, error] = std::move(read);
     if (!wasBusy)
         BusyState::instance().end();
     if (!ok) {
@@ -183,6 +188,9 @@ RecordWindowData CVantaDB::readWindow(SQLiteWrapper &database, const QString &ta
     if (!selected.contains(kIndexColumn))
         selected.prepend(kIndexColumn);
     const int keyColumn = int(selected.indexOf(kIndexColumn));
+    QList<int> cellOf;
+    for (const QString &column : columns)
+        cellOf.append(int(selected.indexOf(column)));
     window.rows = QList<QStringList>(end - begin, QStringList(columns.size()));
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ IN (%3);")
                             .arg(SqlText::quoteIdentifiers(selected), SqlText::quoteIdentifier(table), placeholders);
@@ -192,7 +200,7 @@ RecordWindowData CVantaDB::readWindow(SQLiteWrapper &database, const QString &ta
             return;
         QStringList &values = window.rows[row];
         for (int c = 0; c < columns.size(); ++c)
-            values[c] = cells.value(selected.indexOf(columns[c])).toString();
+            values[c] = cells.value(cellOf[c]).toString();
     }, &window.error);
     if (!ok)
         window.rows.clear();

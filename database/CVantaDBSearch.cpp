@@ -6,6 +6,7 @@
 
 #include "DatabaseNeighbours.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 
@@ -37,21 +38,6 @@ QString hitLine(int number, const QString &column, const QString &value)
 
 } // namespace
 
-const QHash<qint64, int> &CVantaDB::positions()
-{
-    if (!m_positions || m_positionsSnapshot != m_snapshot) {
-        auto map = std::make_shared<QHash<qint64, int>>();
-        if (m_snapshot) {
-            map->reserve(qsizetype(m_snapshot->size()));
-            for (size_t p = 0; p < m_snapshot->size(); ++p)
-                map->insert((*m_snapshot)[p], int(p));
-        }
-        m_positions = std::move(map);
-        m_positionsSnapshot = m_snapshot;
-    }
-    return *m_positions;
-}
-
 bool CVantaDB::readyToSearch()
 {
     refreshIndexSnapshot();
@@ -62,15 +48,40 @@ bool CVantaDB::readyToSearch()
     return !m_tableFields.isEmpty() || CheckDBFieldInfo();
 }
 
-void CVantaDB::appendHits(const SqlStatement &query, const QString &column, QStringList &hits)
+QStringList CVantaDB::collectHits(const SqlStatement &query, const QStringList &columns, bool nullIsMiss)
 {
-    // The value comes with the key, and the key's place from the map: no look-up per hit.
-    const QHash<qint64, int> &placeOf = positions();
-    m_cardDatabase->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
-        const auto found = placeOf.constFind(cells.value(0).toLongLong());
-        if (found != placeOf.constEnd())
-            hits.append(hitLine(found.value() + 1, column, cells.value(1).toString()));
+    const IndexSnapshot snapshot = m_snapshot;
+    std::shared_ptr<const QHash<qint64, int>> placeOf = m_positionsSnapshot == snapshot ? m_positions : nullptr;
+    std::vector<QStringList> byColumn(size_t(columns.size()));
+    SQLiteWrapper *database = m_cardDatabase.get();
+    RunOffGuiThread([&] {
+        // The key's place comes from a map built once per snapshot: no look-up per hit.
+        if (!placeOf) {
+            auto map = std::make_shared<QHash<qint64, int>>();
+            if (snapshot) {
+                map->reserve(qsizetype(snapshot->size()));
+                for (size_t p = 0; p < snapshot->size(); ++p)
+                    map->insert((*snapshot)[p], int(p));
+            }
+            placeOf = std::move(map);
+        }
+        database->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
+            const auto found = placeOf->constFind(cells.value(0).toLongLong());
+            if (found == placeOf->constEnd())
+                return;
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const QVariant &value = cells.at(c + 1);
+                if (!nullIsMiss || !value.isNull())
+                    byColumn[size_t(c)].append(hitLine(found.value() + 1, columns.at(c), value.toString()));
+            }
+        });
     });
+    m_positions = placeOf;
+    m_positionsSnapshot = snapshot;
+    QStringList hits;
+    for (QStringList &column : byColumn)
+        hits += std::move(column);
+    return hits;
 }
 
 QString CVantaDB::GetRecordValue(const QString &column, qint64 index)
@@ -110,13 +121,24 @@ bool CVantaDB::SearchRecordText(const QString &text, QStringList &hits)
     if (!readyToSearch())
         return false;
     BusyState::instance().begin();
-    const QString table = SqlText::quoteIdentifier(m_tableName);
+    // One pass over the table for every text column: each column's value comes back
+    // only where it holds the text.
+    QStringList columns, values;
+    QString matches;
     for (const TableFieldEntry &field : std::as_const(m_tableFields)) {
         if (field.kind == 11 || isFixedColumn(field.name))
             continue;
         const QString column = SqlText::quoteIdentifier(field.name);
-        const QString sql = u"SELECT INDEX_, %1 FROM %2 WHERE %1 LIKE '%' || ? || '%' ESCAPE '\\';"_s.arg(column, table);
-        appendHits({sql, {likeLiteral(text)}}, field.name, hits);
+        const QString like = u"%1 LIKE ?1 ESCAPE '\\'"_s.arg(column);
+        columns.append(field.name);
+        values.append(u"CASE WHEN %1 THEN %2 END"_s.arg(like, column));
+        matches += (matches.isEmpty() ? QString() : u" OR "_s) + like;
+    }
+    if (!columns.isEmpty()) {
+        const QString sql = u"SELECT INDEX_, %1 FROM %2 WHERE %3;"_s.arg(
+            values.join(u", "_s), SqlText::quoteIdentifier(m_tableName), matches);
+        const QString pattern = u"%"_s + likeLiteral(text) + u"%"_s;
+        hits = collectHits({sql, {pattern}}, columns, true);
     }
     BusyState::instance().end();
     if (hits.isEmpty()) {
@@ -159,7 +181,8 @@ bool CVantaDB::SearchPrintMark(int printed, QStringList &hits)
     BusyState::instance().begin();
     // Without a column to show, the hits show the key.
     const QString column = shown != m_tableFields.cend() ? shown->name : u"INDEX_"_s;
-    appendHits(BuildPrintMarkQuery(u"INDEX_, "_s + SqlText::quoteIdentifier(column), printed ? 1 : 2), column, hits);
+    hits = collectHits(BuildPrintMarkQuery(u"INDEX_, "_s + SqlText::quoteIdentifier(column), printed ? 1 : 2),
+                       {column}, false);
     BusyState::instance().end();
     if (hits.isEmpty()) {
         Prompts::show(PromptKind::Error, kNothingFound);

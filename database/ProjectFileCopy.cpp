@@ -22,11 +22,13 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-bool differ(const QString &first, const QString &second)
+bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
 {
     if (!QFileInfo::exists(first) || !QFileInfo::exists(second))
         return false;
-    return digest(first) != digest(second);
+    if (!digestOf)
+        return digest(first) != digest(second);
+    return digestOf(first) != digestOf(second);
 }
 
 bool copyReplacing(const QString &source, const QString &target)

@@ -51,7 +51,9 @@ public:
 
     ImportRecordLoop(SQLiteWrapper &db, ImportRunState &state, ImportErrorLog &errors);
 
-    // Lets the dialog's thread in now and then; a thread yield unless replaced.
+    // Lets the dialog's thread in now and then; a thread yield unless replaced. The run
+    // is off the window's thread, so a yield every ten rows keeps the window painting
+    // where a pause of its own would only slow the import down.
     void setYield(std::function<void()> yield) { m_yield = std::move(yield); }
     // Called after a successful run (the project's "database changed" flag).
     void setOnDatabaseChanged(std::function<void()> changed) { m_databaseChanged = std::move(changed); }

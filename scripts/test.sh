@@ -19,7 +19,24 @@ if [ -n "$(find fuzz -name '*.cpp' -print -quit 2>/dev/null)" ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# Every test binary makes a home of its own (tests/common/OwnHome.cpp). The run itself
+# gets an empty home too, so what the developer's home holds cannot matter; afterwards
+# that home must still be empty, or some test wrote outside its own folders.
+run_home=$(mktemp -d "${TMPDIR:-/tmp}/kalvio-run-home-XXXXXX")
+trap 'rm -rf "$run_home"' EXIT
+export HOME="$run_home" XDG_DATA_HOME="$run_home/.local/share" XDG_CONFIG_HOME="$run_home/.config" \
+       XDG_CACHE_HOME="$run_home/.cache" VANTA_LOG_DIR="$run_home/vantalog"
+unset KALVIO_OWN_HOME
+
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 if [ -d build-fuzz ]; then
   ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
 fi
+
+left=$(find "$run_home" -mindepth 1 | sed "s|^$run_home|~|")
+if [ -n "$left" ]; then
+  echo "The tests wrote outside their own homes:" >&2
+  echo "$left" >&2
+  exit 1
+fi
+echo "The tests left the home untouched."

@@ -16,6 +16,7 @@
 #include "document/designfile/CDDoc.h"
 #include "document/designfile/DesignSelection.h"
 #include "document/editing/CUndo.h"
+#include "document/editing/PanelMove.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int PanelBits[4] = {Panel::Colour, Panel::Black, Panel::Overlay, Panel::Fluorescent};
-constexpr int UndoPanelMove = 18;
 constexpr int ZoomPresets[] = {75, 100, 200, 300, 400, ZoomRules::Fit};
 // Public DEVMODE fields an existing design keeps when it takes a driver's settings.
 constexpr int DriverVersionOffset = 66;
@@ -56,18 +56,6 @@ void forEachObject(DesignState &state, F f)
     for (auto &background : state.BackgroundObjectLists)
         for (auto &obj : background.objects)
             f(*obj);
-}
-
-void setObjectPanel(CWObj &obj, int panel)
-{
-    CGBase *element = obj.element();
-    if (!element)
-        return;
-    // Only a picture is produced anew for its panel; the other elements keep the byte.
-    if (obj.objectType() == ObjectType::Image)
-        element->SetPanel(panel);
-    else
-        element->panel = std::uint8_t(panel);
 }
 
 } // namespace
@@ -191,29 +179,9 @@ void DesignViewModel::MoveSelectionToPanel(int panel)
     DesignState &st = state();
     if (st.SelectionList.empty())
         return;
-    std::vector<CWObj *> selection = st.SelectionList;
-    m_undo.SaveUndo(1, UndoPanelMove, nullptr, &selection);
-    const int toLayer = CardLayer::forPanel(panel);
-    auto &layers = st.LayerObjectLists[std::size_t(m_currentSide)];
-    for (CWObj *obj : selection) {
-        if (!obj->element())
-            continue;
-        m_undo.SaveUndo(0, UndoPanelMove, obj, nullptr);
-        const int fromLayer = CardLayer::forPanel(obj->element()->GetPanel());
-        if (fromLayer != toLayer) {
-            CardObjectList &from = layers[std::size_t(fromLayer)];
-            const auto it = std::find_if(from.begin(), from.end(), [obj](const auto &o) { return o.get() == obj; });
-            // A background object is in no layer list and stays where it is.
-            if (it != from.end()) {
-                OwnedPtr<CWObj> moved = std::move(*it);
-                from.erase(it);
-                layers[std::size_t(toLayer)].push_back(std::move(moved));
-            }
-        }
-        if (CWObj *twin = obj->twin(); twin && twin->element())
-            twin->element()->panel = std::uint8_t(panel);
-        setObjectPanel(*obj, panel);
-    }
+    // A copy: the selection must not change under the move.
+    const std::vector<CWObj *> selection = st.SelectionList;
+    MoveObjectsToPanel(m_undo, st, m_currentSide, selection, panel);
     SetModifiedFlag();
     fullRedraw();
     if (m_fields && m_fields->isOpen())

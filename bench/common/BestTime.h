@@ -1,19 +1,45 @@
 #pragma once
 
-// The best wall time of several runs of some work, in seconds: the benchmarks that time
-// whole jobs by hand compare their best runs, which a busy machine disturbs least.
+// Wall times of whole jobs timed by hand, in seconds. medianSeconds runs the work a few
+// times untimed first (caches, allocator, file system warm) and then gives the median
+// of the timed runs; bestSeconds gives the best of its runs, for the older comparisons.
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
+
+inline double secondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline double bestSeconds(const std::function<void()> &work, int runs = 1)
 {
     double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (int r = 0; r < runs; ++r)
+        best = std::min(best, secondsOf(work));
     return best;
+}
+
+// The work may take a set-up that is not timed: prepare runs before each run.
+inline double medianSeconds(const std::function<void()> &work, int runs = 5, int warmups = 1,
+                            const std::function<void()> &prepare = {})
+{
+    for (int w = 0; w < warmups; ++w) {
+        if (prepare)
+            prepare();
+        work();
+    }
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        if (prepare)
+            prepare();
+        times.push_back(secondsOf(work));
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }

@@ -3,10 +3,12 @@
 // The console reporter every benchmark here prints its ratios with: it remembers each
 // benchmark's time per iteration (in the benchmark's unit) for the lines after the run.
 // Wall time by default; processor time for single-threaded work on a shared machine.
+// With repetitions, the median of the repetitions stands for the benchmark.
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,18 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            m_seconds[run.benchmark_name()] =
-                m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        for (const Run &run : runs) {
+            const double seconds = m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    m_seconds[name] = seconds;
+                    m_median.insert(name);
+                }
+            } else if (!m_median.count(name)) {
+                m_seconds[name] = seconds;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     // The time of the first run whose name starts with the given name; 0 when none ran.
@@ -35,4 +46,5 @@ public:
 private:
     Clock m_clock;
     std::map<std::string, double> m_seconds;
+    std::set<std::string> m_median;
 };

@@ -1,15 +1,20 @@
 // The record window on a card table of 1,000,000 records (ten text columns, a small
 // picture in every tenth record): a window move, a sort change (plain and by
 // collation) and a search (a common and a rare text), each against a plain SELECT of
-// the same rows on the same connection, best of several runs.
+// the same rows on the same connection (the search against one SELECT that scans the
+// same columns once), warmed, median of several runs. Then the longest time the GUI
+// thread's event loop goes unserved while a record load, a sort and a search run, as a
+// timer on that loop sees it.
 
 #include "database/CVantaDB.h"
 
 #include "foundation/Places.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "bench/common/BestTime.h"
 
@@ -127,20 +132,24 @@ int main(int argc, char **argv)
     std::vector<int> places(200);
     for (int &p : places)
         p = place(random);
-    const double window = bestSeconds([&] {
+    const double window = medianSeconds([&] {
         for (int p : places)
             CVantaDB::readWindow(card, db.m_tableName, windowColumns, snapshot, p, p + 50);
     }, kRuns);
-    const QString plainWindowSql = QStringLiteral("SELECT %1 FROM Bench_tbl WHERE INDEX_ BETWEEN ? AND ?;")
-                                       .arg(SqlText::quoteIdentifiers(windowColumns));
-    const double windowPlain = bestSeconds([&] {
+    // The same 50 rows, by their keys: in the sorted order they lie anywhere in the table.
+    QString marks = QStringLiteral("?");
+    for (int k = 1; k < 50; ++k)
+        marks += QStringLiteral(",?");
+    const QString plainWindowSql = QStringLiteral("SELECT INDEX_, %1 FROM Bench_tbl WHERE INDEX_ IN (%2);")
+                                       .arg(SqlText::quoteIdentifiers(windowColumns), marks);
+    const double windowPlain = medianSeconds([&] {
         for (int p : places)
-            plainSelect(raw, plainWindowSql, [p](sqlite3_stmt *s) {
-                sqlite3_bind_int64(s, 1, p + 1);
-                sqlite3_bind_int64(s, 2, p + 50);
+            plainSelect(raw, plainWindowSql, [&](sqlite3_stmt *s) {
+                for (int k = 0; k < 50; ++k)
+                    sqlite3_bind_int64(s, k + 1, (*snapshot)[size_t(p + k)]);
             });
     }, kRuns);
-    report("window move / plain SELECT of its rows", window, windowPlain, 3.0);
+    report("window move / plain SELECT of its rows by key", window, windowPlain, 2.0);
 
     // Sort change: the index snapshot read again in the new order.
     const auto sortChange = [&](bool detail, int state) {
@@ -153,11 +162,11 @@ int main(int argc, char **argv)
         db.refreshIndexSnapshot();
     };
     int flip = 1;
-    const double sortPlainOurs = bestSeconds([&] { sortChange(false, (flip = 3 - flip)); }, 3);
-    const double sortPlain = bestSeconds([&] { plainKeys(raw, QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\" ASC;")); }, 3);
+    const double sortPlainOurs = medianSeconds([&] { sortChange(false, (flip = 3 - flip)); }, 3);
+    const double sortPlain = medianSeconds([&] { plainKeys(raw, QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\" ASC;")); }, 3);
     report("sort change / plain SELECT of the order", sortPlainOurs, sortPlain, 1.5);
-    const double sortCollateOurs = bestSeconds([&] { sortChange(true, (flip = 3 - flip)); }, 3);
-    const double sortCollate = bestSeconds(
+    const double sortCollateOurs = medianSeconds([&] { sortChange(true, (flip = 3 - flip)); }, 3);
+    const double sortCollate = medianSeconds(
         [&] { plainKeys(raw, QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\" COLLATE LANG_ENG ASC;")); }, 3);
     report("sort change by collation / plain SELECT of the order", sortCollateOurs, sortCollate, 1.5);
 
@@ -168,19 +177,63 @@ int main(int argc, char **argv)
     db.SearchRecordText(QStringLiteral("zzz-warm-up"), hits); // the position map is built once
     for (const char *text : {"Oslo", "0004242"}) {
         const QString needle = QString::fromLatin1(text);
-        const double ours = bestSeconds([&] { db.SearchRecordText(needle, hits); }, 3);
+        const double ours = medianSeconds([&] { db.SearchRecordText(needle, hits); }, 3);
         const std::size_t found = hits.size();
-        const double plain = bestSeconds([&] {
-            for (int c = 0; c < kTextColumns; ++c)
-                plainSelect(raw,
-                            QStringLiteral("SELECT INDEX_, F%1 FROM Bench_tbl WHERE F%1 LIKE '%' || ? || '%' ESCAPE '\\';").arg(c),
-                            [&](sqlite3_stmt *s) {
-                                sqlite3_bind_text16(s, 1, needle.utf16(), int(needle.size() * 2), SQLITE_TRANSIENT);
-                            });
+        QString scan = QStringLiteral("SELECT INDEX_");
+        QString where;
+        for (int c = 0; c < kTextColumns; ++c) {
+            scan += QStringLiteral(", F%1").arg(c);
+            where += QStringLiteral("%1F%2 LIKE ?1 ESCAPE '\\'").arg(c ? QStringLiteral(" OR ") : QString()).arg(c);
+        }
+        scan += QStringLiteral(" FROM Bench_tbl WHERE ") + where + u';';
+        const QString pattern = QStringLiteral("%") + needle + QStringLiteral("%");
+        const double plain = medianSeconds([&] {
+            plainSelect(raw, scan, [&](sqlite3_stmt *s) {
+                sqlite3_bind_text16(s, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
+            });
         }, 3);
-        const QByteArray what = QStringLiteral("search \"%1\" (%2 hits) / plain SELECT of the hits").arg(needle).arg(found).toUtf8();
-        report(what.constData(), ours, plain, 1.5);
+        const QByteArray what =
+            QStringLiteral("search \"%1\" (%2 hits) / one SELECT scanning the same columns").arg(needle).arg(found).toUtf8();
+        report(what.constData(), ours, plain, 1.2);
     }
+
+    // The GUI thread's longest stretch without serving its event loop, while a record
+    // load, a sort change by collation and a search run one after another.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        lastTick = 0;
+        ticker.start();
+        QTimer::singleShot(5, [&] {
+            db.recordsChanged();
+            db.LoadDBData();
+            QTimer::singleShot(5, [&] {
+                sortChange(true, (flip = 3 - flip));
+                db.LoadDBData();
+                QTimer::singleShot(5, [&] {
+                    db.SearchRecordText(QStringLiteral("Oslo"), hits);
+                    QTimer::singleShot(5, [&] {
+                        const qint64 now = clock.elapsed();
+                        longest = std::max(longest, now - lastTick);
+                        ticker.stop();
+                        QCoreApplication::quit();
+                    });
+                });
+            });
+        });
+    });
+    QCoreApplication::exec();
+    std::printf("longest GUI-thread block during record load, sort and search (ms) = %lld (goal: at most 100)\n",
+                static_cast<long long>(longest));
     db.reset();
     return 0;
 }

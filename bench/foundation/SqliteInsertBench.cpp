@@ -1,7 +1,9 @@
 // Record insertion through SQLiteWrapper::InsertRecord against hand-written prepared
 // statements on the same connection settings: 100,000 records of ten columns, each
-// run in one explicit transaction. Prints the ratio; the wrapper should stay within
-// 1.5 times the raw time.
+// run in one explicit transaction. Two ways of calling the wrapper: the whole record
+// buffer in one call (goal: at most 1.5 times the raw time), and one call per row with
+// the row put into the record buffer first, as the imports and Add Card call it (goal:
+// at most 1.2). Warmed, five repetitions, medians.
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -83,6 +85,42 @@ void BM_InsertRecord(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// One call a row, as the import's record loop makes them.
+void BM_InsertRecordPerRow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<SQLiteWrapper>();
+        prepareTable(*db, dir.filePath(QStringLiteral("rows%1.db").arg(++run)));
+        db->InitRecordBuffer();
+        const QList<RecordColumn> empty = db->recordBuffer();
+        db->ClearRecordBuffer();
+        state.ResumeTiming();
+
+        const QList<QStringList> &columns = records();
+        db->BeginTransaction();
+        for (int r = 0; r < kRecords; ++r) {
+            QList<RecordColumn> row = empty;
+            for (qsizetype c = 0; c < row.size(); ++c)
+                row[c].values = QStringList{columns.at(c).at(r)};
+            db->editRecordBuffer([&row](QList<RecordColumn> &buffer) { buffer = std::move(row); });
+            if (!db->InsertRecord(0)) {
+                state.SkipWithError("InsertRecord failed");
+                break;
+            }
+            db->ClearRecordBuffer();
+        }
+        db->CommitTransaction();
+
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 void BM_RawPrepared(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -132,8 +170,9 @@ void BM_RawPrepared(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
 
@@ -144,10 +183,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double wrapper = reporter.time("BM_InsertRecord");
+    const double wrapper = reporter.time("BM_InsertRecord/");
+    const double perRow = reporter.time("BM_InsertRecordPerRow");
     const double raw = reporter.time("BM_RawPrepared");
     if (wrapper > 0 && raw > 0)
         std::printf("InsertRecord / raw prepared statements = %.2f (goal: at most 1.50)\n", wrapper / raw);
+    if (perRow > 0 && raw > 0)
+        std::printf("per-row InsertRecord as the import calls it / raw prepared statement per row = %.2f "
+                    "(goal: at most 1.2)\n", perRow / raw);
     benchmark::Shutdown();
     return 0;
 }

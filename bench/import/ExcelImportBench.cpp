@@ -1,9 +1,10 @@
 // Importing a generated 100,000-row by 10-column .xlsx into a card table through the
 // Excel import (workbook open, sheet read into its text table, snapshot of the grids,
-// worker run through the record loop), against reading the same sheet cell by cell
-// through the workbook layer and inserting the same rows one call a row through
-// SQLiteWrapper::InsertRecord in transactions of the import's batch size, with the same
-// connection settings. Prints the ratio (goal: at most 1.5) and rows per second.
+// worker run through the record loop), against the physical work: reading the same
+// sheet cell by cell through the workbook layer and inserting the same rows through one
+// raw prepared statement in synced transactions of 100 rows, the import's batches.
+// Warmed, three repetitions, medians. Prints the ratio (goal: at most 1.5) and rows per
+// second.
 
 #include "import/ExcelImport.h"
 #include "import/ImageFieldLookup.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/RawBatches.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,55 +137,45 @@ void BM_ExcelImport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_CellByCellInsert(benchmark::State &state)
+void BM_ReadAndRawBatches(benchmark::State &state)
 {
     SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    QStringList columns{QStringLiteral("INDEX_"), QStringLiteral("PRTMARK"), QStringLiteral("PRTINFO")};
+    for (int c = 1; c <= kColumns; ++c)
+        columns.append(fieldName(c));
     for (auto _ : state) {
         if (!startRun(state, db))
             break;
+        state.PauseTiming();
+        db.Close();
+        state.ResumeTiming();
         Result<XlsxWorkbook> book = XlsxWorkbook::load(workbookPath());
         if (!book) {
             state.SkipWithError("workbook not read");
             break;
         }
         const XlsxSheet &sheet = *book->sheetByIndex(0);
-        db.InitRecordBuffer();
-        const QList<RecordColumn> empty = db.recordBuffer();
-        int inBatch = 0;
+        RawBatches batches(folder().filePath(QStringLiteral("cards.db")), QStringLiteral("T"), columns);
+        QStringList values(columns.size());
         for (int r = 2; r <= kRows + 1; ++r) {
-            if (inBatch == 0)
-                db.BeginTransaction();
-            QList<RecordColumn> record = empty;
-            for (RecordColumn &column : record) {
-                if (column.name == QStringLiteral("INDEX_")) {
-                    column.values = {QString::number(r - 1)};
-                    continue;
-                }
-                for (int c = 1; c <= kColumns; ++c) {
-                    if (column.name == fieldName(c)) {
-                        if (const XlsxCell *cell = sheet.cell(c, r))
-                            column.values = {sheet.shownText(*cell)};
-                    }
-                }
+            values[0] = QString::number(r - 1);
+            for (int c = 1; c <= kColumns; ++c) {
+                const XlsxCell *cell = sheet.cell(c, r);
+                values[2 + c] = cell ? sheet.shownText(*cell) : QString();
             }
-            db.editRecordBuffer([&record](QList<RecordColumn> &buffer) { buffer = record; });
-            if (!db.InsertRecord()) {
-                state.SkipWithError("insert failed");
-                break;
-            }
-            if (++inBatch == 100) {
-                db.CommitTransaction();
-                inBatch = 0;
-            }
+            batches.insert(values);
         }
-        if (inBatch > 0)
-            db.CommitTransaction();
+        batches.finish();
+        if (!batches.ok()) {
+            state.SkipWithError("insert failed");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_CellByCellInsert)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadAndRawBatches)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
 
 } // namespace
 
@@ -195,10 +187,11 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double import = reporter.time("BM_ExcelImport");
-    const double plain = reporter.time("BM_CellByCellInsert");
+    const double plain = reporter.time("BM_ReadAndRawBatches");
     if (import > 0 && plain > 0) {
         // Times are in the benchmarks' unit (milliseconds).
-        std::printf("Excel import / cell-by-cell read and insert = %.2f (goal: at most 1.5)\n", import / plain);
+        std::printf(".xlsx import of %d rows / workbook read and the same raw 100-row batches = %.2f (goal: at most 1.5)\n",
+                    kRows, import / plain);
         std::printf("rows per second: %.0f\n", kRows / (import / 1000.0));
     }
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // A 1,000-card print run through the print manager, the printer's print window and its
 // worker on the simulated printer (a clock whose sleeps do not sleep; the fixed pauses
 // the printer sequences ask for are summed apart), against rendering the same card sides
-// and writing the same panel files alone. Prints the ratio (goal: at most 1.5, so the
+// and writing the same panel files alone. Both sides are warmed by a run of their own and
+// then repeated; the medians are compared. Prints the ratio (goal: at most 1.2, so the
 // program adds little to the drawing any print needs) and the overhead per card.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_printqueue_run
 
@@ -42,6 +43,7 @@ private:
 };
 
 constexpr int kCards = 1000;
+constexpr int kRuns = 5;
 const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
 
 // Sleeps only add to the clock; the pauses are counted for the report.
@@ -117,13 +119,13 @@ double renderAlone(const QString &design)
     if (!engine.SetDeviceType(kPrinter, 100) || !engine.SetDocInfo(design))
         return -1;
     const std::u16string field = u"NAME";
-    return bestSeconds([&] {
+    return medianSeconds([&] {
         for (int card = 1; card <= kCards; ++card) {
             const std::u16string value = nameOf(card).toStdU16String();
             engine.comm2().callDevice(engine.comm2().m_pfnSetFieldValue, field.c_str(), value.c_str());
             engine.comm2().callDevice(engine.comm2().m_pfnDCLPrint, 0); // as the worker prints
         }
-    });
+    }, kRuns);
 }
 
 // The whole run: the print manager sends the rows, Print queues them, the worker prints
@@ -146,10 +148,13 @@ double runThroughManager(const QString &design, int64_t &pausesMs)
     {
         CPrintManager manager(database);
         manager.setWindowFactory(&factory);
-        elapsed = bestSeconds([&] {
+        bool completed = true;
+        const auto runOnce = [&] {
             int slot = -1;
-            if (manager.RunPrintApp(kPrinter, slot) != 0)
+            if (manager.RunPrintApp(kPrinter, slot) != 0) {
+                completed = false;
                 return;
+            }
             CPrintManager::RunData run;
             run.designPath = design;
             run.fields = ProtocolRecords::runFields({{QStringLiteral("NAME"), false}});
@@ -157,14 +162,21 @@ double runThroughManager(const QString &design, int64_t &pausesMs)
                 run.rows.append({card + 1, card, {nameOf(card)}});
             manager.sendRun(slot, run);
             auto *window = dynamic_cast<CVantaPrintDlg *>(manager.currentPrintWindow());
-            if (!window)
+            if (!window) {
+                completed = false;
                 return;
+            }
             QEventLoop loop;
             QObject::connect(window->engine(), &PrintProcess::workerFinished, &loop, &QEventLoop::quit);
             window->printButton()->click();
             loop.exec();
             QCoreApplication::sendPostedEvents(&manager);
-        });
+        };
+        // Every run starts with no card marked, so each one marks all of them again.
+        const auto unmark = [&] { database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET PRTMARK = ''")); };
+        elapsed = medianSeconds(runOnce, kRuns, 1, unmark);
+        if (!completed)
+            elapsed = -1;
     }
     int printed = 0;
     database.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM Card_tbl WHERE PRTMARK = '*'"), printed);
@@ -174,7 +186,7 @@ double runThroughManager(const QString &design, int64_t &pausesMs)
         std::printf("only %d of %d cards were marked printed\n", printed, kCards);
         return -1;
     }
-    pausesMs = clock.slept();
+    pausesMs = clock.slept() / (kRuns + 1);
     return elapsed;
 }
 
@@ -198,9 +210,9 @@ int main(int argc, char **argv)
         std::printf("the run did not complete (alone %.3f s, whole %.3f s)\n", alone, whole);
         return 1;
     }
-    std::printf("%d-card run through the print manager / rendering and panel files alone = %.2f (goal: at most 1.50)\n",
+    std::printf("%d-card run through the print manager / rendering and panel files alone = %.2f (goal: at most 1.2)\n",
                 kCards, whole / alone);
-    std::printf("overhead per card = %.2f ms (for information); fixed printer pauses not slept = %.1f s\n",
+    std::printf("overhead per card = %.2f ms (for information); fixed printer pauses not slept = %.1f s a run\n",
                 (whole - alone) * 1000.0 / kCards, double(pausesMs) / 1000.0);
     return 0;
 }

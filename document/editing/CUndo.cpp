@@ -292,29 +292,55 @@ void CUndo::swapObjects(CUndoData &step)
 void CUndo::movePanels(CUndoData &step)
 {
     DesignState &design = state();
+    // The objects whose layer changes all leave their lists before any comes back, and
+    // each notes the object it stood before while the lists are still whole: objects
+    // that stood together then find each other again on the next move of the step.
+    struct Leaving {
+        _tagUndoItem *item;
+        int side;
+        int layer;
+        CWObj *follower;
+        OwnedPtr<CWObj> owned = makeOwned<CWObj>(nullptr);
+        enum { Waiting, Placing, Placed } stage = Waiting;
+    };
+    std::vector<Leaving> leaving;
     for (_tagUndoItem &item : step.items()) {
         if (!item.object || !item.copy || !item.object->element())
             continue;
         item.object->SwapProps(*item.copy, item.mask);
         const Place at = locate(design, item.object);
         const int layer = CardLayer::forPanel(item.object->element()->panel);
-        if (!at.found() || at.layer == layer)
-            continue;
-        auto &lists = design.LayerObjectLists[size_t(at.side)];
-        CardObjectList &old = lists[size_t(at.layer)];
-        CWObj *leftFollower = size_t(at.index) + 1 < old.size() ? old[size_t(at.index) + 1].get() : nullptr;
-        OwnedPtr<CWObj> owned = std::move(old[size_t(at.index)]);
-        old.erase(old.begin() + at.index);
-        // Back in front of the object it stood before (stacking order kept); the place
-        // it leaves is where the next move of the step takes it. Found by identity: a
-        // save may have dropped deleted objects around it.
-        CardObjectList &to = lists[size_t(layer)];
-        auto before = std::find_if(to.begin(), to.end(), [&item](const auto &o) {
-            return item.listFollower && o.get() == item.listFollower;
-        });
-        to.insert(before, std::move(owned));
-        item.listFollower = leftFollower;
+        if (at.found() && at.layer != layer)
+            leaving.push_back(Leaving{&item, at.side, layer, followerOf(design, item.object)});
     }
+    for (Leaving &l : leaving) {
+        const Place at = locate(design, l.item->object);
+        CardObjectList &old = design.LayerObjectLists[size_t(at.side)][size_t(at.layer)];
+        l.owned = std::move(old[size_t(at.index)]);
+        old.erase(old.begin() + at.index);
+    }
+    // Each goes back in front of the object it stood before, found by identity (a save
+    // may have dropped deleted objects around it); when that object is coming back too,
+    // it is placed first.
+    const auto place = [&](auto &self, Leaving &l) -> void {
+        if (l.stage != Leaving::Waiting)
+            return;
+        l.stage = Leaving::Placing;
+        CWObj *follower = l.item->listFollower;
+        for (Leaving &other : leaving) {
+            if (follower && other.item->object == follower)
+                self(self, other);
+        }
+        CardObjectList &to = design.LayerObjectLists[size_t(l.side)][size_t(l.layer)];
+        const auto before = std::find_if(to.begin(), to.end(), [follower](const auto &o) {
+            return follower && o.get() == follower;
+        });
+        to.insert(before, std::move(l.owned));
+        l.item->listFollower = l.follower;
+        l.stage = Leaving::Placed;
+    };
+    for (Leaving &l : leaving)
+        place(place, l);
 }
 
 void CUndo::restoreLayerOrder(CUndoData &step)

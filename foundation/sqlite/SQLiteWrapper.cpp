@@ -122,8 +122,10 @@ SQLiteWrapper::SQLiteWrapper(Role role) : m_role(role) {}
 
 SQLiteWrapper::~SQLiteWrapper()
 {
-    if (m_open && m_db)
+    if (m_open && m_db) {
+        finalizeCachedStatements();
         sqlite3_close_v2(m_db);
+    }
     ClearRecordBuffer();
 }
 
@@ -190,6 +192,7 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     m_db = db;
+    m_bulkPragmasRun = false;
     InitLang();
     m_open = true;
     std::lock_guard listsLock(m_listsMutex);
@@ -202,6 +205,7 @@ bool SQLiteWrapper::Close()
     DbLock lock;
     if (!m_db || !m_open)
         return true;
+    finalizeCachedStatements();
     const int result = sqlite3_close(m_db);
     if (result != SQLITE_OK) {
         Utils::WriteLog(u"SQLiteWrapper::Close", u"DB Close Fail... error = %d :: %s", result, errorMessage());
@@ -210,6 +214,7 @@ bool SQLiteWrapper::Close()
     }
     m_db = nullptr;
     m_open = false;
+    m_bulkPragmasRun = false;
     std::lock_guard listsLock(m_listsMutex);
     m_tableName.clear();
     return true;
@@ -366,7 +371,9 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         return SQLITE_ERROR;
     DbLock lock;
     int result = sqlite3_step(statement);
-    if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved()) {
+    // Inside a transaction the commit asks once (a look at the file per row would cost
+    // two system calls a row); a write of its own is asked about at once.
+    if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && !inTransaction() && databaseFileHasMoved()) {
         // SQLite goes on writing into a file that no longer has a name: the change
         // would be lost when the connection closes, so it is no success.
         Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s", kMovedMessage);
@@ -418,9 +425,30 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
     return result;
 }
 
+void SQLiteWrapper::finalizeCachedStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_cachedStatements))
+        sqlite3_finalize(statement);
+    m_cachedStatements.clear();
+}
+
+void SQLiteWrapper::noteSchemaChange(const QString &sql)
+{
+    // CREATE, ALTER and DROP change what the kept statements were prepared against.
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1StringView verb : {QLatin1StringView("CREATE"), QLatin1StringView("ALTER"),
+                                         QLatin1StringView("DROP")}) {
+        if (text.startsWith(verb, Qt::CaseInsensitive)) {
+            finalizeCachedStatements();
+            return;
+        }
+    }
+}
+
 bool SQLiteWrapper::PrepareQuery(const QString &sql, const SqlValues &values)
 {
     DbLock lock;
+    noteSchemaChange(sql);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQuery", sql, values, &statement))
         return false;
@@ -560,6 +588,7 @@ bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &value
 bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values)
 {
     DbLock lock;
+    noteSchemaChange(sql);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"ExcuseQuery", sql, values, &statement))
         return false;

@@ -15,6 +15,7 @@
 #include "RecordColumn.h"
 #include "SqlText.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -145,7 +146,21 @@ private:
     bool databaseFileHasMoved() const;
     bool SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
                            const std::function<void(sqlite3_stmt *)> &onRow);
-    void runBulkWritePragmas(int results[5]);
+    // The bulk-write settings, made once per connection; the results of that first run.
+    const int *bulkWritePragmas();
+    // A statement of the per-row writes, kept prepared for the life of the connection and
+    // handed out reset with its bindings cleared. nullptr with the result and error when
+    // it cannot be prepared. Under the DB mutex.
+    sqlite3_stmt *cachedStatement(const QString &sql, int &result, QString &error);
+    // Done with a cached statement: reset, bindings cleared, kept.
+    static void releaseCached(sqlite3_stmt *statement);
+    // Finalizes every kept statement (before the connection closes, and when a statement
+    // changed the schema: a statement naming columns must be prepared against the new ones).
+    void finalizeCachedStatements();
+    void noteSchemaChange(const QString &sql);
+    // The kept "UPDATE one cell" statement with its INDEX_ bound; the new value is
+    // parameter 1. nullptr after the failure was reported.
+    sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, int index);
     void reportFailure(QStringView operation, int code, const QString &message);
     QString errorMessage() const;
     void rollBackAfterFailedStep(sqlite3_stmt *statement);
@@ -157,6 +172,9 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_open = false;
     QString m_tableName;
+    QHash<QString, sqlite3_stmt *> m_cachedStatements;
+    bool m_bulkPragmasRun = false;
+    int m_bulkPragmaResults[5] = {};
 
     mutable std::mutex m_listsMutex; // record buffer, column list, index list, table name
     QList<RecordColumn> m_recordBuffer;

@@ -27,6 +27,7 @@ using namespace SqliteSupport;
 namespace {
 
 const QString kEmpty;
+constexpr qsizetype kMaxCachedStatements = 32;
 
 // Connection settings for bulk writes. The rollback journal stays: a failed import or
 // rebuild must roll back, and a crash must not leave a damaged card database. For the
@@ -108,10 +109,44 @@ BindKind bindKindOf(const QString &declaredType)
 
 } // namespace
 
-void SQLiteWrapper::runBulkWritePragmas(int results[5])
+const int *SQLiteWrapper::bulkWritePragmas()
 {
-    for (int i = 0; i < 5; ++i)
-        results[i] = m_open ? sqlite3_exec(m_db, kBulkWritePragmas[i], nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+    // The settings last as long as the connection: running them again per row would cost
+    // five statements for nothing.
+    if (!m_open)
+        std::fill(std::begin(m_bulkPragmaResults), std::end(m_bulkPragmaResults), SQLITE_MISUSE);
+    else if (!m_bulkPragmasRun) {
+        for (int i = 0; i < 5; ++i)
+            m_bulkPragmaResults[i] = sqlite3_exec(m_db, kBulkWritePragmas[i], nullptr, nullptr, nullptr);
+        m_bulkPragmasRun = true;
+    }
+    return m_bulkPragmaResults;
+}
+
+sqlite3_stmt *SQLiteWrapper::cachedStatement(const QString &sql, int &result, QString &error)
+{
+    if (sqlite3_stmt *kept = m_cachedStatements.value(sql)) {
+        result = SQLITE_OK;
+        return kept;
+    }
+    sqlite3_stmt *statement = nullptr;
+    result = prepareChecked(sql, nullptr, &statement, error);
+    if (result != SQLITE_OK || !statement)
+        return nullptr;
+    // The per-row writes name a table and its columns: a handful of texts. A run of
+    // column edits across a wide table does not make the list grow without end.
+    if (m_cachedStatements.size() >= kMaxCachedStatements)
+        finalizeCachedStatements();
+    m_cachedStatements.insert(sql, statement);
+    return statement;
+}
+
+void SQLiteWrapper::releaseCached(sqlite3_stmt *statement)
+{
+    if (statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
 }
 
 bool SQLiteWrapper::BindBlobFile(sqlite3_stmt *statement, int bindIndex, const QString &path, quint64 traceId)
@@ -194,14 +229,13 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
                             .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
     trace(u"SQL READY :: query=%s", sql);
 
-    int pragmas[5];
-    runBulkWritePragmas(pragmas);
+    const int *pragmas = bulkWritePragmas();
     trace(u"PRAGMA RESULTS :: synchronous=%d, journal=%d, tempStore=%d, cache=%d, locking=%d", pragmas[0],
           pragmas[1], pragmas[2], pragmas[3], pragmas[4]);
 
-    sqlite3_stmt *statement = nullptr;
     QString error;
-    const int prepared = prepareChecked(sql, nullptr, &statement, error);
+    int prepared = SQLITE_OK;
+    sqlite3_stmt *statement = cachedStatement(sql, prepared, error);
     trace(u"PREPARE END :: result=%d, stmt=%p, error=%s", prepared, static_cast<const void *>(statement), error);
     if (prepared != SQLITE_OK || !statement) {
         if (prepared == SQLITE_OK)
@@ -209,9 +243,9 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
         reportFailure(u"InsertRecord", prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
         return false;
     }
+    // The statement stays prepared for the next call; "finalize" in the trace is its reset.
     if (rowCount == 0) {
-        const int finalized = sqlite3_finalize(statement);
-        trace(u"END :: result=1, finalizeResult=%d", finalized);
+        trace(u"END :: result=1, finalizeResult=%d", sqlite3_reset(statement));
         return true;
     }
 
@@ -237,7 +271,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
                 trace(u"BLOB TEMP DELETE REQUESTED :: recordIndex=%d, column=%s, path=%s", int(r), column.name, value);
                 if (!bound) {
                     trace(u"FAIL :: BLOB bind, cleanup BEGIN");
-                    finish(statement);
+                    releaseCached(statement);
                     trace(u"FAIL :: BLOB bind, cleanup END");
                     return false;
                 }
@@ -266,7 +300,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
               trace.on() ? errorMessage() : QString());
         if (stepped != SQLITE_DONE) {
             trace(u"FAIL :: sqlite step, caller cleanup BEGIN :: stmt=%p", static_cast<const void *>(statement));
-            finish(statement);
+            releaseCached(statement);
             trace(u"FAIL :: sqlite step, caller cleanup END");
             return false;
         }
@@ -274,8 +308,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
         const int cleared = sqlite3_clear_bindings(statement);
         trace(u"RECORD CLEANUP :: recordIndex=%d, resetResult=%d, clearBindingsResult=%d", int(r), reset, cleared);
     }
-    const int finalized = sqlite3_finalize(statement);
-    trace(u"END :: result=1, finalizeResult=%d", finalized);
+    trace(u"END :: result=1, finalizeResult=%d", sqlite3_reset(statement));
     return true;
 }
 
@@ -302,18 +335,31 @@ bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, int index, c
     return stored;
 }
 
+sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &column, int index)
+{
+    bulkWritePragmas();
+    int prepared = SQLITE_OK;
+    QString error;
+    sqlite3_stmt *statement =
+        cachedStatement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
+                        prepared, error);
+    if (!statement) {
+        reportFailure(operation, prepared != SQLITE_OK ? prepared : SQLITE_ERROR, error);
+        return nullptr;
+    }
+    sqlite3_bind_int64(statement, 2, index);
+    return statement;
+}
+
 bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QString &text)
 {
     DbLock lock;
-    int pragmas[5];
-    runBulkWritePragmas(pragmas);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"EditTextForIdx",
-                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
-                          {text, index}, &statement))
+    sqlite3_stmt *statement = cellUpdate(u"EditTextForIdx", column, index);
+    if (!statement)
         return false;
+    bindText(statement, 1, text);
     const int result = CheckStep(statement);
-    finish(statement);
+    releaseCached(statement);
     return result == SQLITE_DONE;
 }
 
@@ -327,13 +373,9 @@ bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
             break;
         }
     }
-    int pragmas[5];
-    runBulkWritePragmas(pragmas);
-    sqlite3_stmt *statement = nullptr;
     // Only the one cell changes; a record that does not exist is not created.
-    if (!prepareStatement(u"EditBlobForIdx",
-                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(q(tableName()), q(column)),
-                          {QVariant(), index}, &statement))
+    sqlite3_stmt *statement = cellUpdate(u"EditBlobForIdx", column, index);
+    if (!statement)
         return false;
     bool bound;
     if (!value) {
@@ -346,11 +388,11 @@ bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
         SqliteServices::deleteAutoTempImageFile(*value);
     }
     if (!bound) {
-        finish(statement);
+        releaseCached(statement);
         return false;
     }
     const int result = CheckStep(statement);
-    finish(statement);
+    releaseCached(statement);
     return result == SQLITE_DONE;
 }
 
@@ -359,8 +401,7 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int i
     QByteArray bytes;
     {
         DbLock lock;
-        int pragmas[5];
-        runBulkWritePragmas(pragmas);
+        bulkWritePragmas();
         sqlite3_stmt *statement = nullptr;
         if (!prepareStatement(u"LoadBlobData", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index}, &statement))
             return false;
@@ -392,8 +433,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         file.remove();
     };
 
-    int pragmas[5];
-    runBulkWritePragmas(pragmas);
+    bulkWritePragmas();
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"SaveBlobDataInTable", limitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
                           &statement)) {

@@ -8,6 +8,7 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/controls/FileDialogService.h"
@@ -17,9 +18,11 @@
 #include "foundation/texts/BusyState.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -261,6 +264,18 @@ void CExpRecordsDlg::OnBnClickedBtnExport()
     accept();
 }
 
+std::function<void(int)> CExpRecordsDlg::progressReporter()
+{
+    // The export runs on a worker: the bar moves on the window's thread.
+    QPointer<CTextProgressCtrl> bar(m_progress);
+    return [bar](int percent) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [bar, percent] {
+            if (bar)
+                bar->message(PBM_SETPOS, WPARAM(percent));
+        }, Qt::QueuedConnection);
+    };
+}
+
 bool CExpRecordsDlg::ExportToExcel(const QString &path)
 {
     RecordExportRequest request;
@@ -272,9 +287,10 @@ bool CExpRecordsDlg::ExportToExcel(const QString &path)
     request.projectFolder = m_database.m_projectFolder;
     request.imageFolderName = m_edit->text();
     request.value = [this](const QString &column, qint64 index) { return m_database.GetRecordValue(column, index); };
-    request.progress = [this](int percent) { m_progress->message(PBM_SETPOS, WPARAM(percent)); };
+    request.progress = progressReporter();
     BusyState::instance().begin();
-    const Status written = RecordExport::ExportToExcel(path, request, m_database.cardDatabase());
+    Status written = Status::success();
+    RunOffGuiThread([&] { written = RecordExport::ExportToExcel(path, request, m_database.cardDatabase()); });
     BusyState::instance().end();
     if (!written) {
         Utils::WriteLog(u"CExpRecordsDlg::ExportToExcel", u"FAILED.. %s :: %s", path, written.message());
@@ -289,13 +305,15 @@ bool CExpRecordsDlg::ExportToDB(const QString &path)
     RecordExportRequest request;
     request.indexList = m_indexList;
     request.selectedRows = m_chosenRows;
-    request.progress = [this](int percent) { m_progress->message(PBM_SETPOS, WPARAM(percent)); };
+    request.progress = progressReporter();
     // Every record chosen: the copy is the whole file.
     if (request.selectedRows.size() == m_indexList.size())
         request.selectedRows.clear();
     BusyState::instance().begin();
-    const Status written =
-        RecordExport::ExportToDB(path, request, m_database.cardDatabase(), m_database.m_databasePath);
+    Status written = Status::success();
+    RunOffGuiThread([&] {
+        written = RecordExport::ExportToDB(path, request, m_database.cardDatabase(), m_database.m_databasePath);
+    });
     BusyState::instance().end();
     if (!written) {
         Utils::WriteLog(u"CExpRecordsDlg::ExportToDB", u"FAILED.. %s :: %s", path, written.message());

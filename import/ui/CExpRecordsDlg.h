@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class CVantaDB;
 class CTextProgressCtrl;
 class QCheckBox;
@@ -46,6 +48,8 @@ public:
     // The export to a chosen path; false after its message was shown.
     bool ExportToExcel(const QString &path);
     bool ExportToDB(const QString &path);
+    // Moves the progress bar from the export's worker.
+    std::function<void(int)> progressReporter();
 
     int recordCount() const { return m_recordCount; }
     SpreadList *recordList() const { return m_records; }

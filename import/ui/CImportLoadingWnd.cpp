@@ -1,12 +1,11 @@
 #include "CImportLoadingWnd.h"
 
+#include "foundation/OffGuiThread.h"
+
 #include <QApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
-
-#include <thread>
 
 CImportLoadingWnd::CImportLoadingWnd()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
@@ -64,12 +63,6 @@ void CImportLoadingGuard::run(const std::function<void()> &slowRead)
 {
     CImportLoadingWnd window;
     window.CreatePopup(CalcLoadingWindowRect(m_owner));
-    QEventLoop loop;
-    std::thread worker([&] {
-        slowRead();
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
     // The dots keep moving and the window repaints; input to the dialog waits.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    RunOffGuiThread(slowRead);
 }

@@ -23,15 +23,10 @@ private:
     CVSFlexGrid &m_grid;
 };
 
-// The grid's selected rows in the order it reports them, up to the first -1.
+// The grid's selected rows in row order, listed once: asking the grid row by row would
+// list its whole selection again for every row.
 inline std::vector<int> SelectedGridRows(const CVSFlexGrid &grid)
 {
-    std::vector<int> rows;
-    for (int i = 0; i < grid.selectedRows(); ++i) {
-        const int row = grid.selectedRow(i);
-        if (row == -1)
-            break;
-        rows.push_back(row);
-    }
-    return rows;
+    const QList<int> listed = grid.selectedRowList();
+    return std::vector<int>(listed.cbegin(), listed.cend());
 }

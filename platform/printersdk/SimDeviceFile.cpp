@@ -270,14 +270,12 @@ QString defaultDevModeStore()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/spooler");
 }
 
-QString defaultJournalPath()
+QString printOutputOf(const SimSetup &setup)
 {
-    return QDir(Places::logFolder()).filePath(QStringLiteral("printersdk_journal.log"));
-}
-
-QString defaultPrintOutput(const QString &journalPath)
-{
-    return QFileInfo(journalPath).dir().filePath(QStringLiteral("printed"));
+    if (!setup.printOutput.isEmpty())
+        return setup.printOutput;
+    const QDir beside = setup.journalPath.isEmpty() ? QDir(Places::logFolder()) : QFileInfo(setup.journalPath).dir();
+    return beside.filePath(QStringLiteral("printed"));
 }
 
 QString devModeFileName(const QString &section)

@@ -3,12 +3,12 @@
 // Reads the simulated printers' device file (an INI file in the program folder):
 //
 //   [Simulator]
-//   Journal=<path>             journal file; empty: printersdk_journal.log in the log folder
+//   Journal=<path>             journal file; empty: no journal
 //   Faults=<export>:<code>,... every call of the export answers with the code
 //   PrintMs=<ms>               how long a print lasts in real time, for every printer
 //                              without its own PrintMs (default: PrintReads status reads)
 //   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
-//                              "printed" beside the journal)
+//                              "printed" beside the journal, or in the log folder)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
 //                              "spooler" in the user's data folder); the SDK's printer
 //                              settings come from there
@@ -77,10 +77,9 @@ QString fileName();
 SimSetup read(const QString &path);
 // The folder of the stored DEVMODEs when the device file names none.
 QString defaultDevModeStore();
-// The simulated printers' journal when the device file names none: in the log folder.
-QString defaultJournalPath();
-// The folder of printed cards when the device file names none: beside the journal.
-QString defaultPrintOutput(const QString &journalPath);
+// The folder of printed cards: the device file's, else "printed" beside the journal,
+// else in the program log folder.
+QString printOutputOf(const SimSetup &setup);
 // The stored DEVMODE's file name of a device-file section: one path component made of
 // the section's plain characters, never the printer's name.
 QString devModeFileName(const QString &section);

@@ -121,9 +121,8 @@ void SimEngine::ensureLoaded()
         m_devices.append(std::move(device));
     }
     m_clock.start();
-    m_journal.setPath(setup.journalPath.isEmpty() ? SimDeviceFile::defaultJournalPath() : setup.journalPath);
-    m_printOutput =
-        setup.printOutput.isEmpty() ? SimDeviceFile::defaultPrintOutput(m_journal.path()) : setup.printOutput;
+    m_journal.setPath(setup.journalPath);
+    m_printOutput = SimDeviceFile::printOutputOf(setup);
 }
 
 int32_t SimEngine::faultFor(const char *exportName, const SimDevice *device) const

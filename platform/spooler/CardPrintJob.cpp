@@ -36,9 +36,7 @@ std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, co
     if (!ours)
         return nullptr;
     const SimSetup setup = SimDeviceFile::read(spooler.deviceFile());
-    const QString journalPath = setup.journalPath.isEmpty() ? SimDeviceFile::defaultJournalPath() : setup.journalPath;
-    const QString output =
-        setup.printOutput.isEmpty() ? SimDeviceFile::defaultPrintOutput(journalPath) : setup.printOutput;
+    const QString output = SimDeviceFile::printOutputOf(setup);
     const QDir driverFolder(QDir(output).filePath(QStringLiteral("driver")));
     int number = 1;
     while (driverFolder.exists(QStringLiteral("job%1").arg(number)))
@@ -51,7 +49,7 @@ std::unique_ptr<CardPrintJob> CardPrintJob::start(const QString &printerName, co
     job->m_printer = printerName;
     job->m_folder = folder;
     job->m_journal = std::make_unique<SimJournal>();
-    job->m_journal->setPath(journalPath);
+    job->m_journal->setPath(setup.journalPath);
     job->m_open = true;
     job->journal(QStringLiteral("StartDoc"), QStringLiteral("document=%1, folder=%2").arg(documentName, folder), true);
     // The family's settings block ends the DEVMODE.

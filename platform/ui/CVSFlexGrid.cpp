@@ -507,6 +507,7 @@ bool CVSFlexGrid::SetIsSelected(int row, bool selected)
 
 QList<int> CVSFlexGrid::selectedRowList() const
 {
+    ++m_selectionListings;
     QList<int> rows;
     for (const QItemSelectionRange &range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)

@@ -88,9 +88,13 @@ public:
     bool isSelected(int row) const;
     // Row -1 with false unselects every row.
     bool SetIsSelected(int row, bool selected);
+    // The selected rows in row order. Each call lists the whole selection: a caller
+    // that needs several rows takes the list once (selectedRow(i) lists it per call).
     QList<int> selectedRowList() const;
     int selectedRows() const;
     int selectedRow(int index) const;
+    // How many times the selection has been listed, for callers that must list it once.
+    int selectionListings() const { return m_selectionListings; }
 
     // Columns.
     int colWidth(int col) const;
@@ -231,6 +235,7 @@ private:
     std::map<std::pair<int, int>, QPixmap> m_buttonPictures;
 
     int m_mouseRow = -1;
+    mutable int m_selectionListings = 0;
     int m_mouseCol = -1;
     QPoint m_pressPos;
     bool m_pressOnButton = false;

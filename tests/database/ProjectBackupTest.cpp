@@ -123,6 +123,36 @@ TEST_F(ProjectBackupTest, FilesDifferOnlyWhenBothExistAndTheirDigestsDiffer)
     }
 }
 
+// Digests are remembered between the checks of one open or save; a file rewritten
+// since, even to the same size, is read again, on either side and for the database too.
+TEST_F(ProjectBackupTest, RememberedDigestsNeverHideAChange)
+{
+    writeWorkingFiles();
+    makeCopies();
+    EXPECT_FALSE(db.IsVDZChanged());
+    write(u"Card.vdz"_s, "design 2");
+    EXPECT_TRUE(db.IsVDZChanged());
+    ASSERT_TRUE(db.BackupProjectFiles());
+    EXPECT_FALSE(db.IsVDZChanged());
+    {
+        QFile copy(db.m_backupDesignPath);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write("design 3") == 8);
+    }
+    EXPECT_TRUE(db.IsVDZChanged()) << "a copy changed behind the program's back";
+
+    ASSERT_TRUE(db.OpenDatabase());
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO t VALUES ('x')"_s));
+    ASSERT_TRUE(db.BackupProjectFiles());
+    EXPECT_FALSE(db.IsDBChanged());
+    const qint64 size = QFileInfo(db.m_databasePath).size();
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE t SET a = 'y'"_s));
+    ASSERT_EQ(QFileInfo(db.m_databasePath).size(), size);
+    EXPECT_TRUE(db.IsDBChanged()) << "a database page rewritten in place";
+    ASSERT_TRUE(db.BackupProjectFiles());
+    EXPECT_FALSE(db.IsDBChanged());
+    EXPECT_EQ(bytesOf(db.m_backupDatabasePath), bytesOf(db.m_databasePath));
+}
+
 TEST_F(ProjectBackupTest, EmptyTableNameStopsAtTheDatabase)
 {
     writeWorkingFiles();

@@ -4,6 +4,15 @@
 
 #include "ProjectFixture.h"
 
+#include "foundation/sqlite/DbLock.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -68,6 +77,37 @@ TEST_F(RecordSearchTest, HitsFollowTheRecordQuery)
     db.m_userFilter = {{UserFilterTerm::Join::And, u"FIRST NAME"_s, SqlOperator::NotEqual, u"Jan"_s}};
     EXPECT_TRUE(db.SearchRecordText(u"Jan"_s, hits) == false);
     EXPECT_TRUE(hits.isEmpty());
+}
+
+// The search reads the table off the window's thread: while another thread holds the
+// database, the window's event loop keeps running (here: a timer that lets it go).
+TEST_F(RecordSearchTest, TheWindowIsServedWhileASearchWaitsForTheDatabase)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool served = false;
+    std::thread holder([&] {
+        DbLock lock;
+        std::unique_lock guard(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(5), [&] { return served; });
+    });
+    {
+        std::unique_lock guard(mutex);
+        changed.wait(guard, [&] { return held; });
+    }
+    QTimer::singleShot(0, [&] {
+        const std::lock_guard guard(mutex);
+        served = true;
+        changed.notify_all();
+    });
+    QStringList hits;
+    EXPECT_TRUE(db.SearchRecordText(u"an"_s, hits));
+    holder.join();
+    EXPECT_TRUE(served) << "the window's loop did not run while the search waited";
+    EXPECT_EQ(hits.size(), 4);
 }
 
 TEST_F(RecordSearchTest, PrintedMarkSearch)

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -90,29 +91,45 @@ TEST(RecordGridModel, MillionRowsMapToIndexAndNumberThemselves)
 
 TEST(RecordGridModel, ShowsTheWindowAndAsksOncePerPauseForOtherRows)
 {
+    constexpr int kPauseMs = 200;
     RecordGridModel model;
-    model.setPauseMs(40);
+    model.setPauseMs(kPauseMs);
     model.setColumns(nameColumns());
     const IndexSnapshot snapshot = spacedSnapshot(500);
     model.setRecords(snapshot, 502);
     model.showWindow(windowAt(snapshot, 100, 50), {});
-    QSignalSpy wanted(&model, &RecordGridModel::windowWanted);
+    // Each request is stamped, so the test judges the order of asking and wanting, not
+    // how fast the machine happens to be.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> wanted;
+    QObject::connect(&model, &RecordGridModel::windowWanted, [&] { wanted.append(clock.elapsed()); });
 
     EXPECT_EQ(text(model, 102, 3), u"N707"_s);
     EXPECT_EQ(text(model, 151, 3), u"N1050"_s);
-    QTest::qWait(80);
-    EXPECT_EQ(wanted.count(), 0) << "rows inside the window want nothing";
+    QTest::qWait(kPauseMs + 50);
+    EXPECT_TRUE(wanted.isEmpty()) << "rows inside the window want nothing";
 
-    // Scrolling: rows outside are empty and keep restarting the pause.
+    // Scrolling for longer than the pause: rows outside are empty and every ask restarts
+    // the pause, so a request never comes sooner than a whole pause after an ask.
+    QList<qint64> asked;
     for (int row = 200; row < 260; row += 5) {
         EXPECT_TRUE(text(model, row, 3).isEmpty());
-        QTest::qWait(5);
+        asked.append(clock.elapsed());
+        QTest::qWait(kPauseMs / 8);
     }
-    EXPECT_EQ(wanted.count(), 0) << "no request while the asking goes on";
-    QTest::qWait(100);
-    EXPECT_EQ(wanted.count(), 1) << "one request after the pause";
-    QTest::qWait(100);
-    EXPECT_EQ(wanted.count(), 1);
+    ASSERT_GT(asked.back() - asked.front(), kPauseMs) << "the scrolling outlasts one pause";
+    QTRY_VERIFY_WITH_TIMEOUT(!wanted.isEmpty() && wanted.back() > asked.back(), 10000);
+    // A coarse timer may fire up to 5 % early.
+    const qint64 earliest = kPauseMs * 95 / 100 - 1;
+    for (qint64 at : wanted) {
+        const auto before = std::find_if(asked.rbegin(), asked.rend(), [&](qint64 a) { return a <= at; });
+        ASSERT_NE(before, asked.rend());
+        EXPECT_GE(at - *before, earliest) << "a request came before the asking paused";
+    }
+    QTest::qWait(kPauseMs + 50);
+    EXPECT_EQ(std::count_if(wanted.begin(), wanted.end(), [&](qint64 at) { return at > asked.back(); }), 1)
+        << "one request after the pause, and no more";
 
     model.showWindow(windowAt(snapshot, 250, 50), {});
     EXPECT_EQ(text(model, 252, 3), u"N1757"_s);

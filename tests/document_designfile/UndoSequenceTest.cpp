@@ -51,11 +51,18 @@ TEST(UndoSequence, Reproductions)
              CWObj *b = s.draw(ObjectType::Text, Panel::Colour, r);
              s.draw(ObjectType::Oval, Panel::Colour, r);
              s.draw(ObjectType::Line, Panel::Overlay, r);
-             s.panelMove(b, Panel::Overlay);
-             s.panelMove(a, Panel::Fluorescent);
+             s.panelMove({b}, Panel::Overlay);
+             s.panelMove({a}, Panel::Fluorescent);
              s.undoOne();
              s.undoOne();
              s.redoOne();
+         }},
+        {"two adjacent objects moved to the overlay together, undone: they came back swapped", [r](Session &s) {
+             CWObj *a = s.draw(ObjectType::Rectangle, Panel::Colour, r);
+             CWObj *b = s.draw(ObjectType::Barcode, Panel::Colour, r);
+             s.draw(ObjectType::Oval, Panel::Colour, r);
+             s.panelMove({a, b}, Panel::Overlay);
+             s.undoOne();
          }},
         {"a background image removed, its address taken by new objects", [r](Session &s) {
              CWObj *bg = s.backgroundAdd(0);
@@ -78,7 +85,7 @@ TEST(UndoSequence, Reproductions)
              CWObj *img = s.place(ObjectType::Image, 0, Panel::Colour, r);
              s.edit(img, editNamed("image rotation"));
              s.edit(img, editNamed("image zoom"));
-             s.panelMove(img, Panel::Black);
+             s.panelMove({img}, Panel::Black);
              s.undoOne();
              s.undoOne();
              s.pictureLoad(img, 1);
@@ -98,7 +105,7 @@ TEST(UndoSequence, Reproductions)
              s.undoOne(); // the oval stays deleted, and no step will know it
              CWObj *b = s.draw(ObjectType::Text, Panel::Colour, r);
              s.draw(ObjectType::Line, Panel::Colour, r);
-             s.panelMove(b, Panel::Overlay);
+             s.panelMove({b}, Panel::Overlay);
              s.save();
              s.undoOne();
          }},
@@ -109,10 +116,10 @@ TEST(UndoSequence, Reproductions)
              CWObj *line = s.draw(ObjectType::Line, Panel::Colour, r);
              s.draw(ObjectType::RoundRect, Panel::Colour, r);
              CWObj *image = s.draw(ObjectType::Image, Panel::Colour, r);
-             s.panelMove(image, Panel::Overlay);
+             s.panelMove({image}, Panel::Overlay);
              s.draw(ObjectType::Rectangle, Panel::Colour, r);
              s.undoOne();
-             s.panelMove(line, Panel::Fluorescent);
+             s.panelMove({line}, Panel::Fluorescent);
              s.save();
              s.undoOne();
              s.undoOne();

@@ -16,6 +16,7 @@
 #include "document/editing/CUndo.h"
 #include "document/editing/ClipBlock.h"
 #include "document/editing/FakeEditingHost.h"
+#include "document/editing/PanelMove.h"
 
 #include "platform/archive/Archive.h"
 
@@ -237,25 +238,13 @@ public:
         recorded();
     }
 
-    // A panel command: the object takes the panel and goes to the end of its layer.
-    void panelMove(CWObj *obj, int panel)
+    // A panel command on the selected objects.
+    void panelMove(const std::vector<CWObj *> &objects, int panel)
     {
-        log(QStringLiteral("panel %1").arg(panel));
-        select({obj});
-        m_undo.SaveSelection(UndoTypeCode::PanelMove);
-        CGBase &e = *obj->element();
-        const int from = CardLayer::forPanel(e.panel);
-        if (auto *img = dynamic_cast<CGImg *>(&e))
-            img->SetPanel(panel);
-        e.panel = std::uint8_t(panel);
-        auto &lists = design().LayerObjectLists[size_t(e.side)];
-        if (CardLayer::forPanel(panel) != from) {
-            auto &old = lists[size_t(from)];
-            auto it = std::find_if(old.begin(), old.end(), [obj](const auto &o) { return o.get() == obj; });
-            OwnedPtr<CWObj> owned = std::move(*it);
-            old.erase(it);
-            lists[size_t(CardLayer::forPanel(panel))].push_back(std::move(owned));
-        }
+        log(QStringLiteral("panel %1 of %2").arg(panel).arg(objects.size()));
+        select(objects);
+        const std::vector<CWObj *> selection = design().SelectionList;
+        MoveObjectsToPanel(m_undo, design(), side(), selection, panel);
         recorded();
     }
 
@@ -437,7 +426,7 @@ public:
         } else if (roll < 54) {
             order(any(), between(m_rng, 0, 1) == 1);
         } else if (roll < 58) {
-            panelMove(any(), panels[between(m_rng, 0, 3)]);
+            panelMove(some(), panels[between(m_rng, 0, 3)]);
         } else if (roll < 60) {
             backgroundColour(COLORREF(between(m_rng, 0, 0xFFFFFF)));
         } else if (roll < 63) {

@@ -5,6 +5,7 @@
 #include "document/designfile/MagTracks.h"
 #include "document/designfile/UndoPurgeKeeper.h"
 #include "document/editing/CUndo.h"
+#include "document/editing/PanelMove.h"
 
 #include "document/CGFld.h"
 #include "document/FieldList.h"
@@ -509,32 +510,63 @@ TEST_F(UndoRedo, DeletedObjectsNoStepRefersToGoAtTheNextSave)
     EXPECT_FALSE(undo.canUndo());
 }
 
-// A panel move used to put the object back at the end of its old list on undo, so it
-// came back in front of objects it had been behind.
-TEST_F(UndoRedo, PanelMoveKeepsTheStackingOrderBothWays)
+// Objects a panel command took from their layers come back where they stood, in
+// whatever order they were selected; redo puts them at the front of their new layer
+// in the order the command gave them.
+TEST_F(UndoRedo, PanelMovesKeepTheStackingOrderBothWays)
 {
-    CWObj *below = add(ObjectType::Rectangle);
-    CWObj *obj = add(ObjectType::Text);
-    CWObj *above = add(ObjectType::Oval);
-    CWObj *overlay = add(ObjectType::Line, 0, Panel::Overlay);
-    CWObj *overlayTop = add(ObjectType::Line, 0, Panel::Overlay);
-    auto &layers = state.LayerObjectLists[0];
-    select({obj});
-    // The panel command appends the object to the overlay layer.
-    walk(UndoTypeCode::PanelMove, [&] {
-        el<CGBase>(obj).panel = Panel::Overlay;
-        layers[1].push_back(std::move(layers[0][1]));
-        layers[0].erase(layers[0].begin() + 1);
-    });
-    const auto order = [](const CardObjectList &list) {
-        std::vector<CWObj *> out;
-        for (const auto &o : list)
-            out.push_back(o.get());
+    constexpr int C = Panel::Colour, B = Panel::Black, O = Panel::Overlay, F = Panel::Fluorescent;
+    struct Case {
+        const char *name;
+        std::vector<int> panels; // the objects, each appended to its panel's layer
+        std::vector<int> moved;  // the selection, as indexes into the objects
+        int panel;
+    };
+    const std::vector<Case> cases{
+        {"one from the middle of its layer", {C, C, C, O, O}, {1}, O},
+        {"two adjacent", {C, C, C, C}, {1, 2}, O},
+        {"two adjacent, the front one selected first", {C, C, C, C}, {2, 1}, F},
+        {"three apart", {C, C, C, C, C, C}, {4, 0, 2}, O},
+        {"a whole layer", {O, O, C}, {1, 0}, B},
+        {"from two layers at once", {C, C, C, F, F, O}, {3, 1, 0, 4}, O},
+        {"one stays in its layer, one leaves another", {C, B, C, O, O}, {3, 0, 1}, B},
+    };
+    const auto order = [this] {
+        std::vector<std::vector<CWObj *>> out;
+        for (const CardObjectList &list : state.LayerObjectLists[0]) {
+            out.emplace_back();
+            for (const auto &o : list)
+                out.back().push_back(o.get());
+        }
         return out;
     };
-    EXPECT_EQ(order(layers[0]), (std::vector<CWObj *>{below, obj, above}));
-    undo.UndoRedo(CUndo::Redo);
-    EXPECT_EQ(order(layers[1]), (std::vector<CWObj *>{overlay, overlayTop, obj}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        undo.ClearUndo();
+        for (CardObjectList &list : state.LayerObjectLists[0])
+            list.clear();
+        std::vector<CWObj *> objects;
+        for (size_t i = 0; i < c.panels.size(); ++i)
+            objects.push_back(add(int(i) % ObjectType::Count, 0, c.panels[i]));
+        std::vector<CWObj *> selection;
+        for (int i : c.moved)
+            selection.push_back(objects[size_t(i)]);
+        const auto before = order();
+        const QByteArray beforeBytes = fingerprint();
+
+        MoveObjectsToPanel(undo, state, 0, selection, c.panel);
+        const auto after = order();
+        const QByteArray afterBytes = fingerprint();
+        ASSERT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(undo.UndoRedo(CUndo::Undo), 1);
+            EXPECT_EQ(order(), before) << "undo " << round;
+            EXPECT_EQ(fingerprint(), beforeBytes) << "undo " << round;
+            ASSERT_EQ(undo.UndoRedo(CUndo::Redo), 1);
+            EXPECT_EQ(order(), after) << "redo " << round;
+            EXPECT_EQ(fingerprint(), afterBytes) << "redo " << round;
+        }
+    }
 }
 
 namespace {

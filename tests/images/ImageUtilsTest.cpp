@@ -3,6 +3,7 @@
 #include "foundation/ProjectPaths.h"
 #include "foundation/images/ImageUtils.h"
 
+#include "DatedLogs.h"
 #include "FakeProjectPaths.h"
 #include "FifoGuard.h"
 #include "TempFolder.h"
@@ -137,10 +138,8 @@ TEST_F(ImageResizeTest, AutomaticTemporarySourceIsRemovedAndTraceIsLogged)
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_EQ(tempFiles().size(), 1);
 
-    QFile log(m_root.file(QStringLiteral("logs/")) + Utils::ProgramLogFileName(QDate::currentDate()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray bytes = log.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = programLogText(m_root.file(QStringLiteral("logs")));
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("[AddCard][AddAndClose][Trace=77] END :: result=1, outputPath=") + stored));
     EXPECT_TRUE(text.contains(QStringLiteral("#### ORIGIN IMAGE ####")));
 }

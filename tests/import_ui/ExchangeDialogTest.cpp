@@ -260,6 +260,34 @@ TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
     EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
 }
 
+// A large selection is listed once per Import click, not once per row: asking the
+// grid row by row lists the whole selection again for every row.
+TEST_F(ExchangeDialogTest, TwentyThousandSelectedRowsAreListedOnce)
+{
+    constexpr int kRows = 20000;
+    QByteArray csv = "Name,Department\n";
+    for (int i = 0; i < kRows; ++i)
+        csv += "Person " + QByteArray::number(i) + ",Dept\n";
+    const QString text = m_folder.write(QStringLiteral("many.csv"), csv);
+    CImportTextDlg dialog(m_database);
+    ASSERT_TRUE(dialog.readSource(text));
+    ASSERT_TRUE(dialog.SetInfo(text));
+    dialog.matchingGrid()->setTextMatrix(1, 3, QStringLiteral("Name"));
+    SpreadList *source = dialog.sourceGridControl();
+    int key = Qt::Key_A;
+    Q_EMIT source->keyDown(&key, 2);
+    ASSERT_EQ(source->selectedRows(), kRows);
+
+    m_prompt.clear();
+    m_prompt.setAnswer(PromptButton::Cancel);
+    const int before = source->selectionListings();
+    dialog.findChild<QPushButton *>(QString::number(CImportTextDlg::ImportId))->click();
+    EXPECT_EQ(source->selectionListings() - before, 1);
+    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0069")});
+    EXPECT_EQ(m_prompt.requests()[0].arguments, QStringList{QString::number(kRows)});
+    EXPECT_EQ(m_database.cardDatabase().GetRecordCount(), 3) << "nothing is imported after Cancel";
+}
+
 TEST_F(ExchangeDialogTest, ExportListsRecordsAndRefusesTheCardDatabase)
 {
     CExpRecordsDlg excel(m_database, true);

@@ -7,6 +7,7 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
+#include "DatedLogs.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,11 +82,7 @@ protected:
     }
     QString log() const
     {
-        QFile file(m_folder.file(QStringLiteral("logs/") + Utils::ProgramLogFileName(QDate::currentDate())));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray bytes = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        return programLogText(m_folder.file(QStringLiteral("logs")));
     }
 
     TempFolder m_folder;

@@ -2,6 +2,7 @@
 // engine of a printer found or made, the run's rows sent, Print pressed, and every
 // result back on its own record; two printers at once; a design that no longer opens.
 
+#include "DatedLogs.h"
 #include "CardTable.h"
 #include "DialogFactory.h"
 #include "WorkerFixture.h"
@@ -80,11 +81,7 @@ struct RunFixture
     }
     QString printLog() const
     {
-        QFile file(project.file(QStringLiteral("PrintLog/Print-%1.log").arg(QDate::currentDate().toString(u"yyyyMM"))));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        return printLogText(project.path());
     }
 
     SimProgramFolder folder;

@@ -3,6 +3,7 @@
 // database that refuses the write, a whole run, and a program killed in the middle of
 // a run.
 
+#include "DatedLogs.h"
 #include "CardTable.h"
 #include "WorkerFixture.h"
 
@@ -30,12 +31,7 @@ struct PrintLogEntries
 {
     explicit PrintLogEntries(const QString &projectFolder)
     {
-        const QString name = QStringLiteral("PrintLog/Print-%1.log").arg(QDate::currentDate().toString(u"yyyyMM"));
-        QFile file(projectFolder + u'/' + name);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray bytes = file.readAll().mid(2);
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        const QString text = printLogText(projectFolder);
         QString card;
         bool open = false;
         for (const QString &line : text.split(QStringLiteral("\r\n"))) {

@@ -6,6 +6,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
 
+#include "DatedLogs.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -171,10 +172,8 @@ TEST_F(CrashDiagnosticsTest, ReportIsLoggedWhateverTheSwitchAndShown)
     ASSERT_EQ(prompt.requests()[0].arguments.size(), 1);
     EXPECT_TRUE(prompt.requests()[0].arguments[0].startsWith(u"field name is empty\r\n\r\nException: "_s));
 
-    QFile log(logs.file(Utils::ProgramLogFileName(QDate::currentDate())));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray bytes = log.readAll().mid(2);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    const QString text = programLogText(logs.path());
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(u"[CDApp::ProcessWndProcException] [ExceptionDiagnostics] Exception=CInvalidArgException, "
                               "Function=kalvioTestThrowsInvalidArgument()"_s))
         << text.toStdString();

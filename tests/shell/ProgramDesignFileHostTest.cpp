@@ -17,6 +17,7 @@
 #include "printer/CDocDevManager.h"
 #include "printer/settings/SettingsBytes.h"
 
+#include "DatedLogs.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,7 @@ protected:
     }
     QString log() const
     {
-        QFile file(m_folder.file(Utils::ProgramLogFileName(QDate::currentDate())));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray bytes = file.readAll().mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        return programLogText(m_folder.path());
     }
 
     TempFolder m_folder;

@@ -112,10 +112,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"VANTA_LOG_DIR"_s, m_logs.file(u"vantalog"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        // The program's profile goes to a folder of the test's own.
+        // The program's profile and the spooler's stored printer settings go to folders
+        // of this test's own: every run starts as on a fresh machine.
         env.insert(u"XDG_CONFIG_HOME"_s, m_config.path());
-        // So do the file types it registers for its user.
-        env.insert(u"XDG_DATA_HOME"_s, m_config.file(u"data"_s));
+        env.insert(u"XDG_DATA_HOME"_s, m_data.path());
         process.setProcessEnvironment(env);
         // Started from a folder whose own settings file asks for the log: it is not read.
         m_current.write(u"VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
@@ -141,6 +141,7 @@ protected:
     TempFolder m_logs;
     TempFolder m_current;
     TempFolder m_config;
+    TempFolder m_data;
     QByteArray m_stderr;
     bool m_stillRunning = false;
 };
@@ -170,12 +171,14 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         return tag.startsWith(u"PrtUtils::") || tag.startsWith(u"Spooler::") || tag.startsWith(u"CDevChasm::") ||
                tag.startsWith(u"CDocDevManager::") || tag == u"Utils::PrinterLog";
     });
-    // A first start in an empty log folder: the pruning count finds no log yet and
-    // says so, then the banner follows; no file was given, so the wizard's auto-start
-    // is looked at after the view's initial update of the new empty design (its printer
-    // found among the simulated printers and its settings applied; the new design uses
-    // no page, so no media mask is read); the close request, with no printing job, ends
-    // the session.
+    // A first start in an empty log folder and an empty home: the pruning count finds
+    // no log yet and says so, then the banner follows; no file was given, so the
+    // wizard's auto-start is looked at after the view's initial update of the new empty
+    // design. Of the shipped simulated printers the search picks the network VANTA-60
+    // (the best score, 2); its spooler store is new, so its settings are the model's
+    // defaults, which print page 1: the view makes its media mask, and with no mask
+    // picture in the program folder's system folder it draws plain masks. The close
+    // request, with no printing job, ends the session.
     const struct {
         QString tag;
         QString text;
@@ -188,9 +191,11 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^################# OnInitialUpdate #################$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^IS NEW DOC!!$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^bFound = TRUE$"_s},
-        {u"CDView::OnInitialUpdate"_s, u"^Printer Name = Corvel "_s},
+        {u"CDView::OnInitialUpdate"_s, u"^Printer Name = Corvel VANTA-60 Card Printer \\(Network\\)$"_s},
         // The database workspace's view is made beside the design view; its record page starts.
         {u"CVantaDBMainView::OnInitDialog"_s, u"^START$"_s},
+        {u"CDView::CreateMediaMask"_s, u"^START$"_s},
+        {u"CDView::CreateMediaMask"_s, u"^the mask picture .*/system/cardprinter_mask_0\\.bmp cannot be read: plain masks$"_s},
         // No placement saved yet: the frame stays maximised.
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - X : -?\\d+$"_s},
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE - Y : -?\\d+$"_s},
@@ -265,9 +270,10 @@ TEST_F(ProgramRunTest, StartedWithARelativeDesignPathTheProgramOpensTheDesignAlo
         CDDoc doc(host);
         ASSERT_TRUE(doc.OnSaveDocument(m_current.file(u"Badge.vdz"_s)).ok());
     }
+    const QDate day = QDate::currentDate();
     ASSERT_EQ(runProgram("[LOG]\r\nSETLOG=YES\r\n", {u"Badge.vdz"_s}), 0) << m_stderr.toStdString();
     EXPECT_TRUE(m_stillRunning);
-    const QByteArray bytes = readAll(todaysLog(logFolder(), QDate::currentDate()));
+    const QByteArray bytes = readAll(todaysLog(logFolder(), day));
     const QString log = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
     EXPECT_TRUE(log.contains(u"[CMainFrame::OpenProject] OPEN VDZ"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"SetTitle = Badge.vdz"_s)) << log.toStdString();

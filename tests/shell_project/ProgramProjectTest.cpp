@@ -1,6 +1,7 @@
 // Projects through the running frame: New, an edit, Save and a close, then a restart
 // with the project file shows the edit; Open of a lone design gives its title.
 
+#include "DatedLogs.h"
 #include "TempFolder.h"
 
 #include "tests/shell/ProfileScope.h"
@@ -769,10 +770,8 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     cards.ExcuseQuery(u"SELECT PRTMARK FROM %1 ORDER BY INDEX_"_s.arg(table),
                       [&](const QStringList &, const QStringList &row) { marks.append(row.value(0)); });
     EXPECT_EQ(marks, QStringList({u"*"_s, u"*"_s, u"*"_s}));
-    QFile logFile(theVantaDB.projectFolder() + u"/PrintLog/"_s + Utils::PrintLogFileName(QDate::currentDate()));
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    const QByteArray bytes = logFile.readAll().mid(2); // UTF-16 after its byte order mark
-    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    const QString log = printLogText(theVantaDB.projectFolder());
+    ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.count(u"[Value] Ann"_s), 1) << log.toStdString();
     EXPECT_EQ(log.count(u"[Value] Cy"_s), 1);
     EXPECT_EQ(log.count(u"[Value] Ben"_s), 0) << "the printed record is not printed again";

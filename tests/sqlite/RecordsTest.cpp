@@ -167,6 +167,60 @@ TEST_F(RecordsTest, TraceLinesAndKeptJournal)
     EXPECT_EQ(db.GetRecordCount(), 1);
 }
 
+// Statements of the connection that are still prepared, by their SQL.
+QStringList keptStatements(SQLiteWrapper &db)
+{
+    QStringList texts;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        texts.append(QString::fromUtf8(sqlite3_sql(s)));
+    return texts;
+}
+
+int countPragmas(unsigned, void *context, void *, void *sql)
+{
+    if (QByteArray(static_cast<const char *>(sql)).startsWith("PRAGMA"))
+        ++*static_cast<int *>(context);
+    return 0;
+}
+
+// The per-row writes keep their statement and the connection's settings between calls,
+// and a kept statement never outlives its connection or the columns it names.
+TEST_F(RecordsTest, KeptStatementsFollowTheConnectionAndItsColumns)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    int pragmas = 0;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countPragmas, &pragmas);
+    for (int row = 1; row <= 3; ++row)
+        ASSERT_TRUE(insertRows(db, {{QString::number(row)}, {}, {}, {QStringLiteral("n%1").arg(row)}}));
+    ASSERT_TRUE(db.EditTextForIdx(QStringLiteral("Name"), 2, QStringLiteral("edited")));
+    ASSERT_TRUE(db.EditTextForIdx(QStringLiteral("Name"), 3, QStringLiteral("again")));
+    EXPECT_EQ(pragmas, 5) << "the bulk-write settings run once per connection";
+    EXPECT_EQ(keptStatements(db).size(), 2) << qPrintable(keptStatements(db).join(u'\n'));
+
+    // A column added (as an import or Manage Database does) drops the kept statements;
+    // the next insert names the new column.
+    ASSERT_TRUE(db.AddColumn(QStringLiteral("Dept"), QStringLiteral("TEXT")));
+    EXPECT_TRUE(keptStatements(db).isEmpty());
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("4")}, {}, {}, {QStringLiteral("n4")}, {}, {QStringLiteral("Sales")}}));
+    ASSERT_TRUE(db.PrepareQuery(QStringLiteral("ALTER TABLE T DROP COLUMN Name;")));
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("5")}, {}, {}, {}, {QStringLiteral("Finance")}}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT INDEX_ || ':' || ifnull(Dept, '-') FROM T ORDER BY INDEX_")),
+              (QStringList{QStringLiteral("1:-"), QStringLiteral("2:-"), QStringLiteral("3:-"), QStringLiteral("4:Sales"),
+                           QStringLiteral("5:Finance")}));
+
+    // The connection closes although statements were kept; a reopened one makes its
+    // settings again.
+    ASSERT_TRUE(db.Close());
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+    ASSERT_TRUE(db.Open(dbPath(), QStringLiteral("T")));
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("6")}, {}, {}, {}, {QStringLiteral("Design")}}));
+    EXPECT_EQ(column(db, QStringLiteral("PRAGMA cache_size")), QStringList{QStringLiteral("10000")});
+    EXPECT_EQ(db.GetRecordCount(), 6);
+    EXPECT_TRUE(db.EditTextForIdx(QStringLiteral("Dept"), 6, QStringLiteral("Legal")));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT Dept FROM T WHERE INDEX_ = 6")), QStringList{QStringLiteral("Legal")});
+}
+
 TEST_F(RecordsTest, EditTextStoresQuotes)
 {
     SQLiteWrapper db;

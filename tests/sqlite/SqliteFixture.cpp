@@ -1,5 +1,7 @@
 #include "SqliteFixture.h"
 
+#include "DatedLogs.h"
+
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/DbLock.h"
@@ -65,11 +67,7 @@ void SqliteTest::TearDown()
 
 QString SqliteTest::log() const
 {
-    QFile file(m_folder.file(QStringLiteral("logs/") + Utils::ProgramLogFileName(QDate::currentDate())));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll().mid(2);
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    return programLogText(m_folder.file(QStringLiteral("logs")));
 }
 
 int SqliteTest::logCount(const QString &text) const

@@ -6,6 +6,7 @@
 
 #include "view/CToolBase.h"
 #include "view/DesignViewModel.h"
+#include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
@@ -121,6 +122,31 @@ TEST_F(ViewModelTest, PanelMovesChangeLayersAndUndoBack)
     ASSERT_EQ(CUndo::global().UndoRedo(CUndo::Undo), 1);
     EXPECT_EQ(overlay->element()->GetPanel(), Panel::Overlay);
     EXPECT_EQ(design().LayerObjectLists[0][1].size(), 1u);
+}
+
+// Objects that stood together come back in their order whichever was selected first.
+TEST_F(ViewModelTest, UndoOfAPanelMoveKeepsTheOrderOfObjectsThatStoodTogether)
+{
+    CWObj *rectangle = add(0, ObjectType::Rectangle, Panel::Colour);
+    CWObj *barcode = add(0, ObjectType::Barcode, Panel::Colour);
+    CWObj *oval = add(0, ObjectType::Oval, Panel::Colour);
+    select({barcode, rectangle});
+    const std::vector<CWObj *> selected = design().SelectionList;
+    const auto order = [](const CardObjectList &list) {
+        std::vector<CWObj *> out;
+        for (const auto &o : list)
+            out.push_back(o.get());
+        return out;
+    };
+    const auto &layers = design().LayerObjectLists[0];
+
+    run(PanelOverlay);
+    EXPECT_EQ(order(layers[1]), selected) << "the command moves them in selection order";
+    run(EditCommandIds::Undo);
+    EXPECT_EQ(order(layers[0]), (std::vector<CWObj *>{rectangle, barcode, oval}));
+    run(EditCommandIds::Redo);
+    EXPECT_EQ(order(layers[1]), selected);
+    EXPECT_EQ(order(layers[0]), (std::vector<CWObj *>{oval}));
 }
 
 TEST_F(ViewModelTest, EnableRulesFollowOfferedPanelsAndTheBackgroundLock)

@@ -1,0 +1,40 @@
+#pragma once
+
+// The digests of the project's files, remembered while a file stays as it was (same
+// device, inode, size, modification and change times): the checks on opening and saving
+// a project ask for the same files' digests more than once in a row, and a card
+// database runs to tens of megabytes. A file that cannot be read is never remembered.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class FileDigests
+{
+public:
+    // ProjectFileCopy::digest, read again only when the file changed.
+    QByteArray digest(const QString &path);
+    // ProjectFileCopy::differ with these digests.
+    bool differ(const QString &first, const QString &second);
+    // The target was just made a whole copy of the source: it has the source's digest
+    // when that is known and the source has not changed since.
+    void copied(const QString &source, const QString &target);
+
+private:
+    struct Identity
+    {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    static std::optional<Identity> identityOf(const QString &path);
+    struct Entry
+    {
+        Identity identity;
+        QByteArray digest;
+    };
+    QHash<QString, Entry> m_entries;
+};
