@@ -98,6 +98,8 @@ install(CODE "
       string(REPLACE \":\" \";\" cache \"\${cache}\")
       list(GET cache 0 folder)
       list(GET cache 1 tool)
+      # find_program keeps a variable that is already set: each tool is looked up afresh.
+      unset(tool_path)
       find_program(tool_path \${tool} NO_CACHE)
       if(tool_path)
         execute_process(COMMAND \${tool_path} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/\${folder}\")

@@ -1,11 +1,15 @@
 #include "InstallRun.h"
 
+#include "shell/core/DesktopFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 namespace InstallRun {
 
@@ -83,6 +87,15 @@ Result installInto(const QString &destination)
                environment);
 }
 
+Result installWithPrefix(const QString &prefix)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DESTDIR"));
+    return run(QStringLiteral(KALVIO_CMAKE),
+               {QStringLiteral("--install"), QStringLiteral(KALVIO_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+               environment);
+}
+
 QString installedProgramFolder(const QString &destination)
 {
     const QString folder = QStringLiteral(KALVIO_INSTALL_DIR);
@@ -112,6 +125,28 @@ QString defaultEntry(const QProcessEnvironment &environment, const QString &type
 {
     return run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type}, environment)
         .output.trimmed();
+}
+
+void expectDesignsAndProjectsOpenWithTheProgram(const QString &share, const QString &scratch)
+{
+    const QProcessEnvironment desktop = desktopEnvironment(scratch + QStringLiteral("/home"), share);
+    QDir().mkpath(scratch + QStringLiteral("/cards"));
+    const struct {
+        QString file;
+        QByteArray bytes;
+        QString type;
+    } documents[] = {
+        {QStringLiteral("/cards/Visitor.vdz"), QByteArray("PK\x03\x04", 4), DesktopFiles::designType()},
+        {QStringLiteral("/cards/Visitor.vdq"), "[DB]\r\n", DesktopFiles::projectType()},
+    };
+    for (const auto &document : documents) {
+        SCOPED_TRACE(document.file.toStdString());
+        QFile file(scratch + document.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(document.bytes) == document.bytes.size());
+        file.close();
+        EXPECT_EQ(fileType(desktop, file.fileName()), document.type);
+        EXPECT_EQ(defaultEntry(desktop, document.type), DesktopFiles::desktopEntryName());
+    }
 }
 
 } // namespace InstallRun

@@ -24,8 +24,11 @@ Result run(const QString &program, const QStringList &arguments,
 // folders `dataDirs`; no desktop session, so xdg-mime answers from those folders.
 QProcessEnvironment desktopEnvironment(const QString &home, const QString &dataDirs);
 
-// Installs the built program under DESTDIR `destination` with the prefix /usr.
+// Installs the built program under DESTDIR `destination` with the prefix /usr, as a
+// package is made.
 Result installInto(const QString &destination);
+// Installs the built program straight into the prefix, as an administrator would.
+Result installWithPrefix(const QString &prefix);
 // The program folder of an install under `destination`.
 QString installedProgramFolder(const QString &destination);
 
@@ -44,5 +47,9 @@ QMap<QString, QString> snapshot(const QString &folder);
 // xdg-mime's answers: the type of a file and the default desktop entry of a type.
 QString fileType(const QProcessEnvironment &environment, const QString &file);
 QString defaultEntry(const QProcessEnvironment &environment, const QString &type);
+
+// With `share` as the desktop's only system data folder and a home in `scratch`: a
+// design and a project have the program's types and open with its desktop entry.
+void expectDesignsAndProjectsOpenWithTheProgram(const QString &share, const QString &scratch);
 
 } // namespace InstallRun

@@ -144,10 +144,42 @@ TEST_F(InstallTreeTest, TheInstalledProgramWritesOnlyIntoItsUsersFolders)
     EXPECT_TRUE(stillRunning) << run.output.toStdString();
 
     EXPECT_EQ(InstallRun::snapshot(destination()), before) << "nothing written into the installed program";
-    EXPECT_FALSE(QDir(dataHome + u"/Corvel/VantaLumidesk/vantalog"_s).isEmpty(QDir::Files))
-        << "the log is the user's";
+    // The log is the user's; it shows the printers verified through the simulated
+    // printer libraries of the installed program folder.
+    const QDir logs(dataHome + u"/Corvel/VantaLumidesk/vantalog"_s);
+    QString log;
+    for (const QString &name : logs.entryList(QDir::Files)) {
+        const QByteArray utf16 = InstallRun::readAll(logs.filePath(name));
+        log += QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+    }
+    EXPECT_TRUE(log.contains(u"Exist File = "_s + QFileInfo(programFolder()).canonicalFilePath() + u"/VantaComm2.so"_s))
+        << log.left(3000).toStdString();
+    EXPECT_TRUE(log.contains(u"(SUCCESS)"_s)) << log.left(3000).toStdString();
     EXPECT_FALSE(QFile::exists(dataHome + u"/applications/kalvio-id-design.desktop"_s))
         << "the package registers the file types";
+}
+
+// Installed straight into a prefix (no package, so no trigger refreshes the desktop's
+// caches): the install refreshes them itself, and designs and projects open with the
+// program.
+TEST(PrefixInstall, TheDesktopOpensDesignsAndProjectsWithTheInstalledProgram)
+{
+    // A program folder configured outside the prefix would be installed into the system.
+    if (QDir::isAbsolutePath(QStringLiteral(KALVIO_INSTALL_DIR)))
+        GTEST_SKIP() << "the program folder " KALVIO_INSTALL_DIR " lies outside every prefix";
+    TempFolder folder;
+    const QString prefix = folder.file(u"opt/kalvio"_s);
+    const InstallRun::Result install = InstallRun::installWithPrefix(prefix);
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    EXPECT_FALSE(install.output.contains(u"does not exist"_s)) << install.output.toStdString();
+
+    const QString share = prefix + u"/share"_s;
+    EXPECT_TRUE(QFile::exists(share + u"/mime/mime.cache"_s));
+    EXPECT_TRUE(QFile::exists(share + u"/applications/mimeinfo.cache"_s));
+    InstallRun::expectDesignsAndProjectsOpenWithTheProgram(share, folder.file(u"desktop"_s));
+    const QFileInfo launcher(prefix + u"/bin/kalvio-id-design"_s);
+    EXPECT_EQ(launcher.canonicalFilePath(),
+              QFileInfo(prefix + u"/" KALVIO_INSTALL_DIR "/kalvio-id-design"_s).canonicalFilePath());
 }
 
 // A copy of the program outside the package registers its document types for its user

@@ -1,6 +1,5 @@
 #include "InstallRun.h"
 
-#include "shell/core/DesktopFiles.h"
 #include "shell/update/AutoUpdate.h"
 #include "shell/update/UpdateSignature.h"
 
@@ -88,19 +87,20 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     const QString share = tree + u"/usr/share"_s;
     ASSERT_EQ(InstallRun::run(u"update-mime-database"_s, {share + u"/mime"_s}).exitCode, 0);
     ASSERT_EQ(InstallRun::run(u"update-desktop-database"_s, {share + u"/applications"_s}).exitCode, 0);
-    const QProcessEnvironment desktop = InstallRun::desktopEnvironment(folder.file(u"home"_s), share);
-    EXPECT_EQ(InstallRun::fileType(desktop, folder.write(u"cards/Visitor.vdz"_s, "design")), DesktopFiles::designType());
-    EXPECT_EQ(InstallRun::fileType(desktop, folder.write(u"cards/Visitor.vdq"_s, "[DB]\r\n")),
-              DesktopFiles::projectType());
-    for (const QString &type : {DesktopFiles::designType(), DesktopFiles::projectType()})
-        EXPECT_EQ(InstallRun::defaultEntry(desktop, type), u"kalvio-id-design.desktop"_s);
+    InstallRun::expectDesignsAndProjectsOpenWithTheProgram(share, folder.file(u"desktop"_s));
 
     // The update's installer: named as the program asks the server for it, its signature
     // verifies with the program's own check, and it carries the package unchanged.
     EXPECT_EQ(QFileInfo(installer).fileName(),
               AutoUpdate::installerName(u"kalvio-id-design"_s, QSysInfo::buildCpuArchitecture(),
                                         u"v" KALVIO_VERSION ".0"_s));
-    EXPECT_TRUE(VerifyDetachedSignature(InstallRun::readAll(installer), InstallRun::readAll(installer + u".sig"_s), InstallRun::readAll(publicKey)));
+    const QByteArray signature = InstallRun::readAll(installer + u".sig"_s);
+    QByteArray installerBytes = InstallRun::readAll(installer);
+    EXPECT_TRUE(VerifyDetachedSignature(installerBytes, signature, InstallRun::readAll(publicKey)));
+    // One byte of the package changed on the way: the program refuses to start it.
+    ASSERT_GT(installerBytes.size(), 1000);
+    installerBytes[installerBytes.size() - 500] = char(installerBytes.at(installerBytes.size() - 500) ^ 0x01);
+    EXPECT_FALSE(VerifyDetachedSignature(installerBytes, signature, InstallRun::readAll(publicKey)));
     const InstallRun::Result extracted =
         InstallRun::run(u"sh"_s, {installer, u"--extract"_s, folder.file(u"extracted"_s)});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
