@@ -15,6 +15,7 @@ struct PlacesState {
     QMutex mutex;
     QString programFolder;
     QString logFolder;
+    QString userProgramFolder;
     QString tempFolder;
     std::unique_ptr<QTemporaryDir> privateTemp;
 };
@@ -48,6 +49,34 @@ QString programFolder()
     return s.programFolder;
 }
 
+QString installMarker()
+{
+    return QStringLiteral("INSTALLED");
+}
+
+bool isInstalled()
+{
+    return QFileInfo::exists(join(programFolder(), installMarker()));
+}
+
+static QString userDataFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return base + QStringLiteral("/Corvel/VantaLumidesk");
+}
+
+QString userProgramFolder()
+{
+    {
+        QMutexLocker lock(&state().mutex);
+        if (!state().userProgramFolder.isEmpty())
+            return state().userProgramFolder;
+    }
+    return isInstalled() ? userDataFolder() : programFolder();
+}
+
 QString logFolder()
 {
     PlacesState &s = state();
@@ -57,10 +86,7 @@ QString logFolder()
     const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
     if (!fromEnvironment.isEmpty())
         return QDir::cleanPath(fromEnvironment);
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return base + QStringLiteral("/Corvel/VantaLumidesk/vantalog");
+    return userDataFolder() + QStringLiteral("/vantalog");
 }
 
 Result<QString> tempFolder()
@@ -129,6 +155,12 @@ void setLogFolderForTests(const QString &folder)
 {
     QMutexLocker lock(&state().mutex);
     state().logFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+void setUserProgramFolderForTests(const QString &folder)
+{
+    QMutexLocker lock(&state().mutex);
+    state().userProgramFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
 
 void setTempFolderForTests(const QString &folder)

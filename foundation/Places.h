@@ -13,6 +13,15 @@ namespace Places {
 // The folder of the running executable, without a trailing slash. Known from
 // start-up on; never the current folder.
 QString programFolder();
+// True for a program laid out by the install rules: its folder holds installMarker().
+// Its user may not write there, so it writes nothing into its folder.
+bool isInstalled();
+QString installMarker();
+// Where the program writes what the program folder holds in the build tree (the
+// settings its user changes, the template folder, the laser calibration): the program
+// folder itself, or for an installed program "Corvel/VantaLumidesk" in the user's data
+// folder.
+QString userProgramFolder();
 // The program log folder: $VANTA_LOG_DIR, else "vantalog" in the user's local data folder.
 QString logFolder();
 // A private folder (mode 0700) under the system temporary folder, made on first use
@@ -32,6 +41,7 @@ bool staysInside(const QString &folder, const QString &path);
 // then made afresh on next use).
 void setProgramFolderForTests(const QString &folder);
 void setLogFolderForTests(const QString &folder);
+void setUserProgramFolderForTests(const QString &folder);
 void setTempFolderForTests(const QString &folder);
 
 } // namespace Places

@@ -4,6 +4,9 @@
 
 #include "platform/win/IniFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <iterator>
 
 namespace {
@@ -31,8 +34,20 @@ QString SettingsFilePath()
     return Places::join(Places::programFolder(), QStringLiteral("VANTA_Lumidesk.ini"));
 }
 
+QString UserSettingsFilePath()
+{
+    return Places::join(Places::userProgramFolder(), QStringLiteral("VANTA_Lumidesk.ini"));
+}
+
 QString GetIniString(const QString &section, const QString &key, const QString &defaultValue)
 {
+    // A key the user's own file holds wins; every other key keeps the machine-wide value.
+    const QString userPath = UserSettingsFilePath();
+    if (userPath != SettingsFilePath()) {
+        const IniFile user(userPath);
+        if (user.exists() && user.keyNames(section).contains(key, Qt::CaseInsensitive))
+            return user.getString(section, key, defaultValue, kSettingBufferSize);
+    }
     const IniFile file(SettingsFilePath());
     if (!file.exists())
         return defaultValue;
@@ -41,7 +56,9 @@ QString GetIniString(const QString &section, const QString &key, const QString &
 
 void WriteIniString(const QString &section, const QString &key, const QString &value)
 {
-    IniFile file(SettingsFilePath());
+    const QString path = UserSettingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    IniFile file(path);
     file.writeString(section, key, value);
 }
 

@@ -10,6 +10,10 @@ namespace Utils {
 
 // The settings file's path: always in the program folder, never the current folder.
 QString SettingsFilePath();
+// Where the program writes a setting: the same file, or for an installed program the
+// user's own copy (Places::userProgramFolder()), whose keys win over the program
+// folder's when read.
+QString UserSettingsFilePath();
 
 // The value of a key, cut to 2047 characters; the default when the file, the section
 // or the key is missing.

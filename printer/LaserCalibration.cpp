@@ -184,7 +184,7 @@ int SaveLaser60XConfig(int version, const LaserPosition &position, const LaserGa
 
 QString calibrationFilePath()
 {
-    return QDir(Places::programFolder()).filePath(QStringLiteral("plug/markcfg7"));
+    return QDir(Places::userProgramFolder()).filePath(QStringLiteral("plug/markcfg7"));
 }
 
 bool writeCalibrationFile(const QString &path, int version, const LaserPosition &position, const LaserGalvo &galvo)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The laser module's preparation for a print run and its calibration file
-// ("plug/markcfg7" in the program folder), on the global VantaComm60 table. The laser
-// print mode flag is g_docDevManager's. GUI thread only.
+// ("plug/markcfg7" in the program folder, for an installed program in the user's own
+// folder), on the global VantaComm60 table. The laser print mode flag is
+// g_docDevManager's. GUI thread only.
 
 #include "LaserRecords.h"
 
@@ -21,7 +22,7 @@ int InitLaser60X(QString deviceName);
 // table without an open device.
 int SaveLaser60XConfig(int version, const LaserPosition &position, const LaserGalvo &galvo);
 
-// The file's path in the program folder.
+// The file's path in the program folder (the user's own folder for an installed program).
 QString calibrationFilePath();
 // Writes the fifteen keys of section LMC_CFG in one piece: false (the file as it was)
 // when the folder or file cannot be written.

@@ -1,3 +1,4 @@
+#include "shell/core/DesktopFiles.h"
 #include "shell/program/ProgramAssembly.h"
 #include "shell/ui/ShellApplication.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
     FileDialogs::install(&fileDialogs);
     int exitCode = 0;
     {
-        ProgramAssembly program;
+        ProgramAssembly program(nullptr, [] { DesktopFiles::registerRunningProgram(); });
         if (program.start(QCoreApplication::arguments().mid(1)))
             exitCode = QApplication::exec();
         program.finish();

@@ -95,7 +95,7 @@ struct ProgramAssembly::Parts
     bool finished = false;
 };
 
-ProgramAssembly::ProgramAssembly(PrintClock *printClock)
+ProgramAssembly::ProgramAssembly(PrintClock *printClock, std::function<void()> registerFileTypes)
     : m(std::make_unique<Parts>(printClock ? *printClock : PrintClock::real()))
 {
     FrameParts &parts = m->frameParts;
@@ -145,6 +145,7 @@ ProgramAssembly::ProgramAssembly(PrintClock *printClock)
     m->design.view().setProjectKind([] { return theVantaDB.projectKind(); });
     parts.projectOperations = &m->projects;
     parts.update = &m->updateOffer;
+    parts.registerFileTypes = std::move(registerFileTypes);
     m->app = std::make_unique<CDApp>(parts);
     ProgramDesignFileHost::install(&m->designHost);
     m->installed = true;

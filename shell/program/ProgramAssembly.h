@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CDApp;
@@ -22,7 +23,9 @@ class ProgramAssembly
 {
 public:
     // printClock: the print workers' clock; the system's without one.
-    explicit ProgramAssembly(PrintClock *printClock = nullptr);
+    // registerFileTypes: registers the program's file types with the desktop at start-up
+    // (the program's own run gives it; tests leave the desktop alone).
+    explicit ProgramAssembly(PrintClock *printClock = nullptr, std::function<void()> registerFileTypes = {});
     ~ProgramAssembly();
     ProgramAssembly(const ProgramAssembly &) = delete;
     ProgramAssembly &operator=(const ProgramAssembly &) = delete;

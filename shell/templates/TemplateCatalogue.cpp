@@ -6,6 +6,8 @@
 #include "platform/win/IniFile.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -160,6 +162,27 @@ std::optional<TemplateInfo> undescribedTemplate(IniFile &project, const QString 
 } // namespace
 
 namespace TemplateCatalogue {
+
+QString wizardFolder()
+{
+    const QString program = Places::programFolder();
+    const QString user = Places::userProgramFolder();
+    if (QDir(user) == QDir(program))
+        return program;
+    for (const QString &part : {QStringLiteral("Templates"), QStringLiteral("TemplateImages")}) {
+        const QDir from(Places::join(program, part));
+        QDirIterator files(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString target = Places::join(Places::join(user, part), from.relativeFilePath(source));
+            // The installed files are read-only; the user's copies are the user's to change.
+            if (!QFileInfo::exists(target) && QDir().mkpath(QFileInfo(target).absolutePath())
+                && QFile::copy(source, target))
+                QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        }
+    }
+    return user;
+}
 
 bool isPlainComponent(const QString &name)
 {

@@ -16,6 +16,12 @@ class TemplateDesignSource;
 
 namespace TemplateCatalogue {
 
+// The folder the wizard takes its Templates and TemplateImages from: the program
+// folder, or for an installed program the user's own copy, where descriptions can be
+// written. The copy is completed from the program folder on each call; a file the user
+// already has is kept.
+QString wizardFolder();
+
 // programFolder without a trailing '/'. An unopenable device gives an empty catalogue.
 QList<TemplateInfo> LoadTemplates(const QString &programFolder, TemplateDesignSource &sdk);
 

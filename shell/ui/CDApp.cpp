@@ -64,6 +64,8 @@ bool CDApp::InitInstance(const QStringList &arguments)
         m_recentFiles.read(*profile);
     }
     m_lastProjectPath = m_recentFiles.lastProjectPath();
+    if (m_parts.registerFileTypes)
+        m_parts.registerFileTypes();
     m_splash->pump();
 
     m_frame = std::make_unique<CMainFrame>(m_parts);

@@ -180,4 +180,6 @@ struct FrameParts
     // creates, opens, saves and closes projects.
     ProjectOperations *projectOperations = nullptr;
     UpdateOffer *update = nullptr;
+    // Registers the program's document types with the desktop at start-up.
+    std::function<void()> registerFileTypes;
 };

@@ -114,3 +114,45 @@ TEST_F(SettingsFileTest, WritesCreateTheFileAndKeepOtherLines)
 }
 
 } // namespace
+
+// An installed program's folder is not its user's to write: the user's changes go to a
+// copy of their own, whose keys win; the machine-wide keys stay readable.
+TEST_F(SettingsFileTest, AnInstalledProgramWritesItsUsersCopy)
+{
+    EXPECT_FALSE(Places::isInstalled());
+    EXPECT_EQ(Places::userProgramFolder(), m_program.path()) << "run from its build folder: today's places";
+    EXPECT_EQ(Utils::UserSettingsFilePath(), Utils::SettingsFilePath());
+
+    m_program.write(Places::installMarker(), "installed\n");
+    ASSERT_TRUE(Places::isInstalled());
+    EXPECT_NE(Places::userProgramFolder(), m_program.path());
+    EXPECT_TRUE(Places::userProgramFolder().endsWith(u"/Corvel/VantaLumidesk"_s));
+
+    TempFolder user;
+    Places::setUserProgramFolderForTests(user.file(u"Corvel/VantaLumidesk"_s));
+    const QByteArray machine = "[LOG]\r\nSETLOG=YES\r\n[Update]\r\nAuto=YES\r\n";
+    writeSettings(machine);
+    EXPECT_EQ(Utils::GetSetting(Utils::SettingKey::UpdateAuto), u"YES"_s) << "no copy of the user's yet";
+
+    Utils::WriteSetting(Utils::SettingKey::UpdateAuto, u"NO"_s);
+    Utils::WriteSetting(Utils::SettingKey::TemplateAutoStart, u"YES"_s);
+    QFile program(Utils::SettingsFilePath());
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), machine) << "the program folder's file is untouched";
+    EXPECT_TRUE(QFile::exists(user.file(u"Corvel/VantaLumidesk/VANTA_Lumidesk.ini"_s)));
+
+    const struct {
+        Utils::SettingKey key;
+        QString expected;
+    } cases[] = {
+        {Utils::SettingKey::UpdateAuto, u"NO"_s},         // the user's value wins
+        {Utils::SettingKey::TemplateAutoStart, u"YES"_s}, // only the user's file has it
+        {Utils::SettingKey::SetLog, u"YES"_s},            // only the program folder's has it
+        {Utils::SettingKey::SortDetail, u"NO"_s},         // neither: the default
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(Utils::SettingInfoOf(c.key).name).toStdString());
+        EXPECT_EQ(Utils::GetSetting(c.key), c.expected);
+    }
+    Places::setUserProgramFolderForTests({});
+}

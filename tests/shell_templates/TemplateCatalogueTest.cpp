@@ -7,6 +7,12 @@
 #include "shell/templates/SdkTemplateDesignSource.h"
 #include "shell/templates/TemplateCatalogue.h"
 
+#include "foundation/Places.h"
+#include "platform/win/IniFile.h"
+
+#include <QDirIterator>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +189,55 @@ TEST_F(TemplateCatalogueTest, ListsTheSampleTemplates)
     }
     EXPECT_EQ(folder.templateValue(QStringLiteral("Staff_Portrait"), QStringLiteral("Name")),
               QStringLiteral("Staff_Portrait"));
+}
+
+// Every file below a folder with its bytes.
+QMap<QString, QByteArray> contents(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+// An installed program's templates are read-only: the wizard works on its user's copy,
+// which keeps what was written into it when the wizard opens again.
+TEST_F(TemplateCatalogueTest, AnInstalledProgramsWizardDescribesTheUsersCopy)
+{
+    ASSERT_EQ(SampleTemplates::writeAll(folder.programFolder()), QString());
+    ASSERT_TRUE(folder.writePicture(QStringLiteral("TemplateImages/Design/empty_land_on.bmp")));
+    QFile(folder.file(Places::installMarker())).open(QIODevice::WriteOnly);
+    TempFolder user;
+    Places::setProgramFolderForTests(folder.programFolder());
+    Places::setUserProgramFolderForTests(user.path());
+    const auto installed = contents(folder.programFolder());
+
+    const QString wizardFolder = TemplateCatalogue::wizardFolder();
+    EXPECT_EQ(wizardFolder, user.path());
+    const QList<TemplateInfo> catalogue = TemplateCatalogue::LoadTemplates(wizardFolder, source);
+    EXPECT_EQ(names(catalogue), (QStringList{QStringLiteral("Empty"), QStringLiteral("Staff_Landscape"),
+                                             QStringLiteral("Staff_Portrait")}));
+    const QString userProject = user.file(QStringLiteral("Templates/Staff_Portrait/Staff_Portrait.vdq"));
+    EXPECT_EQ(IniFile(userProject).getString(QStringLiteral("Template"), QStringLiteral("Name"), {}, 260),
+              QStringLiteral("Staff_Portrait"));
+    for (const TemplateInfo &info : catalogue)
+        EXPECT_TRUE(info.pictureFolder.startsWith(user.path())) << info.pictureFolder.toStdString();
+    EXPECT_EQ(contents(folder.programFolder()), installed) << "nothing written into the program folder";
+
+    // Opened again: the user's described copy stays; a template the program gained is added.
+    const QByteArray described = contents(user.path()).value(QStringLiteral("Templates/Staff_Portrait/Staff_Portrait.vdq"));
+    QFile::remove(user.file(QStringLiteral("Templates/Staff_Landscape/Staff_Landscape_on.bmp")));
+    TemplateCatalogue::wizardFolder();
+    const auto copy = contents(user.path());
+    EXPECT_EQ(copy.value(QStringLiteral("Templates/Staff_Portrait/Staff_Portrait.vdq")), described);
+    EXPECT_TRUE(copy.contains(QStringLiteral("Templates/Staff_Landscape/Staff_Landscape_on.bmp")));
+
+    Places::setUserProgramFolderForTests({});
+    Places::setProgramFolderForTests({});
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 #include "CTemplateDlg.h"
 
 #include "shell/project/ProjectOperations.h"
+#include "shell/templates/TemplateCatalogue.h"
 
 #include "database/CVantaDB.h"
 #include "encoding/CPluginManager.h"
 #include "printer/CDocDevManager.h"
 #include "printer/PrtUtils.h"
-
-#include "foundation/Places.h"
 
 ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign,
                                              TemplatePrinterSetting *printer)
@@ -32,7 +31,7 @@ ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, Design
 bool ProgramTemplateWizard::runTemplateWizard(QWidget *owner)
 {
     TemplateWizardParts parts = m_parts;
-    parts.programFolder = Places::programFolder();
+    parts.programFolder = TemplateCatalogue::wizardFolder();
     CTemplateDlg wizard(parts, owner);
     return wizard.exec() == QDialog::Accepted;
 }
