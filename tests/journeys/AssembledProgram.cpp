@@ -56,14 +56,6 @@ AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTim
     , m_realTime(realTime)
 {
     fillProgramFolder(m_printers.path());
-    Places::setProgramFolderForTests(m_printers.path());
-    const QString temporary = m_printers.file(QStringLiteral("tmp"));
-    QDir().mkpath(temporary);
-    Places::setTempFolderForTests(temporary);
-    RegistryOptions::instance().resetForTests();
-    theVantaDB.reset();
-    g_docDevManager.reset();
-    BusyState::instance().resetForTests();
     FileDialogs::install(&files);
     files.folder = documents.path();
     QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
@@ -85,11 +77,6 @@ AssembledProgram::~AssembledProgram()
 {
     end();
     FileDialogs::install(nullptr);
-    theVantaDB.reset();
-    g_docDevManager.reset();
-    RegistryOptions::instance().resetForTests();
-    Places::setTempFolderForTests(QString());
-    Places::setProgramFolderForTests(QString());
 }
 
 bool AssembledProgram::start(const QStringList &arguments)

@@ -11,6 +11,7 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/printqueue/ThreadStepClock.h"
 #include "tests/shell/ProfileScope.h"
+#include "tests/shell/ProgramStateScope.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
@@ -69,6 +70,7 @@ public:
 private:
     ProfileScope m_profile;
     SimProgramFolder m_printers;
+    ProgramStateScope m_state{m_printers.path()};
     ThreadStepClock m_clock;
     bool m_realTime;
     Prompts::ScopedService m_prompts{&prompt};

@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "tests/shell/ProfileScope.h"
+#include "tests/shell/ProgramStateScope.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ui/CNewProjectDlg.h"
 #include "shell/core/RegistryOptions.h"
@@ -159,25 +160,13 @@ class ProgramFixture : public ::testing::Test
 protected:
     ProgramFixture()
     {
-        Places::setProgramFolderForTests(m_program.path());
-        Places::setTempFolderForTests(m_program.file(QStringLiteral("tmp")));
-        QDir().mkpath(m_program.file(QStringLiteral("tmp")));
-        RegistryOptions::instance().resetForTests();
         RegistryOptions::instance().setKeyPath(QStringLiteral("Software\\CorvelTest\\ProjectTest\\Options"));
-        theVantaDB.reset();
-        g_docDevManager.reset();
-        BusyState::instance().resetForTests();
         EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
         FileDialogs::install(&chosen);
     }
     ~ProgramFixture() override
     {
         FileDialogs::install(nullptr);
-        theVantaDB.reset();
-        g_docDevManager.reset();
-        RegistryOptions::instance().resetForTests();
-        Places::setTempFolderForTests(QString());
-        Places::setProgramFolderForTests(QString());
     }
 
     // New Project from the ribbon, its dialog filled in as the operator would while it
@@ -192,6 +181,16 @@ protected:
             EXPECT_TRUE(dialog->OnBnClickedBtnSetProject()) << prompt.keys().join(u',').toStdString();
         });
         run.frame().router().route(kNewProject);
+    }
+
+    // New Project, then the frame shown at a size that keeps every ribbon group open.
+    void newProjectShown(ProgramRun &run)
+    {
+        newProject(run);
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        run.frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
+        run.frame().resize(1280, 800);
     }
 
     // The project "Members" with 100,000 records, NAME counting down from M100000 and
@@ -265,6 +264,7 @@ protected:
 private:
     ProfileScope m_profile;
     TempFolder m_program;
+    ProgramStateScope m_state{m_program.path()};
     Prompts::ScopedService m_prompts{&prompt};
 };
 

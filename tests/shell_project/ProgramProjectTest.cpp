@@ -529,11 +529,7 @@ TEST_F(ProgramProjectTest, PanelMoveOfSeveralClickedObjectsUndoesAndRedoesInStac
 {
     ProgramRun run;
     ASSERT_TRUE(run.start({}));
-    newProject(run);
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    run.frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
-    run.frame().resize(1280, 800);
+    ASSERT_NO_FATAL_FAILURE(newProjectShown(run));
 
     // A, B, C, D left to right, in that stacking order.
     auto &objects = DesignState::current().LayerObjectLists[0][CardLayer::ColourAndBlack];
@@ -605,11 +601,7 @@ TEST_F(ProgramProjectTest, SaveShowsTheWaitCursorOverTheFrameWhileItWorks)
 {
     ProgramRun run;
     ASSERT_TRUE(run.start({}));
-    newProject(run);
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    run.frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.frame()));
-    run.frame().resize(1280, 800);
+    ASSERT_NO_FATAL_FAILURE(newProjectShown(run));
 
     struct CursorAtPrompt : PromptService {
         QWidget *frame = nullptr;
