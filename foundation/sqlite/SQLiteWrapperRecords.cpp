@@ -244,7 +244,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
                                .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
     }
     const QString &sql = m_insertPlan.sql;
-    const QList<quint8> kinds = m_insertPlan.kinds;
+    const QList<quint8> &kinds = m_insertPlan.kinds;
     trace(u"SQL READY :: query=%s", sql);
 
     const int *pragmas = bulkWritePragmas();

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "tests/shell/ProfileScope.h"
 #include "tests/shell/ProgramStateScope.h"
+#include "tests/journeys/OperatorHands.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ui/CNewProjectDlg.h"
 #include "shell/core/RegistryOptions.h"
@@ -268,42 +269,12 @@ private:
     Prompts::ScopedService m_prompts{&prompt};
 };
 
-// Lets the event loop wait once, as it does between two of an operator's clicks: the
-// frame brings its commands' states up to date when the loop is about to wait.
-inline void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Clicks the ribbon button of a command, on the tab in front when it shows it there, else
-// on the first tab that does (a tab switch is an operator's step with effects of its own);
-// false when no tab shows it visible and enabled.
+// Clicks the ribbon button of a command as an operator does: where it shows, else on the
+// tab holding it, its group opened when collapsed; false (and a failure) when it is hidden
+// or disabled.
 inline bool clickCommand(ProgramRun &run, int command)
 {
-    RibbonBar *bar = run.frame().ribbonBar();
-    QList<RibbonTab *> tabs = bar->tabs();
-    if (RibbonTab *front = bar->currentTab()) {
-        tabs.removeOne(front);
-        tabs.prepend(front);
-    }
-    settle();
-    for (RibbonTab *tab : std::as_const(tabs)) {
-        if (tab != bar->currentTab()) {
-            bar->setCurrentTab(tab->id());
-            settle();
-        }
-        for (RibbonControl *control : bar->findControls(command)) {
-            QWidget *widget = control->widget();
-            if (widget && widget->isVisible() && widget->isEnabled()) {
-                QTest::mouseClick(widget, Qt::LeftButton);
-                settle();
-                return true;
-            }
-        }
-    }
-    return false;
+    return Hands::click(*run.frame().ribbonBar(), command);
 }
 
 // True once done() holds, waiting up to 10 seconds.
