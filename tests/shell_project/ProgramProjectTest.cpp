@@ -578,11 +578,15 @@ TEST_F(ProgramProjectTest, PanelMoveOfSeveralClickedObjectsUndoesAndRedoesInStac
         clickABD();
         ASSERT_EQ(DesignState::current().SelectionList.size(), 3u) << "A, B and D clicked, round " << round;
         ASSERT_TRUE(clickCommand(run, target)) << "the panel command is on the ribbon, round " << round;
+        if (round == 0)
+            WidgetShot::save(&run.frame(), QStringLiteral("panel_move_moved"));
         const QList<int> moved = panels();
         EXPECT_NE(moved, panelsBefore);
         EXPECT_EQ(moved[2], panelsBefore[2]) << "C was not selected";
 
         ASSERT_TRUE(clickCommand(run, 57643)) << "Undo, round " << round;
+        if (round == 0)
+            WidgetShot::save(&run.frame(), QStringLiteral("panel_move_undone"));
         EXPECT_EQ(order(), before) << "round " << round;
         EXPECT_EQ(panels(), panelsBefore);
 
