@@ -320,9 +320,11 @@ SimSetup read(const QString &path)
             continue;
         }
         SimDevice device = readDevice(file, section, model, setup.warnings);
-        // A printer without its own print time takes the file's.
+        // A printer without its own print time or print reads takes the file's.
         if (value(file, section, QStringLiteral("PrintMs")).isEmpty())
             device.printMs = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintMs"), 0));
+        if (value(file, section, QStringLiteral("PrintReads")).isEmpty())
+            device.printReads = std::max(1, intValue(file, kSimulatorSection, QStringLiteral("PrintReads"), 1));
         setup.devices.append(std::move(device));
     }
     return setup;

@@ -7,6 +7,8 @@
 //   Faults=<export>:<code>,... every call of the export answers with the code
 //   PrintMs=<ms>               how long a print lasts in real time, for every printer
 //                              without its own PrintMs (default: PrintReads status reads)
+//   PrintReads=<n>             status reads a print shows as in progress, for every
+//                              printer without its own PrintReads (default 1)
 //   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
 //                              "printed" beside the journal, or in the log folder)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:

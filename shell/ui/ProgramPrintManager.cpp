@@ -50,6 +50,9 @@ void ProgramPrintManager::create(QWidget *frame)
     m_manager->setValueWritten([this](int64_t index, const QString &column, const QString &value) {
         showWrittenValue(index, column, value);
     });
+    // A printed mark changes which records the Printed and Unprinted lists hold: the
+    // record view's kept order is read again on its next load.
+    m_manager->recorder().setAfterMarkHook([this] { m_database.recordsChanged(); });
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
     m_queue->setWindowFlag(Qt::Window);

@@ -52,7 +52,9 @@ QString ChosenFiles::openFile(QWidget *, const FileOpenRequest &)
 }
 
 AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTime)
-    : m_printers(SimProgramFolder::defaultPrinters(), simulatorKeys)
+    // On the step clock a card prints for a few status reads, so the next card is sent
+    // while the one before it prints, as on the desk.
+    : m_printers(SimProgramFolder::defaultPrinters(), (realTime ? QByteArray() : QByteArrayLiteral("PrintReads=8\n")) + simulatorKeys)
     , m_realTime(realTime)
 {
     fillProgramFolder(m_printers.path());

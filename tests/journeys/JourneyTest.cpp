@@ -276,6 +276,80 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     run.frame().close();
 }
 
+// Records from a comma-separated text and an .xlsx workbook, sorted by a click on the column's header,
+// filtered, then chosen and printed on the simulated VANTA-31; the print queue shows
+// the jobs and the printer's driver wrote each card's panels.
+TEST(RecordsJourney, ImportSortFilterAndPrint)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    RibbonBar &ribbon = run.ribbon();
+    ASSERT_NE(Steps::projectWithRecords(run, u"Staff"_s, "NAME,TITLE\nKim,Clerk\nAbe,Manager\nLee,Guard\n"), nullptr);
+    XlsxWriter workbook;
+    for (const auto &[row, name] : {std::pair{1, "NAME"}, {2, "Ng"}, {3, "Ota"}})
+        ASSERT_TRUE(workbook.setCell(1, row, QString::fromLatin1(name)).ok());
+    const QString xlsx = run.documents.file(u"more.xlsx"_s);
+    ASSERT_TRUE(workbook.save(xlsx).ok());
+    ASSERT_TRUE(Steps::importWorkbook(run, xlsx, {u"NAME"_s}));
+
+    ASSERT_TRUE(Hands::showTab(ribbon, kDatabaseTab));
+    CVantaDBView *view = run.program().records().view();
+    ASSERT_NE(view, nullptr);
+    SpreadList &grid = view->page().grid();
+    ASSERT_EQ(grid.rows(), 7);
+    // The database commands are there as soon as the records show.
+    for (int id : {kPrintRecords, kPrintQueue, 1166, 1182, 1170})
+        EXPECT_TRUE(ribbon.findControls(id).first()->isEnabled()) << id;
+
+    // Sorted by NAME: a click on its header.
+    const QPoint header = grid.cellRect(1, 3).center();
+    QWidget *headerWidget = grid.childAt(header);
+    ASSERT_NE(headerWidget, nullptr);
+    QTest::mouseClick(headerWidget, Qt::LeftButton, {}, headerWidget->mapFrom(&grid, header));
+    EXPECT_EQ(grid.textMatrix(2, 3), u"Abe"_s);
+
+    // The filter strip: NAME [<>] 'Lee'.
+    QTest::keyClicks(view->page().filterEdit(), u"NAME [<>] 'Lee'"_s);
+    QTest::mouseClick(view->page().applyButton(), Qt::LeftButton);
+    ASSERT_EQ(grid.rows(), 6);
+
+    // Both records chosen and printed on the design's printer; the imports' own
+    // questions are behind.
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0069"_s, u"M0069"_s}));
+    run.prompt.clear();
+    Steps::chooseRows(grid, 2, 3);
+    ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3}));
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    EXPECT_EQ(run.prompt.keys(), QStringList());
+
+    // The print queue from the ribbon; the printed records show as printed.
+    ASSERT_TRUE(Hands::click(ribbon, kPrintQueue));
+    CVantaPrintQueueDlg *queue = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CVantaPrintQueueDlg *>(top); found && found->isVisible())
+            queue = found;
+    ASSERT_NE(queue, nullptr) << "the print queue did not show";
+    WidgetShot::save(queue, u"journey_records_queue"_s);
+    // The last card's result reaches the grid just after its worker ends.
+    for (int row : {2, 3})
+        EXPECT_TRUE(Hands::waitFor([&] { return grid.GetRowBackColor(row) == 0xC0F4FAu; }))
+            << row << " shows " << std::hex << grid.GetRowBackColor(row);
+    shootInBothLanguages(run, &run.frame(), u"journey_records_printed"_s);
+
+    // Two cards, each side's panels written by the driver.
+    QStringList panels;
+    QDirIterator it(run.programFolder() + u"/printed"_s, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        panels << it.next();
+    EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 2);
+    EXPECT_FALSE(panels.isEmpty()) << "no panel pictures under printed/";
+    queue->close();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
 // Records with a number; the Magnetic Setup from the Database tab: ISO track 2 switched
 // on, four cells chosen and bound to NAME through the cells' context menu, Apply &
 // Close. One record's number holds a letter the numeric track cannot hold: the binding

@@ -135,12 +135,13 @@ TEST(SimDeviceFileTest, ShippedPrintersPrintInRealTimeAndTestFilesByStatusReads)
         EXPECT_GT(device.printMs, 0) << device.section.toStdString();
 
     TempFolder folder;
-    folder.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\nPrintMs=800\n"
+    folder.write(QStringLiteral("PrinterSim.ini"), "[Simulator]\nPrintMs=800\nPrintReads=5\n"
                                                    "[A]\nPrinterName=A\nModel=VANTA-31\n"
                                                    "[B]\nPrinterName=B\nModel=VANTA-31\nPrintMs=0\nPrintReads=3\n");
     const SimSetup setup = SimDeviceFile::read(folder.file(QStringLiteral("PrinterSim.ini")));
     ASSERT_EQ(setup.devices.size(), 2);
     EXPECT_EQ(setup.devices[0].printMs, 800);
+    EXPECT_EQ(setup.devices[0].printReads, 5) << "the file's value for a printer without its own";
     EXPECT_EQ(setup.devices[1].printMs, 0) << "a printer's own value wins";
     EXPECT_EQ(setup.devices[1].printReads, 3);
 }

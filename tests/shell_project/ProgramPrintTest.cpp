@@ -7,6 +7,7 @@
 #include "ProgramFixture.h"
 
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 
 #include "document/CGTxt.h"
@@ -121,6 +122,15 @@ protected:
     // shown in the database workspace.
     void staffProject(ProgramRun &run, const QString &printer)
     {
+        // The design in the printer libraries shows each record on the pane's previews,
+        // as in the program, from the project's start.
+        theVantaDB.setDesignFieldSdk(&m_designFields);
+        m_sdkDesign.setPreviews(&run.records.cardPreview());
+        theVantaDB.setPreviewHooks(&m_sdkDesign);
+        ProjectParts parts = run.projects.parts();
+        parts.sdk = &m_sdkDesign;
+        parts.fields = &m_fieldChecks;
+        run.projects.setParts(parts);
         newProject(run);
         ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         run.frame().resize(1280, 800);
@@ -129,11 +139,6 @@ protected:
         TestCardDesign::buildStaffCard(design);
         design.DocDevModeRecord.setDeviceName(printer);
         ASSERT_TRUE(TestCardDesign::writeState(chosen.file, design));
-        // The design in the printer libraries shows each record on the pane's previews,
-        // as in the program.
-        theVantaDB.setDesignFieldSdk(&m_designFields);
-        m_sdkDesign.setPreviews(&run.records.cardPreview());
-        theVantaDB.setPreviewHooks(&m_sdkDesign);
         run.frame().router().route(kReplaceDesign);
 
         SQLiteWrapper &cards = theVantaDB.cardDatabase();
@@ -238,6 +243,7 @@ protected:
 
     SdkDesignFields m_designFields;
     SdkDesignRefresh m_sdkDesign{theVantaDB};
+    DatabaseFieldChecks m_fieldChecks{theVantaDB};
 };
 
 struct Family
@@ -255,6 +261,123 @@ const Family kFamilies[] = {
 };
 
 } // namespace
+
+// The Unprinted list one card at a time, three times, then two cards together, on a
+// printer of each family: every card is its own person's, with their photo and name,
+// and its mark and single log entry go to that person's record, never to the person
+// printed before on the same grid row.
+TEST_F(ProgramPrintTest, UnprintedListCardsCarryTheirOwnPersonAndResult)
+{
+    for (const Family &family : kFamilies) {
+        const QString printerName = QString::fromUtf8(family.printer);
+        SCOPED_TRACE(family.printer);
+        // Each printer's project is made anew.
+        ASSERT_TRUE(QDir(projects.file(u"Members"_s)).removeRecursively());
+        // Each card prints for a few status reads: the next card is sent while the one
+        // before it prints, as on the desk, where a card takes far longer to print than
+        // the next one takes to fill in.
+        SimProgramFolder printer("[A]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=8\n" + family.section);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+        // Each printer's program starts as the program does: the last one left its
+        // project open when the operator cancelled its closing.
+        const ProgramStateScope state(printer.path());
+        ThreadStepClock clock;
+        ProgramRun run(nullptr, &clock);
+        ASSERT_TRUE(run.start({}));
+        ASSERT_NO_FATAL_FAILURE(staffProject(run, printerName));
+        SpreadList &grid = run.records.view()->page().grid();
+
+        QList<int> order; // the people in the order their cards came out
+        QSet<int> printed;
+        const auto unprintedFirst = [&](int count) {
+            // The operator shows the Unprinted list again: the next people are on top.
+            EXPECT_TRUE(clickCommand(run, kShowUnprinted));
+            QList<int> rows;
+            for (int r = 0; r < count; ++r)
+                rows.append(2 + r);
+            selectRows(run, rows);
+            QList<int> people;
+            for (int row : rows) {
+                const QString name = grid.textMatrix(row, 3);
+                for (int i = 0; i < kStaffCount; ++i) {
+                    if (name == QString::fromUtf8(kStaff[i].name))
+                        people.append(i);
+                }
+            }
+            EXPECT_EQ(people.size(), count) << "the Unprinted list shows the unprinted people";
+            return people;
+        };
+        for (const int together : {1, 1, 1, 2}) {
+            const QList<int> people = unprintedFirst(together);
+            ASSERT_EQ(people.size(), together);
+            prompt.clear();
+            CVantaPrintDlg *window = choosePrinter(run, printerName);
+            ASSERT_NE(window, nullptr);
+            // The pane follows the first person sent, not the row they were on.
+            EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), QString::fromUtf8(kStaff[people.first()].name));
+            ASSERT_NO_FATAL_FAILURE(printAndWait(run, *window));
+            EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
+            for (int person : people) {
+                order.append(person);
+                printed.insert(person);
+            }
+            expectPrinted(printed);
+            const QStringList cards = panels(printer);
+            ASSERT_EQ(cards.size(), order.size()) << "one card per printed person";
+            for (qsizetype c = 0; c < cards.size(); ++c)
+                expectCardOf(QImage(cards[c]), kStaff[order[c]]);
+        }
+        EXPECT_EQ(printer.journal().count(u"| VantaDCL_Print |"_s) + printer.journal().count(u"| Vanta60DCL_Print2 |"_s), 5)
+            << "five cards went to the printer";
+        if (family.printer == kFamilies[1].printer) {
+            // Two people's cards, to be looked at.
+            const QStringList cards = panels(printer);
+            QImage(cards[0]).save(QDir(WidgetShot::folder()).filePath(u"e2e_printed_card_first.png"_s));
+            QImage(cards[1]).save(QDir(WidgetShot::folder()).filePath(u"e2e_printed_card_second.png"_s));
+        }
+        prompt.setAnswer(PromptButton::Cancel);
+        run.frame().close();
+        prompt.setAnswer(PromptButton::Ok);
+    }
+    Places::setProgramFolderForTests(QString());
+}
+
+// The staff numbers on the printed cards read back, with an independent barcode reader,
+// as each person's own.
+TEST_F(ProgramPrintTest, PrintedBarcodesReadAsEachPersonsStaffNumber)
+{
+    const QString zbarimg = QStandardPaths::findExecutable(u"zbarimg"_s);
+    if (zbarimg.isEmpty())
+        GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the printed barcodes cannot be read";
+    const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
+    SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    Places::setProgramFolderForTests(printer.path());
+    ThreadStepClock clock;
+    ProgramRun run(nullptr, &clock);
+    ASSERT_TRUE(run.start({}));
+    ASSERT_NO_FATAL_FAILURE(staffProject(run, printerName));
+    // Dee, then Ben added with Ctrl: the cards come out in the grid's order.
+    selectRows(run, {5, 3});
+    CVantaPrintDlg *window = choosePrinter(run, printerName);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(printAndWait(run, *window));
+    const QStringList cards = panels(printer);
+    ASSERT_EQ(cards.size(), 2);
+    const Person *expected[] = {&kStaff[1], &kStaff[3]};
+    for (int c = 0; c < 2; ++c) {
+        // The card is the person's, and its barcode reads as their own staff number.
+        expectCardOf(QImage(cards[c]), *expected[c]);
+        QProcess reader;
+        reader.start(zbarimg, {u"--raw"_s, u"-q"_s, cards[c]});
+        ASSERT_TRUE(reader.waitForFinished(20000));
+        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QString::fromUtf8(expected[c]->staffNo))
+            << "card " << c + 1;
+    }
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+    Places::setProgramFolderForTests(QString());
+}
 
 // The print queue window while the printer's worker holds a card it is filling in:
 // Remove, Remove Selected and Remove All take the other cards out, never the held one,
@@ -334,7 +457,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
     EXPECT_TRUE(clock.holding()) << "all of it while the worker held Ann's card";
 
     clock.release();
-    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_TRUE(ended.wait(20000));
     QCoreApplication::sendPostedEvents(run.printing->manager());
     QApplication::processEvents();
     expectPrinted({0, 1, 4});
@@ -358,7 +481,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
     EXPECT_EQ(queue->grid()->rows(), 2) << "only the held card is left";
     EXPECT_GT(queueRow(2), 0);
     clock.release();
-    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_TRUE(ended.wait(20000));
     QCoreApplication::sendPostedEvents(run.printing->manager());
     QApplication::processEvents();
     expectPrinted({0, 1, 2, 4});
@@ -372,3 +495,62 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
     Places::setProgramFolderForTests(QString());
 }
 
+// Add Card in a grid sorted by name, newest name first: the grid selects the person
+// added where the sort put them, and the pane and the card preview show them, photo
+// and all.
+TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
+{
+    const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
+    SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    Places::setProgramFolderForTests(printer.path());
+    ThreadStepClock clock;
+    ProgramRun run(nullptr, &clock);
+    ASSERT_TRUE(run.start({}));
+    ASSERT_NO_FATAL_FAILURE(staffProject(run, printerName));
+    CVantaDBView *view = run.records.view();
+    SpreadList &grid = view->page().grid();
+    expectPhotoOf(run.records.cardPreview().page(1), kStaff[0]);
+
+    // Two clicks on the name's header: newest name first.
+    for (int click = 0; click < 2; ++click) {
+        const QPoint header = grid.cellRect(1, 3).center();
+        QWidget *target = grid.childAt(header);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, header));
+    }
+    ASSERT_EQ(grid.textMatrix(2, 3), QString::fromUtf8(kStaff[4].name));
+
+    const Person added = {"Bea Bell", "S-1006", {qRgb(255, 200, 0), qRgb(0, 0, 120), qRgb(120, 255, 255), qRgb(80, 0, 0)}};
+    chosen.file = projects.file(u"bea.jpg"_s);
+    {
+        QFile photo(chosen.file);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write(photoOf(added, "JPG"));
+    }
+    view->page().setMenuRunner([](QMenu &, const QPoint &) { return int(CVantaDBMainView::PopupAddCard); });
+    FrameCardCommands::setDialogRunnerForTests([&](CAddCardDlg &dialog) {
+        dialog.show();
+        dialog.stringGrid()->setTextMatrix(CardForm::kFirstRow, CardForm::ValueCol, QString::fromUtf8(added.name));
+        dialog.stringGrid()->setTextMatrix(CardForm::kFirstRow + 1, CardForm::ValueCol, QString::fromUtf8(added.staffNo));
+        dialog.OpenImageDlg(CardForm::kFirstRow);
+        ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId)->click();
+    });
+    const QPoint at = grid.cellRect(2, 3).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
+    FrameCardCommands::setDialogRunnerForTests({});
+    QApplication::processEvents();
+
+    // Eve, Dee, Cy, Ben, then Bea before Ann.
+    ASSERT_EQ(grid.rows(), 2 + kStaffCount + 1);
+    EXPECT_EQ(grid.textMatrix(6, 3), QString::fromUtf8(added.name));
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{6}) << "the person added, not the last row";
+    EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), QString::fromUtf8(added.name));
+    expectPhotoOf(run.records.cardPreview().page(1), added);
+    WidgetShot::save(&run.frame(), u"e2e_card_added_sorted"_s);
+    EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+    Places::setProgramFolderForTests(QString());
+}
