@@ -11,6 +11,7 @@
 #include "document/CWObj.h"
 #include "document/DesignState.h"
 #include "document/FrameRotation.h"
+#include "document/designfile/DesignSelection.h"
 #include "document/barcode/BarcodeRequest.h"
 #include "document/editing/CUndo.h"
 #include "properties/ObjPropBits.h"
@@ -285,6 +286,9 @@ void apply(DesignViewModel &model, const ObjPropMask &mask, const ObjPropValues 
         }
         obj.track().UpdateHandles();
     }
+    // The selection's common face, size and barcode type, which the ribbon's font boxes
+    // show, follow the edit.
+    DesignSelection::UpdateSelectionState(model.state());
     model.fullRedraw();
 }
 

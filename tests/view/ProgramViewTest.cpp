@@ -274,6 +274,89 @@ TEST_F(ProgramViewTest, APaneEditChangesTheSelectionAndUndoRestoresIt)
     app.ExitInstance();
 }
 
+// A barcode switched to another type in the property pane, as the operator does it:
+// click the barcode on the card, click the pane's type row and choose "QR Code". The
+// ribbon's font box follows the type, and the new symbol fills its frame without
+// reaching past it. Faults guarded: the font box kept showing "PDF 417", and the QR Code
+// came out as a small square in the PDF 417's frame.
+TEST_F(ProgramViewTest, ABarcodeSwitchedInThePaneFillsItsFrameAndTheFontBoxFollows)
+{
+    installTextsAndPacks();
+    const RECT drawn{300, 200, 700, 330};
+    {
+        DesignState &state = DesignState::current();
+        // A ribbon in use whose black panel the barcode sits on, as the program saves it.
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Use, 1);
+        state.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 9);
+        OwnedPtr<CWObj> obj = CreateCardObject(0, Panel::Black, 0, ObjectType::Barcode, drawn, LineSettings{255, 0},
+                                               FillSettings{0, 0, 0});
+        auto &bar = static_cast<CGBar &>(*obj->element());
+        bar.typeTag = BarcodeTypeTable::tagOf(BarcodeType::Pdf417);
+        bar.setData(QStringLiteral("KALVIO ID card 0042"));
+        state.LayerObjectLists[0][0].push_back(std::move(obj));
+        FakeDesignFileHost host;
+        CDDoc doc(host);
+        ASSERT_TRUE(doc.OnSaveDocument(program().file(QStringLiteral("barcode.vdz"))).ok());
+        CDDoc::DeleteContents(state);
+        state.DocDevModeRecord = DocDevMode();
+    }
+    StartedProgram started(program().path());
+    DesignWorkspace &workspace = started.workspace;
+    CDApp &app = started.app;
+    ASSERT_TRUE(app.InitInstance({program().file(QStringLiteral("barcode.vdz"))}));
+    // Opening the file put a design state of its own in place.
+    DesignState &state = DesignState::current();
+    CMainFrame &frame = *app.mainFrame();
+    frame.resize(1280, 860);
+    spin(100);
+
+    // The barcode clicked on the card.
+    const POINT origin = workspace.view().scrollOrigin();
+    const int zoom = workspace.model().zoomPercent();
+    const auto onScreen = [&](int x, int y) { return QPoint(origin.x + x * zoom / 100, origin.y + y * zoom / 100); };
+    QTest::mouseClick(workspace.view().viewport(), Qt::LeftButton, {}, onScreen(500, 265));
+    spin(50);
+    ASSERT_EQ(state.SelectionList.size(), 1u);
+    auto *bar = static_cast<CGBar *>(state.SelectionList.back()->element());
+    CObjPropertiesPane *pane = frame.propertiesPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetItemValue(1351), QStringLiteral("PDF 417"));
+    QList<RibbonControl *> faceBoxes = frame.ribbonBar()->findControls(1271);
+    ASSERT_FALSE(faceBoxes.isEmpty());
+    const auto faceBoxText = [&] {
+        for (RibbonControl *box : frame.ribbonBar()->findControls(1271))
+            if (box->widget() && box->widget()->isVisible())
+                return box->editText();
+        return QString();
+    };
+    EXPECT_EQ(faceBoxText(), QStringLiteral("PDF 417"));
+
+    // The pane's type row: one click opens its list, "QR Code" is chosen.
+    QTreeWidget *tree = pane->grid()->tree();
+    PropertyGridItem *type = pane->grid()->findItem(1351);
+    ASSERT_NE(type, nullptr);
+    tree->scrollToItem(type->treeItem());
+    const QRect row = tree->visualItemRect(type->treeItem());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(tree->header()->sectionPosition(1) + 10, row.center().y()));
+    auto *list = tree->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->findText(QStringLiteral("QR Code")));
+    QTest::keyClick(list, Qt::Key_Return);
+    spin(50);
+
+    EXPECT_EQ(BarcodeTypeTable::typeOfTag(bar->typeTag), BarcodeType::QrCode);
+    EXPECT_EQ(faceBoxText(), QStringLiteral("QR Code")) << "the font box follows the type";
+    EXPECT_EQ(bar->rect(), drawn) << "the frame stays as drawn";
+    const RECT symbol = bar->symbolRect;
+    EXPECT_EQ(unionRect(symbol, drawn), drawn) << "the symbol stays in its frame";
+    EXPECT_GT(symbol.height() * 4, drawn.height() * 3) << "the symbol fills the frame's height";
+    const QImage view = WidgetShot::save(&frame, QStringLiteral("program_barcode_switched_to_qr"));
+    EXPECT_FALSE(view.isNull());
+    app.ExitInstance();
+}
+
 TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
 {
     const QString good = saveDesign(QStringLiteral("good.vdz"));
