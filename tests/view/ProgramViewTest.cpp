@@ -60,6 +60,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -347,6 +348,11 @@ TEST_F(ProgramViewTest, ABarcodeSwitchedInThePaneFillsItsFrameAndTheFontBoxFollo
     spin(50);
 
     EXPECT_EQ(BarcodeTypeTable::typeOfTag(bar->typeTag), BarcodeType::QrCode);
+    // The ribbon follows at the next update pass, when the program is idle.
+    QElapsedTimer waited;
+    waited.start();
+    while (faceBoxText() != QStringLiteral("QR Code") && waited.elapsed() < 5000)
+        spin(20);
     EXPECT_EQ(faceBoxText(), QStringLiteral("QR Code")) << "the font box follows the type";
     EXPECT_EQ(bar->rect(), drawn) << "the frame stays as drawn";
     const RECT symbol = bar->symbolRect;
