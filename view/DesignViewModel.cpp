@@ -23,7 +23,7 @@
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/win/WinPrintf.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include <algorithm>
 

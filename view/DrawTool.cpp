@@ -18,7 +18,7 @@
 #include "document/designfile/DesignSelection.h"
 #include "document/editing/CUndo.h"
 
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include <algorithm>
 

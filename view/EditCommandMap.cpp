@@ -16,7 +16,7 @@
 #include "document/CGTxt.h"
 #include "document/DesignState.h"
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 // to draw a text or a barcode, the combos hold what it will draw with and the
 // selection is left alone.
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 class DesignViewModel;
 

@@ -11,7 +11,7 @@
 #include "document/editing/CUndo.h"
 #include "foundation/controls/ColorDialogService.h"
 #include "properties/ImageEditValues.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -17,7 +17,7 @@
 #include "properties/ObjPropBits.h"
 #include "properties/ObjPropScan.h"
 #include "properties/ObjPropState.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include <cstring>
 

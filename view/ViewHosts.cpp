@@ -8,7 +8,7 @@
 #include "document/designfile/CDDoc.h"
 #include "document/designfile/DesignSelection.h"
 
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 namespace {
 constexpr int BackgroundImageCommand = 1313;

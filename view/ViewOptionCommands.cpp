@@ -2,8 +2,8 @@
 
 #include "document/DesignState.h"
 #include "printer/CDocDevManager.h"
-#include "shell/core/CommandRouter.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/commands/CommandRouter.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include "foundation/SettingsFile.h"
 #include "foundation/controls/ManualPath.h"

@@ -6,7 +6,7 @@
 // save, find, the clipboard commands on the grid or its cell editor, the magnetic setup
 // and the encoding field dialogs.
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 #include <QWidget>
 

@@ -10,7 +10,7 @@
 #include "shell/core/ExceptionDiagnostics.h"
 #include "shell/core/FirstChanceRecorder.h"
 #include "shell/core/LastWindow.h"
-#include "shell/core/RegistryStore.h"
+#include "foundation/RegistryStore.h"
 #include "shell/core/ShellIds.h"
 
 #include "foundation/ProgramLog.h"

@@ -7,7 +7,7 @@
 
 #include "FrameParts.h"
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/core/RecentFileList.h"
 
 #include <QObject>

@@ -10,7 +10,7 @@
 
 #include "view/FrameServices.h"
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/core/ShellIds.h"
 #include "shell/core/LastWindow.h"
 #include "shell/core/LibraryBindChain.h"

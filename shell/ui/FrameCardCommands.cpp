@@ -13,7 +13,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/controls/ui/DialogRunner.h"
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 #include <QWidget>
 

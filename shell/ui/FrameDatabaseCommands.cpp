@@ -9,7 +9,7 @@
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/core/ShellIds.h"
 
 #include <QCoreApplication>

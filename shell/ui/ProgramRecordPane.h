@@ -10,7 +10,7 @@
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "database/ui/CVantaDBView.h"
 #include "database/ui/DatabaseViewHost.h"
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/project/ProjectParts.h"
 #include "view/FieldManagerRules.h"
 

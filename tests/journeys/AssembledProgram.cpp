@@ -5,7 +5,7 @@
 #include "foundation/texts/BusyState.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CMainFrame.h"
 
 #include <QApplication>

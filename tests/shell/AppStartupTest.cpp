@@ -2,8 +2,8 @@
 #include "ProfileScope.h"
 
 #include "shell/core/FirstChanceRecorder.h"
-#include "shell/core/RegistryOptions.h"
-#include "shell/core/RegistryStore.h"
+#include "foundation/settings/RegistryOptions.h"
+#include "foundation/RegistryStore.h"
 #include "shell/core/ShellIds.h"
 #include "shell/ui/CAboutDesignDlg.h"
 #include "shell/ui/CDApp.h"

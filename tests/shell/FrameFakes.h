@@ -8,8 +8,8 @@
 #include "foundation/Places.h"
 #include "printer/PrinterSelection.h"
 #include "foundation/texts/BusyState.h"
-#include "shell/core/CommandRouter.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/commands/CommandRouter.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameParts.h"
 

@@ -17,8 +17,8 @@
 #include "database/CVantaDB.h"
 #include "database/DatabaseNeighbours.h"
 #include "encoding/CPluginManager.h"
-#include "shell/core/RegistryOptions.h"
-#include "shell/core/RegistryStore.h"
+#include "foundation/settings/RegistryOptions.h"
+#include "foundation/RegistryStore.h"
 #include "shell/core/ShellIds.h"
 
 #include "foundation/Places.h"

@@ -2,7 +2,7 @@
 
 #include "shell/core/LastWindow.h"
 #include "shell/core/RecentFileList.h"
-#include "shell/core/RegistryStore.h"
+#include "foundation/RegistryStore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "database/CVantaDB.h"
 #include "printer/CDocDevManager.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include "foundation/Places.h"
 #include "foundation/texts/BusyState.h"

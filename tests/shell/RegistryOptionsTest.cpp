@@ -1,8 +1,8 @@
 #include "ProfileScope.h"
 
 #include "foundation/texts/LanguageTable.h"
-#include "shell/core/RegistryOptions.h"
-#include "shell/core/RegistryStore.h"
+#include "foundation/settings/RegistryOptions.h"
+#include "foundation/RegistryStore.h"
 
 #include <QCoreApplication>
 

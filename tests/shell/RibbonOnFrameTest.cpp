@@ -25,7 +25,7 @@
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonKeyTips.h"
 #include "platform/ui/RibbonTab.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ribbon/RibbonIconStrips.h"
 #include "shell/ribbon/RibbonText.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"

@@ -11,7 +11,7 @@
 #include "tests/journeys/OperatorHands.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ui/CNewProjectDlg.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameCardCommands.h"

@@ -1,4 +1,4 @@
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/ribbon/ui/RouterCommandSource.h"
 
 #include "platform/ui/RibbonBar.h"

@@ -6,7 +6,7 @@
 
 #include "tests/shell/ProfileScope.h"
 
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/SdkDesignRefresh.h"

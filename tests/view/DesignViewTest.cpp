@@ -30,7 +30,7 @@
 #include "foundation/texts/TextDatabase.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLanguage.h"

@@ -24,7 +24,7 @@
 
 #include "foundation/controls/FileDialogService.h"
 
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 using namespace ImageCommandIds;
 

@@ -42,7 +42,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
 #include "platform/ui/RibbonGallery.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLanguage.h"

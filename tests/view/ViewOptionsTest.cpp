@@ -11,8 +11,8 @@
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextTables.h"
 #include "printer/CDocDevManager.h"
-#include "shell/core/CommandRouter.h"
-#include "shell/core/RegistryOptions.h"
+#include "foundation/commands/CommandRouter.h"
+#include "foundation/settings/RegistryOptions.h"
 
 #include "TempFolder.h"
 

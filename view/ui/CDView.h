@@ -6,7 +6,7 @@
 // when the view's size changes, never while painting. It is the frame's design view
 // port (commands, clipboard, ruler values) and the tools' view.
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 #include "shell/ui/FrameParts.h"
 
 #include "view/ContextMenuModel.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/controls/ui/CBaseDialog.h"
 
-#include "shell/core/RegistryOptions.h"
+#include "foundation/settings/RegistryOptions.h"
 
 class CSpinEdit;
 class QGroupBox;

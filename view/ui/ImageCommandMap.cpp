@@ -6,7 +6,7 @@
 #include "view/ui/CImageControlSetupDlg.h"
 #include "view/ui/ImageExport.h"
 
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 namespace ImageCommandMap {
 

@@ -1,7 +1,7 @@
 #include "shell/ribbon/ui/RouterCommandSource.h"
 
 #include "platform/ui/RibbonBar.h"
-#include "shell/core/CommandRouter.h"
+#include "foundation/commands/CommandRouter.h"
 
 #include <QAbstractEventDispatcher>
 
