@@ -4,7 +4,7 @@
 // code fill: the card table's fields, the design's fields, the binding between them
 // and the sequence fields of the record being printed.
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QList>
 #include <QString>

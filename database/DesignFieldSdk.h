@@ -4,7 +4,7 @@
 // open design. The program installs the one over the loaded libraries; tests install a
 // scripted one. Results are the library's: 0 success, -1 no device or no export.
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QImage>
 #include <QString>

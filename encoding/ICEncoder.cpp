@@ -3,7 +3,7 @@
 #include "HexText.h"
 
 #include "foundation/ProgramLog.h"
-#include "platform/printersdk/ApduText.h"
+#include "simulators/printersdk/ApduText.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
 

@@ -10,7 +10,7 @@
 
 #include "MsInfo.h"
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/SettingsFile.h"
-#include "platform/printersdk/ApduText.h"
+#include "simulators/printersdk/ApduText.h"
 
 #include <array>
 

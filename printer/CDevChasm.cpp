@@ -6,8 +6,8 @@
 #include "document/DocDevMode.h"
 #include "printer/settings/DocDevModePrivate.h"
 #include "printer/settings/PrinterSettingsConvert.h"
-#include "platform/spooler/DriverEscape.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/DriverEscape.h"
+#include "simulators/spooler/Spooler.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "DeviceTypes.h"
 
-#include "platform/printersdk/SdkModels.h"
+#include "simulators/printersdk/SdkModels.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // (0: a printer of another maker), with its log name, the SDK library that drives it,
 // the family whose status texts it shows and the size of its driver settings block.
 // The SDK's model ids map to device types through the SDK's model table
-// (platform/printersdk/SdkModels.h).
+// (simulators/printersdk/SdkModels.h).
 
-#include "platform/printersdk/SdkExportFlags.h"
+#include "simulators/printersdk/SdkExportFlags.h"
 
 #include <QStringView>
 

@@ -8,7 +8,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 #include "platform/win/WinPrintf.h"
 
 #include <QLocale>

@@ -7,7 +7,7 @@
 
 #include "LaserRecords.h"
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 
 #include "PrintRequest.h"
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 
 #include <QFileInfo>
 #include <QtEndian>

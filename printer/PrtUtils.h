@@ -9,8 +9,8 @@
 // an enumeration buffer. Lists and matching run on the GUI thread; the texts and the
 // error box on any thread.
 
-#include "platform/printersdk/SdkTypes.h"
-#include "platform/spooler/SpoolerTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
+#include "simulators/spooler/SpoolerTypes.h"
 
 #include <QList>
 #include <QString>

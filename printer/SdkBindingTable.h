@@ -6,7 +6,7 @@
 
 #include "SdkModule.h"
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <type_traits>
 

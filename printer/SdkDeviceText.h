@@ -3,7 +3,7 @@
 // Reading the texts of an SDK device list: fixed-size, zero-terminated UTF-16 fields,
 // and a count that may be anything a library wrote.
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "printer/settings/PrinterSettingsDefaults.h"
 
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 
 #include "SdkBindingTable.h"
 
-#include "platform/printersdk/SdkExportFlags.h"
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkExportFlags.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ public:
 #define SDK_EXPORT(library, exportName, member, flags, params, args) SDK_SLOT_##library(member, params)
 #define SDK_SECOND_SLOT(library, exportName, member, flags, params, args) SDK_SLOT_##library(member, params)
 #define SDK_UNBOUND_SLOT(library, member) SDK_SLOT_##library(member, SDK_ANY_PARAMS)
-#include "platform/printersdk/SdkExports.def"
+#include "simulators/printersdk/SdkExports.def"
 #undef SDK_EXPORT
 #undef SDK_SECOND_SLOT
 #undef SDK_UNBOUND_SLOT
@@ -54,7 +54,7 @@ void VantaComm60Table::forEachSlot(Visitor &&visitor)
 #define SDK_SECOND_SLOT(library, exportName, member, flags, params, args) \
     SDK_VISIT_##library(#exportName, member, flags)
 #define SDK_UNBOUND_SLOT(library, member) SDK_VISIT_##library(nullptr, member, SdkOptional)
-#include "platform/printersdk/SdkExports.def"
+#include "simulators/printersdk/SdkExports.def"
 #undef SDK_EXPORT
 #undef SDK_SECOND_SLOT
 #undef SDK_UNBOUND_SLOT

@@ -7,7 +7,7 @@
 
 #include "database/ImageEditSettings.h"
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 

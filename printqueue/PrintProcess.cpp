@@ -13,7 +13,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/texts/TextLookup.h"
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 #include "printer/PrtUtils.h"
 #include "printer/SdkTables.h"
 

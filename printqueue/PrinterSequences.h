@@ -10,8 +10,8 @@
 
 #include "PrintEngineDevice.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 

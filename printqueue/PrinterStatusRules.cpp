@@ -1,6 +1,6 @@
 #include "PrinterStatusRules.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 namespace PrinterStatusRules {
 

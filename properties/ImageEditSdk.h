@@ -5,7 +5,7 @@
 // round trip that lets the SDK frame a face (Auto Portrait) or correct the picture
 // (Auto Effect). Each returns the SDK result, 0 on success.
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QString>
 

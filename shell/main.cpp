@@ -7,8 +7,8 @@
 #include "foundation/controls/ui/ProgramPrompt.h"
 #include "foundation/controls/ui/QtColorDialogService.h"
 #include "foundation/controls/ui/SystemFileDialogs.h"
-#include "platform/spooler/Spooler.h"
-#include "platform/spooler/SystemPrinters.h"
+#include "simulators/spooler/Spooler.h"
+#include "simulators/spooler/SystemPrinters.h"
 #include "printer/PrtUtilsStatusTexts.h"
 
 int main(int argc, char *argv[])

@@ -5,7 +5,7 @@
 #include "document/DocDevMode.h"
 #include "document/ModelCodes.h"
 #include "document/ShapePainter.h"
-#include "platform/spooler/CardPrintJob.h"
+#include "simulators/spooler/CardPrintJob.h"
 
 #include "document/editing/ClipPicture.h"
 #include "foundation/Places.h"

@@ -8,8 +8,8 @@
 
 #include "document/DesignState.h"
 #include "document/designfile/CDDoc.h"
-#include "platform/spooler/CardPrintJob.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/CardPrintJob.h"
+#include "simulators/spooler/Spooler.h"
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
 

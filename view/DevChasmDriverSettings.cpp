@@ -3,7 +3,7 @@
 #include "DriverDevMode.h"
 
 #include "foundation/ProgramLog.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 #include "printer/CDevChasm.h"
 #include "printer/PrtUtils.h"
 #include "printer/CDocDevManager.h"

@@ -8,10 +8,10 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
-#include "platform/spooler/CardPrintJob.h"
+#include "simulators/spooler/CardPrintJob.h"
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
-#include "platform/spooler/MagneticDriverFields.h"
+#include "simulators/spooler/MagneticDriverFields.h"
 
 #include <memory>
 

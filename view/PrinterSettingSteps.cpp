@@ -1,6 +1,6 @@
 #include "PrinterSettingSteps.h"
 
-#include "platform/spooler/SpoolerTypes.h"
+#include "simulators/spooler/SpoolerTypes.h"
 #include "platform/win/WinPrintf.h"
 #include "printer/CDevChasm.h"
 #include "printer/PrtUtils.h"

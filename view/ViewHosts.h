@@ -7,7 +7,7 @@
 #include "document/ModelEnvironment.h"
 #include "document/editing/EditingHost.h"
 
-#include "shell/ui/ProgramDesignFileHost.h"
+#include "view/DesignFileHosting.h"
 #include "properties/PaneContext.h"
 
 #include <functional>

@@ -19,7 +19,7 @@
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 
 #include <QBuffer>
 #include <QDir>

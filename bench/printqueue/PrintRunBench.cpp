@@ -13,7 +13,7 @@
 #include "foundation/ProjectPaths.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 #include "printer/SdkTables.h"
 
 #include "FakeProjectPaths.h"

@@ -2,7 +2,7 @@
 // position, galvo and power values): every record reads back at its own size and a
 // record written is the record read.
 
-#include "platform/printersdk/SimLaserModule.h"
+#include "simulators/printersdk/SimLaserModule.h"
 #include "platform/win/IniFile.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // exchange with the design's printer settings record takes it and writes it back.
 
 #include "document/DocDevMode.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 #include "printer/CDevChasm.h"
 
 #include <QDir>

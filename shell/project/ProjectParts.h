@@ -5,6 +5,8 @@
 // (nullptr: not in this build yet); the life cycle then logs that it is missing and
 // goes on without it, except where the design cannot work without it.
 
+#include "view/DesignDeviceEnvironment.h"
+
 #include <QRect>
 #include <QString>
 
@@ -83,15 +85,6 @@ public:
     virtual void SaveSelection() = 0;
     virtual void RestoreSelection() = 0;
     virtual void ClearGrid() = 0;
-};
-
-// The design view's device environment: media masks and the laser-engraving printer.
-class DesignDeviceEnvironment
-{
-public:
-    virtual ~DesignDeviceEnvironment() = default;
-    virtual void ReCreateMask() = 0;
-    virtual bool SetLaserMode() = 0;
 };
 
 // The open design in the printer libraries, which render previews and list fields.

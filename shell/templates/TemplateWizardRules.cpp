@@ -1,6 +1,6 @@
 #include "TemplateWizardRules.h"
 
-#include "platform/spooler/SpoolerTypes.h"
+#include "simulators/spooler/SpoolerTypes.h"
 
 namespace TemplateWizard {
 

@@ -6,6 +6,8 @@
 // it had run.
 
 #include "platform/win/WinTypes.h"
+#include "view/DesignViewPort.h"
+#include "view/ProjectLifeCycle.h"
 
 #include <QString>
 
@@ -25,46 +27,6 @@ class QWidget;
 namespace GridEdits {
 class GridConstraints;
 }
-
-// The design view: the central window of the design workspace.
-class DesignViewPort
-{
-public:
-    virtual ~DesignViewPort() = default;
-    virtual QWidget *widget() = 0;
-    // The frame is made: the view reaches its services and routes through its router.
-    virtual void attachFrame(FrameServices &frame, CommandRouter &router)
-    {
-        (void)frame;
-        (void)router;
-    }
-    // The view's commands, next in the routing chain after the frame.
-    virtual const CommandMap *commands() = 0;
-    // The clipboard changed: the view refreshes its paste state.
-    virtual void clipboardChanged() = 0;
-
-    // What the rulers and status panes show.
-    virtual int zoom() const = 0;             // 1/10000
-    virtual POINT scrollOrigin() const = 0;   // device pixels
-    virtual int resolutionX() const = 0;      // pixels per inch
-    virtual int resolutionY() const = 0;
-    virtual RECT selectionBounds() const = 0; // union of the selected objects; empty when none
-    // A point of the view's client area in the view's logical units.
-    virtual POINT toLogical(POINT client) const = 0;
-    // The ribbon type of the design's current card page; -1 without a design.
-    virtual int currentPageRibbonType() const { return -1; }
-    // A ribbon gallery's choice; false when the view leaves it to the item's command.
-    virtual bool galleryChosen(int galleryId, int itemId)
-    {
-        (void)galleryId;
-        (void)itemId;
-        return false;
-    }
-    // After a language switch: an open field manager is made again in the new language.
-    virtual void reopenFieldManager() {}
-    // A value of the object property pane was changed: the view writes it.
-    virtual void OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane) = 0;
-};
 
 // The card database manager and its view.
 class RecordPane
@@ -134,21 +96,6 @@ public:
     virtual bool setLanguage(CMainFrame &frame, int command) = 0;
     // Restores the program's own texts and frees the language pack.
     virtual void releaseLanguage() = 0;
-};
-
-// The project life cycle and the checks before the frame closes.
-class ProjectLifeCycle
-{
-public:
-    virtual ~ProjectLifeCycle() = default;
-    // Start-up without a file: a new empty design.
-    virtual void newDesign() = 0;
-    // Opens a design (design-only mode) or a project, decided by the path; false when
-    // it failed (the life cycle has shown why).
-    virtual bool openProject(const QString &path) = 0;
-    // Printing jobs, save questions and the project's temporary images before the
-    // frame closes; false keeps the frame open.
-    virtual bool prepareClose() = 0;
 };
 
 // The update check offered at start-up.

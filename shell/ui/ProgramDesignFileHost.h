@@ -7,26 +7,12 @@
 // handed and leaves the magnetic fields as they are, and says once in the log which
 // part is missing.
 
-#include "document/designfile/DesignFileHost.h"
+#include "view/DesignFileHosting.h"
 
 #include <array>
 
 class CMainFrame;
 class ProjectLifeCycle;
-
-// The design view's background state, as the design file reads and writes it.
-class DesignViewHostPort
-{
-public:
-    virtual ~DesignViewHostPort() = default;
-    virtual int currentSide() const = 0;
-    virtual bool isBackgroundImageMode(int side) const = 0;
-    virtual void switchBackgroundModeOff() = 0;
-    virtual void sendViewCommand(int commandId) = 0;
-    virtual int backgroundVisible(int side) const = 0;
-    virtual void setBackgroundVisible(int side, int visible) = 0;
-    virtual void initialUpdate() = 0;
-};
 
 // The card database's magnetic settings, into and out of the printer settings record.
 class MagneticSettingsPort
@@ -37,7 +23,7 @@ public:
     virtual void getMagSettingsFromDocDev(const DocDevMode &record) = 0;
 };
 
-class ProgramDesignFileHost : public DesignFileHost
+class ProgramDesignFileHost : public DesignFileHosting
 {
 public:
     // The frame and the life cycle may be missing (not created yet, or not part of the
@@ -45,8 +31,8 @@ public:
     ProgramDesignFileHost(CMainFrame *frame, ProjectLifeCycle *projects);
 
     void setFrame(CMainFrame *frame) { m_frame = frame; }
-    void setProjects(ProjectLifeCycle *projects) { m_projects = projects; }
-    void setDesignView(DesignViewHostPort *view) { m_view = view; }
+    void setProjects(ProjectLifeCycle *projects) override { m_projects = projects; }
+    void setDesignView(DesignViewHostPort *view) override { m_view = view; }
     void setMagneticSettings(MagneticSettingsPort *magnetic) { m_magnetic = magnetic; }
     // The file named on the command line, handed over once to a new document.
     void setStartupFileName(const QString &path) { m_startupFileName = path; }

@@ -3,7 +3,7 @@
 // Reads a pixel of a preview bitmap as the printer SDK hands it out: a 40-byte header,
 // then 24-bit rows bottom-up, blue first, each padded to four bytes.
 
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include <QColor>
 

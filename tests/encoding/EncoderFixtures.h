@@ -8,8 +8,8 @@
 #include "TempFolder.h"
 
 #include "encoding/TransceiveBridge.h"
-#include "platform/printersdk/SimContactChip.h"
-#include "platform/printersdk/SimContactlessCard.h"
+#include "simulators/printersdk/SimContactChip.h"
+#include "simulators/printersdk/SimContactlessCard.h"
 #include "printer/VantaComm2Table.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "document/CGImg.h"
 
 #include "foundation/Places.h"
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include "TestCardDesign.h"
 

@@ -7,7 +7,7 @@
 #include "printer/LaserCalibration.h"
 #include "printer/LaserSetup.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include "foundation/Places.h"
 #include "foundation/RecordingPrompt.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordingPrompt.h"
-#include "platform/printersdk/SdkModels.h"
+#include "simulators/printersdk/SdkModels.h"
 
 #include "PreviewBitmapPixels.h"
 #include "TempFolder.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 
 #include "TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include "encoding/EncodingRecords.h"
 #include "encoding/MagStripeEncoder.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include <QRegularExpression>
 

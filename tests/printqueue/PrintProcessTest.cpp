@@ -10,7 +10,7 @@
 
 #include "encoding/EncodingRecords.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include "FakeProjectPaths.h"
 #include "TestCardDesign.h"

@@ -6,7 +6,7 @@
 
 #include "printqueue/PrintWorker.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 
 #include "printqueue/Vanta60Sequences.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include "TestCardDesign.h"
 

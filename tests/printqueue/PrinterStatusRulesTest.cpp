@@ -3,7 +3,7 @@
 
 #include "printqueue/PrinterStatusRules.h"
 
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -184,7 +184,7 @@ TEST_F(ProgramDesignFileHostTest, ADesignSavedAndReopenedKeepsItsTracksAndCoding
 
 #include "printer/EmptyDevice.h"
 #include "printer/SdkTables.h"
-#include "platform/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkResultCodes.h"
 
 #include "tests/printer/SimProgramFolder.h"
 

@@ -3,7 +3,7 @@
 
 #include "shell/templates/TemplateWizardRules.h"
 
-#include "platform/spooler/SpoolerTypes.h"
+#include "simulators/spooler/SpoolerTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "foundation/texts/TextTables.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 #include "platform/win/DevModeW.h"
 #include "printer/CDevChasm.h"
 #include "printer/SpoolerDevModeSeed.h"

@@ -7,7 +7,7 @@
 // port (commands, clipboard, ruler values) and the tools' view.
 
 #include "foundation/commands/CommandRouter.h"
-#include "shell/ui/FrameParts.h"
+#include "view/DesignViewPort.h"
 
 #include "view/ContextMenuModel.h"
 #include "view/EditDataCommand.h"

@@ -5,7 +5,7 @@
 // design offered for saving before another opens or the frame closes. Projects replace
 // it.
 
-#include "shell/ui/FrameParts.h"
+#include "view/ProjectLifeCycle.h"
 
 #include <functional>
 

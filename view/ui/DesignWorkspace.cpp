@@ -4,10 +4,10 @@
 #include "DesignOnlyLifeCycle.h"
 
 #include "document/CWObj.h"
-#include "shell/ui/ProgramDesignFileHost.h"
+#include "view/DesignFileHosting.h"
 #include "document/editing/CUndo.h"
 
-DesignWorkspace::DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterLookup *printers,
+DesignWorkspace::DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup *printers,
                                  DesignDriverSettings *driver, DeviceEnvironment *environment)
     : m_fileHost(fileHost),
       m_keeper(CUndo::global()),

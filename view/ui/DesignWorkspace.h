@@ -20,14 +20,14 @@ class DesignOnlyLifeCycle;
 class DesignDriverSettings;
 class DesignPrinterLookup;
 class DeviceEnvironment;
-class ProgramDesignFileHost;
+class DesignFileHosting;
 
 class DesignWorkspace
 {
 public:
     // Any of the printer pieces may be null while the program lacks it: the design's
     // stored settings then stand.
-    DesignWorkspace(ProgramDesignFileHost &fileHost, DesignPrinterLookup *printers, DesignDriverSettings *driver,
+    DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup *printers, DesignDriverSettings *driver,
                     DeviceEnvironment *environment);
     ~DesignWorkspace();
     DesignWorkspace(const DesignWorkspace &) = delete;
@@ -40,7 +40,7 @@ public:
     ViewPaneContext &paneContext() { return m_paneContext; }
 
 private:
-    ProgramDesignFileHost &m_fileHost;
+    DesignFileHosting &m_fileHost;
     // Objects a save drops stay with the undo steps that refer to them.
     UndoPurgeKeeper m_keeper;
     CDDoc m_doc;

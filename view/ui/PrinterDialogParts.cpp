@@ -1,6 +1,6 @@
 #include "PrinterDialogParts.h"
 
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/Spooler.h"
 #include "printer/PrtUtils.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // What the project life cycle asks of the design view's device environment: the media
 // masks renewed after a project opens, and a laser design switched to the laser module.
 
-#include "shell/project/ProjectParts.h"
+#include "view/DesignDeviceEnvironment.h"
 
 class DesignWorkspace;
 

@@ -5,7 +5,7 @@
 // offer, the project creation and the life cycle that finishes the opening. The
 // program fills them from its own parts; tests put in folders and fakes of their own.
 
-#include "platform/spooler/SpoolerTypes.h"
+#include "simulators/spooler/SpoolerTypes.h"
 
 #include <QList>
 #include <QString>

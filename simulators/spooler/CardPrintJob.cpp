@@ -3,8 +3,8 @@
 #include "MagneticDriverFields.h"
 #include "Spooler.h"
 
-#include "platform/printersdk/SimDeviceFile.h"
-#include "platform/printersdk/SimJournal.h"
+#include "simulators/printersdk/SimDeviceFile.h"
+#include "simulators/printersdk/SimJournal.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // scripted status words and faults, settings records, preemption, card moves,
 // printing, encoding and the journal.
 
-#include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/SimEngine.h"
+#include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SimEngine.h"
 
 #include "TempFolder.h"
 

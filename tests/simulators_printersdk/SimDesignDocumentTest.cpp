@@ -1,7 +1,7 @@
 // The simulator's designs: a vdz file read with the program's reader, its fields and
 // their unit records, field values and unit settings shown on the rendered sides.
 
-#include "platform/printersdk/SimDesignLoader.h"
+#include "simulators/printersdk/SimDesignLoader.h"
 
 #include "document/FakeFaceFinder.h"
 #include "foundation/PromptService.h"

@@ -41,7 +41,7 @@
 //   The laser module of a VANTA-60 whose name holds "Laser" (current and default values):
 //   LaserSerial=<16 characters>  LaserVersion=<1 or 2>  LaserPosition=<4 numbers>
 //   LaserGalvo=<11 numbers>      LaserPower=<17 numbers>
-//   The spooler's side (platform/spooler):
+//   The spooler's side (simulators/spooler):
 //   Install=local|network|none how the spooler lists it (default local)
 //   Port=...                   default: the connection; "IP_" + connection for network
 //   Attributes=<number>        attribute word (default 0x40 local, 0x10 network)

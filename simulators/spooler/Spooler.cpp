@@ -4,7 +4,7 @@
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
-#include "platform/printersdk/SimDeviceFile.h"
+#include "simulators/printersdk/SimDeviceFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/spooler/MagneticDriverFields.h"
+#include "simulators/spooler/MagneticDriverFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading the simulated printers' device file, and the default set that ships in the
 // program folder.
 
-#include "platform/printersdk/SimDeviceFile.h"
+#include "simulators/printersdk/SimDeviceFile.h"
 
 #include "TempFolder.h"
 

@@ -1,7 +1,7 @@
 // The SDK's model table: every device type once, id blocks of the sizes the program
 // relies on, and no id in two blocks.
 
-#include "platform/printersdk/SdkModels.h"
+#include "simulators/printersdk/SdkModels.h"
 
 #include <gtest/gtest.h>
 

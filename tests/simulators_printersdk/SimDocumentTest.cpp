@@ -2,9 +2,9 @@
 // does — open and close per session, field lists and values, unit records passed
 // through, and the bitmap layout a rendered side is handed out in.
 
-#include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/SimEngine.h"
-#include "platform/printersdk/SimPreviewBitmap.h"
+#include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SimEngine.h"
+#include "simulators/printersdk/SimPreviewBitmap.h"
 
 #include "PreviewBitmapPixels.h"
 #include "TempFolder.h"

@@ -1,8 +1,8 @@
-#include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/ApduText.h"
-#include "platform/printersdk/SimContactChip.h"
-#include "platform/printersdk/SimContactlessCard.h"
-#include "platform/printersdk/SimEngine.h"
+#include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/ApduText.h"
+#include "simulators/printersdk/SimContactChip.h"
+#include "simulators/printersdk/SimContactlessCard.h"
+#include "simulators/printersdk/SimEngine.h"
 
 #include "TempFolder.h"
 

@@ -2,9 +2,9 @@
 // of the code it carries, reads the device file of its own folder, and answers the
 // exports it does not serve with "not supported yet".
 
-#include "platform/printersdk/SdkExportFlags.h"
-#include "platform/printersdk/SdkResultCodes.h"
-#include "platform/printersdk/SdkTypes.h"
+#include "simulators/printersdk/SdkExportFlags.h"
+#include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SdkTypes.h"
 
 #include "TempFolder.h"
 
@@ -24,7 +24,7 @@ struct ExportName
 
 const ExportName kExports[] = {
 #define SDK_EXPORT(library, exportName, member, flags, params, args) {SdkLibrary::library, #exportName},
-#include "platform/printersdk/SdkExports.def"
+#include "simulators/printersdk/SdkExports.def"
 #undef SDK_EXPORT
 };
 

@@ -1,8 +1,8 @@
 // The spooler stand-in: printers from the simulated printers' device file, their
 // DEVMODEs stored per printer, driver keys and the drivers' identification escape.
 
-#include "platform/spooler/DriverEscape.h"
-#include "platform/spooler/Spooler.h"
+#include "simulators/spooler/DriverEscape.h"
+#include "simulators/spooler/Spooler.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"

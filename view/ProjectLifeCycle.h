@@ -1,0 +1,21 @@
+#pragma once
+
+// The project life cycle as the frame and the design file see it; the shell's project
+// operations and the design-only life cycle implement it.
+
+#include <QString>
+
+// The project life cycle and the checks before the frame closes.
+class ProjectLifeCycle
+{
+public:
+    virtual ~ProjectLifeCycle() = default;
+    // Start-up without a file: a new empty design.
+    virtual void newDesign() = 0;
+    // Opens a design (design-only mode) or a project, decided by the path; false when
+    // it failed (the life cycle has shown why).
+    virtual bool openProject(const QString &path) = 0;
+    // Printing jobs, save questions and the project's temporary images before the
+    // frame closes; false keeps the frame open.
+    virtual bool prepareClose() = 0;
+};
