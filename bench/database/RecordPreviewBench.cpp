@@ -15,7 +15,6 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
@@ -30,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include "bench/common/BestTime.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <cstdio>
 #include <string>

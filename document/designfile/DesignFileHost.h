@@ -4,7 +4,7 @@
 // printer control (old printer-block conversions, the device manager, the driver
 // check, the draw text switch), the card database's magnetic settings, the main
 // frame's tab texts and remembered window, and the design view's background state.
-// The program gives its implementation; tests use FakeDesignFileHost.
+// The program gives its implementation (QuietDesignFileHost where no program is around).
 
 #include "platform/win/WinTypes.h"
 

@@ -3,7 +3,7 @@
 // What undo and the card-object clipboard need from the design view and the document
 // around them: the view's current side, background editing and drawing defaults, the
 // card size of the design's printer settings, the document's selection calls and a
-// redraw. The program gives its implementation; tests use FakeEditingHost.
+// redraw. The program gives its implementation; tests give their own.
 
 #include "document/ModelEnvironment.h"
 

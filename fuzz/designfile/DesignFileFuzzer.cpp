@@ -4,9 +4,10 @@
 
 #include "document/DesignState.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "document/designfile/MagTracks.h"
 #include "printer/settings/PrinterSetupBuilds.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <cstddef>
 #include <cstdint>

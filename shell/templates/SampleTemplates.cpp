@@ -12,7 +12,7 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
+#include "document/designfile/QuietDesignFileHost.h"
 #include "platform/win/IniFile.h"
 
 #include <QDir>
@@ -71,7 +71,7 @@ QByteArray design(bool landscape)
     picture.zoomMethod = 2;
     addText(state, 0, name, 16);
     addText(state, 1, department, 11);
-    FakeDesignFileHost host;
+    QuietDesignFileHost host;
     return DesignFile::write(state, host);
 }
 

@@ -20,7 +20,8 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -7,12 +7,12 @@
 #include "database/CVantaDB.h"
 #include "database/DatabaseNeighbours.h"
 
-#include "foundation/RecordingPrompt.h"
-
 #include "ProfileScope.h"
 #include "TempFolder.h"
 
 #include "platform/win/IniFile.h"
+
+#include "RecordingPrompt.h"
 
 #include <QFile>
 

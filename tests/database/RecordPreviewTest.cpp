@@ -6,9 +6,10 @@
 #include "database/DesignFieldSdk.h"
 #include "database/RecordPreviewHooks.h"
 #include "foundation/FormatProgress.h"
-#include "foundation/RecordingPrompt.h"
 #include "document/DesignState.h"
 #include "foundation/texts/BusyState.h"
+
+#include "RecordingPrompt.h"
 
 #include <QDir>
 #include <QPainter>

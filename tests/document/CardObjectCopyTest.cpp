@@ -6,7 +6,8 @@
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
-#include "document/FakeModelEnvironment.h"
+
+#include "FakeModelEnvironment.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,6 @@
 #include "document/DesignState.h"
-#include "document/FakeModelEnvironment.h"
+
+#include "FakeModelEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
-#include "document/FakeModelEnvironment.h"
 #include "document/FieldList.h"
+
+#include "FakeModelEnvironment.h"
 
 #include <QImage>
 #include <QPainter>

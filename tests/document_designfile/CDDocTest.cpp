@@ -14,7 +14,8 @@
 #include "document/designfile/PanelRules.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
+
+#include "RecordingPrompt.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,9 @@
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "document/designfile/PurgedObjectKeeper.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QImage>
 

@@ -4,7 +4,8 @@
 #include "document/designfile/MagTracks.h"
 #include "document/designfile/UndoPurgeKeeper.h"
 #include "document/editing/CUndo.h"
-#include "document/editing/FakeEditingHost.h"
+
+#include "FakeEditingHost.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,11 @@
 #include "document/designfile/UndoPurgeKeeper.h"
 #include "document/editing/CUndo.h"
 #include "document/editing/ClipBlock.h"
-#include "document/editing/FakeEditingHost.h"
 #include "document/editing/PanelMove.h"
 
 #include "platform/archive/Archive.h"
+
+#include "FakeEditingHost.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -10,9 +10,9 @@
 #include "document/CWObj.h"
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
-#include "document/editing/FakeEditingHost.h"
 
 #include "DesignFingerprint.h"
+#include "FakeEditingHost.h"
 #include "PictureBytes.h"
 
 #include <QImage>

@@ -1,7 +1,6 @@
 #include "DesignFixture.h"
 
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "document/designfile/MagTracks.h"
 #include "document/designfile/UndoPurgeKeeper.h"
 #include "document/editing/CUndo.h"
@@ -9,6 +8,8 @@
 
 #include "document/CGFld.h"
 #include "document/FieldList.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QFile>
 #include <QTemporaryDir>

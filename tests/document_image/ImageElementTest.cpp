@@ -1,9 +1,9 @@
 #include "document/CGFld.h"
 #include "document/CGImg.h"
 #include "document/DesignState.h"
-#include "document/FakeFaceFinder.h"
 #include "document/FieldList.h"
 
+#include "FakeFaceFinder.h"
 #include "FifoGuard.h"
 #include "TempFolder.h"
 

@@ -3,9 +3,9 @@
 #include "encoding/ui/CEncodingFieldDlg.h"
 #include "encoding/ui/EncodingCardKinds.h"
 #include "encoding/ui/EncodingFieldHost.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/SpreadList.h"
 
+#include "RecordingPrompt.h"
 #include "WidgetShot.h"
 #include "ProgramTexts.h"
 #include "TempFolder.h"

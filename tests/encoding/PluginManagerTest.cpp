@@ -1,9 +1,9 @@
 #include "PluginManagerFakes.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/PromptService.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 // A temporary folder with the program log switched on into it, a recording prompt
 // service, and a real card database with a text and a picture field.
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "LogCapture.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,6 @@
 
 #include "database/CVantaDB.h"
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
@@ -18,6 +17,7 @@
 #include "FakeProjectPaths.h"
 #include "PictureBytes.h"
 #include "ProgramTexts.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
 

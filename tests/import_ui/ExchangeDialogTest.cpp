@@ -9,13 +9,12 @@
 
 #include "database/CVantaDB.h"
 
-#include "foundation/RecordingPrompt.h"
-
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
 #include "ProgramTexts.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
 

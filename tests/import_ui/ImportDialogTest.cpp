@@ -11,9 +11,10 @@
 
 #include "ProgramTexts.h"
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ProgressMessages.h"
 #include "foundation/controls/ui/CTextProgressCtrl.h"
+
+#include "RecordingPrompt.h"
 
 #include <QCloseEvent>
 #include <QLabel>

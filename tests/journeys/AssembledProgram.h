@@ -14,9 +14,9 @@
 #include "tests/shell/ProgramStateScope.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/FileDialogService.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QElapsedTimer>

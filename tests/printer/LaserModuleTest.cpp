@@ -10,9 +10,9 @@
 #include "simulators/printersdk/SdkResultCodes.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 
 #include <QFile>

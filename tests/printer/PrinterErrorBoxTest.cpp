@@ -6,7 +6,6 @@
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/CMsgBoxDlg.h"
 #include "foundation/controls/ui/ProgramPrompt.h"
 #include "foundation/texts/LanguagePack.h"
@@ -15,6 +14,7 @@
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
 
+#include "RecordingPrompt.h"
 #include "WidgetShot.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "printer/SdkTables.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "printer/PrinterSelection.h"
 #include "printer/SelectedPrinterText.h"
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/BusyState.h"
 
 #include "FakePrintManager.h"
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "printer/PrtUtils.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 
 #include <gtest/gtest.h>

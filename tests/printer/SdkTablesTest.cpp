@@ -8,10 +8,10 @@
 #include "printer/VantaComm60Table.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "simulators/printersdk/SdkModels.h"
 
 #include "PreviewBitmapPixels.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestCardDesign.h"
 

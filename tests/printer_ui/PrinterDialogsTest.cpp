@@ -7,12 +7,12 @@
 #include "printer/ui/CSelPrinterDlg.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/LanguagePack.h"
 
 #include "FakePrintManager.h"
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 #include "WidgetShot.h"
 

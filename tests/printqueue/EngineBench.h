@@ -9,10 +9,11 @@
 #include "printqueue/PrintEngineDevice.h"
 #include "printqueue/PrinterSequences.h"
 
-#include "foundation/RecordingPrompt.h"
 #include "printer/SdkTables.h"
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
+
+#include "RecordingPrompt.h"
 
 // Time moves only when asked: tick milliseconds per look at the clock, and every sleep
 // at once. Nothing in a test waits out a real delay.

@@ -8,12 +8,12 @@
 #include "properties/ui/RecordGridSelection.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 #include "TestCardDesign.h"
 #include "WidgetShot.h"

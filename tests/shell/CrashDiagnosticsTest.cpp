@@ -4,9 +4,9 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 
 #include "DatedLogs.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QFile>

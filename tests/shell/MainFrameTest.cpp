@@ -26,7 +26,6 @@
 #include "foundation/controls/ui/SRulerBar.h"
 #include "foundation/controls/ui/SStatusBar.h"
 #include "foundation/texts/BusyState.h"
-#include "foundation/RecordingPrompt.h"
 #include "printer/ui/CSelPrinterDlg.h"
 
 #include "platform/ui/RibbonBackstage.h"
@@ -39,11 +38,12 @@
 #include "shell/ui/FrameLanguage.h"
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CardGridPage.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonTab.h"
 #include "foundation/texts/TextLookup.h"
 #include "view/GridEdits.h"
+
+#include "RecordingPrompt.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -24,9 +24,10 @@
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "platform/win/WindowMessage.h"
+
+#include "RecordingPrompt.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -5,7 +5,8 @@
 #include "TempFolder.h"
 
 #include "document/designfile/CDDoc.h"
-#include "document/designfile/FakeDesignFileHost.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,11 @@
 
 #include "shell/backstage/ui/CBackStageDatabase.h"
 
-#include "foundation/RecordingPrompt.h"
-
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/texts/LanguagePack.h"
 
 #include "ProgramTexts.h"
+#include "RecordingPrompt.h"
 #include "WidgetShot.h"
 
 #include <QLabel>

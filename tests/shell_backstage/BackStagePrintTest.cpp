@@ -10,8 +10,8 @@
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
 
+#include "FakeDesignFileHost.h"
 #include "ProgramTexts.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"

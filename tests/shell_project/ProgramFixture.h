@@ -60,11 +60,9 @@
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
 #include "document/designfile/CDDoc.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "printer/CDocDevManager.h"
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/texts/LanguageTable.h"
@@ -72,6 +70,10 @@
 #include "shell/core/ShellIds.h"
 #include "printer/ui/CSelPrinterDlg.h"
 #include "foundation/texts/TextDatabase.h"
+
+#include "FakeDesignFileHost.h"
+#include "RecordingPrompt.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>

@@ -18,12 +18,13 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 #include "document/designfile/CDDoc.h"
-#include "document/designfile/FakeDesignFileHost.h"
 #include "document/editing/CUndo.h"
 
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/BusyState.h"
+
+#include "FakeDesignFileHost.h"
+#include "RecordingPrompt.h"
 
 #include <QDir>
 #include <QFile>

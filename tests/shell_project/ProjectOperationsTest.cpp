@@ -13,7 +13,6 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/ui/FrameCardPreview.h"
 #include <QApplication>
-#include "document/designfile/FakeDesignFileHost.h"
 #include "document/designfile/DesignFile.h"
 #include "shell/workspace/PreviewFit.h"
 #include "database/ui/CVantaDBPaneDlg.h"
@@ -23,6 +22,8 @@
 #include <QTabBar>
 #include <QTest>
 #include "shell/project/ProgramFieldProject.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QFileInfo>
 #include <QImage>

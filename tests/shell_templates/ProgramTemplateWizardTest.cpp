@@ -32,13 +32,13 @@
 
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/CImageButton.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextDatabase.h"
 #include "properties/ui/CImageViewer.h"
 
+#include "RecordingPrompt.h"
 #include "WidgetShot.h"
 
 #include <gtest/gtest.h>

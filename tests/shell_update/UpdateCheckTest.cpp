@@ -7,9 +7,8 @@
 #include "shell/update/UpdateVersion.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 
-
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 

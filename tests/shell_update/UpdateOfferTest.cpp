@@ -6,10 +6,10 @@
 #include "shell/update/ui/ProgramUpdateOffer.h"
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/SettingsFile.h"
 
 #include "ProgramTexts.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "WidgetShot.h"

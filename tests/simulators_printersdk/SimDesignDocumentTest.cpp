@@ -3,10 +3,10 @@
 
 #include "simulators/printersdk/SimDesignLoader.h"
 
-#include "document/FakeFaceFinder.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordingPrompt.h"
 
+#include "FakeFaceFinder.h"
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestCardDesign.h"
 

@@ -4,11 +4,11 @@
 // log switched on into that folder, a recording prompt service and a fake database
 // manager; and helpers to read the log and to build card tables.
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/CellPicture.h"
 #include "foundation/sqlite/DatabaseManagerHooks.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 // thread, and the real boxes offscreen — shown on the GUI thread after the busy state
 // went off, with the right caption, icon and buttons, and Escape answering Cancel.
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextTables.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
+
+#include "RecordingPrompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

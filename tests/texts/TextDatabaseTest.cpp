@@ -2,13 +2,13 @@
 // duplicate rows, and every way a load can fail leaving the texts as they were.
 
 #include "foundation/Places.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLanguages.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QDir>

@@ -15,7 +15,6 @@
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
-#include "foundation/RecordingPrompt.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLookup.h"
@@ -27,6 +26,7 @@
 #include "printer/CDevChasm.h"
 #include "printer/SpoolerDevModeSeed.h"
 
+#include "RecordingPrompt.h"
 #include "ShotLanguages.h"
 #include "tests/printer/SimProgramFolder.h"
 #include "ViewFakes.h"

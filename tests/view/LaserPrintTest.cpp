@@ -8,8 +8,8 @@
 
 #include "printer/CDocDevManager.h"
 #include "foundation/controls/FileDialogService.h"
-#include "foundation/RecordingPrompt.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QFile>

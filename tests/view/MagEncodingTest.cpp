@@ -1,13 +1,14 @@
 #include "document/DesignState.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
-#include "foundation/RecordingPrompt.h"
 #include "printer/CDevChasm.h"
 #include "printer/SpoolerDevModeSeed.h"
 #include "view/MagEncodingCommand.h"
 
 #include "ProgramTexts.h"
 #include "tests/printer/SimProgramFolder.h"
+
+#include "RecordingPrompt.h"
 
 #include <gtest/gtest.h>
 

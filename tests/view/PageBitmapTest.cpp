@@ -6,9 +6,9 @@
 
 #include "view/PageBitmapCommand.h"
 
-#include "foundation/RecordingPrompt.h"
 #include "foundation/controls/FileDialogService.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QFile>

@@ -5,8 +5,7 @@
 
 #include "view/PictureDrop.h"
 
-#include "foundation/RecordingPrompt.h"
-
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
 
 #include <QImage>

@@ -32,7 +32,6 @@
 #include "document/DesignState.h"
 #include "document/CardObjectFactory.h"
 #include "document/designfile/CDDoc.h"
-#include "document/designfile/FakeDesignFileHost.h"
 
 #include "foundation/Places.h"
 #include "printer/CDocDevManager.h"
@@ -55,6 +54,8 @@
 #include "view/ProgramDeviceEnvironment.h"
 #include "view/ui/CPrintDesignDlg.h"
 #include "printer/SpoolerDevModeSeed.h"
+
+#include "FakeDesignFileHost.h"
 
 #include <QComboBox>
 

@@ -9,8 +9,8 @@
 #include "document/CGTxt.h"
 #include "document/FieldList.h"
 #include "document/designfile/DesignFile.h"
-#include "document/designfile/FakeDesignFileHost.h"
 
+#include "FakeDesignFileHost.h"
 #include "TempFolder.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "document/DesignState.h"
 #include "document/editing/CUndo.h"
 
-#include "foundation/RecordingPrompt.h"
+#include "RecordingPrompt.h"
 
 #include <QMap>
 

@@ -3,7 +3,7 @@
 // A face library for tests: answers with a scripted face rectangle or error codes,
 // records every call, and installs itself as the current library while it lives.
 
-#include "FaceFinder.h"
+#include "document/FaceFinder.h"
 
 #include <optional>
 #include <utility>

@@ -3,7 +3,7 @@
 // A design file host for tests: keeps what the program would show or remember, and
 // records every call in order.
 
-#include "DesignFileHost.h"
+#include "document/designfile/DesignFileHost.h"
 
 #include "document/DocDevMode.h"
 

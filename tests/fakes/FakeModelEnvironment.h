@@ -3,7 +3,7 @@
 // A model environment whose answers tests set directly; installs itself while it
 // lives and puts back the one it replaced.
 
-#include "ModelEnvironment.h"
+#include "document/ModelEnvironment.h"
 
 #include <array>
 

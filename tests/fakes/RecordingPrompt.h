@@ -3,7 +3,7 @@
 // A prompt service for tests: records every request, shows nothing and answers with
 // a scripted button. Safe to call from several threads.
 
-#include "PromptService.h"
+#include "foundation/PromptService.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 // An editing host whose answers tests set directly. The selection calls keep the
 // design's SelectionList as the document does (primary last), without the summary.
 
-#include "EditingHost.h"
+#include "document/editing/EditingHost.h"
 
 #include "document/CWObj.h"
 #include "document/DesignState.h"
