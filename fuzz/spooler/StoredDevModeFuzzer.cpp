@@ -8,18 +8,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 Spooler::Config fuzzConfig()
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/fuzz_spooler_%1").arg(::getpid());
+    // A new folder for every run, removed when it ends: a folder an earlier run left under
+    // the same process number would hand this one its stale store and drivers.
+    static QTemporaryDir made(QDir::tempPath() + QStringLiteral("/fuzz_spooler_XXXXXX"));
+    if (!made.isValid())
+        std::abort();
+    const QString folder = made.path();
     QDir().mkpath(folder + QStringLiteral("/store"));
     QDir().mkpath(folder + QStringLiteral("/drivers"));
     return {QStringLiteral(KALVIO_PRINTER_SIM_INI), folder + QStringLiteral("/store"),

@@ -796,22 +796,26 @@ void CVSFlexGrid::editorOpened(QWidget *editor, int row, int col)
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         m_lineEditor = combo->lineEdit();
     disconnect(m_editorWatch);
+    // An editor destroyed without closing: by now only its QObject part is left, so
+    // there is no text to read back.
     m_editorWatch = connect(editor, &QObject::destroyed, this, [this, editor] {
         if (m_editor == editor)
-            editorClosed();
+            editorClosed(false);
     });
 }
 
 void CVSFlexGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (editor == m_editor)
-        editorClosed();
+        editorClosed(true);
     QTableView::closeEditor(editor, hint);
 }
 
-void CVSFlexGrid::editorClosed()
+void CVSFlexGrid::editorClosed(bool readable)
 {
-    if (m_lineEditor) {
+    if (!readable) {
+        // Nothing of the editor may be read.
+    } else if (m_lineEditor) {
         m_lastEditText = m_lineEditor->text();
         m_lastSelStart = m_lineEditor->selectionStart();
         m_lastSelLength = int(m_lineEditor->selectedText().size());

@@ -200,7 +200,8 @@ private:
     bool toggleCheck(int row, int col);
     void commitEdit(int row, int col, const QString &text);
     void editorOpened(QWidget *editor, int row, int col);
-    void editorClosed();
+    // readable: the editor is still whole, and its text and selection are kept.
+    void editorClosed(bool readable);
     void emitScrollIfMoved();
     static int shiftState(Qt::KeyboardModifiers modifiers);
 
