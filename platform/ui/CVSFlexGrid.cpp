@@ -813,13 +813,11 @@ void CVSFlexGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
 
 void CVSFlexGrid::editorClosed(bool readable)
 {
-    if (!readable) {
-        // Nothing of the editor may be read.
-    } else if (m_lineEditor) {
+    if (readable && m_lineEditor) {
         m_lastEditText = m_lineEditor->text();
         m_lastSelStart = m_lineEditor->selectionStart();
         m_lastSelLength = int(m_lineEditor->selectedText().size());
-    } else if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
+    } else if (auto *combo = readable ? qobject_cast<QComboBox *>(m_editor) : nullptr) {
         m_lastEditText = combo->currentText();
     }
     disconnect(m_editorWatch);
