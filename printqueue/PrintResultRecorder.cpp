@@ -55,7 +55,8 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         break;
     case PrintMessage::RESULT_PRINTSUCCESS:
     case PrintMessage::RESULT_PRINTING:
-        if (m_database.GetRecordCount() > 0)
+        // A record to mark is enough: counting a large table for each result would read it whole.
+        if (m_database.HasRecords())
             marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QStringLiteral("*"));
         else
             Utils::WriteLog(kTag, u"DaoRecord is NULL");

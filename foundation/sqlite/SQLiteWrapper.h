@@ -111,6 +111,8 @@ public:
     bool UpdateRecord(const QList<ColumnValue> &assignments, const SqlCondition &condition);
     bool DeleteRecord(const SqlCondition &condition);
     int GetRecordCount();
+    // Whether the current table holds a record: the first one found answers, no count.
+    bool HasRecords();
     std::optional<QList<int>> GetIndexArray();
     QList<int> SelectIntColumn(const QString &sql, const SqlValues &values = {});
     bool DataSelect();

@@ -320,6 +320,12 @@ int SQLiteWrapper::GetRecordCount()
     return count;
 }
 
+bool SQLiteWrapper::HasRecords()
+{
+    int found = 0;
+    return PrepareQueryGetInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1);").arg(q(tableName())), found) && found == 1;
+}
+
 std::optional<QList<int>> SQLiteWrapper::GetIndexArray()
 {
     DatabaseManagerHooks *hooks = DatabaseManager::hooks();

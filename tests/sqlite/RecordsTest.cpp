@@ -239,6 +239,22 @@ TEST_F(RecordsTest, EditTextStoresQuotes)
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0123")});
 }
 
+// Whether a print result has a record to mark: the empty table, a table with records
+// and a table that is gone (the answer is no, with the failure told as for any query).
+TEST_F(RecordsTest, HasRecordsAnswersForTheCurrentTable)
+{
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    EXPECT_FALSE(db.HasRecords());
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("7"), QStringLiteral("9")}, {}, {}, {QStringLiteral("a"), QStringLiteral("b")}}));
+    EXPECT_TRUE(db.HasRecords());
+    ASSERT_TRUE(db.PrepareQuery(QStringLiteral("DELETE FROM T;")));
+    EXPECT_FALSE(db.HasRecords());
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+    ASSERT_TRUE(db.PrepareQuery(QStringLiteral("DROP TABLE T;")));
+    EXPECT_FALSE(db.HasRecords());
+}
+
 TEST_F(RecordsTest, BlobRoundTrip)
 {
     SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
