@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 inline double secondsOf(const std::function<void()> &work)
@@ -42,4 +43,25 @@ inline double medianSeconds(const std::function<void()> &work, int runs = 5, int
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
     return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Two sides of a ratio timed in turns (after a warm-up run of each): on a loaded machine
+// neither always meets the conditions the other left. The medians of the two sides.
+inline std::pair<double, double> medianSecondsInTurns(const std::function<void()> &first,
+                                                      const std::function<void()> &second, int runs = 5)
+{
+    first();
+    second();
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int r = 0; r < runs; ++r) {
+        a.push_back(secondsOf(first));
+        b.push_back(secondsOf(second));
+    }
+    const auto median = [](std::vector<double> &times) {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    };
+    return {median(a), median(b)};
 }

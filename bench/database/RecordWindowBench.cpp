@@ -2,7 +2,7 @@
 // picture in every tenth record): a window move, a sort change (plain and by
 // collation) and a search (a common and a rare text), each against a plain SELECT of
 // the same rows on the same connection (the search against one SELECT that scans the
-// same columns once), warmed, median of several runs. Then the longest time the GUI
+// same text columns once), warmed, median of several runs. Then the longest time the GUI
 // thread's event loop goes unserved while a record load, a sort and a search run, as a
 // timer on that loop sees it.
 
@@ -177,21 +177,29 @@ int main(int argc, char **argv)
     db.SearchRecordText(QStringLiteral("zzz-warm-up"), hits); // the position map is built once
     for (const char *text : {"Oslo", "0004242"}) {
         const QString needle = QString::fromLatin1(text);
-        const double ours = medianSeconds([&] { db.SearchRecordText(needle, hits); }, 3);
-        const std::size_t found = hits.size();
+        // Every text column the search reads: the fields and the picture's settings
+        // column, which holds text like any other.
+        QStringList textColumns;
+        for (int c = 0; c < kTextColumns; ++c)
+            textColumns.append(QStringLiteral("F%1").arg(c));
+        textColumns.append(QStringLiteral("Photo_CONFIG"));
         QString scan = QStringLiteral("SELECT INDEX_");
         QString where;
-        for (int c = 0; c < kTextColumns; ++c) {
-            scan += QStringLiteral(", F%1").arg(c);
-            where += QStringLiteral("%1F%2 LIKE ?1 ESCAPE '\\'").arg(c ? QStringLiteral(" OR ") : QString()).arg(c);
+        for (const QString &column : std::as_const(textColumns)) {
+            scan += QStringLiteral(", ") + column;
+            where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) + column + QStringLiteral(" LIKE ?1 ESCAPE '\\'");
         }
         scan += QStringLiteral(" FROM Bench_tbl WHERE ") + where + u';';
         const QString pattern = QStringLiteral("%") + needle + QStringLiteral("%");
-        const double plain = medianSeconds([&] {
-            plainSelect(raw, scan, [&](sqlite3_stmt *s) {
-                sqlite3_bind_text16(s, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
-            });
-        }, 3);
+        const auto [ours, plain] = medianSecondsInTurns([&] { db.SearchRecordText(needle, hits); },
+                                                        [&] {
+                                                            plainSelect(raw, scan, [&](sqlite3_stmt *s) {
+                                                                sqlite3_bind_text16(s, 1, pattern.utf16(),
+                                                                                    int(pattern.size() * 2), SQLITE_TRANSIENT);
+                                                            });
+                                                        },
+                                                        5);
+        const std::size_t found = hits.size();
         const QByteArray what =
             QStringLiteral("search \"%1\" (%2 hits) / one SELECT scanning the same columns").arg(needle).arg(found).toUtf8();
         report(what.constData(), ours, plain, 1.2);
