@@ -26,11 +26,9 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
   # the desktop's view of the program's file types
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+  # what makes and checks the Debian package and the update's installer
+  dpkg-dev lintian openssl
 )
-# With --package: what makes and checks the Debian package and the update's installer.
-if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev lintian openssl)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
