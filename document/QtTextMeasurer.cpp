@@ -36,10 +36,13 @@ const TextMeasurer &TextMeasurer::standard()
     return measurer;
 }
 
+// Ascent and descent are rounded up each, as whole-unit font metrics are: a line cell
+// rounded to the nearest unit could end a fraction above the lowest descender, and a
+// frame exactly one line high would cut it.
 int QtTextMeasurer::lineHeight(const TextFont &font) const
 {
     const QFontMetricsF m(toQFont(font));
-    return int(std::lround(m.ascent() + m.descent()));
+    return int(std::ceil(m.ascent())) + int(std::ceil(m.descent()));
 }
 
 int QtTextMeasurer::averageCharWidth(const TextFont &font) const
@@ -70,5 +73,5 @@ int QtTextMeasurer::fitCount(const TextFont &font, QStringView text, int maxExte
 
 qreal QtTextMeasurer::ascent(const TextFont &font)
 {
-    return QFontMetricsF(toQFont(font)).ascent();
+    return std::ceil(QFontMetricsF(toQFont(font)).ascent());
 }

@@ -12,6 +12,8 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-image-formats-plugins
   # SVG pictures and the icon theme the ribbon draws its command icons from
   qt6-svg-dev libqt6svg6 breeze-icon-theme
+  # the toolkit's own words (message box buttons, file dialogs) in the chosen language
+  qt6-translations-l10n
   libgl-dev
   # pictures, camera, faces
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
@@ -24,11 +26,9 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-noto-cjk
   # the desktop's view of the program's file types
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+  # what makes and checks the Debian package and the update's installer
+  dpkg-dev lintian openssl
 )
-# With --package: what makes and checks the Debian package and the update's installer.
-if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev lintian openssl)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -60,7 +60,7 @@ Priority: optional
 Maintainer: KALVIO ID design developers <support@kalvio-id-design.invalid>
 Installed-Size: $(du -sk --exclude=DEBIAN "$tree" | cut -f1)
 Depends: $shlibs, $loaded
-Recommends: fonts-noto-cjk, xdg-utils
+Recommends: fonts-noto-cjk, xdg-utils, qt6-translations-l10n
 Description: design, print and encode identification cards
  KALVIO ID design designs identification cards, binds them to a database of
  card records, and prints and encodes them on desktop card printers through

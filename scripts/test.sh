@@ -28,8 +28,7 @@ export HOME="$run_home" XDG_DATA_HOME="$run_home/.local/share" XDG_CONFIG_HOME="
        XDG_CACHE_HOME="$run_home/.cache" VANTA_LOG_DIR="$run_home/vantalog"
 unset KALVIO_OWN_HOME
 
-# The Debian package's check (label package) takes minutes: run by hand, see the README.
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 -LE '^package$'
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 if [ -d build-fuzz ]; then
   ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
 fi

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 LanguagePack::LanguagePack() = default;
@@ -33,6 +35,16 @@ Status LanguagePack::load(const QString &path)
                                    .arg(path, qm));
     }
     QCoreApplication::installTranslator(translator.get());
+    // The toolkit's own words (the message boxes' buttons, the file and colour
+    // dialogs, the edit boxes' context menus) come from its translation for the pack's
+    // language, where the system has one; without it they stay in English.
+    auto toolkit = std::make_unique<QTranslator>();
+    if (!translator->language().isEmpty()
+        && toolkit->load(QLocale(translator->language()), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(toolkit.get());
+        m_toolkitTranslator = std::move(toolkit);
+    }
     m_translator = std::move(translator);
     m_module = loaded.handle;
     m_path = path;
@@ -41,6 +53,10 @@ Status LanguagePack::load(const QString &path)
 
 void LanguagePack::unload()
 {
+    if (m_toolkitTranslator) {
+        QCoreApplication::removeTranslator(m_toolkitTranslator.get());
+        m_toolkitTranslator.reset();
+    }
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
         m_translator.reset();

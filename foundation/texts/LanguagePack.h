@@ -2,7 +2,8 @@
 
 // One loaded language pack: a loadable module that carries nothing but the compiled
 // translation of the dialogs and menus (":/i18n/<pack name>.qm"). Loading it installs
-// the translation into the application; unloading removes the translation before the
+// the translation into the application, with the toolkit's own translation for the
+// same language where the system has one; unloading removes the translation before the
 // module goes, since the translator reads the module's memory.
 
 #include "foundation/Result.h"
@@ -37,4 +38,5 @@ private:
     QString m_path;
     void *m_module = nullptr;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_toolkitTranslator; // null where the system has none
 };

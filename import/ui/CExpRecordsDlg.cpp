@@ -113,7 +113,7 @@ CExpRecordsDlg::CExpRecordsDlg(CVantaDB &database, bool toExcel, QWidget *parent
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadRecordList();
-    setupPreview(*m_preview, QStringLiteral("DB Fields"), m_records->cols());
+    setupPreview(*m_preview, tr("DB Fields"), m_records->cols());
     m_export->setEnabled(m_recordCount >= 1);
     if (m_recordCount >= 1) {
         m_records->select(1, 1, m_records->rows() - 1, m_records->cols() - 1);
@@ -179,8 +179,8 @@ void CExpRecordsDlg::BuildFieldsGrid()
         rows.append(mark);
         rows.append(info);
     }
-    fillFieldGrid(*m_fields, {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"),
-                              m_toExcel ? QStringLiteral("Excel Fields") : QStringLiteral("DataBase File Fields")},
+    fillFieldGrid(*m_fields, {QString(), tr("DB Fields"), tr("Type"),
+                              m_toExcel ? tr("Excel Fields") : tr("DataBase File Fields")},
                   {360, 2000, 1000, 2000}, rows, false, 2);
     for (int r = 1; r < m_fields->rows(); ++r) {
         const QString name = m_fields->textMatrix(r, 1);

@@ -123,7 +123,7 @@ void CImportDBDlg::FillSourceGrid()
             grid.setTextMatrix(r + 1, c + 1, m_source.gridText(r, c));
     }
     grid.setRedraw(true);
-    setupPreview(*m_preview, QStringLiteral("DB File Fields"), grid.cols());
+    setupPreview(*m_preview, tr("DB File Fields"), grid.cols());
     if (m_source.rowCount() > 0)
         grid.select(1, 1, grid.rows() - 1, grid.cols() - 1);
     showSourceRecord(1);
@@ -133,7 +133,7 @@ void CImportDBDlg::BuildMatchingGrid()
 {
     const QList<FieldRow> rows = matchingRows(m_database);
     fillFieldGrid(*m_matchGrid,
-                  {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"), QStringLiteral("DB File Fields")},
+                  {QString(), tr("DB Fields"), tr("Type"), tr("DB File Fields")},
                   {360, 2000, 1000, 2000}, rows, true, 2);
     QStringList names;
     for (const RecordColumn &column : m_source.columns())

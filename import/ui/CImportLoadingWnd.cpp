@@ -9,7 +9,7 @@
 
 CImportLoadingWnd::CImportLoadingWnd()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
-      m_text(new QLabel(QStringLiteral("Loading."), this))
+      m_text(new QLabel(tr("Loading") + QLatin1Char('.'), this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("importLoading"));
@@ -34,7 +34,7 @@ bool CImportLoadingWnd::CreatePopup(const QRect &rect)
 void CImportLoadingWnd::stepDots()
 {
     m_dots = m_dots + 1 >= 4 ? 1 : m_dots + 1;
-    m_text->setText(QStringLiteral("Loading") + QString(m_dots, QLatin1Char('.')));
+    m_text->setText(tr("Loading") + QString(m_dots, QLatin1Char('.')));
     m_text->repaint();
 }
 

@@ -80,7 +80,7 @@ void CImportTextDlg::FileLoad()
             grid.setTextMatrix(r, c + 1, cells[c]);
     }
     grid.setRedraw(true);
-    setupPreview(*m_preview, QStringLiteral("Text Fields"), columns);
+    setupPreview(*m_preview, tr("Text Fields"), columns);
     if (records.rows.size() > 1)
         grid.select(1, 1, grid.rows() - 1, grid.cols() - 1);
     showSourceRecord(1);
@@ -90,8 +90,7 @@ void CImportTextDlg::BuildMatchingGrid()
 {
     const QList<FieldRow> rows = matchingRows(m_database);
     fillFieldGrid(*m_matchGrid,
-                  {QString(), QStringLiteral("DB Fields"), QStringLiteral("Type"), QStringLiteral("Matched Fields"),
-                   QStringLiteral("Text Fields")},
+                  {QString(), tr("DB Fields"), tr("Type"), tr("Matched Fields"), tr("Text Fields")},
                   {360, 2000, 1000, 2000, 2000}, rows, true, 2);
     QStringList names;
     QStringList concat;

@@ -1954,6 +1954,21 @@
         <source>Cancel</source>
         <translation>キャンセル</translation>
     </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>DB Fields</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportDBDlg.cpp"/>
+        <source>DB File Fields</source>
+        <translation>DB ファイル フィールド</translation>
+    </message>
 </context>
 <context>
     <name>CImportTextDlg</name>
@@ -1981,6 +1996,26 @@
         <location filename="../../import/ui/CImportTextDlg.cpp"/>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>DB Fields</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Matched Fields</source>
+        <translation>連結済みフィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CImportTextDlg.cpp"/>
+        <source>Text Fields</source>
+        <translation>テキスト フィールド</translation>
     </message>
 </context>
 <context>
@@ -2034,6 +2069,26 @@
         <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
         <source>Database Files (*.db)</source>
         <translation>データベース ファイル (*.db)</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>DB Fields</source>
+        <translation>DB フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Type</source>
+        <translation>種類</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>Excel Fields</source>
+        <translation>Excel フィールド</translation>
+    </message>
+    <message>
+        <location filename="../../import/ui/CExpRecordsDlg.cpp"/>
+        <source>DataBase File Fields</source>
+        <translation>DB ファイル フィールド</translation>
     </message>
 </context>
 <context>
@@ -2376,6 +2431,14 @@
         <location filename="../../printqueue/ui/CPrintContDlg.cpp"/>
         <source>Back Page [Printer 2]</source>
         <translation>裏面 [プリンター 2]</translation>
+    </message>
+</context>
+<context>
+    <name>CImportLoadingWnd</name>
+    <message>
+        <location filename="../../import/ui/CImportLoadingWnd.cpp"/>
+        <source>Loading</source>
+        <translation>読み込み中</translation>
     </message>
 </context>
 </TS>

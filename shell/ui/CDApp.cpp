@@ -119,6 +119,7 @@ bool CDApp::InitInstance(const QStringList &arguments)
         if (Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES")
             m_frame->startAutoTemplateTimer();
     }
+    m_started = true;
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
     int ExitInstance();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // Start-up has run to its end: the frame stands with its first design or project.
+    bool started() const { return m_started; }
     const CommandMap &commands() const { return m_commands; }
     RecentFileList &recentFiles() { return m_recentFiles; }
 
@@ -71,4 +73,5 @@ private:
     std::unique_ptr<LoadingDlg> m_splash;
     std::unique_ptr<CMainFrame> m_frame;
     int m_splashProgress = 0;
+    bool m_started = false;
 };

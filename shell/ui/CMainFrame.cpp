@@ -948,6 +948,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     auto profile = RegistryStore::profile();
     LastWindow::write(*profile, isMaximized(),
                       RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    // A closed frame opens no wizard.
+    m_autoTemplateTimer.stop();
     event->accept();
 }
 

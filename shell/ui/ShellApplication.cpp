@@ -59,9 +59,11 @@ void ShellApplication::onTerminationRequest()
 
 void ShellApplication::requestClose()
 {
-    // Before the frame stands (start-up still running) the request waits for it.
+    // While start-up runs (its splash lets events through after the frame shows) the
+    // request waits: a frame closed then would leave start-up to carry on with no
+    // window and the program running with nothing to close.
     CDApp *app = CDApp::instance();
-    if (app && app->mainFrame() && app->mainFrame()->isVisible())
+    if (app && app->started() && app->mainFrame() && app->mainFrame()->isVisible())
         app->mainFrame()->close();
     else if (app)
         QTimer::singleShot(50, this, &ShellApplication::requestClose);

@@ -4,6 +4,7 @@
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
 #include "document/FieldList.h"
+#include "document/TextMeasurer.h"
 
 #include "FakeModelEnvironment.h"
 
@@ -165,4 +166,65 @@ TEST(TextRender, PlaceholderAndFieldNameShowOnScreenOnly)
         obj->Draw(painter, state);
     }
     EXPECT_EQ(countInk(deleted, RECT{0, 0, 1012, 636}).inside, 0) << "a deleted object draws nothing";
+}
+
+// A frame exactly one line high, with no inner space, still shows the whole line:
+// descenders below and accents above are not cut by the frame's clip.
+TEST(TextRender, OneLineFrameKeepsDescendersAndAccents)
+{
+    struct Case {
+        const char *face;
+        std::uint8_t alignment;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"Arial", 0x00, 1.0},  {"Arial", 0x20, 1.0},  {"Arial", 0x10, 0.33},
+        {"Times New Roman", 0x20, 0.5}, {"MS Gothic", 0x00, 1.0}, {"MS Gothic", 0x20, 0.33},
+    };
+    for (const Case &c : cases) {
+        for (int size : {8, 12, 30}) {
+            SCOPED_TRACE(testing::Message() << c.face << ' ' << size << "pt align " << int(c.alignment) << " zoom "
+                                            << c.zoom);
+            DesignState state;
+            state.FontSizeUnit = 72;
+            CGTxt text;
+            text.lineStyle = 255;
+            text.fill = 0;
+            text.faceName = QString::fromLatin1(c.face);
+            text.fontSize = size;
+            text.alignment = c.alignment;
+            text.marginLeft = text.marginTop = text.marginRight = text.marginBottom = 0;
+            text.text = QStringLiteral("\u00c5gjpqy Q\u3050");
+            const int lineHeight = TextMeasurer::standard().lineHeight(text.GetLogFont(state, false));
+
+            // The rows with ink, drawn in a frame of the given height.
+            const auto inkRows = [&](int height) {
+                text.SetBounds(100, 100, 900, 100 + height, true);
+                QImage image = canvas();
+                QPainter painter(&image);
+                painter.scale(c.zoom, c.zoom);
+                text.Draw(painter, state);
+                painter.end();
+                int first = -1, last = -1;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (image.pixel(x, y) != Paper) {
+                            if (first < 0)
+                                first = y;
+                            last = y;
+                            break;
+                        }
+                    }
+                }
+                return last - first;
+            };
+            // Top alignment in a taller frame draws the same line with room to spare.
+            const std::uint8_t alignment = text.alignment;
+            text.alignment = 0x00;
+            const int free = inkRows(lineHeight * 3);
+            text.alignment = alignment;
+            EXPECT_GT(free, 0);
+            EXPECT_EQ(inkRows(lineHeight), free);
+        }
+    }
 }

@@ -1,12 +1,15 @@
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/LanguageTable.h"
 #include "foundation/texts/TextLanguages.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 
 #include "TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,13 @@ namespace {
 QString errorCaption()
 {
     return QCoreApplication::translate("CMsgBoxDlg", "ERROR");
+}
+
+// The Cancel button of the program's question box.
+QString cancelCaption()
+{
+    const auto box = MessageBoxPrompt::createBox(PromptKind::Question, QStringLiteral("?"));
+    return box->button(QMessageBox::Cancel)->text();
 }
 
 QString deliveredPack(const char *name)
@@ -84,8 +94,11 @@ TEST(LanguagePack, TheDeliveredPacksTranslateAndUnloadingRestoresTheSource)
         EXPECT_TRUE(japanese.isLoaded());
         EXPECT_NE(japanese.handle(), nullptr);
         EXPECT_EQ(errorCaption(), QStringLiteral("エラー"));
+        // The toolkit's own buttons follow the pack's language too.
+        EXPECT_EQ(cancelCaption(), QStringLiteral("キャンセル"));
     }
     EXPECT_EQ(errorCaption(), QStringLiteral("ERROR"));
+    EXPECT_EQ(cancelCaption(), QStringLiteral("Cancel"));
 
     LanguagePack english;
     ASSERT_TRUE(english.load(deliveredPack("uitext_eng.so")).ok());
