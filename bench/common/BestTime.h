@@ -25,6 +25,13 @@ inline double bestSeconds(const std::function<void()> &work, int runs = 1)
     return best;
 }
 
+inline double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
 // The work may take a set-up that is not timed: prepare runs before each run.
 inline double medianSeconds(const std::function<void()> &work, int runs = 5, int warmups = 1,
                             const std::function<void()> &prepare = {})
@@ -40,9 +47,7 @@ inline double medianSeconds(const std::function<void()> &work, int runs = 5, int
             prepare();
         times.push_back(secondsOf(work));
     }
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return medianOf(times);
 }
 
 // Two sides of a ratio timed in turns (after a warm-up run of each): on a loaded machine
@@ -58,10 +63,5 @@ inline std::pair<double, double> medianSecondsInTurns(const std::function<void()
         a.push_back(secondsOf(first));
         b.push_back(secondsOf(second));
     }
-    const auto median = [](std::vector<double> &times) {
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n == 0 ? 0.0 : n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    };
-    return {median(a), median(b)};
+    return {medianOf(std::move(a)), medianOf(std::move(b))};
 }
