@@ -1,11 +1,10 @@
 #include "DesignViewModel.h"
 
-#include "DesignPrintCommand.h"
 #include "CToolBase.h"
-#include "DesignPrinters.h"
 #include "FrameServices.h"
 #include "ViewGlobals.h"
 #include "ZoomRules.h"
+#include "printer/design/DesignPrinters.h"
 
 #include "document/CGBar.h"
 #include "document/CGBase.h"
@@ -414,7 +413,7 @@ void DesignViewModel::OnInitialUpdate()
     if (found && m_printers) {
         const int deviceType = m_printers->verifyDriverByName(name);
         if (deviceType == 0)
-            DesignPrintCommand::ShowNotOurPrinter(name);
+            DesignPrinters::ShowNotOurPrinter(name);
         else
             applyPrinter(name, deviceType, copy);
     }

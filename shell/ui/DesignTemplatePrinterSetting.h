@@ -5,7 +5,7 @@
 
 #include "shell/templates/TemplatePrinterSetting.h"
 #include "view/DesignViewModel.h"
-#include "view/TemplatePrinterChoice.h"
+#include "view/printing/TemplatePrinterChoice.h"
 
 #include "foundation/ProgramLog.h"
 

@@ -5,13 +5,13 @@
 
 #include "EditFixture.h"
 
-#include "view/DesignPrint.h"
-#include "view/DesignPrintCommand.h"
-#include "view/DevChasmDriverSettings.h"
+#include "printer/design/DesignPrint.h"
+#include "printer/design/DevChasmDriverSettings.h"
+#include "view/printing/DesignPrintCommand.h"
+#include "view/printing/PrinterSettingCommand.h"
+#include "view/printing/TemplatePrinterChoice.h"
 #include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/CPrintSetupDlg.h"
-#include "view/PrinterSettingCommand.h"
-#include "view/TemplatePrinterChoice.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"

@@ -8,16 +8,16 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/shell/ProfileScope.h"
 
+#include "platform/ui/ItemGallery.h"
+#include "platform/ui/PropertyGrid.h"
+#include "printer/design/DevChasmDriverSettings.h"
+#include "printer/design/PrtUtilsPrinterLookup.h"
+#include "properties/ui/CObjPropertiesPane.h"
 #include "view/DesignViewModel.h"
-#include "view/DevChasmDriverSettings.h"
-#include "view/PrtUtilsPrinterLookup.h"
+#include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
-#include "view/EditCommandIds.h"
-#include "properties/ui/CObjPropertiesPane.h"
-#include "platform/ui/PropertyGrid.h"
-#include "platform/ui/ItemGallery.h"
 #include <QMenu>
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "document/designfile/DesignSelection.h"
@@ -50,10 +50,10 @@
 
 #include "foundation/controls/ui/ControlIds.h"
 #include "printer/SdkTables.h"
-#include "printer/ui/CLaserConfDlg.h"
-#include "view/ProgramDeviceEnvironment.h"
-#include "view/ui/CPrintDesignDlg.h"
 #include "printer/SpoolerDevModeSeed.h"
+#include "printer/design/ProgramDeviceEnvironment.h"
+#include "printer/ui/CLaserConfDlg.h"
+#include "view/ui/CPrintDesignDlg.h"
 
 #include "FakeDesignFileHost.h"
 

@@ -4,7 +4,7 @@
 // the device environment, each recording what it was asked; and a fixture that gives
 // every test a fresh current design and view state.
 
-#include "view/DesignPrinters.h"
+#include "printer/design/DesignPrinters.h"
 #include "view/FrameServices.h"
 #include "view/ViewGlobals.h"
 

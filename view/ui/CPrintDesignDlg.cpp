@@ -1,8 +1,8 @@
 #include "CPrintDesignDlg.h"
 
-#include "view/DesignPrint.h"
-#include "view/LaserPrintCommand.h"
+#include "printer/design/DesignPrint.h"
 #include "view/DesignViewModel.h"
+#include "view/printing/LaserPrintCommand.h"
 #include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"

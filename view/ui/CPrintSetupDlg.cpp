@@ -1,7 +1,7 @@
 #include "CPrintSetupDlg.h"
 
+#include "printer/design/PrinterSettingSteps.h"
 #include "view/DesignViewModel.h"
-#include "view/PrinterSettingSteps.h"
 #include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"
