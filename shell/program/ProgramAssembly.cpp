@@ -44,7 +44,7 @@ struct ProgramAssembly::Parts
         : language(Places::programFolder())
         , comm2(g_vantaComm2)
         , comm60(g_vantaComm60)
-        , design(designHost, &printers, &driverSettings, &deviceEnvironment)
+        , design(designHost, printers, driverSettings, deviceEnvironment)
         , projects(theVantaDB, design.model(), designHost)
         , sdkDesign(theVantaDB)
         , fieldChecks(theVantaDB)
@@ -53,7 +53,7 @@ struct ProgramAssembly::Parts
         , printManager(theVantaDB, clock)
         , viewDevice(design)
         , templatePrinter(design.model())
-        , templateWizard(projects, &sdkDesign, &templatePrinter)
+        , templateWizard(projects, &sdkDesign, templatePrinter)
         , fieldTable(projects)
         , fieldProject(projects)
     {

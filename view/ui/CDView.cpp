@@ -487,9 +487,9 @@ void CDView::OnInitialUpdate()
 
 void CDView::ReCreateMask()
 {
-    DeviceEnvironment *environment = m_model.deviceEnvironment();
+    DeviceEnvironment &environment = m_model.deviceEnvironment();
     for (int side = 0; side < CardSide::Count; ++side)
-        m_masks[std::size_t(side)] = environment ? environment->mediaMasks(side) : CardRenderer::MediaMasks{};
+        m_masks[std::size_t(side)] = environment.mediaMasks(side);
 }
 
 void CDView::placeFrame()
