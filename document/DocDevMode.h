@@ -32,14 +32,22 @@ public:
         PC1Ribbon = 368,
         PC1Value376 = 376,    // normalised to 1 or 2 for one printer family
         PC1Value384 = 384,    // tested for 0 by the panel rules
+        PC1FrontMaskKind = 388,
+        PC1BackMaskKind = 392,
+        PC1FrontMaskPath = 396, // 1024 UTF-16 units
+        PC1BackMaskPath = 2444, // 1024 UTF-16 units
         DitherMethod = 4504,
         PC1Value4508 = 4508,  // tested for 1 by the panel rules
         PC2Use = 4512,
         PC2Side = 4516,
         PC2Ribbon = 4520,
         PC2Value4528 = 4528,
+        PC2FrontMaskKind = 4540,
+        PC2BackMaskKind = 4544,
+        PC2FrontMaskPath = 4548, // 1024 UTF-16 units
+        PC2BackMaskPath = 6596,  // 1024 UTF-16 units
         PC2Value8660 = 8660,
-        Value25168 = 25168,
+        Vanta31Words = 25168, // four setting words only the VANTA31 family keeps
     };
 
     DocDevMode() { clear(); }

@@ -1,11 +1,10 @@
 #include "DesignViewModel.h"
 
-#include "DesignPrintCommand.h"
 #include "CToolBase.h"
-#include "DesignPrinters.h"
 #include "FrameServices.h"
 #include "ViewGlobals.h"
 #include "ZoomRules.h"
+#include "printer/design/DesignPrinters.h"
 
 #include "document/CGBar.h"
 #include "document/CGBase.h"
@@ -62,7 +61,11 @@ void forEachObject(DesignState &state, F f)
 
 FieldManagerPort::~FieldManagerPort() = default;
 
-DesignViewModel::DesignViewModel(CDDoc &doc, CUndo &undo) : m_doc(doc), m_undo(undo) {}
+DesignViewModel::DesignViewModel(CDDoc &doc, CUndo &undo, DesignPrinterLookup &printers, DesignDriverSettings &driver,
+                                 DeviceEnvironment &environment)
+    : m_doc(doc), m_undo(undo), m_printers(&printers), m_driver(&driver), m_environment(&environment)
+{
+}
 
 DesignState &DesignViewModel::state() const
 {
@@ -327,8 +330,6 @@ void DesignViewModel::findDesignPrinter(QString &name, bool &found)
         Utils::WriteLog(tag, u"EXIST DOC...");
         name = state().DocDevModeRecord.deviceName();
         Utils::WriteLog(u"PrtUtils::FindPrinterExact", u"Target Printer = %s", name);
-        if (!m_printers)
-            return;
         const auto search = [&](const QStringList &printers, const char16_t *count, const char16_t *title) {
             Utils::WriteLog(u"PrtUtils::FindPrinterExact", count, int(printers.size()));
             Utils::WriteLog(u"PrtUtils::FindPrinterExact", title);
@@ -351,22 +352,14 @@ void DesignViewModel::findDesignPrinter(QString &name, bool &found)
             found = m_printers->findPrinterSimilarLonger(name);
     } else {
         Utils::WriteLog(tag, u"IS NEW DOC!!");
-        if (m_printers) {
-            name = m_printers->findInstalledPrinter();
-            found = !name.isEmpty();
-        }
+        name = m_printers->findInstalledPrinter();
+        found = !name.isEmpty();
     }
 }
 
 void DesignViewModel::applyPrinter(const QString &name, int deviceType, DocDevMode &copy)
 {
     DesignState &st = state();
-    if (!m_driver) {
-        Utils::WriteLog(u"CDView::OnInitialUpdate",
-                        u"no printer settings record in this build: %s verified, the design's stored settings stand",
-                        name);
-        return;
-    }
     const std::optional<DocDevMode> driver = m_driver->driverSettings(name);
     if (!driver) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0138"));
@@ -406,27 +399,22 @@ void DesignViewModel::OnInitialUpdate()
     bool found = false;
     findDesignPrinter(name, found);
     Utils::WriteLog(tag, u"bFound = %s", found ? u"TRUE" : u"FALSE");
-    if (!m_printers)
-        Utils::WriteLog(tag, u"no printer control in this build: the design's stored printer settings stand");
     m_printerName = name;
 
     m_applied = -1;
-    if (found && m_printers) {
+    if (found) {
         const int deviceType = m_printers->verifyDriverByName(name);
         if (deviceType == 0)
-            DesignPrintCommand::ShowNotOurPrinter(name);
+            DesignPrinters::ShowNotOurPrinter(name);
         else
             applyPrinter(name, deviceType, copy);
     }
-    if (m_applied < 0 && m_environment)
+    if (m_applied < 0)
         m_environment->initPage(st.DocDevModeRecord);
 
     copy = st.DocDevModeRecord;
     Utils::WriteLog(tag, u"Printer Name = %s", name);
-    if (m_environment)
-        m_environment->matchDeviceEnvironment(name, copy);
-    else
-        Utils::WriteLog(tag, u"no device environment in this build: no page set-up, no media masks");
+    m_environment->matchDeviceEnvironment(name, copy);
 
     ViewGlobals &globals = ViewGlobals::instance();
     globals.CurrentTool = &globals.SelectTool();
@@ -452,7 +440,7 @@ void DesignViewModel::OnInitialUpdate()
         m_frame->setLineColor(defaults.drawing.lineColor);
     }
     initialised = true;
-    if (m_driver && m_applied >= 0)
+    if (m_applied >= 0)
         m_driver->setDocDev(copy, m_applied);
     if (m_frame && !m_frame->hasDatabaseView())
         m_frame->createDBView();

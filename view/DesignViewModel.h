@@ -68,15 +68,14 @@ inline constexpr std::array<int, 8> DrawTools{1438, 1439, 1429, 1431, 1430, 1441
 class DesignViewModel
 {
 public:
-    DesignViewModel(CDDoc &doc, CUndo &undo);
+    DesignViewModel(CDDoc &doc, CUndo &undo, DesignPrinterLookup &printers, DesignDriverSettings &driver,
+                    DeviceEnvironment &environment);
 
     void setFrame(FrameServices *frame) { m_frame = frame; }
     FrameServices *frame() const { return m_frame; }
-    void setPrinters(DesignPrinterLookup *printers) { m_printers = printers; }
-    void setDriverSettings(DesignDriverSettings *driver) { m_driver = driver; }
-    DesignDriverSettings *driverSettings() const { return m_driver; }
-    void setDeviceEnvironment(DeviceEnvironment *environment) { m_environment = environment; }
-    DeviceEnvironment *deviceEnvironment() const { return m_environment; }
+    void setDriverSettings(DesignDriverSettings &driver) { m_driver = &driver; }
+    DesignDriverSettings &driverSettings() const { return *m_driver; }
+    DeviceEnvironment &deviceEnvironment() const { return *m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
     // The field manager's icons follow a change of the design's objects, when it is open.
     void refreshFieldIcons();
@@ -162,9 +161,10 @@ private:
     CDDoc &m_doc;
     CUndo &m_undo;
     FrameServices *m_frame = nullptr;
-    DesignPrinterLookup *m_printers = nullptr;
-    DesignDriverSettings *m_driver = nullptr;
-    DeviceEnvironment *m_environment = nullptr;
+    // Never null.
+    DesignPrinterLookup *m_printers;
+    DesignDriverSettings *m_driver;
+    DeviceEnvironment *m_environment;
     FieldManagerPort *m_fields = nullptr;
     EditingHost *m_editingHost = nullptr;
     std::function<void()> m_repaint;

@@ -16,8 +16,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-CVantaDBView::CVantaDBView(CVantaDB &db, DatabaseViewHost *host, QWidget *parent)
-    : QWidget(parent), m_db(db), m_host(host)
+CVantaDBView::CVantaDBView(CVantaDB &db, DatabaseViewHost *host, EncodingDialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_db(db), m_host(host), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("DatabaseView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -61,7 +61,7 @@ void CVantaDBView::registerCommands()
 
     const auto withDialogs = [this](int command, bool enabled) {
         return [this, command, enabled](CommandState &state) {
-            state.enabled = enabled && m_dialogs != nullptr;
+            state.enabled = enabled;
             state.checked = switchOf(command);
         };
     };
@@ -145,20 +145,12 @@ void CVantaDBView::OnEditPaste()
 
 void CVantaDBView::OnMagneticSetup()
 {
-    if (!m_dialogs) {
-        Utils::WriteLog(u"CVantaDBView::OnMagneticSetup", u"no magnetic setup dialog in this build");
-        return;
-    }
-    if (m_dialogs->runMagneticSetup(this) && m_host)
+    if (m_dialogs.runMagneticSetup(this) && m_host)
         m_host->storeMagneticSetup();
 }
 
 void CVantaDBView::OnEncodingField(int command)
 {
-    if (!m_dialogs) {
-        Utils::WriteLog(u"CVantaDBView::OnEncodingField", u"no encoding field dialog in this build; command %d", command);
-        return;
-    }
     EncodingFieldRequest request;
     request.kind = command == IcEncodingSetup || command == IcEncodingField ? 1 : 2;
     request.plugin = command == IcEncodingField || command == RfEncodingField;
@@ -167,5 +159,5 @@ void CVantaDBView::OnEncodingField(int command)
     if (command == IcEncodingSetup && request.startFromDefault
         && Prompts::show(PromptKind::Question, QStringLiteral("M0130")) != PromptButton::Ok)
         return;
-    m_dialogs->runEncodingField(this, request);
+    m_dialogs.runEncodingField(this, request);
 }

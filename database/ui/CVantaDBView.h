@@ -39,13 +39,12 @@ public:
     static constexpr int kFrameSaveProject = 1179;
     static constexpr int kPersianLanguage = 6;
 
-    CVantaDBView(CVantaDB &db, DatabaseViewHost *host, QWidget *parent = nullptr);
+    // dialogs: the magnetic setup and the encoding field dialog.
+    CVantaDBView(CVantaDB &db, DatabaseViewHost *host, EncodingDialogs &dialogs, QWidget *parent = nullptr);
     ~CVantaDBView() override;
 
     CVantaDBMainView &page() const { return *m_page; }
     const CommandMap &commands() const { return m_commands; }
-    // Without one the magnetic and encoding field commands are disabled.
-    void setEncodingDialogs(EncodingDialogs *dialogs) { m_dialogs = dialogs; }
 
     // The page in the client area, in pixels: (3, 2), 5 narrower and 3 lower, or 0 in a
     // direction where the view is smaller; right to left for Persian.
@@ -68,7 +67,7 @@ private:
 
     CVantaDB &m_db;
     DatabaseViewHost *m_host;
-    EncodingDialogs *m_dialogs = nullptr;
+    EncodingDialogs &m_dialogs;
     CVantaDBMainView *m_page = nullptr;
     CommandMap m_commands;
 };

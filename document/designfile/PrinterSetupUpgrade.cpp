@@ -102,8 +102,8 @@ QString upgrade(ArchiveVersion &version, qint64 frameLength, const QByteArray &p
         setDmSize();
     record.assignPrefix(data.left(DocDevMode::PublicSize));
     host.convertPrinterSetup(converter, data.mid(OldPrivateOffset), record);
-    if (converter == PrinterSetupConverter::Build29 && record.u32(DocDevMode::Value25168) > 1)
-        record.setU32(DocDevMode::Value25168, 0);
+    if (converter == PrinterSetupConverter::Build29 && record.u32(DocDevMode::Vanta31Words) > 1)
+        record.setU32(DocDevMode::Vanta31Words, 0);
 
     if (row->check == Check::Vanta60) {
         const QString name = record.deviceName();

@@ -1,7 +1,7 @@
 // Any bytes as a media mask picture (the file a design's printer settings name): the
 // masks always come out at the card's size, whatever the picture holds.
 
-#include "view/MediaMaskFile.h"
+#include "printer/design/MediaMaskFile.h"
 
 #include <QImage>
 

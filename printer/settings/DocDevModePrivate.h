@@ -104,15 +104,18 @@ constexpr int Prefixes = 16552;
 constexpr int Card2Track1 = 16736;
 constexpr int Card2Track4 = 22880;
 constexpr int Card2Prefixes = 24752;
-constexpr int Word24916 = 24916;
-constexpr int Word24920 = 24920;
+// Two setting words the VANTA31 family reads from one block word; the first goes back.
+constexpr int SharedBlockWord = 24916;
+constexpr int SharedBlockWordCopy = 24920;
 constexpr int ASResolution = 24936;
-constexpr int Word24948 = 24948;
-constexpr int Word25040 = 25040;
-constexpr int Word25044 = 25044;
-constexpr int Word25048 = 25048;
-constexpr int Word25052 = 25052;
-constexpr int Word25056 = 25056;
+// Four setting words only the VANTA31 family keeps.
+constexpr int Vanta31Words = 24948;
+// The words the VANTA31 family's members keep apart: the VANTA-71's three (its blocks'
+// 120, 128 and 4320), the VANTA31's and VANTA32's block word 4320, and the VANTA32's
+// block word 116 (the VANTA32 also fills the second of the VANTA-71's words).
+constexpr int Vanta71Words = 25040;
+constexpr int Vanta31Word = 25052;
+constexpr int Vanta32Word = 25056;
 constexpr int TextUnits = 1024;
 constexpr int FourthTrackUnits = 100;
 constexpr int PrefixUnits = 10;
@@ -212,10 +215,11 @@ constexpr Field kFields[] = {
 
 constexpr ExtraField kVanta71Extras[] = {
     {8468, 4, 4388}, {8472, 4, 4384}, {8476, 12, 4392},
-    {25040, 4, 120}, {25044, 4, 128}, {25048, 4, 4320},
+    {Offset::Vanta71Words, 4, 120}, {Offset::Vanta71Words + 4, 4, 128}, {Offset::Vanta71Words + 8, 4, 4320},
 };
-constexpr ExtraField kVanta31Extras[] = {{25052, 4, 4320}};
-constexpr ExtraField kVanta32Extras[] = {{25044, 4, 120}, {25052, 4, 4320}, {25056, 4, 116}};
+constexpr ExtraField kVanta31Extras[] = {{Offset::Vanta31Word, 4, 4320}};
+constexpr ExtraField kVanta32Extras[] = {{Offset::Vanta71Words + 4, 4, 120}, {Offset::Vanta31Word, 4, 4320},
+                                         {Offset::Vanta32Word, 4, 116}};
 // clang-format on
 
 namespace detail {
@@ -292,12 +296,12 @@ static_assert(detail::isFieldStart(DocDevMode::PC1Use) && detail::isFieldStart(D
               detail::isFieldStart(DocDevMode::PC1Value4508) && detail::isFieldStart(DocDevMode::PC2Use) &&
               detail::isFieldStart(DocDevMode::PC2Side) && detail::isFieldStart(DocDevMode::PC2Ribbon) &&
               detail::isFieldStart(DocDevMode::PC2Value4528) && detail::isFieldStart(DocDevMode::PC2Value8660) &&
-              detail::isFieldStart(DocDevMode::Value25168));
+              detail::isFieldStart(DocDevMode::Vanta31Words));
 static_assert(detail::isInsideField(DocDevMode::BlackThreshold) && detail::isInsideField(DocDevMode::NoiseAmount));
 static_assert(DocDevMode::PC1Use == kRecordOffset + Offset::PC1Use &&
               DocDevMode::PC1Value376 == kRecordOffset + Offset::PC1Mode &&
               DocDevMode::PC2Value4528 == kRecordOffset + Offset::PC2Mode &&
-              DocDevMode::Value25168 == kRecordOffset + Offset::Word24948);
+              DocDevMode::Vanta31Words == kRecordOffset + Offset::Vanta31Words);
 
 std::span<const Field> fields();
 

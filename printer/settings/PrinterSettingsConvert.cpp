@@ -47,14 +47,14 @@ void extrasToDoc(SettingsBytes doc, ConstSettingsBytes block, std::span<const Ex
 void vanta31FamilyToDoc(SettingsBytes doc, ConstSettingsBytes block)
 {
     fieldsToDoc(doc, block, Family::Vanta31);
-    doc.setU32(Offset::Word24916, block.u32(4408));
-    doc.setU32(Offset::Word24920, block.u32(4408));
+    doc.setU32(Offset::SharedBlockWord, block.u32(4408));
+    doc.setU32(Offset::SharedBlockWordCopy, block.u32(4408));
 }
 
 void vanta31FamilyToDriver(SettingsBytes block, ConstSettingsBytes doc)
 {
     fieldsToDriver(block, doc, Family::Vanta31);
-    block.setU32(4408, doc.u32(Offset::Word24916));
+    block.setU32(4408, doc.u32(Offset::SharedBlockWord));
 }
 
 } // namespace
@@ -151,7 +151,7 @@ void CopyDocToDriver_VANTA31(DriverBlockBytes blockBytes, ConstDocDevModePrivate
     SettingsBytes block(blockBytes);
     const ConstSettingsBytes doc(docBytes);
     vanta31FamilyToDriver(block, doc);
-    block.setU32(4320, doc.u32(Offset::Word25052));
+    block.setU32(4320, doc.u32(Offset::Vanta31Word));
 }
 
 void CopyDocToDriver_VANTA71(DriverBlockBytes blockBytes, ConstDocDevModePrivateBytes docBytes)
@@ -159,7 +159,7 @@ void CopyDocToDriver_VANTA71(DriverBlockBytes blockBytes, ConstDocDevModePrivate
     SettingsBytes block(blockBytes);
     const ConstSettingsBytes doc(docBytes);
     vanta31FamilyToDriver(block, doc);
-    block.setU32(120, doc.u32(Offset::Word25040));
-    block.setU32(128, doc.u32(Offset::Word25044));
-    block.setU32(4320, doc.u32(Offset::Word25048));
+    block.setU32(120, doc.u32(Offset::Vanta71Words));
+    block.setU32(128, doc.u32(Offset::Vanta71Words + 4));
+    block.setU32(4320, doc.u32(Offset::Vanta71Words + 8));
 }

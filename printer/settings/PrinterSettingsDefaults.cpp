@@ -177,6 +177,6 @@ void ResetDocDevModeVanta31(DocDevMode &record)
     setWords(doc, Offset::PC2Use, {0, 0, 4});
     doc.setU32(Offset::MagWord8508, 1);
     doc.setU32(16720, 1);
-    setWords(doc, Offset::Word25040, {1, 0, 0});
+    setWords(doc, Offset::Vanta71Words, {1, 0, 0});
     doc.zero(24912, 24940 - 24912);
 }

@@ -24,16 +24,16 @@
 #include "foundation/Places.h"
 #include "foundation/controls/ui/FormatProgressDialog.h"
 #include "foundation/texts/TextDatabase.h"
-#include "printer/SpoolerDevModeSeed.h"
 #include "printer/SdkDesignFields.h"
 #include "printer/SdkTables.h"
-#include "view/DevChasmDriverSettings.h"
-#include "view/ProgramDeviceEnvironment.h"
-#include "view/ui/ViewDeviceEnvironment.h"
-#include "view/PrtUtilsPrinterLookup.h"
+#include "printer/SpoolerDevModeSeed.h"
+#include "printer/design/DevChasmDriverSettings.h"
+#include "printer/design/ProgramDeviceEnvironment.h"
+#include "printer/design/PrtUtilsPrinterLookup.h"
 #include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
+#include "view/ui/ViewDeviceEnvironment.h"
 
 #include <QCoreApplication>
 
@@ -44,7 +44,7 @@ struct ProgramAssembly::Parts
         : language(Places::programFolder())
         , comm2(g_vantaComm2)
         , comm60(g_vantaComm60)
-        , design(designHost, &printers, &driverSettings, &deviceEnvironment)
+        , design(designHost, printers, driverSettings, deviceEnvironment)
         , projects(theVantaDB, design.model(), designHost)
         , sdkDesign(theVantaDB)
         , fieldChecks(theVantaDB)
@@ -53,7 +53,7 @@ struct ProgramAssembly::Parts
         , printManager(theVantaDB, clock)
         , viewDevice(design)
         , templatePrinter(design.model())
-        , templateWizard(projects, &sdkDesign, &templatePrinter)
+        , templateWizard(projects, &sdkDesign, templatePrinter)
         , fieldTable(projects)
         , fieldProject(projects)
     {

@@ -93,7 +93,7 @@ void bindWholeTrack(DesignState &state, int isoTrack, const CGFld &field)
 } // namespace TemplateEncodingFields
 
 TemplateProjectCreation::TemplateProjectCreation(ProjectOperations &projects, CVantaDB &database,
-                                                 CPluginManager &plugins, TemplatePrinterSetting *printer)
+                                                 CPluginManager &plugins, TemplatePrinterSetting &printer)
     : m_projects(projects), m_db(database), m_plugins(plugins), m_printer(printer)
 {
 }
@@ -195,11 +195,8 @@ bool TemplateProjectCreation::CreateProject(const TemplateProjectRequest &reques
 
     if (request.printerName.isEmpty())
         return refreshFields() || failShown(1);
-    if (!m_printer) {
-        Utils::WriteLog(kTag, u"no printer setting in this build: %s is not applied", request.printerName);
-    } else if (!m_printer->SetPrinterSetting(request.printerName, request.cardType, &shown)) {
+    if (!m_printer.SetPrinterSetting(request.printerName, request.cardType, &shown))
         return failShown(shown);
-    }
     // Each step of the save reports its own failure.
     if (!m_projects.saveProjectFiles())
         return failShown(1);

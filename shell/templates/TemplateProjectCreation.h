@@ -31,9 +31,8 @@ struct TemplateProjectRequest
 class TemplateProjectCreation
 {
 public:
-    // printer may be nullptr (no printer setting in this build: logged and passed by).
     TemplateProjectCreation(ProjectOperations &projects, CVantaDB &database, CPluginManager &plugins,
-                            TemplatePrinterSetting *printer);
+                            TemplatePrinterSetting &printer);
 
     bool CreateProject(const TemplateProjectRequest &request);
     // The default encoding fields of the request's encoding kind; always true.
@@ -50,7 +49,7 @@ private:
     ProjectOperations &m_projects;
     CVantaDB &m_db;
     CPluginManager &m_plugins;
-    TemplatePrinterSetting *m_printer;
+    TemplatePrinterSetting &m_printer;
     bool m_errorShown = false;
     bool m_projectStarted = false;
 };

@@ -5,9 +5,7 @@
 
 #include "shell/templates/TemplatePrinterSetting.h"
 #include "view/DesignViewModel.h"
-#include "view/TemplatePrinterChoice.h"
-
-#include "foundation/ProgramLog.h"
+#include "view/printing/TemplatePrinterChoice.h"
 
 class DesignTemplatePrinterSetting : public TemplatePrinterSetting
 {
@@ -16,10 +14,8 @@ public:
 
     bool SetPrinterSetting(const QString &printerName, int cardLayoutPreset, int *failed) override
     {
-        DesignDriverSettings *driver = m_model.driverSettings();
-        if (!driver)
-            Utils::WriteLog(u"CDView::SetPrinterSetting", u"no driver settings in this build");
-        const bool applied = driver && TemplatePrinterChoice::apply(m_model, printerName, cardLayoutPreset, *driver);
+        const bool applied =
+            TemplatePrinterChoice::apply(m_model, printerName, cardLayoutPreset, m_model.driverSettings());
         if (!applied && failed)
             *failed = 1;
         return applied;

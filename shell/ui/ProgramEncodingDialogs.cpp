@@ -12,7 +12,7 @@
 #include "encoding/ui/CDlgMagEdit.h"
 #include "encoding/ui/CEncodingFieldDlg.h"
 #include "printer/CDocDevManager.h"
-#include "view/MagEncodingCommand.h"
+#include "view/printing/MagEncodingCommand.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SqlText.h"

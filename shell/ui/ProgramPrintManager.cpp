@@ -8,7 +8,7 @@
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameCardCommands.h"
-#include "view/LaserPrintCommand.h"
+#include "view/printing/LaserPrintCommand.h"
 
 #include "document/DesignState.h"
 #include "printer/SdkDesignFields.h"

@@ -10,8 +10,8 @@
 
 #include "database/PrintJobRows.h"
 #include "database/ui/CardPrintHandOver.h"
-#include "view/LaserPrintCommand.h"
 #include "shell/project/ProjectParts.h"
+#include "view/printing/LaserPrintCommand.h"
 
 #include "printqueue/PrintClock.h"
 #include "printqueue/ui/CPrintContDlg.h"

@@ -31,7 +31,7 @@
 
 ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects)
     : m_projects(projects), m_programDialogs(std::make_unique<ProgramEncodingDialogs>(theVantaDB)),
-      m_cardPreview(std::make_unique<FrameCardPreview>(theVantaDB)), m_encodingDialogs(m_programDialogs.get())
+      m_cardPreview(std::make_unique<FrameCardPreview>(theVantaDB))
 {
     m_cardPreview->setFilterCombos([this] {
         if (m_view)
@@ -40,13 +40,6 @@ ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects)
 }
 
 ProgramRecordPane::~ProgramRecordPane() = default;
-
-void ProgramRecordPane::setEncodingDialogs(EncodingDialogs *dialogs)
-{
-    m_encodingDialogs = dialogs;
-    if (m_view)
-        m_view->setEncodingDialogs(dialogs);
-}
 
 void ProgramRecordPane::showRecordInPane(int row, int select)
 {
@@ -80,8 +73,7 @@ void ProgramRecordPane::attachFrame(CMainFrame &frame, CommandMap &frameCommands
 QWidget *ProgramRecordPane::createDatabaseView(QWidget *parent)
 {
     if (!m_view) {
-        m_view = new CVantaDBView(theVantaDB, this, parent);
-        m_view->setEncodingDialogs(m_encodingDialogs);
+        m_view = new CVantaDBView(theVantaDB, this, *m_programDialogs, parent);
         m_cardPage = std::make_unique<RecordGridCardPage>(theVantaDB, m_view->page().recordView(), this);
         m_printRows = std::make_unique<RecordGridPrintRows>(m_view->page().grid());
     }

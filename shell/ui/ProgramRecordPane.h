@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-class EncodingDialogs;
 class FrameCardPreview;
 class FrameDatabaseCommands;
 class ProgramEncodingDialogs;
@@ -36,8 +35,6 @@ public:
 
     // Runs the search dialog with this hook instead of exec() (tests).
     void setDialogRunner(std::function<void(QDialog &)> runner) { m_dialogRunner = std::move(runner); }
-    // The magnetic setup and the encoding field dialog; the program's own unless replaced.
-    void setEncodingDialogs(EncodingDialogs *dialogs);
     ProgramEncodingDialogs &programEncodingDialogs() const { return *m_programDialogs; }
     // The card previews the pane shows.
     FrameCardPreview &cardPreview() const { return *m_cardPreview; }
@@ -88,7 +85,6 @@ private:
     std::unique_ptr<ProgramEncodingDialogs> m_programDialogs;
     std::unique_ptr<FrameCardPreview> m_cardPreview;
     std::unique_ptr<FrameDatabaseCommands> m_databaseCommands;
-    EncodingDialogs *m_encodingDialogs = nullptr;
     std::function<void(QDialog &)> m_dialogRunner;
 };
 

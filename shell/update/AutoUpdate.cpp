@@ -149,7 +149,7 @@ AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool he
 bool AutoUpdate::CanConnectToUrl()
 {
     if (m_settings.baseAddress.isEmpty()) {
-        Utils::WriteLog(u"AutoUpdate::CanConnectToUrl", u"no update address in this build");
+        Utils::WriteLog(u"AutoUpdate::CanConnectToUrl", u"no update address configured");
         return false;
     }
     const Reply reply = fetch(m_settings.baseAddress, m_settings.probeLimitMs, true);

@@ -96,7 +96,7 @@ protected:
         db.m_bindings = {{u"Name"_s, u"FIRST NAME"_s, 100, 10, 10, 0}, {u"Photo"_s, u"Photo"_s, 120, 11, 11, 0}};
         db.m_vdzFields = u"Name|Photo"_s;
         db.m_tblFields = u"FIRST NAME|Photo"_s;
-        view = std::make_unique<CVantaDBView>(db, &host);
+        view = std::make_unique<CVantaDBView>(db, &host, dialogs);
         view->resize(900, 600);
         view->show();
         load();
@@ -145,6 +145,7 @@ protected:
     static QString nameOfKey(int key) { return u"N%1"_s.arg(121 - key, 3, 10, QLatin1Char('0')); }
 
     RecordingHost host;
+    FakeEncodingDialogs dialogs;
     std::unique_ptr<CVantaDBView> view;
 };
 
@@ -450,12 +451,6 @@ TEST_F(DatabaseViewTest, DoubleClickOnAPictureAsksOrPicksAFile)
 TEST_F(DatabaseViewTest, EncodingCommandsPresetTheirDialogs)
 {
     EXPECT_FALSE(view->commands().updateOf(CVantaDBView::MagneticSetup) == nullptr);
-    CommandState state;
-    (*view->commands().updateOf(CVantaDBView::IcEncodingField))(state);
-    EXPECT_FALSE(state.enabled) << "no dialogs installed";
-
-    FakeEncodingDialogs dialogs;
-    view->setEncodingDialogs(&dialogs);
     db.m_icBySystemPlugin = 0;
     db.m_rfByUserPlugin = 1;
     const struct {
@@ -491,7 +486,6 @@ TEST_F(DatabaseViewTest, EncodingCommandsPresetTheirDialogs)
     dialogs.magneticOk = true;
     run(CVantaDBView::MagneticSetup);
     EXPECT_EQ(host.calls, QStringList{u"storeMagneticSetup"_s});
-    view->setEncodingDialogs(nullptr);
 
     host.calls.clear();
     run(CVantaDBView::FileSave);

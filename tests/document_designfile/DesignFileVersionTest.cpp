@@ -198,7 +198,7 @@ TEST(DesignFileVersions, PrinterBlockUpgradeChecks)
         QByteArray bytes = buildOldFile(f);
         // The private block is the conversion's: these words stand for what it left.
         Outcome out;
-        out.state.DocDevModeRecord.setU32(DocDevMode::Value25168, c.word25168);
+        out.state.DocDevModeRecord.setU32(DocDevMode::Vanta31Words, c.word25168);
         out.state.DocDevModeRecord.setU32(DocDevMode::PC1Value376, 3);
         out.state.DocDevModeRecord.setU32(DocDevMode::PC2Value4528, 2);
         readOld(out, bytes, c.driverType);
@@ -206,7 +206,7 @@ TEST(DesignFileVersions, PrinterBlockUpgradeChecks)
         const DocDevMode &r = out.state.DocDevModeRecord;
         EXPECT_EQ(r.u32(DocDevMode::PC1Value376), c.expected376);
         EXPECT_EQ(r.u32(DocDevMode::PC2Value4528), c.expected4528);
-        EXPECT_EQ(r.u32(DocDevMode::Value25168), c.expected25168);
+        EXPECT_EQ(r.u32(DocDevMode::Vanta31Words), c.expected25168);
         EXPECT_EQ(r.u16(DocDevMode::DmSize), c.dmSize);
         EXPECT_EQ(r.deviceName(), c.deviceName);
     }

@@ -72,6 +72,7 @@
 #include "foundation/texts/TextDatabase.h"
 
 #include "FakeDesignFileHost.h"
+#include "FakeDesignPrinters.h"
 #include "RecordingPrompt.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ struct ProgramRun
     // language: the frame's language switching; none without it. printClock: the print
     // manager's workers' clock; no print manager without it.
     explicit ProgramRun(LanguageSwitcher *language = nullptr, PrintClock *printClock = nullptr)
-        : workspace(host, nullptr, nullptr, nullptr), projects(theVantaDB, workspace.model(), host)
+        : workspace(host, printers, printers, environment), projects(theVantaDB, workspace.model(), host)
     {
         parts.language = language;
         host.setProjects(&projects);
@@ -150,6 +151,9 @@ struct ProgramRun
     CMainFrame &frame() { return *app->mainFrame(); }
 
     ProgramDesignFileHost host{nullptr, nullptr};
+    // Printer pieces that find no printer.
+    FakeDesignPrinters printers;
+    FakeDeviceEnvironment environment;
     DesignWorkspace workspace;
     ProjectOperations projects;
     ProgramRecordPane records{&projects};

@@ -24,6 +24,7 @@
 #include "foundation/texts/BusyState.h"
 
 #include "FakeDesignFileHost.h"
+#include "FakeDesignPrinters.h"
 #include "RecordingPrompt.h"
 
 #include <QDir>
@@ -159,7 +160,10 @@ protected:
     TempFolder folder;
     FakeDesignFileHost host;
     CDDoc doc{host};
-    DesignViewModel model{doc, CUndo::global()};
+    // Printer pieces that find no printer.
+    FakeDesignPrinters printers;
+    FakeDeviceEnvironment environment;
+    DesignViewModel model{doc, CUndo::global(), printers, printers, environment};
     ProjectOperations ops{theVantaDB, model, host};
     RecordingFrame frame;
     ScriptedFields fields;

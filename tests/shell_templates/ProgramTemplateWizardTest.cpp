@@ -2,6 +2,8 @@
 // portrait card, magnetic encoding, the shipped portrait sample, a name, a location and
 // a simulated printer give an open project whose folder holds its files and backups.
 
+#include "FakeDesignPrinters.h"
+#include "RecordingPrinterSetting.h"
 #include "TemplateFolder.h"
 
 #include "tests/shell/ProfileScope.h"
@@ -86,14 +88,17 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
     theVantaDB.setDesignFieldSdk(&designFields);
     {
         ProgramDesignFileHost host{nullptr, nullptr};
-        DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
+        FakeDesignPrinters printers;
+        FakeDeviceEnvironment environment;
+        DesignWorkspace workspace(host, printers, printers, environment);
         ProjectOperations projectOperations(theVantaDB, workspace.model(), host);
         host.setProjects(&projectOperations);
         SdkDesignRefresh sdkDesign(theVantaDB);
         theVantaDB.setPreviewHooks(&sdkDesign);
         DatabaseFieldChecks fieldChecks(theVantaDB);
         ProgramRecordPane records(&projectOperations);
-        ProgramTemplateWizard wizard(projectOperations, &sdkDesign, nullptr);
+        RecordingPrinterSetting printerSetting;
+        ProgramTemplateWizard wizard(projectOperations, &sdkDesign, printerSetting);
         ProjectParts projectParts;
         projectParts.databaseView = &records;
         projectParts.sdk = &sdkDesign;

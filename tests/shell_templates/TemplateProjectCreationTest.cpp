@@ -3,9 +3,9 @@
 // must not report twice.
 
 #include "ProjectFixture.h"
+#include "RecordingPrinterSetting.h"
 
 #include "shell/templates/SampleTemplates.h"
-#include "shell/templates/TemplatePrinterSetting.h"
 #include "shell/templates/TemplateProjectCreation.h"
 
 #include "document/designfile/MagTrackRecord.h"
@@ -14,21 +14,6 @@
 #include "platform/win/IniFile.h"
 
 namespace {
-
-class RecordingPrinterSetting : public TemplatePrinterSetting
-{
-public:
-    bool SetPrinterSetting(const QString &printerName, int preset, int *failed) override
-    {
-        printer = printerName;
-        layout = preset;
-        *failed = succeed ? 0 : 1;
-        return succeed;
-    }
-    QString printer;
-    int layout = 0;
-    bool succeed = true;
-};
 
 class TemplateProjectCreationTest : public ProjectFixture
 {
@@ -84,7 +69,7 @@ protected:
     }
 
     RecordingPrinterSetting printer;
-    TemplateProjectCreation creation{ops, theVantaDB, thePluginManager, &printer};
+    TemplateProjectCreation creation{ops, theVantaDB, thePluginManager, printer};
 };
 
 TEST_F(TemplateProjectCreationTest, EncodingKindsGiveTheirFieldsAndProfiles)

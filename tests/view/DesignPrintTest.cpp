@@ -5,13 +5,13 @@
 
 #include "EditFixture.h"
 
-#include "view/DesignPrint.h"
-#include "view/DesignPrintCommand.h"
-#include "view/DevChasmDriverSettings.h"
+#include "printer/design/DesignPrint.h"
+#include "printer/design/DevChasmDriverSettings.h"
+#include "view/printing/DesignPrintCommand.h"
+#include "view/printing/PrinterSettingCommand.h"
+#include "view/printing/TemplatePrinterChoice.h"
 #include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/CPrintSetupDlg.h"
-#include "view/PrinterSettingCommand.h"
-#include "view/TemplatePrinterChoice.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
@@ -178,7 +178,7 @@ TEST_F(DesignPrintRun, RefusalsAndAnAbortedPage)
 
 TEST_F(DesignPrintRun, PrintCommandRunsTheDialogAndShowsIt)
 {
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     for (const ShotLanguage &language : shotLanguages(QStringLiteral("Print"), QStringLiteral("印刷"))) {
         LanguagePack pack;
         if (!language.pack.isEmpty()) {
@@ -259,7 +259,7 @@ TEST(PrinterSettingTest, RibbonsThatPrintColour)
 
 TEST_F(DesignPrintRun, PrintSetupAppliesAsksAboutColourAndCancelChangesNothing)
 {
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     DesignState &st = design();
     st.DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 0);
     const QByteArray before = fingerprint();
@@ -305,7 +305,7 @@ TEST_F(DesignPrintRun, PrintSetupAppliesAsksAboutColourAndCancelChangesNothing)
 
 TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
 {
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     SpoolerPrinter office;
     office.name = QStringLiteral("Office Laser");
     Spooler::instance().setForeignPrinters({office});
@@ -337,7 +337,7 @@ TEST_F(DesignPrintRun, PrintSetupRefusesAnotherMakersPrinterAndShowsItsDialog)
 // held; a design that cannot be saved or a driver that refuses opens no dialog.
 TEST_F(DesignPrintRun, PrintSetupSavesTheDesignAndOpensOnItsSettings)
 {
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     DocDevMode held = design().DocDevModeRecord;
     held.setI32(DocDevMode::PC1Ribbon, 1);
     held.setI32(DocDevMode::PC1Side, 0);
@@ -388,7 +388,7 @@ TEST_F(DesignPrintRun, PrintSetupSavesTheDesignAndOpensOnItsSettings)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         prompt.clear();
-        model().setDriverSettings(c.driver);
+        model().setDriverSettings(*c.driver);
         model().document().setPathName(c.path);
         run(PrinterSettingCommand::PrintSetup);
         ASSERT_EQ(prompt.requests().size(), 1);
@@ -404,7 +404,7 @@ TEST_F(DesignPrintRun, PrintSetupSavesTheDesignAndOpensOnItsSettings)
 // ribbon the design was set up for instead of refusing it as another ribbon.
 TEST_F(DesignPrintRun, APrintAfterPrintSetupFindsTheNewRibbon)
 {
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     PrintSetupDialog::setRunner([](CPrintSetupDlg &dialog) {
         dialog.useBox(0)->setChecked(true);
         dialog.sideList(0)->setCurrentIndex(0);
@@ -594,7 +594,7 @@ TEST_F(PrinterFallbackRun, PrintSetupDialogOpensOnTheMakersDefaults)
     DocDevMode seeded = driver.driverSettings(vanta60).value_or(DocDevMode());
     seeded.setI32(DocDevMode::PC1Ribbon, 1);
     driver.pushToDriver(vanta60, seeded);
-    model().setDriverSettings(&driver);
+    model().setDriverSettings(driver);
     design().DocDevModeRecord.setDeviceName(QStringLiteral("Corvel VANTA-60 Card Printer Queued"));
     design().DocDevModeRecord.setI32(DocDevMode::PC1Ribbon, 1);
     QString offered;

@@ -199,7 +199,7 @@ protected:
 
 private:
     ProgramDesignFileHost m_fileHost{nullptr, nullptr};
-    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
+    DesignWorkspace m_workspace{m_fileHost, printers, printers, environment};
 };
 
 } // namespace

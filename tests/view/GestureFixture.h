@@ -148,5 +148,7 @@ protected:
 
 private:
     ProgramDesignFileHost m_fileHost{nullptr, nullptr};
-    DesignWorkspace m_workspace{m_fileHost, nullptr, nullptr, nullptr};
+    FakeDesignPrinters m_printers;
+    FakeDeviceEnvironment m_environment;
+    DesignWorkspace m_workspace{m_fileHost, m_printers, m_printers, m_environment};
 };

@@ -3,7 +3,7 @@
 
 #include "EditFixture.h"
 
-#include "view/LaserModeCommand.h"
+#include "view/printing/LaserModeCommand.h"
 #include "view/ui/ViewDeviceEnvironment.h"
 
 #include "printer/CDocDevManager.h"

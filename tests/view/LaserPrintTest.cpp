@@ -4,7 +4,7 @@
 
 #include "EditFixture.h"
 
-#include "view/LaserPrintCommand.h"
+#include "view/printing/LaserPrintCommand.h"
 
 #include "printer/CDocDevManager.h"
 #include "foundation/controls/FileDialogService.h"

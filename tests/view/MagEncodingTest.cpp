@@ -3,7 +3,7 @@
 #include "document/designfile/MagTracks.h"
 #include "printer/CDevChasm.h"
 #include "printer/SpoolerDevModeSeed.h"
-#include "view/MagEncodingCommand.h"
+#include "view/printing/MagEncodingCommand.h"
 
 #include "ProgramTexts.h"
 #include "tests/printer/SimProgramFolder.h"

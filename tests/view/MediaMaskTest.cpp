@@ -3,8 +3,8 @@
 // turned picture, the plain masks of an unreadable file, and the program environment's
 // masks and default page.
 
-#include "view/MediaMaskFile.h"
-#include "view/ProgramDeviceEnvironment.h"
+#include "printer/design/MediaMaskFile.h"
+#include "printer/design/ProgramDeviceEnvironment.h"
 
 #include "document/DesignState.h"
 #include "foundation/Places.h"

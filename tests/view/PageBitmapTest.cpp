@@ -4,7 +4,7 @@
 
 #include "EditFixture.h"
 
-#include "view/PageBitmapCommand.h"
+#include "view/printing/PageBitmapCommand.h"
 
 #include "foundation/controls/FileDialogService.h"
 

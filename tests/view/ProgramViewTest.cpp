@@ -8,16 +8,16 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/shell/ProfileScope.h"
 
+#include "platform/ui/ItemGallery.h"
+#include "platform/ui/PropertyGrid.h"
+#include "printer/design/DevChasmDriverSettings.h"
+#include "printer/design/PrtUtilsPrinterLookup.h"
+#include "properties/ui/CObjPropertiesPane.h"
 #include "view/DesignViewModel.h"
-#include "view/DevChasmDriverSettings.h"
-#include "view/PrtUtilsPrinterLookup.h"
+#include "view/EditCommandIds.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignOnlyLifeCycle.h"
 #include "view/ui/DesignWorkspace.h"
-#include "view/EditCommandIds.h"
-#include "properties/ui/CObjPropertiesPane.h"
-#include "platform/ui/PropertyGrid.h"
-#include "platform/ui/ItemGallery.h"
 #include <QMenu>
 #include "shell/ribbon/ui/WorkspacePanes.h"
 #include "document/designfile/DesignSelection.h"
@@ -50,10 +50,10 @@
 
 #include "foundation/controls/ui/ControlIds.h"
 #include "printer/SdkTables.h"
-#include "printer/ui/CLaserConfDlg.h"
-#include "view/ProgramDeviceEnvironment.h"
-#include "view/ui/CPrintDesignDlg.h"
 #include "printer/SpoolerDevModeSeed.h"
+#include "printer/design/ProgramDeviceEnvironment.h"
+#include "printer/ui/CLaserConfDlg.h"
+#include "view/ui/CPrintDesignDlg.h"
 
 #include "FakeDesignFileHost.h"
 
@@ -130,13 +130,16 @@ private:
     TempFolder m_program;
 };
 
-// The program's parts as main() puts them together, without a printer control part.
+// The program's parts as main() puts them together, with printer pieces that find no
+// printer.
 struct StartedProgram {
     explicit StartedProgram(const QString &folder) : language(folder) {}
 
     FrameLanguage language;
     ProgramDesignFileHost host{nullptr, nullptr};
-    DesignWorkspace workspace{host, nullptr, nullptr, nullptr};
+    FakeDesignPrinters printers;
+    FakeDeviceEnvironment environment;
+    DesignWorkspace workspace{host, printers, printers, environment};
     FrameParts parts = [this] {
         FrameParts p;
         p.loadTextTables = [] { return Utils::LoadTextTables(); };
@@ -379,7 +382,9 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
         {"empty", QByteArray()},
     };
     ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
+    FakeDesignPrinters printers;
+    FakeDeviceEnvironment environment;
+    DesignWorkspace workspace(host, printers, printers, environment);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     ASSERT_TRUE(workspace.lifeCycle().openProject(good));
@@ -407,7 +412,9 @@ TEST_F(ProgramViewTest, DamagedFilesLeaveTheOpenDesignAsItWas)
 TEST_F(ProgramViewTest, AModifiedDesignIsOfferedForSaving)
 {
     ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, nullptr, nullptr, nullptr);
+    FakeDesignPrinters printers;
+    FakeDeviceEnvironment environment;
+    DesignWorkspace workspace(host, printers, printers, environment);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     workspace.lifeCycle().newDesign();
@@ -459,7 +466,8 @@ TEST_F(ProgramViewTest, TheProgramsPrinterLookupFindsAndChecksTheDesignsPrinter)
     PrtUtilsPrinterLookup lookup;
     DevChasmDriverSettings driver;
     ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace workspace(host, &lookup, &driver, nullptr);
+    FakeDeviceEnvironment environment;
+    DesignWorkspace workspace(host, lookup, driver, environment);
     FakeFrameServices frame;
     workspace.view().setFrameServices(&frame);
     const QString card = QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]");
@@ -604,7 +612,8 @@ TEST_F(ProgramViewTest, PlainMediaMasksKeepTheCardVisible)
     ProgramDeviceEnvironment environment;
     FrameLanguage language(program().path());
     ProgramDesignFileHost host{nullptr, nullptr};
-    DesignWorkspace workspace{host, nullptr, nullptr, &environment};
+    FakeDesignPrinters printers;
+    DesignWorkspace workspace{host, printers, printers, environment};
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &language;
@@ -651,7 +660,7 @@ TEST_F(ProgramViewTest, CtrlPPrintsTheDesignOnASimulatedPrinter)
     ProgramDeviceEnvironment environment;
     FrameLanguage language(program().path());
     ProgramDesignFileHost host{nullptr, nullptr};
-    DesignWorkspace workspace{host, &printers, &driver, &environment};
+    DesignWorkspace workspace{host, printers, driver, environment};
     FrameParts parts;
     parts.loadTextTables = [] { return Utils::LoadTextTables(); };
     parts.language = &language;

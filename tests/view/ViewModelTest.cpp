@@ -10,7 +10,6 @@
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
-#include "shell/ui/ProgramDesignFileHost.h"
 
 #include "document/CGBar.h"
 #include "document/CGBase.h"
@@ -386,28 +385,6 @@ TEST_F(ViewModelTest, InitialUpdateFindsVerifiesAndAppliesThePrinter)
         EXPECT_EQ(prompt.keys(), c.promptKeys);
         EXPECT_TRUE(model().initialised) << "no printer fault stops the view from opening";
     }
-}
-
-// A build without the driver's settings verifies the printer and keeps the design's
-// stored settings.
-TEST_F(ViewModelTest, WithoutTheDriversSettingsTheStoredSettingsStand)
-{
-    const QString name = QStringLiteral("Corvel VANTA-31 Card Printer");
-    printers.local = {name};
-    printers.driverType = {{name, 4}};
-    printers.settings = {{name, printerRecord(name)}};
-    ProgramDesignFileHost host(nullptr, nullptr);
-    DesignWorkspace bare{host, &printers, nullptr, &environment};
-    DocDevMode stored = printerRecord(name);
-    stored.setI32(DocDevMode::PC1Ribbon, 9);
-    design().DocDevModeRecord = stored;
-    bare.document().NewDesignFlag = 0;
-    environment.journal.clear();
-    bare.model().OnInitialUpdate();
-    EXPECT_TRUE(printers.journal.empty());
-    EXPECT_EQ(environment.journal, (std::vector<std::string>{"init page", "match " + name.toStdString()}));
-    EXPECT_EQ(design().DocDevModeRecord, stored);
-    EXPECT_TRUE(prompt.keys().isEmpty());
 }
 
 // A stored design without driver settings of its own takes the driver's, keeping its

@@ -60,5 +60,5 @@ protected:
 
 private:
     ProgramDesignFileHost m_fileHost{nullptr, nullptr};
-    DesignWorkspace m_workspace{m_fileHost, &printers, &printers, &environment};
+    DesignWorkspace m_workspace{m_fileHost, printers, printers, environment};
 };

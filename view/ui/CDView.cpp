@@ -2,27 +2,27 @@
 
 #include "printer/ui/CLaserConfDlg.h"
 
+#include "printer/design/DesignPrinters.h"
 #include "view/CToolBase.h"
-#include "view/SelectTool.h"
-#include "view/DesignPrinters.h"
 #include "view/DesignViewModel.h"
 #include "view/EditCommandMap.h"
-#include "view/FrameServices.h"
-#include "view/GridEdits.h"
-#include "view/ViewGlobals.h"
-#include "view/ZoomRules.h"
-#include "view/ui/CInputValueDlg.h"
-#include "view/LaserModeCommand.h"
-#include "view/PageBitmapCommand.h"
-#include "view/PictureDrop.h"
-#include "view/SaveAsCommand.h"
-#include "view/ViewOptionCommands.h"
-#include "view/ui/CPrintDesignDlg.h"
-#include "view/ui/CPrintSetupDlg.h"
-#include "view/PictureFileCommands.h"
-#include "view/ui/CFieldDlg.h"
 #include "view/FieldCommandProject.h"
 #include "view/FieldManagerRules.h"
+#include "view/FrameServices.h"
+#include "view/GridEdits.h"
+#include "view/PictureDrop.h"
+#include "view/PictureFileCommands.h"
+#include "view/SaveAsCommand.h"
+#include "view/SelectTool.h"
+#include "view/ViewGlobals.h"
+#include "view/ViewOptionCommands.h"
+#include "view/ZoomRules.h"
+#include "view/printing/LaserModeCommand.h"
+#include "view/printing/PageBitmapCommand.h"
+#include "view/ui/CFieldDlg.h"
+#include "view/ui/CInputValueDlg.h"
+#include "view/ui/CPrintDesignDlg.h"
+#include "view/ui/CPrintSetupDlg.h"
 
 #include "database/NewDesignField.h"
 #include "database/ui/CAddNewFieldDlg.h"
@@ -487,9 +487,9 @@ void CDView::OnInitialUpdate()
 
 void CDView::ReCreateMask()
 {
-    DeviceEnvironment *environment = m_model.deviceEnvironment();
+    DeviceEnvironment &environment = m_model.deviceEnvironment();
     for (int side = 0; side < CardSide::Count; ++side)
-        m_masks[std::size_t(side)] = environment ? environment->mediaMasks(side) : CardRenderer::MediaMasks{};
+        m_masks[std::size_t(side)] = environment.mediaMasks(side);
 }
 
 void CDView::placeFrame()

@@ -11,9 +11,9 @@
 
 #include "view/ContextMenuModel.h"
 #include "view/EditDataCommand.h"
-#include "view/MagEncodingCommand.h"
 #include "view/ToolCursor.h"
 #include "view/ToolViewHost.h"
+#include "view/printing/MagEncodingCommand.h"
 #include "view/ui/CFieldDlg.h"
 
 #include "document/CardRenderer.h"

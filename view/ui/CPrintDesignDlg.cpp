@@ -1,8 +1,8 @@
 #include "CPrintDesignDlg.h"
 
-#include "view/DesignPrint.h"
-#include "view/LaserPrintCommand.h"
+#include "printer/design/DesignPrint.h"
 #include "view/DesignViewModel.h"
+#include "view/printing/LaserPrintCommand.h"
 #include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"
@@ -66,9 +66,9 @@ void run(DesignViewModel &model, QWidget *owner, FrameServices *frame)
     const int pages = int(DesignPrint::GetPrintSides(state.DocDevModeRecord, state.SideInUse).size());
     CPrintDesignDlg dialog(state.DocDevModeRecord.deviceName(), pages, owner);
     const int result = DialogRunner<CPrintDesignDlg>::exec(dialog);
-    if (result != QDialog::Accepted || !model.driverSettings())
+    if (result != QDialog::Accepted)
         return;
-    DesignPrintCommand::print(model, dialog.choice(), *model.driverSettings());
+    DesignPrintCommand::print(model, dialog.choice(), model.driverSettings());
 }
 
 void setRunner(std::function<int(CPrintDesignDlg &)> run)

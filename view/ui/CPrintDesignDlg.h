@@ -3,7 +3,7 @@
 // "Print": the printer for the design (the spooler's printers, the design's own
 // preselected) and the range of pages, one page per card side.
 
-#include "view/DesignPrintCommand.h"
+#include "view/printing/DesignPrintCommand.h"
 
 #include "foundation/controls/ui/CBaseDialog.h"
 

@@ -1,7 +1,7 @@
 #include "CPrintSetupDlg.h"
 
+#include "printer/design/PrinterSettingSteps.h"
 #include "view/DesignViewModel.h"
-#include "view/PrinterSettingSteps.h"
 #include "view/ui/PrinterDialogParts.h"
 
 #include "document/DesignState.h"
@@ -75,12 +75,12 @@ void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &af
     // A design whose printer is gone opens the dialog on the maker's defaults.
     const std::optional<PrinterSettingSteps::FoundPrinter> found =
         PrinterSettingSteps::FindSettingPrinter(record.deviceName(), record);
-    DesignDriverSettings *driver = model.driverSettings();
-    if (!found || !driver)
+    DesignDriverSettings &driver = model.driverSettings();
+    if (!found)
         return;
     // The dialog starts from the design's settings as the printer's driver took them.
     const std::optional<DocDevMode> prepared =
-        PrinterSettingCommand::PrepareDriver(model, found->name, found->defaults.value_or(record), *driver);
+        PrinterSettingCommand::PrepareDriver(model, found->name, found->defaults.value_or(record), driver);
     if (!prepared)
         return;
     CPrintSetupDlg dialog(*prepared, owner);
@@ -90,7 +90,7 @@ void run(DesignViewModel &model, QWidget *owner, const std::function<void()> &af
     PrinterSettingCommand::Choice choice = dialog.choice();
     if (found->defaults && PrtUtils::GetPrinterBaseName(choice.printer) == PrtUtils::GetPrinterBaseName(found->name))
         choice.defaults = found->defaults;
-    if (PrinterSettingCommand::SetPrinterSetting(model, choice, *driver) && afterChange)
+    if (PrinterSettingCommand::SetPrinterSetting(model, choice, driver) && afterChange)
         afterChange();
 }
 

@@ -3,7 +3,7 @@
 // "Print Setup" of the design: the printer, the card's orientation, and for each of the
 // two pages whether it prints, which sides and with which ribbon.
 
-#include "view/PrinterSettingCommand.h"
+#include "view/printing/PrinterSettingCommand.h"
 
 #include "foundation/controls/ui/CBaseDialog.h"
 

@@ -27,7 +27,7 @@ bool DesignOnlyLifeCycle::openProject(const QString &path)
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().compare(u"vdz", Qt::CaseInsensitive) != 0) {
-        Utils::WriteLog(tag, u"projects are not handled in this build: %s not opened", path);
+        Utils::WriteLog(tag, u"a design alone opens no project: %s not opened", path);
         Prompts::show(PromptKind::Error, QStringLiteral("1269"), {path});
         return false;
     }

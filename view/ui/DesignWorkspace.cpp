@@ -7,20 +7,17 @@
 #include "view/DesignFileHosting.h"
 #include "document/editing/CUndo.h"
 
-DesignWorkspace::DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup *printers,
-                                 DesignDriverSettings *driver, DeviceEnvironment *environment)
+DesignWorkspace::DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup &printers,
+                                 DesignDriverSettings &driver, DeviceEnvironment &environment)
     : m_fileHost(fileHost),
       m_keeper(CUndo::global()),
       m_doc(fileHost, &m_keeper),
-      m_model(m_doc, CUndo::global()),
+      m_model(m_doc, CUndo::global(), printers, driver, environment),
       m_filePort(m_model),
       m_environment(m_model),
       m_editing(m_model),
       m_paneContext(m_model)
 {
-    m_model.setPrinters(printers);
-    m_model.setDriverSettings(driver);
-    m_model.setDeviceEnvironment(environment);
     m_previousEnvironment = ModelEnvironment::setCurrent(&m_environment);
     CUndo::global().setHost(&m_editing);
     m_model.setEditingHost(&m_editing);

@@ -25,10 +25,8 @@ class DesignFileHosting;
 class DesignWorkspace
 {
 public:
-    // Any of the printer pieces may be null while the program lacks it: the design's
-    // stored settings then stand.
-    DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup *printers, DesignDriverSettings *driver,
-                    DeviceEnvironment *environment);
+    DesignWorkspace(DesignFileHosting &fileHost, DesignPrinterLookup &printers, DesignDriverSettings &driver,
+                    DeviceEnvironment &environment);
     ~DesignWorkspace();
     DesignWorkspace(const DesignWorkspace &) = delete;
     DesignWorkspace &operator=(const DesignWorkspace &) = delete;

@@ -3,7 +3,7 @@
 #include "CDView.h"
 #include "DesignWorkspace.h"
 
-#include "view/LaserModeCommand.h"
+#include "view/printing/LaserModeCommand.h"
 
 void ViewDeviceEnvironment::ReCreateMask()
 {

@@ -11,7 +11,7 @@
 #include "printer/PrtUtils.h"
 
 ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign,
-                                             TemplatePrinterSetting *printer)
+                                             TemplatePrinterSetting &printer)
     : m_creation(projects, theVantaDB, thePluginManager, printer)
 {
     m_parts.designSource = &m_source;

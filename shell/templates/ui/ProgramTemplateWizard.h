@@ -16,8 +16,7 @@ class DesignInSdk;
 class ProgramTemplateWizard : public TemplateWizardLauncher
 {
 public:
-    // printer may be nullptr while the design view offers no printer setting.
-    ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign, TemplatePrinterSetting *printer);
+    ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign, TemplatePrinterSetting &printer);
 
     bool runTemplateWizard(QWidget *owner) override;
 

@@ -1,8 +1,8 @@
 #include "LaserPrintCommand.h"
 
-#include "DesignViewModel.h"
-#include "FrameServices.h"
-#include "PictureFileCommands.h"
+#include "view/DesignViewModel.h"
+#include "view/FrameServices.h"
+#include "view/PictureFileCommands.h"
 
 #include "document/designfile/CDDoc.h"
 #include "printer/CDocDevManager.h"

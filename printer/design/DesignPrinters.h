@@ -3,7 +3,8 @@
 // The printer pieces the design view's initial update needs: finding the design's
 // printer (lists, name matching, the driver check), and the driver's settings with the
 // device manager that applies a design's printer settings record. The printer control
-// part of the program implements them; tests use a scripted fake.
+// part of the program implements them; tests use a scripted fake. Also the checks and
+// error boxes every printer choice of the design goes through.
 
 #include "document/CardRenderer.h"
 #include "document/DocDevMode.h"
@@ -68,3 +69,22 @@ public:
     // has none.
     virtual CardRenderer::MediaMasks mediaMasks(int side) = 0;
 };
+
+namespace DesignPrinters {
+
+// "[printer]" and message M0138 in an error box.
+void ShowPrinterSettingError(const QString &printerName);
+// Text 2288 (the printer is not one of the maker's) with the printer's name.
+void ShowNotOurPrinter(const QString &printerName);
+
+// One of the maker's printers: its device type and its driver's settings.
+struct DriverPrinter
+{
+    int deviceType = 0;
+    DocDevMode settings;
+};
+// The printer's device type, then its driver's settings; none when the printer is not
+// one of the maker's or its settings cannot be read, after the error box that says so.
+std::optional<DriverPrinter> VerifiedDriverSettings(const QString &printerName, DesignDriverSettings &driver);
+
+} // namespace DesignPrinters

@@ -1,6 +1,6 @@
 #include "LaserModeCommand.h"
 
-#include "DesignViewModel.h"
+#include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
 #include "printer/CDocDevManager.h"

@@ -1,6 +1,7 @@
 #include "MagEncodingCommand.h"
 
-#include "DesignPrintCommand.h"
+#include "printer/design/DesignPrinters.h"
+
 #include "document/DesignState.h"
 #include "document/designfile/MagTrackRecord.h"
 #include "document/designfile/MagTracks.h"
@@ -53,7 +54,7 @@ bool MagEncodingCommand::OnMagEncoding(DesignState &design, MagneticPrintPort *p
     const DocDevMode record = design.DocDevModeRecord;
     const QString printer = record.deviceName();
     if (CDevChasm::VerifyDriverByName(printer) == 0) {
-        DesignPrintCommand::ShowNotOurPrinter(printer);
+        DesignPrinters::ShowNotOurPrinter(printer);
         return false;
     }
     std::unique_ptr<CDevChasm> chasm;

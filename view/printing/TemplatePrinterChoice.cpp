@@ -1,7 +1,7 @@
 #include "TemplatePrinterChoice.h"
 
-#include "DesignViewModel.h"
 #include "PrinterSettingCommand.h"
+#include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
 

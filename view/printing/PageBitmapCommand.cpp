@@ -1,6 +1,6 @@
 #include "PageBitmapCommand.h"
 
-#include "DesignViewModel.h"
+#include "view/DesignViewModel.h"
 
 #include "document/CardRenderer.h"
 #include "document/DesignState.h"

@@ -1,58 +1,23 @@
 #include "DesignPrintCommand.h"
 
-#include "DesignPrint.h"
-#include "DesignPrinters.h"
-#include "DesignViewModel.h"
-#include "DriverDevMode.h"
-#include "MediaMaskFile.h"
+#include "printer/design/DesignPrint.h"
+#include "printer/design/DesignPrinters.h"
+#include "printer/design/DriverDevMode.h"
+#include "printer/design/MediaMaskFile.h"
+#include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
 #include "document/designfile/CDDoc.h"
 #include "simulators/spooler/CardPrintJob.h"
 #include "simulators/spooler/Spooler.h"
-#include "platform/win/WinPrintf.h"
-#include "printer/CDevChasm.h"
 
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "foundation/texts/MessageBoxes.h"
-#include "foundation/texts/TextLookup.h"
 
 #include <QFileInfo>
 
 namespace DesignPrintCommand {
-
-namespace {
-
-constexpr int NotOurPrinterText = 2288;
-
-} // namespace
-
-void ShowPrinterSettingError(const QString &printerName)
-{
-    Utils::ErrorBox(winFormat(u"[%s]\r\n%s", printerName, Utils::GetMsgString("M0138")));
-}
-
-void ShowNotOurPrinter(const QString &printerName)
-{
-    Utils::ErrorBox(winFormat(Utils::GetResString(NotOurPrinterText), printerName));
-}
-
-std::optional<DriverPrinter> VerifiedDriverSettings(const QString &printerName, DesignDriverSettings &driver)
-{
-    const int deviceType = CDevChasm::VerifyDriverByName(printerName);
-    if (deviceType == 0) {
-        ShowNotOurPrinter(printerName);
-        return std::nullopt;
-    }
-    std::optional<DocDevMode> settings = driver.driverSettings(printerName);
-    if (!settings) {
-        ShowPrinterSettingError(printerName);
-        return std::nullopt;
-    }
-    return DriverPrinter{deviceType, std::move(*settings)};
-}
 
 std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design)
 {
@@ -68,7 +33,7 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     constexpr QStringView tag = u"CDView::OnPrintDesign";
     const DesignState &state = model.state();
     const DocDevMode &design = state.DocDevModeRecord;
-    const std::optional<DriverPrinter> verified = VerifiedDriverSettings(choice.printer, driver);
+    const std::optional<DesignPrinters::DriverPrinter> verified = DesignPrinters::VerifiedDriverSettings(choice.printer, driver);
     if (!verified)
         return false;
     const int deviceType = verified->deviceType;
@@ -86,13 +51,13 @@ bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &d
     }
     const std::optional<QByteArray> devMode = jobDevMode(choice.printer, design);
     if (!devMode) {
-        ShowPrinterSettingError(choice.printer);
+        DesignPrinters::ShowPrinterSettingError(choice.printer);
         return false;
     }
     std::unique_ptr<CardPrintJob> job =
         CardPrintJob::start(choice.printer, QFileInfo(model.document().pathName()).fileName(), *devMode);
     if (!job) {
-        ShowNotOurPrinter(choice.printer);
+        DesignPrinters::ShowNotOurPrinter(choice.printer);
         return false;
     }
     const bool wide = CardRenderer::isWideCard(state);

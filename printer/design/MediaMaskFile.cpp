@@ -18,8 +18,10 @@ struct PageFields
     int use, side, frontKind, backKind, frontPath, backPath;
 };
 constexpr PageFields kPages[2] = {
-    {DocDevMode::PC1Use, DocDevMode::PC1Side, 388, 392, 396, 2444},
-    {DocDevMode::PC2Use, DocDevMode::PC2Side, 4540, 4544, 4548, 6596},
+    {DocDevMode::PC1Use, DocDevMode::PC1Side, DocDevMode::PC1FrontMaskKind, DocDevMode::PC1BackMaskKind,
+     DocDevMode::PC1FrontMaskPath, DocDevMode::PC1BackMaskPath},
+    {DocDevMode::PC2Use, DocDevMode::PC2Side, DocDevMode::PC2FrontMaskKind, DocDevMode::PC2BackMaskKind,
+     DocDevMode::PC2FrontMaskPath, DocDevMode::PC2BackMaskPath},
 };
 constexpr int kPathUnits = 1024;
 

@@ -1,10 +1,9 @@
 #include "PrinterSettingCommand.h"
 
-#include "DesignPrintCommand.h"
-#include "DesignPrinters.h"
-#include "DesignViewModel.h"
-#include "PictureFileCommands.h"
-#include "PrinterSettingSteps.h"
+#include "printer/design/DesignPrinters.h"
+#include "printer/design/PrinterSettingSteps.h"
+#include "view/DesignViewModel.h"
+#include "view/PictureFileCommands.h"
 
 #include "database/CVantaDB.h"
 #include "document/CGBase.h"
@@ -90,7 +89,7 @@ std::optional<DocDevMode> PrepareDriver(DesignViewModel &model, const QString &p
         return std::nullopt;
     const std::optional<DocDevMode> answer = driver.pushToDriver(printer, prepared);
     if (!answer) {
-        DesignPrintCommand::ShowPrinterSettingError(printer);
+        DesignPrinters::ShowPrinterSettingError(printer);
         return std::nullopt;
     }
     const int side = model.currentSide();
@@ -124,13 +123,13 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     const DocDevMode &record = model.state().DocDevModeRecord;
     const QString designPrinter = record.deviceName();
     if (designPrinter.isEmpty()) {
-        DesignPrintCommand::ShowPrinterSettingError(designPrinter);
+        DesignPrinters::ShowPrinterSettingError(designPrinter);
         return false;
     }
     // An installed printer of another maker is refused; one that is not installed gives
     // way to the maker's default model.
     if (PrtUtils::GetPrinterInfo2(designPrinter) && CDevChasm::VerifyDriverByName(designPrinter) == 0) {
-        DesignPrintCommand::ShowNotOurPrinter(designPrinter);
+        DesignPrinters::ShowNotOurPrinter(designPrinter);
         return false;
     }
     const std::optional<PrinterSettingSteps::FoundPrinter> found =
@@ -138,8 +137,8 @@ bool SetPrinterSetting(DesignViewModel &model, int cardLayoutPreset, DesignDrive
     if (!found)
         return false;
     const QString &printer = found->name;
-    const std::optional<DesignPrintCommand::DriverPrinter> verified =
-        DesignPrintCommand::VerifiedDriverSettings(printer, driver);
+    const std::optional<DesignPrinters::DriverPrinter> verified =
+        DesignPrinters::VerifiedDriverSettings(printer, driver);
     if (!verified)
         return false;
     const int deviceType = verified->deviceType;
@@ -173,8 +172,8 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
     constexpr QStringView tag = u"CDView::SetPrinterSetting";
     DesignState &state = model.state();
     const DocDevMode old = state.DocDevModeRecord;
-    const std::optional<DesignPrintCommand::DriverPrinter> verified =
-        DesignPrintCommand::VerifiedDriverSettings(choice.printer, driver);
+    const std::optional<DesignPrinters::DriverPrinter> verified =
+        DesignPrinters::VerifiedDriverSettings(choice.printer, driver);
     if (!verified)
         return false;
     const int driverDeviceType = verified->deviceType;
@@ -211,7 +210,7 @@ bool SetPrinterSetting(DesignViewModel &model, const Choice &choice, DesignDrive
         const std::optional<DocDevMode> answer = driver.pushToDriver(choice.printer, record, staticTracks);
         if (!answer) {
             BusyState::instance().end();
-            DesignPrintCommand::ShowPrinterSettingError(choice.printer);
+            DesignPrinters::ShowPrinterSettingError(choice.printer);
             return false;
         }
         working = *answer;

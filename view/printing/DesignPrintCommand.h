@@ -31,19 +31,5 @@ struct Choice
 std::optional<QByteArray> jobDevMode(const QString &printerName, const DocDevMode &design);
 // True when the pages went to the printer; otherwise the operator has been told why.
 bool print(DesignViewModel &model, const Choice &choice, DesignDriverSettings &driver);
-// "[printer]" and message M0138 in an error box.
-void ShowPrinterSettingError(const QString &printerName);
-// Text 2288 (the printer is not one of the maker's) with the printer's name.
-void ShowNotOurPrinter(const QString &printerName);
-
-// One of the maker's printers: its device type and its driver's settings.
-struct DriverPrinter
-{
-    int deviceType = 0;
-    DocDevMode settings;
-};
-// The printer's device type, then its driver's settings; none when the printer is not
-// one of the maker's or its settings cannot be read, after the error box that says so.
-std::optional<DriverPrinter> VerifiedDriverSettings(const QString &printerName, DesignDriverSettings &driver);
 
 } // namespace DesignPrintCommand

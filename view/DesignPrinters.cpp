@@ -1,5 +1,0 @@
-#include "DesignPrinters.h"
-
-DesignPrinterLookup::~DesignPrinterLookup() = default;
-DesignDriverSettings::~DesignDriverSettings() = default;
-DeviceEnvironment::~DeviceEnvironment() = default;
