@@ -10,6 +10,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 
+#include <charconv>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,9 +33,16 @@ QString likeLiteral(QString text)
     return text;
 }
 
+// "<number>|<column>|<value>", made in one allocation: a common text can hit
+// hundreds of thousands of cells.
 QString hitLine(int number, const QString &column, const QString &value)
 {
-    return QString::number(number) + u'|' + column + u'|' + value;
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    QString line;
+    line.reserve(qsizetype(end - digits) + column.size() + value.size() + 2);
+    line.append(QLatin1StringView(digits, end - digits)).append(u'|').append(column).append(u'|').append(value);
+    return line;
 }
 
 } // namespace
