@@ -24,6 +24,8 @@ add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FRO
 set(KALVIO_SANITIZE "" CACHE STRING "Sanitizer build: address or thread (empty: none)")
 set_property(CACHE KALVIO_SANITIZE PROPERTY STRINGS "" address thread)
 set(KALVIO_SANITIZER_ENVIRONMENT "")
+# Shared libraries that must name every library they need.
+set(KALVIO_NO_UNDEFINED -Wl,--no-undefined)
 if(KALVIO_SANITIZE)
   if(KALVIO_FUZZ_ONLY)
     message(FATAL_ERROR "KALVIO_SANITIZE and KALVIO_FUZZ_ONLY are separate builds")
@@ -49,18 +51,19 @@ if(KALVIO_SANITIZE)
   add_compile_options(${flags})
   add_link_options(${flags})
   add_compile_definitions(KALVIO_SANITIZER_BUILD)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KALVIO_SANITIZE STREQUAL "address")
     # Shared libraries linked with --no-undefined need the runtime as a shared library
-    # too; the programs find it through their run path.
+    # too; the programs find it through their run path, and the libraries they load
+    # find it already loaded (a plug-in's run path names only its own folders).
     add_link_options(-shared-libsan)
-    if(KALVIO_SANITIZE STREQUAL "address")
-      set(runtime libclang_rt.asan-x86_64.so)
-    else()
-      set(runtime libclang_rt.tsan-x86_64.so)
-    endif()
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
                     OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
     get_filename_component(runtime_folder ${runtime_path} DIRECTORY)
-    add_link_options(-Wl,-rpath,${runtime_folder})
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,-rpath,${runtime_folder}>)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang's shared thread runtime dies before main (the C++ library's start-up calls
+    # an interceptor not yet set up), so the programs carry the runtime and the shared
+    # libraries take its symbols from the program that loads them.
+    set(KALVIO_NO_UNDEFINED "")
   endif()
 endif()

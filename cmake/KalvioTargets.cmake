@@ -159,5 +159,5 @@ function(kalvio_add_plugin name)
       LIBRARY_OUTPUT_DIRECTORY ${KALVIO_PROGRAM_DIR}/plugin/${ARG_FOLDER}
       INSTALL_RPATH "$ORIGIN/../additional" BUILD_WITH_INSTALL_RPATH ON)
   kalvio_hide_symbols(${target})
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL ${KALVIO_NO_UNDEFINED})
 endfunction()

@@ -147,8 +147,9 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     // F6 and Shift+F6 move between the panes from wherever the focus is in the frame.
     const std::pair<QKeyCombination, int> paneKeys[] = {{QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
                                                         {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE}};
-    for (const auto &[keys, command] : paneKeys) {
-        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+    for (const auto &paneKey : paneKeys) {
+        const int command = paneKey.second;
+        auto *shortcut = new QShortcut(QKeySequence(paneKey.first), this);
         connect(shortcut, &QShortcut::activated, this, [this, command] { m_router.route(command); });
     }
     // The items the plug-in manager puts into the ribbon's plug-in popups.

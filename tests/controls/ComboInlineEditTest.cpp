@@ -131,9 +131,10 @@ namespace {
 
 struct CellHost
 {
+    // Before the widgets: an editor still open reports its end while the list goes.
+    QList<InlineEditResult> results;
     std::unique_ptr<QWidget> list = std::make_unique<QWidget>();
     QLineEdit *elsewhere = nullptr;
-    QList<InlineEditResult> results;
 
     CellHost()
     {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gnu/libc-version.h>
 #include <stdexcept>
 #include <thread>
 
@@ -47,6 +48,10 @@ protected:
 
 TEST_F(CrashDiagnosticsTest, RecentThrowIsNamedByItsFunction)
 {
+#ifdef KALVIO_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer's runtime catches throws and stack captures in front of the recorder, "
+                    "so the recorded stack starts at other frames";
+#endif
     const struct {
         const char *name;
         void (*thrower)();
@@ -148,13 +153,19 @@ TEST_F(CrashDiagnosticsTest, AddressOutsideAnySymbolIsNamedByModuleAndOffset)
     const FrameDescription unknown = FirstChanceRecorder::describeAddress(reinterpret_cast<void *>(0x10));
     EXPECT_EQ(unknown.function, u"0x10"_s);
     EXPECT_EQ(unknown.location, u"(matching PDB not found)"_s);
-    const FrameDescription inLibc = FirstChanceRecorder::describeAddress(reinterpret_cast<void *>(&std::printf));
+    // A C library function no sanitizer's runtime stands in front of.
+    const FrameDescription inLibc =
+        FirstChanceRecorder::describeAddress(reinterpret_cast<void *>(&gnu_get_libc_version));
     EXPECT_TRUE(inLibc.function.startsWith(u"libc.so"_s)) << inLibc.function.toStdString();
     EXPECT_TRUE(inLibc.function.contains(u"+0x"_s));
 }
 
 TEST_F(CrashDiagnosticsTest, ReportIsLoggedWhateverTheSwitchAndShown)
 {
+#ifdef KALVIO_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer's runtime catches throws and stack captures in front of the recorder, "
+                    "so the recorded stack starts at other frames";
+#endif
     TempFolder logs;
     Places::setLogFolderForTests(logs.path());
     Utils::SetLogSwitch(false);

@@ -317,7 +317,7 @@ TEST_F(SimEngineTest, JobEndReachesTheCallbackOnTheNextProgressQuery)
     EXPECT_EQ(g_callbacks, 0);
     SdkJobInfo info{};
     ASSERT_EQ(engine.jobInfo("JobInfo", device, &info), SdkCode::Success);
-    EXPECT_EQ(info.pendingCount, 0);
+    EXPECT_EQ(int32_t{info.pendingCount}, 0) << "a copy: the packed field is not aligned";
     EXPECT_EQ(g_callbacks, 1);
     EXPECT_EQ(g_finishedJob.jobNumber, 2);
     ASSERT_EQ(engine.jobInfo("JobInfo", device, &info), SdkCode::Success);
