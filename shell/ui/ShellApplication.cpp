@@ -62,13 +62,13 @@ void ShellApplication::requestClose()
     // While start-up runs (its splash lets events through after the frame shows) the
     // request waits: a frame closed then would leave start-up to carry on with no
     // window and the program running with nothing to close.
+    // Before the application object exists, a quit would be lost too: the event loop
+    // has not started.
     CDApp *app = CDApp::instance();
     if (app && app->started() && app->mainFrame() && app->mainFrame()->isVisible())
         app->mainFrame()->close();
-    else if (app)
-        QTimer::singleShot(50, this, &ShellApplication::requestClose);
     else
-        quit();
+        QTimer::singleShot(50, this, &ShellApplication::requestClose);
 }
 
 bool ShellApplication::notify(QObject *receiver, QEvent *event)
