@@ -93,10 +93,10 @@ TEST_F(StartupLogTest, SettingsFileSwitchesTheLogOn)
 class ProgramRunTest : public ::testing::Test
 {
 protected:
-    // Runs the program until its frame has stood for a while, then asks it to close
-    // as the session would (SIGTERM). Returns the exit code, or -1 when it did not
-    // finish normally.
-    int runProgram(const QByteArray &settings, const QStringList &arguments = {})
+    // Runs the program until its frame has stood for a while (standMs), then asks it to
+    // close as the session would (SIGTERM). Returns the exit code, or -1 when it did not
+    // finish normally; m_hung says it had not ended a minute after the request.
+    int runProgram(const QByteArray &settings, const QStringList &arguments = {}, int standMs = 3000)
     {
         // The installed program folder, with its simulated printers.
         for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
@@ -125,9 +125,10 @@ protected:
         if (!process.waitForStarted(30000))
             return -1;
         // Still running after start-up: the frame stands until it is closed.
-        m_stillRunning = !process.waitForFinished(3000);
+        m_stillRunning = !process.waitForFinished(standMs);
         process.terminate();
-        if (!process.waitForFinished(60000)) {
+        m_hung = !process.waitForFinished(60000);
+        if (m_hung) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -145,6 +146,7 @@ protected:
     TempFolder m_data;
     QByteArray m_stderr;
     bool m_stillRunning = false;
+    bool m_hung = false;
 };
 
 TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
@@ -213,6 +215,18 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         ASSERT_TRUE(match.hasMatch());
         EXPECT_EQ(match.captured(1), expected[i].tag);
         EXPECT_TRUE(QRegularExpression(expected[i].text).match(match.captured(2)).hasMatch());
+    }
+}
+
+// The session's SIGTERM ends the program at whatever point of start-up it comes:
+// before the frame stands, while start-up still runs, and after.
+TEST_F(ProgramRunTest, ATerminationDuringStartUpEndsTheProgram)
+{
+    const QByteArray settings = readAll(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini"));
+    for (int afterMs : {150, 300, 500, 800, 1200, 2000}) {
+        SCOPED_TRACE(afterMs);
+        runProgram(settings, {}, afterMs);
+        EXPECT_FALSE(m_hung) << "still running a minute after the request";
     }
 }
 
