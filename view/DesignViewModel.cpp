@@ -63,7 +63,7 @@ FieldManagerPort::~FieldManagerPort() = default;
 
 DesignViewModel::DesignViewModel(CDDoc &doc, CUndo &undo, DesignPrinterLookup &printers, DesignDriverSettings &driver,
                                  DeviceEnvironment &environment)
-    : m_doc(doc), m_undo(undo), m_printers(&printers), m_driver(&driver), m_environment(&environment)
+    : m_doc(doc), m_undo(undo), m_printers(printers), m_driver(&driver), m_environment(environment)
 {
 }
 
@@ -345,14 +345,14 @@ void DesignViewModel::findDesignPrinter(QString &name, bool &found)
             return match;
         };
         found = !name.isEmpty() &&
-                (search(m_printers->localPrinters(), u"Loocal Printer List Count = %d", u" === Loocal Printer List === ") ||
-                 search(m_printers->networkPrinters(), u"Network Printer List Count = %d",
+                (search(m_printers.localPrinters(), u"Loocal Printer List Count = %d", u" === Loocal Printer List === ") ||
+                 search(m_printers.networkPrinters(), u"Network Printer List Count = %d",
                         u" === Network Printer List === "));
         if (!found && !name.isEmpty())
-            found = m_printers->findPrinterSimilarLonger(name);
+            found = m_printers.findPrinterSimilarLonger(name);
     } else {
         Utils::WriteLog(tag, u"IS NEW DOC!!");
-        name = m_printers->findInstalledPrinter();
+        name = m_printers.findInstalledPrinter();
         found = !name.isEmpty();
     }
 }
@@ -403,18 +403,18 @@ void DesignViewModel::OnInitialUpdate()
 
     m_applied = -1;
     if (found) {
-        const int deviceType = m_printers->verifyDriverByName(name);
+        const int deviceType = m_printers.verifyDriverByName(name);
         if (deviceType == 0)
             DesignPrinters::ShowNotOurPrinter(name);
         else
             applyPrinter(name, deviceType, copy);
     }
     if (m_applied < 0)
-        m_environment->initPage(st.DocDevModeRecord);
+        m_environment.initPage(st.DocDevModeRecord);
 
     copy = st.DocDevModeRecord;
     Utils::WriteLog(tag, u"Printer Name = %s", name);
-    m_environment->matchDeviceEnvironment(name, copy);
+    m_environment.matchDeviceEnvironment(name, copy);
 
     ViewGlobals &globals = ViewGlobals::instance();
     globals.CurrentTool = &globals.SelectTool();

@@ -75,7 +75,7 @@ public:
     FrameServices *frame() const { return m_frame; }
     void setDriverSettings(DesignDriverSettings &driver) { m_driver = &driver; }
     DesignDriverSettings &driverSettings() const { return *m_driver; }
-    DeviceEnvironment &deviceEnvironment() const { return *m_environment; }
+    DeviceEnvironment &deviceEnvironment() const { return m_environment; }
     void setFieldManager(FieldManagerPort *fields) { m_fields = fields; }
     // The field manager's icons follow a change of the design's objects, when it is open.
     void refreshFieldIcons();
@@ -161,10 +161,9 @@ private:
     CDDoc &m_doc;
     CUndo &m_undo;
     FrameServices *m_frame = nullptr;
-    // Never null.
-    DesignPrinterLookup *m_printers;
-    DesignDriverSettings *m_driver;
-    DeviceEnvironment *m_environment;
+    DesignPrinterLookup &m_printers;
+    DesignDriverSettings *m_driver; // never null; tests put a scripted driver in its place
+    DeviceEnvironment &m_environment;
     FieldManagerPort *m_fields = nullptr;
     EditingHost *m_editingHost = nullptr;
     std::function<void()> m_repaint;
