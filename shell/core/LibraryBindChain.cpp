@@ -4,30 +4,19 @@
 
 #include "facekit/FaceKitFinder.h"
 
-#include "foundation/ProgramLog.h"
-
 #include <QDir>
 
 namespace LibraryBindChain {
 
-LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaComm2, SdkLibraryBinding *vantaComm60,
+LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding &vantaComm2, SdkLibraryBinding &vantaComm60,
                        FaceKitFinder &faceKit)
 {
     const QDir folder(programFolder);
     LibraryBindResult result;
-    constexpr QStringView tag = u"CMainFrame::OnCreate";
-    if (!vantaComm2) {
-        Utils::WriteLog(tag, u"no binding table for %s in this build", QString::fromUtf16(VantaComm2File));
-        return result;
-    }
-    result.vantaComm2 = vantaComm2->load(folder.absoluteFilePath(QString::fromUtf16(VantaComm2File)));
+    result.vantaComm2 = vantaComm2.load(folder.absoluteFilePath(QString::fromUtf16(VantaComm2File)));
     if (!result.vantaComm2)
         return result;
-    if (!vantaComm60) {
-        Utils::WriteLog(tag, u"no binding table for %s in this build", QString::fromUtf16(VantaComm60File));
-        return result;
-    }
-    result.vantaComm60 = vantaComm60->load(folder.absoluteFilePath(QString::fromUtf16(VantaComm60File)));
+    result.vantaComm60 = vantaComm60.load(folder.absoluteFilePath(QString::fromUtf16(VantaComm60File)));
     if (!result.vantaComm60)
         return result;
     result.faceKit = faceKit.load(folder.absoluteFilePath(QString::fromUtf16(FaceKitFinder::FileName)));

@@ -21,9 +21,7 @@ namespace LibraryBindChain {
 inline constexpr const char16_t *VantaComm2File = u"VantaComm2.so";
 inline constexpr const char16_t *VantaComm60File = u"VantaComm60.so";
 
-// A missing binding (nullptr: not part of this build) counts as a library that did
-// not bind.
-LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding *vantaComm2, SdkLibraryBinding *vantaComm60,
+LibraryBindResult bind(const QString &programFolder, SdkLibraryBinding &vantaComm2, SdkLibraryBinding &vantaComm60,
                        FaceKitFinder &faceKit);
 
 } // namespace LibraryBindChain

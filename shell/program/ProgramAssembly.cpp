@@ -46,10 +46,10 @@ struct ProgramAssembly::Parts
         , comm60(g_vantaComm60)
         , design(designHost, printers, driverSettings, deviceEnvironment)
         , projects(theVantaDB, design.model(), designHost)
-        , sdkDesign(theVantaDB)
+        , recordPane(projects)
+        , sdkDesign(theVantaDB, recordPane.cardPreview())
         , fieldChecks(theVantaDB)
         , pluginMenus(thePluginManager)
-        , recordPane(&projects)
         , printManager(theVantaDB, clock)
         , viewDevice(design)
         , templatePrinter(design.model())
@@ -78,10 +78,10 @@ struct ProgramAssembly::Parts
     ProgramDeviceEnvironment deviceEnvironment;
     DesignWorkspace design;
     ProjectOperations projects;
+    ProgramRecordPane recordPane;
     SdkDesignRefresh sdkDesign;
     DatabaseFieldChecks fieldChecks;
     PluginManagerHost pluginMenus;
-    ProgramRecordPane recordPane;
     ProgramPrintManager printManager;
     ViewDeviceEnvironment viewDevice;
     DesignTemplatePrinterSetting templatePrinter;
@@ -115,8 +115,6 @@ ProgramAssembly::ProgramAssembly(PrintClock *printClock, std::function<void()> r
     // command line, drops and recent entries open through it.
     m->designHost.setProjects(&m->projects);
     theVantaDB.setPreviewHooks(&m->sdkDesign);
-    // The pane's card previews, reloaded with the design in the printer libraries.
-    m->sdkDesign.setPreviews(&m->recordPane.cardPreview());
     // The close check asks the print manager for printing jobs; printed marks settle its jobs.
     theVantaDB.setPrintJobRows(&m->printManager);
     // A project opened after an unclean end: the operator keeps each working file or

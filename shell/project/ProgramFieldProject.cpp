@@ -26,8 +26,7 @@ bool ProgramFieldProject::checkProject(bool noProjectOnly)
 
 bool ProgramFieldProject::refreshFieldInfo()
 {
-    const ProjectParts &parts = m_projects.parts();
-    return !parts.fields || parts.fields->RefreshFieldInfo();
+    return m_projects.parts().fields->RefreshFieldInfo();
 }
 
 CVantaDB &ProgramFieldProject::database()

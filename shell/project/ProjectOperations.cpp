@@ -57,11 +57,6 @@ ProjectOperations::~ProjectOperations()
     Utils::SetProjectPaths(nullptr);
 }
 
-void ProjectOperations::missing(const char16_t *part) const
-{
-    Utils::WriteLog(u"ProjectOperations", u"no %s in this build: left out", QString::fromUtf16(part));
-}
-
 bool ProjectOperations::isValidProjectName(const QString &name)
 {
     if (name.isEmpty() || name.contains(u' ') || name == u"." || name == u"..")
@@ -226,9 +221,7 @@ int ProjectOperations::OpenProject(const QString &requested)
     }
 
     if (designOnly) {
-        if (!m_parts.fields) {
-            missing(u"design field check");
-        } else if (!m_parts.fields->CheckVDZFieldInfo()) {
+        if (!m_parts.fields->CheckVDZFieldInfo()) {
             error("M0034");
             return openFailed();
         }
@@ -300,16 +293,9 @@ bool ProjectOperations::AfterOpenProject()
     m_db.m_documentPrinterName = g_docDevManager.m_globalDocDevMode.deviceName();
     if (m_frame)
         m_frame->setRibbonState(4);
-    if (project) {
-        if (m_parts.plugins)
-            m_parts.plugins->RefreshPluginMenus();
-        else
-            missing(u"plug-in manager");
-    }
-    if (m_parts.device)
-        m_parts.device->ReCreateMask();
-    else
-        missing(u"device environment of the design view");
+    if (project)
+        m_parts.plugins->RefreshPluginMenus();
+    m_parts.device->ReCreateMask();
 
     const QString title = m_db.m_projectName + (project ? QStringLiteral(".vdq") : QStringLiteral(".vdz"));
     if (m_frame)
@@ -317,10 +303,8 @@ bool ProjectOperations::AfterOpenProject()
 
     if (DesignState::current().LaserDesignFlag != 0) {
         // A laser design cannot be shown without its printer.
-        if (!m_parts.device || !m_parts.device->SetLaserMode())
+        if (!m_parts.device->SetLaserMode())
             return error("M0109");
-    } else if (!m_parts.sdk) {
-        missing(u"printer library for the design");
     } else if (!m_parts.sdk->RefreshVDZ(m_db.m_vdz_path)) {
         return error("M0034");
     }
@@ -377,12 +361,12 @@ bool ProjectOperations::PrepareDatabasePage()
     if (m_design.isModified() && !m_db.m_vdz_path.isEmpty()) {
         if (!saveDesign())
             return false;
-        if (m_parts.fields && !m_parts.fields->CheckVDZFieldInfo()) {
+        if (!m_parts.fields->CheckVDZFieldInfo()) {
             Prompts::show(PromptKind::Error, QStringLiteral("M0034"));
             return false;
         }
     }
-    return !m_parts.fields || m_parts.fields->RefreshFieldInfo();
+    return m_parts.fields->RefreshFieldInfo();
 }
 
 bool ProjectOperations::reloadDesign()
@@ -402,7 +386,7 @@ bool ProjectOperations::saveProjectFiles()
     if (!saveDesign())
         return false;
     Utils::WriteLog(u"CMainFrame::SaveVDQ", u"SAVE VDQ");
-    if (m_parts.fields && !m_parts.fields->RefreshFieldInfo())
+    if (!m_parts.fields->RefreshFieldInfo())
         return false;
     if (!SaveTempVDQ())
         return false;
@@ -490,14 +474,10 @@ int ProjectOperations::SaveTempVDQ(int *errorFlag)
     if (errorFlag)
         *errorFlag = 0;
     Utils::WriteLog(u"CMainFrame::SaveTempVDQ", u"SAVE TEMP VDQ");
-    if (!m_parts.fields) {
-        missing(u"design field and binding store");
-    } else {
-        if (!m_parts.fields->CheckVDZFieldInfo())
-            return fail("M0034");
-        if (!m_parts.fields->SaveBindingInfo())
-            return fail("M0109");
-    }
+    if (!m_parts.fields->CheckVDZFieldInfo())
+        return fail("M0034");
+    if (!m_parts.fields->SaveBindingInfo())
+        return fail("M0109");
     if (!saveDesign())
         return fail(nullptr);
     m_db.m_backupState = 1;
@@ -597,15 +577,11 @@ void ProjectOperations::deleteImageTmp()
 bool ProjectOperations::prepareClose()
 {
     constexpr QStringView tag = u"CMainFrame::OnClose";
-    if (m_parts.printing) {
-        if (m_parts.printing->hasPrintingJob()) {
-            Utils::WriteLog(tag, u"HAS PRINTING DATA");
-            BusyState::instance().end();
-            Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
-            return false;
-        }
-    } else {
-        missing(u"print manager");
+    if (m_parts.printing->hasPrintingJob()) {
+        Utils::WriteLog(tag, u"HAS PRINTING DATA");
+        BusyState::instance().end();
+        Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
+        return false;
     }
     if (m_frame && m_frame->currentRibbonTabIndex() == 5)
         m_frame->selectRibbonTabIndex(0);
@@ -662,8 +638,7 @@ void ProjectOperations::OnTabChanged(int tabId)
     if (isDesignTab(tabId)) {
         logState();
         if (g_docDevManager.m_open_state == CDocDevManager::Open) {
-            if (m_parts.databaseView)
-                m_parts.databaseView->SaveSelection();
+            m_parts.databaseView->SaveSelection();
             if (isModified() && !m_db.m_vdz_path.isEmpty() && !saveDesign())
                 return;
         }
@@ -697,30 +672,21 @@ void ProjectOperations::OnTabChanged(int tabId)
         if (isModified() || m_db.m_modified != 0) {
             if (!saveDesign())
                 return;
-            if (m_parts.fields && !m_parts.fields->RefreshFieldInfo())
+            if (!m_parts.fields->RefreshFieldInfo())
                 return;
             // Cleared only once the design is safely on disk.
             m_db.m_modified = 0;
         }
         if (g_docDevManager.ProjectKind == CDocDevManager::Project) {
-            if (m_parts.databaseView)
-                m_parts.databaseView->RestoreSelection();
+            m_parts.databaseView->RestoreSelection();
             Utils::WriteLog(u"CMainFrame::LoadAllPreview", u"START");
-            if (m_parts.previews) {
-                for (int card = 1; card <= 4; ++card)
-                    m_parts.previews->LoadPreviewImage(card);
-            } else {
-                missing(u"card preview");
-            }
+            for (int card = 1; card <= 4; ++card)
+                m_parts.previews->LoadPreviewImage(card);
         }
     }
     if (m_frame)
         m_frame->showWorkspace(false);
-    if (m_db.m_bindings.isEmpty()) {
-        if (m_parts.databaseView)
-            m_parts.databaseView->ClearGrid();
-        else
-            missing(u"database view");
-    }
+    if (m_db.m_bindings.isEmpty())
+        m_parts.databaseView->ClearGrid();
     m_db.m_activeRibbonTab = tabId;
 }

@@ -96,7 +96,6 @@ private:
     bool restoreProject();
     bool restoreDesign();
     void deleteImageTmp();
-    void missing(const char16_t *part) const;
 
     CVantaDB &m_db;
     DesignViewModel &m_design;

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the project life cycle reaches outside the card database and the design: the
-// frame it runs in and the parts later subsystems supply. Each part may be missing
-// (nullptr: not in this build yet); the life cycle then logs that it is missing and
-// goes on without it, except where the design cannot work without it.
+// frame it runs in and the parts the other subsystems supply. The program supplies
+// every part; the life cycle uses them without asking whether they are there.
 
 #include "view/DesignDeviceEnvironment.h"
 

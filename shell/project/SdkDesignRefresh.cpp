@@ -36,10 +36,6 @@ bool SdkDesignRefresh::RefreshVDZ(const QString &designPath)
     if (!openIn(g_vantaComm2, path) || !openIn(g_vantaComm60, path))
         return false;
     Utils::WriteLog(u"CMainFrame::LoadAllPreview", u"START");
-    if (!m_previews) {
-        Utils::WriteLog(tag, u"no card previews in this build: not loaded");
-        return true;
-    }
     for (int card = 1; card <= 4; ++card)
         m_previews->LoadPreviewImage(card);
     return true;
@@ -60,12 +56,10 @@ int SdkDesignRefresh::savePreviewBitmaps(const QList<qint64> &keys, const QList<
 
 void SdkDesignRefresh::loadPreviewPage(int page)
 {
-    if (m_previews)
-        m_previews->LoadPreviewImage(page);
+    m_previews->LoadPreviewImage(page);
 }
 
 void SdkDesignRefresh::drawPreviewPage(int page)
 {
-    if (m_previews)
-        m_previews->DrawPreviewImage(page);
+    m_previews->DrawPreviewImage(page);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The open design in both printer libraries on their printer-less devices, then the
-// four card previews reloaded (when the previews are there).
+// four card previews reloaded.
 
 #include "ProjectParts.h"
 
@@ -13,11 +13,9 @@ class CVantaDB;
 class SdkDesignRefresh : public DesignInSdk, public RecordPreviewHooks
 {
 public:
-    explicit SdkDesignRefresh(CVantaDB &database, PreviewImages *previews = nullptr)
-        : m_db(database), m_previews(previews)
-    {
-    }
-    void setPreviews(PreviewImages *previews) { m_previews = previews; }
+    SdkDesignRefresh(CVantaDB &database, PreviewImages &previews) : m_db(database), m_previews(&previews) {}
+    void setPreviews(PreviewImages &previews) { m_previews = &previews; }
+    PreviewImages &previews() const { return *m_previews; }
 
     bool RefreshVDZ(const QString &designPath) override;
 

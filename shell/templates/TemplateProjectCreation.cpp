@@ -129,12 +129,7 @@ bool TemplateProjectCreation::copyTemplate(const TemplateProjectRequest &request
 bool TemplateProjectCreation::refreshFields()
 {
     // The field check reports its own failure.
-    DesignFieldChecks *fields = m_projects.parts().fields;
-    if (!fields) {
-        Utils::WriteLog(kTag, u"no design field check in this build: the fields are not read again");
-        return true;
-    }
-    return fields->RefreshFieldInfo();
+    return m_projects.parts().fields->RefreshFieldInfo();
 }
 
 bool TemplateProjectCreation::CreateProject(const TemplateProjectRequest &request)

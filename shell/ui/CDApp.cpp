@@ -85,12 +85,8 @@ bool CDApp::InitInstance(const QStringList &arguments)
     m_frame->showMaximized();
     stopSplash();
 
-    if (Utils::GetSetting(Utils::SettingKey::UpdateAuto) == u"YES") {
-        if (!m_parts.update)
-            Utils::WriteLog(u"CDApp::InitInstance", u"no update check in this build");
-        else if (!m_parts.update->offerAtStartup())
-            return false;
-    }
+    if (Utils::GetSetting(Utils::SettingKey::UpdateAuto) == u"YES" && !m_parts.update->offerAtStartup())
+        return false;
 
     writeStartBanner();
     m_frame->setAcceptDrops(true);
@@ -107,14 +103,10 @@ bool CDApp::InitInstance(const QStringList &arguments)
         }
     }
     if (!file.isEmpty()) {
-        if (!m_parts.projects) {
-            Utils::WriteLog(u"CDApp::InitInstance", u"no project life cycle in this build: %s not opened", file);
-        } else if (!m_parts.projects->openProject(file)) {
+        if (!m_parts.projects->openProject(file))
             return false;
-        }
     } else {
-        if (m_parts.projects)
-            m_parts.projects->newDesign();
+        m_parts.projects->newDesign();
         Utils::WriteLog(u"CMainFrame::CreateWizard", u"CreateWizard");
         if (Utils::GetSetting(Utils::SettingKey::TemplateAutoStart) == u"YES")
             m_frame->startAutoTemplateTimer();

@@ -134,7 +134,7 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     m_commands.add(ID_NEXT_PANE, [this] { OnNextPane(true); });
     m_commands.add(ID_PREV_PANE, [this] { OnNextPane(false); });
     m_commands.add(ID_PRINT_RECORDS, [this] { OnPrintRecords(); });
-    FrameCardCommands::registerCommands(m_commands, this, m_parts.records);
+    FrameCardCommands::registerCommands(m_commands, this, *m_parts.records);
     // The language commands belong to the design view; the frame answers them until
     // the view exists.
     for (const LanguageRow &row : LanguageTable::rows()) {
@@ -200,8 +200,7 @@ bool CMainFrame::OnCreate()
         return false;
     if (!CreateRulerBars())
         return false;
-    if (m_parts.designView)
-        m_parts.designView->attachFrame(*this, m_router);
+    m_parts.designView->attachFrame(*this, m_router);
 
     connect(&BusyState::instance(), &BusyState::busyChanged, this, &CMainFrame::OnBusyChanged);
 
@@ -210,15 +209,14 @@ bool CMainFrame::OnCreate()
 
     const QString programFolder = Places::programFolder();
     FaceKitFinder &faceKit = FaceKitFinder::instance();
-    m_bound = LibraryBindChain::bind(programFolder, m_parts.vantaComm2, m_parts.vantaComm60, faceKit);
+    m_bound = LibraryBindChain::bind(programFolder, *m_parts.vantaComm2, *m_parts.vantaComm60, faceKit);
     // The project and card-database manager reaches the plug-in manager and the record
     // grid of the database view.
     theVantaDB.setNeighbours(&databaseNeighbours());
     databaseNeighbours().setRecords(m_parts.records);
     databaseNeighbours().setPrintManager(m_parts.printManager);
     databaseNeighbours().setRibbon([this](int state) { SetRibbonState(state); });
-    if (m_parts.records)
-        m_parts.records->attachFrame(*this, m_commands);
+    m_parts.records->attachFrame(*this, m_commands);
     // The picture element frames portraits through the library once it is bound.
     if (m_bound.faceKit) {
         faceKit.setMissingClassifierNotice(
@@ -230,17 +228,11 @@ bool CMainFrame::OnCreate()
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::OnClipboardChanged);
     m_watchingClipboard = true;
 
-    if (m_parts.printManager) {
-        m_parts.printManager->create(this);
-        m_printManagerCreated = true;
-    } else {
-        Utils::WriteLog(u"CMainFrame::OnCreate", u"no print manager in this build");
-    }
+    m_parts.printManager->create(this);
+    m_printManagerCreated = true;
 
     if (m_parts.projectOperations)
         m_projectCommands = std::make_unique<FrameProjectCommands>(*this, *m_parts.projectOperations);
-    else
-        Utils::WriteLog(u"CMainFrame::OnCreate", u"no project commands in this build");
 
     // The log switch and the pruning of old logs follow the settings file.
     Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
@@ -324,7 +316,7 @@ bool CMainFrame::CreateRibbon()
     // view and field pane.
     m_workspaces = new WorkspacePanes(this, {}, this);
     m_workspaces->setDatabaseViewFactory(
-        [this](QWidget *parent) { return m_parts.records ? m_parts.records->createDatabaseView(parent) : nullptr; });
+        [this](QWidget *parent) { return m_parts.records->createDatabaseView(parent); });
     if (m_parts.propertyPane) {
         m_propertiesPane = new CObjPropertiesPane(*m_parts.propertyPane);
         connect(m_propertiesPane, &CObjPropertiesPane::gridNotify, this,
@@ -335,7 +327,7 @@ bool CMainFrame::CreateRibbon()
     } else {
         m_workspaces->createPropertiesPane(new QWidget);
     }
-    QWidget *fieldPane = m_parts.records ? m_parts.records->createFieldPane(this) : nullptr;
+    QWidget *fieldPane = m_parts.records->createFieldPane(this);
     m_workspaces->createPreviewFieldsPane(fieldPane ? fieldPane : new QWidget);
     return true;
 }
@@ -351,15 +343,7 @@ bool CMainFrame::CreateRulerBars()
     m_leftRuler->setObjectName(QStringLiteral("LeftRuler"));
     m_topRuler = new SRulerBar(true, centre, ID_RULER_TOP);
     m_topRuler->setObjectName(QStringLiteral("TopRuler"));
-    if (m_parts.designView && m_parts.designView->widget()) {
-        m_centralView = m_parts.designView->widget();
-    } else {
-        // No design view in this build: an empty area, nothing pretending to be one.
-        m_centralView = new QWidget;
-        m_centralView->setObjectName(QStringLiteral("EmptyDesignArea"));
-        m_centralView->setAutoFillBackground(true);
-        m_centralView->setBackgroundRole(QPalette::Dark);
-    }
+    m_centralView = m_parts.designView->widget();
     // The design view and, once made, the database view share the workspaces' view area.
     m_workspaces->setDesignView(m_centralView);
     m_workspaces->setRulersVisible([this](bool show) {
@@ -395,7 +379,7 @@ void CMainFrame::setPaneText(int paneId, const QString &text)
 
 void CMainFrame::UpdateStatusPane(int paneId, const RECT &rect)
 {
-    if (!m_statusBar || !m_parts.designView)
+    if (!m_statusBar)
         return;
     const int resX = m_parts.designView->resolutionX();
     const int resY = m_parts.designView->resolutionY();
@@ -408,7 +392,7 @@ void CMainFrame::UpdateStatusPane(int paneId, const RECT &rect)
 
 void CMainFrame::UpdateStatusPane(int paneId, POINT cursor)
 {
-    if (!m_statusBar || !m_parts.designView || paneId != ID_PANE_CURSOR)
+    if (!m_statusBar || paneId != ID_PANE_CURSOR)
         return;
     // The view's logical units are the card's: the pane agrees with the rulers.
     const POINT logical = m_parts.designView->toLogical(cursor);
@@ -418,14 +402,13 @@ void CMainFrame::UpdateStatusPane(int paneId, POINT cursor)
 
 int CMainFrame::OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane)
 {
-    if (m_parts.designView)
-        m_parts.designView->OnGridNotify(code, itemId, text, pane);
+    m_parts.designView->OnGridNotify(code, itemId, text, pane);
     return 0;
 }
 
 void CMainFrame::UpdateRulers()
 {
-    if (!m_parts.designView || !m_leftRuler || !m_topRuler)
+    if (!m_leftRuler || !m_topRuler)
         return;
     DesignViewPort &view = *m_parts.designView;
     const RECT selection = view.selectionBounds();
@@ -639,11 +622,6 @@ void CMainFrame::WriteRegistryOptions()
 
 bool CMainFrame::SetLanguage(int command)
 {
-    if (!m_parts.language) {
-        Utils::WriteLog(u"CMainFrame::SetLanguage", u"no language switching in this build; lang=%d not applied",
-                        command);
-        return false;
-    }
     m_languageAsked = true;
     const bool switched = m_parts.language->setLanguage(*this, command);
     // The new texts carry term A: the design's page may ask for term B.
@@ -756,13 +734,12 @@ void CMainFrame::releaseWaitCursor()
 
 void CMainFrame::OnShowRecord(int row, int select)
 {
-    if (m_parts.records)
-        m_parts.records->showRecordInPane(row, select);
+    m_parts.records->showRecordInPane(row, select);
 }
 
 void CMainFrame::OnFocusDBView()
 {
-    if (QWidget *view = m_parts.records ? m_parts.records->databaseView() : nullptr)
+    if (QWidget *view = m_parts.records->databaseView())
         view->setFocus();
 }
 
@@ -889,10 +866,7 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
         }
     }
     Utils::WriteLog(u"CMainFrame::OnDropFiles", u"Drop Files Open!");
-    if (m_parts.projects)
-        m_parts.projects->openProject(path);
-    else
-        Utils::WriteLog(u"CMainFrame::OnDropFiles", u"no project life cycle in this build: %s not opened", path);
+    m_parts.projects->openProject(path);
 }
 
 void CMainFrame::hideViewsForBackstage()
@@ -931,10 +905,7 @@ void CMainFrame::runFromDesignWorkspace(int command)
 
 bool CMainFrame::openRecent(const QString &path)
 {
-    if (m_projectCommands)
-        return m_projectCommands->openRecent(path);
-    Utils::WriteLog(u"CMainFrame::openRecent", u"no project life cycle in this build: %s not opened", path);
-    return false;
+    return m_projectCommands && m_projectCommands->openRecent(path);
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
@@ -960,7 +931,7 @@ void CMainFrame::OnDestroy()
         return;
     m_destroyed = true;
     // The language pack: the program's own texts first, then the pack is freed.
-    if (m_parts.language && m_languageAsked)
+    if (m_languageAsked)
         m_parts.language->releaseLanguage();
     // The plug-ins end and the profiles of kinds no longer encoded are cleared while the
     // project file is still known.
@@ -978,12 +949,10 @@ void CMainFrame::OnDestroy()
     if (m_watchingClipboard && QApplication::clipboard())
         disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     m_watchingClipboard = false;
-    if (m_printManagerCreated && m_parts.printManager)
+    if (m_printManagerCreated)
         m_parts.printManager->destroy();
     m_printManagerCreated = false;
     // Device handles are closed before their libraries are freed.
-    if (m_parts.vantaComm2)
-        m_parts.vantaComm2->closeAndFree();
-    if (m_parts.vantaComm60)
-        m_parts.vantaComm60->closeAndFree();
+    m_parts.vantaComm2->closeAndFree();
+    m_parts.vantaComm60->closeAndFree();
 }

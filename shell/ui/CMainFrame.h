@@ -57,6 +57,7 @@ public:
     // The design view's commands; nullptr without a design view.
     const CommandMap *designCommands() const { return m_parts.designView ? m_parts.designView->commands() : nullptr; }
     // The project commands; nullptr without a project life cycle.
+    // The project commands; nullptr without project operations.
     FrameProjectCommands *projectCommands() const { return m_projectCommands.get(); }
     // A recent entry chosen in the backstage view.
     bool openRecent(const QString &path);

@@ -28,9 +28,9 @@ CardPrintHandOver *&printHandOver()
 }
 
 // The database view's record grid; nullptr, said in the log, while there is none.
-CardGridPage *recordGridOf(RecordPane *records, QStringView command)
+CardGridPage *recordGridOf(RecordPane &records, QStringView command)
 {
-    CardGridPage *page = records ? records->cardGridPage() : nullptr;
+    CardGridPage *page = records.cardGridPage();
     if (!page)
         Utils::WriteLog(command, u"no record grid: the database view does not exist");
     return page;
@@ -67,7 +67,7 @@ void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner)
     installRunner(std::move(runner));
 }
 
-void OnAddCard(QWidget *frame, RecordPane *records)
+void OnAddCard(QWidget *frame, RecordPane &records)
 {
     // Without a project's card table there is no record to add to.
     if (theVantaDB.m_tableFields.isEmpty())
@@ -81,7 +81,7 @@ void OnAddCard(QWidget *frame, RecordPane *records)
     DialogRunner<CAddCardDlg>::exec(dialog);
 }
 
-void OnModifyCard(QWidget *frame, RecordPane *records)
+void OnModifyCard(QWidget *frame, RecordPane &records)
 {
     CardGridPage *page = recordGridOf(records, u"CMainFrame::OnModifyCard");
     if (!page)
@@ -104,10 +104,10 @@ void OnModifyCard(QWidget *frame, RecordPane *records)
     DialogRunner<CModifyCardDlg>::exec(dialog);
 }
 
-void registerCommands(CommandMap &commands, QWidget *frame, RecordPane *records)
+void registerCommands(CommandMap &commands, QWidget *frame, RecordPane &records)
 {
-    commands.add(ID_ADD_CARD, [frame, records] { OnAddCard(frame, records); });
-    commands.add(ID_MODIFY_CARD, [frame, records] { OnModifyCard(frame, records); });
+    commands.add(ID_ADD_CARD, [frame, &records] { OnAddCard(frame, records); });
+    commands.add(ID_MODIFY_CARD, [frame, &records] { OnModifyCard(frame, records); });
 }
 
 } // namespace FrameCardCommands

@@ -21,12 +21,12 @@ constexpr int ID_ADD_CARD = 1166;
 constexpr int ID_MODIFY_CARD = 1168;
 
 // records: the frame's record pane, which gives the record grid (not owned).
-void registerCommands(CommandMap &commands, QWidget *frame, RecordPane *records);
+void registerCommands(CommandMap &commands, QWidget *frame, RecordPane &records);
 // Tests see the dialog instead of it running modally.
 void setDialogRunnerForTests(std::function<void(CAddCardDlg &)> runner);
 void setEditRunnerForTests(std::function<void(CModifyCardDlg &)> runner);
-void OnAddCard(QWidget *frame, RecordPane *records);
-void OnModifyCard(QWidget *frame, RecordPane *records);
+void OnAddCard(QWidget *frame, RecordPane &records);
+void OnModifyCard(QWidget *frame, RecordPane &records);
 // What the dialogs' Add and Print and Modify and Print hand the card to (not owned);
 // nullptr hides those buttons.
 void setPrintHandOver(CardPrintHandOver *print);

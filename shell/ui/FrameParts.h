@@ -1,9 +1,8 @@
 #pragma once
 
-// What the main frame and the application reach of the parts around them. Each part
-// is supplied by the subsystem that owns it; one that is missing (nullptr: not part of
-// this build yet) is left out, and the frame says so in the log rather than act as if
-// it had run.
+// What the main frame and the application reach of the parts around them, each
+// supplied by the subsystem that owns it. The frame uses every part without asking
+// whether it is there; the parts marked optional below are the exceptions.
 
 #include "platform/win/WinTypes.h"
 #include "view/DesignViewPort.h"
@@ -117,16 +116,19 @@ struct FrameParts
     LanguageSwitcher *language = nullptr;
     PrintManagerHost *printManager = nullptr;
     DesignViewPort *designView = nullptr;
-    // What the object property pane shows the selection with; without it the pane
-    // stays empty.
+    // Optional: what the object property pane shows the selection with; without it
+    // the pane stays empty.
     PropertyPaneContext *propertyPane = nullptr;
+    // Optional: the open document's commands, routed after the view's.
     const CommandMap *documentCommands = nullptr;
     RecordPane *records = nullptr;
     ProjectLifeCycle *projects = nullptr;
-    // The project operations behind the frame's project commands; with them the frame
-    // creates, opens, saves and closes projects.
+    // Optional: the project operations behind the frame's project commands (new, open,
+    // save, the template wizard, the tab switch between the workspaces). Tests of the
+    // frame alone leave them out: the real life cycle answers the database tab with
+    // the New Project dialog.
     ProjectOperations *projectOperations = nullptr;
     UpdateOffer *update = nullptr;
-    // Registers the program's document types with the desktop at start-up.
+    // Optional: registers the program's document types with the desktop at start-up.
     std::function<void()> registerFileTypes;
 };

@@ -192,5 +192,5 @@ void FramePluginMenus::OnPluginCommand(int commandId)
     if (m_openFields)
         m_openFields(kind);
     else
-        Utils::WriteLog(u"CMainFrame::OnPluginCommand", u"the encoding field dialog is not part of this build\n");
+        Utils::WriteLog(u"CMainFrame::OnPluginCommand", u"no record pane has attached its encoding field dialog");
 }

@@ -201,13 +201,8 @@ int FrameProjectCommands::OnReplaceDesign()
 void FrameProjectCommands::OnTemplateWizard()
 {
     returnToDesignWorkspace();
-    TemplateWizardLauncher *wizard = m_projects.parts().templates;
-    if (!wizard) {
-        Utils::WriteLog(u"CMainFrame::OnTemplateWizard", u"no template wizard in this build");
-        return;
-    }
     // The wizard finishes the opening of its project itself.
-    wizard->runTemplateWizard(&m_frame);
+    m_projects.parts().templates->runTemplateWizard(&m_frame);
 }
 
 void FrameProjectCommands::OnPrintSetup()

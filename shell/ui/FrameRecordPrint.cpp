@@ -35,12 +35,12 @@ int CMainFrame::SelectPrinter()
     host.writeNetworkList = [](const QString &list) {
         WriteIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), list);
     };
-    host.manager = m_parts.printManager ? m_parts.printManager->access() : nullptr;
+    host.manager = m_parts.printManager->access();
     host.designPrinter = g_docDevManager.m_globalDocDevMode.deviceName();
     CSelPrinterDlg dialog(host, this);
 
     NoRecordGrid noGrid;
-    PrintGridRows *grid = m_parts.records ? m_parts.records->printGridRows() : nullptr;
+    PrintGridRows *grid = m_parts.records->printGridRows();
     const int result = dialog.InitCheck(grid ? *grid : noGrid);
     const auto refuse = [](const char *key) {
         Prompts::show(PromptKind::Error, QString::fromLatin1(key));
@@ -69,7 +69,7 @@ void CMainFrame::OnPrintRecords()
         return;
     // Confirm began the busy state for the print run; without a manager to run it,
     // nothing else would end it.
-    if (PrintManagerAccess *manager = m_parts.printManager ? m_parts.printManager->access() : nullptr) {
+    if (PrintManagerAccess *manager = m_parts.printManager->access()) {
         manager->PrintProcess();
         return;
     }

@@ -12,7 +12,7 @@ class QWidget;
 class ProgramDatabasePage : public DatabasePageActions
 {
 public:
-    // projects: may be null (no project commands in this build).
+    // projects: nullptr when the frame has no project operations.
     ProgramDatabasePage(CVantaDB &database, ProjectOperations *projects, QWidget *window)
         : m_database(database), m_projects(projects), m_window(window)
     {

@@ -41,7 +41,7 @@ void ProgramDesignFileHost::missing(bool &logged, const char16_t *part) const
 {
     if (std::exchange(logged, true))
         return;
-    Utils::WriteLog(u"ProgramDesignFileHost", u"NO %s IN THIS BUILD :: its part of the design is kept as it is", part);
+    Utils::WriteLog(u"ProgramDesignFileHost", u"NO %s ATTACHED :: its part of the design is kept as it is", part);
 }
 
 void ProgramDesignFileHost::convertPrinterSetup(PrinterSetupConverter which, const QByteArray &oldData,
@@ -163,7 +163,7 @@ QString ProgramDesignFileHost::takeStartupFileName()
 bool ProgramDesignFileHost::openProject(const QString &path)
 {
     if (!m_projects) {
-        Utils::WriteLog(u"ProgramDesignFileHost::openProject", u"no project life cycle in this build: %s not opened", path);
+        Utils::WriteLog(u"ProgramDesignFileHost::openProject", u"no project life cycle attached: %s not opened", path);
         return false;
     }
     return m_projects->openProject(path);

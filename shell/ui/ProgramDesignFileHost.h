@@ -3,9 +3,10 @@
 // The program's side of the design file: old printer blocks converted and the design's
 // printer settings handed to printer control, the frame's tab texts and remembered
 // window, opening a project through the life cycle, and two ports the design view and
-// the card database fill. Without a port the host keeps the background flags it is
-// handed and leaves the magnetic fields as they are, and says once in the log which
-// part is missing.
+// the card database fill. The design workspace attaches the view and the life cycle
+// while it exists; before it is made and after it is gone the host keeps the background
+// flags it is handed and leaves the magnetic fields as they are, and says once in the
+// log which port is not attached.
 
 #include "view/DesignFileHosting.h"
 
@@ -26,8 +27,8 @@ public:
 class ProgramDesignFileHost : public DesignFileHosting
 {
 public:
-    // The frame and the life cycle may be missing (not created yet, or not part of the
-    // build); their calls then do nothing.
+    // The frame and the life cycle may be missing (not made yet, or already gone);
+    // their calls then do nothing.
     ProgramDesignFileHost(CMainFrame *frame, ProjectLifeCycle *projects);
 
     void setFrame(CMainFrame *frame) { m_frame = frame; }

@@ -29,7 +29,7 @@
 
 #include <QCoreApplication>
 
-ProgramRecordPane::ProgramRecordPane(ProjectOperations *projects)
+ProgramRecordPane::ProgramRecordPane(ProjectOperations &projects)
     : m_projects(projects), m_programDialogs(std::make_unique<ProgramEncodingDialogs>(theVantaDB)),
       m_cardPreview(std::make_unique<FrameCardPreview>(theVantaDB))
 {
@@ -174,13 +174,13 @@ void ProgramRecordPane::storeMagneticSetup()
 {
     ProgramMagneticSettings settings(theVantaDB);
     settings.setMagSettingsToDocDev(DesignState::current().DocDevModeRecord);
-    if (!m_frame || !m_projects) {
-        Utils::WriteLog(u"ProgramRecordPane::storeMagneticSetup", u"no project life cycle: the design is not saved");
+    if (!m_frame) {
+        Utils::WriteLog(u"ProgramRecordPane::storeMagneticSetup", u"no frame: the design is not saved");
         return;
     }
     // The design is saved from the design workspace, as a save there would.
     m_frame->SetWorkspace(true);
-    m_projects->saveDesign();
+    m_projects.saveDesign();
     m_frame->SetWorkspace(false);
 }
 

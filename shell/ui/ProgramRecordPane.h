@@ -30,7 +30,7 @@ class RecordGridPrintRows;
 class ProgramRecordPane : public RecordPane, public DatabaseViewHost, public DatabaseViewSelection
 {
 public:
-    explicit ProgramRecordPane(ProjectOperations *projects = nullptr);
+    explicit ProgramRecordPane(ProjectOperations &projects);
     ~ProgramRecordPane() override;
 
     // Runs the search dialog with this hook instead of exec() (tests).
@@ -72,7 +72,7 @@ public:
     void ClearGrid() override;
 
 private:
-    ProjectOperations *m_projects;
+    ProjectOperations &m_projects;
     CMainFrame *m_frame = nullptr;
     QPointer<CVantaDBView> m_view;
     QPointer<CVantaDBPaneDlg> m_fieldPane;

@@ -1,4 +1,4 @@
-#include "FrameFakes.h"
+#include "FakeFrameParts.h"
 #include "ProfileScope.h"
 
 #include "shell/core/FirstChanceRecorder.h"
@@ -79,6 +79,7 @@ protected:
     FakeUpdate m_update{m_journal};
     CommandMap m_documentCommands;
     FrameParts m_parts;
+    FrameStandIns m_standIns;
 };
 
 TEST_F(AppStartupTest, StartsInOrderShowsTheMaximisedFrameAndEndsCleanly)
@@ -91,7 +92,7 @@ TEST_F(AppStartupTest, StartsInOrderShowsTheMaximisedFrameAndEndsCleanly)
     profile->setValue(u"LastWindow/Height"_s, 700);
     profile->sync();
 
-    CDApp app(m_parts);
+    CDApp app(m_standIns.fill(m_parts));
     ASSERT_TRUE(start(app));
     EXPECT_TRUE(FirstChanceRecorder::isInstalled());
     ASSERT_NE(app.mainFrame(), nullptr);
@@ -147,7 +148,7 @@ TEST_F(AppStartupTest, CommandLineAndAutoStartDecideWhatOpens)
         settings(c.settings);
         m_projects.opens = c.opens;
         m_journal.clear();
-        CDApp app(m_parts);
+        CDApp app(m_standIns.fill(m_parts));
         EXPECT_EQ(start(app, c.arguments), c.started);
         if (c.started)
             spin(900);
@@ -161,7 +162,7 @@ TEST_F(AppStartupTest, RefusedUpdateOfferEndsTheProgram)
 {
     settings("[Update]\r\nAuto=YES\r\n");
     m_update.goOn = false;
-    CDApp app(m_parts);
+    CDApp app(m_standIns.fill(m_parts));
     EXPECT_FALSE(start(app));
     app.ExitInstance();
 }
@@ -181,7 +182,7 @@ TEST_F(AppStartupTest, UpdateOfferFollowsTheFrameAndCancelGoesOn)
     ProgramUpdateOffer offer(updateSettings);
     m_parts.update = &offer;
     settings("[Update]\r\nAuto=YES\r\n");
-    CDApp app(m_parts);
+    CDApp app(m_standIns.fill(m_parts));
     bool frameShown = false;
     offer.setDialogRunnerForTests([&](CUpdateDlg &dialog) {
         frameShown = app.mainFrame() && app.mainFrame()->isVisible();
@@ -199,7 +200,7 @@ TEST_F(AppStartupTest, UpdateOfferFollowsTheFrameAndCancelGoesOn)
 TEST_F(AppStartupTest, WithoutTextsNoFrameAndTheProgramEnds)
 {
     m_parts.loadTextTables = [] { return false; };
-    CDApp app(m_parts);
+    CDApp app(m_standIns.fill(m_parts));
     EXPECT_FALSE(start(app));
     EXPECT_EQ(app.mainFrame(), nullptr);
     EXPECT_TRUE(m_journal.empty()) << "nothing was bound";
@@ -220,7 +221,7 @@ TEST_F(AppStartupTest, AboutAndCreditsShowTheVersionRecordAndTheIconList)
     EXPECT_EQ(captions[1], u"1. cc"_s);
     EXPECT_EQ(captions[11], u"11. Update"_s);
     // The application routes both commands.
-    CDApp app(m_parts);
+    CDApp app(m_standIns.fill(m_parts));
     EXPECT_NE(app.commands().runOf(ShellIds::ID_APP_ABOUT), nullptr);
     EXPECT_NE(app.commands().runOf(ShellIds::ID_ICON_CREDITS), nullptr);
 }

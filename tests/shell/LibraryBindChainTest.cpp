@@ -55,7 +55,7 @@ TEST_F(LibraryBindChainTest, EachLibraryBindsOnlyWhenThePreviousDid)
         FakeSdkBinding comm60(m_journal, c.comm60Binds);
         FaceKitFinder faceKit;
 
-        const LibraryBindResult result = LibraryBindChain::bind(m_program.path(), &comm2, &comm60, faceKit);
+        const LibraryBindResult result = LibraryBindChain::bind(m_program.path(), comm2, comm60, faceKit);
         EXPECT_EQ(result.vantaComm2, c.expected.vantaComm2);
         EXPECT_EQ(result.vantaComm60, c.expected.vantaComm60);
         EXPECT_EQ(result.faceKit, c.expected.faceKit);
@@ -70,16 +70,6 @@ TEST_F(LibraryBindChainTest, EachLibraryBindsOnlyWhenThePreviousDid)
         EXPECT_EQ(faceKit.cvAutomation() != nullptr, c.expected.faceKit);
         faceKit.free();
     }
-}
-
-TEST_F(LibraryBindChainTest, MissingBindingTableBindsNothing)
-{
-    placeFaceKit("complete");
-    FakeSdkBinding comm60(m_journal, true);
-    FaceKitFinder faceKit;
-    const LibraryBindResult result = LibraryBindChain::bind(m_program.path(), nullptr, &comm60, faceKit);
-    EXPECT_FALSE(result.vantaComm2 || result.vantaComm60 || result.faceKit);
-    EXPECT_TRUE(m_journal.empty());
 }
 
 TEST_F(LibraryBindChainTest, BoundFaceLibraryAnswersAndIsFreedWhole)

@@ -1,4 +1,4 @@
-#include "FrameFakes.h"
+#include "FakeFrameParts.h"
 #include "../printer/SimProgramFolder.h"
 #include "../printqueue/ThreadStepClock.h"
 #include "TestCardDesign.h"
@@ -98,7 +98,7 @@ protected:
 
     CMainFrame &create()
     {
-        m_frame = std::make_unique<CMainFrame>(m_parts);
+        m_frame = std::make_unique<CMainFrame>(m_standIns.fill(m_parts));
         return *m_frame;
     }
     // A frame made with the program's own text database, shown maximised; null when it
@@ -108,7 +108,6 @@ protected:
         if (!QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)))
             return nullptr;
         m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-        m_parts.designView = nullptr;
         CMainFrame &frame = create();
         if (!frame.OnCreate())
             return nullptr;
@@ -139,6 +138,7 @@ protected:
     FakeDesignView m_view;
     CommandMap m_documentCommands;
     FrameParts m_parts;
+    FrameStandIns m_standIns;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
@@ -224,7 +224,6 @@ TEST_F(MainFrameTest, BackstageHidesTheViewsAndClosingShowsThemAgain)
 
 TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
 {
-    m_parts.designView = nullptr;
     CMainFrame &frame = create();
     ASSERT_TRUE(frame.OnCreate());
     frame.showMaximized();
@@ -241,7 +240,7 @@ TEST_F(MainFrameTest, FrameStandsMaximisedWithStatusBarAndRulers)
     EXPECT_TRUE(frame.leftRuler()->isVisible());
     EXPECT_TRUE(frame.topRuler()->isHorizontal());
     EXPECT_FALSE(frame.leftRuler()->isHorizontal());
-    EXPECT_EQ(frame.centralView()->objectName(), u"EmptyDesignArea"_s);
+    EXPECT_EQ(frame.centralView(), m_view.widget());
 
     const auto inFrame = [&](QWidget *w) { return QRect(w->mapTo(&frame, QPoint(0, 0)), w->size()); };
     const QRect top = inFrame(frame.topRuler());
@@ -583,7 +582,6 @@ TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
     FrameLanguage language(m_program.path());
     m_parts.language = &language;
     m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
-    m_parts.designView = nullptr;
     const QString key = RegistryOptions::instance().keyPath();
     RegistryStore::writeString(key, u"Language"_s, u"JPN"_s);
 

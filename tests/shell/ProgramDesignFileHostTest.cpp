@@ -76,8 +76,8 @@ TEST_F(ProgramDesignFileHostTest, WithoutViewOrDatabaseItKeepsWhatItIsHandedAndS
     m_host.setMagSettingsToDocDev(record);
     m_host.getMagSettingsFromDocDev(record);
     EXPECT_EQ(record, before) << "the magnetic fields stay as they are";
-    EXPECT_EQ(log().count(u"NO DESIGN VIEW IN THIS BUILD"), 1) << log().toStdString();
-    EXPECT_EQ(log().count(u"NO MAGNETIC SETTINGS IN THIS BUILD"), 1);
+    EXPECT_EQ(log().count(u"NO DESIGN VIEW ATTACHED"), 1) << log().toStdString();
+    EXPECT_EQ(log().count(u"NO MAGNETIC SETTINGS ATTACHED"), 1);
     EXPECT_FALSE(m_host.openProject(QStringLiteral("/nowhere/card.vdq")));
     m_host.setStartupFileName(QStringLiteral("card.vdz"));
     EXPECT_EQ(m_host.takeStartupFileName(), QStringLiteral("card.vdz"));

@@ -4,7 +4,7 @@
 // pack for every language, over fake printer bindings, print manager, records and
 // projects.
 
-#include "FrameFakes.h"
+#include "FakeFrameParts.h"
 #include "ProfileScope.h"
 
 #include "foundation/texts/TextDatabase.h"
@@ -39,7 +39,7 @@ protected:
         m_parts.records = recordPane();
         m_parts.projects = &m_projects;
         m_parts.documentCommands = &m_documentCommands;
-        m_frame = std::make_unique<CMainFrame>(m_parts);
+        m_frame = std::make_unique<CMainFrame>(m_standIns.fill(m_parts));
         ASSERT_TRUE(m_frame->OnCreate());
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -70,6 +70,7 @@ protected:
     FakeProjects m_projects{m_journal};
     CommandMap m_documentCommands;
     FrameParts m_parts;
+    FrameStandIns m_standIns;
     std::unique_ptr<FrameLanguage> m_language;
     std::unique_ptr<CMainFrame> m_frame;
 };

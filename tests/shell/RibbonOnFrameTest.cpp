@@ -4,7 +4,7 @@
 // groups); the panes' width and side; key tips; the quick-access menu; the program's
 // own icon.
 
-#include "FrameFakes.h"
+#include "FakeFrameParts.h"
 #include "RibbonFrameFixture.h"
 #include "ProfileScope.h"
 #include "WidgetShot.h"
@@ -539,7 +539,8 @@ class DatabaseViewOnFrameTest : public RibbonOnFrameTest
 {
 protected:
     RecordPane *recordPane() override { return &m_programRecords; }
-    ProgramRecordPane m_programRecords;
+    QuietProjectOperations m_projectOperations;
+    ProgramRecordPane m_programRecords{m_projectOperations.operations};
 };
 
 TEST_F(DatabaseViewOnFrameTest, LanguageSwitchRelabelsAndMirrorsTheView)

@@ -5,6 +5,7 @@
 // print clock is given, and the application object; a fixture with a program folder
 // of its own and the steps that make a project and show its records.
 
+#include "FakeFrameParts.h"
 #include "TempFolder.h"
 #include "tests/shell/ProfileScope.h"
 #include "tests/shell/ProgramStateScope.h"
@@ -124,13 +125,13 @@ struct ProgramRun
             projectParts.printing = printing.get();
             parts.printManager = printing.get();
         }
-        projects.setParts(projectParts);
+        projects.setParts(inert.fill(projectParts));
         parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };
         parts.designView = &workspace.view();
         parts.projects = &projects;
         parts.projectOperations = &projects;
-        app = std::make_unique<CDApp>(parts);
+        app = std::make_unique<CDApp>(standIns.fill(parts));
         ProgramDesignFileHost::install(&host);
     }
     ~ProgramRun()
@@ -156,9 +157,11 @@ struct ProgramRun
     FakeDeviceEnvironment environment;
     DesignWorkspace workspace;
     ProjectOperations projects;
-    ProgramRecordPane records{&projects};
+    ProgramRecordPane records{projects};
+    InertProjectParts inert;
     std::unique_ptr<ProgramPrintManager> printing;
     FrameParts parts;
+    FrameStandIns standIns;
     std::unique_ptr<CDApp> app;
 };
 

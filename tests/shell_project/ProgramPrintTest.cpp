@@ -125,7 +125,7 @@ protected:
         // The design in the printer libraries shows each record on the pane's previews,
         // as in the program, from the project's start.
         theVantaDB.setDesignFieldSdk(&m_designFields);
-        m_sdkDesign.setPreviews(&run.records.cardPreview());
+        m_sdkDesign.setPreviews(run.records.cardPreview());
         theVantaDB.setPreviewHooks(&m_sdkDesign);
         ProjectParts parts = run.projects.parts();
         parts.sdk = &m_sdkDesign;
@@ -242,7 +242,8 @@ protected:
     }
 
     SdkDesignFields m_designFields;
-    SdkDesignRefresh m_sdkDesign{theVantaDB};
+    InertProjectParts m_inert;
+    SdkDesignRefresh m_sdkDesign{theVantaDB, m_inert};
     DatabaseFieldChecks m_fieldChecks{theVantaDB};
 };
 

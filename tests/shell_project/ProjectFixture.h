@@ -25,6 +25,7 @@
 
 #include "FakeDesignFileHost.h"
 #include "FakeDesignPrinters.h"
+#include "InertProjectParts.h"
 #include "RecordingPrompt.h"
 
 #include <QDir>
@@ -100,7 +101,7 @@ protected:
         ops.setFrame(&frame);
         ProjectParts parts;
         parts.fields = &fields;
-        ops.setParts(parts);
+        ops.setParts(inert.fill(parts));
     }
     ~ProjectFixture() override
     {
@@ -164,6 +165,7 @@ protected:
     FakeDesignPrinters printers;
     FakeDeviceEnvironment environment;
     DesignViewModel model{doc, CUndo::global(), printers, printers, environment};
+    InertProjectParts inert;
     ProjectOperations ops{theVantaDB, model, host};
     RecordingFrame frame;
     ScriptedFields fields;

@@ -560,7 +560,7 @@ TEST_F(ProjectFixture, TheDatabasePageSavesAndReadsTheFieldsFirst)
 
 TEST_F(ProjectFixture, AnOpenedDesignIsOpenedInBothPrinterLibrariesOrTheOpeningFails)
 {
-    SdkDesignRefresh sdk(theVantaDB);
+    SdkDesignRefresh sdk(theVantaDB, inert);
     ProjectParts parts = ops.parts();
     parts.sdk = &sdk;
     ops.setParts(parts);
@@ -630,21 +630,19 @@ TEST_F(ProjectFixture, ALaserDesignOpensOnlyWhenTheViewCanSwitchToTheLaserPrinte
     struct Case
     {
         const char *what;
-        DesignDeviceEnvironment *device;
         bool laserMode;
         int opened;
     };
     const QList<Case> cases{
-        {"no device environment in this build", nullptr, false, 0},
-        {"laser printer refused", &device, false, 0},
-        {"laser printer taken", &device, true, 1},
+        {"laser printer refused", false, 0},
+        {"laser printer taken", true, 1},
     };
+    ProjectParts parts = ops.parts();
+    parts.device = &device;
+    ops.setParts(parts);
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
         ops.CloseProject();
-        ProjectParts parts = ops.parts();
-        parts.device = row.device;
-        ops.setParts(parts);
         device.laser = row.laserMode;
         prompt.clear();
         EXPECT_EQ(ops.OpenProject(path), row.opened);
@@ -659,7 +657,7 @@ namespace {
 // and its fields read from there.
 struct LibraryParts
 {
-    explicit LibraryParts(ProjectOperations &ops)
+    explicit LibraryParts(ProjectOperations &ops) : sdk(theVantaDB, *ops.parts().previews)
     {
         theVantaDB.setPreviewHooks(&sdk);
         theVantaDB.setDesignFieldSdk(&libraryFields);
@@ -668,7 +666,7 @@ struct LibraryParts
         parts.fields = &databaseFields;
         ops.setParts(parts);
     }
-    SdkDesignRefresh sdk{theVantaDB};
+    SdkDesignRefresh sdk;
     SdkDesignFields libraryFields;
     DatabaseFieldChecks databaseFields{theVantaDB};
 };
@@ -807,15 +805,15 @@ TEST_F(ProjectFixture, TheRecordPreviewShowsARecordsValuesOnTheLibrarysDesign)
 // design reload fills.
 struct ShownPreviews
 {
-    explicit ShownPreviews(SdkDesignRefresh &sdk) : m_sdk(sdk)
+    explicit ShownPreviews(SdkDesignRefresh &sdk) : m_sdk(sdk), m_before(sdk.previews())
     {
         previews.setPane(&pane);
         pane.setPreviewRenderer(&FrameCardPreview::render);
-        sdk.setPreviews(&previews);
+        sdk.setPreviews(previews);
         pane.resize(320, 640);
         pane.show();
     }
-    ~ShownPreviews() { m_sdk.setPreviews(nullptr); }
+    ~ShownPreviews() { m_sdk.setPreviews(m_before); }
     // The colour a preview (0 front, 1 back) shows at the centre of a frame of the page.
     QColor colourAt(int side, int page, const RECT &frame) const
     {
@@ -832,6 +830,7 @@ struct ShownPreviews
 
 private:
     SdkDesignRefresh &m_sdk;
+    PreviewImages &m_before;
 };
 
 // The "Preview / Fields" pane shows the pages the simulated printer library renders of

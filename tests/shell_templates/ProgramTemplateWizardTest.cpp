@@ -3,6 +3,7 @@
 // a simulated printer give an open project whose folder holds its files and backups.
 
 #include "FakeDesignPrinters.h"
+#include "FakeFrameParts.h"
 #include "RecordingPrinterSetting.h"
 #include "TemplateFolder.h"
 
@@ -93,10 +94,11 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         DesignWorkspace workspace(host, printers, printers, environment);
         ProjectOperations projectOperations(theVantaDB, workspace.model(), host);
         host.setProjects(&projectOperations);
-        SdkDesignRefresh sdkDesign(theVantaDB);
+        InertProjectParts inert;
+        SdkDesignRefresh sdkDesign(theVantaDB, inert);
         theVantaDB.setPreviewHooks(&sdkDesign);
         DatabaseFieldChecks fieldChecks(theVantaDB);
-        ProgramRecordPane records(&projectOperations);
+        ProgramRecordPane records(projectOperations);
         RecordingPrinterSetting printerSetting;
         ProgramTemplateWizard wizard(projectOperations, &sdkDesign, printerSetting);
         ProjectParts projectParts;
@@ -104,14 +106,15 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         projectParts.sdk = &sdkDesign;
         projectParts.fields = &fieldChecks;
         projectParts.templates = &wizard;
-        projectOperations.setParts(projectParts);
+        projectOperations.setParts(inert.fill(projectParts));
         FrameParts parts;
         parts.records = &records;
         parts.loadTextTables = [] { return Utils::LoadTextTables(); };
         parts.designView = &workspace.view();
         parts.projects = &projectOperations;
         parts.projectOperations = &projectOperations;
-        CDApp app(parts);
+        FrameStandIns standIns;
+        CDApp app(standIns.fill(parts));
         ProgramDesignFileHost::install(&host);
         ASSERT_TRUE(app.InitInstance({}));
         host.setFrame(app.mainFrame());

@@ -2,6 +2,7 @@
 // keeps its panel terms through a language switch, and the design-only life cycle
 // survives damaged files and offers a modified design for saving.
 
+#include "FakeFrameParts.h"
 #include "ViewFakes.h"
 #include "WidgetShot.h"
 
@@ -149,7 +150,8 @@ struct StartedProgram {
         p.projects = &workspace.lifeCycle();
         return p;
     }();
-    CDApp app{parts};
+    FrameStandIns standIns;
+    CDApp app{standIns.fill(parts)};
 };
 
 bool captionHas(CMainFrame &frame, int id, const QString &term)
@@ -619,7 +621,8 @@ TEST_F(ProgramViewTest, PlainMediaMasksKeepTheCardVisible)
     parts.language = &language;
     parts.designView = &workspace.view();
     parts.projects = &workspace.lifeCycle();
-    CDApp app{parts};
+    FrameStandIns standIns;
+    CDApp app{standIns.fill(parts)};
     ASSERT_TRUE(app.InitInstance({path}));
     CMainFrame &frame = *app.mainFrame();
     frame.resize(1280, 860);
@@ -666,7 +669,8 @@ TEST_F(ProgramViewTest, CtrlPPrintsTheDesignOnASimulatedPrinter)
     parts.language = &language;
     parts.designView = &workspace.view();
     parts.projects = &workspace.lifeCycle();
-    CDApp app{parts};
+    FrameStandIns standIns;
+    CDApp app{standIns.fill(parts)};
     ASSERT_TRUE(app.InitInstance({program().file(QStringLiteral("print.vdz"))}));
     CMainFrame &frame = *app.mainFrame();
     frame.show();

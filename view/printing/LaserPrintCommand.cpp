@@ -60,7 +60,7 @@ bool run(DesignViewModel &model, FrameServices *frame, QWidget *owner)
         model.SetModifiedFlag(false);
     }
     if (!port()) {
-        Utils::WriteLog(tag, u"laser mode: the print queue is not part of this build");
+        Utils::WriteLog(tag, u"laser mode: no print queue (the print manager is not made)");
         return false;
     }
     const QString printer = port()->FindLaserPrinter();

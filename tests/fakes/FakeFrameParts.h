@@ -4,6 +4,7 @@
 // do into one shared journal, so tests can check the order across all of them.
 
 #include "FakeSdkBinding.h"
+#include "InertProjectParts.h"
 
 #include "foundation/Places.h"
 #include "printer/PrinterSelection.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,11 +135,16 @@ private:
     Journal &m_journal;
 };
 
-// A design view with fixed geometry; the frame takes its widget into its layout.
+// A design view with fixed geometry; the frame takes its widget, an empty dark area,
+// into its layout.
 class FakeDesignView : public DesignViewPort
 {
 public:
-    FakeDesignView() : m_widget(new QWidget) {}
+    FakeDesignView() : m_widget(new QWidget)
+    {
+        m_widget->setAutoFillBackground(true);
+        m_widget->setBackgroundRole(QPalette::Dark);
+    }
     ~FakeDesignView() override { delete m_widget.data(); }
     QWidget *widget() override { return m_widget; }
     const CommandMap *commands() override { return &viewCommands; }
@@ -166,4 +173,35 @@ public:
 
 private:
     QPointer<QWidget> m_widget;
+};
+
+// Every frame part a test leaves out, filled with a quiet fake: printer libraries that
+// do not bind, an empty design view, a language switch and print manager that only
+// note what they are asked. It must outlive the frame made with its parts.
+class FrameStandIns
+{
+public:
+    FrameParts fill(FrameParts parts)
+    {
+        fillIfMissing(parts.vantaComm2, &m_comm2);
+        fillIfMissing(parts.vantaComm60, &m_comm60);
+        fillIfMissing(parts.language, &m_language);
+        fillIfMissing(parts.printManager, &m_printManager);
+        fillIfMissing(parts.designView, &m_designView);
+        fillIfMissing(parts.records, &m_records);
+        fillIfMissing(parts.projects, &m_projects);
+        fillIfMissing(parts.update, &m_update);
+        return parts;
+    }
+
+private:
+    Journal m_journal;
+    FakeSdkBinding m_comm2{m_journal, false};
+    FakeSdkBinding m_comm60{m_journal, false};
+    FakeLanguage m_language{m_journal};
+    FakePrintManager m_printManager{m_journal};
+    FakeDesignView m_designView;
+    FakeRecords m_records;
+    FakeProjects m_projects{m_journal};
+    FakeUpdate m_update{m_journal};
 };
