@@ -1,9 +1,9 @@
 #include "RecordThumbnails.h"
 
+#include "foundation/PoolTask.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 RecordThumbnails::RecordThumbnails(SQLiteWrapper &database, int capacity, QObject *parent)
     : QObject(parent), m_database(database), m_cache(capacity)
@@ -28,7 +28,7 @@ std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QS
     SQLiteWrapper *database = &m_database;
     // A picture over the size limit is never read into memory.
     const QString sql = SQLiteWrapper::LimitedCellQuery(column, table);
-    QThreadPool::globalInstance()->start([this, database, sql, key] {
+    PoolTask::start([this, database, sql, key] {
         QByteArray bytes;
         const bool read = database->SelectRows(sql, {SQLiteWrapper::kBlobSizeLimit, key.index},
                                                [&](const QVariantList &cells) { bytes = cells.value(1).toByteArray(); });

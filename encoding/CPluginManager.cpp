@@ -72,19 +72,24 @@ bool takeUnloaded(PluginEntry &entry, QStringView operation)
     return taken;
 }
 
-// The job locks of a whole list, for a scan; a job of the scanning thread itself keeps
-// its lock.
+// The job locks of a list's entries in use, for a scan; a job of the scanning thread
+// itself keeps its lock. Only the entries the list counts can have a job: a job finds
+// its entry among them, and a refill counts its entries only once they are filled.
 class ListLocks
 {
 public:
-    explicit ListLocks(PluginList &list) : m_list(list)
+    ListLocks(PluginList &list, std::recursive_mutex &listsLock) : m_list(list)
     {
-        for (size_t i = 0; i < m_taken.size(); ++i)
+        {
+            std::lock_guard lock(listsLock);
+            m_inUse = size_t(list.count);
+        }
+        for (size_t i = 0; i < m_inUse; ++i)
             m_taken[i] = lockJob(m_list.entries[i]);
     }
     ~ListLocks()
     {
-        for (size_t i = 0; i < m_taken.size(); ++i) {
+        for (size_t i = 0; i < m_inUse; ++i) {
             if (m_taken[i])
                 unlockJob(m_list.entries[i]);
         }
@@ -94,6 +99,7 @@ public:
 
 private:
     PluginList &m_list;
+    size_t m_inUse = 0;
     std::array<bool, PluginList::Capacity> m_taken{};
 };
 
@@ -205,7 +211,7 @@ void CPluginManager::emptyList(PluginList &list)
 {
     // Waits for running jobs, then empties every entry (the scan's own thread may hold
     // one: it is not waited for).
-    const ListLocks locks(list);
+    const ListLocks locks(list, m_listsLock);
     std::lock_guard lock(m_listsLock);
     for (PluginEntry &entry : list.entries) {
         unload(entry);
@@ -303,20 +309,25 @@ int CPluginManager::PluginGetList(PluginList *list, int which)
     const QDir folder(which ? m_userFolder : m_defaultFolder);
     const QFileInfoList files =
         folder.entryInfoList({QStringLiteral("*.so")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    // No job of this list runs while it is refilled.
-    const ListLocks locks(*list);
+    // No job of this list runs while it is refilled: the list counts its new entries
+    // only once all are filled, and a job finds its entry among those counted.
+    int filled = 0;
     for (const QFileInfo &file : files) {
         PluginDescription info;
         QString reason;
         const bool passes = testLibrary(file.absoluteFilePath(), &info, &reason);
         std::lock_guard lock(m_listsLock);
-        if (passes && list->count < PluginList::Capacity) {
-            list->entries[size_t(list->count++)].describe(info, file.absoluteFilePath());
+        if (passes && filled < PluginList::Capacity) {
+            list->entries[size_t(filled++)].describe(info, file.absoluteFilePath());
         } else if (passes) {
             reason = QStringLiteral("the list holds %1 plug-ins").arg(PluginList::Capacity);
         }
         if (!reason.isEmpty())
             problems.append(file.fileName() + QStringLiteral(": ") + reason);
+    }
+    {
+        std::lock_guard lock(m_listsLock);
+        list->count = filled;
     }
     {
         std::lock_guard lock(m_problemsLock);
@@ -637,7 +648,7 @@ void CPluginManager::shutdown()
     clearProfilesOfUnusedKinds();
     PluginList *lists[] = {&m_defaultList, &m_userList};
     for (PluginList *list : lists) {
-        const ListLocks locks(*list);
+        const ListLocks locks(*list, m_listsLock);
         for (PluginEntry &entry : list->entries) {
             if (entry.library && entry.end)
                 entry.end();

@@ -1,12 +1,12 @@
 #include "CImageViewer.h"
 
+#include "foundation/PoolTask.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/controls/ui/CImageButton.h"
 #include "foundation/images/ImageUtils.h"
 
 #include <QImageReader>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <mutex>
@@ -218,7 +218,7 @@ void CImageViewer::requestFace(CImageButton *button)
     const QString path = button->currentFacePath();
     const QSize size = button->pictureSize;
     QPointer<CImageButton> target(button);
-    QThreadPool::globalInstance()->start([inbox = m_inbox, target, path, size] {
+    PoolTask::start([inbox = m_inbox, target, path, size] {
         const QImage face = Utils::MakeThumbnailToFit(path, size);
         const std::lock_guard lock(inbox->mutex);
         if (!inbox->viewer)

@@ -1,0 +1,40 @@
+#pragma once
+
+// A task started on Qt's global thread pool. The pool hands the task to its thread
+// under Qt's own lock; in a ThreadSanitizer build that lock is invisible (Debian's Qt is
+// not instrumented), so the hand-over is marked here: released once the task is built,
+// acquired before it runs. Other builds start the task as it is.
+
+#include <QThreadPool>
+
+#include <functional>
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KALVIO_POOL_TASK_MARKS 1
+#endif
+#endif
+
+#ifdef KALVIO_POOL_TASK_MARKS
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#endif
+
+namespace PoolTask {
+
+inline void start(std::function<void()> task)
+{
+#ifdef KALVIO_POOL_TASK_MARKS
+    static char handOver;
+    std::function<void()> marked = [task = std::move(task)] {
+        __tsan_acquire(&handOver);
+        task();
+    };
+    __tsan_release(&handOver);
+    QThreadPool::globalInstance()->start(std::move(marked));
+#else
+    QThreadPool::globalInstance()->start(std::move(task));
+#endif
+}
+
+} // namespace PoolTask
