@@ -53,7 +53,7 @@ struct ProgramAssembly::Parts
         , printManager(theVantaDB, clock)
         , viewDevice(design)
         , templatePrinter(design.model())
-        , templateWizard(projects, &sdkDesign, templatePrinter)
+        , templateWizard(projects, templatePrinter)
         , fieldTable(projects)
         , fieldProject(projects)
     {
@@ -79,6 +79,7 @@ struct ProgramAssembly::Parts
     DesignWorkspace design;
     ProjectOperations projects;
     ProgramRecordPane recordPane;
+    // The open design in the printer libraries; it reloads the pane's card previews.
     SdkDesignRefresh sdkDesign;
     DatabaseFieldChecks fieldChecks;
     PluginManagerHost pluginMenus;

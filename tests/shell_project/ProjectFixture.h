@@ -159,14 +159,14 @@ protected:
 
     RecordingPrompt prompt;
     TempFolder folder;
-    FakeDesignFileHost host;
-    CDDoc doc{host};
-    // Printer pieces that find no printer.
-    FakeDesignPrinters printers;
-    FakeDeviceEnvironment environment;
-    DesignViewModel model{doc, CUndo::global(), printers, printers, environment};
-    InertProjectParts inert;
-    ProjectOperations ops{theVantaDB, model, host};
+    // The operations over a design of their own, whose printer pieces find no printer.
+    QuietProjectOperations quiet;
+    FakeDesignFileHost &host = quiet.host;
+    CDDoc &doc = quiet.document;
+    FakeDesignPrinters &printers = quiet.printers;
+    DesignViewModel &model = quiet.model;
+    InertProjectParts &inert = quiet.inert;
+    ProjectOperations &ops = quiet.operations;
     RecordingFrame frame;
     ScriptedFields fields;
 

@@ -100,7 +100,7 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         DatabaseFieldChecks fieldChecks(theVantaDB);
         ProgramRecordPane records(projectOperations);
         RecordingPrinterSetting printerSetting;
-        ProgramTemplateWizard wizard(projectOperations, &sdkDesign, printerSetting);
+        ProgramTemplateWizard wizard(projectOperations, printerSetting);
         ProjectParts projectParts;
         projectParts.databaseView = &records;
         projectParts.sdk = &sdkDesign;

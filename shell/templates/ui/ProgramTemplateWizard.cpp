@@ -10,8 +10,7 @@
 #include "printer/CDocDevManager.h"
 #include "printer/PrtUtils.h"
 
-ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign,
-                                             TemplatePrinterSetting &printer)
+ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, TemplatePrinterSetting &printer)
     : m_creation(projects, theVantaDB, thePluginManager, printer)
 {
     m_parts.designSource = &m_source;
@@ -22,9 +21,10 @@ ProgramTemplateWizard::ProgramTemplateWizard(ProjectOperations &projects, Design
     };
     m_parts.creation = &m_creation;
     m_parts.projects = &projects;
-    m_parts.afterCatalogue = [sdkDesign] {
-        if (sdkDesign && g_docDevManager.m_open_state == CDocDevManager::Open && !theVantaDB.m_vdz_path.isEmpty())
-            sdkDesign->RefreshVDZ(theVantaDB.m_vdz_path);
+    // The open design again in the printer libraries, after the catalogue's previews.
+    m_parts.afterCatalogue = [&projects] {
+        if (g_docDevManager.m_open_state == CDocDevManager::Open && !theVantaDB.m_vdz_path.isEmpty())
+            projects.parts().sdk->RefreshVDZ(theVantaDB.m_vdz_path);
     };
 }
 

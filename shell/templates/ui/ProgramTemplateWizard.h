@@ -11,12 +11,10 @@
 #include "shell/templates/SdkTemplateDesignSource.h"
 #include "shell/templates/TemplateProjectCreation.h"
 
-class DesignInSdk;
-
 class ProgramTemplateWizard : public TemplateWizardLauncher
 {
 public:
-    ProgramTemplateWizard(ProjectOperations &projects, DesignInSdk *sdkDesign, TemplatePrinterSetting &printer);
+    ProgramTemplateWizard(ProjectOperations &projects, TemplatePrinterSetting &printer);
 
     bool runTemplateWizard(QWidget *owner) override;
 
