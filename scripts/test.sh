@@ -9,7 +9,10 @@ jobs=$(nproc)
 # The whole build takes about 6 GB; say what the disk has, for a run that runs out.
 echo "free disk: $(df -h --output=avail . | tail -1 | tr -d ' ')"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as a developer's RelWithDebInfo build (assertions off in both), without
+# debug information: that halves the compile and link time and the build's size.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build -j "$jobs"
 
 if [ -n "$(find fuzz -name '*.cpp' -print -quit 2>/dev/null)" ]; then
