@@ -88,9 +88,11 @@ bool AssembledProgram::start(const QStringList &arguments)
     if (!m_program->start(arguments))
         return false;
     CMainFrame *main = m_program->frame();
-    // A screen of 1600 by 1000: every ribbon group at its full size.
-    main->showNormal();
-    main->setGeometry(0, 0, 1600, 1000);
+    if (!keepPlacement) {
+        // A screen of 1600 by 1000: every ribbon group at its full size.
+        main->showNormal();
+        main->setGeometry(0, 0, 1600, 1000);
+    }
     main->activateWindow();
     return QTest::qWaitForWindowExposed(main) && QTest::qWaitForWindowActive(main);
 }

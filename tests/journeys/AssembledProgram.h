@@ -62,6 +62,9 @@ public:
     QString programFolder() const { return m_printers.path(); }
     SimProgramFolder &printers() { return m_printers; }
 
+    // The frame left where the program puts it (a desktop's test); otherwise it is made
+    // 1600 by 1000 at the screen's corner.
+    bool keepPlacement = false;
     RecordingPrompt prompt;
     ChosenFiles files;
     // The operator's documents.

@@ -207,6 +207,7 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
+        {u"CMainFrame::OnClose"_s, u"^Close Error = \\d+$"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -243,6 +243,24 @@ TEST_F(ProjectFixture, AStrayTableThatCannotBeRenamedStopsTheOpen)
     EXPECT_EQ(tables(), QStringList{QStringLiteral("people:2")});
 }
 
+// A card database that is no database: its own box says it could not be read, then the
+// project's box says the project did not open; the file stays as it was for a repair.
+TEST_F(ProjectFixture, ACardDatabaseThatCannotBeOpenedStopsTheOpenWithBothBoxes)
+{
+    const QString vdq = makeProject();
+    const QString database = QFileInfo(vdq).path() + QStringLiteral("/Staff.db");
+    const QByteArray garbage(4096, 'x');
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    EXPECT_EQ(ops.OpenProject(vdq), 0);
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0033"), QStringLiteral("M0109")}));
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+    EXPECT_EQ(bytes(database), garbage);
+}
+
 namespace {
 
 void addRectangle()
