@@ -34,6 +34,8 @@ class ChosenFiles : public FileDialogService
 {
 public:
     QString openFile(QWidget *, const FileOpenRequest &) override;
+    // A save dialog takes the next file named too.
+    QString saveFile(QWidget *owner, const FileOpenRequest &request) override { return openFile(owner, request); }
     QString pickFolder(QWidget *, const QString &) override { return folder; }
 
     QStringList files;

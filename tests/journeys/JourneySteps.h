@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AssembledProgram;
+class QDialog;
 class CVantaPrintDlg;
 class SpreadList;
 
@@ -20,6 +23,11 @@ bool newProject(AssembledProgram &run, const QString &name, const QString &desig
 bool importText(AssembledProgram &run, const QString &path, const QStringList &fields);
 // File → Database → EXCEL: the same with an .xlsx or .xls workbook.
 bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Database, the source's button (1616 the workbook's, 1617 the text's) with
+// the file chosen; the step runs once the dialog of the class shows. True when the
+// button was clicked.
+bool openImport(AssembledProgram &run, int sourceButton, const QString &path, const char *dialogClass,
+                std::function<void(QDialog &)> step);
 // File → Open with the file chosen in the file dialog.
 bool openFile(AssembledProgram &run, const QString &path);
 

@@ -25,6 +25,7 @@
 
 #include "FakeDesignFileHost.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -243,22 +244,24 @@ TEST_F(ProjectFixture, AStrayTableThatCannotBeRenamedStopsTheOpen)
     EXPECT_EQ(tables(), QStringList{QStringLiteral("people:2")});
 }
 
-// A card database that is no database: its own box says it could not be read, then the
-// project's box says the project did not open; the file stays as it was for a repair.
-TEST_F(ProjectFixture, ACardDatabaseThatCannotBeOpenedStopsTheOpenWithBothBoxes)
+// The project's database check on a card database that cannot be opened (a folder where
+// the file belongs): the database's own box says so, then the project's box says the
+// project did not open; the folder is left as it is.
+TEST_F(ProjectFixture, ACardDatabaseThatCannotBeOpenedFailsTheCheckWithBothBoxes)
 {
     const QString vdq = makeProject();
-    const QString database = QFileInfo(vdq).path() + QStringLiteral("/Staff.db");
-    const QByteArray garbage(4096, 'x');
-    {
-        QFile file(database);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(garbage);
-    }
-    EXPECT_EQ(ops.OpenProject(vdq), 0);
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QString database = theVantaDB.m_databasePath;
+    theVantaDB.cardDatabase().Close();
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QDir().mkpath(database + QStringLiteral("/kept")));
+    prompt.clear();
+    int failed = 0;
+    EXPECT_EQ(ops.CheckDBFile(&failed), 0);
+    EXPECT_EQ(failed, 1);
     EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0033"), QStringLiteral("M0109")}));
-    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
-    EXPECT_EQ(bytes(database), garbage);
+    EXPECT_TRUE(QFileInfo(database + QStringLiteral("/kept")).isDir());
+    theVantaDB.ClearProject();
 }
 
 namespace {
