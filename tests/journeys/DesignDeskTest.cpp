@@ -99,7 +99,8 @@ void expectPanesShow(AssembledProgram &run, const QString &step)
 } // namespace
 
 // A drawn rectangle is selected; the panes and ruler marks show where it is and how
-// big, and follow a drag that moves it, with no zoom or scroll in between.
+// big, and follow a drag that moves it and one that resizes it, with no zoom or
+// scroll in between.
 TEST(DesignDesk, StatusBarAndRulersFollowTheSelection)
 {
     AssembledProgram run;
@@ -119,6 +120,13 @@ TEST(DesignDesk, StatusBarAndRulersFollowTheSelection)
     const RECT moved = view.selectionBounds();
     ASSERT_NE(moved.left, drawn.left) << "the drag did not move the rectangle";
     expectPanesShow(run, u"moved"_s);
+
+    // Its bottom right handle dragged 40 pixels further out.
+    const QPoint corner = QPoint(card.x, card.y) + QPoint(260, 150);
+    Hands::drag(view.viewport(), corner, corner + QPoint(40, 40));
+    const RECT resized = view.selectionBounds();
+    ASSERT_GT(resized.right - resized.left, moved.right - moved.left) << "the handle did not resize the rectangle";
+    expectPanesShow(run, u"resized"_s);
     WidgetShot::save(&run.frame(), u"desk_status_bar_selection"_s);
 }
 
