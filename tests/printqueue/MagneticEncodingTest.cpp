@@ -4,14 +4,18 @@
 
 #include "LogCapture.h"
 #include "ProgramTexts.h"
+#include "WidgetShot.h"
 #include "WorkerFixture.h"
 
 #include "encoding/EncodingRecords.h"
 #include "encoding/MagStripeEncoder.h"
 
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "simulators/printersdk/SdkResultCodes.h"
 
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -286,18 +290,24 @@ TEST(MagneticEncoding, APrinterWithoutAMagneticEncoderPushesTheCardOutAndSaysWhy
     struct Language
     {
         int index;
+        const char *shot;
         std::initializer_list<const char16_t *> causes;
     };
     const Language languages[] = {
-        {0, {u"failed", u"no magnetic encoder", u"track cannot hold", u"read back differs"}},
-        {9, {u"失敗しました", u"磁気エンコーダーがありません", u"書き込めない", u"読み戻した"}},
+        {0, "m0083_eng", {u"failed", u"no magnetic encoder", u"track cannot hold", u"read back differs"}},
+        {9, "m0083_jpn", {u"失敗しました", u"磁気エンコーダーがありません", u"書き込めない", u"読み戻した"}},
     };
     for (const Language &language : languages) {
-        SCOPED_TRACE(language.index);
+        SCOPED_TRACE(language.shot);
         ProgramTexts texts(language.index);
         ASSERT_TRUE(texts.loaded());
-        const QString shown = Utils::GetMsgString(u"M0083");
+        const QString shown = Utils::PromptText({PromptKind::Error, QStringLiteral("M0083"), {}});
         for (const char16_t *cause : language.causes)
             EXPECT_TRUE(shown.contains(QString::fromUtf16(cause))) << shown.toStdString();
+        // The box the operator reads.
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, shown);
+        box->show();
+        EXPECT_EQ(box->text(), QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        WidgetShot::save(box.get(), QString::fromLatin1(language.shot));
     }
 }
