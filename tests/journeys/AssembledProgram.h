@@ -49,6 +49,8 @@ public:
     // workers' pauses take no time unless realTime (printers that take time to print
     // are waited for as the program waits for them).
     explicit AssembledProgram(const QByteArray &simulatorKeys = {}, bool realTime = false);
+    // The print workers on the test's clock: the printers' own print time paces the run.
+    AssembledProgram(const QByteArray &simulatorKeys, PrintClock &workerClock);
     ~AssembledProgram();
 
     // A new run of the program with the command line; false when it did not start.
@@ -73,11 +75,14 @@ public:
     TempFolder documents;
 
 private:
+    void prepare();
+
     ProfileScope m_profile;
     SimProgramFolder m_printers;
     ProgramStateScope m_state{m_printers.path()};
     ThreadStepClock m_clock;
     bool m_realTime;
+    PrintClock *m_workerClock = nullptr;
     Prompts::ScopedService m_prompts{&prompt};
     std::unique_ptr<ProgramAssembly> m_program;
     // A box no step answers is closed after a while, so a journey fails instead of

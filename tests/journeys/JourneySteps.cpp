@@ -157,6 +157,9 @@ SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const
 void chooseRows(SpreadList &grid, int first, int last)
 {
     clickCell(grid, first, 3);
+    // The last row scrolled into view, as the operator scrolls to it.
+    grid.scrollTo(grid.model()->index(last, 3));
+    QApplication::processEvents();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       grid.cellRect(last, 3).center() - grid.viewport()->geometry().topLeft());
     QApplication::processEvents();

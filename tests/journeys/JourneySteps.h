@@ -40,7 +40,7 @@ CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer
 // record grid, nullptr when a step failed.
 SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv);
 // Rows first to last chosen in the record grid: a click on the first, Shift and a click
-// on the last.
+// on the last, scrolled into view.
 void chooseRows(SpreadList &grid, int first, int last);
 // Print clicked in the printer's window; true once its run ended.
 bool printInWindow(CVantaPrintDlg &window);
