@@ -46,6 +46,16 @@ public:
         return (*after - *std::prev(after)) * 1000.0;
     }
 
+    // The longest block that holds any moment from first to last, in milliseconds.
+    double longestBlockMs(double first, double last) const
+    {
+        double longest = blockAroundMs(first);
+        auto fire = std::upper_bound(m_fires.cbegin(), m_fires.cend(), first);
+        for (; fire != m_fires.cend() && *fire <= last; ++fire)
+            longest = std::max(longest, blockAroundMs(*fire));
+        return longest;
+    }
+
 private:
     QTimer m_timer;
     std::vector<double> m_fires;

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 10;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 QString fieldName(int c)
 {
@@ -134,6 +134,9 @@ int main(int argc, char **argv)
                 "(goal: at most 100)\n", driver.snapshotBlockMs());
     std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
                 driver.afterRunBlockMs());
+    const std::array<double, 4> phases = driver.lastPhases();
+    std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and refreshed "
+                "%.2f, closed %.2f\n", phases[0], phases[1], phases[2], phases[3]);
     database.cardDatabase().Close();
     database.reset();
     return 0;

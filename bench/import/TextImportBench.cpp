@@ -5,7 +5,7 @@
 // arranges, the report and the dialog close. Against a reference that shares no code
 // with the program: its own CSV parse of the file and its own SQLite statements into a
 // table of the same shape, in 100-row transactions with the card database's journal and
-// sync settings. Sides in turns, warmed, medians of three, wall clock. Also the GUI
+// sync settings. Sides in turns, warmed, medians of five, wall clock. Also the GUI
 // thread's longest blocks of the grid fill and of the snapshot.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_text_import
 
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QStringList kFields{QStringLiteral("Name"), QStringLiteral("Department"), QStringLiteral("Employee"),
                           QStringLiteral("City"), QStringLiteral("Valid")};
 
@@ -135,6 +135,9 @@ int main(int argc, char **argv)
                 "(goal: at most 100)\n", driver.snapshotBlockMs());
     std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
                 driver.afterRunBlockMs());
+    const std::array<double, 4> phases = driver.lastPhases();
+    std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and refreshed "
+                "%.2f, closed %.2f\n", phases[0], phases[1], phases[2], phases[3]);
     database.cardDatabase().Close();
     database.reset();
     return 0;
