@@ -5,7 +5,7 @@
 // launcher arranges, the report and the dialog close. Against a reference that shares
 // no code with the program: its own reader of the sheet over libzip and pugixml and its
 // own SQLite statements into a table of the same shape, in 100-row transactions with the
-// card database's journal and sync settings. Sides in turns, warmed, medians of three,
+// card database's journal and sync settings. Sides in turns, warmed, medians of five,
 // wall clock. Also the GUI thread's longest blocks of the grid fill and of the snapshot.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_excel_import
 
