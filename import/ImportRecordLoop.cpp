@@ -14,13 +14,36 @@ const QString kIndexColumn = QStringLiteral("INDEX_");
 
 bool ImportRecord::set(const QString &column, const QString &value)
 {
-    for (RecordColumn &c : m_columns) {
-        if (c.name == column) {
-            c.values = QStringList{value};
-            return true;
-        }
+    const int index = columnIndex(column);
+    if (index < 0)
+        return false;
+    setAt(index, value);
+    return true;
+}
+
+int ImportRecord::columnIndex(const QString &column) const
+{
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).name == column)
+            return int(c);
     }
-    return false;
+    return -1;
+}
+
+void ImportRecord::setAt(int index, const QString &value)
+{
+    QStringList &values = m_columns[index].values;
+    // A value in place of the last row's keeps the list's memory.
+    if (values.size() == 1)
+        values.first() = value;
+    else
+        values = QStringList{value};
+}
+
+void ImportRecord::clearValues()
+{
+    for (RecordColumn &column : m_columns)
+        column.values.clear();
 }
 
 QString ImportRecord::value(const QString &column) const
@@ -68,8 +91,12 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
     m_db.ClearRecordBuffer();
     if (!m_db.InitRecordBuffer())
         return false;
-    QList<RecordColumn> emptyRecord = m_db.recordBuffer();
+    const QList<RecordColumn> emptyRecord = m_db.recordBuffer();
     m_db.ClearRecordBuffer();
+    // One record serves every row: it goes into the record buffer for the insert and
+    // comes back with its memory, so a row costs no new list of columns.
+    ImportRecord record(emptyRecord);
+    const int indexColumn = record.columnIndex(kIndexColumn);
 
     const int selectedCount = int(selectedRows.size());
     const double progressBase = selectedCount > 0 ? selectedCount : sourceRows - 1;
@@ -80,8 +107,9 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
         if (m_state.cancelRequested())
             return fail();
 
-        ImportRecord record(emptyRecord);
-        record.set(kIndexColumn, QString::number(recordNumber));
+        record.clearValues();
+        if (indexColumn >= 0)
+            record.setAt(indexColumn, QString::number(recordNumber));
         ++recordNumber;
         if (build(r, record) == RowResult::Stop)
             return fail();
@@ -97,8 +125,13 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
             m_transactionOpen = true;
             m_rowsInBatch = 0;
         }
-        m_db.editRecordBuffer([&record](QList<RecordColumn> &buffer) { buffer = record.columns(); });
-        if (!m_db.InsertRecord()) {
+        m_db.setRecordBuffer(std::move(record.m_columns));
+        const bool inserted = m_db.InsertRecord();
+        record.m_columns = m_db.takeRecordBuffer();
+        // Another hand that refilled the buffer meanwhile must not shape the next row.
+        if (record.m_columns.size() != emptyRecord.size())
+            record.m_columns = emptyRecord;
+        if (!inserted) {
             m_errors.AddImportError(r, QString(), QString(), ImportReason::DbInsertFailed,
                                     QStringLiteral("InsertRecord failed"));
             return fail();
@@ -116,7 +149,6 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
             return fail();
         if (k % kYieldEveryRows == 0)
             m_yield();
-        m_db.ClearRecordBuffer();
     }
 
     if (m_transactionOpen) {

@@ -31,10 +31,18 @@ public:
     // Sets a column found by its exact (case-sensitive) name; a column the table does
     // not have sets nothing and gives false.
     bool set(const QString &column, const QString &value);
+    // The position of a column found as set() finds it, -1 when the table lacks it;
+    // setAt() then sets it without looking the name up again for every row.
+    int columnIndex(const QString &column) const;
+    void setAt(int index, const QString &value);
     QString value(const QString &column) const;
     const QList<RecordColumn> &columns() const { return m_columns; }
 
 private:
+    friend class ImportRecordLoop;
+    // Every column empty again; the lists keep their memory for the next row.
+    void clearValues();
+
     QList<RecordColumn> m_columns;
 };
 

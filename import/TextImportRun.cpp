@@ -129,28 +129,39 @@ bool TextImportRun::rowIsEmpty(int row) const
 
 ImportRecordLoop::RowResult TextImportRun::buildRow(int row, ImportRecord &record)
 {
-    for (const FieldSource &entry : std::as_const(m_mapping)) {
-        if (entry.columns.isEmpty())
+    if (m_targets.size() != size_t(m_mapping.size())) {
+        m_targets.assign(size_t(m_mapping.size()), EntryTarget{});
+        for (qsizetype i = 0; i < m_mapping.size(); ++i) {
+            const FieldSource &entry = m_mapping.at(i);
+            EntryTarget &target = m_targets[size_t(i)];
+            target.textValue = entry.kind != 11 && entry.field != kPrintMark && !entry.field.contains(kConfigSuffix);
+            target.recordColumn = record.columnIndex(entry.field);
+        }
+    }
+    const auto cell = [&](int column) { return column > 0 ? m_snapshot.GetSourceCellText(row, column) : QString(); };
+    for (qsizetype i = 0; i < m_mapping.size(); ++i) {
+        const FieldSource &entry = m_mapping.at(i);
+        const EntryTarget &target = m_targets[size_t(i)];
+        if (entry.columns.isEmpty() || (entry.kind != 11 && (!target.textValue || target.recordColumn < 0)))
             continue;
-        QStringList parts;
-        for (int column : entry.columns)
-            parts.append(column > 0 ? m_snapshot.GetSourceCellText(row, column) : QString());
-        const QString joined = parts.join(QLatin1Char(' '));
+        // The parts separated by one blank.
+        QString joined = cell(entry.columns.first());
+        for (qsizetype c = 1; c < entry.columns.size(); ++c)
+            joined += QLatin1Char(' ') + cell(entry.columns.at(c));
         if (entry.kind == 11) {
             if (m_images.storeImageValue(row, entry.field, joined, record, m_errors, m_state)
                 == ImportRecordLoop::RowResult::Stop)
                 return ImportRecordLoop::RowResult::Stop;
             continue;
         }
-        if (entry.field == kPrintMark || entry.field.contains(kConfigSuffix))
-            continue;
-        record.set(entry.field, joined.trimmed());
+        record.setAt(target.recordColumn, joined.trimmed());
     }
     return ImportRecordLoop::RowResult::Insert;
 }
 
 bool TextImportRun::run(SQLiteWrapper &cardDatabase, const std::vector<int> &selectedRows)
 {
+    m_targets.clear(); // the table's columns may differ from the last run's
     // Rows without any cell are left out before numbering, so they use no number.
     std::vector<int> rows;
     const auto take = [&](int row) {

@@ -73,5 +73,12 @@ private:
     ImportErrorLog &m_errors;
     ImageFieldLookup &m_images;
     QList<TextImport::FieldSource> m_mapping;
+    // Per mapping entry, worked out on the first row of a run: whether it gets a text
+    // value and the record column it goes to (-1 none).
+    struct EntryTarget {
+        bool textValue = false;
+        int recordColumn = -1;
+    };
+    std::vector<EntryTarget> m_targets;
     ImportCommitted m_committed;
 };

@@ -131,6 +131,12 @@ public:
     // Changes the record buffer under its lock (callers fill values to insert). The
     // function must not call back into the wrapper.
     void editRecordBuffer(const std::function<void(QList<RecordColumn> &)> &edit);
+    // A record to insert put in the buffer whole (what the buffer held is let go as
+    // ClearRecordBuffer lets it go), and taken out again after InsertRecord: the buffer
+    // is left empty as ClearRecordBuffer leaves it, and the caller refills the columns
+    // it gets back for its next row instead of building new ones.
+    void setRecordBuffer(QList<RecordColumn> &&columns);
+    QList<RecordColumn> takeRecordBuffer();
 
     // --- record insertion and BLOB cells ---
     bool InsertRecord(quint64 traceId = 0);
@@ -181,6 +187,8 @@ private:
     void rollBackAfterFailedStep(sqlite3_stmt *statement);
     std::optional<QList<RecordColumn>> readColumnList();
     void replaceRecordBuffer(QList<RecordColumn> buffer);
+    // Deletes the automatic temporary image files that the image columns' values name.
+    static void releaseImageTemps(const QList<RecordColumn> &columns);
     QString recordCallbackTag() const;
 
     Role m_role;

@@ -95,6 +95,13 @@ bool hasNonAscii(const QString &text)
 // itself. SQLite reads a length without reading the cell, so a huge cell is refused
 // without taking its bytes into memory.
 
+// A name the plan shares with the record it was made from is the same without a look
+// at its characters.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 enum class BindKind { Blob, Integer, Text };
 
 BindKind bindKindOf(const QString &declaredType)
@@ -224,7 +231,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
             return false;
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const RecordColumn &kept = m_insertPlan.columns.at(c);
-            if (kept.name != columns.at(c).name || kept.declaredType != columns.at(c).declaredType)
+            if (!sameText(kept.name, columns.at(c).name) || !sameText(kept.declaredType, columns.at(c).declaredType))
                 return false;
         }
         return true;

@@ -133,6 +133,20 @@ bool SQLiteWrapper::GetTableInfo()
     return true;
 }
 
+void SQLiteWrapper::releaseImageTemps(const QList<RecordColumn> &columns)
+{
+    // Image cells loaded as automatic temporary files go with the values that named them.
+    // Only image columns hold such paths; a text value is never taken for a file name.
+    for (const RecordColumn &column : columns) {
+        if (column.values.isEmpty() || !column.declaredType.contains(QLatin1String("BLOB")))
+            continue;
+        for (const QString &value : column.values) {
+            if (!value.isEmpty())
+                SqliteServices::deleteAutoTempImageFile(value);
+        }
+    }
+}
+
 void SQLiteWrapper::replaceRecordBuffer(QList<RecordColumn> buffer)
 {
     QList<RecordColumn> old;
@@ -141,16 +155,23 @@ void SQLiteWrapper::replaceRecordBuffer(QList<RecordColumn> buffer)
         old.swap(m_recordBuffer);
         m_recordBuffer = std::move(buffer);
     }
-    // Image cells loaded as automatic temporary files go with the values that named them.
-    // Only image columns hold such paths; a text value is never taken for a file name.
-    for (const RecordColumn &column : std::as_const(old)) {
-        if (!column.declaredType.contains(QLatin1String("BLOB")))
-            continue;
-        for (const QString &value : column.values) {
-            if (!value.isEmpty())
-                SqliteServices::deleteAutoTempImageFile(value);
-        }
+    releaseImageTemps(old);
+}
+
+void SQLiteWrapper::setRecordBuffer(QList<RecordColumn> &&columns)
+{
+    replaceRecordBuffer(std::move(columns));
+}
+
+QList<RecordColumn> SQLiteWrapper::takeRecordBuffer()
+{
+    QList<RecordColumn> taken;
+    {
+        std::lock_guard lock(m_listsMutex);
+        taken.swap(m_recordBuffer);
     }
+    releaseImageTemps(taken);
+    return taken;
 }
 
 bool SQLiteWrapper::ClearRecordBuffer()

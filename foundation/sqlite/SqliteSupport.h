@@ -14,8 +14,8 @@ namespace SqliteSupport {
 // Shows the box once the thread's DB mutex is released.
 void deferBox(PromptKind kind, const QString &key);
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
-// Binds the text as UTF-16, copied; a null text binds an empty text. An unpaired
-// surrogate is bound as U+FFFD, so it never joins the character after it.
+// Binds the text, copied; a null text binds an empty text. An unpaired surrogate is
+// bound as U+FFFD, so it never joins the character after it.
 int bindText(sqlite3_stmt *statement, int index, const QString &text);
 // A column as text; NULL gives an empty text, a BLOB its bytes as UTF-8 up to a zero.
 QString columnText(sqlite3_stmt *statement, int column);

@@ -108,6 +108,55 @@ TEST_F(HostileInputTest, BoundTextsKeepTheCharacterAfterALoneSurrogate)
     }
 }
 
+TEST_F(HostileInputTest, BoundTextsAreStoredByteForByteAsSQLiteStoresUtf16)
+{
+    // Texts are handed to SQLite as UTF-8; what lands in the file must be what SQLite
+    // made of the same text given as UTF-16, marks and odd characters included.
+    const QString longText = QString(40000, u'\uD55C') + u"x"_s; // above the kept buffer
+    const struct {
+        const char *name;
+        QString value;
+    } cases[] = {
+        {"plain", u"Holder, 17"_s},
+        {"empty", u""_s},
+        {"null", QString()},
+        {"quotes and blanks", u" \"a\"\"b\" '  "_s},
+        {"line breaks", u"a\r\nb\n"_s},
+        {"Korean and Japanese", u"\uD55C\uAE00 \u65E5\u672C"_s},
+        {"a pair", u"a\U0001F600b"_s},
+        {"U+0000 inside", u"a"_s + kNul + u"b"_s},
+        {"leading U+FEFF", u"\uFEFFabc"_s},
+        {"leading U+FFFE", u"\uFFFEabc"_s},
+        {"U+FEFF inside", u"a\uFEFFb"_s},
+        {"long", longText},
+    };
+    SQLiteWrapper db;
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1")}, {}, {}, {QStringLiteral("x")}}));
+    ASSERT_TRUE(db.PrepareQuery(QStringLiteral("CREATE TABLE Utf16 (v TEXT)")));
+    const auto hexOf = [&](const QString &sql) {
+        QString hex;
+        EXPECT_TRUE(db.PrepareQueryGeString(sql, hex));
+        return hex;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.EditTextForIdx(QStringLiteral("Name"), 1, c.value));
+        ASSERT_TRUE(db.PrepareQuery(QStringLiteral("DELETE FROM Utf16")));
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "INSERT INTO Utf16 VALUES (?)", -1, &statement, nullptr), SQLITE_OK);
+        sqlite3_bind_text16(statement, 1, c.value.isNull() ? static_cast<const void *>(u"") : c.value.utf16(), int(c.value.size() * 2),
+                            SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        EXPECT_EQ(hexOf(QStringLiteral("SELECT typeof(Name) || ':' || hex(Name) FROM T")),
+                  hexOf(QStringLiteral("SELECT typeof(v) || ':' || hex(v) FROM Utf16")));
+        QString found;
+        EXPECT_TRUE(db.PrepareQueryGeString(QStringLiteral("SELECT INDEX_ FROM T WHERE Name = ?"), found, {c.value}));
+        EXPECT_EQ(found, QStringLiteral("1")) << "a search binds the value the same way";
+    }
+}
+
 TEST_F(HostileInputTest, DatabasePathWithUPlus0000IsRefused)
 {
     const struct {
