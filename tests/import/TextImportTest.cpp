@@ -12,6 +12,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <list>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct ReaderCase
@@ -43,6 +48,13 @@ TEST(TextRecordReader, ReadsRecordsAndCells)
         {"blanks trimmed outside quotes", " A , B \n 1 ,\" 2 \"\n", {{"A", "B"}, {"1", " 2 "}}},
         {"more cells than the header kept for the caller", "A\n1,2,3\n", {{"A"}, {"1", "2", "3"}}},
         {"quote inside a value is text", "A\nsay \"x\"\n", {{"A"}, {"say \"x\""}}},
+        {"blanks before an opening quote dropped", "A,B\n  \"x y\" ,\t\"z\"\n", {{"A", "B"}, {"x y ", "z"}}},
+        {"text after a closing quote joins the value", "A\n\"ab\"cd\n", {{"A"}, {"abcd"}}},
+        {"a quote after other text opens nothing", "A,B\nx\"y,\"z\n", {}, true},
+        {"a quote after a vertical tab is text", "A\n\v\"x\"\n", {{"A"}, {"\"x\""}}},
+        {"empty lines are records of one empty cell", "A\n\n1\r\r\n", {{"A"}, {""}, {"1"}, {""}}},
+        {"last line without a line end", "A,B\n1,", {{"A", "B"}, {"1", ""}}},
+        {"empty file", "", {}, false},
         {"open quote at the end", "A\n\"never closed\n", {}, true},
         {"utf16 byte-order mark", QByteArray("\xFF\xFE" "A\0", 4), {}, true},
     };
@@ -57,6 +69,11 @@ TEST(TextRecordReader, ReadsRecordsAndCells)
         ASSERT_TRUE(read.ok()) << read.message().toStdString();
         EXPECT_EQ(read->rows, rowsOf(c.rows));
     }
+    // Characters the table above cannot write: U+0000 in a value, a byte-order mark
+    // in a later cell (only the file's first one is dropped).
+    const Result<TextRecords> odd = TextRecordReader::read(QByteArray("A,B\nx\0y,\xEF\xBB\xBFz\n", 13));
+    ASSERT_TRUE(odd.ok());
+    EXPECT_EQ(odd->rows, (QList<QStringList>{{u"A"_s, u"B"_s}, {u"x"_s + QChar(0) + u"y"_s, u"\uFEFFz"_s}}));
     // A line of 5000 bytes is one record, not split into pieces.
     const Result<TextRecords> longOne = TextRecordReader::read(longLine());
     ASSERT_TRUE(longOne.ok());
@@ -184,6 +201,34 @@ TEST_F(TextImportRunTest, PictureNamesBecomeStoredPictures)
               (QStringList{QStringLiteral("Kim:13"), QStringLiteral("Lee:0")}));
     ASSERT_EQ(m_errors.count(), 1);
     EXPECT_EQ(m_errors.entries()[0].reason, ImportReason::ImageNotFound);
+}
+
+TEST_F(TextImportRunTest, NoValueOfOneRowReachesTheNext)
+{
+    // Over three batches: empty cells, quotes and a picture on a few rows only; each row
+    // stores its own cells, an empty cell an empty text.
+    FakeProjectPaths project(m_folder.path());
+    m_folder.write(QStringLiteral("a.jpg"), "picture bytes");
+    TextRows source{{"", "Id", "Name", "Photo"}};
+    std::list<std::string> cells; // the rows point into these
+    const auto keep = [&cells](std::string text) { return cells.emplace_back(std::move(text)).c_str(); };
+    QStringList expected;
+    int number = 0;
+    for (int r = 1; r <= 230; ++r) {
+        const std::string name = r % 3 == 0 ? std::string() : "\"Kim\", " + std::to_string(r);
+        const std::string photo = r == 1 || r == 101 || r == 150 ? "a.jpg" : "";
+        const bool allEmpty = r == 151;
+        source.push_back({keep(std::to_string(r)), allEmpty ? "" : keep("E" + std::to_string(r)),
+                          allEmpty ? "" : keep(name), allEmpty ? "" : keep(photo)});
+        if (allEmpty)
+            continue; // no record, no number
+        expected.append(QStringLiteral("%1:%2:%3").arg(++number).arg(QString::fromStdString(name)).arg(photo.empty() ? 0 : 13));
+    }
+    ASSERT_TRUE(importRows(source, {{"Name", "String", "Name"}, {"Photo", "Image", "Photo"}}, {}));
+    EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name || ':' || length(Photo) FROM T ORDER BY INDEX_"))
+                  .join(u'\n'),
+              expected.join(u'\n'));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM T WHERE typeof(Name) <> 'text'")), QStringList{QStringLiteral("0")});
 }
 
 TEST_F(TextImportRunTest, WrongKindRefusesBeforeAnyRecord)
