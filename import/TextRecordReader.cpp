@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr int kKoreanCodePage = 949;
@@ -30,13 +35,53 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
-// One record split into the raw bytes of its cells; whether each cell was quoted.
-struct RawRecord
+// One record's cells, one after another in one buffer that serves every record: where
+// each cell ends and whether it was quoted.
+struct RecordCells
 {
-    QList<QByteArray> cells;
-    QList<bool> quoted;
-    QByteArray all; // every cell's bytes, for the record's encoding decision
+    QByteArray bytes;
+    std::vector<std::pair<qsizetype, bool>> cells;
+    bool ascii = true;
+
+    qsizetype cellStart() const { return cells.empty() ? 0 : cells.back().first; }
+    void append(const char *from, qsizetype size)
+    {
+        bytes.append(from, size);
+        if (ascii)
+            ascii = std::all_of(from, from + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    void clear()
+    {
+        bytes.clear();
+        cells.clear();
+        ascii = true;
+    }
 };
+
+QStringList decodeCells(const RecordCells &record)
+{
+    QStringList row;
+    row.reserve(qsizetype(record.cells.size()));
+    // ASCII reads the same in every encoding the reader knows: no decoder needed.
+    const bool utf8 = !record.ascii && isValidUtf8(record.bytes);
+    qsizetype start = 0;
+    for (const auto &[end, quoted] : record.cells) {
+        const QByteArrayView cell(record.bytes.constData() + start, end - start);
+        start = end;
+        QString text;
+        if (record.ascii) {
+            text = QString::fromLatin1(cell);
+        } else if (utf8) {
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            text = decoder.decode(cell);
+        } else {
+            text = TextRecordReader::decodeRecordBytes(cell.toByteArray());
+        }
+        // A quoted value keeps its blanks and line breaks as written.
+        row.append(quoted ? text : std::move(text).trimmed());
+    }
+    return row;
+}
 
 } // namespace
 
@@ -61,90 +106,81 @@ Result<TextRecords> read(const QByteArray &input)
             QStringLiteral("the file is saved as UTF-16; save it as UTF-8 or in the ANSI code page"));
     const qsizetype start = startsWith(input, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
 
-    QList<RawRecord> raw;
-    RawRecord record;
-    QByteArray cell;
+    TextRecords records;
+    RecordCells record;
     bool cellQuoted = false;
     bool inQuotes = false;
     bool atCellStart = true;
     bool recordHasContent = false;
     const auto endCell = [&] {
-        record.cells.append(cell);
-        record.quoted.append(cellQuoted);
-        record.all += cell;
-        cell.clear();
+        record.cells.emplace_back(record.bytes.size(), cellQuoted);
         cellQuoted = false;
         atCellStart = true;
     };
+    // Each record is decoded as soon as it ends; its buffer then serves the next one.
     const auto endRecord = [&] {
         endCell();
-        raw.append(record);
-        record = RawRecord();
+        records.rows.append(decodeCells(record));
+        record.clear();
         recordHasContent = false;
     };
 
+    const char *data = input.constData();
     const qsizetype size = input.size();
-    for (qsizetype i = start; i < size; ++i) {
-        const char c = input[i];
+    qsizetype i = start;
+    while (i < size) {
         if (inQuotes) {
-            if (c == '"') {
-                if (i + 1 < size && input[i + 1] == '"') {
-                    cell += '"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
+            // Up to the next quote the bytes are the value's, line breaks and commas too.
+            const char *quote = static_cast<const char *>(std::memchr(data + i, '"', size_t(size - i)));
+            const qsizetype q = quote ? quote - data : size;
+            record.append(data + i, q - i);
+            if (q + 1 < size && data[q + 1] == '"') {
+                record.append("\"", 1);
+                i = q + 2;
             } else {
-                cell += c;
+                inQuotes = q >= size;
+                i = q + 1;
             }
             continue;
         }
+        // A run of plain bytes is taken whole.
+        qsizetype j = i;
+        while (j < size && data[j] != ',' && data[j] != '\r' && data[j] != '\n' && data[j] != '"')
+            ++j;
+        if (j > i) {
+            record.append(data + i, j - i);
+            recordHasContent = true;
+            if (atCellStart)
+                atCellStart = std::all_of(data + i, data + j, [](char c) { return c == ' ' || c == '\t'; });
+            i = j;
+            continue;
+        }
+        const char c = data[i];
         if (c == ',') {
             recordHasContent = true;
             endCell();
         } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < size && input[i + 1] == '\n')
+            if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
                 ++i;
             endRecord();
-        } else if (c == '"' && atCellStart && cell.trimmed().isEmpty()) {
-            // A quote opens a quoted cell only at its start (blanks before it allowed).
-            cell.clear();
+        } else if (atCellStart) {
+            // A quote opens a quoted cell only at its start (blanks before it dropped).
+            record.bytes.truncate(record.cellStart());
             cellQuoted = true;
             inQuotes = true;
             atCellStart = false;
             recordHasContent = true;
         } else {
-            cell += c;
+            record.append(&c, 1);
             recordHasContent = true;
-            if (c != ' ' && c != '\t')
-                atCellStart = false;
         }
+        ++i;
     }
     if (inQuotes)
         return Result<TextRecords>::failure(QStringLiteral("a quoted value is not closed before the end of the file"));
     // The last line needs no line end; an empty remainder after one is no record.
-    if (recordHasContent || !record.cells.isEmpty())
+    if (recordHasContent || !record.cells.empty())
         endRecord();
-
-    TextRecords records;
-    records.rows.reserve(raw.size());
-    for (const RawRecord &r : std::as_const(raw)) {
-        const bool utf8 = isValidUtf8(r.all);
-        QStringList cells;
-        cells.reserve(r.cells.size());
-        for (qsizetype c = 0; c < r.cells.size(); ++c) {
-            QString text;
-            if (utf8) {
-                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-                text = decoder.decode(r.cells[c]);
-            } else {
-                text = decodeRecordBytes(r.cells[c]);
-            }
-            // A quoted value keeps its blanks and line breaks as written.
-            cells.append(r.quoted[c] ? text : text.trimmed());
-        }
-        records.rows.append(cells);
-    }
     return records;
 }
 
