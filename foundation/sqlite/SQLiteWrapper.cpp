@@ -86,7 +86,7 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     }
 }
 
-int bindText(sqlite3_stmt *statement, int index, const QString &text)
+int bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray *keptBuffer)
 {
     const QString bound = SqlText::hasUnpairedSurrogate(text) ? Utils::CopyWideString(text) : text;
     // SQLite takes a leading U+FEFF or U+FFFE of UTF-16 for a byte-order mark: such a
@@ -94,20 +94,23 @@ int bindText(sqlite3_stmt *statement, int index, const QString &text)
     if (!bound.isEmpty() && (bound.front() == QChar(0xFEFF) || bound.front() == QChar(0xFFFE)))
         return sqlite3_bind_text16(statement, index, bound.utf16(), int(bound.size() * 2), SQLITE_TRANSIENT);
     if (bound.isEmpty()) // a null QString too: an empty text, never NULL
-        return sqlite3_bind_text(statement, index, "", 0, SQLITE_TRANSIENT);
+        return sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
     // The databases hold UTF-8: text handed over as UTF-8 spares SQLite its own, slower
-    // conversion of every value. The thread's buffer serves every ordinary value; a huge
-    // one gets a buffer of its own rather than keeping the memory after it.
+    // conversion of every value. An ordinary value goes through a buffer that is kept
+    // (the caller's, bound without a copy, or the thread's); a huge one gets a buffer of
+    // its own rather than keeping the memory after it.
     constexpr qsizetype kKeptBufferBytes = 64 * 1024;
-    thread_local QByteArray kept;
+    thread_local QByteArray threadBuffer;
     QByteArray own;
     const qsizetype need = bound.size() * 3;
-    QByteArray &utf8 = need <= kKeptBufferBytes ? kept : own;
+    const bool keep = need <= kKeptBufferBytes;
+    QByteArray &utf8 = !keep ? own : keptBuffer ? *keptBuffer : threadBuffer;
     if (utf8.size() < need)
         utf8.resize(need);
     QStringEncoder encoder(QStringConverter::Utf8);
     const char *end = encoder.appendToBuffer(utf8.data(), bound);
-    return sqlite3_bind_text(statement, index, utf8.constData(), int(end - utf8.constData()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(end - utf8.constData()),
+                             keep && keptBuffer ? SQLITE_STATIC : SQLITE_TRANSIENT);
 }
 
 QString columnText(sqlite3_stmt *statement, int column)

@@ -204,6 +204,9 @@ private:
         QString sql;
         QList<quint8> kinds;
         sqlite3_stmt *statement = nullptr; // one of the kept statements, or none yet
+        // The UTF-8 of each text column's value, bound without a copy until the row's
+        // bindings are cleared.
+        std::vector<QByteArray> textBuffers;
     };
     InsertPlan m_insertPlan;
     bool m_bulkPragmasRun = false;

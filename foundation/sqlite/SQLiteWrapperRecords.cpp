@@ -238,7 +238,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
     };
     if (!samePlan()) {
         QStringList names, marks;
-        m_insertPlan = {table, {}, {}, {}, nullptr};
+        m_insertPlan = {table, {}, {}, {}, nullptr, std::vector<QByteArray>(size_t(columns.size()))};
         for (const RecordColumn &column : std::as_const(columns)) {
             names.append(column.name);
             marks.append(QStringLiteral("?"));
@@ -311,7 +311,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
                 break;
             }
             case BindKind::Text: {
-                const int result = bindText(statement, bindIndex, value);
+                const int result = bindText(statement, bindIndex, value, &m_insertPlan.textBuffers[size_t(c)]);
                 if (trace.on())
                     trace(u"BIND TEXT :: recordIndex=%d, columnIndex=%d, bindIndex=%d, column=%s, declaredType=%s, "
                           u"valueLength=%d, hasNonAscii=%d, result=%d",

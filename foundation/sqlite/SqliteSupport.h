@@ -4,6 +4,7 @@
 
 #include "foundation/PromptService.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -15,8 +16,10 @@ namespace SqliteSupport {
 void deferBox(PromptKind kind, const QString &key);
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 // Binds the text, copied; a null text binds an empty text. An unpaired surrogate is
-// bound as U+FFFD, so it never joins the character after it.
-int bindText(sqlite3_stmt *statement, int index, const QString &text);
+// bound as U+FFFD, so it never joins the character after it. With a kept buffer an
+// ordinary text is bound from that buffer without a copy: the buffer must stay as it
+// is until the statement is stepped and its bindings cleared.
+int bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray *keptBuffer = nullptr);
 // A column as text; NULL gives an empty text, a BLOB its bytes as UTF-8 up to a zero.
 QString columnText(sqlite3_stmt *statement, int column);
 // Resets and finalizes a statement (nothing for none).
