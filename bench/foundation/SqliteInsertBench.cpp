@@ -142,12 +142,12 @@ void BM_InsertRecordPerRow(benchmark::State &state)
             if (r % kBatchRows == 0)
                 db->BeginTransaction();
             QList<RecordColumn> row = rowRecord(empty, r);
-            db->editRecordBuffer([&row](QList<RecordColumn> &buffer) { buffer = std::move(row); });
+            db->setRecordBuffer(std::move(row));
             if (!db->InsertRecord(0)) {
                 state.SkipWithError("InsertRecord failed");
                 break;
             }
-            db->ClearRecordBuffer();
+            row = db->takeRecordBuffer();
             if (r % kBatchRows == kBatchRows - 1)
                 db->CommitTransaction();
         }
