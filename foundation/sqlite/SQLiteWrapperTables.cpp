@@ -133,12 +133,28 @@ bool SQLiteWrapper::GetTableInfo()
     return true;
 }
 
+namespace {
+
+// Whether a declared type names a BLOB: a plain look for the four letters, which costs
+// less than a general search when every row of an import asks it of every column.
+bool namesBlob(const QString &type)
+{
+    const QStringView text(type);
+    for (qsizetype i = 0; i + 4 <= text.size(); ++i) {
+        if (text[i] == u'B' && text[i + 1] == u'L' && text[i + 2] == u'O' && text[i + 3] == u'B')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SQLiteWrapper::releaseImageTemps(const QList<RecordColumn> &columns)
 {
     // Image cells loaded as automatic temporary files go with the values that named them.
     // Only image columns hold such paths; a text value is never taken for a file name.
     for (const RecordColumn &column : columns) {
-        if (column.values.isEmpty() || !column.declaredType.contains(QLatin1String("BLOB")))
+        if (column.values.isEmpty() || !namesBlob(column.declaredType))
             continue;
         for (const QString &value : column.values) {
             if (!value.isEmpty())
