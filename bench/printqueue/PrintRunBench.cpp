@@ -19,6 +19,7 @@
 #include "FakeProjectPaths.h"
 #include "TestCardDesign.h"
 #include "bench/common/BestTime.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -90,7 +91,7 @@ struct SimFolder
     SimFolder()
     {
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
-            QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, folder.file(library));
+            QFile::copy(TestPaths::programDir() + QStringLiteral("/") + library, folder.file(library));
         QFile ini(folder.file(QStringLiteral("PrinterSim.ini")));
         if (ini.open(QIODevice::WriteOnly)) {
             ini.write("[Simulator]\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) +

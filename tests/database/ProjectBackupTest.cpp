@@ -13,6 +13,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -365,7 +366,7 @@ TEST_F(BackupDialogTest, Screenshots)
         QString sameFile;
     } languages[] = {
         {"backup_dialog_eng", QString(), u"Same File"_s},
-        {"backup_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"同じファイル"_s},
+        {"backup_dialog_jpn", TestPaths::japanesePack(), u"同じファイル"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -26,6 +26,7 @@
 #include "ProgramTexts.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -561,7 +562,7 @@ TEST_F(DatabaseViewTest, Screenshots)
         QString filterCaption;
     } languages[] = {
         {"database_view_eng", 0, QString(), u"Filter"_s},
-        {"database_view_jpn", kJapanese, QStringLiteral(JAPANESE_PACK), u"フィルター"_s},
+        {"database_view_jpn", kJapanese, TestPaths::japanesePack(), u"フィルター"_s},
         {"database_view_per", kPersian, QString(), QString()},
     };
     for (const auto &language : languages) {

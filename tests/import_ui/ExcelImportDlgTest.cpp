@@ -20,6 +20,7 @@
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 QString fixture(const char *name)
 {
-    return QDir::cleanPath(QStringLiteral(KALVIO_TEST_DATA_DIR "/../../import/data/") + QString::fromUtf8(name));
+    return QDir::cleanPath(TestPaths::testDataDir() + QStringLiteral("/../../import/data/") + QString::fromUtf8(name));
 }
 
 // The operator cancels the image folder question's folder dialog.
@@ -318,7 +319,7 @@ TEST_F(ExcelImportDlgTest, Screenshots)
         QString title;
     } languages[] = {
         {"excel_import_eng", 0, QString(), u"Import Excel"_s},
-        {"excel_import_jpn", 9, QStringLiteral(JAPANESE_PACK), u"Excel インポート"_s},
+        {"excel_import_jpn", 9, TestPaths::japanesePack(), u"Excel インポート"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -17,6 +17,7 @@
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,7 +328,7 @@ TEST_F(ExchangeDialogTest, Screenshots)
                          "INSERT INTO people VALUES (5, 'Yoo Jin', 'Finance', NULL);");
     const QString text = m_folder.write(QStringLiteral("staff.csv"), "Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
     ASSERT_TRUE(QFileInfo::exists(text));
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         const QString importCaption = suffix == u"eng" ? QStringLiteral("Import") : QStringLiteral("インポート");
         {
             CImportDBDlg dialog(m_database);

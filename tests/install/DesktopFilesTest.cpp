@@ -3,6 +3,7 @@
 #include "shell/core/DesktopFiles.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 QString placeProgram(const TempFolder &folder, const QString &relativeFolder)
 {
     folder.write(relativeFolder + u"/kalvio-id-design.svg"_s,
-                 InstallRun::readAll(QStringLiteral(KALVIO_BUILD_DIR "/bin/kalvio-id-design.svg")));
+                 InstallRun::readAll(TestPaths::buildDir() + QStringLiteral("/bin/kalvio-id-design.svg")));
     return folder.write(relativeFolder + u"/kalvio-id-design"_s, "#!/bin/sh\n");
 }
 

@@ -4,6 +4,7 @@
 #include "shell/update/UpdateSignature.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +36,8 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     environment.insert(u"KALVIO_DEB_LEVEL"_s, u"1"_s);
     environment.insert(u"KALVIO_SIGNING_KEY"_s, key);
     const InstallRun::Result made =
-        InstallRun::run(u"bash"_s, {QStringLiteral(KALVIO_SOURCE_DIR "/scripts/package.sh"), u"--installer"_s,
-                                    QStringLiteral(KALVIO_BUILD_DIR), folder.file(u"out"_s)},
+        InstallRun::run(u"bash"_s, {TestPaths::sourceDir() + QStringLiteral("/scripts/package.sh"), u"--installer"_s,
+                                    TestPaths::buildDir(), folder.file(u"out"_s)},
                         environment);
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     const QStringList lines = made.output.trimmed().split(u'\n');

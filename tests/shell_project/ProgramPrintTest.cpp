@@ -13,6 +13,7 @@
 #include "document/CGTxt.h"
 #include "document/CardRenderer.h"
 #include "document/FieldList.h"
+#include "TestPaths.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -278,7 +279,7 @@ TEST_F(ProgramPrintTest, UnprintedListCardsCarryTheirOwnPersonAndResult)
         // before it prints, as on the desk, where a card takes far longer to print than
         // the next one takes to fill in.
         SimProgramFolder printer("[A]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=8\n" + family.section);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+        ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
         // Each printer's program starts as the program does: the last one left its
         // project open when the operator cancelled its closing.
         const ProgramStateScope state(printer.path());
@@ -352,7 +353,7 @@ TEST_F(ProgramPrintTest, PrintedBarcodesReadAsEachPersonsStaffNumber)
         GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the printed barcodes cannot be read";
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);
@@ -388,7 +389,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
 {
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);
@@ -503,7 +504,7 @@ TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
 {
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);

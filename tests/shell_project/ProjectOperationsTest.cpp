@@ -24,6 +24,7 @@
 #include "shell/project/ProgramFieldProject.h"
 
 #include "FakeDesignFileHost.h"
+#include "TestPaths.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -867,7 +868,7 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
     const struct {
         const char *shot;
         QString pack;
-    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", QStringLiteral(JAPANESE_PACK)}};
+    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", TestPaths::japanesePack()}};
     for (const auto &language : languages) {
         LanguagePack pack;
         if (!language.pack.isEmpty())

@@ -6,6 +6,7 @@
 #include "simulators/printersdk/SimEngine.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class SimEngineTest : public ::testing::Test
 protected:
     SimEngineTest()
     {
-        QFile source(QStringLiteral(KALVIO_TEST_DATA_DIR "/devices.ini"));
+        QFile source(TestPaths::testDataDir() + QStringLiteral("/devices.ini"));
         EXPECT_TRUE(source.open(QIODevice::ReadOnly));
         QByteArray text = source.readAll();
         text.replace("[Simulator]", "[Simulator]\r\nJournal=" + m_folder.file(QStringLiteral("journal.log")).toUtf8());
