@@ -7,6 +7,7 @@
 #include "simulators/printersdk/SdkTypes.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ struct ExportName
 const ExportName kExports[] = {
 #define SDK_EXPORT(library, exportName, member, flags, params, args) {SdkLibrary::library, #exportName},
 #include "simulators/printersdk/SdkExports.def"
-#include "TestPaths.h"
 #undef SDK_EXPORT
 };
 
