@@ -20,6 +20,9 @@ finish() {
   [ -n "$run_home" ] && rm -rf "$run_home"
   echo "== Time of each stage:"
   printf '   %s\n' "${stage_times[@]}"
+  if [ "$status" -ne 0 ]; then
+    echo "   (failed $((SECONDS - stage_start)) s into the stage after these)"
+  fi
   local total=$SECONDS
   echo "   total         $(printf '%3d min %02d s' $((total / 60)) $((total % 60)))"
   return $status
