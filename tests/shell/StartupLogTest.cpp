@@ -266,12 +266,8 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
 // "NO" (what empty means), so that their Tools tab toggles turn them on at the first click.
 TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
 {
-<<<<<<< HEAD
-    const QString path = TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini");
-=======
     const QHash<QString, QString> shipped{{u"Update/Auto"_s, u"NO"_s}, {u"Template/AUTO_START"_s, u"NO"_s}};
     const QString path = TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini");
->>>>>>> main
     ASSERT_TRUE(QFile::exists(path));
     TempFolder program;
     QFile::copy(path, program.file(u"VANTA_Lumidesk.ini"_s));
