@@ -31,14 +31,15 @@ struct SimFamilyBits
     int cardDetectBit;  // set while a card is inside; -1 none
     int printingBit;    // shown for one status read after a print starts
     int printEndedBit;  // set once a print has ended; -1 none
+    int dataWaitingBit; // set while a spooled card waits for its turn
 };
 
 constexpr SimFamilyBits kFamilyBits[] = {
-    {SdkFamily::Vanta, 20, 12, 1},
-    {SdkFamily::Vanta31, 18, 9, -1},
-    {SdkFamily::Vanta32, -1, 50, -1},
-    {SdkFamily::Vanta71, -1, 8, -1},
-    {SdkFamily::Vanta60, -1, 7, -1},
+    {SdkFamily::Vanta, 20, 12, 1, 25},
+    {SdkFamily::Vanta31, 18, 9, -1, 22},
+    {SdkFamily::Vanta32, -1, 50, -1, 51},
+    {SdkFamily::Vanta71, -1, 8, -1, 57},
+    {SdkFamily::Vanta60, -1, 7, -1, 29},
 };
 
 const SimFamilyBits &bitsOf(SdkFamily family)
@@ -297,6 +298,7 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->queuedPrints = 0;
             device->gapReadsLeft = 0;
             device->queuedStartsMs.clear();
+            device->queuedJobs.clear();
         }
         session.closed = true;
         return SdkCode::Success;
@@ -307,11 +309,37 @@ bool SimEngine::printInProgress(const SimDevice &device) const
 {
     if (device.neverFinishes)
         return true;
-    if (device.takeInReadsLeft > 0)
+    if (takingIn(device))
         return false;
     if (device.printMs > 0 && device.printStartedMs >= 0)
         return m_clock.elapsed() - device.printStartedMs < device.printMs;
     return device.printReadsLeft > 0;
+}
+
+bool SimEngine::takingIn(const SimDevice &device) const
+{
+    if (!device.takesIn)
+        return false;
+    // With a print time the take-in is its first half: as long on the clock as a program
+    // polling the printer needs to see it, however often it reads.
+    if (device.printMs > 0)
+        return device.printStartedMs >= 0 && m_clock.elapsed() - device.printStartedMs < device.printMs / 2;
+    return device.takeInReadsLeft > 0;
+}
+
+bool SimEngine::spooledCardWaiting(const SimDevice &device)
+{
+    return device.queuedPrints > 0 || !device.queuedStartsMs.isEmpty();
+}
+
+int32_t SimEngine::finishedJob(const SimDevice &device) const
+{
+    if (device.printingJob < 0)
+        return 0;
+    // While a card is taken in or prints, the one before it is the last one done.
+    if (printInProgress(device) || takingIn(device))
+        return (device.printingJob - 1) & 0xFFFF;
+    return device.printingJob;
 }
 
 uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
@@ -325,6 +353,8 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
             word |= bit(kLaserTopBit);
         if (printInProgress(device) && (module == 0x40 || module == kLaserModule))
             word |= bit(bits.printingBit);
+        if (spooledCardWaiting(device) && module == 0x40)
+            word |= bit(bits.dataWaitingBit);
     } else {
         word = device.status[index];
         if (index == 0) {
@@ -334,8 +364,10 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
                 word |= bit(bits.printEndedBit);
             if (printInProgress(device))
                 word |= bit(bits.printingBit);
+            if (spooledCardWaiting(device))
+                word |= bit(bits.dataWaitingBit);
             // The VANTA-71 shows the card being taken in before it prints.
-            if (device.takeInReadsLeft > 0)
+            if (takingIn(device))
                 word |= bit(1);
         }
     }
@@ -350,17 +382,19 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
     return word;
 }
 
-void SimEngine::startPrint(SimDevice &device, int64_t nowMs)
+void SimEngine::startPrint(SimDevice &device, int64_t nowMs, int32_t job)
 {
+    device.printingJob = job;
     device.printReadsLeft = device.printReads;
     device.printStartedMs = nowMs;
-    device.takeInReadsLeft = device.model->family == SdkFamily::Vanta71 ? 1 : 0;
+    device.takesIn = device.model->family == SdkFamily::Vanta71;
+    device.takeInReadsLeft = device.takesIn && device.printMs == 0 ? 1 : 0;
 }
 
 void SimEngine::startDuePrint(SimDevice &device)
 {
     if (!device.queuedStartsMs.isEmpty() && m_clock.elapsed() >= device.queuedStartsMs.constFirst())
-        startPrint(device, device.queuedStartsMs.takeFirst());
+        startPrint(device, device.queuedStartsMs.takeFirst(), nextQueuedJob(device));
 }
 
 void SimEngine::afterStatusRead(SimDevice &device)
@@ -372,7 +406,7 @@ void SimEngine::afterStatusRead(SimDevice &device)
             device.gapReadsLeft = 1;
     } else if (device.gapReadsLeft > 0 && --device.gapReadsLeft == 0 && device.queuedPrints > 0) {
         --device.queuedPrints;
-        startPrint(device, m_clock.elapsed());
+        startPrint(device, m_clock.elapsed(), nextQueuedJob(device));
     }
     for (qsizetype i = device.activeFaults.size() - 1; i >= 0; --i) {
         SimActiveFault &active = device.activeFaults[i];
@@ -726,22 +760,26 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
                 return fed;
         }
         strike(*device, SimFaultStage::Print, device->cardNumber);
-        const bool busy = printInProgress(*device) || device->takeInReadsLeft > 0 || device->queuedPrints > 0 ||
+        // The printer has the card's panels before it begins to print them.
+        if (session.document)
+            writePrintedPanels(*session.document, device->cardNumber, sides);
+        const int32_t job = (device->lastJobNumber + 1) & 0xFFFF;
+        const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
                           device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
         if (busy && device->printMs > 0) {
             const int64_t lastStart =
                 device->queuedStartsMs.isEmpty() ? device->printStartedMs : device->queuedStartsMs.constLast();
             device->queuedStartsMs.append(lastStart + device->printMs + kSpoolGapMs);
+            device->queuedJobs.append(job);
         } else if (busy) {
             ++device->queuedPrints;
+            device->queuedJobs.append(job);
         } else {
-            startPrint(*device, m_clock.elapsed());
+            startPrint(*device, m_clock.elapsed(), job);
         }
         device->printedOnce = true;
         device->cardInside = false; // printed cards leave at the end
-        device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
-        if (!device->neverFinishes)
-            device->recentlyFinished = device->lastJobNumber;
+        device->lastJobNumber = job;
         // A print failure struck by this card is the job's result.
         const bool failed = std::any_of(device->activeFaults.cbegin(), device->activeFaults.cend(), [](const SimActiveFault &a) {
             return a.fault.kind == SimFaultKind::PrintFailure;
@@ -750,8 +788,6 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         session.callbackPending = session.callback != nullptr;
         if (jobNumber)
             *jobNumber = device->lastJobNumber;
-        if (session.document)
-            writePrintedPanels(*session.document, device->cardNumber, sides);
         return SdkCode::Success;
     });
 }
@@ -783,7 +819,7 @@ SdkResult SimEngine::recentlyFinished(const char *exportName, SdkHandle handle, 
     return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
         if (!jobNumber)
             return SdkCode::InvalidBufPointer;
-        *jobNumber = device->recentlyFinished;
+        *jobNumber = finishedJob(*device);
         return SdkCode::Success;
     });
 }
