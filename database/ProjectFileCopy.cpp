@@ -60,12 +60,15 @@ bool copyReplacing(const QString &source, const QString &target, const QString &
     NoLinkFile::Replacement out(root, target);
     if (!out.open())
         return false;
-    QByteArray block;
-    while (!in.atEnd()) {
-        block = in.read(kCopyBlock);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+    // One buffer for the whole copy: a database runs to hundreds of blocks.
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), kCopyBlock);
+        if (got < 0)
             return false;
-        if (!out.write(block))
+        if (got == 0)
+            break;
+        if (!out.write(block.constData(), got))
             return false;
     }
     if (in.error() != QFileDevice::NoError)
