@@ -3,8 +3,8 @@
 // printer's print window and its worker, on the program's real clock (every pause and
 // poll of the printer sequences is waited out), against what any print needs: the
 // same card sides rendered and written as panel files, plus the simulated printer's own
-// time (1.5 s to print a card, as the shipped device file says, and 1.2 s to change
-// cards between spooled ones), counted from the printer's journal.
+// time (1.2 s to feed a card and 1.5 s to print it, as the shipped device file says),
+// counted from the printer's journal.
 //
 // The five printers print at once, each its own ten records; a run ends when its worker
 // ends (every card reported). Direct mode is what a run with encoding gets; here it is
@@ -46,7 +46,7 @@ namespace {
 constexpr int kCards = 10;
 constexpr int kRounds = 3;
 constexpr int64_t kPrintMs = 1500;
-constexpr int64_t kCardChangeMs = 1200; // the simulated printers' pause between spooled cards
+constexpr int64_t kFeedMs = 1200; // the simulated printers feed each card before printing it
 
 struct Family
 {
@@ -139,27 +139,19 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The printer's own time in a run, from its journal: each card prints for the print time
-// once it is handed over, or, handed over while the printer is busy, after the card
-// before it and the change of cards.
+// The printer's own time in a run, from its journal: each card handed over is fed and
+// printed (after the card before it when that one is not done yet).
 std::map<QString, double> printerSeconds(const QString &journalPath)
 {
     QFile file(journalPath);
     std::map<QString, double> seconds;
-    std::map<QString, int64_t> lastEnd;
     if (!file.open(QIODevice::ReadOnly))
         return seconds;
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QStringList parts = QString::fromUtf8(raw).split(QStringLiteral(" | "));
         if (parts.size() < 5 || (parts[1] != u"VantaDCL_Print" && parts[1] != u"Vanta60DCL_Print2"))
             continue;
-        const int64_t handedOver =
-            QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
-        const auto previous = lastEnd.find(parts[2]);
-        const bool queued = previous != lastEnd.end() && handedOver < previous->second;
-        const int64_t start = queued ? previous->second + kCardChangeMs : handedOver;
-        lastEnd[parts[2]] = start + kPrintMs;
-        seconds[parts[2]] += double(kPrintMs + (queued ? kCardChangeMs : 0)) / 1000.0;
+        seconds[parts[2]] += double(kFeedMs + kPrintMs) / 1000.0;
     }
     return seconds;
 }

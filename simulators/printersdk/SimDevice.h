@@ -82,7 +82,8 @@ struct SimDevice
     int printReadsLeft = 0;   // status reads still showing the print in progress
     int64_t printStartedMs = -1; // with printMs: when the print began
     bool takesIn = false;     // VANTA-71: each print begins by taking the card in
-    int takeInReadsLeft = 0;  // reads showing the card being taken in (without PrintMs)
+    int takeInReadsLeft = 0;  // reads still to show the card being taken in
+    int64_t takeInEndedMs = -1; // with printMs: when the take-in ended
     // Spooled cards handed over while one prints: they print one after another, with one
     // status read (or a pause, with PrintMs) between them that shows the first one ended.
     int queuedPrints = 0;

@@ -295,6 +295,8 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->neverFinishes = false;
             device->printReadsLeft = 0;
             device->takeInReadsLeft = 0;
+            device->takesIn = false;
+            device->takeInEndedMs = -1;
             device->printStartedMs = -1;
             device->queuedPrints = 0;
             device->gapReadsLeft = 0;
@@ -312,6 +314,9 @@ bool SimEngine::printInProgress(const SimDevice &device) const
         return true;
     if (takingIn(device))
         return false;
+    // A card taken in prints for the rest of the print time once it is in.
+    if (device.printMs > 0 && device.takesIn && device.takeInEndedMs >= 0)
+        return m_clock.elapsed() - device.takeInEndedMs < device.printMs - device.printMs / 2;
     if (device.printMs > 0 && device.printStartedMs >= 0)
         return m_clock.elapsed() - device.printStartedMs < device.printMs;
     return device.printReadsLeft > 0;
@@ -321,10 +326,10 @@ bool SimEngine::takingIn(const SimDevice &device) const
 {
     if (!device.takesIn)
         return false;
-    // With a print time the take-in is its first half: as long on the clock as a program
-    // polling the printer needs to see it, however often it reads.
+    // With a print time the take-in is its first half, and lasts until two status reads
+    // have shown it: however late a busy program looks, it sees the card going in.
     if (device.printMs > 0)
-        return device.printStartedMs >= 0 && m_clock.elapsed() - device.printStartedMs < device.printMs / 2;
+        return device.printStartedMs >= 0 && device.takeInEndedMs < 0;
     return device.takeInReadsLeft > 0;
 }
 
@@ -389,11 +394,15 @@ void SimEngine::startPrint(SimDevice &device, int64_t nowMs, int32_t job)
     device.printReadsLeft = device.printReads;
     device.printStartedMs = nowMs;
     device.takesIn = device.model->family == SdkFamily::Vanta71;
-    device.takeInReadsLeft = device.takesIn && device.printMs == 0 ? 1 : 0;
+    device.takeInReadsLeft = device.takesIn ? (device.printMs == 0 ? 1 : 2) : 0;
+    device.takeInEndedMs = -1;
 }
 
 void SimEngine::startDuePrint(SimDevice &device)
 {
+    // A take-in held up by a slow reader holds the next card back as well.
+    if (printInProgress(device) || takingIn(device))
+        return;
     if (!device.queuedStartsMs.isEmpty() && m_clock.elapsed() >= device.queuedStartsMs.constFirst())
         startPrint(device, device.queuedStartsMs.takeFirst(), nextQueuedJob(device));
 }
@@ -461,6 +470,9 @@ SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int mo
         if (!words)
             return SdkCode::InvalidBufPointer;
         startDuePrint(*device);
+        if (takingIn(*device) && device->printMs > 0 && device->takeInReadsLeft == 0 &&
+            m_clock.elapsed() - device->printStartedMs >= device->printMs / 2)
+            device->takeInEndedMs = m_clock.elapsed();
         for (int i = 0; i < count; ++i)
             words[i] = nextStatusWord(*device, module, i);
         // A scripted word stands in for the first word of this read.
@@ -802,10 +814,12 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         const int32_t job = (device->lastJobNumber + 1) & 0xFFFF;
         const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
                           device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
-        if (busy && device->printMs > 0) {
+        if (device->printMs > 0) {
+            // Every card is fed first, from the hopper or after the card before it.
             const int64_t lastStart =
                 device->queuedStartsMs.isEmpty() ? device->printStartedMs : device->queuedStartsMs.constLast();
-            device->queuedStartsMs.append(lastStart + device->printMs + kSpoolGapMs);
+            const int64_t now = m_clock.elapsed();
+            device->queuedStartsMs.append((busy ? std::max(now, lastStart + device->printMs) : now) + kFeedMs);
             device->queuedJobs.append(job);
         } else if (busy) {
             ++device->queuedPrints;

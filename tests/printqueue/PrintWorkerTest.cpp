@@ -347,13 +347,13 @@ TEST(PrintWorker, ProceduresByFamilyAndMode)
 }
 
 // A spooled run of three cards on every family at once, on the real clock, with printers
-// that take 600 ms a card and pause between spooled cards as they change them: each run
+// that feed each card for 1.2 s and print it for 600 ms: each run
 // waits until its last card is printed and ends soon after, and none waits out the start
 // wait's limit for a card that printed before the wait began.
 TEST(PrintWorker, ASpooledRunOnTheRealClockEndsSoonAfterItsLastCardIsPrinted)
 {
     constexpr int64_t kPrintMs = 600;
-    constexpr int64_t kCardChangeMs = 1200; // the simulated printers' pause between spooled cards
+    constexpr int64_t kFeedMs = 1200; // the simulated printers feed each card before printing it
     constexpr int64_t kAfterLastCardMs = 5000;
     QByteArray printers;
     for (const Family &family : kFamilies)
@@ -402,8 +402,8 @@ TEST(PrintWorker, ASpooledRunOnTheRealClockEndsSoonAfterItsLastCardIsPrinted)
     auto family = std::begin(kFamilies);
     for (Run &run : runs) {
         SCOPED_TRACE(family->printer);
-        // When the printer finished the last card: each card prints once it is handed over
-        // or, handed over while the printer is busy, after the one before and the change.
+        // When the printer finished the last card: each card is fed once it is handed over
+        // or, handed over while the printer is busy, once the card before it is done.
         int64_t lastEnd = 0;
         int cards = 0;
         for (const QString &line : journal) {
@@ -412,7 +412,7 @@ TEST(PrintWorker, ASpooledRunOnTheRealClockEndsSoonAfterItsLastCardIsPrinted)
                 continue;
             const int64_t handedOver =
                 QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
-            const int64_t start = cards > 0 && handedOver < lastEnd ? lastEnd + kCardChangeMs : handedOver;
+            const int64_t start = (cards > 0 && handedOver < lastEnd ? lastEnd : handedOver) + kFeedMs;
             lastEnd = start + kPrintMs;
             ++cards;
         }
