@@ -3,8 +3,9 @@
 // printer's print window and its worker, on the program's real clock (every pause and
 // poll of the printer sequences is waited out), against what any print needs: the
 // same card sides rendered and written as panel files, plus the simulated printer's own
-// time (1.2 s to feed a card and 1.5 s to print it, as the shipped device file says),
-// counted from the printer's journal.
+// time (1.5 s to print a card, as the shipped device file says, after 1.2 s to feed it
+// where the print takes the card in itself or it waits behind another), counted from
+// the printer's journal.
 //
 // The five printers print at once, each its own ten records; a run ends when its worker
 // ends (every card reported). Direct mode is what a run with encoding gets; here it is
@@ -139,19 +140,27 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The printer's own time in a run, from its journal: each card handed over is fed and
-// printed (after the card before it when that one is not done yet).
-std::map<QString, double> printerSeconds(const QString &journalPath)
+// The printer's own time in a run, from its journal: each card prints for the print
+// time, and is fed first when the print takes it in itself (spool mode) or waits behind
+// the card before it.
+std::map<QString, double> printerSeconds(const QString &journalPath, bool spool)
 {
     QFile file(journalPath);
     std::map<QString, double> seconds;
+    std::map<QString, int64_t> lastEnd;
     if (!file.open(QIODevice::ReadOnly))
         return seconds;
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QStringList parts = QString::fromUtf8(raw).split(QStringLiteral(" | "));
         if (parts.size() < 5 || (parts[1] != u"VantaDCL_Print" && parts[1] != u"Vanta60DCL_Print2"))
             continue;
-        seconds[parts[2]] += double(kFeedMs + kPrintMs) / 1000.0;
+        const int64_t handedOver =
+            QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
+        const auto previous = lastEnd.find(parts[2]);
+        const bool behind = previous != lastEnd.end() && handedOver < previous->second;
+        const int64_t feed = spool || behind ? kFeedMs : 0;
+        lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + kPrintMs;
+        seconds[parts[2]] += double(feed + kPrintMs) / 1000.0;
     }
     return seconds;
 }
@@ -261,7 +270,7 @@ RunTimes runThroughManager(const QString &design, bool spool)
     int printed = 0;
     database.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM Card_tbl WHERE PRTMARK = '*'"), printed);
     database.Close();
-    const std::map<QString, double> printer = printerSeconds(sim.journal());
+    const std::map<QString, double> printer = printerSeconds(sim.journal(), spool);
     for (int f = 0; f < kFamilyCount; ++f) {
         const auto it = printer.find(QString::fromUtf8(kFamilies[f].printer));
         times.printer.push_back(it == printer.end() ? 0.0 : it->second);

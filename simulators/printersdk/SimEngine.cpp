@@ -803,7 +803,8 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
         // Spool mode hands the card to the print itself.
-        if (!device->cardInside) {
+        const bool feeds = !device->cardInside;
+        if (feeds) {
             if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
                 return fed;
         }
@@ -814,8 +815,8 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         const int32_t job = (device->lastJobNumber + 1) & 0xFFFF;
         const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
                           device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
-        if (device->printMs > 0) {
-            // Every card is fed first, from the hopper or after the card before it.
+        if (device->printMs > 0 && (busy || feeds)) {
+            // A card not taken in yet is fed first, from the hopper or after the card before.
             const int64_t lastStart =
                 device->queuedStartsMs.isEmpty() ? device->printStartedMs : device->queuedStartsMs.constLast();
             const int64_t now = m_clock.elapsed();

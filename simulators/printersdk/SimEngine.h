@@ -186,8 +186,9 @@ private:
     void startPrint(SimDevice &device, int64_t nowMs, int32_t job);
     // With PrintMs: the next spooled print begins once its time has come.
     void startDuePrint(SimDevice &device);
-    // With PrintMs, the feed of a card before it prints (shown as data waiting, not as
-    // printing): longer than an end wait's poll, so the end of the card before is seen.
+    // With PrintMs, the feed of a card the print takes in itself, or of one handed over
+    // while another prints (shown as data waiting, not as printing): longer than an end
+    // wait's poll, so the end of the card before is seen.
     static constexpr int64_t kFeedMs = 1200;
     // The scripted faults of a card and stage strike.
     void strike(SimDevice &device, SimFaultStage stage, int card);
