@@ -1,7 +1,7 @@
 // One full card side as the design view composes it (every element kind, overlay and
 // fluorescent tints, a card mask) at the printed size, against a plain fill of the
 // same surface with Qt's painter; the same side with an object moved before each paint
-// (a drag), on a screen of pixel ratio 1 and 2. Batches of paints, the sides in turns,
+// (a drag: the header band, or the photo), on a screen of pixel ratio 1 and 2. Batches of paints, the sides in turns,
 // medians of the runs; prints the ratios (goal: within 25 times) with the times of a
 // paint. Run offscreen: QT_QPA_PLATFORM=offscreen bench_view_side_render
 
@@ -109,12 +109,15 @@ struct SidePaints {
     CWObj *moved = nullptr;
     int home = 0;
     int step = 0;
-    explicit SidePaints(int ratio) : surfaces(ratio)
+    // The object moved is the header band, or the photo.
+    explicit SidePaints(int ratio, bool photo = false) : surfaces(ratio)
     {
         Side &s = side();
         view.masks = &s.masks;
         view.surfaces = &surfaces.panels;
-        moved = s.state.LayerObjectLists[0][0].front().get();
+        for (const OwnedPtr<CWObj> &obj : s.state.LayerObjectLists[0][0])
+            if (!moved || (photo && obj->objectType() == ObjectType::Image))
+                moved = obj.get();
         home = moved->element()->x;
     }
     void paint(int count, bool move)
@@ -157,16 +160,19 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     side();
     constexpr int kPaints = 40;
-    SidePaints unchanged(1), changed(1), changedHighDpi(2);
+    SidePaints unchanged(1), changed(1), changedHighDpi(2), photo(1, true), photoHighDpi(2, true);
     PlainFills fill(1), fillHighDpi(2);
     const std::vector<double> t = medianSecondsOfSides(
         {TimedSide{[&] { fill.fill(kPaints); }}, TimedSide{[&] { unchanged.paint(kPaints, false); }},
          TimedSide{[&] { changed.paint(kPaints, true); }}, TimedSide{[&] { fillHighDpi.fill(kPaints); }},
-         TimedSide{[&] { changedHighDpi.paint(kPaints, true); }}},
+         TimedSide{[&] { changedHighDpi.paint(kPaints, true); }}, TimedSide{[&] { photo.paint(kPaints, true); }},
+         TimedSide{[&] { photoHighDpi.paint(kPaints, true); }}},
         kRuns);
     report("full side / plain fill", t[1], t[0], kPaints);
     report("full side changed before each paint / plain fill", t[2], t[0], kPaints);
     report("full side changed before each paint, pixel ratio 2 / plain fill", t[4], t[3], kPaints);
+    report("full side with the photo dragged / plain fill", t[5], t[0], kPaints);
+    report("full side with the photo dragged, pixel ratio 2 / plain fill", t[6], t[3], kPaints);
     std::printf("(a changed paint at pixel ratio 2 costs %.1f times one at ratio 1, for 4 times the pixels)\n",
                 t[4] / t[2]);
     return 0;
