@@ -192,8 +192,13 @@ TEST_F(DatabaseViewTest, HeaderClicksCycleTheSortAndPicturesRefuse)
     } steps[] = {{1, u"FIRST NAME \u25B2"_s, u"N001"_s}, {2, u"FIRST NAME \u25BC"_s, u"N120"_s}, {0, u"FIRST NAME"_s, u"N120"_s}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.sortState);
+        grid().RestoreSelectedRows({4, 6});
         clickCell(1, 3);
         EXPECT_EQ(db.m_bindings[0].sortState, step.sortState);
+        // The new order keeps the grid's rows: the reload starts from the first record.
+        EXPECT_EQ(grid().rows(), 2 + 120);
+        EXPECT_EQ(grid().row(), 2);
+        EXPECT_EQ(grid().GetSelectedRows(), QList<int>{2});
         EXPECT_EQ(grid().textMatrix(1, 3), step.heading);
         EXPECT_EQ(grid().textMatrix(2, 3), step.first);
         EXPECT_EQ(host.calls, (QStringList{u"ribbon 3"_s, u"showRecord 2 0"_s}));
