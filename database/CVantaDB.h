@@ -41,6 +41,7 @@ class DocDevMode;
 class FieldGridView;
 class PrintJobRows;
 class RecordCellView;
+class RecordPositions;
 class RecordPreviewHooks;
 class RecordView;
 class RecordThumbnails;
@@ -494,8 +495,8 @@ private:
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;
     quint64 m_snapshotGeneration = 0;
-    // INDEX_ -> snapshot position, built once per snapshot for the searches.
-    std::shared_ptr<const QHash<qint64, int>> m_positions;
+    // INDEX_ -> snapshot position, built once per snapshot, when a search needs it.
+    std::shared_ptr<const RecordPositions> m_positions;
     IndexSnapshot m_positionsSnapshot;
     // The searches' common start: an index snapshot with records ("M0059" otherwise)
     // and the table's columns.
