@@ -1,5 +1,7 @@
 #include "CVantaDB.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
@@ -163,7 +165,7 @@ void CVantaDB::SetProjectPaths()
     m_backupDesignPath = m_backupFolder + name + kDesignSuffix;
     m_backupDatabasePath = m_backupFolder + name + kDatabaseSuffix;
     if (!folder.isEmpty())
-        QDir().mkpath(folder + kImageTmpFolder);
+        NoLinkFile::makeFolders(folder, folder + kImageTmpFolder);
     m_record_begin_index = 0;
     m_record_end_index = kWindowSize;
 }

@@ -63,14 +63,14 @@ QString stampWithMilliseconds(const QDateTime &t)
 
 // Appends one UTF-16LE line and CR LF, writing the byte-order mark into a file
 // shorter than 2 bytes. Returns errno-style 0 on success.
-// Appends one line to a UTF-16 log file; `root`, when given, is the folder the file
-// lies below, and nothing between it and the file may be a link.
-int appendLine(const QString &path, const QString &line, const QString &root = QString())
+// Appends one line to a UTF-16 log file; `root` is the folder the file lies below, and
+// nothing between it and the file may be a link.
+int appendLine(const QString &path, const QString &line, const QString &root)
 {
     QMutexLocker lock(&logFileMutex());
-    QFile file(path);
+    QFile file;
     errno = 0;
-    const bool opened = root.isEmpty() ? file.open(QIODevice::ReadWrite) : NoLinkFile::openAppend(file, root, path);
+    const bool opened = NoLinkFile::openAppend(file, root, path);
     if (!opened) {
         const int error = errno ? errno : EIO;
         return error;
@@ -141,7 +141,7 @@ int writeDailyLine(const QString &fileName, QStringView tag, const QString &text
     const QString folder = Places::logFolder();
     QDir().mkpath(folder);
     // A log line that cannot be written is lost; the logger never opens a box of its own.
-    appendLine(Places::join(folder, fileName), line);
+    appendLine(Places::join(folder, fileName), line, folder);
     return 1;
 }
 
@@ -292,7 +292,7 @@ void DeleteLOGFile(int count)
     for (const QString &name : std::as_const(names)) {
         if (toRemove <= 0)
             break;
-        QFile::remove(Places::join(folder, name)); // a file that stays still counts
+        NoLinkFile::remove(folder, Places::join(folder, name)); // a file that stays still counts
         --toRemove;
     }
 }

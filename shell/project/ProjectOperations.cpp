@@ -1,5 +1,7 @@
 #include "ProjectOperations.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "database/CVantaDB.h"
 #include "database/ProjectFileCopy.h"
 
@@ -15,6 +17,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/ProjectPaths.h"
+#include "foundation/TempImages.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 
@@ -130,7 +133,7 @@ bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &
     m_db.setProject(folder, name);
     // The paths first (which makes ImageTmp inside the folder), then the Backup folder.
     m_db.SetProjectPaths();
-    if (!QDir().mkpath(folder) || !QDir().mkpath(m_db.m_backupFolder)) {
+    if (!QDir().mkpath(folder) || !NoLinkFile::makeFolders(folder, m_db.m_backupFolder)) {
         Utils::WriteLog(u"CMainFrame::CreateProjectFolder", u"cannot create %s", m_db.m_backupFolder);
         m_db.ClearProject();
         return fail(error("M0109"));
@@ -555,23 +558,7 @@ bool ProjectOperations::replaceDesign(const QString &path)
 
 void ProjectOperations::deleteImageTmp()
 {
-    constexpr QStringView tag = u"Utils::DeleteTempFile";
-    const QString folder = m_db.m_projectFolder + QStringLiteral("ImageTmp");
-    if (m_db.m_projectFolder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        // A link is removed itself; what it points at stays.
-        QFile file(entry.absoluteFilePath());
-        if (!file.remove()) {
-            Utils::WriteLog(tag, u"DELETE FILE FAIL = %d", static_cast<int>(file.error()));
-            Utils::WriteLog(tag, u"FILE PATH = %s", entry.absoluteFilePath());
-            break;
-        }
-    }
-    if (!QDir().rmdir(folder))
-        Utils::WriteLog(tag, u"DELETE IMAGETMP DIR FAIL = %d", 1);
+    Utils::DeleteTempFile();
 }
 
 bool ProjectOperations::prepareClose()

@@ -1,5 +1,8 @@
 #include "TemplateCatalogue.h"
 
+#include "database/ProjectFileCopy.h"
+#include "platform/win/NoLinkFile.h"
+
 #include "TemplateDesignSource.h"
 
 #include "foundation/Places.h"
@@ -176,8 +179,10 @@ QString wizardFolder()
             const QString source = files.next();
             const QString target = Places::join(Places::join(user, part), from.relativeFilePath(source));
             // The installed files are read-only; the user's copies are the user's to change.
-            if (!QFileInfo::exists(target) && QDir().mkpath(QFileInfo(target).absolutePath())
-                && QFile::copy(source, target))
+            // Nothing below the user's folder is followed: a planted link is left alone.
+            if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink()
+                && NoLinkFile::makeFolders(user, QFileInfo(target).absolutePath())
+                && ProjectFileCopy::copyReplacing(source, target, user))
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         }
     }

@@ -8,6 +8,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -167,11 +169,8 @@ QString AutoUpdate::IsUrlAccessible()
         return QString();
     }
     const Result<QString> folder = Places::tempFolder();
-    if (folder) {
-        QFile copy(*folder + QStringLiteral("/downloaded_version.txt"));
-        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            copy.write(reply.body);
-    }
+    if (folder)
+        NoLinkFile::replace(*folder, *folder + QStringLiteral("/downloaded_version.txt"), reply.body);
     QString line = QString::fromUtf8(reply.body.left(256));
     line = line.section(QLatin1Char('\n'), 0, 0);
     if (line.endsWith(QLatin1Char('\r')))

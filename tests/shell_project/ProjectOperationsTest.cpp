@@ -7,6 +7,8 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/common/TestCardDesign.h"
 
+#include "foundation/ProgramLog.h"
+#include "foundation/TempImages.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
@@ -423,6 +425,89 @@ TEST_F(ProjectFixture, ClosingAProjectEmptiesItsImageTmpButNotWhatLinksPointAt)
     ASSERT_TRUE(QDir().mkpath(imageTmp + QStringLiteral("/sub")));
     EXPECT_TRUE(ops.prepareClose());
     EXPECT_TRUE(QFileInfo::exists(imageTmp + QStringLiteral("/sub")));
+}
+
+// A project received with one of its generated folders as a link, to a folder of
+// someone's files or to the project folder itself ("ImageTmp -> .."): opening it, the
+// program's own writes and deletes there, saving and closing change nothing the link
+// names, and the project's own files stay.
+TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
+{
+    const struct
+    {
+        const char *folder;
+        bool toProject;
+        bool opens; // a project whose backups cannot be made is not opened ("M0115")
+    } cases[] = {
+        {"ImageTmp", false, true}, {"ImageTmp", true, true},  {"Backup", false, false},
+        {"Preview", false, true},  {"PrintLog", false, true}, {"CaptureFiles", false, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("P%1").arg(n++);
+        SCOPED_TRACE(std::string(c.folder) + (c.toProject ? " -> .." : " -> elsewhere"));
+        const QString vdq = makeProject(name);
+        const QString project = QFileInfo(vdq).absolutePath() + u'/';
+        // Files with the names the program gives its own in that folder.
+        TempFolder elsewhere;
+        // ".." from inside the project is the folder that holds it.
+        const QString victims = (c.toProject ? folder.path() : elsewhere.path()) + u'/';
+        const QStringList names{QStringLiteral("keep.txt"), QStringLiteral("resizeImg_1_1_1.png"),
+                                QStringLiteral("PRT_img_temp_1.png"), QStringLiteral("index_1_p1front.bmp"),
+                                QStringLiteral("tempImg_1_1_1.png"), name + QStringLiteral(".vdz"),
+                                name + QStringLiteral(".vdq"), name + QStringLiteral(".db")};
+        QHash<QString, QByteArray> before;
+        for (const QString &file : names) {
+            QFile out(victims + file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("someone's " + file.toUtf8());
+            out.close();
+            before.insert(file, bytes(victims + file));
+        }
+        const QString link = project + QString::fromLatin1(c.folder);
+        ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(c.toProject ? QStringLiteral("..") : elsewhere.path(), link));
+
+        ASSERT_EQ(ops.OpenProject(vdq), c.opens ? 1 : 0) << prompt.keys().join(u',').toStdString();
+        if (!c.opens) {
+            EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0115")});
+            ASSERT_TRUE(theVantaDB.m_projectFolder.isEmpty());
+            ASSERT_TRUE(QFile::remove(link));
+            ASSERT_EQ(ops.OpenProject(vdq), 1) << "opened again once the folder is the project's own";
+            // A link put in its place while the project is open.
+            ASSERT_TRUE(QDir(link).removeRecursively());
+            ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+        }
+        const QString inside = link + u'/';
+        QFile file;
+        EXPECT_FALSE(Utils::OpenProjectFileForWrite(file, inside + QStringLiteral("tempImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::CopyIntoProjectFile(vdq, inside + QStringLiteral("resizeImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::DeleteAutoTempImageFile(inside + QStringLiteral("resizeImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::DeletePrintTempImageFile(inside + QStringLiteral("PRT_img_temp_1.png")));
+        EXPECT_FALSE(Utils::RemoveProjectFile(inside + QStringLiteral("keep.txt")));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        theVantaDB.SaveBitmap(inside + QStringLiteral("index_1_p1front.bmp"), picture);
+        Utils::MakeProjectFolder(inside + QStringLiteral("made"));
+        Utils::PrintLogBlock({QStringLiteral("[Value] someone")});
+        prompt.setAnswer(PromptButton::Ok);
+        theVantaDB.m_modified = 1;
+        ops.prepareClose();
+        ops.CloseProject();
+
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(bytes(victims + it.key()), it.value()) << it.key().toStdString();
+        if (!c.toProject) {
+            QStringList left = QDir(victims).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.sort();
+            QStringList expected = names;
+            expected.sort();
+            EXPECT_EQ(left, expected) << "nothing was added where the link points";
+        }
+        for (const char *suffix : {".vdq", ".vdz", ".db"})
+            EXPECT_TRUE(QFileInfo(project + name + QString::fromLatin1(suffix)).isFile()) << suffix;
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left as it was";
+    }
 }
 
 TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
