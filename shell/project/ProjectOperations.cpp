@@ -20,6 +20,7 @@
 #include "foundation/TempImages.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
 
 
 #include <QDir>
@@ -349,7 +350,9 @@ bool ProjectOperations::saveDesign()
 {
     const Status saved = m_design.document().OnSaveDocument(m_db.m_vdz_path);
     if (!saved) {
-        Prompts::show(PromptKind::Error, saved.message());
+        // The document's own report, with the reason (a full disk, a file that cannot be
+        // replaced), is the box's text.
+        Utils::ErrorBox(saved.message());
         return false;
     }
     m_design.SetModifiedFlag(false);

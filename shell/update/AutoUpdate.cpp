@@ -30,6 +30,9 @@
 
 namespace {
 
+// The most of a download held in memory at once.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
 // Trace lines go to standard output, not to the program log.
 void trace(const QString &line)
 {
@@ -83,6 +86,9 @@ AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool he
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = headOnly ? m_network.head(request) : m_network.get(request);
+    // Qt keeps no more of the body than this before it is taken: without a bound it reads
+    // a stream as fast as it comes and holds it all in memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -228,8 +234,7 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
                                                       : installer.error);
     // Nothing downloaded runs before its signature, which covers the version too, verifies.
     file.seek(0);
-    if (const Status verified = VerifyDetachedSignature(SignedVersionLine(latestVersion), file, signature.body, key);
-        !verified)
+    if (const Status verified = VerifyInstallerSignature(latestVersion, file, signature.body, key); !verified)
         return failDownload(verified.message());
     file.close();
     trace(QStringLiteral("Called AU_Run '%1'").arg(path));

@@ -9,6 +9,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
@@ -28,6 +29,11 @@
 #include "FakeDesignFileHost.h"
 
 #include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <QImage>
 
 namespace {
@@ -510,6 +516,41 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
     }
 }
 
+// A save that fails for want of space shows the document's own report with its reason,
+// and the design file keeps its last saved bytes. The process's file size limit stands
+// in for a full disk: it needs no privilege and no file permissions (the suite may run
+// as root), and the write fails in the kernel as on a full disk.
+TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QByteArray saved = bytes(theVantaDB.m_vdz_path);
+    ASSERT_GT(saved.size(), 64);
+    model.SetModifiedFlag(true);
+    prompt.clear();
+
+    struct sigaction ignore {};
+    struct sigaction previousSignal {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousSignal), 0);
+    rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool shown = ops.PrepareDatabasePage();
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    ::sigaction(SIGXFSZ, &previousSignal, nullptr);
+
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    const QString text = Utils::PromptText(prompt.requests().first());
+    EXPECT_TRUE(text.contains(theVantaDB.m_vdz_path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_EQ(bytes(theVantaDB.m_vdz_path), saved) << "nothing was lost";
+    EXPECT_TRUE(model.isModified()) << "the change is still to be saved";
+}
+
 TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
 {
     constexpr int kDatabaseTab = 2321;
@@ -573,9 +614,11 @@ TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
         prompt.clear();
         prompt.setAnswer(row.answer);
         ops.OnTabChanged(row.toTab);
-        QStringList keys = prompt.keys();
-        for (QString &key : keys)
-            key = key.section(QStringLiteral(" to "), 0, 0);
+        QStringList keys;
+        // A box that carries the save's own report shows it as its text.
+        for (const PromptRequest &request : prompt.requests())
+            keys << (request.messageKey.isEmpty() ? request.arguments.value(0) : request.messageKey)
+                        .section(QStringLiteral(" to "), 0, 0);
         EXPECT_EQ(keys, row.keys);
         EXPECT_FALSE(BusyState::instance().isBusy());
         EXPECT_EQ(frame.workspace, row.workspace);
@@ -631,9 +674,11 @@ TEST_F(ProjectFixture, TheDatabasePageSavesAndReadsTheFieldsFirst)
         fields.refresh = row.refresh;
         prompt.clear();
         EXPECT_EQ(ops.PrepareDatabasePage(), row.shows);
-        QStringList keys = prompt.keys();
-        for (QString &key : keys)
-            key = key.section(QStringLiteral(" to "), 0, 0);
+        QStringList keys;
+        // A box that carries the save's own report shows it as its text.
+        for (const PromptRequest &request : prompt.requests())
+            keys << (request.messageKey.isEmpty() ? request.arguments.value(0) : request.messageKey)
+                        .section(QStringLiteral(" to "), 0, 0);
         EXPECT_EQ(keys, row.keys);
         if (row.open && row.shows)
             EXPECT_FALSE(model.isModified()) << "the design was saved";

@@ -16,6 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -321,4 +325,64 @@ TEST_F(UpdateCheckTest, OversizedDownloadsEndAtTheirLimit)
         EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
         EXPECT_TRUE(updateFolders().isEmpty());
     }
+}
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:"); -1 when missing.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A server that streams past the installer's limit without announcing a length: the
+// download ends within a second of the limit being passed, and the program holds no
+// more than a little of the stream in memory on the way (the file takes the rest).
+TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
+{
+    constexpr qint64 limit = qint64(48) << 20;
+    m_settings.maxInstallerBytes = limit;
+    m_settings.downloadLimitMs = 120000;
+    TestHttpServer::Route stream{200, QByteArray(), 0, false, TestHttpServer::NoLength, false};
+    stream.streamed = qint64(1) << 30;
+    stream.markAfter = limit;
+    m_server.setRoute(installerPath(), stream);
+    m_server.setRoute(installerPath() + QStringLiteral(".sig"),
+                      {200, m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.10.0"))), 0, false});
+
+    const qint64 before = statusBytes("VmRSS:");
+    ASSERT_GT(before, 0);
+    // The peak is taken from here: the kernel's high-water mark where it can be reset,
+    // and the resident size sampled as the download runs in any case.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    qint64 peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, statusBytes("VmRSS:")); });
+    sampler.start(5);
+
+    AutoUpdate update(m_settings);
+    update.latestVersion = QStringLiteral("v1.2.10.0");
+    update.currentVersion = QStringLiteral("v1.2.9.5");
+    EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
+    const qint64 ended = m_server.nowMs();
+    sampler.stop();
+    if (peakReset)
+        peak = std::max(peak, statusBytes("VmHWM:"));
+
+    ASSERT_GE(m_server.markReachedMs(), 0) << "the stream passed the limit; " << m_server.requests().join(u' ').toStdString();
+    EXPECT_LE(ended - m_server.markReachedMs(), 1000) << "refused within a second of passing the limit";
+    EXPECT_LE(peak - before, qint64(16) << 20) << "grew by " << (peak - before) / 1024 << " KiB";
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
+    EXPECT_TRUE(updateFolders().isEmpty());
 }
