@@ -4,12 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <algorithm>
-#include <memory>
-
 TestHttpServer::TestHttpServer()
 {
-    m_clock.start();
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -38,7 +34,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
     m_requests.append(method + QLatin1Char(' ') + path);
     const Route route = m_routes.value(path, Route{404, QByteArrayLiteral("not here"), 0, false});
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(route.delayMs, this, [this, guarded, route, method] {
+    QTimer::singleShot(route.delayMs, this, [guarded, route, method] {
         if (!guarded)
             return;
         qint64 announced = route.cutShort ? route.body.size() * 2 + 1 : route.body.size();
@@ -51,26 +47,6 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
         if (method != QLatin1String("HEAD"))
             reply += route.body;
         guarded->write(reply);
-        if (route.streamed > 0 && method != QLatin1String("HEAD")) {
-            auto sent = std::make_shared<qint64>(route.body.size());
-            const qint64 total = route.body.size() + route.streamed;
-            const QByteArray block(64 * 1024, 'z');
-            QTcpSocket *socket = guarded.data();
-            const auto more = [this, socket, sent, total, block, route] {
-                while (*sent < total && socket->bytesToWrite() < block.size()) {
-                    const qint64 size = std::min<qint64>(block.size(), total - *sent);
-                    socket->write(block.constData(), size);
-                    *sent += size;
-                    if (route.markAfter >= 0 && *sent > route.markAfter && m_markReachedMs < 0)
-                        m_markReachedMs = m_clock.elapsed();
-                }
-                if (*sent >= total && !route.holdOpen && socket->bytesToWrite() == 0)
-                    socket->disconnectFromHost();
-            };
-            connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
-            return;
-        }
         if (!route.holdOpen)
             guarded->disconnectFromHost();
     });

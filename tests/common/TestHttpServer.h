@@ -5,7 +5,6 @@
 // sends and close early (a cut download). One request per connection.
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -24,11 +23,6 @@ public:
         // A Content-Length of its own; NoLength sends none (the body ends when the connection does).
         qint64 announced = -1;
         bool holdOpen = false; // the connection stays open after the body
-        // More bytes after the body, made as the connection takes them (64 KiB at a time,
-        // never more than that waiting to be sent), so that the server holds no more.
-        qint64 streamed = 0;
-        // The time the bytes sent on this route passed this count is kept (markReachedMs).
-        qint64 markAfter = -1;
     };
 
     TestHttpServer();
@@ -38,10 +32,6 @@ public:
     void setRoute(const QString &path, Route route) { m_routes.insert(path, std::move(route)); }
     // Paths asked for, in order (method and path).
     const QStringList &requests() const { return m_requests; }
-    // Milliseconds on the server's clock when a route's markAfter was passed; -1 before.
-    qint64 markReachedMs() const { return m_markReachedMs; }
-    // Milliseconds since the server started.
-    qint64 nowMs() const { return m_clock.elapsed(); }
 
 private:
     void answer(class QTcpSocket *socket, const QByteArray &head);
@@ -49,6 +39,4 @@ private:
     QTcpServer m_server;
     QHash<QString, Route> m_routes;
     QStringList m_requests;
-    QElapsedTimer m_clock;
-    qint64 m_markReachedMs = -1;
 };

@@ -19,7 +19,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -342,22 +349,102 @@ qint64 statusBytes(const char *field)
     return -1;
 }
 
+// An update server on a thread of its own, on the loopback address, that streams an
+// endless installer without a length as fast as the connection takes it, whatever the
+// program's own thread is doing; a path ending in ".sig" gets the signature. It keeps
+// the time the bytes it sent passed a mark.
+class StreamingServer
+{
+public:
+    StreamingServer(QByteArray signature, qint64 mark) : m_signature(std::move(signature)), m_mark(mark)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_clock.start();
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~StreamingServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    qint64 nowMs() const { return m_clock.elapsed(); }
+    qint64 markReachedMs() const { return m_markReachedMs; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            QByteArray head;
+            char buffer[4096];
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, n);
+            }
+            const QByteArray path = head.split(' ').value(1);
+            if (path.endsWith(".sig")) {
+                const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_signature.size())
+                                         + "\r\nConnection: close\r\n\r\n" + m_signature;
+                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            } else {
+                const QByteArray reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                const QByteArray block(64 * 1024, 'z');
+                qint64 sent = 0;
+                // Until the program hangs up (or 4 GiB, should it never).
+                while (!m_stop && sent < (qint64(4) << 30)) {
+                    const ssize_t n = ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                    if (sent > m_mark && m_markReachedMs < 0)
+                        m_markReachedMs = m_clock.elapsed();
+                }
+            }
+            ::close(client);
+        }
+    }
+
+    QByteArray m_signature;
+    qint64 m_mark;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_markReachedMs{-1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
-// A server that streams past the installer's limit without announcing a length: the
-// download ends within a second of the limit being passed, and the program holds no
-// more than a little of the stream in memory on the way (the file takes the rest).
+// A server that streams past the installer's limit without announcing a length, while
+// the program's thread is slower than the connection: the download ends within a second
+// of the limit being passed, and the program holds no more than a little of the stream
+// in memory on the way (the file takes what it keeps).
 TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
 {
     constexpr qint64 limit = qint64(48) << 20;
+    StreamingServer server(m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.10.0"))), limit);
+    m_settings.baseAddress = server.baseAddress();
     m_settings.maxInstallerBytes = limit;
     m_settings.downloadLimitMs = 120000;
-    TestHttpServer::Route stream{200, QByteArray(), 0, false, TestHttpServer::NoLength, false};
-    stream.streamed = qint64(1) << 30;
-    stream.markAfter = limit;
-    m_server.setRoute(installerPath(), stream);
-    m_server.setRoute(installerPath() + QStringLiteral(".sig"),
-                      {200, m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.10.0"))), 0, false});
 
     const qint64 before = statusBytes("VmRSS:");
     ASSERT_GT(before, 0);
@@ -367,21 +454,29 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
     const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     clearRefs.close();
     qint64 peak = before;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, statusBytes("VmRSS:")); });
-    sampler.start(5);
+    // The program's thread has other work too: each pass of its event loop takes a while,
+    // and the bytes come faster than it takes them.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        peak = std::max(peak, statusBytes("VmRSS:"));
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.nsecsElapsed() < 300000) {
+        }
+    });
+    busy.start(0);
 
     AutoUpdate update(m_settings);
     update.latestVersion = QStringLiteral("v1.2.10.0");
     update.currentVersion = QStringLiteral("v1.2.9.5");
     EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
-    const qint64 ended = m_server.nowMs();
-    sampler.stop();
+    const qint64 ended = server.nowMs();
+    busy.stop();
     if (peakReset)
         peak = std::max(peak, statusBytes("VmHWM:"));
 
-    ASSERT_GE(m_server.markReachedMs(), 0) << "the stream passed the limit; " << m_server.requests().join(u' ').toStdString();
-    EXPECT_LE(ended - m_server.markReachedMs(), 1000) << "refused within a second of passing the limit";
+    ASSERT_GE(server.markReachedMs(), 0) << "the stream passed the limit";
+    EXPECT_LE(ended - server.markReachedMs(), 1000) << "refused within a second of passing the limit";
     EXPECT_LE(peak - before, qint64(16) << 20) << "grew by " << (peak - before) / 1024 << " KiB";
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
     EXPECT_TRUE(updateFolders().isEmpty());
