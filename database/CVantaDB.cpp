@@ -150,6 +150,19 @@ QString CVantaDB::tableNameFor(const QString &projectName)
     return name;
 }
 
+QString CVantaDB::linkedGeneratedFolder() const
+{
+    if (m_projectFolder.isEmpty())
+        return QString();
+    for (const QString &name : {kImageTmpFolder, kBackupFolder, QStringLiteral("Preview/"), QStringLiteral("PrintLog/"),
+                                QStringLiteral("CaptureFiles/")}) {
+        const QString path = m_projectFolder + name.chopped(1);
+        if (QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
 void CVantaDB::SetProjectPaths()
 {
     const QString &folder = m_projectFolder;

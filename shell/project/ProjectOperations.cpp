@@ -179,6 +179,13 @@ int ProjectOperations::OpenProject(const QString &requested)
     const QFileInfo info(path);
     m_db.setProject(info.path(), info.completeBaseName());
     m_db.SetProjectPaths();
+    // A folder the program writes and empties on its own that is a link would have it
+    // write into, or delete, whatever the link names: such a project is not opened.
+    if (const QString linked = m_db.linkedGeneratedFolder(); !linked.isEmpty()) {
+        Utils::WriteLog(tag, u"LINKED PROJECT FOLDER %s", linked);
+        Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_FOLDER_IS_LINK"), {linked});
+        return openFailed();
+    }
     if (designOnly && QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath)) {
         path = m_db.m_projectFilePath;
         designOnly = false;

@@ -434,30 +434,29 @@ TEST_F(ProjectFixture, ClosingAProjectEmptiesItsImageTmpButNotWhatLinksPointAt)
 }
 
 // A project received with one of its generated folders as a link, to a folder of
-// someone's files or to the project folder itself ("ImageTmp -> .."): opening it, the
-// program's own writes and deletes there, saving and closing change nothing the link
-// names, and the project's own files stay.
+// someone's files or to the folder that holds the project ("ImageTmp -> .."): it is not
+// opened, and says why. Put in place while the project is open, the link names nothing
+// the program's own writes, deletes, save and close change; the project's files stay.
 TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
 {
     const struct
     {
         const char *folder;
-        bool toProject;
-        bool opens; // a project whose backups cannot be made is not opened ("M0115")
+        bool toParent;
     } cases[] = {
-        {"ImageTmp", false, true}, {"ImageTmp", true, true},  {"Backup", false, false},
-        {"Preview", false, true},  {"PrintLog", false, true}, {"CaptureFiles", false, true},
+        {"ImageTmp", false}, {"ImageTmp", true},  {"Backup", false},
+        {"Preview", false},  {"PrintLog", false}, {"CaptureFiles", false},
     };
     int n = 0;
     for (const auto &c : cases) {
         const QString name = QStringLiteral("P%1").arg(n++);
-        SCOPED_TRACE(std::string(c.folder) + (c.toProject ? " -> .." : " -> elsewhere"));
+        SCOPED_TRACE(std::string(c.folder) + (c.toParent ? " -> .." : " -> elsewhere"));
         const QString vdq = makeProject(name);
         const QString project = QFileInfo(vdq).absolutePath() + u'/';
-        // Files with the names the program gives its own in that folder.
+        // Files with the names the program gives its own in that folder; ".." from
+        // inside the project is the folder that holds it.
         TempFolder elsewhere;
-        // ".." from inside the project is the folder that holds it.
-        const QString victims = (c.toProject ? folder.path() : elsewhere.path()) + u'/';
+        const QString victims = (c.toParent ? folder.path() : elsewhere.path()) + u'/';
         const QStringList names{QStringLiteral("keep.txt"), QStringLiteral("resizeImg_1_1_1.png"),
                                 QStringLiteral("PRT_img_temp_1.png"), QStringLiteral("index_1_p1front.bmp"),
                                 QStringLiteral("tempImg_1_1_1.png"), name + QStringLiteral(".vdz"),
@@ -471,19 +470,22 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
             before.insert(file, bytes(victims + file));
         }
         const QString link = project + QString::fromLatin1(c.folder);
-        ASSERT_TRUE(QDir(link).removeRecursively());
-        ASSERT_TRUE(QFile::link(c.toProject ? QStringLiteral("..") : elsewhere.path(), link));
-
-        ASSERT_EQ(ops.OpenProject(vdq), c.opens ? 1 : 0) << prompt.keys().join(u',').toStdString();
-        if (!c.opens) {
-            EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0115")});
-            ASSERT_TRUE(theVantaDB.m_projectFolder.isEmpty());
-            ASSERT_TRUE(QFile::remove(link));
-            ASSERT_EQ(ops.OpenProject(vdq), 1) << "opened again once the folder is the project's own";
-            // A link put in its place while the project is open.
+        const auto placeLink = [&] {
             ASSERT_TRUE(QDir(link).removeRecursively());
-            ASSERT_TRUE(QFile::link(elsewhere.path(), link));
-        }
+            ASSERT_TRUE(QFile::link(c.toParent ? QStringLiteral("..") : elsewhere.path(), link));
+        };
+        ASSERT_NO_FATAL_FAILURE(placeLink());
+
+        // Received so: not opened, with the folder named.
+        EXPECT_EQ(ops.OpenProject(vdq), 0);
+        ASSERT_EQ(prompt.keys(), QStringList{QStringLiteral("PROJECT_FOLDER_IS_LINK")});
+        EXPECT_EQ(QDir::cleanPath(prompt.requests().first().arguments.value(0)), QDir::cleanPath(link));
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+
+        // Opened with its own folder, then the link put in its place.
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+        ASSERT_NO_FATAL_FAILURE(placeLink());
         const QString inside = link + u'/';
         QFile file;
         EXPECT_FALSE(Utils::OpenProjectFileForWrite(file, inside + QStringLiteral("tempImg_1_1_1.png")));
@@ -491,10 +493,10 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
         EXPECT_FALSE(Utils::DeleteAutoTempImageFile(inside + QStringLiteral("resizeImg_1_1_1.png")));
         EXPECT_FALSE(Utils::DeletePrintTempImageFile(inside + QStringLiteral("PRT_img_temp_1.png")));
         EXPECT_FALSE(Utils::RemoveProjectFile(inside + QStringLiteral("keep.txt")));
+        EXPECT_FALSE(Utils::MakeProjectFolder(inside + QStringLiteral("made")));
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
-        theVantaDB.SaveBitmap(inside + QStringLiteral("index_1_p1front.bmp"), picture);
-        Utils::MakeProjectFolder(inside + QStringLiteral("made"));
+        EXPECT_FALSE(theVantaDB.SaveBitmap(inside + QStringLiteral("index_1_p1front.bmp"), picture));
         Utils::PrintLogBlock({QStringLiteral("[Value] someone")});
         prompt.setAnswer(PromptButton::Ok);
         theVantaDB.m_modified = 1;
@@ -503,7 +505,7 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
 
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(bytes(victims + it.key()), it.value()) << it.key().toStdString();
-        if (!c.toProject) {
+        if (!c.toParent) {
             QStringList left = QDir(victims).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             left.sort();
             QStringList expected = names;
@@ -513,6 +515,7 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
         for (const char *suffix : {".vdq", ".vdz", ".db"})
             EXPECT_TRUE(QFileInfo(project + name + QString::fromLatin1(suffix)).isFile()) << suffix;
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left as it was";
+        prompt.clear();
     }
 }
 
