@@ -10,11 +10,15 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+
 #include "document/CGTxt.h"
 #include "document/CardRenderer.h"
 #include "document/FieldList.h"
 
 #include <QBuffer>
+#include <QMessageBox>
 #include <QDirIterator>
 #include <QContextMenuEvent>
 #include <QProcess>
@@ -629,7 +633,16 @@ TEST_F(ProgramPrintTest, LinkedGeneratedFoldersKeepWhatTheyNameThroughOpenPrintA
         prompt.clear();
         run.frame().router().route(kOpenProject);
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
-        EXPECT_EQ(prompt.keys(), QStringList{u"PROJECT_FOLDER_IS_LINK"_s});
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_FOLDER_IS_LINK"_s});
+        // The box as the operator sees it.
+        const QString text = Utils::PromptText(prompt.requests().first());
+        EXPECT_TRUE(text.startsWith(u"The project was not opened"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"/Members/"_s)) << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"project_folder_is_link"_s);
+        box->close();
 
         for (const QString &name : generated)
             ASSERT_TRUE(QFile::remove(project + name));

@@ -10,6 +10,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
@@ -22,6 +23,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "WidgetShot.h"
 
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include "shell/project/ProgramFieldProject.h"
@@ -551,6 +553,10 @@ TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
     EXPECT_TRUE(text.contains(theVantaDB.m_vdz_path)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
     EXPECT_EQ(bytes(theVantaDB.m_vdz_path), saved) << "nothing was lost";
+    const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+    box->show();
+    QApplication::processEvents();
+    WidgetShot::save(box.get(), QStringLiteral("design_not_saved_reason"));
     EXPECT_TRUE(model.isModified()) << "the change is still to be saved";
 }
 
