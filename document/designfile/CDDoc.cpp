@@ -149,7 +149,8 @@ Status CDDoc::OnSaveDocument(const QString &path)
     const QByteArray bytes = DesignFile::write(DesignState::current(), m_host, m_keeper);
     QString failure;
     const QString project = Utils::GetProjectFolder();
-    if (!project.isEmpty() && NoLinkFile::isBelow(project, path)) {
+    // A design opened alone is the operator's pick, written where it leads.
+    if (!project.isEmpty() && Utils::GetProjectKind() != 1 && NoLinkFile::isBelow(project, path)) {
         // The project's own design: replaced in one step, never written through a link.
         NoLinkFile::Replacement file(project, path);
         if (!file.open() || !file.write(bytes) || !file.commit())

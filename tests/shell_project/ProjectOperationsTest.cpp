@@ -521,6 +521,27 @@ TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
     }
 }
 
+// A project whose design file is a link to someone's design: it is read, but the save
+// never writes through the link; it says why and what the link names keeps its bytes.
+TEST_F(ProjectFixture, TheDesignIsNeverSavedThroughALink)
+{
+    const QString vdq = makeProject();
+    const QString design = QFileInfo(vdq).absolutePath() + QStringLiteral("/Staff.vdz");
+    const QString theirs = folder.file(QStringLiteral("theirs.vdz"));
+    ASSERT_TRUE(QFile::rename(design, theirs));
+    ASSERT_TRUE(QFile::link(theirs, design));
+    const QByteArray before = bytes(theirs);
+    ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    EXPECT_FALSE(ops.PrepareDatabasePage());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    const QString text = Utils::PromptText(prompt.requests().first());
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << text.toStdString();
+    EXPECT_EQ(bytes(theirs), before);
+    EXPECT_TRUE(QFileInfo(design).isSymLink());
+}
+
 // A save that fails for want of space shows the document's own report with its reason,
 // and the design file keeps its last saved bytes. The process's file size limit stands
 // in for a full disk: it needs no privilege and no file permissions (the suite may run
