@@ -542,6 +542,26 @@ TEST_F(ProjectFixture, TheDesignIsNeverSavedThroughALink)
     EXPECT_TRUE(QFileInfo(design).isSymLink());
 }
 
+// A project whose card database is a link to someone's database: it is not written
+// through the link; the open fails with the database's message and the file keeps its bytes.
+TEST_F(ProjectFixture, TheCardDatabaseIsNeverOpenedThroughALink)
+{
+    const QString vdq = makeProject();
+    const QString database = QFileInfo(vdq).absolutePath() + QStringLiteral("/Staff.db");
+    const QString theirs = folder.file(QStringLiteral("theirs.db"));
+    ASSERT_TRUE(QFile::rename(database, theirs));
+    ASSERT_TRUE(QFile::link(theirs, database));
+    const QByteArray before = bytes(theirs);
+    EXPECT_EQ(ops.OpenProject(vdq), 0);
+    // Told when the backup reopens it and again when the open does.
+    const QStringList keys = prompt.keys();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QString &key : keys)
+        EXPECT_EQ(key, QStringLiteral("M0033"));
+    EXPECT_EQ(bytes(theirs), before);
+    EXPECT_TRUE(QFileInfo(database).isSymLink());
+}
+
 // A save that fails for want of space shows the document's own report with its reason,
 // and the design file keeps its last saved bytes. The process's file size limit stands
 // in for a full disk: it needs no privilege and no file permissions (the suite may run
