@@ -139,9 +139,11 @@ int writeDailyLine(const QString &fileName, QStringView tag, const QString &text
                                  + QStringLiteral("] ") + escapeControls(text),
                              kProgramLineLimit);
     const QString folder = Places::logFolder();
-    QDir().mkpath(folder);
+    const QString root = Places::logRoot();
+    QDir().mkpath(root);
+    NoLinkFile::makeFolders(root, folder);
     // A log line that cannot be written is lost; the logger never opens a box of its own.
-    appendLine(Places::join(folder, fileName), line, folder);
+    appendLine(Places::join(folder, fileName), line, root);
     return 1;
 }
 
@@ -292,7 +294,7 @@ void DeleteLOGFile(int count)
     for (const QString &name : std::as_const(names)) {
         if (toRemove <= 0)
             break;
-        NoLinkFile::remove(folder, Places::join(folder, name)); // a file that stays still counts
+        NoLinkFile::remove(Places::logRoot(), Places::join(folder, name)); // a file that stays still counts
         --toRemove;
     }
 }

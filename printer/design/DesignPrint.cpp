@@ -64,13 +64,13 @@ void writeDiagnostics(char letter, const QImage &image)
     const auto name = kNames.find(letter);
     if (name == kNames.end() || !Utils::IsLogSwitchOn())
         return;
-    const QString logFolder = Places::logFolder();
-    const QDir folder(QDir(logFolder).filePath(QStringLiteral("driver_image")));
-    if (!NoLinkFile::makeFolders(logFolder, folder.path()))
+    const QString root = Places::logRoot();
+    const QDir folder(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
+    if (!NoLinkFile::makeFolders(root, folder.path()))
         return;
     const QString base = folder.filePath(QString::fromUtf16(name->second));
-    const auto save = [&logFolder](const QString &path, const QByteArray &bytes) {
-        NoLinkFile::replace(logFolder, path, bytes);
+    const auto save = [&root](const QString &path, const QByteArray &bytes) {
+        NoLinkFile::replace(root, path, bytes);
     };
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (const Result<QByteArray> bmp = ClipPicture::bitmapFileBytes(rgb)) {
