@@ -168,14 +168,10 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
     run.flip = DesignState::current().FlipOption != 0;
     run.drawText = DesignState::current().DrawTextOption != 0;
 
-    QList<BindingEntry> bound;
+    const QList<BindingEntry> bound = sentBindings();
     QList<ProtocolRecords::CardField> fields;
-    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
-        if (binding.designField.isEmpty() || binding.tableField.isEmpty())
-            continue;
-        bound.append(binding);
+    for (const BindingEntry &binding : bound)
         fields.append({binding.designField, binding.columnKind == kImageColumn});
-    }
     run.fields = ProtocolRecords::runFields(fields);
 
     const QString folder = m_database.projectFolder() + DatabaseConstants::kImageTmpFolder;
@@ -189,7 +185,10 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
             continue;
         }
         CPrintManager::RunData::Row sent{row, index, {}};
-        for (const BindingEntry &binding : std::as_const(bound)) {
+        // In the order of the run's fields: the card-table fields, then each picture's
+        // image settings.
+        QStringList settings;
+        for (const BindingEntry &binding : bound) {
             if (binding.columnKind != kImageColumn) {
                 sent.values.append(m_database.GetRecordValue(binding.tableField, index).left(kValueLimit));
                 continue;
@@ -197,12 +196,31 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
             // An empty or unreadable picture is sent as no picture; the row still goes.
             const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
             sent.values.append(cards.SaveBlobDataInTable(picture, binding.tableField, int(index)) ? picture : QString());
-            sent.values.append(
+            settings.append(
                 m_database.GetRecordValue(ImageSettingsText::columnOf(binding.tableField), index).left(kValueLimit));
         }
+        sent.values.append(settings);
         run.rows.append(sent);
     }
     return run;
+}
+
+QList<BindingEntry> DatabasePrintRun::sentBindings() const
+{
+    QList<BindingEntry> bound;
+    for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
+        if (!binding.designField.isEmpty() && !binding.tableField.isEmpty())
+            bound.append(binding);
+    }
+    return bound;
+}
+
+QStringList DatabasePrintRun::cardFieldNames() const
+{
+    QStringList names;
+    for (const BindingEntry &binding : sentBindings())
+        names.append(binding.designField.left(ProtocolRecords::FieldTextLimit));
+    return names;
 }
 
 bool DatabasePrintRun::FindLaserPrinter()

@@ -9,10 +9,12 @@
 // design names them: the engine sets each value into the design by that name, so a
 // column bound under another name still prints, and an unbound column (the key, the
 // printed mark) is not sent at all. Each bound picture goes out as a temporary PNG in
-// the project's ImageTmp folder, followed by its image settings field.
+// the project's ImageTmp folder; the pictures' image settings fields follow all the
+// card-table fields, so field i of the run is the i-th bound field everywhere.
 
 #include "CPrintManager.h"
 
+#include "database/DatabaseRecords.h"
 #include "printer/PrintRequest.h"
 
 #include <QDateTime>
@@ -48,6 +50,9 @@ public:
     // The name of a row's temporary picture: the field name reduced to a safe file-name
     // part, so no value or name can move the file out of ImageTmp.
     static QString temporaryPictureName(const QString &fieldName, const QDateTime &when, int position);
+    // The design names of the fields a run sends before the image settings fields, in
+    // the order it sends them: the print queue's field columns.
+    QStringList cardFieldNames() const;
     // The time stamp of the temporary pictures; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -55,6 +60,8 @@ private:
     // The printer's device information through the program's SDK binding; empty when
     // the library is not bound.
     static void readDeviceInfo(const QString &printerName, SdkDeviceInfo &info);
+    // The bindings a run sends: a design field bound to a card-table column.
+    QList<BindingEntry> sentBindings() const;
 
     CPrintManager &m_manager;
     CVantaDB &m_database;

@@ -44,11 +44,15 @@ SdkResult PrintProcess::pushCardOut()
     return m_comm2.callDevice(m_comm2.m_pfnCardOut);
 }
 
-bool PrintProcess::enterStation(const char16_t *operation, uint8_t station, VantaPrintJob *job)
+bool PrintProcess::enterStation(const char16_t *operation, const char16_t *stationName, uint8_t station,
+                                VantaPrintJob *job)
 {
     const QString name = QString::fromUtf16(operation);
     Utils::EncoderLog(encodingTag(operation), u"#### %s ####", name);
     if (stationCode(station) == Vanta60Modules::kNone) {
+        // The operator's box names likely causes; the log names the one it was.
+        Utils::EncoderLog(encodingTag(operation), u"NO %s ON THIS PRINTER (%s): card of row %d pushed out",
+                          QString::fromUtf16(stationName), m_device.printerName, job ? job->row() : -1);
         pushCardOut();
         return false;
     }
@@ -188,7 +192,7 @@ SdkResult PrintProcess::runPlugin(const QString &name, EncodingData &data, Vanta
 SdkResult PrintProcess::DoRFEncoding(VantaPrintJob *job)
 {
     Vanta60Modules &map = m_device.modules;
-    if (!enterStation(u"DoRFEncoding", map.contactless, job))
+    if (!enterStation(u"DoRFEncoding", u"CONTACTLESS ENCODER", map.contactless, job))
         return -1;
     if (IsVanta60Family() && map.card != map.contactless) {
         const bool laser95 = m_ports.selection && m_ports.selection->selectedPrinterText().contains(u"Laser 95");
@@ -282,7 +286,7 @@ SdkResult PrintProcess::RunRFEncoding(VantaPrintJob *job)
 SdkResult PrintProcess::DoICEncoding(VantaPrintJob *job)
 {
     Vanta60Modules &map = m_device.modules;
-    if (!enterStation(u"DoICEncoding", map.contact, job))
+    if (!enterStation(u"DoICEncoding", u"CONTACT IC ENCODER", map.contact, job))
         return -1;
     moveCardTo(map.contact, 2, 2);
     const SdkResult result = RunICEncoding(job);
@@ -351,7 +355,7 @@ SdkResult PrintProcess::RunICEncoding(VantaPrintJob *job)
 SdkResult PrintProcess::DoMSEncoding(VantaPrintJob *job)
 {
     Vanta60Modules &map = m_device.modules;
-    if (!enterStation(u"DoMSEncoding", map.magnetic, job))
+    if (!enterStation(u"DoMSEncoding", u"MAGNETIC ENCODER", map.magnetic, job))
         return -1;
     const int type = m_device.deviceType;
     if (type < 1 || type > 11)

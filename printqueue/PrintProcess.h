@@ -230,9 +230,10 @@ private:
     SdkResult setUnit(SdkImageUnit &unit);
     // Station codes: the VANTA60's module map; 0 (present) for the other families.
     uint8_t stationCode(uint8_t code) const { return IsVanta60Family() ? code : 0; }
-    // The start of an encoding step: logged; false, with the card pushed out, when the
-    // printer has no such station; else the job's row becomes the current row.
-    bool enterStation(const char16_t *operation, uint8_t station, VantaPrintJob *job);
+    // The start of an encoding step: logged; false, with the missing station logged in
+    // the encoder log and the card pushed out, when the printer has no such station;
+    // else the job's row becomes the current row.
+    bool enterStation(const char16_t *operation, const char16_t *stationName, uint8_t station, VantaPrintJob *job);
     // Moves the card to an encoding station: the VANTA60 between modules, then into the
     // module's position; the other families to their SDK position.
     void moveCardTo(uint8_t station, int modulePosition, int position);

@@ -43,9 +43,12 @@ namespace ProtocolRecords {
 
 QList<RunField> runFields(const QList<CardField> &cardFields)
 {
+    // Every card-table field first, so field i is the i-th card-table field for every
+    // reader; the image settings fields after them.
     QList<RunField> fields;
-    for (const CardField &field : cardFields) {
+    for (const CardField &field : cardFields)
         fields.append({field.name.left(FieldTextLimit), {}});
+    for (const CardField &field : cardFields) {
         if (field.isImage) {
             const QString config = field.name + QString::fromUtf16(ConfigSuffix);
             fields.append({config.left(FieldTextLimit), field.name.left(FieldTextLimit)});

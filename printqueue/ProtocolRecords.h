@@ -71,8 +71,8 @@ struct TerminateRequest
     friend bool operator==(const TerminateRequest &, const TerminateRequest &) = default;
 };
 
-// The fields of a run: each card-table field, and behind an image field its
-// configuration field (the image's name and "_CONFIG", linked to the image's name).
+// The fields of a run: each card-table field in table order, then for each image field
+// its configuration field (the image's name and "_CONFIG", linked to the image's name).
 QList<RunField> runFields(const QList<CardField> &cardFields);
 
 QByteArray packEngineAnnounce(const EngineAnnounce &record);

@@ -28,6 +28,8 @@ packages=(
   desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
   # what makes and checks the Debian package and the update's installer
   dpkg-dev lintian openssl
+  # a virtual display with a window manager, for the tests of placement and painting
+  xvfb openbox
 )
 
 missing=()

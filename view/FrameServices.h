@@ -71,11 +71,13 @@ public:
     virtual void createDBView() = 0;
 
     // Window placement after a design opened without a project: the one-shot skip flag
-    // (read and cleared), the saved placement, and putting the frame there.
+    // (read and cleared), the saved placement, and the placement fitted to the screen.
     virtual bool takeSkipPlacement() = 0;
     virtual QRect savedPlacementRect() const = 0;
     // The frame was maximised when the placement was saved.
     virtual bool savedPlacementMaximised() const = 0;
+    // A fit that calls for maximising marks the saved placement maximised; the frame
+    // itself stays as it is (it opens maximised), shown maximised when not shown yet.
     virtual void placeFrame(const QRect &rect, bool maximised) = 0;
     virtual void activateFrame() = 0;
 };

@@ -51,17 +51,24 @@ inline double medianSeconds(const std::function<void()> &work, int runs = 5, int
 }
 
 // Two sides of a ratio timed in turns (after a warm-up run of each): on a loaded machine
-// neither always meets the conditions the other left. The medians of the two sides.
+// neither always meets the conditions the other left. The medians of the two sides. The
+// set-up, when given, runs untimed before each run of either side.
 inline std::pair<double, double> medianSecondsInTurns(const std::function<void()> &first,
-                                                      const std::function<void()> &second, int runs = 5)
+                                                      const std::function<void()> &second, int runs = 5,
+                                                      const std::function<void()> &prepare = {})
 {
-    first();
-    second();
+    const auto timed = [&prepare](const std::function<void()> &work) {
+        if (prepare)
+            prepare();
+        return secondsOf(work);
+    };
+    timed(first);
+    timed(second);
     std::vector<double> a;
     std::vector<double> b;
     for (int r = 0; r < runs; ++r) {
-        a.push_back(secondsOf(first));
-        b.push_back(secondsOf(second));
+        a.push_back(timed(first));
+        b.push_back(timed(second));
     }
     return {medianOf(std::move(a)), medianOf(std::move(b))};
 }

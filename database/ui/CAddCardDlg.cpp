@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QPushButton>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -102,9 +103,18 @@ bool CAddCardDlg::CheckSeqItem()
                    .arg(m_database.m_sequences.size()));
     for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
         const QString value = m_form->value(row);
-        if (!value.contains(kSequenceMark))
+        const bool formula = value.contains(kSequenceMark);
+        trace(tag, QStringLiteral(" ROW :: row=%1, valueLength=%2, containsSequence=%3")
+                       .arg(row)
+                       .arg(value.size())
+                       .arg(formula ? 1 : 0));
+        if (!formula)
             continue;
         const QString field = m_form->label(row);
+        trace(tag, QStringLiteral(" SEQUENCE VALIDATE BEGIN :: row=%1, field=%2, formulaLength=%3")
+                       .arg(row)
+                       .arg(field)
+                       .arg(value.size()));
         if (!m_database.ParseSEQ(value)) {
             trace(tag, QStringLiteral(" FAIL :: invalid sequence, row=%1, field=%2").arg(row).arg(field));
             BusyState::instance().end();
@@ -118,9 +128,15 @@ bool CAddCardDlg::CheckSeqItem()
             Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
             return false;
         }
-        const SeqFormula &formula = m_database.m_lastSequence;
-        m_database.m_sequences.append(SequenceEntry{field.left(255), formula.format.left(1023), formula.start,
-                                                    formula.end, formula.step, formula.start});
+        const SeqFormula &parsed = m_database.m_lastSequence;
+        trace(tag, QStringLiteral(" SEQUENCE PARSED :: row=%1, start=%2, end=%3, step=%4, seqCount=%5")
+                       .arg(row)
+                       .arg(parsed.start)
+                       .arg(parsed.end)
+                       .arg(parsed.step)
+                       .arg(m_database.m_sequences.size()));
+        m_database.m_sequences.append(SequenceEntry{field.left(255), parsed.format.left(1023), parsed.start,
+                                                    parsed.end, parsed.step, parsed.start});
         trace(tag, QStringLiteral(" SEQUENCE STORED :: row=%1, field=%2, newSeqCount=%3")
                        .arg(row)
                        .arg(field)
@@ -138,22 +154,45 @@ bool CAddCardDlg::CheckCardItem()
                    .arg(m_database.m_bindings.size())
                    .arg(m_string->rows()));
     bool anyItem = false;
-    for (TableFieldEntry &field : m_database.m_tableFields) {
-        if (field.name == kPrintMark || field.name == kPrintInfo || field.name.contains(kConfigSuffix))
+    for (int index = 0; index < m_database.m_tableFields.size(); ++index) {
+        TableFieldEntry &field = m_database.m_tableFields[index];
+        if (field.name == kPrintMark || field.name == kPrintInfo || field.name.contains(kConfigSuffix)) {
+            trace(tag, QStringLiteral(" DB FIELD SKIP :: index=%1, field=%2").arg(index).arg(field.name));
             continue;
+        }
+        trace(tag, QStringLiteral(" DB FIELD BEGIN :: index=%1, field=%2, type=%3, existingValueLength=%4")
+                       .arg(index)
+                       .arg(field.name)
+                       .arg(field.kind)
+                       .arg(field.value.size()));
+        bool matched = false;
+        bool nonEmptyInput = false;
         for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
+            // A row's design field takes its first binding only.
+            const QString label = m_form->label(row);
+            const auto binding = std::ranges::find(m_database.m_bindings, label, &BindingEntry::designField);
+            if (binding == m_database.m_bindings.cend() || binding->tableField != field.name)
+                continue;
             const QString value = m_form->value(row);
+            matched = true;
+            trace(tag, QStringLiteral(" BINDING MATCH :: dbField=%1, zirField=%2, textRow=%3, valueLength=%4")
+                           .arg(field.name, label)
+                           .arg(row)
+                           .arg(value.size()));
             if (value.isEmpty())
                 continue;
-            for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
-                if (binding.designField == m_form->label(row)) {
-                    if (binding.tableField == field.name)
-                        field.value = cut(value);
-                    break;
-                }
-            }
+            nonEmptyInput = true;
+            field.value = cut(value);
         }
         anyItem = anyItem || !field.value.isEmpty();
+        trace(tag, QStringLiteral(" DB FIELD END :: index=%1, field=%2, matched=%3, nonEmptyInput=%4, "
+                                  "finalValueLength=%5, anyCardItem=%6")
+                       .arg(index)
+                       .arg(field.name)
+                       .arg(matched ? 1 : 0)
+                       .arg(nonEmptyInput ? 1 : 0)
+                       .arg(field.value.size())
+                       .arg(anyItem ? 1 : 0));
     }
     trace(tag, QStringLiteral(" END :: result=%1").arg(anyItem));
     return anyItem;
@@ -161,10 +200,16 @@ bool CAddCardDlg::CheckCardItem()
 
 bool CAddCardDlg::AddCardItem()
 {
+    constexpr char16_t tag[] = u"CAddCardDlg::AddCardItem";
+    trace(tag, QStringLiteral(" START :: textRows=%1, dbFields=%2, printResult=0")
+                   .arg(m_string->rows())
+                   .arg(m_database.m_tableFields.size()));
     for (int row = CardForm::kFirstRow; row < m_string->rows(); ++row) {
         // The row's label names a design field; its value goes to the column the
         // binding maps it to (the hidden rows name their columns themselves).
         const QString label = m_form->label(row);
+        trace(tag, QStringLiteral(" TEXT ROW BEGIN :: row=%1, zirField=%2").arg(row).arg(label));
+        bool matched = false;
         QString column = label;
         for (const BindingEntry &binding : std::as_const(m_database.m_bindings)) {
             if (binding.designField == label) {
@@ -176,10 +221,21 @@ bool CAddCardDlg::AddCardItem()
             TableFieldEntry &field = m_database.m_tableFields[k];
             if (field.name.toUpper() != column.toUpper())
                 continue;
+            matched = true;
             field.value = cut(m_form->value(row));
-            if (m_database.CheckBarcodeValue(k) == 0) {
-                trace(u"CAddCardDlg::AddCardItem",
-                      QStringLiteral(" FAIL :: BarcodeLineCheck, row=%1, dbField=%2").arg(row).arg(field.name));
+            trace(tag, QStringLiteral(" TEXT FIELD MATCH :: row=%1, dbFieldIndex=%2, dbField=%3, dbType=%4, valueLength=%5")
+                           .arg(row)
+                           .arg(k)
+                           .arg(field.name)
+                           .arg(field.kind)
+                           .arg(field.value.size()));
+            const int barcodeCheck = m_database.CheckBarcodeValue(k);
+            trace(tag, QStringLiteral(" BarcodeLineCheck :: row=%1, dbField=%2, result=%3")
+                           .arg(row)
+                           .arg(field.name)
+                           .arg(barcodeCheck));
+            if (barcodeCheck == 0) {
+                trace(tag, QStringLiteral(" FAIL :: BarcodeLineCheck, row=%1, dbField=%2").arg(row).arg(field.name));
                 BusyState::instance().end();
                 Prompts::show(PromptKind::Error, QStringLiteral("M0014"));
                 field.value.clear();
@@ -187,6 +243,7 @@ bool CAddCardDlg::AddCardItem()
             }
             break;
         }
+        trace(tag, QStringLiteral(" TEXT ROW END :: row=%1, matched=%2").arg(row).arg(matched ? 1 : 0));
     }
     // The writer removes the picture copies it stored; the form keeps its pictures for
     // the next record through copies of its own.
@@ -196,9 +253,9 @@ bool CAddCardDlg::AddCardItem()
         if (field.kind == 11 && !field.value.isEmpty())
             kept.insert(k, copyBeside(field.value));
     }
-    trace(u"CAddCardDlg::AddCardItem", QStringLiteral(" SQLite_AddRecordSet BEGIN :: mark=0"));
+    trace(tag, QStringLiteral(" SQLite_AddRecordSet BEGIN :: mark=0"));
     const bool added = m_database.SQLite_AddRecordSet(false, m_traceId);
-    trace(u"CAddCardDlg::AddCardItem", QStringLiteral(" SQLite_AddRecordSet END :: result=%1").arg(added));
+    trace(tag, QStringLiteral(" SQLite_AddRecordSet END :: result=%1").arg(added));
     for (int k = 0; k < m_database.m_tableFields.size(); ++k) {
         TableFieldEntry &field = m_database.m_tableFields[k];
         if (field.kind == 10)
@@ -211,6 +268,7 @@ bool CAddCardDlg::AddCardItem()
         else
             field.value = copy;
     }
+    trace(tag, QStringLiteral(" END :: result=%1, textFieldsCleared=1").arg(added));
     return added;
 }
 
@@ -285,9 +343,10 @@ void CAddCardDlg::OnAddClose()
     previousId = m_traceId;
     m_lastTraceId = m_traceId;
     auto step = [this](const QString &line) { trace(kCloseTag, line); };
-    step(QStringLiteral(" START :: PID=%1, project=%2, table=%3, db=%4, dbFields=%5, bindings=%6, textRows=%7, "
-                         "imageRows=%8, working=%9")
+    step(QStringLiteral(" START :: PID=%1, TID=%2, project=%3, table=%4, db=%5, dbFields=%6, bindings=%7, "
+                         "textRows=%8, imageRows=%9, working=%10")
               .arg(::getpid())
+              .arg(::gettid())
               .arg(m_database.m_projectName, m_database.m_tableName, m_database.m_databasePath)
               .arg(m_database.m_tableFields.size())
               .arg(m_database.m_bindings.size())

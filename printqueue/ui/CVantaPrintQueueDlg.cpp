@@ -11,10 +11,13 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -72,16 +75,8 @@ CVantaPrintQueueDlg::CVantaPrintQueueDlg(CPrintManager &manager, QWidget *parent
     m_grid = new SpreadList(this);
     m_grid->setObjectName(QString::number(GridId));
     auto *menuBar = new QMenuBar(this);
-    m_documentMenu = menuBar->addMenu(tr("Document"));
-    for (const int command : {int(CancelSelectedCommand), int(RemoveSelectedCommand), int(CancelAllCommand),
-                              int(RemoveAllCommand)}) {
-        const QString text = commandText(command);
-        if (text.isEmpty())
-            continue;
-        QAction *action = m_documentMenu->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
-    }
+    m_documentMenu = menuBar->addMenu(QString());
+    refreshTexts();
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addWidget(m_printers);
@@ -104,6 +99,53 @@ CVantaPrintQueueDlg::~CVantaPrintQueueDlg()
         PrintQueueState::instance().setStatusTarget(nullptr, nullptr);
 }
 
+void CVantaPrintQueueDlg::refreshTexts()
+{
+    m_documentMenu->setTitle(tr("Document"));
+    m_documentMenu->clear();
+    for (const int command : {int(CancelSelectedCommand), int(RemoveSelectedCommand), int(CancelAllCommand),
+                              int(RemoveAllCommand)}) {
+        const QString text = commandText(command);
+        if (text.isEmpty())
+            continue;
+        QAction *action = m_documentMenu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
+}
+
+void CVantaPrintQueueDlg::placeOver(const QRect &frame)
+{
+    // The size the content needs, known before the first showing.
+    resize(size().expandedTo(sizeHint()));
+    const QRect outer = frameGeometry();
+    const int x = frame.left() + (frame.width() - outer.width()) / 2;
+    const int y = frame.top() + (frame.height() - outer.height()) / 2;
+    Utils::WriteLog(u"CPrintManager::SetPosition", u"x = %d, y = %d", x, y);
+    move(x, y);
+    keepOnScreen(QGuiApplication::screenAt(frame.center()));
+}
+
+void CVantaPrintQueueDlg::keepOnScreen(QScreen *screen)
+{
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    // No larger than the screen's free area, and moved inside it; the frame's margins
+    // are known once the window has been shown.
+    const QRect area = screen->availableGeometry();
+    const QSize margins = frameGeometry().size() - size();
+    const QSize fitted = size().boundedTo(area.size() - margins);
+    if (fitted != size())
+        resize(fitted);
+    const QRect outer = frameGeometry();
+    const int x = std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (x != outer.left() || y != outer.top())
+        move(x, y);
+}
+
 PrintWindow *CVantaPrintQueueDlg::shownWindow() const
 {
     return m_manager.printWindow(m_manager.FindPrintWindow(m_printers->currentText()));
@@ -113,15 +155,20 @@ void CVantaPrintQueueDlg::InitControls()
 {
     const QString tag = QStringLiteral("CVantaPrintQueueDlg::InitTitle");
     Utils::WriteLog(tag, u"idx = %d", m_printers->currentIndex());
-    if (PrintWindow *window = m_printers->currentIndex() >= 0 ? shownWindow() : nullptr) {
-        const QString state = threadStateText(window->engine()->threadStatus());
-        setWindowTitle(QStringLiteral("VANTA Lumidesk Card Printer(%1.vdq)[%2]").arg(m_projectName, state));
+    if (m_printers->currentIndex() >= 0) {
+        PrintWindow *window = shownWindow();
+        Utils::WriteLog(tag, u"pdlg == NULL > %s", window ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+        if (window) {
+            const QString state = threadStateText(window->engine()->threadStatus());
+            Utils::WriteLog(tag, u"threadStatusStr = %s", state);
+            setWindowTitle(QStringLiteral("VANTA Lumidesk Card Printer(%1.vdq)[%2]").arg(m_projectName, state));
+            Utils::WriteLog(tag, u"strTitle = %s", windowTitle());
+        }
     }
-    m_grid->setFixedRows(1);
-    m_grid->setFixedCols(1);
-    m_grid->setRows(1);
+    InitSpread();
     InitSpreadColumn();
     m_printers->clear();
+    Utils::WriteLog(u"CVantaPrintQueueDlg::InitComboBox", u"printingListCnt = %d", m_manager.printWindowCount());
     for (int i = 0; i < m_manager.printWindowCount(); ++i)
         m_printers->addItem(m_manager.printWindow(i)->printerName());
     if (m_printers->count() == 0) {
@@ -131,8 +178,18 @@ void CVantaPrintQueueDlg::InitControls()
     ShowPrinterJobs(0);
 }
 
+void CVantaPrintQueueDlg::InitSpread()
+{
+    Utils::WriteLog(u"CVantaPrintQueueDlg::InitSpread", u"Start");
+    m_grid->setFixedRows(1);
+    m_grid->setFixedCols(1);
+    m_grid->setRows(1);
+}
+
 void CVantaPrintQueueDlg::InitSpreadColumn()
 {
+    const QString tag = QStringLiteral("CVantaPrintQueueDlg::InitSpreadColumn");
+    Utils::WriteLog(tag, u"Start");
     m_grid->setCols(kFirstFieldColumn + int(m_fieldNames.size()));
     const QStringList headers = {QString(), QStringLiteral("OWNER"), QStringLiteral("PRINT STATUS"),
                                  QStringLiteral("ROWID")};
@@ -141,6 +198,7 @@ void CVantaPrintQueueDlg::InitSpreadColumn()
         m_grid->setColAlignment(col, FlexGrid::AlignCenterCenter);
         m_grid->setTextMatrix(0, col, col < kFirstFieldColumn ? headers[col] : m_fieldNames[col - kFirstFieldColumn]);
     }
+    Utils::WriteLog(tag, u"m_binding_len = %d", int(m_fieldNames.size()));
     fitColumns();
 }
 
@@ -196,7 +254,8 @@ void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
             if (!items[i]->name().contains(kConfigSuffix))
                 m_grid->setTextMatrix(row, kFirstFieldColumn + int(i), items[i]->value());
         }
-        m_grid->SetRowBackColor(row, PrintJobStatuses::infoOf(job->status()).tableColour);
+        // Painted without touching the operator's selection or current row.
+        m_grid->PaintRow(row, PrintJobStatuses::infoOf(job->status()).tableColour);
     }
 }
 
@@ -241,9 +300,11 @@ void CVantaPrintQueueDlg::updateQueueRow(int32_t jobIndex, const QString &status
             continue;
         const int row = int(n) + 1;
         m_grid->setTextMatrix(row, 2, statusText);
+        // A status change never moves the operator's selection or current row: the
+        // command they are choosing acts on the rows they chose.
         for (const PrintJobStatusInfo &info : PrintJobStatuses::Table) {
             if (QString::fromUtf16(info.text) == statusText)
-                m_grid->SetRowBackColor(row, info.tableColour);
+                m_grid->PaintRow(row, info.tableColour);
         }
         return;
     }
@@ -344,7 +405,7 @@ void CVantaPrintQueueDlg::runCommand(int command)
         return;
     }
     const int shown = m_printers->currentIndex();
-    m_grid->setRows(1);
+    InitSpread();
     InitSpreadColumn();
     ShowPrinterJobs(shown);
 }

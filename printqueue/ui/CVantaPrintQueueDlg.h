@@ -20,6 +20,7 @@ class CPrintManager;
 class PrintWindow;
 class QComboBox;
 class QMenu;
+class QScreen;
 class SpreadList;
 
 class CVantaPrintQueueDlg : public CBaseDialog, public JobStatusTarget
@@ -39,7 +40,6 @@ public:
         RemoveAllCommand = 1332,
     };
 
-    // fieldNames: the project's bound field names, one column each after the fixed ones.
     CVantaPrintQueueDlg(CPrintManager &manager, QWidget *parent = nullptr);
     ~CVantaPrintQueueDlg() override;
 
@@ -47,13 +47,21 @@ public:
     QComboBox *printerList() const { return m_printers; }
     QMenu *documentMenu() const { return m_documentMenu; }
 
-    // The field columns; the queue shows the project's binding table.
+    // The field columns: the names of the fields a run sends before the image settings
+    // fields, in that order.
     void setFieldNames(const QStringList &names) { m_fieldNames = names; }
     // The project's name for the title.
     void setProjectName(const QString &name) { m_projectName = name; }
 
     // Title, columns, printer list and the first printer's jobs, before showing.
     void InitControls();
+    // The menu's texts in the language now chosen.
+    void refreshTexts();
+    // Centred over the frame, and whole on the frame's screen.
+    void placeOver(const QRect &frame);
+    // Moved (and if need be made smaller) to stand whole on the screen; nullptr: the
+    // window's own screen.
+    void keepOnScreen(QScreen *screen = nullptr);
     void ShowPrinterJobs(int index);
     // A command of the Document or row menu, then the rows shown again.
     void runCommand(int command);
@@ -77,6 +85,7 @@ protected:
 
 private:
     PrintWindow *shownWindow() const;
+    void InitSpread();
     void InitSpreadColumn();
     void fitColumns();
     QList<int> targetRows(int row) const;

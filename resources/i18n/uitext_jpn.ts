@@ -1739,12 +1739,12 @@
     <message>
         <location filename="../../import/ui/CImportExcelDlg.cpp"/>
         <source>Binding Load</source>
-        <translation>連結の読み込み</translation>
+        <translation>対応付けの読み込み</translation>
     </message>
     <message>
         <location filename="../../import/ui/CImportExcelDlg.cpp"/>
         <source>Binding Save</source>
-        <translation>連結の保存</translation>
+        <translation>対応付けの保存</translation>
     </message>
     <message>
         <location filename="../../import/ui/CImportExcelDlg.cpp"/>
@@ -1779,7 +1779,7 @@
     <message>
         <location filename="../../import/ui/CImportExcelDlg.cpp"/>
         <source>Matched Fields</source>
-        <translation>連結済みフィールド</translation>
+        <translation>対応付け済みフィールド</translation>
     </message>
 </context>
 <context>
@@ -2010,7 +2010,7 @@
     <message>
         <location filename="../../import/ui/CImportTextDlg.cpp"/>
         <source>Matched Fields</source>
-        <translation>連結済みフィールド</translation>
+        <translation>対応付け済みフィールド</translation>
     </message>
     <message>
         <location filename="../../import/ui/CImportTextDlg.cpp"/>

@@ -270,9 +270,12 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
         }
         return 1;
     }
-    // Opening shows its own box on failure.
-    if (!m_db.OpenDatabase())
+    // Opening shows its own box on failure, saying why; this one says the project
+    // could not be opened.
+    if (!m_db.OpenDatabase()) {
+        error("M0109");
         return fail();
+    }
     // An existing table is taken as it is; a lone other table is given its name. One
     // that cannot be read or renamed stops the open: a new empty table beside it would
     // hide its records.

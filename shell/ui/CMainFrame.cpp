@@ -57,8 +57,10 @@
 #include <algorithm>
 
 #include <QApplication>
+
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -68,7 +70,10 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QTimerEvent>
+
+#include <cerrno>
 
 using namespace ShellIds;
 
@@ -123,6 +128,8 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon::icon());
     m_router.setChain([this] { return routingChain(); });
+    // Closed dialogs are watched for: the keys go back to the view after them.
+    qApp->installEventFilter(this);
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_STATUSBAR, [this] { OnToggleStatusBar(); },
                    [this](CommandState &state) { state.checked = m_statusBar && !m_statusBar->isHidden(); });
@@ -578,15 +585,16 @@ QRect CMainFrame::savedPlacementRect() const
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-void CMainFrame::placeFrame(const QRect &rect, bool maximised)
+void CMainFrame::placeFrame(const QRect &, bool maximised)
 {
-    if (maximised) {
-        setGeometry(rect);
+    // The frame opens maximised and stays as the operator leaves it: the remembered
+    // placement is only kept (a save compares it with the window). A geometry given to
+    // a maximised window un-maximises it behind the window manager's back; the frame
+    // then showed a stale picture and black until it was maximised by hand.
+    if (maximised)
+        m_savedPlacement.isMax = 1;
+    if (!isVisible())
         showMaximized();
-        return;
-    }
-    showNormal();
-    setGeometry(rect);
 }
 
 void CMainFrame::activateFrame()
@@ -893,6 +901,42 @@ void CMainFrame::restoreViewsAfterBackstage()
         if (view)
             view->show();
     m_viewsBeforeBackstage.clear();
+    // The backstage took the focus with it when it hid: the next widget of the chain,
+    // the ribbon's font box, had it, and Ctrl+Z after Save As missed the card.
+    returnFocusToView();
+}
+
+void CMainFrame::returnFocusToView()
+{
+    // Another dialog still up gives the focus back when it closes itself.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !m_workspaces)
+        return;
+    if (m_ribbonBar && m_ribbonBar->backstage()->isVisible())
+        return;
+    const QWidget *focus = focusWidget();
+    if (focus && focus->isVisible() && !(m_ribbonBar && m_ribbonBar->isAncestorOf(focus)))
+        return;
+    for (QWidget *view : {m_workspaces->designView(), m_workspaces->databaseView()})
+        if (view && view->isVisible()) {
+            view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && !m_focusReturnQueued) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow()) {
+            // Once the closing is done: the box may hand over to another one first.
+            m_focusReturnQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_focusReturnQueued = false;
+                returnFocusToView();
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::runFromDesignWorkspace(int command)
@@ -920,6 +964,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     auto profile = RegistryStore::profile();
     LastWindow::write(*profile, isMaximized(),
                       RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    // The last system error of the closing thread, for a close that went wrong on the way.
+    Utils::WriteLog(tag, u"Close Error = %d", errno);
     // A closed frame opens no wizard.
     m_autoTemplateTimer.stop();
     event->accept();

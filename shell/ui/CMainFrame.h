@@ -179,8 +179,13 @@ public:
     void startAutoTemplateTimer();
     bool autoTemplateTimerActive() const { return m_autoTemplateTimer.isActive(); }
 
+    // The keys back to the shown workspace's view, unless the frame's focus is still
+    // somewhere of the operator's choosing (a pane, the record grid).
+    void returnFocusToView();
+
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -222,6 +227,7 @@ private:
     SStatusBar *m_statusBar = nullptr;
     std::map<int, QLabel *> m_panes;
     QWidget *m_centralView = nullptr;
+    bool m_focusReturnQueued = false;
     RibbonBar *m_ribbonBar = nullptr;
     ProgramRibbon *m_ribbon = nullptr;
     WorkspacePanes *m_workspaces = nullptr;

@@ -67,20 +67,12 @@ void ProgramPrintManager::ShowPrintQueueDlg()
 {
     if (!m_queue)
         return;
-    QStringList fields;
-    for (const BindingEntry &binding : m_database.m_bindings)
-        fields.append(binding.designField);
-    m_queue->setFieldNames(fields);
+    // The columns of the fields a run sends, in its order: each value under its header.
+    m_queue->setFieldNames(m_run ? m_run->cardFieldNames() : QStringList());
     m_queue->setProjectName(m_database.m_projectName);
     Utils::WriteLog(u"CPrintManager::ShowPrintQueueDlg", u"QueueDlg Open!!");
-    if (m_frame) {
-        // Centred over the frame, its size kept.
-        const QRect frame = m_frame->geometry();
-        const int x = frame.left() + (frame.width() - m_queue->width()) / 2;
-        const int y = frame.top() + (frame.height() - m_queue->height()) / 2;
-        Utils::WriteLog(u"CPrintManager::SetPosition", u"x = %d, y = %d", x, y);
-        m_queue->move(x, y);
-    }
+    if (m_frame)
+        m_queue->placeOver(m_frame->frameGeometry());
     m_queue->InitControls();
     if (m_queue->isVisible()) {
         m_queue->raise();
@@ -88,6 +80,8 @@ void ProgramPrintManager::ShowPrintQueueDlg()
     } else {
         m_queue->show();
     }
+    // Shown, its frame is known: still whole on the screen.
+    m_queue->keepOnScreen();
 }
 
 std::unique_ptr<PrintWindow> ProgramPrintManager::create(const QString &printerName, PrintManagerPort *manager)
@@ -140,6 +134,8 @@ void ProgramPrintManager::updateLanguage(int languageIndex)
 {
     if (m_manager)
         m_manager->UpdateLanguage(languageIndex);
+    if (m_queue)
+        m_queue->refreshTexts();
 }
 
 void ProgramPrintManager::showWrittenValue(int64_t recordIndex, const QString &column, const QString &value)

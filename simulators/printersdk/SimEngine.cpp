@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <dlfcn.h>
@@ -693,19 +694,54 @@ SdkResult SimEngine::flip(const char *exportName, SdkHandle handle, int module, 
     });
 }
 
+namespace {
+
+const std::pair<int, const char *> kPanels[] = {{1, "colour"}, {2, "black"}, {4, "overlay"}, {8, "fluorescent"}};
+
+QString panelFileName(int card, int side, const char *panel)
+{
+    return QStringLiteral("card%1_side%2_%3.png").arg(card, 4, 10, QChar(u'0')).arg(side).arg(QLatin1String(panel));
+}
+
+} // namespace
+
+int SimEngine::nextPanelNumber()
+{
+    const QDir folder(m_printOutput);
+    if (m_lastPanelNumber < 0) {
+        m_lastPanelNumber = 0;
+        static const QRegularExpression numbered(QStringLiteral("^card(\\d+)_side\\d+_[a-z]+\\.png$"));
+        for (const QString &name : folder.entryList({QStringLiteral("card*.png")}, QDir::Files)) {
+            if (const QRegularExpressionMatch match = numbered.match(name); match.hasMatch())
+                m_lastPanelNumber = std::max(m_lastPanelNumber, match.captured(1).toInt());
+        }
+    }
+    // Another printer library may share the folder: a number it took is passed over.
+    const auto taken = [&](int card) {
+        for (int side = 0; side < 2; ++side) {
+            for (const auto &[panel, name] : kPanels) {
+                if (QFileInfo::exists(folder.filePath(panelFileName(card, side, name))))
+                    return true;
+            }
+        }
+        return false;
+    };
+    do
+        ++m_lastPanelNumber;
+    while (taken(m_lastPanelNumber));
+    return m_lastPanelNumber;
+}
+
 void SimEngine::writePrintedPanels(const SimDocument &document, int card, int sides) const
 {
-    static const std::pair<int, const char *> panels[] = {
-        {1, "colour"}, {2, "black"}, {4, "overlay"}, {8, "fluorescent"}};
     QDir().mkpath(m_printOutput);
     const QDir folder(m_printOutput);
     for (int side = 0; side < sides; ++side) {
-        for (const auto &[panel, name] : panels) {
+        for (const auto &[panel, name] : kPanels) {
             const QImage image = document.renderPanel(side, panel);
             if (image.isNull())
                 continue;
-            const QString file = folder.filePath(
-                QStringLiteral("card%1_side%2_%3.png").arg(card, 4, 10, QChar(u'0')).arg(side).arg(QLatin1String(name)));
+            const QString file = folder.filePath(panelFileName(card, side, name));
             // Written under a temporary name, then renamed: a reader never sees half a file.
             const QString part = file + QStringLiteral(".part");
             if (!image.save(part, "PNG"))
@@ -751,7 +787,7 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         if (jobNumber)
             *jobNumber = device->lastJobNumber;
         if (session.document)
-            writePrintedPanels(*session.document, device->cardNumber, sides);
+            writePrintedPanels(*session.document, nextPanelNumber(), sides);
         return SdkCode::Success;
     });
 }

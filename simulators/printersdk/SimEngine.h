@@ -167,6 +167,9 @@ private:
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
     bool printInProgress(const SimDevice &device) const;
     void writePrintedPanels(const SimDocument &document, int card, int sides) const;
+    // The number of the next printed card's panels: on from the highest number in the
+    // output folder, so a restarted printer never writes over earlier cards.
+    int nextPanelNumber();
     // One status read has passed: print phases and faults with a read count move on.
     void afterStatusRead(SimDevice &device);
     // A print begins: its reads (or time) and, on a VANTA-71, the take-in first.
@@ -200,4 +203,5 @@ private:
     const SimDocumentLoader *m_documentLoader = nullptr;
     QElapsedTimer m_clock; // real time of the device file's PrintMs
     QString m_printOutput;
+    int m_lastPanelNumber = -1; // -1: the folder not read yet
 };

@@ -123,6 +123,26 @@ TEST(SpreadList, RowColourKeepsTheRowSelectedOnlyForTheBackColour)
     EXPECT_EQ(grid.GetRowBackColor(9), SpreadList::kBackColor) << "a row outside is refused";
 }
 
+// A status colour painted while the operator has rows chosen: the chosen rows and the
+// current row stay theirs.
+TEST(SpreadList, PaintRowLeavesTheSelectionAndCurrentRow)
+{
+    HeaderedGrid shaped;
+    SpreadList &grid = shaped.grid;
+    grid.SetRowCount(8);
+    grid.SelectRow(5);
+    grid.SetIsSelected(3, true);
+    const QList<int> chosen = grid.GetSelectedRows();
+    ASSERT_EQ(chosen, (QList<int>{3, 5}));
+    for (const COLORREF colour : {COLORREF(0x00FF00), SpreadList::kBackColor, COLORREF(0x0066FF)})
+        grid.PaintRow(2, colour);
+    grid.PaintRow(9, 0xFF);
+    EXPECT_EQ(grid.GetSelectedRows(), chosen);
+    EXPECT_EQ(grid.row(), 5);
+    EXPECT_EQ(grid.GetRowBackColor(2), 0x0066FFu);
+    EXPECT_EQ(grid.cellBackColor(2, 0), SpreadList::kBackColor) << "the number column keeps its colour";
+}
+
 TEST(SpreadList, RestoreSelectedRowsTakesTheLastRowForRowsPastTheEnd)
 {
     HeaderedGrid shaped;

@@ -399,10 +399,35 @@ TEST_F(CardDialogTest, AddAndCloseTracesWithOneIdPerPress)
         logged.insert(it.next().captured(1));
     EXPECT_EQ(logged, ids) << "every line of a press carries its id; the second press has a new one";
     EXPECT_EQ(ids.size(), 2);
+    // Each step's lines, from the press to the closed dialog: the column of the one
+    // field is matched by its binding, its value written, the marks skipped.
     const QString text = log.allText();
-    for (const QString &line : {u" END :: result=1, seqCount=0"_s, u" SQLite_AddRecordSet END :: result=1"_s,
-                                u" END :: addResult=1, dialogClose=1"_s})
-        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    const QString prefix = u"\\]\\[Trace=\\d+\\]"_s;
+    const struct {
+        const char *tag;
+        QString line;
+    } steps[] = {
+        {"OnBnClickedBtnAddcardSaveclose", u" START :: PID=\\d+, TID=\\d+, project=.*, dbFields=\\d+, bindings=1, "_s},
+        {"CheckSeqItem", u" ROW :: row=2, valueLength=3, containsSequence=0"_s},
+        {"CheckSeqItem", u" END :: result=1, seqCount=0"_s},
+        {"CheckCardItem", u" DB FIELD SKIP :: index=\\d+, field=PRTMARK"_s},
+        {"CheckCardItem", u" DB FIELD BEGIN :: index=\\d+, field=col First, type=10, existingValueLength=0"_s},
+        {"CheckCardItem", u" BINDING MATCH :: dbField=col First, zirField=First, textRow=2, valueLength=3"_s},
+        {"CheckCardItem",
+         u" DB FIELD END :: index=\\d+, field=col First, matched=1, nonEmptyInput=1, finalValueLength=3, anyCardItem=1"_s},
+        {"AddCardItem", u" START :: textRows=\\d+, dbFields=\\d+, printResult=0"_s},
+        {"AddCardItem", u" TEXT ROW BEGIN :: row=2, zirField=First"_s},
+        {"AddCardItem", u" TEXT FIELD MATCH :: row=2, dbFieldIndex=\\d+, dbField=col First, dbType=10, valueLength=3"_s},
+        {"AddCardItem", u" BarcodeLineCheck :: row=2, dbField=col First, result=1"_s},
+        {"AddCardItem", u" TEXT ROW END :: row=2, matched=1"_s},
+        {"AddCardItem", u" SQLite_AddRecordSet END :: result=1"_s},
+        {"AddCardItem", u" END :: result=1, textFieldsCleared=1"_s},
+        {"OnBnClickedBtnAddcardSaveclose", u" END :: addResult=1, dialogClose=1"_s},
+    };
+    for (const auto &step : steps) {
+        const QRegularExpression line(u"CAddCardDlg::%1.*"_s.arg(QLatin1String(step.tag)) + prefix + step.line);
+        EXPECT_TRUE(line.match(text).hasMatch()) << step.tag << step.line.toStdString();
+    }
 }
 
 TEST_F(CardDialogTest, CancelledPictureChoiceKeepsTheRow)

@@ -367,6 +367,36 @@ TEST_F(ExcelImportDlgTest, LauncherImportsRecordsWithPicturesAndBindingsRoundTri
     EXPECT_EQ(m_reports, 1);
 }
 
+// The source grid shows each sheet through a model over its texts: a sheet read a
+// second time must be the one shown and imported, with its rows numbered and all
+// chosen, and renamed headers must be what the import matches by.
+TEST_F(ExcelImportDlgTest, ReloadedSheetAndRenamedHeadersReachTheImport)
+{
+    SetImportDialogRunnerForTests([&](CImportDialogBase &base) {
+        auto &dialog = static_cast<CImportExcelDlg &>(base);
+        SpreadList *source = dialog.sourceSpread();
+        EXPECT_EQ(source->textMatrix(9, 0), u"9"_s);
+        EXPECT_EQ(source->selectedRows(), 9);
+        dialog.OnSheetChanged(2);
+        dialog.OnSheetChanged(0);
+        dialog.OnSheetChanged(2);
+        EXPECT_EQ(source->rows(), 2);
+        EXPECT_EQ(source->textMatrix(1, 0), u"1"_s);
+        EXPECT_EQ(source->textMatrix(1, 1), u"Ann"_s);
+        EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
+        dialog.tempTitleBox()->click();
+        choose(dialog, matchRow(dialog, u"Name"_s), u"TEMP_0"_s);
+        EXPECT_EQ(dialog.matchSpread()->textMatrix(matchRow(dialog, u"Name"_s), 3), u"TEMP_0"_s);
+        ControlIds::find<QPushButton>(&dialog, CImportExcelDlg::ImportId)->click();
+        return dialog.result();
+    });
+    CImportExcelDlg dialog(m_db);
+    dialog.setDesignFieldCheck([] { return true; });
+    dialog.setImageFolderPicker(&m_picker);
+    EXPECT_EQ(LaunchImportDialog(dialog, dialog, fixture("import-sheets.xlsx")), int(QDialog::Accepted));
+    EXPECT_EQ(records(u"Name"_s), QStringList{u"Ann"_s});
+}
+
 TEST_F(ExcelImportDlgTest, Screenshots)
 {
     const QString path = staffWorkbook();

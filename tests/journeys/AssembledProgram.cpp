@@ -57,6 +57,17 @@ AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, bool realTim
     : m_printers(SimProgramFolder::defaultPrinters(), (realTime ? QByteArray() : QByteArrayLiteral("PrintReads=8\n")) + simulatorKeys)
     , m_realTime(realTime)
 {
+    prepare();
+}
+
+AssembledProgram::AssembledProgram(const QByteArray &simulatorKeys, PrintClock &workerClock)
+    : m_printers(SimProgramFolder::defaultPrinters(), simulatorKeys), m_realTime(false), m_workerClock(&workerClock)
+{
+    prepare();
+}
+
+void AssembledProgram::prepare()
+{
     fillProgramFolder(m_printers.path());
     FileDialogs::install(&files);
     files.folder = documents.path();
@@ -84,13 +95,15 @@ AssembledProgram::~AssembledProgram()
 bool AssembledProgram::start(const QStringList &arguments)
 {
     end();
-    m_program = std::make_unique<ProgramAssembly>(m_realTime ? nullptr : &m_clock);
+    m_program = std::make_unique<ProgramAssembly>(m_realTime ? nullptr : m_workerClock ? m_workerClock : &m_clock);
     if (!m_program->start(arguments))
         return false;
     CMainFrame *main = m_program->frame();
-    // A screen of 1600 by 1000: every ribbon group at its full size.
-    main->showNormal();
-    main->setGeometry(0, 0, 1600, 1000);
+    if (!keepPlacement) {
+        // A screen of 1600 by 1000: every ribbon group at its full size.
+        main->showNormal();
+        main->setGeometry(0, 0, 1600, 1000);
+    }
     main->activateWindow();
     return QTest::qWaitForWindowExposed(main) && QTest::qWaitForWindowActive(main);
 }

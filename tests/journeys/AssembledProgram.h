@@ -34,6 +34,8 @@ class ChosenFiles : public FileDialogService
 {
 public:
     QString openFile(QWidget *, const FileOpenRequest &) override;
+    // A save dialog takes the next file named too.
+    QString saveFile(QWidget *owner, const FileOpenRequest &request) override { return openFile(owner, request); }
     QString pickFolder(QWidget *, const QString &) override { return folder; }
 
     QStringList files;
@@ -47,6 +49,8 @@ public:
     // workers' pauses take no time unless realTime (printers that take time to print
     // are waited for as the program waits for them).
     explicit AssembledProgram(const QByteArray &simulatorKeys = {}, bool realTime = false);
+    // The print workers on the test's clock: the printers' own print time paces the run.
+    AssembledProgram(const QByteArray &simulatorKeys, PrintClock &workerClock);
     ~AssembledProgram();
 
     // A new run of the program with the command line; false when it did not start.
@@ -62,17 +66,23 @@ public:
     QString programFolder() const { return m_printers.path(); }
     SimProgramFolder &printers() { return m_printers; }
 
+    // The frame left where the program puts it (a desktop's test); otherwise it is made
+    // 1600 by 1000 at the screen's corner.
+    bool keepPlacement = false;
     RecordingPrompt prompt;
     ChosenFiles files;
     // The operator's documents.
     TempFolder documents;
 
 private:
+    void prepare();
+
     ProfileScope m_profile;
     SimProgramFolder m_printers;
     ProgramStateScope m_state{m_printers.path()};
     ThreadStepClock m_clock;
     bool m_realTime;
+    PrintClock *m_workerClock = nullptr;
     Prompts::ScopedService m_prompts{&prompt};
     std::unique_ptr<ProgramAssembly> m_program;
     // A box no step answers is closed after a while, so a journey fails instead of

@@ -59,13 +59,8 @@ bool newProject(AssembledProgram &run, const QString &name, const QString &desig
     return filled && g_docDevManager.m_open_state == CDocDevManager::Open;
 }
 
-namespace {
-
-// File → Database, the page's source button, the file chosen; in the dialog each listed
-// field matched to the source column of its name, Import, and the report closed.
-template<typename Dialog>
-bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const QString &path,
-                const QStringList &fields, SpreadList *(Dialog::*matchGrid)() const)
+bool openImport(AssembledProgram &run, int sourceButton, const QString &path, const char *dialogClass,
+                std::function<void(QDialog &)> step)
 {
     // The card table is loaded by the first visit to the records.
     if (!Hands::showTab(run.ribbon(), kDatabaseTab) || !Hands::clickBackstage(run.ribbon(), kDatabasePage))
@@ -74,8 +69,24 @@ bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const
     if (!page)
         return false;
     run.files.files << path;
+    Hands::whenModal(dialogClass, std::move(step));
+    const bool clicked = Hands::clickId(*page, sourceButton);
+    // Back from the File tab to the ribbon.
+    QTest::keyClick(run.ribbon().backstage(), Qt::Key_Escape);
+    return clicked;
+}
+
+namespace {
+
+// File → Database, the page's source button, the file chosen; in the dialog each listed
+// field matched to the source column of its name, Import, and the report closed.
+template<typename Dialog>
+bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const QString &path,
+                const QStringList &fields, SpreadList *(Dialog::*matchGrid)() const)
+{
     bool reported = false;
-    Hands::whenModal<Dialog>([&](Dialog &dialog) {
+    const bool clicked = openImport(run, sourceButton, path, Dialog::staticMetaObject.className(), [&](QDialog &shown) {
+        auto &dialog = static_cast<Dialog &>(shown);
         SpreadList *match = (dialog.*matchGrid)();
         bool matched = true;
         for (int row = 1; row < match->rows(); ++row)
@@ -87,15 +98,14 @@ bool importFrom(AssembledProgram &run, int sourceButton, int importButton, const
         });
         WidgetShot::save(&dialog, QStringLiteral("journey_import_matched"));
         if (!matched || !Hands::clickId(dialog, importButton))
-            static_cast<QDialog &>(dialog).reject();
+            shown.reject();
     });
-    const bool clicked = Hands::clickId(*page, sourceButton);
-    // Back from the File tab to the ribbon.
-    QTest::keyClick(run.ribbon().backstage(), Qt::Key_Escape);
+    if (!clicked)
+        return false;
     // The import runs off the window's thread; its report follows when it is done.
     Hands::waitFor([&reported] { return reported; });
     EXPECT_TRUE(reported) << "no import report; asked: " << run.prompt.keys().join(u',').toStdString();
-    return clicked && reported;
+    return reported;
 }
 
 } // namespace
@@ -147,6 +157,9 @@ SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const
 void chooseRows(SpreadList &grid, int first, int last)
 {
     clickCell(grid, first, 3);
+    // The last row scrolled into view, as the operator scrolls to it.
+    grid.scrollTo(grid.model()->index(last, 3));
+    QApplication::processEvents();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       grid.cellRect(last, 3).center() - grid.viewport()->geometry().topLeft());
     QApplication::processEvents();

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AssembledProgram;
+class QDialog;
 class CVantaPrintDlg;
 class SpreadList;
 
@@ -20,6 +23,11 @@ bool newProject(AssembledProgram &run, const QString &name, const QString &desig
 bool importText(AssembledProgram &run, const QString &path, const QStringList &fields);
 // File → Database → EXCEL: the same with an .xlsx or .xls workbook.
 bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
+// File → Database, the source's button (1616 the workbook's, 1617 the text's) with
+// the file chosen; the step runs once the dialog of the class shows. True when the
+// button was clicked.
+bool openImport(AssembledProgram &run, int sourceButton, const QString &path, const char *dialogClass,
+                std::function<void(QDialog &)> step);
 // File → Open with the file chosen in the file dialog.
 bool openFile(AssembledProgram &run, const QString &path);
 
@@ -32,7 +40,7 @@ CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer
 // record grid, nullptr when a step failed.
 SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv);
 // Rows first to last chosen in the record grid: a click on the first, Shift and a click
-// on the last.
+// on the last, scrolled into view.
 void chooseRows(SpreadList &grid, int first, int last);
 // Print clicked in the printer's window; true once its run ended.
 bool printInWindow(CVantaPrintDlg &window);

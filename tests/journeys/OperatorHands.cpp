@@ -191,21 +191,22 @@ bool clickInMenu(QMenu &menu, int id)
     return false;
 }
 
-bool clickMenuItem(RibbonBar &bar, int popupId, int itemId)
+bool openMenu(RibbonBar &bar, int popupId, const std::function<void(QMenu &)> &inside)
 {
     RibbonControl *control = reveal(bar, popupId);
     if (!usable(control, popupId) || !control->menu())
         return false;
-    bool clicked = false;
+    bool opened = false;
     QPointer<QMenu> menu = control->menu();
-    // The menu runs its own loop while it is open: the item is clicked from there.
-    QTimer::singleShot(0, [&clicked, menu, itemId] {
+    // The menu runs its own loop while it is open: the step runs from there.
+    QTimer::singleShot(0, [&opened, &inside, menu] {
         if (!waitFor([menu] { return menu && menu->isVisible(); })) {
             ADD_FAILURE() << "the menu did not open";
             return;
         }
-        clicked = clickInMenu(*menu, itemId);
-        if (!clicked && menu)
+        opened = true;
+        inside(*menu);
+        if (menu && menu->isVisible())
             menu->close();
     });
     QWidget *widget = control->widget();
@@ -216,7 +217,14 @@ bool clickMenuItem(RibbonBar &bar, int popupId, int itemId)
                           : widget->rect().center();
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     settle();
-    return clicked;
+    return opened;
+}
+
+bool clickMenuItem(RibbonBar &bar, int popupId, int itemId)
+{
+    bool clicked = false;
+    const bool opened = openMenu(bar, popupId, [&clicked, itemId](QMenu &menu) { clicked = clickInMenu(menu, itemId); });
+    return opened && clicked;
 }
 
 bool clickBackstage(RibbonBar &bar, int id)

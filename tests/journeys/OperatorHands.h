@@ -32,6 +32,9 @@ bool click(RibbonBar &bar, int id);
 bool clickGalleryItem(RibbonBar &bar, int galleryId, int itemId);
 // Opens the popup (or a split button's menu) and clicks its item, in a sub-menu too.
 bool clickMenuItem(RibbonBar &bar, int popupId, int itemId);
+// Opens the popup as clickMenuItem does and runs the step while it is open; it is
+// closed after unless the step closed it. False when it did not open.
+bool openMenu(RibbonBar &bar, int popupId, const std::function<void(QMenu &)> &inside);
 // The File tab's entry (a command or a page).
 bool clickBackstage(RibbonBar &bar, int id);
 

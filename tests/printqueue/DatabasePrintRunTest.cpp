@@ -10,9 +10,11 @@
 #include "printqueue/CPrintManager.h"
 #include "printqueue/DatabasePrintRun.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordView.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "document/DesignState.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -147,6 +149,91 @@ TEST(DatabasePrintRun, CollectsTheBoundFieldsOfEachRowsRecord)
         EXPECT_FALSE(QImage(picture).isNull()) << qPrintable(picture);
     }
     EXPECT_FALSE(data.contact || data.contactless || data.magnetic);
+}
+
+// A staff design: the photo bound first, then name, department and staff number. Every
+// reader of the run's fields finds each value under its own field: the print queue's
+// columns, the print window's columns and the workers' job items. The photo's settings
+// once went right behind the photo, so the queue showed each value one column to the
+// right and the staff number nowhere.
+TEST(DatabasePrintRun, EveryValueStandsUnderItsOwnFieldInTheQueueAndThePrintWindow)
+{
+    DatabaseRunFixture f;
+    SQLiteWrapper &cards = f.db.cardDatabase();
+    for (const char *column : {"Dept", "StaffNo"})
+        ASSERT_TRUE(cards.PrepareQuery(QStringLiteral("ALTER TABLE Card_tbl ADD COLUMN %1 TEXT").arg(QLatin1String(column))));
+    ASSERT_TRUE(cards.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Dept = 'Sales', StaffNo = 'S-007', "
+                                                  "Photo_CONFIG = '1;2;0' WHERE INDEX_ = 7")));
+    ASSERT_TRUE(cards.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Dept = 'Stores', StaffNo = 'S-008' WHERE INDEX_ = 8")));
+    ASSERT_TRUE(f.db.CheckDBFieldInfo());
+    f.db.m_bindings = {{QStringLiteral("PHOTO"), QStringLiteral("Photo"), 80, 11, 11},
+                       {QStringLiteral("NAME"), QStringLiteral("FULL NAME"), 80, 10, 10},
+                       {QStringLiteral("DEPT"), QStringLiteral("Dept"), 80, 10, 10},
+                       {QStringLiteral("STAFFNO"), QStringLiteral("StaffNo"), 80, 10, 10}};
+    const QStringList fields{QStringLiteral("PHOTO"), QStringLiteral("NAME"), QStringLiteral("DEPT"), QStringLiteral("STAFFNO")};
+    EXPECT_EQ(f.run->cardFieldNames(), fields);
+
+    const CPrintManager::RunData data = f.run->collect(f.db.m_vdz_path, {2, 3}, false, false, false);
+    QStringList sent;
+    for (const ProtocolRecords::RunField &field : data.fields)
+        sent << field.name;
+    EXPECT_EQ(sent, fields + QStringList{QStringLiteral("PHOTO_CONFIG")}) << "the settings after every card-table field";
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_TRUE(f.manager->sendRun(slot, data));
+    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->printWindow(0));
+    ASSERT_NE(window, nullptr);
+    window->PushPrintData(1);
+    QCoreApplication::processEvents();
+
+    struct Card
+    {
+        const char *name, *dept, *staffNo, *settings;
+    };
+    const Card expected[] = {{"Ada", "Sales", "S-007", "1;2;0"}, {"Bob", "Stores", "S-008", ""}};
+    CVantaPrintQueueDlg queue(*f.manager);
+    queue.setFieldNames(f.run->cardFieldNames());
+    queue.InitControls();
+    const SpreadList &queued = *queue.grid();
+    ASSERT_EQ(queued.cols(), 4 + int(fields.size()));
+    ASSERT_EQ(queued.rows(), 3);
+    const SpreadList &printing = *window->grid();
+    // The print window's column of a field, found by its header.
+    auto printColumn = [&](const QString &name) {
+        for (int col = 3; col < printing.cols(); ++col)
+            if (printing.textMatrix(0, col) == name)
+                return col;
+        return -1;
+    };
+    const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (int card = 0; card < 2; ++card) {
+        const Card &c = expected[card];
+        SCOPED_TRACE(c.name);
+        const QStringList values{QString(), QString::fromLatin1(c.name), QString::fromLatin1(c.dept),
+                                 QString::fromLatin1(c.staffNo)};
+        QMap<QString, QString> items;
+        for (const JobFieldItem *item : jobs[size_t(card)]->GetFieldItems())
+            items.insert(item->name(), item->value());
+        const QString picture = items.value(QStringLiteral("PHOTO"));
+        EXPECT_FALSE(QImage(picture).isNull()) << "the worker's picture: " << picture.toStdString();
+        EXPECT_EQ(items.value(QStringLiteral("PHOTO_CONFIG")), QString::fromLatin1(c.settings));
+        for (int i = 0; i < fields.size(); ++i) {
+            SCOPED_TRACE(fields[i].toStdString());
+            const QString value = i == 0 ? picture : values[i];
+            EXPECT_EQ(queued.textMatrix(0, 4 + i), fields[i]);
+            EXPECT_EQ(queued.textMatrix(card + 1, 4 + i), value) << "the queue";
+            EXPECT_EQ(items.value(fields[i]), value) << "the worker";
+            const int col = printColumn(fields[i]);
+            ASSERT_GE(col, 0) << "the print window has no column";
+            EXPECT_EQ(printing.textMatrix(card + 1, col), value) << "the print window";
+            EXPECT_FALSE(printing.colHidden(col));
+        }
+        const int settings = printColumn(QStringLiteral("PHOTO_CONFIG"));
+        ASSERT_GE(settings, 0);
+        EXPECT_TRUE(printing.colHidden(settings));
+        EXPECT_EQ(printing.textMatrix(card + 1, settings), QString::fromLatin1(c.settings));
+    }
 }
 
 TEST(DatabasePrintRun, TemporaryPictureNamesStayOneFileName)

@@ -2,13 +2,20 @@
 // go together, the passes by coercivity and family, bit mode, the read-back and its
 // Retry, and what the card carries afterwards.
 
+#include "LogCapture.h"
+#include "ProgramTexts.h"
+#include "WidgetShot.h"
 #include "WorkerFixture.h"
 
 #include "encoding/EncodingRecords.h"
 #include "encoding/MagStripeEncoder.h"
 
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "simulators/printersdk/SdkResultCodes.h"
 
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -257,3 +264,50 @@ TEST(MagneticEncoding, AValueTheTrackCannotHoldIsRefusedWithItsFieldAndCharacter
 }
 
 } // namespace
+
+// A magnetic card on the VANTA-60 as shipped, which has no magnetic encoder: the card is
+// pushed out unwritten, the encoder log names the missing encoder and the operator's
+// box names the likely causes, in English and in Japanese.
+TEST(MagneticEncoding, APrinterWithoutAMagneticEncoderPushesTheCardOutAndSaysWhy)
+{
+    WorkerFixture f("[P]\nPrinterName=Corvel VANTA-60 Card Printer\nModel=VANTA-60\n");
+    LogCapture logs;
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-60 Card Printer")));
+    PrintMessage::sendRecord(&f.engine, PrintMessage::MID_SETENCINFO_MS, 0,
+                             EncodingRecords::packMsInfo(magneticSetup({1}, 0)));
+    f.queue(1, {{QStringLiteral("ID"), QStringLiteral("1234")}});
+    f.run();
+    EXPECT_EQ(f.statuses(), QList<int32_t>{int32_t(PrintJobStatus::ERROR)});
+    EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0083")});
+    EXPECT_EQ(f.journalCount(QStringLiteral("Vanta60_SetEncBuffer")), 0) << "nothing written to a stripe";
+    EXPECT_EQ(f.journalCount(QStringLiteral("DCL_Print")), 0) << "the card printed";
+    EXPECT_GE(f.journalCount(QStringLiteral("| Vanta60_CardEject |")), 1) << "the card was not pushed out";
+    const QString encoderLog = logs.encoderLog();
+    EXPECT_TRUE(encoderLog.contains(QStringLiteral("NO MAGNETIC ENCODER ON THIS PRINTER (Corvel VANTA-60 Card Printer): "
+                                                   "card of row 1 pushed out")))
+        << encoderLog.toStdString();
+
+    struct Language
+    {
+        int index;
+        const char *shot;
+        std::initializer_list<const char16_t *> causes;
+    };
+    const Language languages[] = {
+        {0, "m0083_eng", {u"failed", u"no magnetic encoder", u"track cannot hold", u"read back differs"}},
+        {9, "m0083_jpn", {u"失敗しました", u"磁気エンコーダーがありません", u"書き込めない", u"読み戻した"}},
+    };
+    for (const Language &language : languages) {
+        SCOPED_TRACE(language.shot);
+        ProgramTexts texts(language.index);
+        ASSERT_TRUE(texts.loaded());
+        const QString shown = Utils::PromptText({PromptKind::Error, QStringLiteral("M0083"), {}});
+        for (const char16_t *cause : language.causes)
+            EXPECT_TRUE(shown.contains(QString::fromUtf16(cause))) << shown.toStdString();
+        // The box the operator reads.
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, shown);
+        box->show();
+        EXPECT_EQ(box->text(), QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        WidgetShot::save(box.get(), QString::fromLatin1(language.shot));
+    }
+}

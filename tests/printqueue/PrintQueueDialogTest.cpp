@@ -4,6 +4,7 @@
 
 #include "DialogFactory.h"
 #include "ProgramTexts.h"
+#include "LogCapture.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -51,12 +52,13 @@ struct QueueFixture
         CPrintManager::RunData run;
         run.designPath = design;
         run.fields = ProtocolRecords::runFields({{QStringLiteral("PHOTO"), true}, {QStringLiteral("NAME"), false}});
+        // Values in the run's field order: PHOTO, NAME, then PHOTO's settings.
         for (int i = 1; i <= 5; ++i)
-            run.rows.append({i + 1, 1000 + i, {QStringLiteral("p%1.png").arg(i), QStringLiteral("70"), QStringLiteral("Card %1").arg(i)}});
+            run.rows.append({i + 1, 1000 + i, {QStringLiteral("p%1.png").arg(i), QStringLiteral("Card %1").arg(i), QStringLiteral("70")}});
         EXPECT_TRUE(manager->sendRun(slot, run));
         window()->PushPrintData(1);
         dialog = std::make_unique<CVantaPrintQueueDlg>(*manager);
-        dialog->setFieldNames({QStringLiteral("PHOTO"), QStringLiteral("PHOTO_CONFIG"), QStringLiteral("NAME")});
+        dialog->setFieldNames({QStringLiteral("PHOTO"), QStringLiteral("NAME")});
         dialog->setProjectName(QStringLiteral("Staff"));
     }
     ~QueueFixture()
@@ -133,9 +135,11 @@ TEST(PrintQueueDialog, OnScreenInEnglishAndJapanese)
         EXPECT_EQ(grid->textMatrix(1, 1), QStringLiteral("Server"));
         EXPECT_EQ(grid->textMatrix(2, 2), QStringLiteral("PRINTING"));
         EXPECT_EQ(grid->textMatrix(1, 3), QStringLiteral("1")) << "the record grid's row less one";
+        EXPECT_EQ(grid->textMatrix(0, 4), QStringLiteral("PHOTO"));
         EXPECT_EQ(grid->textMatrix(1, 4), QStringLiteral("p1.png"));
-        EXPECT_TRUE(grid->textMatrix(1, 5).isEmpty()) << "a settings item leaves its column empty";
-        EXPECT_EQ(grid->textMatrix(1, 6), QStringLiteral("Card 1")) << "the next item keeps its own column";
+        EXPECT_EQ(grid->textMatrix(0, 5), QStringLiteral("NAME"));
+        EXPECT_EQ(grid->textMatrix(1, 5), QStringLiteral("Card 1"));
+        EXPECT_EQ(grid->cols(), 6) << "the picture's settings item has no column";
         EXPECT_EQ(grid->GetRowBackColor(2), PrintJobStatuses::infoOf(kPrinting).tableColour);
         EXPECT_EQ(grid->GetRowBackColor(4), PrintJobStatuses::infoOf(kError).tableColour);
         EXPECT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
@@ -217,6 +221,69 @@ TEST(PrintQueueDialog, StatusChangesShowOnTheirRows)
     EXPECT_EQ(f.dialog->shownQueuePrinter(), kPrinter);
     f.dialog->hide();
     EXPECT_TRUE(f.dialog->shownQueuePrinter().isEmpty()) << "a hidden queue window gets no rows written";
+}
+
+// The run's status changes repaint the queue while the operator chooses: the row the
+// row menu chose and the rows chosen by hand stay chosen, and the command acts on them.
+// Repainting once selected cells and let them go, so the command acted on no row or on
+// the row last repainted.
+TEST(PrintQueueDialog, StatusChangesLeaveTheOperatorsRowsChosen)
+{
+    QueueFixture f;
+    f.dialog->InitControls();
+    f.dialog->show();
+    SpreadList &grid = *f.dialog->grid();
+    // Row 4's menu, then two cards change while it is open and the jobs are listed again.
+    ASSERT_EQ(f.dialog->contextCommands(4),
+              QList<int>({CVantaPrintQueueDlg::CancelJobCommand, CVantaPrintQueueDlg::RemoveJobCommand}));
+    f.setStatuses({kSuccess, kPrinting});
+    f.dialog->showPrinterJobsAgain(kPrinter);
+    EXPECT_EQ(grid.row(), 4);
+    EXPECT_EQ(grid.textMatrix(1, 2), QStringLiteral("SUCCESS")) << "the change reached the queue";
+    f.dialog->runCommand(CVantaPrintQueueDlg::CancelJobCommand);
+    EXPECT_EQ(f.statuses(), (QList<int32_t>{kSuccess, kPrinting, kReady, kCancel, kReady}));
+
+    // Rows 3 and 5 chosen by hand, a card printed meanwhile: both are cancelled.
+    f.selectRows({3, 5});
+    f.setStatuses({kSuccess, kSuccess});
+    EXPECT_EQ(grid.GetSelectedRows(), (QList<int>{3, 5}));
+    f.dialog->runCommand(CVantaPrintQueueDlg::CancelSelectedCommand);
+    EXPECT_EQ(f.statuses(), (QList<int32_t>{kSuccess, kSuccess, kCancel, kCancel, kCancel}));
+
+    // Row 3's menu, a change, Remove Job: that job leaves, the others stay.
+    ASSERT_FALSE(f.dialog->contextCommands(3).isEmpty());
+    f.setStatuses({kSuccess, kSuccess, kCancel, kCancel, kError});
+    f.dialog->runCommand(CVantaPrintQueueDlg::RemoveJobCommand);
+    EXPECT_EQ(f.statuses(), (QList<int32_t>{kSuccess, kSuccess, kCancel, kError}));
+    EXPECT_EQ(grid.rows(), 5);
+}
+
+// Opening the window logs each step, and a printer list entry whose print window has
+// gone says so and leaves the title as it was.
+TEST(PrintQueueDialog, OpeningLogsEachStep)
+{
+    QueueFixture f;
+    LogCapture logs;
+    f.dialog->InitControls();
+    f.dialog->InitControls();
+    const QString title = f.dialog->windowTitle();
+    f.manager->RemoveAllPrintDlg();
+    f.dialog->InitControls();
+    EXPECT_EQ(f.dialog->windowTitle(), title);
+    const QString log = logs.programLog();
+    for (const char16_t *line : {u"[CVantaPrintQueueDlg::InitTitle] idx = -1",
+                                 u"[CVantaPrintQueueDlg::InitTitle] idx = 0",
+                                 u"[CVantaPrintQueueDlg::InitTitle] pdlg == NULL > FALSE",
+                                 u"[CVantaPrintQueueDlg::InitTitle] threadStatusStr = READY",
+                                 u"[CVantaPrintQueueDlg::InitTitle] strTitle = VANTA Lumidesk Card Printer(Staff.vdq)[READY]",
+                                 u"[CVantaPrintQueueDlg::InitTitle] pdlg == NULL > TRUE",
+                                 u"[CVantaPrintQueueDlg::InitSpread] Start",
+                                 u"[CVantaPrintQueueDlg::InitSpreadColumn] Start",
+                                 u"[CVantaPrintQueueDlg::InitSpreadColumn] m_binding_len = 2",
+                                 u"[CVantaPrintQueueDlg::InitComboBox] printingListCnt = 1",
+                                 u"[CVantaPrintQueueDlg::InitComboBox] printingListCnt = 0"}) {
+        EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString();
+    }
 }
 
 // The queue window lists a printer's jobs while the manager settles one of them: each

@@ -37,12 +37,20 @@ QByteArray le32(int32_t v)
 
 } // namespace
 
-TEST(ProtocolRecordsTest, ImageFieldBringsItsConfigFieldLinkedToIt)
+// Field i of a run is card-table field i for every reader: the image fields' settings
+// fields come after all of them, in the image fields' order.
+TEST(ProtocolRecordsTest, ImageFieldsBringTheirConfigFieldsAfterEveryCardTableField)
 {
-    const QList<RunField> fields = runFields({{QStringLiteral("NAME"), false}, {QStringLiteral("PHOTO"), true}});
-    const QList<RunField> expected{{QStringLiteral("NAME"), {}},
-                                   {QStringLiteral("PHOTO"), {}},
-                                   {QStringLiteral("PHOTO_CONFIG"), QStringLiteral("PHOTO")}};
+    const QList<RunField> fields = runFields({{QStringLiteral("PHOTO"), true},
+                                              {QStringLiteral("NAME"), false},
+                                              {QStringLiteral("SIGN"), true},
+                                              {QStringLiteral("STAFFNO"), false}});
+    const QList<RunField> expected{{QStringLiteral("PHOTO"), {}},
+                                   {QStringLiteral("NAME"), {}},
+                                   {QStringLiteral("SIGN"), {}},
+                                   {QStringLiteral("STAFFNO"), {}},
+                                   {QStringLiteral("PHOTO_CONFIG"), QStringLiteral("PHOTO")},
+                                   {QStringLiteral("SIGN_CONFIG"), QStringLiteral("SIGN")}};
     EXPECT_EQ(fields, expected);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -207,6 +208,7 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         {u"CDView::OnInitialUpdate"_s, u"^WINDOW SIZE : MAXIMIZED$"_s},
         {u"CMainFrame::CreateWizard"_s, u"^CreateWizard$"_s},
         {u"CMainFrame::OnClose"_s, u"^################# VANTA LUMIDESK CLOSE #################$"_s},
+        {u"CMainFrame::OnClose"_s, u"^Close Error = \\d+$"_s},
     };
     ASSERT_EQ(lines.size(), qsizetype(std::size(expected))) << text.toStdString();
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -259,8 +261,11 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
     }
 }
 
+// Every key is there with its default, except the two start-up switches: they ship
+// "NO" (what empty means), so that their Tools tab toggles turn them on at the first click.
 TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
 {
+    const QHash<QString, QString> shipped{{u"Update/Auto"_s, u"NO"_s}, {u"Template/AUTO_START"_s, u"NO"_s}};
     const QString path = QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini");
     ASSERT_TRUE(QFile::exists(path));
     TempFolder program;
@@ -271,7 +276,8 @@ TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
         const QString key = QString::fromUtf16(info->name);
         SCOPED_TRACE((section + u'/' + key).toStdString());
         // A sentinel default shows whether the key is present at all.
-        EXPECT_EQ(Utils::GetIniString(section, key, u"<absent>"_s), QString::fromUtf16(info->defaultValue));
+        EXPECT_EQ(Utils::GetIniString(section, key, u"<absent>"_s),
+                  shipped.value(section + u'/' + key, QString::fromUtf16(info->defaultValue)));
     }
     Places::setProgramFolderForTests({});
 }

@@ -30,6 +30,7 @@
 
 #include "FakeDesignFileHost.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -251,6 +252,26 @@ TEST_F(ProjectFixture, AStrayTableThatCannotBeRenamedStopsTheOpen)
     EXPECT_TRUE(prompt.keys().contains(QStringLiteral("M0127"))) << prompt.keys().join(u',').toStdString();
     theVantaDB.ClearProject();
     EXPECT_EQ(tables(), QStringList{QStringLiteral("people:2")});
+}
+
+// The project's database check on a card database that cannot be opened (a folder where
+// the file belongs): the database's own box says so, then the project's box says the
+// project did not open; the folder is left as it is.
+TEST_F(ProjectFixture, ACardDatabaseThatCannotBeOpenedFailsTheCheckWithBothBoxes)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QString database = theVantaDB.m_databasePath;
+    theVantaDB.cardDatabase().Close();
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QDir().mkpath(database + QStringLiteral("/kept")));
+    prompt.clear();
+    int failed = 0;
+    EXPECT_EQ(ops.CheckDBFile(&failed), 0);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0033"), QStringLiteral("M0109")}));
+    EXPECT_TRUE(QFileInfo(database + QStringLiteral("/kept")).isDir());
+    theVantaDB.ClearProject();
 }
 
 namespace {

@@ -3,12 +3,15 @@
 // printing, encoding and the journal.
 
 #include "simulators/printersdk/SdkResultCodes.h"
+#include "simulators/printersdk/SimDesignLoader.h"
 #include "simulators/printersdk/SimEngine.h"
 
 #include "TempFolder.h"
+#include "TestCardDesign.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -339,4 +342,55 @@ TEST_F(SimEngineTest, JournalNamesTheExportTheDeviceAndTheResult)
     EXPECT_TRUE(text.contains(QStringLiteral("| VantaNet_Reboot |  | not supported by the simulation | 0x80000041")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"| Status |")) << "status polling is not journalled";
+}
+
+// A restarted printer (a new engine over the same folder) numbers its cards on from the
+// highest card already printed there: the first card after a restart once wrote over the
+// day's first card. Names that are no card's panels do not count.
+TEST_F(SimEngineTest, PrintedPanelsAreNumberedOnAcrossARestart)
+{
+    const QString design = m_folder.file(QStringLiteral("card.vdz"));
+    ASSERT_TRUE(TestCardDesign::write(design));
+    const QDir printed(m_folder.file(QStringLiteral("printed")));
+    auto printCards = [&](int count) {
+        SimEngine engine(SdkLibrary::Comm2, m_deviceFile);
+        const SimDesignLoader loader;
+        engine.setDocumentLoader(&loader);
+        const SdkHandle device = open(engine, kPlain20);
+        ASSERT_EQ(engine.openDocument("OpenDocument", device, wide(design)), SdkCode::Success);
+        for (int i = 0; i < count; ++i) {
+            int32_t job = 0;
+            ASSERT_EQ(engine.cardIn("VantaComm_CardIn", device, QString()), SdkCode::Success);
+            ASSERT_EQ(engine.print("VantaDCL_Print", device, QString(), &job), SdkCode::Success);
+        }
+    };
+    auto cards = [&] {
+        return printed.entryList({QStringLiteral("card*_side0_colour.png")}, QDir::Files, QDir::Name).join(u' ').toStdString();
+    };
+    auto bytesOf = [&](const QString &name) {
+        QFile file(printed.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    printCards(2);
+    ASSERT_EQ(cards(), "card0001_side0_colour.png card0002_side0_colour.png");
+    const QByteArray first = bytesOf(QStringLiteral("card0001_side0_colour.png"));
+    ASSERT_FALSE(first.isEmpty());
+    // The first card is changed by hand, so a card written over it would show.
+    QFile marked(printed.filePath(QStringLiteral("card0001_side0_colour.png")));
+    ASSERT_TRUE(marked.open(QIODevice::Append));
+    marked.write("kept");
+    marked.close();
+
+    printCards(1);
+    EXPECT_EQ(cards(), "card0001_side0_colour.png card0002_side0_colour.png card0003_side0_colour.png");
+    EXPECT_TRUE(bytesOf(QStringLiteral("card0001_side0_colour.png")) == first + "kept") << "an earlier card was written over";
+
+    // A gap left by cards taken away, and files that are no card's panels.
+    ASSERT_TRUE(QFile::rename(printed.filePath(QStringLiteral("card0003_side0_colour.png")),
+                              printed.filePath(QStringLiteral("card0041_side0_colour.png"))));
+    m_folder.write(QStringLiteral("printed/card9999_notes.png"), "note");
+    m_folder.write(QStringLiteral("printed/cardX_side0_colour.png"), "note");
+    printCards(1);
+    EXPECT_TRUE(printed.exists(QStringLiteral("card0042_side0_colour.png"))) << cards();
 }

@@ -709,6 +709,10 @@ void CDView::paintEvent(QPaintEvent *)
 {
     if (m_back.isNull())
         makeSurfaces();
+    // Each picture of the card brings the rulers and the position and size panes up
+    // to the selection it shows (a move or resize repaints the card).
+    if (m_frame)
+        m_frame->updateRulers();
     {
         QPainter painter(&m_back);
         paintCard(painter);

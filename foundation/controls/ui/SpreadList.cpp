@@ -53,11 +53,18 @@ void SpreadList::SetRowBackColor(int row, COLORREF colour)
 {
     if (row < 0 || row >= rows() || fixedCols() >= cols())
         return;
-    setCellBackColor(row, fixedCols(), row, cols() - 1, colour);
+    PaintRow(row, colour);
     // Painting works through the selection: the row's last cell stays selected.
     select(row, cols() - 1, row, cols() - 1);
     if (colour != kBackColor)
         dropSelection();
+}
+
+void SpreadList::PaintRow(int row, COLORREF colour)
+{
+    if (row < 0 || row >= rows() || fixedCols() >= cols())
+        return;
+    setCellBackColor(row, fixedCols(), row, cols() - 1, colour);
 }
 
 COLORREF SpreadList::GetRowBackColor(int row) const

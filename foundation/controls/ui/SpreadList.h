@@ -33,6 +33,9 @@ public:
     // back colour; any other colour leaves no row selected, so callers put their
     // selection back afterwards.
     void SetRowBackColor(int row, COLORREF colour);
+    // Paints the row's scrollable cells and nothing else: the selection and the current
+    // cell stay as the operator left them.
+    void PaintRow(int row, COLORREF colour);
     COLORREF GetRowBackColor(int row) const;
     // A listed row at or past the end selects the last row instead.
     void RestoreSelectedRows(const QList<int> &rows);

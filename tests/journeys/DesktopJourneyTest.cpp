@@ -1,0 +1,167 @@
+// The program on a desktop with a window manager, where maximising and painting are
+// the window manager's and the X server's: the frame opens maximised and stays so,
+// with its ribbon and design on the screen, through start-up, a new project, a
+// cancelled question, an open, a language switch and a reopening from the recent list.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+#include "VirtualDesktop.h"
+
+#include "WidgetShot.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SStatusBar.h"
+#include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/RibbonBar.h"
+#include "printer/CDocDevManager.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/ui/CMainFrame.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignWorkspace.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kToolGallery = 1161, kRectangle = 1438;
+constexpr int kOpen = 1178, kRecentPage = 1155, kExit = 57665;
+constexpr int kLanguage = 1315, kEnglish = 1228, kJapanese = 1234;
+
+struct FrameOnScreen
+{
+    bool maximised = false;
+    QSize frame, available;
+    QRect central;
+    int below = 0, beside = 0;
+    double ribbonBlack = 1, designBlack = 1, ribbonAgrees = 0, designAgrees = 0;
+
+    bool good() const
+    {
+        return maximised && frame == available && below <= 2 && beside <= 16 && ribbonBlack < 0.05
+               && designBlack < 0.05 && ribbonAgrees > 0.9 && designAgrees > 0.9;
+    }
+};
+
+FrameOnScreen look(AssembledProgram &run)
+{
+    CMainFrame &frame = run.frame();
+    FrameOnScreen seen;
+    seen.maximised = frame.isMaximized();
+    seen.frame = frame.frameGeometry().size();
+    seen.available = frame.screen()->availableGeometry().size();
+    // The central widget reaches down to the status bar and across to the panes.
+    QWidget *central = frame.centralWidget();
+    seen.central = QRect(central->mapTo(&frame, QPoint(0, 0)), central->size());
+    const int bottom = frame.statusBar() && frame.statusBar()->isVisible() ? frame.statusBar()->geometry().top()
+                                                                            : frame.height();
+    seen.below = bottom - seen.central.bottom() - 1;
+    int panes = 0;
+    for (const QDockWidget *dock : frame.findChildren<QDockWidget *>())
+        if (dock->isVisible() && !dock->isFloating())
+            panes += dock->width();
+    seen.beside = frame.width() - seen.central.width() - panes;
+    // What the X server shows where the ribbon and the card are, against their own painting.
+    QWidget *ribbon = &run.ribbon();
+    QWidget *design = run.program().design().view().viewport();
+    const QImage ribbonShown = VirtualDesktop::screenPicture(ribbon);
+    const QImage designShown = VirtualDesktop::screenPicture(design);
+    seen.ribbonBlack = VirtualDesktop::blackShare(ribbonShown);
+    seen.designBlack = VirtualDesktop::blackShare(designShown);
+    seen.ribbonAgrees = VirtualDesktop::agreement(ribbonShown, ribbon->grab().toImage());
+    seen.designAgrees = VirtualDesktop::agreement(designShown, design->grab().toImage());
+    return seen;
+}
+
+void expectMaximisedAndPainted(AssembledProgram &run, const QString &after)
+{
+    SCOPED_TRACE(after.toStdString());
+    FrameOnScreen seen;
+    // The window manager and the X server answer in their own time.
+    const bool good = Hands::waitFor([&] {
+        seen = look(run);
+        return seen.good();
+    });
+    QScreen *screen = run.frame().screen();
+    QDir().mkpath(WidgetShot::folder());
+    const QString shot = WidgetShot::folder() + u"/desktop_"_s + after + u".png"_s;
+    screen->grabWindow(0).save(shot);
+    EXPECT_TRUE(good) << "see " << shot.toStdString();
+    EXPECT_TRUE(seen.maximised) << "the frame is not maximised";
+    EXPECT_EQ(seen.frame, seen.available) << "the frame does not fill the screen";
+    EXPECT_LE(seen.below, 2) << "the central widget ends " << seen.below << " pixels above the status bar";
+    EXPECT_LE(seen.beside, 16) << "the central widget and the panes leave " << seen.beside << " pixels";
+    EXPECT_LT(seen.ribbonBlack, 0.05) << "the ribbon is black on the screen";
+    EXPECT_LT(seen.designBlack, 0.05) << "the design is black on the screen";
+    EXPECT_GT(seen.ribbonAgrees, 0.9) << "the screen shows a stale ribbon";
+    EXPECT_GT(seen.designAgrees, 0.9) << "the screen shows a stale design";
+}
+
+// A rectangle dragged on the card with the Home tab's gallery.
+void drawRectangle(AssembledProgram &run)
+{
+    CDView &view = run.program().design().view();
+    ASSERT_TRUE(Hands::clickGalleryItem(run.ribbon(), kToolGallery, kRectangle));
+    const POINT card = view.cardOriginClient();
+    Hands::drag(view.viewport(), QPoint(card.x + 40, card.y + 40), QPoint(card.x + 160, card.y + 100));
+}
+
+} // namespace
+
+TEST(DesktopJourney, TheFrameStaysMaximisedAndPainted)
+{
+    if (!VirtualDesktop::onDesktop()) {
+        VirtualDesktop::runCurrentTestOnIt();
+        return;
+    }
+    AssembledProgram run;
+    run.keepPlacement = true;
+    ASSERT_TRUE(run.start());
+    expectMaximisedAndPainted(run, u"startup"_s);
+
+    ASSERT_TRUE(Steps::newProject(run, u"Desk"_s));
+    const QString project = theVantaDB.m_projectFilePath;
+    expectMaximisedAndPainted(run, u"new_project"_s);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+
+    // A changed design without a project; Open asks to save it, Cancel lets it go, and
+    // the project chosen opens.
+    ASSERT_TRUE(run.start());
+    drawRectangle(run);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.files.files << project;
+    ASSERT_TRUE(Hands::click(run.ribbon(), kOpen));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    expectMaximisedAndPainted(run, u"cancelled_question_and_open"_s);
+
+    ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+    expectMaximisedAndPainted(run, u"japanese"_s);
+    ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kEnglish));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+
+    // Started again, the project from the File tab's recent list.
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kRecentPage));
+    auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
+    ASSERT_NE(recent, nullptr);
+    QListWidget *list = recent->list();
+    ASSERT_GE(list->count(), 1);
+    const QPoint entry = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+    ASSERT_TRUE(Hands::waitFor([] { return g_docDevManager.m_open_state == CDocDevManager::Open; }));
+    expectMaximisedAndPainted(run, u"open_recent"_s);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
