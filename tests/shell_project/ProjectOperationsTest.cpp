@@ -574,11 +574,12 @@ TEST_F(ProjectFixture, TheCardDatabaseIsNeverOpenedThroughALink)
     ASSERT_TRUE(QFile::link(theirs, database));
     const QByteArray before = bytes(theirs);
     EXPECT_EQ(ops.OpenProject(vdq), 0);
-    // Told when the backup reopens it and again when the open does.
+    // The database's own box (when the backup reopens it and when the open does), then
+    // the project's.
     const QStringList keys = prompt.keys();
-    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_TRUE(keys.contains(QStringLiteral("M0033"))) << keys.join(u',').toStdString();
     for (const QString &key : keys)
-        EXPECT_EQ(key, QStringLiteral("M0033"));
+        EXPECT_TRUE(key == u"M0033" || key == u"M0109") << key.toStdString();
     EXPECT_EQ(bytes(theirs), before);
     EXPECT_TRUE(QFileInfo(database).isSymLink());
 }
