@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <thread>
 
@@ -349,14 +350,13 @@ qint64 statusBytes(const char *field)
     return -1;
 }
 
-// An update server on a thread of its own, on the loopback address, that streams an
-// endless installer without a length as fast as the connection takes it, whatever the
-// program's own thread is doing; a path ending in ".sig" gets the signature. It keeps
-// the time the bytes it sent passed a mark.
-class StreamingServer
+// An update server on a thread of its own, on the loopback address: each connection's
+// request path goes to the answer function, which writes the raw answer to the socket.
+class LoopbackServer
 {
 public:
-    StreamingServer(QByteArray signature, qint64 mark) : m_signature(std::move(signature)), m_mark(mark)
+    using Answer = std::function<void(int client, const QByteArray &path)>;
+    explicit LoopbackServer(Answer answer) : m_answer(std::move(answer))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
@@ -368,10 +368,9 @@ public:
             || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
-        m_clock.start();
         m_thread = std::thread([this] { serve(); });
     }
-    ~StreamingServer()
+    ~LoopbackServer()
     {
         m_stop = true;
         ::shutdown(m_listener, SHUT_RDWR);
@@ -380,8 +379,11 @@ public:
         ::close(m_listener);
     }
     QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    qint64 nowMs() const { return m_clock.elapsed(); }
-    qint64 markReachedMs() const { return m_markReachedMs; }
+    bool stopping() const { return m_stop; }
+    static bool send(int client, const QByteArray &bytes)
+    {
+        return ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
 
 private:
     void serve()
@@ -398,38 +400,61 @@ private:
                     break;
                 head.append(buffer, n);
             }
-            const QByteArray path = head.split(' ').value(1);
-            if (path.endsWith(".sig")) {
-                const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_signature.size())
-                                         + "\r\nConnection: close\r\n\r\n" + m_signature;
-                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-            } else {
-                const QByteArray reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
-                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-                const QByteArray block(64 * 1024, 'z');
-                qint64 sent = 0;
-                // Until the program hangs up (or 4 GiB, should it never).
-                while (!m_stop && sent < (qint64(4) << 30)) {
-                    const ssize_t n = ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
-                    if (n <= 0)
-                        break;
-                    sent += n;
-                    if (sent > m_mark && m_markReachedMs < 0)
-                        m_markReachedMs = m_clock.elapsed();
-                }
-            }
+            m_answer(client, head.split(' ').value(1));
             ::close(client);
+        }
+    }
+
+    Answer m_answer;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// An installer server that streams an endless installer without a length as fast as the
+// connection takes it, whatever the program's own thread is doing; a path ending in
+// ".sig" gets the signature. It keeps the time the bytes it sent passed a mark.
+class StreamingServer
+{
+public:
+    StreamingServer(QByteArray signature, qint64 mark)
+        : m_signature(std::move(signature)), m_mark(mark),
+          m_server([this](int client, const QByteArray &path) { answer(client, path); })
+    {
+        m_clock.start();
+    }
+    QString baseAddress() const { return m_server.baseAddress(); }
+    qint64 nowMs() const { return m_clock.elapsed(); }
+    qint64 markReachedMs() const { return m_markReachedMs; }
+
+private:
+    void answer(int client, const QByteArray &path)
+    {
+        if (path.endsWith(".sig")) {
+            LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_signature.size())
+                                             + "\r\nConnection: close\r\n\r\n" + m_signature);
+            return;
+        }
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const QByteArray block(64 * 1024, 'z');
+        qint64 sent = 0;
+        // Until the program hangs up (or 4 GiB, should it never).
+        while (!m_server.stopping() && sent < (qint64(4) << 30)) {
+            const ssize_t n = ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+            if (sent > m_mark && m_markReachedMs < 0)
+                m_markReachedMs = m_clock.elapsed();
         }
     }
 
     QByteArray m_signature;
     qint64 m_mark;
-    int m_listener = -1;
-    quint16 m_port = 0;
     QElapsedTimer m_clock;
     std::atomic<qint64> m_markReachedMs{-1};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    LoopbackServer m_server;
 };
 
 } // namespace
@@ -480,4 +505,46 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
     EXPECT_LE(peak - before, qint64(16) << 20) << "grew by " << (peak - before) / 1024 << " KiB";
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
     EXPECT_TRUE(updateFolders().isEmpty());
+}
+
+// Answers in chunks and after redirections are taken as HTTP/1.1 has them; a chunked
+// answer cut short, a redirection loop and an answer that is not HTTP are failures.
+TEST_F(UpdateCheckTest, ChunkedAnswersAndRedirectionsAreFollowedWithinReason)
+{
+    const auto chunked = [](const QByteArray &body, bool whole) {
+        QByteArray reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += 4) {
+            const QByteArray part = body.mid(at, 4);
+            reply += QByteArray::number(part.size(), 16) + ";x=y\r\n" + part + "\r\n";
+        }
+        if (whole)
+            reply += "0\r\nX-Trailer: 1\r\n\r\n";
+        return reply;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray latest;      // the answer to /Latest_version.txt
+        QByteArray elsewhere;   // the answer to /moved/Latest_version.txt
+        QString expected;
+    } cases[] = {
+        {"chunked", chunked("v1.2.10.0\r\nnotes\r\n", true), {}, QStringLiteral("v1.2.10.0")},
+        {"redirected, then chunked",
+         "HTTP/1.1 302 Found\r\nLocation: /moved/Latest_version.txt\r\nContent-Length: 0\r\n\r\n",
+         chunked("v1.2.11.0\r\n", true), QStringLiteral("v1.2.11.0")},
+        {"chunked and cut short", chunked("v1.2.10.0\r\nnotes\r\n", false), {}, QString()},
+        {"redirected for ever", "HTTP/1.1 302 Found\r\nLocation: /Latest_version.txt\r\nContent-Length: 0\r\n\r\n", {},
+         QString()},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", {}, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&c](int client, const QByteArray &path) {
+            LoopbackServer::send(client, path.startsWith("/moved/") ? c.elsewhere : c.latest);
+        });
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = server.baseAddress();
+        AutoUpdate update(settings);
+        EXPECT_EQ(update.IsUrlAccessible(), c.expected);
+    }
 }
