@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -546,5 +549,77 @@ TEST_F(UpdateCheckTest, ChunkedAnswersAndRedirectionsAreFollowedWithinReason)
         settings.baseAddress = server.baseAddress();
         AutoUpdate update(settings);
         EXPECT_EQ(update.IsUrlAccessible(), c.expected);
+    }
+}
+
+namespace {
+
+// A free port on the loopback address (taken again by the caller's server at once).
+quint16 freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+} // namespace
+
+// An https update folder: its certificate must be one the system trusts and name the
+// host. A certificate nobody vouches for is refused; trusted, the answer is read.
+TEST_F(UpdateCheckTest, HttpsAnswersOnlyFromATrustedServer)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no TLS server for the test";
+    const QString key = m_temp.file(QStringLiteral("server.key"));
+    const QString certificate = m_temp.file(QStringLiteral("server.pem"));
+    QProcess made;
+    made.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    ASSERT_TRUE(made.waitForFinished(30000));
+    ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        const quint16 port = freePort();
+        ASSERT_NE(port, 0);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(openssl, {QStringLiteral("s_server"), QStringLiteral("-key"), key, QStringLiteral("-cert"),
+                               certificate, QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
+                               QStringLiteral("-www"), QStringLiteral("-naccept"), QStringLiteral("1")});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.readAll().contains("ACCEPT") || server.state() != QProcess::Running; },
+                                    10000));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (trusted) {
+            QSslConfiguration withCertificate = before;
+            withCertificate.addCaCertificates(certificate);
+            QSslConfiguration::setDefaultConfiguration(withCertificate);
+        }
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+        settings.probeLimitMs = 2000;
+        AutoUpdate update(settings);
+        const QString line = update.IsUrlAccessible();
+        QSslConfiguration::setDefaultConfiguration(before);
+        // The test server's status page stands in for the version file.
+        if (trusted)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("<HTML>"), Qt::CaseInsensitive)) << line.toStdString();
+        else
+            EXPECT_EQ(line, QString());
+        server.kill();
+        server.waitForFinished(5000);
     }
 }
