@@ -1,6 +1,5 @@
 #include "TemplateCatalogue.h"
 
-#include "database/ProjectFileCopy.h"
 #include "platform/win/NoLinkFile.h"
 
 #include "TemplateDesignSource.h"
@@ -180,9 +179,9 @@ QString wizardFolder()
             const QString target = Places::join(Places::join(user, part), from.relativeFilePath(source));
             // The installed files are read-only; the user's copies are the user's to change.
             // Nothing below the user's folder is followed: a planted link is left alone.
-            if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink()
-                && NoLinkFile::makeFolders(user, QFileInfo(target).absolutePath())
-                && ProjectFileCopy::copyReplacing(source, target, user))
+            QFile in(source);
+            if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink() && in.open(QIODevice::ReadOnly)
+                && NoLinkFile::replace(user, target, in.readAll(), true))
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         }
     }
