@@ -88,6 +88,9 @@ public:
     // caller then derives the paths with SetProjectPaths.
     void setProject(const QString &folder, const QString &name);
     void SetProjectPaths();
+    // The first of the folders the program keeps in the project (ImageTmp, Backup,
+    // Preview, PrintLog, CaptureFiles) that is a link to another place; empty when none.
+    QString linkedGeneratedFolder() const;
     // The card table's name for a project name: the name and "_tbl" with every character
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);

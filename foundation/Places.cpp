@@ -89,6 +89,20 @@ QString logFolder()
     return userDataFolder() + QStringLiteral("/vantalog");
 }
 
+QString logRoot()
+{
+    {
+        PlacesState &s = state();
+        QMutexLocker lock(&s.mutex);
+        if (!s.logFolder.isEmpty())
+            return s.logFolder;
+    }
+    const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(fromEnvironment);
+    return userDataFolder();
+}
+
 Result<QString> tempFolder()
 {
     PlacesState &s = state();
