@@ -77,19 +77,8 @@ QString userProgramFolder()
     return isInstalled() ? userDataFolder() : programFolder();
 }
 
-QString logFolder()
-{
-    PlacesState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.logFolder.isEmpty())
-        return s.logFolder;
-    const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment);
-    return userDataFolder() + QStringLiteral("/vantalog");
-}
-
-QString logRoot()
+// The log folder a test or VANTA_LOG_DIR sets; empty when the user's data folder holds it.
+static QString chosenLogFolder()
 {
     {
         PlacesState &s = state();
@@ -98,9 +87,19 @@ QString logRoot()
             return s.logFolder;
     }
     const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment);
-    return userDataFolder();
+    return fromEnvironment.isEmpty() ? QString() : QDir::cleanPath(fromEnvironment);
+}
+
+QString logFolder()
+{
+    const QString chosen = chosenLogFolder();
+    return chosen.isEmpty() ? userDataFolder() + QStringLiteral("/vantalog") : chosen;
+}
+
+QString logRoot()
+{
+    const QString chosen = chosenLogFolder();
+    return chosen.isEmpty() ? userDataFolder() : chosen;
 }
 
 Result<QString> tempFolder()

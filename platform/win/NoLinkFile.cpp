@@ -142,6 +142,18 @@ bool finish(int folder, bool ok)
     return ok;
 }
 
+// As entryOf, for an entry that must not be a link itself (ELOOP when it is).
+bool entryNotLinkOf(const QString &root, const QString &path, int *folder, QByteArray *name)
+{
+    if (!entryOf(root, path, folder, name))
+        return false;
+    if (!isLink(*folder, *name))
+        return true;
+    ::close(*folder);
+    errno = ELOOP;
+    return false;
+}
+
 bool removeTreeAt(int parent, const QByteArray &name, int depth)
 {
     // Deeper than any folder the program makes: a loop of bind mounts or a trap.
@@ -199,13 +211,8 @@ bool removeFolder(const QString &root, const QString &path)
 {
     int folder = -1;
     QByteArray name;
-    if (!entryOf(root, path, &folder, &name))
+    if (!entryNotLinkOf(root, path, &folder, &name))
         return false;
-    if (isLink(folder, name)) {
-        ::close(folder);
-        errno = ELOOP;
-        return false;
-    }
     return finish(folder, ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0);
 }
 
@@ -213,13 +220,8 @@ bool removeTree(const QString &root, const QString &path)
 {
     int folder = -1;
     QByteArray name;
-    if (!entryOf(root, path, &folder, &name))
+    if (!entryNotLinkOf(root, path, &folder, &name))
         return false;
-    if (isLink(folder, name)) {
-        ::close(folder);
-        errno = ELOOP;
-        return false;
-    }
     struct stat st {};
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return finish(folder, errno == ENOENT);
