@@ -1,42 +1,67 @@
 #include "ImportSnapshot.h"
 
-ImportSnapshot::Rows ImportSnapshot::copy(const ImportGridText *grid)
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The cells of a grid that gives no frozen copy, read one by one.
+class CopiedCells : public ImportGridText
 {
-    Rows rows;
-    if (!grid)
-        return rows;
-    const int rowCount = grid->rowCount();
-    const int columnCount = grid->columnCount();
-    rows.resize(size_t(std::max(0, rowCount)));
-    for (int r = 0; r < rowCount; ++r) {
-        rows[size_t(r)].reserve(size_t(std::max(0, columnCount)));
-        for (int c = 0; c < columnCount; ++c)
-            rows[size_t(r)].push_back(grid->text(r, c));
+public:
+    explicit CopiedCells(const ImportGridText &grid)
+        : m_rows(std::max(0, grid.rowCount())), m_columns(std::max(0, grid.columnCount()))
+    {
+        m_cells.reserve(size_t(m_rows) * size_t(m_columns));
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_columns; ++c)
+                m_cells.push_back(grid.text(r, c));
     }
-    return rows;
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
+    QString text(int row, int column) const override
+    {
+        if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+            return QString();
+        return m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    }
+
+private:
+    int m_rows;
+    int m_columns;
+    std::vector<QString> m_cells;
+};
+
+} // namespace
+
+std::shared_ptr<const ImportGridText> ImportSnapshot::copy(const ImportGridText *grid)
+{
+    if (!grid)
+        return nullptr;
+    if (std::shared_ptr<const ImportGridText> frozen = grid->frozenCopy())
+        return frozen;
+    return std::make_shared<CopiedCells>(*grid);
 }
 
-QString ImportSnapshot::cell(const Rows &rows, int row, int column)
+QString ImportSnapshot::cell(const std::shared_ptr<const ImportGridText> &copy, int row, int column)
 {
-    if (row < 0 || column < 0 || size_t(row) >= rows.size() || size_t(column) >= rows[size_t(row)].size())
+    if (!copy || row < 0 || column < 0 || row >= copy->rowCount() || column >= copy->columnCount())
         return QString();
-    return rows[size_t(row)][size_t(column)];
+    return copy->text(row, column);
 }
 
 bool ImportSnapshot::CaptureImportSnapshot()
 {
     m_match = copy(m_matchGrid);
     m_source = copy(m_sourceGrid);
-    m_sourceColumns = m_sourceGrid ? m_sourceGrid->columnCount() : 0;
     m_valid = true;
     return true;
 }
 
 void ImportSnapshot::ClearImportSnapshot()
 {
-    m_match.clear();
-    m_source.clear();
-    m_sourceColumns = 0;
+    m_match.reset();
+    m_source.reset();
     m_valid = false;
 }
 
@@ -57,21 +82,21 @@ QString ImportSnapshot::GetSourceCellText(int row, int column) const
 int ImportSnapshot::matchRowCount() const
 {
     if (m_valid)
-        return int(m_match.size());
+        return m_match ? m_match->rowCount() : 0;
     return m_matchGrid ? m_matchGrid->rowCount() : 0;
 }
 
 int ImportSnapshot::sourceRowCount() const
 {
     if (m_valid)
-        return int(m_source.size());
+        return m_source ? m_source->rowCount() : 0;
     return m_sourceGrid ? m_sourceGrid->rowCount() : 0;
 }
 
 int ImportSnapshot::sourceColumnCount() const
 {
     if (m_valid)
-        return m_sourceColumns;
+        return m_source ? m_source->columnCount() : 0;
     return m_sourceGrid ? m_sourceGrid->columnCount() : 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <vector>
+#include <memory>
 
 // The cells of one grid, all rows and columns including the fixed ones.
 class ImportGridText
@@ -16,6 +16,10 @@ public:
     virtual int rowCount() const = 0;
     virtual int columnCount() const = 0;
     virtual QString text(int row, int column) const = 0;
+    // A copy that keeps these texts while the grid goes on and that the worker may read,
+    // when the grid can give one without reading every cell; null otherwise, and the
+    // snapshot copies the cells one by one.
+    virtual std::shared_ptr<const ImportGridText> frozenCopy() const { return nullptr; }
 };
 
 class ImportSnapshot
@@ -39,16 +43,14 @@ public:
     int sourceColumnCount() const;
 
 private:
-    using Rows = std::vector<std::vector<QString>>;
-    static Rows copy(const ImportGridText *grid);
-    static QString cell(const Rows &rows, int row, int column);
+    static std::shared_ptr<const ImportGridText> copy(const ImportGridText *grid);
+    static QString cell(const std::shared_ptr<const ImportGridText> &copy, int row, int column);
 
     const ImportGridText *m_matchGrid;
     const ImportGridText *m_sourceGrid;
     bool m_valid = false;
-    Rows m_match;
-    Rows m_source;
-    int m_sourceColumns = 0;
+    std::shared_ptr<const ImportGridText> m_match;
+    std::shared_ptr<const ImportGridText> m_source;
 };
 
 // Whether at least one matching-grid row from row 1 on names a source (column 3).

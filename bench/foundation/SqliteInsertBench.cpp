@@ -1,11 +1,13 @@
 // Record insertion through SQLiteWrapper::InsertRecord against hand-written prepared
-// statements on the same connection settings: 100,000 records of ten columns, each
-// run in one explicit transaction. Two ways of calling the wrapper: the whole record
-// buffer in one call (goal: at most 1.5 times the raw time), and one call per row with
-// the row put into the record buffer first, as the imports and Add Card call it (goal:
-// at most 1.2). The raw side of that ratio takes each row from the same per-row record an
-// import builds, so the ratio is the wrapper's cost alone. Warmed, five repetitions,
-// medians, the runs taking turns.
+// statements on the same connection settings: 100,000 records of ten columns written
+// in transactions of 100 rows, each committed (and synced by SQLite's default) as the
+// imports commit theirs, timed on the wall clock. Two ways of calling the wrapper: a
+// record buffer of 100 rows in one call per transaction (goal: at most 1.5 times the
+// raw time), and one call per row with the row put into the record buffer first, as the
+// imports and Add Card call it (goal: at most 1.2). The raw side of that ratio takes
+// each row from the same per-row record an import builds, so the ratio is the wrapper's
+// cost alone. The raw sides make their table and statements with SQLite's C interface
+// alone. Warmed, five repetitions, medians, the runs taking turns.
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kFieldColumns = 7; // plus INDEX_, PRTMARK and PRTINFO: ten columns
+constexpr int kBatchRows = 100;
+static_assert(kRecords % kBatchRows == 0, "every batch is whole and committed");
 
 const char *const kPragmas[] = {"PRAGMA synchronous", "PRAGMA journal_mode = DELETE", "PRAGMA temp_store = memory",
                                 "PRAGMA cache_size = 10000", "PRAGMA locking_mode = NORMAL"};
@@ -71,6 +75,26 @@ void prepareTable(SQLiteWrapper &db, const QString &path)
     db.CreateTable(QStringLiteral("T"), SQLiteWrapper::cardTableFixedColumns() + fieldColumns());
 }
 
+// The raw sides' table, made with SQLite alone: the card table's columns.
+QByteArray rawTableSql()
+{
+    QString sql = QStringLiteral("CREATE TABLE \"T\" (\"INDEX_\" INTEGER PRIMARY KEY, \"PRTMARK\" TEXT, \"PRTINFO\" TEXT");
+    for (const ColumnDefinition &field : fieldColumns())
+        sql += QStringLiteral(", \"%1\" TEXT").arg(field.name);
+    return (sql + QStringLiteral(");")).toUtf8();
+}
+
+// The empty record an import starts each row from, as the wrapper makes it for the table.
+QList<RecordColumn> emptyRecord(const QString &path)
+{
+    SQLiteWrapper schema;
+    prepareTable(schema, path);
+    schema.InitRecordBuffer();
+    const QList<RecordColumn> empty = schema.recordBuffer();
+    schema.Close();
+    return empty;
+}
+
 void BM_InsertRecord(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -82,14 +106,16 @@ void BM_InsertRecord(benchmark::State &state)
         db->InitRecordBuffer();
         state.ResumeTiming();
 
-        db->editRecordBuffer([](QList<RecordColumn> &buffer) {
-            for (qsizetype c = 0; c < buffer.size(); ++c)
-                buffer[c].values = records().at(c);
-        });
-        db->BeginTransaction();
-        if (!db->InsertRecord(0))
-            state.SkipWithError("InsertRecord failed");
-        db->CommitTransaction();
+        for (int first = 0; first < kRecords; first += kBatchRows) {
+            db->editRecordBuffer([first](QList<RecordColumn> &buffer) {
+                for (qsizetype c = 0; c < buffer.size(); ++c)
+                    buffer[c].values = records().at(c).mid(first, kBatchRows);
+            });
+            db->BeginTransaction();
+            if (!db->InsertRecord(0))
+                state.SkipWithError("InsertRecord failed");
+            db->CommitTransaction();
+        }
 
         state.PauseTiming();
         db.reset();
@@ -112,8 +138,9 @@ void BM_InsertRecordPerRow(benchmark::State &state)
         db->ClearRecordBuffer();
         state.ResumeTiming();
 
-        db->BeginTransaction();
         for (int r = 0; r < kRecords; ++r) {
+            if (r % kBatchRows == 0)
+                db->BeginTransaction();
             QList<RecordColumn> row = rowRecord(empty, r);
             db->editRecordBuffer([&row](QList<RecordColumn> &buffer) { buffer = std::move(row); });
             if (!db->InsertRecord(0)) {
@@ -121,8 +148,9 @@ void BM_InsertRecordPerRow(benchmark::State &state)
                 break;
             }
             db->ClearRecordBuffer();
+            if (r % kBatchRows == kBatchRows - 1)
+                db->CommitTransaction();
         }
-        db->CommitTransaction();
 
         state.PauseTiming();
         db.reset();
@@ -142,21 +170,16 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
         state.PauseTiming();
         // The same connection settings as the wrapper: its table, full-mutex mode.
         const QString path = dir.filePath(QStringLiteral("raw%1.db").arg(++run));
-        {
-            SQLiteWrapper schema;
-            prepareTable(schema, path);
-            schema.InitRecordBuffer();
-            empty = schema.recordBuffer();
-            schema.Close();
-        }
+        if (fromRowRecords && empty.isEmpty())
+            empty = emptyRecord(dir.filePath(QStringLiteral("record.db")));
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        sqlite3_exec(db, rawTableSql().constData(), nullptr, nullptr, nullptr);
         state.ResumeTiming();
 
         const QList<QStringList> &columns = records();
         for (const char *pragma : kPragmas)
             sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN TRANSACTION;", nullptr, nullptr, nullptr);
         QString sql = QStringLiteral("INSERT OR REPLACE INTO \"T\" (\"INDEX_\", \"PRTMARK\", \"PRTINFO\"");
         for (const ColumnDefinition &field : fieldColumns())
             sql += QStringLiteral(", \"%1\"").arg(field.name);
@@ -164,6 +187,8 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr);
         for (int r = 0; r < kRecords; ++r) {
+            if (r % kBatchRows == 0)
+                sqlite3_exec(db, "BEGIN TRANSACTION;", nullptr, nullptr, nullptr);
             QList<RecordColumn> row;
             if (fromRowRecords)
                 row = rowRecord(empty, r);
@@ -180,9 +205,10 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
                 state.SkipWithError("step failed");
             sqlite3_reset(statement);
             sqlite3_clear_bindings(statement);
+            if (r % kBatchRows == kBatchRows - 1 && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+                state.SkipWithError("commit failed");
         }
         sqlite3_finalize(statement);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
 
         state.PauseTiming();
         sqlite3_close(db);
@@ -191,8 +217,8 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_InsertRecordPerRow)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 void BM_RawPrepared(benchmark::State &state)
 {
     rawInsert(state, false);
@@ -203,8 +229,8 @@ void BM_RawPreparedPerRowRecord(benchmark::State &state)
     rawInsert(state, true);
 }
 
-BENCHMARK(BM_RawPreparedPerRowRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
-BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(9)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPreparedPerRowRecord)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(BM_RawPrepared)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(5)->MinWarmUpTime(0.5)->UseRealTime();
 
 } // namespace
 
@@ -213,18 +239,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     records(); // built before timing
     InitializeInterleaved(&argc, argv);
-    // Processor time: the work is one thread's, and this machine is shared.
-    RatioReporter reporter(RatioReporter::Clock::Processor);
+    // Wall time: the commits' syncs are part of the work.
+    RatioReporter reporter(RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double wrapper = reporter.time("BM_InsertRecord/");
     const double perRow = reporter.time("BM_InsertRecordPerRow");
     const double raw = reporter.time("BM_RawPrepared/");
     const double rawPerRow = reporter.time("BM_RawPreparedPerRowRecord");
+    // Times are in the benchmarks' unit (milliseconds).
     if (wrapper > 0 && raw > 0)
-        std::printf("InsertRecord / raw prepared statements = %.2f (goal: at most 1.50)\n", wrapper / raw);
+        std::printf("InsertRecord of 100-row buffers / raw prepared statements, 100-row commits = %.2f "
+                    "(goal: at most 1.50)   [reference %.2f s]\n", wrapper / raw, raw / 1000.0);
     if (perRow > 0 && rawPerRow > 0)
-        std::printf("per-row InsertRecord as the import calls it / raw prepared statement per row = %.2f "
-                    "(goal: at most 1.2)\n", perRow / rawPerRow);
+        std::printf("per-row InsertRecord as the import calls it / raw prepared statement per row, 100-row commits "
+                    "= %.2f (goal: at most 1.2)   [reference %.2f s]\n", perRow / rawPerRow, rawPerRow / 1000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,199 +1,143 @@
-// Importing a generated 100,000-row by 10-column .xlsx into a card table through the
-// Excel import (workbook open, sheet read into its text table, snapshot of the grids,
-// worker run through the record loop), against the physical work: reading the same
-// sheet cell by cell through the workbook layer and inserting the same rows through one
-// raw prepared statement in synced transactions of 100 rows, the import's batches.
-// Warmed, three repetitions, medians. Prints the ratio (goal: at most 1.5) and rows per
-// second.
+// A generated 100,000-row by 10-column .xlsx imported into a card table the way an
+// operator's click runs it: the launcher reads the workbook and its first sheet behind
+// the loading window, the dialog fills its grids, the fields are matched, Import is
+// clicked (snapshot, worker, synced batches of 100 rows), the views are refreshed as the
+// launcher arranges, the report and the dialog close. Against a reference that shares
+// no code with the program: its own reader of the sheet over libzip and pugixml and its
+// own SQLite statements into a table of the same shape, in 100-row transactions with the
+// card database's journal and sync settings. Sides in turns, warmed, medians of five,
+// wall clock. Also the GUI thread's longest blocks of the grid fill and of the snapshot.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_excel_import
 
-#include "import/ExcelImport.h"
-#include "import/ImageFieldLookup.h"
+#include "DialogRunDriver.h"
+#include "PlainXlsx.h"
 
-#include "foundation/sqlite/SQLiteWrapper.h"
+#include "import/ui/CImportExcelDlg.h"
+#include "import/ui/ImportLaunch.h"
 
-#include "platform/workbook/XlsxWorkbook.h"
+#include "database/CVantaDB.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+
 #include "platform/workbook/XlsxWriter.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include "bench/common/RatioReporter.h"
 #include "bench/common/RawBatches.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
-#include <numeric>
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 10;
-
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+constexpr int kRuns = 5;
 
 QString fieldName(int c)
 {
     return QStringLiteral("Field%1").arg(c);
 }
 
-const QString &workbookPath()
+QString makeWorkbook(const QTemporaryDir &folder)
 {
-    static const QString path = [] {
-        XlsxWriter writer(QStringLiteral("Records"));
+    XlsxWriter writer(QStringLiteral("Records"));
+    for (int c = 1; c <= kColumns; ++c)
+        writer.setCell(c, 1, fieldName(c));
+    for (int r = 2; r <= kRows + 1; ++r)
         for (int c = 1; c <= kColumns; ++c)
-            writer.setCell(c, 1, fieldName(c));
-        for (int r = 2; r <= kRows + 1; ++r)
-            for (int c = 1; c <= kColumns; ++c)
-                writer.setCell(c, r, QStringLiteral("value %1 of field %2").arg(r).arg(c));
-        const QString file = folder().filePath(QStringLiteral("records.xlsx"));
-        if (!writer.save(file).ok())
-            std::fprintf(stderr, "the workbook could not be written\n");
-        return file;
-    }();
-    return path;
+            writer.setCell(c, r, QStringLiteral("value %1 of field %2").arg(r).arg(c));
+    const QString file = folder.filePath(QStringLiteral("records.xlsx"));
+    return writer.save(file).ok() ? file : QString();
 }
-
-// A fresh card table with INDEX_, PRTMARK, PRTINFO and the ten fields.
-bool freshCardTable(SQLiteWrapper &db)
-{
-    const QString path = folder().filePath(QStringLiteral("cards.db"));
-    db.Close();
-    QFile::remove(path);
-    if (!db.Open(path, QString()))
-        return false;
-    QList<ColumnDefinition> columns = SQLiteWrapper::cardTableFixedColumns();
-    for (int c = 1; c <= kColumns; ++c)
-        columns.append({fieldName(c), QStringLiteral("TEXT")});
-    return db.CreateTable(QStringLiteral("T"), columns);
-}
-
-class MatchText : public ImportGridText
-{
-public:
-    int rowCount() const override { return kColumns + 1; }
-    int columnCount() const override { return 4; }
-    QString text(int row, int column) const override
-    {
-        if (row == 0)
-            return QString();
-        switch (column) {
-        case 1:
-        case 3:
-            return fieldName(row);
-        case 2:
-            return QStringLiteral("String");
-        default:
-            return QString();
-        }
-    }
-};
-
-// Each run starts on an empty card table, made outside the timing.
-bool startRun(benchmark::State &state, SQLiteWrapper &db)
-{
-    state.PauseTiming();
-    const bool made = freshCardTable(db);
-    if (!made)
-        state.SkipWithError("no card table");
-    state.ResumeTiming();
-    return made;
-}
-
-void BM_ExcelImport(benchmark::State &state)
-{
-    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
-    for (auto _ : state) {
-        if (!startRun(state, db))
-            break;
-        Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(workbookPath());
-        if (!book) {
-            state.SkipWithError("workbook not read");
-            break;
-        }
-        const Result<ExcelTextTable> table = book->readSheet(0);
-        const ExcelTableText source(*table);
-        const MatchText match;
-        ImportSnapshot snapshot(&match, &source);
-        snapshot.CaptureImportSnapshot();
-        std::vector<int> rows(size_t(table->rowCount() - 1));
-        std::iota(rows.begin(), rows.end(), 1);
-        ImportRunState runState;
-        ImportErrorLog errors;
-        ImageFieldLookup images(folder().path());
-        ExcelImportRun run{db, runState, errors, images, {}, [] {}};
-        ImportCommitted committed;
-        if (!ImportFromExcel(snapshot, table->columnCount(), rows, run, committed) || committed.records != kRows) {
-            state.SkipWithError("import failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_ReadAndRawBatches(benchmark::State &state)
-{
-    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
-    QStringList columns{QStringLiteral("INDEX_"), QStringLiteral("PRTMARK"), QStringLiteral("PRTINFO")};
-    for (int c = 1; c <= kColumns; ++c)
-        columns.append(fieldName(c));
-    for (auto _ : state) {
-        if (!startRun(state, db))
-            break;
-        state.PauseTiming();
-        db.Close();
-        state.ResumeTiming();
-        Result<XlsxWorkbook> book = XlsxWorkbook::load(workbookPath());
-        if (!book) {
-            state.SkipWithError("workbook not read");
-            break;
-        }
-        const XlsxSheet &sheet = *book->sheetByIndex(0);
-        RawBatches batches(folder().filePath(QStringLiteral("cards.db")), QStringLiteral("T"), columns);
-        QStringList values(columns.size());
-        for (int r = 2; r <= kRows + 1; ++r) {
-            values[0] = QString::number(r - 1);
-            for (int c = 1; c <= kColumns; ++c) {
-                const XlsxCell *cell = sheet.cell(c, r);
-                values[2 + c] = cell ? sheet.shownText(*cell) : QString();
-            }
-            batches.insert(values);
-        }
-        batches.finish();
-        if (!batches.ok()) {
-            state.SkipWithError("insert failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-BENCHMARK(BM_ExcelImport)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
-BENCHMARK(BM_ReadAndRawBatches)->Unit(benchmark::kMillisecond)->MinTime(0.1)->Repetitions(3)->MinWarmUpTime(1.0)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    std::printf("workbook: %s\n", qPrintable(workbookPath()));
-    InitializeInterleaved(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double import = reporter.time("BM_ExcelImport");
-    const double plain = reporter.time("BM_ReadAndRawBatches");
-    if (import > 0 && plain > 0) {
-        // Times are in the benchmarks' unit (milliseconds).
-        std::printf(".xlsx import of %d rows / workbook read and the same raw 100-row batches = %.2f (goal: at most 1.5)\n",
-                    kRows, import / plain);
-        std::printf("rows per second: %.0f\n", kRows / (import / 1000.0));
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString workbook = makeWorkbook(folder);
+    if (workbook.isEmpty())
+        return 1;
+
+    CVantaDB &database = theVantaDB;
+    database.setProject(folder.path(), QStringLiteral("Card"));
+    database.m_tableName = QStringLiteral("Card_tbl");
+    database.m_databasePath = folder.filePath(QStringLiteral("Card.db"));
+    std::vector<std::string> fields;
+    for (int c = 1; c <= kColumns; ++c) {
+        fields.push_back(fieldName(c).toStdString());
+        database.m_bindings.append(BindingEntry{fieldName(c), fieldName(c), 100, 10, 10, 0, QString()});
     }
-    benchmark::Shutdown();
+    const std::string table = database.m_tableName.toStdString();
+    const std::string programFile = database.m_databasePath.toStdString();
+    const std::string referenceFile = folder.filePath(QStringLiteral("reference.db")).toStdString();
+
+    // The operator matches each field to its column, as a loaded binding file does.
+    DialogRunDriver driver([](CImportDialogBase &base) {
+        SpreadList *match = static_cast<CImportExcelDlg &>(base).matchSpread();
+        for (int r = 1; r < match->rows(); ++r) {
+            const QString field = match->textMatrix(r, 1);
+            if (field.startsWith(QLatin1String("Field")))
+                match->setTextMatrix(r, 3, field);
+        }
+    }, CImportExcelDlg::ImportId);
+
+    int stored = 0;
+    int referenceCommits = 0;
+    const auto freshTables = [&] {
+        database.cardDatabase().Close();
+        RawBatches::makeCardTable(programFile, table, fields);
+        RawBatches::makeCardTable(referenceFile, table, fields);
+        database.cardDatabase().Open(database.m_databasePath, database.m_tableName);
+        database.CheckDBFieldInfo();
+    };
+    const auto program = [&] {
+        driver.launch([&] {
+            CImportExcelDlg dialog(database);
+            // The design's field check reads the design file, which this project has not.
+            dialog.setDesignFieldCheck([] { return true; });
+            ImportLaunch::refreshAfterImport(dialog, database);
+            LaunchImportDialog(dialog, dialog, workbook);
+        });
+        stored = database.cardDatabase().GetRecordCount();
+    };
+    std::vector<std::string> columns{"INDEX_", "PRTMARK", "PRTINFO"};
+    columns.insert(columns.end(), fields.begin(), fields.end());
+    const auto reference = [&] {
+        std::vector<std::vector<std::string>> rows;
+        if (!PlainXlsx::readFirstSheet(workbook.toStdString(), rows))
+            return;
+        RawBatches batches(referenceFile, table, columns);
+        std::vector<std::string> values(columns.size() - 1);
+        for (size_t r = 1; r < rows.size(); ++r) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                values[2 + c] = c < rows[r].size() ? rows[r][c] : std::string();
+            batches.insert(static_cast<long long>(r), values);
+        }
+        batches.finish();
+        referenceCommits = batches.ok() ? batches.commits() : -1;
+    };
+    const auto [dialog, plain] = medianSecondsInTurns(program, reference, kRuns, freshTables);
+    if (stored != kRows || referenceCommits != kRows / RawBatches::kBatchRows) {
+        std::printf("the dialog stored %d of %d rows; the reference made %d commits\n", stored, kRows,
+                    referenceCommits);
+        return 1;
+    }
+
+    std::printf(".xlsx import of %d rows, the dialog's whole run / own sheet reader and SQLite 100-row batches = "
+                "%.2f (goal: at most 1.5)   [%.2f s against %.2f s]\n",
+                kRows, dialog / plain, dialog, plain);
+    std::printf("longest GUI-thread block of the grid fill, ms = %.0f (goal: at most 100)\n", driver.fillBlockMs());
+    std::printf("longest GUI-thread block of the Import click to the running worker (snapshot), ms = %.0f "
+                "(goal: at most 100)\n", driver.snapshotBlockMs());
+    std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
+                driver.afterRunBlockMs());
+    const std::array<double, 4> phases = driver.lastPhases();
+    std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and refreshed "
+                "%.2f, closed %.2f\n", phases[0], phases[1], phases[2], phases[3]);
+    database.cardDatabase().Close();
+    database.reset();
     return 0;
 }

@@ -1,45 +1,38 @@
-// Importing a generated 100,000-row text file of five columns into a card table through
-// the text import dialog, its whole run as the operator makes it (file read, grids
-// filled, every row chosen, Import clicked, the worker's batches committed, the views
-// refreshed), with every message box answered at once; against the physical work:
-// reading the same file with the program's reader and inserting the same rows through
-// one raw prepared statement in synced transactions of 100 rows, the import's batches.
-// Warmed, three repetitions, medians.
+// A generated 100,000-row text file of five columns imported into a card table the way
+// an operator's click runs it: the launcher reads the file behind the loading window,
+// the dialog fills its grids, the fields are matched, Import is clicked (snapshot,
+// worker, synced batches of 100 rows), the views are refreshed as the launcher
+// arranges, the report and the dialog close. Against a reference that shares no code
+// with the program: its own CSV parse of the file and its own SQLite statements into a
+// table of the same shape, in 100-row transactions with the card database's journal and
+// sync settings. Sides in turns, warmed, medians of five, wall clock. Also the GUI
+// thread's longest blocks of the grid fill and of the snapshot.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_text_import
 
-#include "import/TextRecordReader.h"
-#include "import/ui/CImportResultDlg.h"
+#include "DialogRunDriver.h"
+
 #include "import/ui/CImportTextDlg.h"
+#include "import/ui/ImportLaunch.h"
 
 #include "database/CVantaDB.h"
 
-#include "foundation/PromptService.h"
 #include "foundation/controls/ui/SpreadList.h"
 
-#include "bench/common/BestTime.h"
+#include "bench/common/PlainCsv.h"
 #include "bench/common/RawBatches.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QStringList kFields{QStringLiteral("Name"), QStringLiteral("Department"), QStringLiteral("Employee"),
                           QStringLiteral("City"), QStringLiteral("Valid")};
-
-class QuietPrompt : public PromptService
-{
-public:
-    PromptButton prompt(const PromptRequest &) override { return PromptButton::Ok; }
-};
 
 QString makeText(const QTemporaryDir &folder)
 {
@@ -54,20 +47,12 @@ QString makeText(const QTemporaryDir &folder)
     return path;
 }
 
-// An empty card table with the five fields.
-bool freshTable(const QString &path)
+std::vector<std::string> fieldNames()
 {
-    QFile::remove(path);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return false;
-    QString sql = QStringLiteral("CREATE TABLE staff_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT");
+    std::vector<std::string> names;
     for (const QString &field : kFields)
-        sql += QStringLiteral(", \"%1\" TEXT").arg(field);
-    sql += u')';
-    const bool made = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return made;
+        names.push_back(field.toStdString());
+    return names;
 }
 
 } // namespace
@@ -75,9 +60,6 @@ bool freshTable(const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QuietPrompt prompt;
-    Prompts::ScopedService scope(&prompt);
-    SetImportResultRunnerForTests([](CImportResultDlg &) {});
     QTemporaryDir folder;
     const QString text = makeText(folder);
     if (text.isEmpty())
@@ -96,51 +78,67 @@ int main(int argc, char **argv)
         binding.kind = 10;
         database.m_bindings.append(binding);
     }
+    const std::string table = database.m_tableName.toStdString();
+    const std::string programFile = database.m_databasePath.toStdString();
+    const std::string referenceFile = folder.filePath(QStringLiteral("reference.db")).toStdString();
+    const std::vector<std::string> fields = fieldNames();
+
+    // The operator matches each field to its column, as a loaded binding file does.
+    DialogRunDriver driver([](CImportDialogBase &base) {
+        auto &dialog = static_cast<CImportTextDlg &>(base);
+        for (int row = 1; row <= kFields.size(); ++row)
+            dialog.matchingGrid()->setTextMatrix(row, 3, kFields.at(row - 1));
+    }, CImportTextDlg::ImportId);
 
     int stored = 0;
-    const auto emptyTable = [&] {
+    int referenceCommits = 0;
+    const auto freshTables = [&] {
         database.cardDatabase().Close();
-        freshTable(database.m_databasePath);
+        RawBatches::makeCardTable(programFile, table, fields);
+        RawBatches::makeCardTable(referenceFile, table, fields);
         database.cardDatabase().Open(database.m_databasePath, database.m_tableName);
     };
-    const double dialog = medianSeconds([&] {
-        CImportTextDlg dlg(database);
-        if (!dlg.readSource(text) || !dlg.SetInfo(text))
-            return;
-        for (int row = 1; row <= kFields.size(); ++row)
-            dlg.matchingGrid()->setTextMatrix(row, 3, kFields.at(row - 1));
-        int key = Qt::Key_A;
-        Q_EMIT dlg.sourceGridControl()->keyDown(&key, 2); // Ctrl+A: every row
-        dlg.findChild<QPushButton *>(QString::number(CImportTextDlg::ImportId))->click();
+    const auto program = [&] {
+        driver.launch([&] {
+            CImportTextDlg dialog(database);
+            ImportLaunch::refreshAfterImport(dialog, database);
+            LaunchImportDialog(dialog, dialog, text);
+        });
         stored = database.cardDatabase().GetRecordCount();
-    }, kRuns, 1, emptyTable);
-    if (stored != kRows) {
-        std::printf("the dialog stored %d of %d rows\n", stored, kRows);
-        return 1;
-    }
-    database.cardDatabase().Close();
-
-    QStringList columns{QStringLiteral("INDEX_"), QStringLiteral("PRTMARK"), QStringLiteral("PRTINFO")};
-    columns += kFields;
-    const double plain = medianSeconds([&] {
-        const Result<TextRecords> records = TextRecordReader::readFile(text);
-        if (!records)
+    };
+    const auto reference = [&] {
+        std::vector<std::vector<std::string>> rows;
+        if (!PlainCsv::read(text.toStdString(), rows))
             return;
-        RawBatches batches(database.m_databasePath, database.m_tableName, columns);
-        QStringList values(columns.size());
-        for (qsizetype r = 1; r < records->rows.size(); ++r) {
-            values[0] = QString::number(r);
-            const QStringList &cells = records->rows.at(r);
-            for (qsizetype c = 0; c < kFields.size(); ++c)
-                values[3 + c] = cells.value(c);
-            batches.insert(values);
+        RawBatches batches(referenceFile, table, {"INDEX_", "Name", "Department", "Employee", "City", "Valid"});
+        std::vector<std::string> values(fields.size());
+        for (size_t r = 1; r < rows.size(); ++r) {
+            for (size_t c = 0; c < values.size(); ++c)
+                values[c] = c < rows[r].size() ? rows[r][c] : std::string();
+            batches.insert(static_cast<long long>(r), values);
         }
         batches.finish();
-    }, kRuns, 1, [&] { freshTable(database.m_databasePath); });
+        referenceCommits = batches.ok() ? batches.commits() : -1;
+    };
+    const auto [dialog, plain] = medianSecondsInTurns(program, reference, kRuns, freshTables);
+    if (stored != kRows || referenceCommits != kRows / RawBatches::kBatchRows) {
+        std::printf("the dialog stored %d of %d rows; the reference made %d commits\n", stored, kRows,
+                    referenceCommits);
+        return 1;
+    }
 
-    std::printf("text import of %d rows, the dialog's whole run / parse and the same raw 100-row batches = %.2f "
+    std::printf("text import of %d rows, the dialog's whole run / own CSV parse and SQLite 100-row batches = %.2f "
                 "(goal: at most 1.5)   [%.2f s against %.2f s]\n",
                 kRows, dialog / plain, dialog, plain);
+    std::printf("longest GUI-thread block of the grid fill, ms = %.0f (goal: at most 100)\n", driver.fillBlockMs());
+    std::printf("longest GUI-thread block of the Import click to the running worker (snapshot), ms = %.0f "
+                "(goal: at most 100)\n", driver.snapshotBlockMs());
+    std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
+                driver.afterRunBlockMs());
+    const std::array<double, 4> phases = driver.lastPhases();
+    std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and refreshed "
+                "%.2f, closed %.2f\n", phases[0], phases[1], phases[2], phases[3]);
+    database.cardDatabase().Close();
     database.reset();
     return 0;
 }

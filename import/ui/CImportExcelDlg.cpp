@@ -88,6 +88,8 @@ void CImportExcelDlg::buildControls()
 
     m_source = new SpreadList(this);
     named(m_source, SourceGridId);
+    m_sourceModel = new FlexTextModel(this);
+    m_source->setGridModel(m_sourceModel);
     m_source->setMinimumSize(520, 260);
     m_fieldCard = new SpreadList(this);
     named(m_fieldCard, FieldCardId);
@@ -206,7 +208,7 @@ bool CImportExcelDlg::SetInfo(const QString &path)
         Prompts::show(PromptKind::Error, QStringLiteral("M0034"));
         return false;
     }
-    LoadSpread_IMPORT(*m_firstSheet);
+    LoadSpread_IMPORT(std::move(*m_firstSheet));
     m_firstSheet.reset();
     Utils::WriteLog(logTag(u"OnInitDialog"), u"Success LoadSpread_IMPORT");
     InitSpread_MATCH();
@@ -232,30 +234,28 @@ void CImportExcelDlg::clearSourceGrid()
     m_source->setColDataType(0, FlexGrid::DataString);
 }
 
-void CImportExcelDlg::LoadSpread_IMPORT(const ExcelTextTable &table)
+void CImportExcelDlg::LoadSpread_IMPORT(ExcelTextTable table)
 {
     Utils::WriteLog(logTag(u"LoadSpread_IMPORT"), u"START");
     Utils::WriteLog(logTag(u"LoadExcel"), u"SHEET NAME = %s", m_sheetCombo->currentText());
     Utils::WriteLog(logTag(u"LoadExcel"), u"m_iMaxCol = %d, m_iMaxRow = %d", table.columnCount(),
                     table.rowCount());
+    const int rows = std::max(1, table.rowCount());
+    const int columns = std::max(1, table.columnCount());
+    const int fixedRows = table.rowCount() > 0 ? 1 : 0;
     SpreadList &grid = *m_source;
     grid.setRedraw(false);
     grid.clear();
-    grid.setCols(std::max(1, table.columnCount()));
-    grid.setFixedRows(table.rowCount() > 0 ? 1 : 0);
+    // The grid shows the sheet's texts where the reader left them.
+    m_sourceModel->setSource(std::make_shared<SheetTextSource>(std::move(table)), rows, columns);
+    m_sourceModel->setFirstNumberedRow(fixedRows);
+    grid.setFixedRows(fixedRows);
     grid.setFixedCols(1);
     for (int c = 0; c < grid.cols(); ++c) {
         grid.setColDataType(c, FlexGrid::DataString);
         grid.setColWidth(c, c == 0 ? kNumberColTwips : kSourceColTwips);
     }
-    grid.SetRowCount(std::max(1, table.rowCount()));
-    for (int r = 0; r < table.rowCount(); ++r) {
-        for (int c = 1; c < table.columnCount(); ++c) {
-            const QString &text = table.text(r, c);
-            if (!text.isEmpty())
-                grid.setTextMatrix(r, c, text);
-        }
-    }
+    grid.SetRowCount(rows);
     grid.setEditable(FlexGrid::EditNone);
     grid.setRedraw(true);
 
@@ -332,7 +332,7 @@ void CImportExcelDlg::OnSheetChanged(int comboIndex)
     m_sheetIndex = chosen;
     std::optional<ExcelTextTable> table = readSheetShowingProgress(m_sheetIndex - 1);
     clearSourceGrid();
-    LoadSpread_IMPORT(table ? *table : ExcelTextTable());
+    LoadSpread_IMPORT(table ? std::move(*table) : ExcelTextTable());
     InitSpread_MATCH();
     if (m_source->rows() > 1)
         m_source->select(1, 1, m_source->rows() - 1, m_source->cols() - 1);

@@ -89,7 +89,7 @@ protected:
 
 private:
     void buildControls();
-    void LoadSpread_IMPORT(const ExcelTextTable &table);
+    void LoadSpread_IMPORT(ExcelTextTable table);
     void InitSpread_MATCH();
     // Reads the 0-based sheet behind the loading window; M0099 when it cannot be read.
     std::optional<ExcelTextTable> readSheetShowingProgress(int index);
@@ -116,6 +116,8 @@ private:
     QComboBox *m_sheetCombo = nullptr;
     QCheckBox *m_tempTitle = nullptr;
     SpreadList *m_source = nullptr;
+    // What the source grid shows: the sheet's texts, and the headers and formats changed.
+    FlexTextModel *m_sourceModel = nullptr;
     SpreadList *m_match = nullptr;
     SpreadList *m_fieldCard = nullptr;
     CTextProgressCtrl *m_progress = nullptr;

@@ -30,6 +30,8 @@ CImportTextDlg::CImportTextDlg(CVantaDB &database, QWidget *parent)
     setWindowTitle(tr("Import Text"));
     setObjectName(QString::number(kDialogId));
     m_images.setFolderPicker(&m_folderDialog);
+    m_sourceModel = new FlexTextModel(this);
+    m_sourceGrid->setGridModel(m_sourceModel);
     m_concatChooser = [this](const QString &columns) {
         m_database.m_lastConcatenation.clear();
         CConcatDlg dialog(m_database, columns, this);
@@ -61,27 +63,27 @@ bool CImportTextDlg::SetInfo(const QString &path)
 
 void CImportTextDlg::FileLoad()
 {
-    const TextRecords &records = *m_read;
-    const int columns = records.headerCells() + 1;
+    // The grid shows the lines where the reader left them.
+    auto source = std::make_shared<TextRecordsSource>(m_read.takeValue());
+    m_read = TextRecords();
+    const int columns = source->columnCount();
+    const int rows = std::max(2, source->rowCount());
+    const bool hasData = source->rowCount() > 1;
     SpreadList &grid = *m_sourceGrid;
     grid.setRedraw(false);
     grid.ClearAll();
+    m_sourceModel->setSource(std::move(source), rows, columns);
+    m_sourceModel->setFirstNumberedRow(1);
     grid.setFixedRows(1);
     grid.setFixedCols(1);
-    grid.setCols(columns);
-    grid.SetRowCount(std::max(2, int(records.rows.size())));
+    grid.SetRowCount(rows);
     grid.setColWidth(0, kNumberColTwips);
     for (int c = 1; c < columns; ++c)
         grid.setColWidth(c, kSourceColTwips);
-    for (int r = 0; r < records.rows.size(); ++r) {
-        const QStringList &cells = records.rows[r];
-        // Cells past the header's are not read.
-        for (int c = 0; c + 1 < columns && c < cells.size(); ++c)
-            grid.setTextMatrix(r, c + 1, cells[c]);
-    }
     grid.setRedraw(true);
     setupPreview(*m_preview, tr("Text Fields"), columns);
-    if (records.rows.size() > 1)
+    // Every line is taken unless the operator chooses.
+    if (hasData)
         grid.select(1, 1, grid.rows() - 1, grid.cols() - 1);
     showSourceRecord(1);
 }

@@ -52,6 +52,8 @@ private:
     void BuildMatchingGrid();
 
     Result<TextRecords> m_read = TextRecords();
+    // What the source grid shows: the file's lines, and the operator's edits.
+    FlexTextModel *m_sourceModel = nullptr;
     QString m_concatFields;
     ImageFieldLookup m_images;
     ImageFolderDialog m_folderDialog{this};

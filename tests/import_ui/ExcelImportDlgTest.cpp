@@ -3,6 +3,7 @@
 // reformatting, binding files, a workbook that cannot be read, the whole run through
 // the launcher, and the dialog on screen in English and Japanese.
 
+#include "import/ExcelSheetReader.h"
 #include "import/ui/CImportExcelDlg.h"
 #include "import/ui/CImportResultDlg.h"
 
@@ -15,6 +16,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include "FakeProjectPaths.h"
+#include "FifoGuard.h"
 #include "PictureBytes.h"
 #include "ProgramTexts.h"
 #include "RecordingPrompt.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -279,6 +282,63 @@ TEST_F(ExcelImportDlgTest, DamagedOrForeignFileShowsM0099AndNoDialog)
     EXPECT_EQ(runs, 0);
 }
 
+namespace {
+
+// The bytes this process has read from files so far (/proc/self/io); -1 when unknown.
+qint64 bytesRead()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A workbook larger than any source the program reads whole (a sparse file of 1 GB) is
+// refused from its size, before a byte of it is read; a FIFO named as a workbook is a
+// file that cannot be opened. Either way "M0099" at once and no import dialog.
+TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
+{
+    int runs = 0;
+    SetImportDialogRunnerForTests([&](CImportDialogBase &) { return ++runs; });
+    for (const char *name : {"huge.xlsx", "huge.xls"}) {
+        SCOPED_TRACE(name);
+        m_prompt.clear();
+        const QString path = m_folder.file(QString::fromLatin1(name));
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+        huge.close();
+        const qint64 before = bytesRead();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LaunchExcelImport(m_db, path), 0);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(bytesRead() - before, qint64(1) << 20) << "the workbook was not read";
+        EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+    }
+    const FifoGuard fifo(m_folder.file(u"pipe.xlsx"_s));
+    ASSERT_TRUE(fifo.made());
+    QElapsedTimer clock;
+    clock.start();
+    const QString refusal = fifo.finishesInTime([&] {
+        Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(fifo.path());
+        return book.ok() ? QString() : book.message();
+    });
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(refusal.isEmpty());
+    m_prompt.clear();
+    EXPECT_EQ(LaunchExcelImport(m_db, fifo.path()), 0);
+    EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(ExcelImportDlgTest, LauncherImportsRecordsWithPicturesAndBindingsRoundTrip)
 {
     const QString path = staffWorkbook();
@@ -306,6 +366,36 @@ TEST_F(ExcelImportDlgTest, LauncherImportsRecordsWithPicturesAndBindingsRoundTri
     EXPECT_EQ(records(u"typeof(Photo) = 'blob' AND length(Photo) > 0"_s), (QStringList{u"1"_s, u"1"_s}));
     EXPECT_EQ(m_prompt.keys(), QStringList{u"M0069"_s});
     EXPECT_EQ(m_reports, 1);
+}
+
+// The source grid shows each sheet through a model over its texts: a sheet read a
+// second time must be the one shown and imported, with its rows numbered and all
+// chosen, and renamed headers must be what the import matches by.
+TEST_F(ExcelImportDlgTest, ReloadedSheetAndRenamedHeadersReachTheImport)
+{
+    SetImportDialogRunnerForTests([&](CImportDialogBase &base) {
+        auto &dialog = static_cast<CImportExcelDlg &>(base);
+        SpreadList *source = dialog.sourceSpread();
+        EXPECT_EQ(source->textMatrix(9, 0), u"9"_s);
+        EXPECT_EQ(source->selectedRows(), 9);
+        dialog.OnSheetChanged(2);
+        dialog.OnSheetChanged(0);
+        dialog.OnSheetChanged(2);
+        EXPECT_EQ(source->rows(), 2);
+        EXPECT_EQ(source->textMatrix(1, 0), u"1"_s);
+        EXPECT_EQ(source->textMatrix(1, 1), u"Ann"_s);
+        EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
+        dialog.tempTitleBox()->click();
+        choose(dialog, matchRow(dialog, u"Name"_s), u"TEMP_0"_s);
+        EXPECT_EQ(dialog.matchSpread()->textMatrix(matchRow(dialog, u"Name"_s), 3), u"TEMP_0"_s);
+        ControlIds::find<QPushButton>(&dialog, CImportExcelDlg::ImportId)->click();
+        return dialog.result();
+    });
+    CImportExcelDlg dialog(m_db);
+    dialog.setDesignFieldCheck([] { return true; });
+    dialog.setImageFolderPicker(&m_picker);
+    EXPECT_EQ(LaunchImportDialog(dialog, dialog, fixture("import-sheets.xlsx")), int(QDialog::Accepted));
+    EXPECT_EQ(records(u"Name"_s), QStringList{u"Ann"_s});
 }
 
 TEST_F(ExcelImportDlgTest, Screenshots)

@@ -13,6 +13,7 @@
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "FifoGuard.h"
 #include "ProgramTexts.h"
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
@@ -21,8 +22,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +223,24 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
 }
 
+// A FIFO picked as a text source is a file that cannot be read: refused at once, with
+// the reason, and never waited on.
+TEST_F(ExchangeDialogTest, AFifoPickedAsTextSourceIsRefusedAtOnce)
+{
+    const FifoGuard fifo(m_folder.file(QStringLiteral("pipe.csv")));
+    ASSERT_TRUE(fifo.made());
+    CImportTextDlg dialog(m_database);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(fifo.finishesInTime([&] { return dialog.readSource(fifo.path()); }));
+    EXPECT_FALSE(dialog.SetInfo(fifo.path()));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), fifo.path());
+    EXPECT_FALSE(m_prompt.requests()[0].arguments.value(1).isEmpty()) << "the reason is told";
+    EXPECT_TRUE(fifo.stillAFifo());
+}
+
 TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
 {
     const QString text = m_folder.write(QStringLiteral("people.csv"), "First,Last,Face\nKim,Minji,face.jpg\n");
@@ -258,6 +280,52 @@ TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
     int key = Qt::Key_A;
     Q_EMIT source->keyDown(&key, 2);
     EXPECT_EQ(source->GetSelectedRows(), QList<int>{1});
+}
+
+// The source grid shows the file through a model over the lines read: what the grid
+// shows after loading (numbers, every line chosen) and an operator's edit typed into a
+// cell must be what the import writes, not the lines as the file had them.
+TEST_F(ExchangeDialogTest, TextSourceGridShowsNumbersTakesEveryLineAndImportsItsEdits)
+{
+    const QString text =
+        m_folder.write(QStringLiteral("edits.csv"), "Name,Department\nAnn,Sales\nBo,Finance\nCy,Design\n");
+    CImportTextDlg dialog(m_database);
+    ASSERT_TRUE(dialog.readSource(text));
+    ASSERT_TRUE(dialog.SetInfo(text));
+    SpreadList *source = dialog.sourceGridControl();
+    ASSERT_EQ(source->rows(), 4);
+    EXPECT_EQ((QStringList{source->textMatrix(1, 0), source->textMatrix(2, 0), source->textMatrix(3, 0)}),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(source->GetSelectedRows(), (QList<int>{1, 2, 3})) << "every data line, not the header";
+
+    dialog.resize(1000, 500);
+    dialog.show();
+    QCoreApplication::processEvents();
+    source->setFocus();
+    source->setCurrentCell(2, 1);
+    QTest::keyClick(source, Qt::Key_F2);
+    auto *editor = source->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "the source grid is editable outside a run";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Bo Edited"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(source->textMatrix(2, 1), QStringLiteral("Bo Edited"));
+    EXPECT_EQ(source->GetSelectedRows(), (QList<int>{1, 2, 3})) << "an edit keeps the chosen lines";
+
+    dialog.matchingGrid()->setTextMatrix(1, 3, QStringLiteral("Name"));
+    dialog.matchingGrid()->setTextMatrix(2, 3, QStringLiteral("Department"));
+    int reports = 0;
+    SetImportResultRunnerForTests([&reports](CImportResultDlg &) { ++reports; });
+    m_prompt.setAnswer(PromptButton::Ok);
+    dialog.findChild<QPushButton *>(QString::number(CImportTextDlg::ImportId))->click();
+    SetImportResultRunnerForTests({});
+    EXPECT_EQ(reports, 1);
+    QStringList names;
+    ASSERT_TRUE(m_database.cardDatabase().PrepareQueryGetStrArray_1(
+        QStringLiteral("SELECT Name || '/' || Department FROM staff_tbl WHERE INDEX_ > 3 ORDER BY INDEX_"), names));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ann/Sales"), QStringLiteral("Bo Edited/Finance"),
+                                  QStringLiteral("Cy/Design")}));
 }
 
 // A large selection is listed once per Import click, not once per row: asking the

@@ -4,6 +4,7 @@
 
 #include "platform/ui/CVSFlexGrid.h"
 #include "platform/ui/FlexCellStore.h"
+#include "platform/ui/FlexTextModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,6 +39,13 @@ struct ShownGrid {
     {
         return grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
     }
+};
+
+// A source whose cell (r, c) reads "r<r>c<c>".
+class NamedCells : public FlexTextSource
+{
+public:
+    QString text(int row, int column) const override { return QStringLiteral("r%1c%2").arg(row).arg(column); }
 };
 
 } // namespace
@@ -402,4 +410,53 @@ TEST(FlexGrid, RightToLeftGridFindsItsFixedCellsOnTheRight)
                       number.center() - grid.verticalHeader()->geometry().topLeft());
     EXPECT_EQ(grid.mouseRow(), 2);
     EXPECT_EQ(grid.mouseCol(), 0);
+}
+
+// A grid over a text model reads the source in place: a table taken from the model (an
+// import's snapshot) must keep what it saw while the operator edits on, and a shrink or
+// a new source must not bring back texts that were cut off or edited before.
+TEST(FlexGrid, TextModelShowsItsSourceAndKeepsTakenTablesApartFromLaterEdits)
+{
+    ShownGrid shown;
+    CVSFlexGrid &grid = shown.grid;
+    FlexTextModel model;
+    grid.setGridModel(&model);
+    model.setSource(std::make_shared<NamedCells>(), 5, 3);
+    model.setFirstNumberedRow(1);
+    ASSERT_TRUE(grid.setFixedRows(1));
+    ASSERT_TRUE(grid.setFixedCols(1));
+    EXPECT_EQ(grid.rows(), 5);
+    EXPECT_EQ(grid.textMatrix(2, 2), QStringLiteral("r2c2"));
+    EXPECT_EQ(grid.textMatrix(0, 0), QString()) << "the header row has no number";
+    EXPECT_EQ(grid.textMatrix(4, 0), QStringLiteral("4"));
+    EXPECT_EQ(grid.textMatrix(4, 3), QString()) << "outside the grid";
+    EXPECT_FALSE(grid.setCellPicture(2, 2, QImage(4, 4, QImage::Format_RGB32))) << "texts only";
+
+    const FlexTextTable before = model.table();
+    grid.setFocus();
+    grid.setCurrentCell(2, 2);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.textMatrix(2, 2), QStringLiteral("typed"));
+    EXPECT_EQ(model.table().text(2, 2), QStringLiteral("typed"));
+    EXPECT_EQ(before.text(2, 2), QStringLiteral("r2c2")) << "a table taken earlier keeps its texts";
+
+    ASSERT_TRUE(grid.setRows(2));
+    ASSERT_TRUE(grid.setCols(2));
+    ASSERT_TRUE(grid.setRows(5));
+    ASSERT_TRUE(grid.setCols(3));
+    EXPECT_EQ(grid.textMatrix(2, 2), QString()) << "the edit was cut off";
+    EXPECT_EQ(grid.textMatrix(3, 1), QString()) << "the source's rows were cut off";
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("r1c1"));
+    EXPECT_EQ(grid.textMatrix(3, 0), QStringLiteral("3")) << "numbers are the model's, not the source's";
+
+    grid.setTextMatrix(1, 1, QStringLiteral("old edit"));
+    model.setSource(std::make_shared<NamedCells>(), 5, 3);
+    EXPECT_EQ(grid.textMatrix(1, 1), QStringLiteral("r1c1")) << "a new source forgets the edits";
+    EXPECT_EQ(grid.textMatrix(4, 2), QStringLiteral("r4c2"));
 }
