@@ -113,3 +113,5 @@ add_custom_target(deb
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/package.sh --installer ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/package
   USES_TERMINAL
   COMMENT "The Debian package in ${CMAKE_BINARY_DIR}/package")
+# The script signs the installer's bytes as the program defines them.
+add_dependencies(deb update-signed-bytes)

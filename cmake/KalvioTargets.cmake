@@ -89,21 +89,56 @@ function(kalvio_add_library name)
   endif()
 endfunction()
 
+# Paths of this build that a test, benchmark or fuzz binary reads reach its sources as
+# the functions of tests/common/TestPaths.h, defined in one small source the build
+# writes for the binary. As compile definitions they would differ in every object
+# between two clones of the tree, so a clone in another folder could take nothing from
+# the compiler cache; this way only that one small source is compiled again.
+# kalvio_target_paths(target function value [function value ...]); values may hold
+# generator expressions.
+function(kalvio_target_paths target)
+  set_property(TARGET ${target} APPEND PROPERTY KALVIO_PATHS ${ARGN})
+  get_property(source TARGET ${target} PROPERTY KALVIO_PATHS_SOURCE)
+  if(NOT source)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+    set_property(TARGET ${target} PROPERTY KALVIO_PATHS_SOURCE ${source})
+    target_sources(${target} PRIVATE ${source})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+    # Written once the folder's CMakeLists.txt has named all of the target's paths.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kalvio_write_target_paths [[${target}]])")
+  endif()
+endfunction()
+
+function(kalvio_write_target_paths target)
+  get_property(paths TARGET ${target} PROPERTY KALVIO_PATHS)
+  get_property(source TARGET ${target} PROPERTY KALVIO_PATHS_SOURCE)
+  set(content "// Written by the build: the paths of this build that ${target} reads.\n")
+  string(APPEND content "#include \"TestPaths.h\"\n\n")
+  while(paths)
+    list(POP_FRONT paths function value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND content "QString TestPaths::${function}() { return QString::fromUtf8(\"${value}\"); }\n")
+  endwhile()
+  file(GENERATE OUTPUT ${source} CONTENT "${content}")
+endfunction()
+
 # kalvio_add_test(folder [JAPANESE_PACK] SOURCES ... LINKS ...): one GoogleTest binary
 # per folder, labelled by folder, run offscreen. Test data is found through
-# KALVIO_TEST_DATA_DIR; JAPANESE_PACK names the built Japanese pack.
+# TestPaths::testDataDir(), the program folder through TestPaths::programDir();
+# JAPANESE_PACK names the built Japanese pack (TestPaths::japanesePack()).
 function(kalvio_add_test folder)
   cmake_parse_arguments(ARG "JAPANESE_PACK" "" "SOURCES;LINKS" ${ARGN})
   set(target test_${folder})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE kalvio_testmain kalvio_own_home ${ARG_LINKS})
-  target_compile_definitions(${target} PRIVATE
-      KALVIO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}/data"
-      KALVIO_PROGRAM_DIR="${KALVIO_PROGRAM_DIR}")
+  kalvio_target_paths(${target}
+      testDataDir "${CMAKE_SOURCE_DIR}/tests/${folder}/data"
+      programDir "${KALVIO_PROGRAM_DIR}")
   if(ARG_JAPANESE_PACK)
     # Tests that show their screens in Japanese load the program's Japanese pack.
-    target_compile_definitions(${target} PRIVATE JAPANESE_PACK="$<TARGET_FILE:uitext_jpn>")
+    kalvio_target_paths(${target} japanesePack "$<TARGET_FILE:uitext_jpn>")
     add_dependencies(${target} uitext_jpn)
   endif()
   kalvio_share_pch(${target} test EXECUTABLE HEADERS <gtest/gtest.h> ${KALVIO_PCH_CORE}

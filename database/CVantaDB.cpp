@@ -1,5 +1,7 @@
 #include "CVantaDB.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
@@ -148,6 +150,19 @@ QString CVantaDB::tableNameFor(const QString &projectName)
     return name;
 }
 
+QString CVantaDB::linkedGeneratedFolder() const
+{
+    if (m_projectFolder.isEmpty())
+        return QString();
+    for (const QString &name : {kImageTmpFolder, kBackupFolder, QStringLiteral("Preview/"), QStringLiteral("PrintLog/"),
+                                QStringLiteral("CaptureFiles/")}) {
+        const QString path = m_projectFolder + name.chopped(1);
+        if (QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
 void CVantaDB::SetProjectPaths()
 {
     const QString &folder = m_projectFolder;
@@ -163,7 +178,7 @@ void CVantaDB::SetProjectPaths()
     m_backupDesignPath = m_backupFolder + name + kDesignSuffix;
     m_backupDatabasePath = m_backupFolder + name + kDatabaseSuffix;
     if (!folder.isEmpty())
-        QDir().mkpath(folder + kImageTmpFolder);
+        NoLinkFile::makeFolders(folder, folder + kImageTmpFolder);
     m_record_begin_index = 0;
     m_record_end_index = kWindowSize;
 }

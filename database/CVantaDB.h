@@ -41,6 +41,7 @@ class DocDevMode;
 class FieldGridView;
 class PrintJobRows;
 class RecordCellView;
+class RecordPositions;
 class RecordPreviewHooks;
 class RecordView;
 class RecordThumbnails;
@@ -87,6 +88,9 @@ public:
     // caller then derives the paths with SetProjectPaths.
     void setProject(const QString &folder, const QString &name);
     void SetProjectPaths();
+    // The first of the folders the program keeps in the project (ImageTmp, Backup,
+    // Preview, PrintLog, CaptureFiles) that is a link to another place; empty when none.
+    QString linkedGeneratedFolder() const;
     // The card table's name for a project name: the name and "_tbl" with every character
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);
@@ -494,8 +498,8 @@ private:
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;
     quint64 m_snapshotGeneration = 0;
-    // INDEX_ -> snapshot position, built once per snapshot for the searches.
-    std::shared_ptr<const QHash<qint64, int>> m_positions;
+    // INDEX_ -> snapshot position, built once per snapshot, when a search needs it.
+    std::shared_ptr<const RecordPositions> m_positions;
     IndexSnapshot m_positionsSnapshot;
     // The searches' common start: an index snapshot with records ("M0059" otherwise)
     // and the table's columns.

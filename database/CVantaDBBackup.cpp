@@ -2,6 +2,8 @@
 
 #include "CVantaDB.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "FileDigests.h"
 #include "ProjectFileCopy.h"
 #include "RecordWindowLoader.h"
@@ -119,7 +121,7 @@ bool CVantaDB::BackupProjectFiles()
     static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::ProjectFile, ProjectFileKind::Design,
                                                  ProjectFileKind::Database};
     if (!QFileInfo(m_backupFolder).isDir()) {
-        if (!QDir().mkpath(m_backupFolder))
+        if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
             return false;
         bool ok = true;
         for (const ProjectFileKind kind : kOrder) {
@@ -144,7 +146,7 @@ bool CVantaDB::BackupProjectFiles()
 bool CVantaDB::BackupVDZFile()
 {
     if (!QFileInfo(m_backupFolder).isDir()) {
-        if (!QDir().mkpath(m_backupFolder))
+        if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
             return false;
         return backupOne(ProjectFileKind::Design);
     }

@@ -4,6 +4,10 @@
 
 #include "CVantaDB.h"
 
+#include "foundation/TempImages.h"
+
+#include "platform/win/NoLinkFile.h"
+
 #include "FieldGridView.h"
 #include "RecordCellView.h"
 #include "RecordView.h"
@@ -48,7 +52,7 @@ public:
     void removeAll()
     {
         for (const QString &path : std::as_const(m_paths))
-            QFile::remove(path);
+            Utils::RemoveProjectFile(path);
         m_paths.clear();
     }
 
@@ -209,7 +213,7 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     const BusyWhileApplying busy;
     TemporaryPictures pictures;
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
-    QDir().mkpath(folder);
+    NoLinkFile::makeFolders(m_projectFolder, folder);
     const auto library = previewLibrary();
     for (int i = 0; i < m_bindings.size(); ++i) {
         const BindingEntry &entry = m_bindings[i];
@@ -304,7 +308,7 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
         return 0;
     static std::atomic<long> pictureCounter{0};
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
-    QDir().mkpath(folder);
+    NoLinkFile::makeFolders(m_projectFolder, folder);
     const auto library = previewLibrary();
     static const char *const kSideNames[4] = {"p1front", "p1back", "p2front", "p2back"};
     // Opened here and closed on every way out.

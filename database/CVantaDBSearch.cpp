@@ -5,6 +5,7 @@
 #include "CVantaDB.h"
 
 #include "DatabaseNeighbours.h"
+#include "RecordPositions.h"
 
 #include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
@@ -60,28 +61,22 @@ bool CVantaDB::readyToSearch()
 QStringList CVantaDB::collectHits(const SqlStatement &query, const QStringList &columns, bool nullIsMiss)
 {
     const IndexSnapshot snapshot = m_snapshot;
-    std::shared_ptr<const QHash<qint64, int>> placeOf = m_positionsSnapshot == snapshot ? m_positions : nullptr;
+    std::shared_ptr<const RecordPositions> placeOf = m_positionsSnapshot == snapshot ? m_positions : nullptr;
     std::vector<QStringList> byColumn(size_t(columns.size()));
     SQLiteWrapper *database = m_cardDatabase.get();
     RunOffGuiThread([&] {
-        // The key's place comes from a map built once per snapshot: no look-up per hit.
-        if (!placeOf) {
-            auto map = std::make_shared<QHash<qint64, int>>();
-            if (snapshot) {
-                map->reserve(qsizetype(snapshot->size()));
-                for (size_t p = 0; p < snapshot->size(); ++p)
-                    map->insert((*snapshot)[p], int(p));
-            }
-            placeOf = std::move(map);
-        }
+        // The key's place comes from positions made once per snapshot: every sort or
+        // change makes a new snapshot, so they are a table over the keys, one pass.
+        if (!placeOf)
+            placeOf = std::make_shared<const RecordPositions>(snapshot);
         database->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
-            const auto found = placeOf->constFind(cells.value(0).toLongLong());
-            if (found == placeOf->constEnd())
+            const int place = placeOf->of(cells.value(0).toLongLong());
+            if (place < 0)
                 return;
             for (qsizetype c = 0; c < columns.size(); ++c) {
                 const QVariant &value = cells.at(c + 1);
                 if (!nullIsMiss || !value.isNull())
-                    byColumn[size_t(c)].append(hitLine(found.value() + 1, columns.at(c), value.toString()));
+                    byColumn[size_t(c)].append(hitLine(place + 1, columns.at(c), value.toString()));
             }
         });
     });

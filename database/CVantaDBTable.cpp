@@ -3,6 +3,8 @@
 
 #include "CVantaDB.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "DatabaseConstants.h"
 #include "RecordWindowLoader.h"
 
@@ -267,7 +269,7 @@ bool CVantaDB::RebuildCorruptedDB()
     const QString rebuildPrefix = m_projectName + QStringLiteral("_rebuild_");
     // Files of a rebuild that never finished.
     for (const QString &stale : folder.entryList({rebuildPrefix + QStringLiteral("*.db")}, QDir::Files))
-        QFile::remove(folder.filePath(stale));
+        NoLinkFile::remove(m_projectFolder, folder.filePath(stale));
 
     bool ok = false;
     QString temporaryPath;
@@ -281,7 +283,7 @@ bool CVantaDB::RebuildCorruptedDB()
         Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"FAILED AT %s", QString::fromLatin1(step));
         m_secondDatabase->Close();
         if (!temporaryPath.isEmpty())
-            QFile::remove(temporaryPath);
+            NoLinkFile::remove(m_projectFolder, temporaryPath);
         BusyState::instance().end();
         return false;
     };
@@ -312,12 +314,13 @@ bool CVantaDB::RebuildCorruptedDB()
         if (!m_cardDatabase->Close())
             return fail("close");
         // The files change places only now that the new one is complete.
-        if (QFile::rename(m_databasePath, keptPath)) {
-            ok = QFile::rename(temporaryPath, m_databasePath);
+        // Renamed in place, never copied: a link in the way moves itself, nothing it names.
+        if (NoLinkFile::rename(m_projectFolder, m_databasePath, keptPath)) {
+            ok = NoLinkFile::rename(m_projectFolder, temporaryPath, m_databasePath);
             if (ok)
                 temporaryPath.clear();
             else
-                QFile::rename(keptPath, m_databasePath);
+                NoLinkFile::rename(m_projectFolder, keptPath, m_databasePath);
         }
         if (!m_cardDatabase->Open(m_databasePath, m_tableName))
             ok = false;

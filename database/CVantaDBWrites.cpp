@@ -4,6 +4,8 @@
 
 #include "CVantaDB.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "DatabaseConstants.h"
 #include "PrintJobRows.h"
 #include "RecordCellView.h"
@@ -437,12 +439,12 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
     if (!value.isEmpty()) {
         const QString extension = QFileInfo(value).suffix().toLower();
         copy = m_projectFolder + kImageTmpFolder + QStringLiteral("replace_record_temp.") + extension;
-        QFile::remove(copy);
+        NoLinkFile::remove(m_projectFolder, copy);
         std::optional<QByteArray> bytes;
         if (Utils::CopyIntoProjectFile(value, copy))
             bytes = pictureBytes(copy);
         if (!bytes) {
-            QFile::remove(copy);
+            NoLinkFile::remove(m_projectFolder, copy);
             Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {value});
             return false;
         }
@@ -451,7 +453,7 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
     }
     const bool ok = inTransaction([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where); });
     if (!copy.isEmpty())
-        QFile::remove(copy);
+        NoLinkFile::remove(m_projectFolder, copy);
     if (!ok)
         return false;
     recordsChanged();

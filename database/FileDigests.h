@@ -31,6 +31,10 @@ private:
         bool operator==(const Identity &) const = default;
     };
     static std::optional<Identity> identityOf(const QString &path);
+    bool known(const QString &path, const std::optional<Identity> &identity) const;
+    void remember(const QString &path, const std::optional<Identity> &before, const QByteArray &digest);
+    // The digests of two files neither of which is remembered, read at once.
+    void digestBoth(const QString &first, const QString &second);
     struct Entry
     {
         Identity identity;

@@ -42,14 +42,15 @@ bool CVantaDB::SaveBitmap(const QString &path, const QImage &bitmap, bool largeC
         return false;
     const QImage card = previewCardPicture(bitmap, largeCardBorder);
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    const bool inProject = !m_projectFolder.isEmpty() && NoLinkFile::isBelow(m_projectFolder, path);
+    if (!(inProject ? NoLinkFile::makeFolders(m_projectFolder, folder) : QDir().mkpath(folder)))
         Utils::WriteLog(u"CVantaDB::SaveBitmap", u"Create Preview Folder Fail..");
 
     const Result<QByteArray> bytes = ClipPicture::bitmapFileBytes(card);
     if (!bytes)
         return false;
     // Inside the project neither Preview nor the file may be a link.
-    if (!m_projectFolder.isEmpty() && NoLinkFile::isBelow(m_projectFolder, path))
+    if (inProject)
         return NoLinkFile::replace(m_projectFolder, path, *bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())

@@ -10,7 +10,13 @@ namespace ProjectFileCopy {
 
 namespace {
 constexpr qint64 kCopyBlock = 1 << 20;
+
+bool readable(const QFileInfo &info)
+{
+    QFile file(info.filePath());
+    return !info.isDir() && file.open(QIODevice::ReadOnly);
 }
+} // namespace
 
 QByteArray digest(const QString &path)
 {
@@ -25,8 +31,19 @@ QByteArray digest(const QString &path)
 
 bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
 {
-    if (!QFileInfo::exists(first) || !QFileInfo::exists(second))
+    const QFileInfo firstInfo(first);
+    const QFileInfo secondInfo(second);
+    if (!firstInfo.exists() || !secondInfo.exists())
         return false;
+    // A file that cannot be read has no digest: two of them are alike, one of them and a
+    // readable file are not.
+    const bool firstReadable = readable(firstInfo);
+    const bool secondReadable = readable(secondInfo);
+    if (!firstReadable || !secondReadable)
+        return firstReadable != secondReadable;
+    // Readable files of different sizes differ without being read.
+    if (firstInfo.size() != secondInfo.size())
+        return true;
     if (!digestOf)
         return digest(first) != digest(second);
     return digestOf(first) != digestOf(second);
@@ -43,12 +60,15 @@ bool copyReplacing(const QString &source, const QString &target, const QString &
     NoLinkFile::Replacement out(root, target);
     if (!out.open())
         return false;
-    QByteArray block;
-    while (!in.atEnd()) {
-        block = in.read(kCopyBlock);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+    // One buffer for the whole copy: a database runs to hundreds of blocks.
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), kCopyBlock);
+        if (got < 0)
             return false;
-        if (!out.write(block))
+        if (got == 0)
+            break;
+        if (!out.write(block.constData(), got))
             return false;
     }
     if (in.error() != QFileDevice::NoError)

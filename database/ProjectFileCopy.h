@@ -14,7 +14,8 @@ namespace ProjectFileCopy {
 QByteArray digest(const QString &path);
 
 // Two files differ when both exist and their digests differ (an unreadable file has
-// the empty digest). The digests come from digestOf (digest unless given).
+// the empty digest). Readable files of different sizes differ without a digest; the
+// digests, of files of one size only, come from digestOf (digest unless given).
 bool differ(const QString &first, const QString &second,
             const std::function<QByteArray(const QString &)> &digestOf = {});
 

@@ -33,9 +33,8 @@ bool validSide(int side)
     return side >= 0 && side < CardSide::Count;
 }
 
-// Background colour and picture, then the colour and black panels.
-void drawBase(QPainter &painter, const DesignState &state, int side, int panelMask, bool screen,
-              bool showBackground)
+// The side's background colour and picture.
+void drawBackground(QPainter &painter, const DesignState &state, int side, bool screen, bool showBackground)
 {
     const SideBackground &background = state.BackgroundObjectLists[std::size_t(side)];
     painter.fillRect(QRect(QPoint(0, 0), CardRenderer::cardSize(state)), ShapePainter::toQColor(background.color));
@@ -45,20 +44,117 @@ void drawBase(QPainter &painter, const DesignState &state, int side, int panelMa
         else
             background.current->DrawContent(painter, state);
     }
+}
+
+// Background colour and picture, then the colour and black panels.
+void drawBase(QPainter &painter, const DesignState &state, int side, int panelMask, bool screen,
+              bool showBackground)
+{
+    drawBackground(painter, state, side, screen, showBackground);
     CardRenderer::drawLayer(painter, state, side, CardLayer::ColourAndBlack, panelMask, screen);
 }
 
+// Every object of a layer drawLayer draws, in its order.
+template <typename Each>
+void forEachDrawn(const DesignState &state, int side, int layer, int panelMask, Each each)
+{
+    for (const OwnedPtr<CWObj> &obj : state.LayerObjectLists[std::size_t(side)][std::size_t(layer)]) {
+        if (obj->isDeleted() || !obj->element() || (obj->element()->GetPanel() & panelMask) == 0)
+            continue;
+        each(*obj);
+    }
+}
+
+// One object as drawLayer draws it.
+void drawObject(QPainter &painter, const DesignState &state, const CWObj &obj, bool screen)
+{
+    if (!screen) {
+        obj.DrawContent(painter, state);
+        return;
+    }
+    obj.Draw(painter, state);
+    // Drawing may change a barcode's size.
+    if (obj.objectType() == ObjectType::Barcode)
+        obj.track().UpdateHandles();
+}
+
+// The objects of a layer whose parts (from the drawing, in the same order, starting
+// at first) reach into within; the others would draw nothing there.
+void drawLayerWithin(QPainter &painter, const DesignState &state, int side, int layer, int panelMask, bool screen,
+                     const std::vector<CardRenderer::PanelSurfaces::DrawnPart> &parts, std::size_t first,
+                     const QRect &within)
+{
+    std::size_t part = first;
+    forEachDrawn(state, side, layer, panelMask, [&](const CWObj &obj) {
+        if (part >= parts.size() || parts[part].reach.intersects(within))
+            drawObject(painter, state, obj, screen);
+        ++part;
+    });
+}
+
+// The painter state an object's drawing starts from; an object must leave it so.
+struct PainterState {
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    QTransform transform;
+    QPainter::RenderHints hints;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    qreal opacity = 1;
+    bool clipping = false;
+    QBrush background;
+    Qt::BGMode backgroundMode = Qt::TransparentMode;
+    QPointF brushOrigin;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+
+    explicit PainterState(const QPainter &p)
+        : pen(p.pen()), brush(p.brush()), font(p.font()), transform(p.worldTransform()), hints(p.renderHints()),
+          composition(p.compositionMode()), opacity(p.opacity()), clipping(p.hasClipping()),
+          background(p.background()), backgroundMode(p.backgroundMode()), brushOrigin(p.brushOrigin()),
+          direction(p.layoutDirection())
+    {
+    }
+    bool operator==(const PainterState &o) const
+    {
+        return pen == o.pen && brush == o.brush && font == o.font && transform == o.transform && hints == o.hints
+            && composition == o.composition && opacity == o.opacity && clipping == o.clipping
+            && background == o.background && backgroundMode == o.backgroundMode && brushOrigin == o.brushOrigin
+            && direction == o.direction;
+    }
+};
+
+// A painter on target with the state composeSide's caller gave its painter.
+void takeState(QPainter &to, const QPainter &from)
+{
+    to.setRenderHints(from.renderHints());
+    to.setPen(from.pen());
+    to.setBrush(from.brush());
+    to.setBrushOrigin(from.brushOrigin());
+    to.setFont(from.font());
+    to.setBackground(from.background());
+    to.setBackgroundMode(from.backgroundMode());
+    to.setLayoutDirection(from.layoutDirection());
+}
+
 // One tint's surface readied from its prepared copy with the layer drawn into it; the
-// fluorescent surface turned blue unless the one-pass composition does that.
+// fluorescent surface turned blue unless the one-pass composition does that. A clip
+// (device units) keeps the drawing to the pixels composed again.
 QImage &drawTint(const QTransform &toDevice, CardRenderer::PanelSurfaces &surfaces, const DesignState &state,
                  int side, int layer, bool screen, const CardRenderer::MediaMasks *masks, int flag,
-                 bool tintInPass = false)
+                 bool tintInPass = false, const QRect *clip = nullptr,
+                 const std::vector<CardRenderer::PanelSurfaces::DrawnPart> *parts = nullptr)
 {
     const QRect card(QPoint(0, 0), CardRenderer::cardSize(state));
     QImage &surface = surfaces.begin(layer, toDevice, card, masks, flag);
     QPainter tint(&surface);
+    if (clip)
+        tint.setClipRect(*clip);
     tint.setTransform(toDevice);
-    CardRenderer::drawLayer(tint, state, side, layer, AllPanels, screen);
+    if (parts && clip)
+        drawLayerWithin(tint, state, side, layer, AllPanels, screen, *parts, 0,
+                        QRect(clip->topLeft() * surface.devicePixelRatio(), clip->size() * surface.devicePixelRatio()));
+    else
+        CardRenderer::drawLayer(tint, state, side, layer, AllPanels, screen);
     if (layer == CardLayer::Fluorescent && !tintInPass)
         CardRenderer::tintFluorescentSurface(tint, card);
     return surface;
@@ -74,40 +170,58 @@ void composeTint(QPainter &painter, const QTransform &toDevice, CardRenderer::Pa
     CardRenderer::blendSurface(painter, surface, device);
 }
 
-
-// The fingerprint of everything composeSide draws for this side: the base and the tint
-// layers as the painters draw them (the base inherits the caller's painter state), and
-// what the composition takes besides (masks, flags, mapping, device). tintReach gets the
-// device pixels each tint layer's drawing may touch.
-std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevice, const DesignState &state,
-                              int side, const CardRenderer::SideView &view, bool overlay, bool fluorescent,
-                              const QImage &target, QRect (&tintReach)[2])
+// The drawing composeSide makes of this side, part by part: the background and the
+// layer-0 objects as the base painter draws them (inheriting the caller's painter
+// state), the tint layers' objects, and what the composition takes besides (masks,
+// flags, mapping, device) in the settings.
+CardRenderer::PanelSurfaces::SideDrawing sideDrawing(const QPainter &painter, const QTransform &toDevice,
+                                                     const DesignState &state, int side,
+                                                     const CardRenderer::SideView &view, bool overlay,
+                                                     bool fluorescent, const QImage &target)
 {
+    CardRenderer::PanelSurfaces::SideDrawing drawing;
     DrawingFingerprint print(target);
+    const auto part = [&print] {
+        const QRect reach = print.takeReach();
+        return CardRenderer::PanelSurfaces::DrawnPart{print.takeValue(), reach};
+    };
+    const auto drawParts = [&](QPainter &p, int layer, int panelMask, std::vector<CardRenderer::PanelSurfaces::DrawnPart> &parts) {
+        const PainterState before(p);
+        forEachDrawn(state, side, layer, panelMask, [&](const CWObj &obj) {
+            drawObject(p, state, obj, view.screen);
+            parts.push_back(part());
+            if (!(PainterState(p) == before))
+                drawing.isolated = false;
+        });
+    };
     {
         QPainter base(&print);
-        base.setRenderHints(painter.renderHints());
-        base.setPen(painter.pen());
-        base.setBrush(painter.brush());
-        base.setBrushOrigin(painter.brushOrigin());
-        base.setFont(painter.font());
-        base.setBackground(painter.background());
-        base.setBackgroundMode(painter.backgroundMode());
-        base.setLayoutDirection(painter.layoutDirection());
+        takeState(base, painter);
         base.setTransform(toDevice);
-        drawBase(base, state, side, view.panelMask, view.screen, view.showBackground);
+        const PainterState before(base);
+        drawBackground(base, state, side, view.screen, view.showBackground);
+        drawing.layers[0].push_back(part());
+        if (!(PainterState(base) == before))
+            drawing.isolated = false;
+        drawParts(base, CardLayer::ColourAndBlack, view.panelMask, drawing.layers[0]);
     }
     print.takeReach();
+    print.takeValue();
     int t = 0;
     for (const auto &[layer, drawn] : {std::pair{CardLayer::Overlay, overlay}, std::pair{CardLayer::Fluorescent, fluorescent}}) {
-        print.add(std::uint64_t(drawn));
         if (drawn) {
             QPainter tint(&print);
             tint.setTransform(toDevice);
-            CardRenderer::drawLayer(tint, state, side, layer, AllPanels, view.screen);
+            drawParts(tint, layer, AllPanels, drawing.layers[t + 1]);
         }
-        tintReach[t++] = print.takeReach();
+        for (const auto &drawnPart : drawing.layers[t + 1])
+            drawing.tintReach[t] |= drawnPart.reach;
+        ++t;
     }
+    print.takeReach();
+    print.takeValue();
+    // The painter state the base starts from (also in the background's part, which
+    // flushes it), masks, flags, mapping and device.
     const CardRenderer::MediaMasks *masks = view.masks;
     for (std::int64_t key : {masks ? masks->card.cacheKey() : 0, masks ? masks->overlay.cacheKey() : 0,
                              masks ? masks->fluorescent.cacheKey() : 0})
@@ -116,9 +230,96 @@ std::uint64_t sideFingerprint(const QPainter &painter, const QTransform &toDevic
     for (std::int64_t v : {std::int64_t(side), std::int64_t(state.OverlayPanelFlag),
                            std::int64_t(state.FluorescentPanelFlag), std::int64_t(CardRenderer::isWideCard(state)),
                            std::int64_t(card.width()), std::int64_t(card.height()), std::int64_t(target.width()),
-                           std::int64_t(target.height()), std::int64_t(target.format())})
+                           std::int64_t(target.height()), std::int64_t(target.format()), std::int64_t(overlay),
+                           std::int64_t(fluorescent), std::int64_t(view.panelMask), std::int64_t(view.screen),
+                           std::int64_t(view.showBackground), std::int64_t(painter.renderHints()),
+                           std::int64_t(painter.backgroundMode()), std::int64_t(painter.layoutDirection())})
         print.add(std::uint64_t(v));
-    return print.value();
+    for (qreal v : {toDevice.m11(), toDevice.m12(), toDevice.m13(), toDevice.m21(), toDevice.m22(), toDevice.m23(),
+                    toDevice.m31(), toDevice.m32(), toDevice.m33(), target.devicePixelRatio()}) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof v);
+        print.add(bits);
+    }
+    drawing.settings = print.takeValue();
+    return drawing;
+}
+
+// The device pixels the parts that differ between two drawings may touch, before and
+// after: the parts between the first and the last difference of each layer.
+QRect changedReach(const CardRenderer::PanelSurfaces::SideDrawing &before,
+                   const CardRenderer::PanelSurfaces::SideDrawing &after)
+{
+    QRect changed;
+    for (int layer = 0; layer < 3; ++layer) {
+        const auto &o = before.layers[layer];
+        const auto &n = after.layers[layer];
+        std::size_t prefix = 0;
+        while (prefix < o.size() && prefix < n.size() && o[prefix].print == n[prefix].print)
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < o.size() - prefix && suffix < n.size() - prefix
+               && o[o.size() - 1 - suffix].print == n[n.size() - 1 - suffix].print)
+            ++suffix;
+        for (std::size_t i = prefix; i < o.size() - suffix; ++i)
+            changed |= o[i].reach;
+        for (std::size_t i = prefix; i < n.size() - suffix; ++i)
+            changed |= n[i].reach;
+    }
+    return changed;
+}
+
+// A rectangle of device pixels grown to whole pixels of the painter's units.
+QRect toWholeUnits(const QRect &pixels, int ratio)
+{
+    if (pixels.isEmpty() || ratio <= 1)
+        return pixels;
+    const auto down = [ratio](int v) { return (v >= 0 ? v : v - ratio + 1) / ratio * ratio; };
+    const QPoint topLeft(down(pixels.left()), down(pixels.top()));
+    const QPoint bottomRight(down(pixels.right()) + ratio - 1, down(pixels.bottom()) + ratio - 1);
+    return QRect(topLeft, bottomRight);
+}
+
+// The rectangles of area outside inner: above, below, left and right of it.
+std::vector<QRect> aroundOf(const QRect &area, const QRect &inner)
+{
+    std::vector<QRect> around;
+    const QRect core = inner.intersected(area);
+    if (core.isEmpty()) {
+        if (!area.isEmpty())
+            around.push_back(area);
+        return around;
+    }
+    for (const QRect &r : {QRect(QPoint(area.left(), area.top()), QPoint(area.right(), core.top() - 1)),
+                           QRect(QPoint(area.left(), core.bottom() + 1), QPoint(area.right(), area.bottom())),
+                           QRect(QPoint(area.left(), core.top()), QPoint(core.left() - 1, core.bottom())),
+                           QRect(QPoint(core.right() + 1, core.top()), QPoint(area.right(), core.bottom()))})
+        if (!r.isEmpty())
+            around.push_back(r);
+    return around;
+}
+
+// Copies the pixels of r between two 32-bit images of one size.
+void copyRect(const QImage &from, QImage &to, const QRect &r)
+{
+    if (r.isEmpty())
+        return;
+    const qsizetype bytes = qsizetype(r.width()) * 4;
+    const uchar *source = from.constBits();
+    uchar *target = to.bits();
+    const qsizetype fromStride = from.bytesPerLine();
+    const qsizetype toStride = to.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(target + y * toStride + r.left() * 4, source + y * fromStride + r.left() * 4, std::size_t(bytes));
+}
+
+bool samePixels(const QImage &a, const QImage &b, const QRect &r)
+{
+    const qsizetype bytes = qsizetype(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        if (std::memcmp(a.constScanLine(y) + r.left() * 4, b.constScanLine(y) + r.left() * 4, std::size_t(bytes)) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -142,18 +343,7 @@ void CardRenderer::drawLayer(QPainter &painter, const DesignState &state, int si
 {
     if (!validSide(side) || layer < 0 || layer >= CardLayer::Count)
         return;
-    for (const OwnedPtr<CWObj> &obj : state.LayerObjectLists[std::size_t(side)][std::size_t(layer)]) {
-        if (obj->isDeleted() || !obj->element() || (obj->element()->GetPanel() & panelMask) == 0)
-            continue;
-        if (!screen) {
-            obj->DrawContent(painter, state);
-            continue;
-        }
-        obj->Draw(painter, state);
-        // Drawing may change a barcode's size.
-        if (obj->objectType() == ObjectType::Barcode)
-            obj->track().UpdateHandles();
-    }
+    forEachDrawn(state, side, layer, panelMask, [&](const CWObj &obj) { drawObject(painter, state, obj, screen); });
 }
 
 void CardRenderer::drawSide(QPainter &painter, const DesignState &state, int side)
@@ -185,58 +375,33 @@ void CardRenderer::composeSide(QPainter &painter, const QTransform &toDevice, co
         return;
     const auto s = std::size_t(side);
     const QRect card(QPoint(0, 0), cardSize(state));
-    painter.save();
-    painter.setTransform(toDevice);
     const bool tints = view.surfaces && !view.surfaces->isNull();
     const bool overlay = tints && state.PanelAllowed[s][OverlayOffered] && (view.panelMask & Panel::Overlay);
     const bool fluorescent =
         tints && state.PanelAllowed[s][FluorescentOffered] && (view.panelMask & Panel::Fluorescent);
+    if (QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr) {
+        view.surfaces->composeKept(painter, *target, toDevice, state, side, view, overlay, fluorescent);
+        return;
+    }
     const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
-    QImage *target = tints ? view.surfaces->onePassTarget(painter) : nullptr;
-    std::uint64_t fingerprint = 0;
-    QRect tintReach[2];
-    bool keep = false;
-    if (target) {
-        // A side drawn as last time over the same pixels comes back as it was composed.
-        fingerprint = sideFingerprint(painter, toDevice, state, side, view, overlay, fluorescent, *target, tintReach);
-        if (view.surfaces->restoreSide(*target, fingerprint)) {
-            painter.restore();
-            return;
-        }
-        // While the drawing changes from paint to paint (a drag), keeping it would only
-        // cost copies; it is kept once a paint repeats the last one.
-        keep = view.surfaces->repeatsLastPaint(fingerprint);
-        if (keep)
-            view.surfaces->keepBefore(*target);
-    }
+    painter.save();
+    painter.setTransform(toDevice);
     drawBase(painter, state, side, view.panelMask, view.screen, view.showBackground);
-    if (target) {
-        if (overlay)
-            drawTint(toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
-                     state.OverlayPanelFlag);
-        if (fluorescent)
-            drawTint(toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen, view.masks,
-                     state.FluorescentPanelFlag, true);
-        view.surfaces->composeOnto(*target, toDevice, card, cardMask, overlay, fluorescent, tintReach);
-    } else {
-        if (cardMask) {
-            if (tints)
-                view.surfaces->mergeCardMask(painter, toDevice, card, *cardMask);
-            else
-                mergeCardMask(painter, card, *cardMask);
-        }
-        if (overlay)
-            composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen,
-                        view.masks, state.OverlayPanelFlag);
-        if (fluorescent)
-            composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen,
-                        view.masks, state.FluorescentPanelFlag);
+    if (cardMask) {
+        if (tints)
+            view.surfaces->mergeCardMask(painter, toDevice, card, *cardMask);
+        else
+            mergeCardMask(painter, card, *cardMask);
     }
+    if (overlay)
+        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Overlay, view.screen, view.masks,
+                    state.OverlayPanelFlag);
+    if (fluorescent)
+        composeTint(painter, toDevice, *view.surfaces, state, side, CardLayer::Fluorescent, view.screen, view.masks,
+                    state.FluorescentPanelFlag);
     if (isWideCard(state))
         darkenWideCardBand(painter, card.size());
     painter.restore();
-    if (keep)
-        view.surfaces->keepAfter(*target, fingerprint);
 }
 
 void CardRenderer::prepareOverlaySurface(QPainter &surface, const QRect &card, const MediaMasks *masks,
@@ -326,11 +491,12 @@ void CardRenderer::PanelSurfaces::resize(const QSize &devicePixels, qreal pixelR
         }
         tint.valid = false;
     }
-    m_inverseCardMask = QImage(size, QImage::Format_RGB32);
-    m_inverseCardMask.setDevicePixelRatio(pixelRatio);
+    for (QImage *image : {&m_inverseCardMask, &m_side, &m_around}) {
+        *image = QImage(size, QImage::Format_RGB32);
+        image->setDevicePixelRatio(pixelRatio);
+    }
     m_maskValid = false;
-    m_sideKept = false;
-    m_lastPaintValid = false;
+    m_keptValid = false;
 }
 
 QImage &CardRenderer::PanelSurfaces::begin(int layer, const QTransform &toDevice, const QRect &card,
@@ -431,7 +597,8 @@ QImage *CardRenderer::PanelSurfaces::onePassTarget(QPainter &painter) const
 {
     QPaintDevice *device = painter.device();
     if (isNull() || !device || device->devType() != QInternal::Image || painter.hasClipping()
-        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.viewTransformEnabled())
         return nullptr;
     auto *image = static_cast<QImage *>(device);
     const QImage &surface = m_tints[0].surface;
@@ -443,11 +610,13 @@ QImage *CardRenderer::PanelSurfaces::onePassTarget(QPainter &painter) const
 
 void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &toDevice, const QRect &card,
                                               const QImage *cardMask, bool overlay, bool fluorescent,
-                                              const QRect (&drawn)[2])
+                                              const QRect (&reach)[2], const QRect &limit)
 {
     if (cardMask)
         prepareInverseCardMask(toDevice, card, *cardMask);
-    const QRect device = cardPixels(toDevice, card);
+    const QRect device = cardPixels(toDevice, card).intersected(limit);
+    // Objects drawn under a clip touched nothing outside it.
+    const QRect drawn[2] = {reach[0].intersected(limit), reach[1].intersected(limit)};
     Tint *tints[2] = {overlay ? &m_tints[0] : nullptr, fluorescent ? &m_tints[1] : nullptr};
     const int left = device.left();
     const int width = device.width();
@@ -540,41 +709,65 @@ void CardRenderer::PanelSurfaces::composeOnto(QImage &target, const QTransform &
             tint->clean = true;
 }
 
-bool CardRenderer::PanelSurfaces::restoreSide(QImage &target, std::uint64_t fingerprint) const
+void CardRenderer::PanelSurfaces::composeKept(QPainter &painter, QImage &target, const QTransform &toDevice,
+                                              const DesignState &state, int side, const SideView &view, bool overlay,
+                                              bool fluorescent)
 {
-    if (!m_sideKept || fingerprint != m_sidePrint || target.size() != m_sideBefore.size()
-        || target.format() != m_sideBefore.format()
-        || std::memcmp(target.constBits(), m_sideBefore.constBits(), std::size_t(target.sizeInBytes())) != 0)
-        return false;
-    std::memcpy(target.bits(), m_sideAfter.constBits(), std::size_t(target.sizeInBytes()));
-    return true;
-}
-
-bool CardRenderer::PanelSurfaces::repeatsLastPaint(std::uint64_t fingerprint)
-{
-    const bool repeats = m_lastPaintValid && fingerprint == m_lastPaint;
-    m_lastPaint = fingerprint;
-    m_lastPaintValid = true;
-    return repeats;
-}
-
-void CardRenderer::PanelSurfaces::keepBefore(const QImage &target)
-{
-    m_sideKept = false;
-    copyPixels(target, m_sideBefore);
-}
-
-void CardRenderer::PanelSurfaces::keepAfter(const QImage &target, std::uint64_t fingerprint)
-{
-    copyPixels(target, m_sideAfter);
-    m_sidePrint = fingerprint;
-    m_sideKept = true;
-}
-
-void CardRenderer::PanelSurfaces::copyPixels(const QImage &from, QImage &to)
-{
-    // Same size and format as last time: the pixels only, no allocation.
-    if (to.size() != from.size() || to.format() != from.format() || to.bytesPerLine() != from.bytesPerLine())
-        to = QImage(from.size(), from.format());
-    std::memcpy(to.bits(), from.constBits(), std::size_t(from.sizeInBytes()));
+    const QRect card(QPoint(0, 0), cardSize(state));
+    SideDrawing drawing = sideDrawing(painter, toDevice, state, side, view, overlay, fluorescent, target);
+    const qreal ratio = target.devicePixelRatio();
+    const int whole = qRound(ratio);
+    // Pixels stay the same under a clip only on whole device pixels of the painter's units.
+    const bool wholeRatio = whole >= 1 && qFuzzyCompare(ratio, qreal(whole));
+    const QRect bounds(QPoint(0, 0), target.size());
+    const QRect cardArea = cardPixels(toDevice, card);
+    // Where the side draws: the card and wherever layer-0 objects reach past it.
+    QRect area = cardArea;
+    for (const DrawnPart &part : drawing.layers[0])
+        area |= part.reach;
+    area = toWholeUnits(area.intersected(bounds), wholeRatio ? whole : 1).intersected(bounds);
+    // Around the card's inner pixels the side is drawn over what the target held there.
+    const std::vector<QRect> around = aroundOf(area, cardArea.adjusted(1, 1, -1, -1));
+    bool full = !m_keptValid || !wholeRatio || !drawing.isolated || !m_kept.isolated
+        || drawing.settings != m_kept.settings || area != m_keptArea;
+    if (!full)
+        for (const QRect &r : around)
+            full = full || !samePixels(target, m_around, r);
+    QRect dirty = area;
+    if (full) {
+        for (const QRect &r : around) {
+            copyRect(target, m_around, r);
+            copyRect(target, m_side, r);
+        }
+    } else {
+        dirty = toWholeUnits(changedReach(m_kept, drawing).intersected(bounds), whole).intersected(area);
+        for (const QRect &r : around)
+            copyRect(m_around, m_side, r.intersected(dirty));
+    }
+    if (!dirty.isEmpty()) {
+        // The clip, in the painter's units; none when all is composed again.
+        const QRect clip(dirty.topLeft() / whole, dirty.size() / whole);
+        const QImage *cardMask = view.masks && !view.masks->card.isNull() ? &view.masks->card : nullptr;
+        QPainter base(&m_side);
+        takeState(base, painter);
+        if (!full)
+            base.setClipRect(clip);
+        base.setTransform(toDevice);
+        drawBackground(base, state, side, view.screen, view.showBackground);
+        drawLayerWithin(base, state, side, CardLayer::ColourAndBlack, view.panelMask, view.screen, drawing.layers[0],
+                        1, full ? bounds : dirty);
+        if (overlay)
+            drawTint(toDevice, *this, state, side, CardLayer::Overlay, view.screen, view.masks, state.OverlayPanelFlag,
+                     false, full ? nullptr : &clip, &drawing.layers[1]);
+        if (fluorescent)
+            drawTint(toDevice, *this, state, side, CardLayer::Fluorescent, view.screen, view.masks,
+                     state.FluorescentPanelFlag, true, full ? nullptr : &clip, &drawing.layers[2]);
+        composeOnto(m_side, toDevice, card, cardMask, overlay, fluorescent, drawing.tintReach, dirty);
+        if (isWideCard(state))
+            darkenWideCardBand(base, card.size());
+    }
+    copyRect(m_side, target, area);
+    m_kept = std::move(drawing);
+    m_keptArea = area;
+    m_keptValid = true;
 }

@@ -43,10 +43,15 @@ struct MediaMasks {
     QImage fluorescent;
 };
 
+struct SideView;
+
 // The overlay and fluorescent surfaces of a view, the size of its device, with their
 // prepared contents: the mask composition runs again only when the mapping, the masks
 // or the flags change, and every paint starts a surface from its prepared copy. The
-// card mask is kept mapped to the device the same way. Made on resize, never per paint.
+// card mask is kept mapped to the device the same way. With them the side as last
+// composed is kept: a paint composes again only the pixels the objects that changed
+// since the last paint may touch, then copies the side onto the view. Made on resize,
+// never per paint.
 class PanelSurfaces
 {
 public:
@@ -58,30 +63,44 @@ public:
     QImage &begin(int layer, const QTransform &toDevice, const QRect &card, const MediaMasks *masks, int flag);
     // The card mask merged onto the painter's device (white where the mask is black).
     void mergeCardMask(QPainter &painter, const QTransform &toDevice, const QRect &card, const QImage &cardMask);
-    // The painter's device when the card mask and the tints can be put on it in one
-    // pass over its pixels (a detached 32-bit RGB image of the surfaces' size and pixel
-    // ratio, painted with no clip, opacity or composition mode); otherwise null.
+    // The painter's device when the side can be composed off-screen and copied onto it
+    // (a detached 32-bit RGB image of the surfaces' size and pixel ratio, painted with
+    // no clip, opacity, composition mode or view transform); otherwise null.
     QImage *onePassTarget(QPainter &painter) const;
     // The card mask merged, the fluorescent surface turned blue and the drawn tint
     // surfaces blended onto the target in one pass, with the same pixels as
-    // mergeCardMask, tintFluorescentSurface and blendSurface give one after the other;
-    // the pass leaves each tint surface at its prepared contents again, so the next
-    // begin() need not copy it. drawn holds the device pixels the overlay's and the
-    // fluorescent layer's objects may have touched (a bound, never less).
+    // mergeCardMask, tintFluorescentSurface and blendSurface give one after the other,
+    // over the target's pixels inside limit; the pass leaves each tint surface at its
+    // prepared contents again, so the next begin() need not copy it. drawn holds the
+    // device pixels the overlay's and the fluorescent layer's objects may have touched
+    // (a bound, never less).
     void composeOnto(QImage &target, const QTransform &toDevice, const QRect &card, const QImage *cardMask,
-                     bool overlay, bool fluorescent, const QRect (&drawn)[2]);
+                     bool overlay, bool fluorescent, const QRect (&drawn)[2], const QRect &limit);
 
-    // The side as last composed onto the target: put back (true) when the target holds
-    // the pixels it held before that composition and the side's drawing has the same
-    // fingerprint; kept when a paint repeats the last paint's drawing.
-    bool restoreSide(QImage &target, std::uint64_t fingerprint) const;
-    // Whether this paint's drawing is the last paint's (noting it for the next).
-    bool repeatsLastPaint(std::uint64_t fingerprint);
-    void keepBefore(const QImage &target);
-    void keepAfter(const QImage &target, std::uint64_t fingerprint);
+    // One part of a side's drawing (its background, or one object): its fingerprint and
+    // the device pixels it may touch.
+    struct DrawnPart {
+        std::uint64_t print = 0;
+        QRect reach;
+    };
+    // A side's drawing part by part: the background and the objects of layer 0, then the
+    // overlay's and the fluorescent layer's objects; settings holds all else it depends
+    // on (the painter's state, masks, flags, mapping, device).
+    struct SideDrawing {
+        std::uint64_t settings = 0;
+        std::vector<DrawnPart> layers[3];
+        QRect tintReach[2];
+        // Every object left the painter as it found it, so each part stands alone.
+        bool isolated = true;
+    };
+    // The side composed onto target (the painter's device, an onePassTarget) through
+    // the kept side: only the pixels of the parts that changed since the last paint are
+    // composed again, all of them when anything else changed or the target no longer
+    // holds, around the card, what it held under the objects reaching past it.
+    void composeKept(QPainter &painter, QImage &target, const QTransform &toDevice, const DesignState &state,
+                     int side, const SideView &view, bool overlay, bool fluorescent);
 
 private:
-    static void copyPixels(const QImage &from, QImage &to);
     struct Tint {
         QImage surface;
         QImage prepared;
@@ -104,12 +123,12 @@ private:
     QRect deviceCard(const QTransform &toDevice, const QRect &card) const;
     QRect cardPixels(const QTransform &toDevice, const QRect &card) const;
     Tint m_tints[2];
-    QImage m_sideBefore;
-    QImage m_sideAfter;
-    std::uint64_t m_sidePrint = 0;
-    bool m_sideKept = false;
-    std::uint64_t m_lastPaint = 0;
-    bool m_lastPaintValid = false;
+    // The side as last composed, and what the target held around the card there.
+    QImage m_side;
+    QImage m_around;
+    SideDrawing m_kept;
+    QRect m_keptArea;
+    bool m_keptValid = false;
     QImage m_inverseCardMask;
     // Per device row of the card: whether the inverse card mask changes anything there.
     std::vector<char> m_maskRowUsed;

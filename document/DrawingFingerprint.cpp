@@ -100,6 +100,7 @@ public:
         brush(pen.brush());
     }
     std::uint64_t result() const { return m_value; }
+    void restart() { m_value = kStart; }
 
 private:
     void mix(std::uint64_t word)
@@ -107,7 +108,8 @@ private:
         m_value = (m_value ^ word) * 0x9E3779B97F4A7C15ULL;
         m_value ^= m_value >> 29;
     }
-    std::uint64_t m_value = 0xcbf29ce484222325ULL;
+    static constexpr std::uint64_t kStart = 0xcbf29ce484222325ULL;
+    std::uint64_t m_value = kStart;
 };
 
 } // namespace
@@ -378,6 +380,13 @@ QPaintEngine *DrawingFingerprint::paintEngine() const
 std::uint64_t DrawingFingerprint::value() const
 {
     return m_engine->hash.result();
+}
+
+std::uint64_t DrawingFingerprint::takeValue()
+{
+    const std::uint64_t value = m_engine->hash.result();
+    m_engine->hash.restart();
+    return value;
 }
 
 QRect DrawingFingerprint::takeReach()

@@ -23,6 +23,9 @@ public:
 
     QPaintEngine *paintEngine() const override;
     std::uint64_t value() const;
+    // The fingerprint of what was asked since the last call (or since the start), then
+    // starts anew: one part of a drawing, told apart from the parts before it.
+    std::uint64_t takeValue();
     // Mixes a value of the caller's into the fingerprint.
     void add(std::uint64_t value);
     // The device pixels the drawing since the last call may have touched (a generous

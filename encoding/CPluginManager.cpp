@@ -1,5 +1,7 @@
 #include "CPluginManager.h"
 
+#include "foundation/TempImages.h"
+
 #include "VantaDBPluginProject.h"
 
 #include "plugins/api/PluginResultCodes.h"
@@ -577,14 +579,20 @@ bool CPluginManager::CopyImageFile(const QString &sourcePath, const QString &tar
     constexpr QStringView op = u"CopyImageFile";
     const QString source = QString(sourcePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString target = withSeparator(targetFolder) + QFileInfo(source).fileName();
+    // A new file only, never written through a link on the way into the project's folder.
+    const auto copyNew = [&source](const QString &to) {
+        const QFileInfo info(to);
+        return !info.exists() && !info.isSymLink() && Utils::CopyIntoProjectFile(source, to);
+    };
+    const auto taken = [](const QString &to) { return QFileInfo(to).exists() || QFileInfo(to).isSymLink(); };
     bool copied = false;
     if (QFileInfo(source).isFile() && !targetFolder.isEmpty()) {
-        copied = QFile::copy(source, target);
+        copied = copyNew(target);
         logLine(op, QStringLiteral("bResult = %1").arg(int(copied)));
         // The name is taken: the next free " (n)" name.
-        while (!copied && QFileInfo::exists(target)) {
+        while (!copied && taken(target)) {
             MakeUniqueFileName(&target);
-            copied = QFile::copy(source, target);
+            copied = copyNew(target);
         }
     }
     logLine(op, QStringLiteral("originPath = %1").arg(sourcePath));

@@ -77,16 +77,29 @@ QString userProgramFolder()
     return isInstalled() ? userDataFolder() : programFolder();
 }
 
+// The log folder a test or VANTA_LOG_DIR sets; empty when the user's data folder holds it.
+static QString chosenLogFolder()
+{
+    {
+        PlacesState &s = state();
+        QMutexLocker lock(&s.mutex);
+        if (!s.logFolder.isEmpty())
+            return s.logFolder;
+    }
+    const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
+    return fromEnvironment.isEmpty() ? QString() : QDir::cleanPath(fromEnvironment);
+}
+
 QString logFolder()
 {
-    PlacesState &s = state();
-    QMutexLocker lock(&s.mutex);
-    if (!s.logFolder.isEmpty())
-        return s.logFolder;
-    const QString fromEnvironment = qEnvironmentVariable("VANTA_LOG_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment);
-    return userDataFolder() + QStringLiteral("/vantalog");
+    const QString chosen = chosenLogFolder();
+    return chosen.isEmpty() ? userDataFolder() + QStringLiteral("/vantalog") : chosen;
+}
+
+QString logRoot()
+{
+    const QString chosen = chosenLogFolder();
+    return chosen.isEmpty() ? userDataFolder() : chosen;
 }
 
 Result<QString> tempFolder()

@@ -63,14 +63,14 @@ QString stampWithMilliseconds(const QDateTime &t)
 
 // Appends one UTF-16LE line and CR LF, writing the byte-order mark into a file
 // shorter than 2 bytes. Returns errno-style 0 on success.
-// Appends one line to a UTF-16 log file; `root`, when given, is the folder the file
-// lies below, and nothing between it and the file may be a link.
-int appendLine(const QString &path, const QString &line, const QString &root = QString())
+// Appends one line to a UTF-16 log file; `root` is the folder the file lies below, and
+// nothing between it and the file may be a link.
+int appendLine(const QString &path, const QString &line, const QString &root)
 {
     QMutexLocker lock(&logFileMutex());
-    QFile file(path);
+    QFile file;
     errno = 0;
-    const bool opened = root.isEmpty() ? file.open(QIODevice::ReadWrite) : NoLinkFile::openAppend(file, root, path);
+    const bool opened = NoLinkFile::openAppend(file, root, path);
     if (!opened) {
         const int error = errno ? errno : EIO;
         return error;
@@ -139,9 +139,11 @@ int writeDailyLine(const QString &fileName, QStringView tag, const QString &text
                                  + QStringLiteral("] ") + escapeControls(text),
                              kProgramLineLimit);
     const QString folder = Places::logFolder();
-    QDir().mkpath(folder);
+    const QString root = Places::logRoot();
+    QDir().mkpath(root);
+    NoLinkFile::makeFolders(root, folder);
     // A log line that cannot be written is lost; the logger never opens a box of its own.
-    appendLine(Places::join(folder, fileName), line);
+    appendLine(Places::join(folder, fileName), line, root);
     return 1;
 }
 
@@ -292,7 +294,7 @@ void DeleteLOGFile(int count)
     for (const QString &name : std::as_const(names)) {
         if (toRemove <= 0)
             break;
-        QFile::remove(Places::join(folder, name)); // a file that stays still counts
+        NoLinkFile::remove(Places::logRoot(), Places::join(folder, name)); // a file that stays still counts
         --toRemove;
     }
 }

@@ -57,9 +57,14 @@ QString GetIniString(const QString &section, const QString &key, const QString &
 void WriteIniString(const QString &section, const QString &key, const QString &value)
 {
     const QString path = UserSettingsFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = Places::userProgramFolder();
+    QDir().mkpath(folder);
+    // Replaced in one step, never written through a link in the settings file's place.
     IniFile file(path);
-    file.writeString(section, key, value);
+    if (file.hold() && file.writeString(section, key, value))
+        file.commit(folder);
+    else
+        file.release();
 }
 
 const SettingInfo &SettingInfoOf(SettingKey key)

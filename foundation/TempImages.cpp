@@ -60,7 +60,9 @@ QString fileInsideImageTmp(const QString &path)
 
 bool removeLogged(const QString &canonical, const QString &path, QStringView tag, QStringView failLine)
 {
-    if (QFile::remove(canonical))
+    // Removed through the project's real folders: a link swapped in since the check is refused.
+    const QString project = QFileInfo(Utils::GetProjectFolder()).canonicalFilePath();
+    if (NoLinkFile::remove(project, canonical))
         return true;
     Utils::WriteLog(tag, failLine, errno);
     Utils::WriteLog(tag, u"FILE PATH = %s", path);
@@ -109,16 +111,60 @@ bool CopyIntoProjectFile(const QString &source, const QString &target)
         const QByteArray block = in.read(1 << 20);
         if ((block.isEmpty() && in.error() != QFileDevice::NoError) || out.write(block) != block.size()) {
             out.close();
-            QFile::remove(target);
+            RemoveProjectFile(target);
             return false;
         }
     }
     if (!out.flush()) {
         out.close();
-        QFile::remove(target);
+        RemoveProjectFile(target);
         return false;
     }
     return true;
+}
+
+bool RemoveProjectFile(const QString &path)
+{
+    const QString project = GetProjectFolder();
+    if (!project.isEmpty() && NoLinkFile::isBelow(project, path))
+        return NoLinkFile::remove(project, path);
+    return QFile::remove(path);
+}
+
+bool MakeProjectFolder(const QString &path)
+{
+    const QString project = GetProjectFolder();
+    if (!project.isEmpty() && (NoLinkFile::isBelow(project, path) || QDir(project) == QDir(path)))
+        return NoLinkFile::makeFolders(project, path);
+    return QDir().mkpath(path);
+}
+
+void DeleteTempFile()
+{
+    constexpr QStringView tag = u"Utils::DeleteTempFile";
+    const QString project = GetProjectFolder();
+    const QString folder = GetImageTmpFolder();
+    if (project.isEmpty())
+        return;
+    // Opened without following a link: an ImageTmp that is a link (or lies behind one)
+    // is not emptied, whatever it names.
+    const NoLinkFile::Folder imageTmp(project, folder);
+    if (!imageTmp.isOpen()) {
+        if (imageTmp.error() != ENOENT)
+            WriteLog(tag, u"DELETE IMAGETMP DIR FAIL = %d", imageTmp.error());
+        return;
+    }
+    for (const NoLinkFile::Folder::Entry &entry : imageTmp.entries()) {
+        // A link goes itself, never what it names; a folder cannot be deleted as a file
+        // and stops the deletion as any other file that stays.
+        if (entry.folder || !imageTmp.removeEntry(entry.name)) {
+            WriteLog(tag, u"DELETE FILE FAIL = %d", entry.folder ? EISDIR : errno);
+            WriteLog(tag, u"FILE PATH = %s", folder + entry.name);
+            break;
+        }
+    }
+    if (!NoLinkFile::removeFolder(project, folder))
+        WriteLog(tag, u"DELETE IMAGETMP DIR FAIL = %d", errno);
 }
 
 QString GetImageTmpFolder()

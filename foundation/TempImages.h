@@ -19,6 +19,16 @@ bool OpenProjectFileForWrite(QFile &file, const QString &path);
 // not written (a partial target is removed).
 bool CopyIntoProjectFile(const QString &source, const QString &target);
 
+// Removes a file the program named inside the open project (or the link itself in its
+// place) without following a link on the way; a path outside the project as usual.
+bool RemoveProjectFile(const QString &path);
+// Makes a folder the program names inside the open project (QDir::mkpath): false when a
+// link lies below the project folder on the way. A path outside the project as usual.
+bool MakeProjectFolder(const QString &path);
+// Empties the project's ImageTmp folder and removes it, when it is a real folder of the
+// project: the first entry that cannot be deleted stops the deletion (logged).
+void DeleteTempFile();
+
 // The characters after the last '.' of the file name, in lower case; empty when the
 // name has none (a dot in a folder name does not count).
 QString GetFileExt(const QString &path);

@@ -111,7 +111,7 @@ QString DatabaseImportRun::copyPicture(int row, const FieldSource &entry, const 
         m_errors.AddImportError(row, entry.field, input, ImportReason::SourceIndexNotFound, QString());
         return QString();
     }
-    QDir().mkpath(Utils::GetImageTmpFolder());
+    Utils::MakeProjectFolder(Utils::GetImageTmpFolder());
     qint64 bytes = -1;
     if (!m_source.connection().SaveBlobDataInTable(temporary, entry.source, sourceIndex, &bytes)) {
         if (bytes > 0)

@@ -1,5 +1,7 @@
 #include "RecordExport.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -121,7 +123,7 @@ Status ExportToExcel(const QString &path, const RecordExportRequest &request, SQ
     QString imageFolder;
     if (hasPicture) {
         imageFolder = request.projectFolder + pathComponent(request.imageFolderName) + QLatin1Char('/');
-        if (!QDir().mkpath(imageFolder))
+        if (!NoLinkFile::makeFolders(request.projectFolder, imageFolder))
             return Status::failure(QStringLiteral("the image folder %1 could not be made").arg(imageFolder));
     }
 
@@ -143,12 +145,12 @@ Status ExportToExcel(const QString &path, const RecordExportRequest &request, SQ
                                         + QStringLiteral("%1_%2_%3.png")
                                               .arg(pathComponent(field.name), QString::number(row.number),
                                                    QStringLiteral("%1").arg(row.index, 8, 10, QLatin1Char('0')));
-                QFile::remove(picture);
+                NoLinkFile::remove(request.projectFolder, picture);
                 // The stored bytes are written as they are, whatever their format.
                 if (cardDatabase.SaveBlobDataInTable(picture, field.name, row.index))
                     text = picture;
                 else
-                    QFile::remove(picture);
+                    NoLinkFile::remove(request.projectFolder, picture);
             }
             if (Status set = sheet.set(row.listRow, k, text); !set)
                 return set;

@@ -1,5 +1,7 @@
 #include "TextRecordReader.h"
 
+#include "platform/win/RegularFile.h"
+
 #include "platform/win/AnsiCodePage.h"
 
 #include <QFile>
@@ -186,15 +188,13 @@ Result<TextRecords> read(const QByteArray &input)
 
 Result<TextRecords> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<TextRecords>::failure(file.errorString());
-    if (file.size() > kMaxFileBytes)
+    // A FIFO or a device is a file that cannot be opened: it is never read (or waited on).
+    const RegularFile::Contents file = RegularFile::read(path, kMaxFileBytes);
+    if (file.outcome == RegularFile::Outcome::TooLarge)
         return Result<TextRecords>::failure(QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes >> 20));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<TextRecords>::failure(file.errorString());
-    return read(bytes);
+    if (!file.ok())
+        return Result<TextRecords>::failure(RegularFile::describe(file));
+    return read(file.bytes);
 }
 
 } // namespace TextRecordReader

@@ -1,5 +1,6 @@
 #pragma once
 
+
 // Reads a comma-separated text file into rows of cells for the text import. The first
 // row names the columns. Quoted cells may hold commas, doubled quotes and line breaks;
 // records end at CR LF, LF or CR. Each record is decoded on its own: as UTF-8 when all
@@ -8,6 +9,7 @@
 // left open at the end or a file that cannot be read is refused with its reason.
 
 #include "foundation/Result.h"
+#include "platform/win/RegularFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,7 +26,7 @@ struct TextRecords
 namespace TextRecordReader {
 
 // Files above this size are refused rather than read into memory.
-constexpr qint64 kMaxFileBytes = qint64(512) * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = RegularFile::kMaxSourceBytes;
 
 Result<TextRecords> read(const QByteArray &bytes);
 Result<TextRecords> readFile(const QString &path);

@@ -1,5 +1,7 @@
 #include "LaserCalibration.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "CDocDevManager.h"
 #include "SdkDeviceText.h"
 #include "SdkTables.h"
@@ -213,8 +215,12 @@ bool writeCalibrationFile(const QString &path, int version, const LaserPosition 
 
     // The keys go into a private copy first; the file is replaced only when all of them
     // were written.
+    // The program's own file in the user's program folder: no link below it is followed.
+    const QString root = Places::userProgramFolder();
+    const bool own = NoLinkFile::isBelow(root, path);
     const QFileInfo target(path);
-    if (!QDir().mkpath(target.absolutePath()) || !QFileInfo(target.absolutePath()).isDir())
+    if (!(own ? NoLinkFile::makeFolders(root, target.absolutePath()) : QDir().mkpath(target.absolutePath()))
+        || !QFileInfo(target.absolutePath()).isDir())
         return false;
     QTemporaryDir work;
     if (!work.isValid())
@@ -230,6 +236,8 @@ bool writeCalibrationFile(const QString &path, int version, const LaserPosition 
     QFile written(copy);
     if (!written.open(QIODevice::ReadOnly))
         return false;
+    if (own)
+        return NoLinkFile::replace(root, path, written.readAll());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

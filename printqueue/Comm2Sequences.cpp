@@ -280,6 +280,34 @@ SdkResult Comm2Sequences::waitPrinting()
     return waitByRule(*rule, PrintEngineDevice::kEndWaitLimitMs, logTag, u"Print End");
 }
 
+SdkResult Comm2Sequences::waitStartedOrDone()
+{
+    const WaitRule *start = waitRule(m_profile.family, WaitKind::StartPrinting);
+    const WaitRule *end = waitRule(m_profile.family, WaitKind::EndPrinting);
+    if (!start || !end)
+        return waitStartPrinting();
+    const QString logTag = tag(u"WaitStartPrinting");
+    return pollStatus(start->intervalMs, PrintEngineDevice::kStartWaitLimitMs, [&] { return loadStatus(); }, [&] {
+        const SdkResult started = judgeWait(*start, m_device.status);
+        if (started != 0 && started != 1) {
+            Utils::WriteLog(logTag, u"Error");
+            return started;
+        }
+        // A card still spooled behind the one printing is not the last card's turn yet.
+        if (spoolFlags(m_profile.family, m_device.status, false).dataWaiting)
+            return SdkResult(1);
+        if (started == 0) {
+            Utils::WriteLog(logTag, u"Print Start");
+            return SdkResult(0);
+        }
+        if (judgeWait(*end, m_device.status) == 0) {
+            Utils::WriteLog(logTag, u"Print End");
+            return SdkResult(0);
+        }
+        return SdkResult(1);
+    });
+}
+
 int Comm2Sequences::firmwareVersion()
 {
     VantaComm2Table &table = *m_device.comm2;

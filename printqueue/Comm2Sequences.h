@@ -20,6 +20,7 @@ public:
     SdkResult cardIn() override;
     SdkResult waitStartPrinting() override;
     SdkResult waitPrinting() override;
+    SdkResult waitStartedOrDone() override;
     bool hasFlipUnit() override;
 
 private:

@@ -1,5 +1,7 @@
 #include "DatabasePrintRun.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "database/CVantaDB.h"
 #include "database/DatabaseConstants.h"
 #include "database/ImageEditSettings.h"
@@ -173,7 +175,7 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
     run.fields = ProtocolRecords::runFields(fields);
 
     const QString folder = m_database.projectFolder() + DatabaseConstants::kImageTmpFolder;
-    QDir().mkpath(folder);
+    NoLinkFile::makeFolders(m_database.projectFolder(), folder);
     SQLiteWrapper &cards = m_database.cardDatabase();
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows[i];

@@ -423,7 +423,7 @@ int WorkerRun::spool()
                 result = m_engine.CheckPrinterState(false);
             } else {
                 if (m_kind.family != PrinterFamily::Vanta71)
-                    m_engine.sequences()->waitStartPrinting();
+                    m_engine.sequences()->waitStartedOrDone();
                 m_engine.sequences()->waitPrinting();
                 result = m_engine.CheckPrinterState(true);
             }

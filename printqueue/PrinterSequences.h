@@ -33,6 +33,10 @@ public:
     virtual SdkResult cardIn() = 0;
     virtual SdkResult waitStartPrinting() = 0;
     virtual SdkResult waitPrinting() = 0;
+    // The start wait run again after the last card was seen to start: it ends as soon as
+    // that card prints with no spooled card behind it, or is done (without this, a card
+    // printed before the wait began held the run until the wait's limit).
+    virtual SdkResult waitStartedOrDone() = 0;
     // Whether a flip unit is fitted (false when the status cannot be read).
     virtual bool hasFlipUnit() = 0;
 

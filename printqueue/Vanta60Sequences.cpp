@@ -357,6 +357,32 @@ SdkResult Vanta60Sequences::waitPrinting()
     });
 }
 
+SdkResult Vanta60Sequences::waitStartedOrDone()
+{
+    VantaComm60Table &table = *m_device.comm60;
+    const WaitRule *rule = waitRule(m_device.family(), WaitKind::StartPrinting);
+    const QString logTag = QStringLiteral("PrintProcess::VANTA60_WaitStartPrinting");
+    return pollStatus(rule->intervalMs, PrintEngineDevice::kStartWaitLimitMs, [&] { return loadStatus(); }, [&] {
+        const SdkResult started = judgeWait(*rule, m_device.status);
+        if (started != 0 && started != 1) {
+            Utils::WriteLog(logTag, u"Error STATE => %016I64X", m_device.status[0]);
+            return started;
+        }
+        if (started == 0 && !spoolFlags(m_device.family(), m_device.status, false).dataWaiting) {
+            Utils::WriteLog(logTag, u"Print Start");
+            return SdkResult(0);
+        }
+        // Done when the printer names the last card's job as finished.
+        int32_t finished = 0;
+        const SdkResult asked = locked([&] { return table.callDevice(table.m_pfnGetRecentlyFinished, &finished); });
+        if (asked == 0 && uint16_t(finished) == uint16_t(m_device.sdkJobNumber)) {
+            Utils::WriteLog(logTag, u"Print End");
+            return SdkResult(0);
+        }
+        return SdkResult(1);
+    });
+}
+
 bool Vanta60Sequences::hasFlipUnit()
 {
     const uint8_t flipper = m_device.modules.flipper;

@@ -21,6 +21,7 @@ public:
     SdkResult cardIn() override;
     SdkResult waitStartPrinting() override;
     SdkResult waitPrinting() override;
+    SdkResult waitStartedOrDone() override;
     bool hasFlipUnit() override;
 
     SdkResult loadStatus(int module);

@@ -6,6 +6,8 @@
 #   sh <installer> --extract <folder>   writes the package into the folder only
 set -eu
 package='@PAYLOAD_NAME@'
+# The package's SHA-256, part of the signed installer.
+digest='@PAYLOAD_SHA256@'
 first=$(awk '/^__PACKAGE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 extract() {
   tail -n +"$first" "$0" > "$1/$package"
@@ -17,11 +19,26 @@ if [ "${1:-}" = "--extract" ]; then
   exit 0
 fi
 work=$(mktemp -d)
-# apt reads the package as its own unprivileged user.
-chmod 0755 "$work"
+trap 'rm -rf "$work"' EXIT
 extract "$work"
+# What runs as the administrator: the package is copied into a new folder only root can
+# write, and that copy is installed only when its digest is the signed one. A package
+# changed in the user's folder while the password prompt waits is never installed.
+root_step='set -eu
+own=$(mktemp -d /tmp/kalvio-install.XXXXXXXX)
+trap "rm -rf \"\$own\"" EXIT
+copy="$own/$(basename "$1")"
+cp -- "$1" "$copy"
+if [ "$(sha256sum "$copy" | cut -d" " -f1)" != "$2" ]; then
+  echo "The package $1 is not the one this installer carries: nothing was installed." >&2
+  exit 1
+fi
+# apt reads the package as its own unprivileged user.
+chmod 0755 "$own"
+chmod 0644 "$copy"
+apt-get install -y --no-install-recommends "$copy"'
 install() {
-  "$@" apt-get install -y --no-install-recommends "$work/$package"
+  "$@" /bin/sh -c "$root_step" sh "$work/$package" "$digest"
 }
 if [ "$(id -u)" -eq 0 ]; then
   install
@@ -30,9 +47,8 @@ elif command -v pkexec > /dev/null 2>&1; then
 elif [ -t 0 ] && command -v sudo > /dev/null 2>&1; then
   install sudo
 else
-  echo "Installing $work/$package needs the administrator: sudo apt-get install $work/$package" >&2
+  echo "Installing the package needs the administrator: sh $0 as root" >&2
   exit 1
 fi
-rm -rf "$work"
 exit 0
 __PACKAGE_FOLLOWS__

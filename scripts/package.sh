@@ -7,8 +7,9 @@
 # plus what the program loads by name (Qt's image plug-ins, icon theme, fonts).
 # KALVIO_DEB_COMPRESSION (dpkg-deb's -Z, xz by default) and KALVIO_DEB_LEVEL (-z) make
 # a quick package for the tests. KALVIO_SIGNING_KEY, a PEM private key, signs the
-# installer: <installer>.sig is its detached SHA-256 signature, which the program checks
-# against its public key before it starts the installer.
+# installer: <installer>.sig is the detached SHA-256 signature of the bytes the build's
+# update-signed-bytes tool gives for it (its version line, then its bytes), which the
+# program checks against its public key before it starts the installer.
 set -euo pipefail
 
 installer=no
@@ -86,11 +87,17 @@ case "$(uname -m)" in
 esac
 run="$out/${name}-Setup-${machine}-v${version}.0.run"
 {
-  sed "s/@PAYLOAD_NAME@/$(basename "$deb")/" "$root/scripts/installer-header.sh"
+  # The package's digest goes into the signed script: the step that runs as root checks
+  # the copy it installs against it.
+  sed -e "s/@PAYLOAD_NAME@/$(basename "$deb")/" -e "s/@PAYLOAD_SHA256@/$(sha256sum "$deb" | cut -d' ' -f1)/" \
+    "$root/scripts/installer-header.sh"
   cat "$deb"
 } > "$run"
 chmod 0755 "$run"
 if [ -n "${KALVIO_SIGNING_KEY:-}" ]; then
-  openssl dgst -sha256 -sign "$KALVIO_SIGNING_KEY" -out "$run.sig" "$run"
+  # What is signed is defined once, in the program: the build's own tool writes it out.
+  signed_bytes="$build/tools/update-signed-bytes"
+  [ -x "$signed_bytes" ] || { echo "package: $signed_bytes is not built" >&2; exit 1; }
+  "$signed_bytes" "v${version}.0" "$run" | openssl dgst -sha256 -sign "$KALVIO_SIGNING_KEY" -out "$run.sig"
 fi
 echo "$run"

@@ -4,7 +4,33 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# How long each stage took, said as it ends and again at the end (also of a failed run),
+# so a slow stage shows in every run.
+stage_start=$SECONDS
+stage_times=()
+stage_done() {
+  local took=$((SECONDS - stage_start))
+  stage_times+=("$(printf '%-13s %3d min %02d s' "$1" $((took / 60)) $((took % 60)))")
+  echo "== $1: $((took / 60)) min $((took % 60)) s"
+  stage_start=$SECONDS
+}
+run_home=""
+finish() {
+  local status=$?
+  [ -n "$run_home" ] && rm -rf "$run_home"
+  echo "== Time of each stage:"
+  printf '   %s\n' "${stage_times[@]}"
+  if [ "$status" -ne 0 ]; then
+    echo "   (failed $((SECONDS - stage_start)) s into the stage after these)"
+  fi
+  local total=$SECONDS
+  echo "   total         $(printf '%3d min %02d s' $((total / 60)) $((total % 60)))"
+  return $status
+}
+trap finish EXIT
+
 bash scripts/install-deps.sh
+stage_done dependencies
 jobs=$(nproc)
 # The whole build takes about 6 GB; say what the disk has, for a run that runs out.
 echo "free disk: $(df -h --output=avail . | tail -1 | tr -d ' ')"
@@ -14,11 +40,16 @@ echo "free disk: $(df -h --output=avail . | tail -1 | tr -d ' ')"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build -j "$jobs"
+stage_done build
 
+fuzz=""
 if [ -n "$(find fuzz -name '*.cpp' -print -quit 2>/dev/null)" ]; then
+  fuzz=yes
   cmake -S . -B build-fuzz -G Ninja -DKALVIO_FUZZ_ONLY=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-  cmake --build build-fuzz -j "$jobs"
+  # The fuzz targets and what they link; nothing else of the folders they come from.
+  cmake --build build-fuzz -j "$jobs" --target fuzzers
+  stage_done "fuzz build"
 fi
 
 export QT_QPA_PLATFORM=offscreen
@@ -26,14 +57,15 @@ export QT_QPA_PLATFORM=offscreen
 # gets an empty home too, so what the developer's home holds cannot matter; afterwards
 # that home must still be empty, or some test wrote outside its own folders.
 run_home=$(mktemp -d "${TMPDIR:-/tmp}/kalvio-run-home-XXXXXX")
-trap 'rm -rf "$run_home"' EXIT
 export HOME="$run_home" XDG_DATA_HOME="$run_home/.local/share" XDG_CONFIG_HOME="$run_home/.config" \
        XDG_CACHE_HOME="$run_home/.cache" VANTA_LOG_DIR="$run_home/vantalog"
 unset KALVIO_OWN_HOME
 
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
-if [ -d build-fuzz ]; then
+stage_done tests
+if [ -n "$fuzz" ]; then
   ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
+  stage_done "fuzz runs"
 fi
 
 left=$(find "$run_home" -mindepth 1 | sed "s|^$run_home|~|")

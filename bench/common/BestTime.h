@@ -72,3 +72,32 @@ inline std::pair<double, double> medianSecondsInTurns(const std::function<void()
     }
     return {medianOf(std::move(a)), medianOf(std::move(b))};
 }
+
+// One side of a comparison: an untimed set-up, the timed work, an untimed tidy-up.
+struct TimedSide {
+    std::function<void()> work;
+    std::function<void()> prepare = {};
+    std::function<void()> finish = {};
+};
+
+// Any number of sides timed in turns, each run of each side after its own set-up (and a
+// warm-up run of each first): the median of each side's runs, in the order given.
+inline std::vector<double> medianSecondsOfSides(const std::vector<TimedSide> &sides, int runs = 5, int warmups = 1)
+{
+    std::vector<std::vector<double>> times(sides.size());
+    for (int r = -warmups; r < runs; ++r) {
+        for (size_t s = 0; s < sides.size(); ++s) {
+            if (sides[s].prepare)
+                sides[s].prepare();
+            const double seconds = secondsOf(sides[s].work);
+            if (sides[s].finish)
+                sides[s].finish();
+            if (r >= 0)
+                times[s].push_back(seconds);
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double> &side : times)
+        medians.push_back(medianOf(std::move(side)));
+    return medians;
+}

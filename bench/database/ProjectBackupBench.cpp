@@ -1,155 +1,376 @@
-// Opening and saving a project whose card database holds 1,000,000 records (about
-// 70 MB): the database manager's open of the project file (the three files compared with
-// their backup copies, the copies brought up to date) and the save's checks and copies
-// after one record changed, against the physical work: the MD5 digests of the same
-// working files and copies, and for the save the copy of the changed database. Every
-// open starts in a new database manager, which remembers no digest; each save follows
-// an open, as in a session. Warmed, five repetitions, medians.
+// Opening and saving a project whose card database holds 1,000,000 records, as the
+// operator does it in the assembled program: File → Open after an unclean end (the
+// project file still says so, and records were added since the last backup, so the
+// database and its copy differ in size; the backup dialog keeps the working files), then
+// one record changed (to a text of the same length) and Save. Each is timed from the
+// click on the File tab's Open or the ribbon's Save until the click's handling returns
+// (the backup dialog is answered as soon as it shows).
+//
+// The reference shares no code with the program: it does the work the backup of that
+// case needs, with its own reads (POSIX) and digests (OpenSSL's MD5): for each of the
+// three files and its copy, both hashed only when their sizes are equal, and a copy
+// that differs replaced by a whole copy, synced and renamed into place.
+//
+// Every round starts from the same files (restored and synced, untimed); the program and
+// the reference take turns; medians of five rounds after a warm-up round.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_project_backup
+
+#include "tests/journeys/AssembledProgram.h"
+#include "tests/journeys/JourneySteps.h"
+#include "tests/journeys/OperatorHands.h"
+
+#include "TestCardDesign.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
+#include "platform/ui/RibbonGroup.h"
+#include "platform/ui/RibbonTab.h"
+#include "printer/CDocDevManager.h"
 
-#include "foundation/Places.h"
-
-#include <QCoreApplication>
-#include <QCryptographicHash>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
-#include "bench/common/BestTime.h"
+#include <openssl/evp.h>
+#include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kRecords = 1000000;
-constexpr int kRuns = 5;
+constexpr int kAddedSinceBackup = 1000;
+constexpr int kRounds = 5;
+constexpr int kOpen = 1178, kSave = 1179;
 
-QByteArray md5(const QString &path)
+// ---- The reference: nothing of the program's own. ----
+
+// The file's MD5, read in blocks of 1 MiB; empty when it cannot be read.
+std::vector<unsigned char> md5Of(const QString &path)
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QByteArray();
-    return hash.result();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    std::vector<char> block(1 << 20);
+    ssize_t got = 0;
+    while ((got = ::read(fd, block.data(), block.size())) > 0)
+        EVP_DigestUpdate(context, block.data(), size_t(got));
+    ::close(fd);
+    std::vector<unsigned char> digest(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest.data(), &length);
+    EVP_MD_CTX_free(context);
+    if (got < 0)
+        return {};
+    digest.resize(length);
+    return digest;
 }
 
-// A whole copy that replaces its target when complete, block by block.
-bool copyFile(const QString &source, const QString &target)
+// A whole copy beside the target, synced, renamed over it, the folder synced.
+bool copyOver(const QString &source, const QString &target)
 {
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (out.write(block) != block.size())
-            return false;
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    const QByteArray part = to + ".part";
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = in >= 0 && out >= 0;
+    std::vector<char> block(1 << 20);
+    ssize_t got = 0;
+    while (ok && (got = ::read(in, block.data(), block.size())) > 0)
+        ok = ::write(out, block.data(), size_t(got)) == got;
+    ok = ok && got == 0 && ::fsync(out) == 0;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(part.constData(), to.constData()) == 0;
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
-    return out.commit();
+    return ok;
 }
 
-void report(const char *what, double ours, double plain)
+qint64 sizeOf(const QString &path)
 {
-    std::printf("%s = %.2f (goal: at most 1.2)   [%.1f ms against %.1f ms]\n", what, ours / plain, ours * 1e3,
-                plain * 1e3);
+    return QFileInfo(path).size();
+}
+
+// Each working file against its copy: hashed only at equal sizes, copied when different.
+bool referenceBackup(const QStringList &working, const QStringList &copies)
+{
+    bool ok = true;
+    for (int i = 0; i < working.size(); ++i) {
+        const bool differ = sizeOf(working[i]) != sizeOf(copies[i]) || md5Of(working[i]) != md5Of(copies[i]);
+        if (differ)
+            ok = copyOver(working[i], copies[i]) && ok;
+    }
+    return ok;
+}
+
+// ---- Set-up and helpers. ----
+
+bool run(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    std::printf("SQL failed: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    return false;
+}
+
+// Runs statements on the card database through a connection of its own.
+bool onDatabase(const QString &path, const std::function<bool(sqlite3 *)> &work)
+{
+    sqlite3 *db = nullptr;
+    const bool opened = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    const bool ok = opened && work(db);
+    sqlite3_close(db);
+    return ok;
+}
+
+// The table's text columns, every one but the key.
+QStringList textColumns(sqlite3 *db, const QString &table)
+{
+    QStringList columns;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+            if (name != QLatin1String("INDEX_"))
+                columns << name;
+        }
+    }
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+// Rows first..last, every text column filled.
+bool addRows(sqlite3 *db, const QString &table, const QStringList &columns, int first, int last)
+{
+    QString values;
+    for (int c = 0; c < columns.size(); ++c)
+        values += QStringLiteral(", printf('%1 %07d of the staff list, kept in the records office', (i * %2) % 1000003)").arg(columns[c]).arg(7919 + 2 * c);
+    QString names;
+    for (const QString &column : columns)
+        names += QStringLiteral(", \"%1\"").arg(column);
+    return run(db, QStringLiteral("BEGIN")) &&
+           run(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                  "INSERT INTO \"%3\" (INDEX_%4) SELECT i%5 FROM n")
+                       .arg(first)
+                       .arg(last)
+                       .arg(table, names, values)) &&
+           run(db, QStringLiteral("COMMIT"));
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// The widget of a ribbon command, its tab shown first (untimed); nullptr when none.
+QWidget *ribbonButton(RibbonBar &bar, int id)
+{
+    RibbonTab *tab = Hands::tabHolding(bar, id);
+    if (!tab || !Hands::showTab(bar, tab->id()))
+        return nullptr;
+    for (RibbonGroup *group : tab->groups())
+        for (RibbonControl *control : group->controls())
+            for (RibbonControl *inner : control->allControls())
+                if (inner->id() == id && inner->widget() && inner->widget()->isVisible())
+                    return inner->widget();
+    return nullptr;
+}
+
+// The File tab shown (untimed) and its entry of the id; nullptr when none.
+QWidget *fileTabEntry(RibbonBar &bar, int id)
+{
+    if (!bar.backstage()->isVisible()) {
+        QTest::mouseClick(bar.systemButtonWidget(), Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    for (RibbonControl *control : bar.backstage()->entries())
+        if (control->id() == id && control->widget() && control->widget()->isVisible())
+            return control->widget();
+    return nullptr;
+}
+
+// Clicks a dialog's OK as soon as the dialog shows, while the click that opened it runs.
+void answerBackupDialog()
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto *dialog = qobject_cast<CBackupDlg *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto *ok = ControlIds::find<QPushButton>(dialog, CBackupDlg::kOkId))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    timer->start(1);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void report(const char *what, double ours, double reference)
+{
+    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
+                ours * 1e3, reference * 1e3);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    Places::setProgramFolderForTests(folder.path());
-    const QString project = folder.filePath(QStringLiteral("Staff"));
+    QApplication app(argc, argv);
+    AssembledProgram program;
 
-    std::unique_ptr<CVantaDB> db = std::make_unique<CVantaDB>();
-    const auto pointAtProject = [&] {
-        db = std::make_unique<CVantaDB>();
-        db->setProject(project, QStringLiteral("Staff"));
-        db->SetProjectPaths();
-    };
-    pointAtProject();
-    QFile design(db->m_vdz_path);
-    if (!design.open(QIODevice::WriteOnly) || design.write(QByteArray(300000, 'd')) != 300000)
-        return 1;
-    design.close();
-    QFile vdq(db->m_projectFilePath);
-    if (!vdq.open(QIODevice::WriteOnly) || vdq.write("[DB]\r\nUID=bench\r\n") < 0)
-        return 1;
-    vdq.close();
-    if (!db->OpenDatabase())
-        return 1;
-    SQLiteWrapper &card = db->cardDatabase();
-    QString columns = QStringLiteral("INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT");
-    QString values = QStringLiteral("i, CASE WHEN i % 4 = 0 THEN '*' END, ''");
-    for (int c = 0; c < 10; ++c) {
-        columns += QStringLiteral(", F%1 TEXT").arg(c);
-        values += QStringLiteral(", printf('Value %1 %07d', (i * %2) % 1000003)").arg(c).arg(7919 + 2 * c);
-    }
-    card.PrepareQuery(QStringLiteral("CREATE TABLE %1 (%2);").arg(db->m_tableName, columns));
-    card.BeginTransaction();
-    card.PrepareQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO %2 SELECT %3 FROM n;")
-                          .arg(kRecords)
-                          .arg(db->m_tableName, values));
-    card.CommitTransaction();
-    std::printf("card database: %d records, %.1f MB\n", card.GetRecordCount(),
-                double(QFileInfo(db->m_databasePath).size()) / 1e6);
-    card.Close();
-    // The first open makes the copies.
-    if (!db->OpenProjectFile(db->m_projectFilePath, 1)) {
-        std::printf("the project did not open\n");
+    // The project, made through File → New on the test card design, then filled.
+    const QString design = program.documents.file(QStringLiteral("Staff.vdz"));
+    if (!TestCardDesign::write(design) || !program.start() || !Steps::newProject(program, QStringLiteral("Staff"), design)) {
+        std::printf("the project could not be made\n");
         return 1;
     }
-    const QStringList working{db->m_vdz_path, db->m_projectFilePath, db->m_databasePath};
-    const QStringList copies{db->m_backupDesignPath, db->m_backupProjectFilePath, db->m_backupDatabasePath};
-
-    bool opened = true;
-    const double open = medianSeconds([&] { opened = db->OpenProjectFile(db->m_projectFilePath, 1) && opened; }, kRuns, 1,
-                                      pointAtProject);
-    const double openPlain = medianSeconds([&] {
-        for (int f = 0; f < working.size(); ++f)
-            (void)(md5(working.at(f)) != md5(copies.at(f)));
-    }, kRuns);
-    if (!opened) {
-        std::printf("an open failed\n");
-        return 1;
-    }
-    report("open of a 1,000,000-record project / MD5 of its files and copies", open, openPlain);
-
-    int flip = 0;
-    bool saved = true;
-    const auto changeOneRecord = [&] {
-        pointAtProject();
-        db->OpenProjectFile(db->m_projectFilePath, 1);
-        db->cardDatabase().PrepareQuery(
-            QStringLiteral("UPDATE %1 SET F0 = '%2' WHERE INDEX_ = 1;").arg(db->m_tableName).arg(++flip));
-    };
-    const double save = medianSeconds([&] {
-        if (db->IsVDZChanged() || db->IsVDQChanged() || db->IsDBChanged())
-            saved = db->BackupProjectFiles() && saved;
-        else
-            saved = false;
-    }, kRuns, 1, changeOneRecord);
-    const double savePlain = medianSeconds([&] {
-        for (int f = 0; f < working.size(); ++f) {
-            if (md5(working.at(f)) != md5(copies.at(f)))
-                copyFile(working.at(f), copies.at(f));
-        }
-    }, kRuns, 1, [&] {
-        db->cardDatabase().PrepareQuery(
-            QStringLiteral("UPDATE %1 SET F0 = '%2' WHERE INDEX_ = 1;").arg(db->m_tableName).arg(++flip));
+    const QString table = theVantaDB.m_tableName;
+    const QStringList working{theVantaDB.m_vdz_path, theVantaDB.m_projectFilePath, theVantaDB.m_databasePath};
+    const QStringList copies{theVantaDB.m_backupDesignPath, theVantaDB.m_backupProjectFilePath,
+                             theVantaDB.m_backupDatabasePath};
+    program.end();
+    QStringList columns;
+    const bool filled = onDatabase(working[2], [&](sqlite3 *db) {
+        columns = textColumns(db, table);
+        return !columns.isEmpty() && addRows(db, table, columns, 1, kRecords);
     });
-    if (!saved) {
-        std::printf("a save failed\n");
+    // The copies as a clean save left them; then records added and the program ended
+    // without a save: the project file still says the copies are not trusted.
+    bool ready = filled;
+    for (int i = 0; i < working.size(); ++i)
+        ready = ready && copyFile(working[i], copies[i]);
+    ready = ready && onDatabase(working[2], [&](sqlite3 *db) {
+        return addRows(db, table, columns, kRecords + 1, kRecords + kAddedSinceBackup);
+    });
+    {
+        QFile vdq(working[1]);
+        QByteArray text;
+        if (vdq.open(QIODevice::ReadOnly))
+            text = vdq.readAll();
+        vdq.close();
+        text.replace("Backup=TRUE", "Backup=FALSE");
+        ready = ready && text.contains("Backup=FALSE") && vdq.open(QIODevice::WriteOnly) && vdq.write(text) == text.size();
+    }
+    if (!ready) {
+        std::printf("the project's records or copies could not be made\n");
         return 1;
     }
-    report("save of a 1,000,000-record project after one change / MD5 of its files and copies and the copy", save,
-           savePlain);
-    db.reset();
+    std::printf("card database: %d records of %d text columns, %.1f MB; its copy %.1f MB\n", kRecords + kAddedSinceBackup,
+                int(columns.size()), double(sizeOf(working[2])) / 1e6, double(sizeOf(copies[2])) / 1e6);
+    const QString pristine = program.documents.file(QStringLiteral("pristine"));
+    QDir().mkpath(pristine);
+    const auto kept = [&](int i, bool copy) {
+        return pristine + (copy ? QStringLiteral("/copy%1").arg(i) : QStringLiteral("/work%1").arg(i));
+    };
+    for (int i = 0; i < working.size(); ++i) {
+        ready = ready && copyFile(working[i], kept(i, false)) && copyFile(copies[i], kept(i, true));
+    }
+    // Each round starts from these files, written out before anything is timed.
+    const auto restore = [&] {
+        bool ok = ready;
+        for (int i = 0; i < working.size(); ++i)
+            ok = copyFile(kept(i, false), working[i]) && copyFile(kept(i, true), copies[i]) && ok;
+        ::sync();
+        return ok;
+    };
+    // One record changed to a text of the same length: the database keeps its size.
+    int change = 0;
+    const auto changeOneRecord = [&] {
+        ++change;
+        return onDatabase(working[2], [&](sqlite3 *db) {
+            return run(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = printf('%2 %07d of the staff list, kept in the records office', %3) WHERE INDEX_ = 1")
+                               .arg(table, columns[0])
+                               .arg(change % 10));
+        });
+    };
+
+    std::vector<double> opens, saves, referenceOpens, referenceSaves;
+    bool allWell = true;
+    for (int round = 0; round <= kRounds; ++round) {
+        // The program: File → Open, the backup dialog keeps the working files; Save.
+        allWell = restore() && program.start() && allWell;
+        program.prompt.setAnswer(PromptButton::Ok);
+        program.files.files << working[1];
+        QWidget *openEntry = fileTabEntry(program.ribbon(), kOpen);
+        allWell = openEntry && allWell;
+        answerBackupDialog();
+        QElapsedTimer clock;
+        clock.start();
+        if (openEntry)
+            QTest::mouseClick(openEntry, Qt::LeftButton);
+        const double open = clock.nsecsElapsed() / 1e9;
+        QTest::qWait(20);
+        allWell = g_docDevManager.m_open_state == CDocDevManager::Open && allWell;
+        allWell = changeOneRecord() && allWell;
+        program.prompt.clear();
+        QWidget *saveButton = ribbonButton(program.ribbon(), kSave);
+        allWell = saveButton && allWell;
+        clock.restart();
+        if (saveButton)
+            QTest::mouseClick(saveButton, Qt::LeftButton);
+        const double save = clock.nsecsElapsed() / 1e9;
+        QTest::qWait(20);
+        allWell = program.prompt.keys().contains(QStringLiteral("M0045")) && allWell;
+        allWell = sizeOf(working[2]) == sizeOf(copies[2]) && allWell;
+        program.end();
+
+        // The reference, from the same files: open, the same change, save.
+        allWell = restore() && allWell;
+        clock.restart();
+        allWell = referenceBackup(working, copies) && allWell;
+        const double referenceOpen = clock.nsecsElapsed() / 1e9;
+        allWell = changeOneRecord() && allWell;
+        clock.restart();
+        allWell = referenceBackup(working, copies) && allWell;
+        const double referenceSave = clock.nsecsElapsed() / 1e9;
+        if (round == 0)
+            continue; // warm-up
+        opens.push_back(open);
+        saves.push_back(save);
+        referenceOpens.push_back(referenceOpen);
+        referenceSaves.push_back(referenceSave);
+    }
+    if (!allWell) {
+        std::printf("a round did not go as the operator's would\n");
+        return 1;
+    }
+    report("File -> Open of a 1,000,000-record project after an unclean end / its reads, hashes and copy", median(opens),
+           median(referenceOpens));
+    report("Save of that project after one record changed / its hashes and copy", median(saves), median(referenceSaves));
     return 0;
 }

@@ -1,9 +1,16 @@
-// A 1,000-card print run through the print manager, the printer's print window and its
-// worker on the simulated printer (a clock whose sleeps do not sleep; the fixed pauses
-// the printer sequences ask for are summed apart), against rendering the same card sides
-// and writing the same panel files alone. Both sides are warmed by a run of their own and
-// then repeated; the medians are compared. Prints the ratio (goal: at most 1.2, so the
-// program adds little to the drawing any print needs) and the overhead per card.
+// A 10-card print run on each simulated printer family (VANTA-20, VANTA-31, VANTA-32,
+// VANTA-71, VANTA-60), in spool mode and in direct mode, through the print manager, the
+// printer's print window and its worker, on the program's real clock (every pause and
+// poll of the printer sequences is waited out), against what any print needs: the
+// same card sides rendered and written as panel files, plus the simulated printer's own
+// time (1.5 s to print a card, as the shipped device file says, after 1.2 s to feed it
+// where the print takes the card in itself or it waits behind another), counted from
+// the printer's journal.
+//
+// The five printers print at once, each its own ten records; a run ends when its worker
+// ends (every card reported). Direct mode is what a run with encoding gets; here it is
+// set on the print window's engine before Print, with no encoding to do. The program's
+// runs and the rendering alone take turns; medians of three rounds after a warm-up.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_printqueue_run
 
 #include "printqueue/CPrintManager.h"
@@ -15,21 +22,49 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "simulators/spooler/Spooler.h"
 #include "printer/SdkTables.h"
+#include "printer/VantaComm2Table.h"
+#include "printer/VantaComm60Table.h"
 
 #include "FakeProjectPaths.h"
 #include "TestCardDesign.h"
-#include "bench/common/BestTime.h"
+#include "TestPaths.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
+
+constexpr int kCards = 10;
+constexpr int kRounds = 3;
+constexpr int64_t kPrintMs = 1500;
+constexpr int64_t kFeedMs = 1200; // the simulated printers feed each card before printing it
+
+struct Family
+{
+    const char *printer;
+    const char *lines; // the device file's lines beside the name
+    int deviceType;
+};
+
+const Family kFamilies[] = {
+    {"Corvel VANTA-20 Card Printer", "Model=VANTA-20\n", 2},
+    {"Corvel VANTA-31 Card Printer", "Model=VANTA-31\n", 5},
+    {"Corvel VANTA-32 Card Printer", "Model=VANTA-32\n", 10},
+    {"Corvel VANTA-71 Card Printer", "Model=VANTA-71\n", 8},
+    {"Corvel VANTA-60 Card Printer", "Model=VANTA-60\nModules=0x10,0x40,0x60\n", 6},
+};
+constexpr int kFamilyCount = int(std::size(kFamilies));
 
 // A private temporary folder, gone with the object.
 class TempFolder
@@ -42,27 +77,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-constexpr int kCards = 1000;
-constexpr int kRuns = 5;
-const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
-
-// Sleeps only add to the clock; the pauses are counted for the report.
-class BenchClock : public PrintClock
-{
-public:
-    int64_t nowMs() override { return ++m_now; }
-    void sleepMs(int milliseconds) override
-    {
-        m_now += milliseconds;
-        m_slept += milliseconds;
-    }
-    int64_t slept() const { return m_slept; }
-
-private:
-    std::atomic<int64_t> m_now{0};
-    std::atomic<int64_t> m_slept{0};
-};
-
 // Every question is answered OK and nothing is shown.
 class QuietPrompt : public PromptService
 {
@@ -73,34 +87,46 @@ public:
 class Factory : public PrintWindowFactory
 {
 public:
-    Factory(const QString &folder, PrintClock &clock) : m_folder(folder), m_clock(clock) {}
+    explicit Factory(const QString &folder) : m_folder(folder) {}
     std::unique_ptr<PrintWindow> create(const QString &printerName, PrintManagerPort *manager) override
     {
-        return std::make_unique<CVantaPrintDlg>(printerName, m_folder, PrintProcess::Ports{manager}, m_clock);
+        return std::make_unique<CVantaPrintDlg>(printerName, m_folder, PrintProcess::Ports{manager},
+                                                PrintClock::real());
     }
 
 private:
     QString m_folder;
-    PrintClock &m_clock;
 };
 
-// A program folder with the simulated libraries and one VANTA-31.
+// A program folder with the simulated libraries, the five printers and a journal.
 struct SimFolder
 {
     SimFolder()
     {
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
-            QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, folder.file(library));
+            QFile::copy(TestPaths::programDir() + QStringLiteral("/") + library, folder.file(library));
+        QByteArray text = "[Simulator]\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) +
+                          "\nJournal=" + QFile::encodeName(journal()) + "\nPrintMs=" + QByteArray::number(kPrintMs) +
+                          "\n";
+        for (int f = 0; f < kFamilyCount; ++f)
+            text += "\n[P" + QByteArray::number(f) + "]\nPrinterName=" + kFamilies[f].printer + "\n" + kFamilies[f].lines;
         QFile ini(folder.file(QStringLiteral("PrinterSim.ini")));
-        if (ini.open(QIODevice::WriteOnly)) {
-            ini.write("[Simulator]\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) +
-                      "\n\n[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n");
-        }
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(text);
         ini.close();
         Spooler::instance().configure(
             {folder.file(QStringLiteral("PrinterSim.ini")), folder.file(QStringLiteral("store")), folder.path()});
+        // The program's own tables name each printer's model, as they do when it runs.
+        g_vantaComm2.Load(folder.file(SdkTables::vantaComm2FileName()));
+        g_vantaComm60.Load(folder.file(SdkTables::vantaComm60FileName()));
     }
-    ~SimFolder() { Spooler::instance().reset(); }
+    ~SimFolder()
+    {
+        g_vantaComm2.Unload();
+        g_vantaComm60.Unload();
+        Spooler::instance().reset();
+    }
+    QString journal() const { return folder.file(QStringLiteral("journal.log")); }
     TempFolder folder;
 };
 
@@ -109,85 +135,152 @@ QString nameOf(int card)
     return QStringLiteral("Card holder %1").arg(card);
 }
 
-// The drawing any print needs: the design's fields set and each card's sides rendered
-// and written as panel files by the simulated library, with no queue around it.
-double renderAlone(const QString &design)
+double median(std::vector<double> values)
 {
-    SimFolder sim;
-    BenchClock clock;
-    PrintProcess engine(sim.folder.path(), PrintProcess::Ports{}, clock);
-    if (!engine.SetDeviceType(kPrinter, 100) || !engine.SetDocInfo(design))
-        return -1;
-    const std::u16string field = u"NAME";
-    return medianSeconds([&] {
-        for (int card = 1; card <= kCards; ++card) {
-            const std::u16string value = nameOf(card).toStdU16String();
-            engine.comm2().callDevice(engine.comm2().m_pfnSetFieldValue, field.c_str(), value.c_str());
-            engine.comm2().callDevice(engine.comm2().m_pfnDCLPrint, 0); // as the worker prints
-        }
-    }, kRuns);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-// The whole run: the print manager sends the rows, Print queues them, the worker prints
-// them and every result comes back as a mark and a log entry.
-double runThroughManager(const QString &design, int64_t &pausesMs)
+// The printer's own time in a run, from its journal: each card prints for the print
+// time, and is fed first when the print takes it in itself (spool mode) or waits behind
+// the card before it.
+std::map<QString, double> printerSeconds(const QString &journalPath, bool spool)
+{
+    QFile file(journalPath);
+    std::map<QString, double> seconds;
+    std::map<QString, int64_t> lastEnd;
+    if (!file.open(QIODevice::ReadOnly))
+        return seconds;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QStringList parts = QString::fromUtf8(raw).split(QStringLiteral(" | "));
+        if (parts.size() < 5 || (parts[1] != u"VantaDCL_Print" && parts[1] != u"Vanta60DCL_Print2"))
+            continue;
+        const int64_t handedOver =
+            QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
+        const auto previous = lastEnd.find(parts[2]);
+        const bool behind = previous != lastEnd.end() && handedOver < previous->second;
+        const int64_t feed = spool || behind ? kFeedMs : 0;
+        lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + kPrintMs;
+        seconds[parts[2]] += double(feed + kPrintMs) / 1000.0;
+    }
+    return seconds;
+}
+
+// The drawing any print needs: each family's design fields set and its cards' sides
+// rendered and written as panel files by the simulated library, with no queue around it.
+std::vector<double> renderAlone(const QString &design)
+{
+    SimFolder sim;
+    std::vector<double> seconds;
+    const std::u16string field = u"NAME";
+    for (int f = 0; f < kFamilyCount; ++f) {
+        PrintProcess engine(sim.folder.path(), PrintProcess::Ports{}, PrintClock::real());
+        if (!engine.SetDeviceType(QString::fromUtf8(kFamilies[f].printer), 100 + f) || !engine.SetDocInfo(design)) {
+            std::printf("%s did not open the design\n", kFamilies[f].printer);
+            return {};
+        }
+        QElapsedTimer clock;
+        clock.start();
+        for (int card = 1; card <= kCards; ++card) {
+            const std::u16string value = nameOf(card).toStdU16String();
+            if (engine.device().family() == PrinterFamily::Vanta60) {
+                VantaComm60Table &table = engine.comm60();
+                int32_t job = 0;
+                table.callDevice(table.m_pfnSetFieldValue, field.c_str(), value.c_str());
+                table.callDevice(table.m_pfnDCLPrint2, -1, &job);
+            } else {
+                VantaComm2Table &table = engine.comm2();
+                table.callDevice(table.m_pfnSetFieldValue, field.c_str(), value.c_str());
+                table.callDevice(table.m_pfnDCLPrint, 0);
+            }
+        }
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    return seconds;
+}
+
+// One run of every family at once through the print manager: the wall time of each
+// family's run (Print clicked until its worker ended) and the printer's own time.
+struct RunTimes
+{
+    std::vector<double> wall, printer;
+    bool complete = false;
+};
+
+RunTimes runThroughManager(const QString &design, bool spool)
 {
     SimFolder sim;
     TempFolder project;
     FakeProjectPaths paths(project.path());
-    BenchClock clock;
+    RunTimes times;
     SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
     if (!database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")))
-        return -1;
+        return times;
+    const int records = kCards * kFamilyCount;
     database.PrepareQuery(QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT)"));
     database.PrepareQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                          "INSERT INTO Card_tbl SELECT i, '', 'Card holder ' || i FROM n")
-                              .arg(kCards));
-    Factory factory(sim.folder.path(), clock);
-    double elapsed = -1;
+                              .arg(records));
+    Factory factory(sim.folder.path());
     {
         CPrintManager manager(database);
         manager.setWindowFactory(&factory);
-        bool completed = true;
-        const auto runOnce = [&] {
+        std::vector<CVantaPrintDlg *> windows;
+        for (int f = 0; f < kFamilyCount; ++f) {
             int slot = -1;
-            if (manager.RunPrintApp(kPrinter, slot) != 0) {
-                completed = false;
-                return;
+            if (manager.RunPrintApp(QString::fromUtf8(kFamilies[f].printer), slot) != 0) {
+                std::printf("no print window for %s\n", kFamilies[f].printer);
+                return times;
             }
             CPrintManager::RunData run;
             run.designPath = design;
             run.fields = ProtocolRecords::runFields({{QStringLiteral("NAME"), false}});
-            for (int card = 1; card <= kCards; ++card)
+            for (int card = f * kCards + 1; card <= (f + 1) * kCards; ++card)
                 run.rows.append({card + 1, card, {nameOf(card)}});
             manager.sendRun(slot, run);
             auto *window = dynamic_cast<CVantaPrintDlg *>(manager.currentPrintWindow());
-            if (!window) {
-                completed = false;
-                return;
+            if (!window)
+                return times;
+            if (window->engine()->device().family() != PrinterStatusRules::familyOf(kFamilies[f].deviceType)) {
+                std::printf("%s was not taken for its model\n", kFamilies[f].printer);
+                return times;
             }
-            QEventLoop loop;
-            QObject::connect(window->engine(), &PrintProcess::workerFinished, &loop, &QEventLoop::quit);
-            window->printButton()->click();
-            loop.exec();
-            QCoreApplication::sendPostedEvents(&manager);
-        };
-        // Every run starts with no card marked, so each one marks all of them again.
-        const auto unmark = [&] { database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET PRTMARK = ''")); };
-        elapsed = medianSeconds(runOnce, kRuns, 1, unmark);
-        if (!completed)
-            elapsed = -1;
+            window->engine()->setSpool(spool);
+            windows.push_back(window);
+        }
+        std::vector<std::atomic<qint64>> ended(kFamilyCount);
+        std::vector<qint64> started(kFamilyCount);
+        QEventLoop loop;
+        std::atomic<int> running{kFamilyCount};
+        for (int f = 0; f < kFamilyCount; ++f) {
+            QObject::connect(windows[f]->engine(), &PrintProcess::workerFinished, &loop, [&, f] {
+                ended[f] = QDateTime::currentMSecsSinceEpoch();
+                if (--running == 0)
+                    loop.quit();
+            });
+        }
+        for (int f = 0; f < kFamilyCount; ++f) {
+            started[f] = QDateTime::currentMSecsSinceEpoch();
+            windows[f]->printButton()->click();
+        }
+        loop.exec();
+        QCoreApplication::sendPostedEvents(&manager);
+        for (int f = 0; f < kFamilyCount; ++f)
+            times.wall.push_back(double(ended[f] - started[f]) / 1000.0);
     }
     int printed = 0;
     database.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM Card_tbl WHERE PRTMARK = '*'"), printed);
     database.Close();
-    PrintProcess::resetForTests();
-    if (printed != kCards) {
-        std::printf("only %d of %d cards were marked printed\n", printed, kCards);
-        return -1;
+    const std::map<QString, double> printer = printerSeconds(sim.journal(), spool);
+    for (int f = 0; f < kFamilyCount; ++f) {
+        const auto it = printer.find(QString::fromUtf8(kFamilies[f].printer));
+        times.printer.push_back(it == printer.end() ? 0.0 : it->second);
     }
-    pausesMs = clock.slept() / (kRuns + 1);
-    return elapsed;
+    PrintProcess::resetForTests();
+    times.complete = printed == records;
+    if (!times.complete)
+        std::printf("only %d of %d cards were marked printed\n", printed, records);
+    return times;
 }
 
 } // namespace
@@ -203,16 +296,35 @@ int main(int argc, char **argv)
         std::printf("the test design could not be written\n");
         return 1;
     }
-    const double alone = renderAlone(design);
-    int64_t pausesMs = 0;
-    const double whole = runThroughManager(design, pausesMs);
-    if (alone <= 0 || whole <= 0) {
-        std::printf("the run did not complete (alone %.3f s, whole %.3f s)\n", alone, whole);
-        return 1;
+    // [mode][family] per round.
+    std::vector<double> wall[2][kFamilyCount], printer[2][kFamilyCount], rendering[kFamilyCount];
+    for (int round = 0; round <= kRounds; ++round) {
+        for (const bool spool : {true, false}) {
+            const RunTimes times = runThroughManager(design, spool);
+            const std::vector<double> alone = renderAlone(design);
+            if (!times.complete || alone.size() != size_t(kFamilyCount)) {
+                std::printf("a run did not complete\n");
+                return 1;
+            }
+            if (round == 0)
+                continue; // warm-up
+            for (int f = 0; f < kFamilyCount; ++f) {
+                wall[spool][f].push_back(times.wall[f]);
+                printer[spool][f].push_back(times.printer[f]);
+                rendering[f].push_back(alone[f]);
+            }
+        }
     }
-    std::printf("%d-card run through the print manager / rendering and panel files alone = %.2f (goal: at most 1.2)\n",
-                kCards, whole / alone);
-    std::printf("overhead per card = %.2f ms (for information); fixed printer pauses not slept = %.1f s a run\n",
-                (whole - alone) * 1000.0 / kCards, double(pausesMs) / 1000.0);
+    for (const bool spool : {true, false}) {
+        for (int f = 0; f < kFamilyCount; ++f) {
+            const double ours = median(wall[spool][f]);
+            const double draw = median(rendering[f]);
+            const double own = median(printer[spool][f]);
+            std::printf("%s, %d cards %s, real clock / rendering and panel files plus the printer's print time = %.2f "
+                        "(goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, printer %.2f s]\n",
+                        kFamilies[f].printer + 7, kCards, spool ? "spooled" : "direct", ours / (draw + own), ours,
+                        draw + own, draw, own);
+        }
+    }
     return 0;
 }

@@ -1,10 +1,13 @@
 // The thumbnail grid with 2,000 pictures of 2000 x 1500 pixels (JPEG files made in a
-// temporary folder at the start): adding them all against reading their headers
-// alone, and showing the first screen of faces with 2,000 pictures against 40.
+// temporary folder at the start): adding them all against reading their headers alone
+// with Qt's reader; showing the first screen of faces with 2,000 pictures against
+// decoding the faces of the cells in view with Qt's reader at their size on Qt's thread
+// pool, and against the first screen with 40 pictures. Sides in turns, medians of the
+// runs. Run offscreen: QT_QPA_PLATFORM=offscreen bench_properties_thumbnails
 
 #include "properties/ui/CImageViewer.h"
 
-#include "bench/common/RatioReporter.h"
+#include "bench/common/BestTime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,8 +15,11 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRunnable>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +27,10 @@ namespace {
 
 constexpr int kPictures = 2000;
 constexpr int kFewPictures = 40;
+constexpr int kRuns = 7;
+// The grid's window and cells; the faces are 95 % of a cell.
+const QSize kViewer(1000, 760);
+const QSize kCell(238, 350);
 
 QTemporaryDir &folder()
 {
@@ -61,60 +71,54 @@ bool makePictures()
 std::unique_ptr<CImageViewer> filledViewer(int count)
 {
     auto viewer = std::make_unique<CImageViewer>();
-    viewer->resize(1000, 760);
-    viewer->SetItemSize(238, 350);
+    viewer->resize(kViewer);
+    viewer->SetItemSize(kCell.width(), kCell.height());
     const QString path = folder().path() + u'/';
     for (int i = 0; i < count; ++i)
         viewer->AddImage(path, pictureName(i), pictureName(i), i + 1);
     return viewer;
 }
 
-void BM_ReadHeaders(benchmark::State &state)
+qint64 readHeaders()
 {
-    for (auto _ : state) {
-        qint64 pixels = 0;
-        for (int i = 0; i < kPictures; ++i) {
+    qint64 pixels = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        QImageReader reader(folder().filePath(pictureName(i)));
+        pixels += reader.canRead() ? reader.size().width() : 0;
+    }
+    return pixels;
+}
+
+// The cells a grid of this window shows before any scrolling: whole columns of the
+// width, rows down to the window's bottom edge.
+int cellsInView()
+{
+    const int columns = kViewer.width() / (kCell.width() + 4);
+    const int rows = (kViewer.height() - 4 + kCell.height() + 4 - 1) / (kCell.height() + 4);
+    return columns * rows;
+}
+
+// The faces of the cells in view decoded at the face size by Qt's reader, one task each
+// on Qt's pool, until all are there.
+void decodeFacesInView()
+{
+    const QSize face(int(0.95f * float(kCell.width())), int(0.95f * float(kCell.height())));
+    std::atomic<qint64> pixels{0};
+    const int count = cellsInView();
+    for (int i = 0; i < count; ++i) {
+        QThreadPool::globalInstance()->start([i, face, &pixels] {
             QImageReader reader(folder().filePath(pictureName(i)));
-            pixels += reader.canRead() ? reader.size().width() : 0;
-        }
-        benchmark::DoNotOptimize(pixels);
+            reader.setScaledSize(reader.size().scaled(face, Qt::KeepAspectRatio));
+            pixels += reader.read().width();
+        });
     }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
-void BM_AddPictures(benchmark::State &state)
+void report(const char *what, double ours, double peer, double goal)
 {
-    for (auto _ : state) {
-        std::unique_ptr<CImageViewer> viewer = filledViewer(kPictures);
-        state.PauseTiming();
-        viewer.reset();
-        state.ResumeTiming();
-    }
-}
-
-// From showing the grid until the faces of every cell in view are on their buttons.
-void BM_ShowFirstScreen(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<CImageViewer> viewer = filledViewer(int(state.range(0)));
-        state.ResumeTiming();
-        viewer->show();
-        while (viewer->pendingFaces() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        state.PauseTiming();
-        viewer.reset();
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(BM_ReadHeaders)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_AddPictures)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ShowFirstScreen)->Arg(kFewPictures)->Arg(kPictures)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-
-void report(const char *what, double ours, double plain, double goal)
-{
-    if (ours > 0 && plain > 0)
-        std::printf("%s = %.2f (goal: at most %.2f)\n", what, ours / plain, goal);
+    std::printf("%s = %.2f (goal: at most %.2f)   [%.1f ms against %.1f ms]\n", what, ours / peer, goal, ours * 1e3,
+                peer * 1e3);
 }
 
 } // namespace
@@ -128,13 +132,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write the pictures into %s\n", qPrintable(folder().path()));
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    report("adding 2000 pictures / reading their headers", reporter.time("BM_AddPictures"),
-           reporter.time("BM_ReadHeaders"), 2.0);
-    report("first screen of faces with 2000 pictures / with 40", reporter.time("BM_ShowFirstScreen/2000"),
-           reporter.time("BM_ShowFirstScreen/40"), 2.0);
-    benchmark::Shutdown();
+
+    std::unique_ptr<CImageViewer> viewer;
+    const TimedSide adding{[&] { viewer = filledViewer(kPictures); }, {}, [&] { viewer.reset(); }};
+    const TimedSide headers{[] { readHeaders(); }};
+    const std::vector<double> add = medianSecondsOfSides({adding, headers}, kRuns);
+    report("adding 2000 pictures / reading their headers", add[0], add[1], 2.0);
+
+    // From showing the grid until the faces of every cell in view are on their buttons.
+    const auto firstScreen = [&](int count) {
+        return TimedSide{[&] {
+                             viewer->show();
+                             while (viewer->pendingFaces() > 0)
+                                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                         },
+                         [&viewer, count] { viewer = filledViewer(count); }, [&] { viewer.reset(); }};
+    };
+    const std::vector<double> screen = medianSecondsOfSides({firstScreen(kPictures), TimedSide{decodeFacesInView},
+                                                             firstScreen(kFewPictures)},
+                                                            kRuns);
+    std::printf("(%d cells in view)\n", cellsInView());
+    report("first screen of faces with 2000 pictures / Qt's reader decoding the faces in view", screen[0], screen[1],
+           2.0);
+    report("first screen of faces with 2000 pictures / with 40", screen[0], screen[2], 2.0);
     return 0;
 }

@@ -1,8 +1,9 @@
 // One full card side as the design view composes it (every element kind, overlay and
 // fluorescent tints, a card mask) at the printed size, against a plain fill of the
-// same surface, and the same side with an object moved before each paint. Prints the
-// ratios (goal: within 25 times). Run offscreen:
-// QT_QPA_PLATFORM=offscreen bench_view_side_render
+// same surface with Qt's painter; the same side with an object moved before each paint
+// (a drag: the header band, or the photo), on a screen of pixel ratio 1 and 2. Batches of paints, the sides in turns,
+// medians of the runs; prints the ratios (goal: within 25 times) with the times of a
+// paint. Run offscreen: QT_QPA_PLATFORM=offscreen bench_view_side_render
 
 #include "document/CGBar.h"
 #include "document/CGImg.h"
@@ -19,12 +20,11 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
-#include "bench/common/RatioReporter.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/common/BestTime.h"
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -100,57 +100,58 @@ struct Surfaces {
     }
 };
 
-void BM_ComposeFullSide(benchmark::State &state)
-{
-    Side &s = side();
+constexpr int kRuns = 7;
+
+// A batch of paints of the side, the object moved before each one when moving.
+struct SidePaints {
     Surfaces surfaces;
     CardRenderer::SideView view;
-    view.masks = &s.masks;
-    view.surfaces = &surfaces.panels;
-    for (auto _ : state) {
-        QPainter painter(&surfaces.card);
-        CardRenderer::composeSide(painter, QTransform(), s.state, 0, view);
-    }
-    benchmark::DoNotOptimize(surfaces.card.constBits());
-}
-
-// The same side with one object moved before every paint: what a drag or an edit
-// costs, as the view cannot put back what it composed before. The argument is the
-// screen's pixel ratio.
-void BM_ComposeChangedSide(benchmark::State &state)
-{
-    Side &s = side();
-    Surfaces surfaces(int(state.range(0)));
-    CardRenderer::SideView view;
-    view.masks = &s.masks;
-    view.surfaces = &surfaces.panels;
-    CWObj *moved = s.state.LayerObjectLists[0][0].front().get();
-    const int home = moved->element()->x;
+    CWObj *moved = nullptr;
+    int home = 0;
     int step = 0;
-    for (auto _ : state) {
-        moved->element()->x = home + (step++ & 7);
-        QPainter painter(&surfaces.card);
-        CardRenderer::composeSide(painter, QTransform(), s.state, 0, view);
+    // The object moved is the header band, or the photo.
+    explicit SidePaints(int ratio, bool photo = false) : surfaces(ratio)
+    {
+        Side &s = side();
+        view.masks = &s.masks;
+        view.surfaces = &surfaces.panels;
+        for (const OwnedPtr<CWObj> &obj : s.state.LayerObjectLists[0][0])
+            if (!moved || (photo && obj->objectType() == ObjectType::Image))
+                moved = obj.get();
+        home = moved->element()->x;
     }
-    moved->element()->x = home;
-    benchmark::DoNotOptimize(surfaces.card.constBits());
-}
+    void paint(int count, bool move)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (move)
+                moved->element()->x = home + (++step & 7);
+            QPainter painter(&surfaces.card);
+            CardRenderer::composeSide(painter, QTransform(), side().state, 0, view);
+        }
+        moved->element()->x = home;
+    }
+};
 
-void BM_PlainFill(benchmark::State &state)
-{
-    Surfaces surfaces(int(state.range(0)));
+// The same surface filled by Qt's painter, a new shade each time.
+struct PlainFills {
+    Surfaces surfaces;
     int shade = 0;
-    for (auto _ : state) {
-        QPainter painter(&surfaces.card);
-        painter.fillRect(surfaces.card.rect(), QColor(shade, shade, shade));
-        shade = (shade + 1) & 0xFF;
+    explicit PlainFills(int ratio) : surfaces(ratio) {}
+    void fill(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QPainter painter(&surfaces.card);
+            painter.fillRect(surfaces.card.rect(), QColor(shade, shade, shade));
+            shade = (shade + 1) & 0xFF;
+        }
     }
-    benchmark::DoNotOptimize(surfaces.card.constBits());
-}
+};
 
-BENCHMARK(BM_ComposeFullSide)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ComposeChangedSide)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_PlainFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+void report(const char *what, double ours, double fill, int paints)
+{
+    std::printf("%s = %.2f (goal: at most 25.00)   [%.3f ms a paint against %.3f ms a fill]\n", what, ours / fill,
+                ours / paints * 1e3, fill / paints * 1e3);
+}
 
 } // namespace
 
@@ -158,21 +159,21 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     side();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.time("BM_ComposeFullSide");
-    const double fill = reporter.time("BM_PlainFill/1/");
-    const double changed = reporter.time("BM_ComposeChangedSide/1/");
-    const double fillHighDpi = reporter.time("BM_PlainFill/2/");
-    const double changedHighDpi = reporter.time("BM_ComposeChangedSide/2/");
-    if (full > 0 && fill > 0)
-        std::printf("full side / plain fill = %.2f (goal: at most 25.00)\n", full / fill);
-    if (changed > 0 && fill > 0)
-        std::printf("full side changed before each paint / plain fill = %.2f (goal: at most 25.00)\n", changed / fill);
-    if (changedHighDpi > 0 && fillHighDpi > 0)
-        std::printf("full side changed before each paint, pixel ratio 2 / plain fill = %.2f (goal: at most 25.00)\n",
-                    changedHighDpi / fillHighDpi);
-    benchmark::Shutdown();
+    constexpr int kPaints = 40;
+    SidePaints unchanged(1), changed(1), changedHighDpi(2), photo(1, true), photoHighDpi(2, true);
+    PlainFills fill(1), fillHighDpi(2);
+    const std::vector<double> t = medianSecondsOfSides(
+        {TimedSide{[&] { fill.fill(kPaints); }}, TimedSide{[&] { unchanged.paint(kPaints, false); }},
+         TimedSide{[&] { changed.paint(kPaints, true); }}, TimedSide{[&] { fillHighDpi.fill(kPaints); }},
+         TimedSide{[&] { changedHighDpi.paint(kPaints, true); }}, TimedSide{[&] { photo.paint(kPaints, true); }},
+         TimedSide{[&] { photoHighDpi.paint(kPaints, true); }}},
+        kRuns);
+    report("full side / plain fill", t[1], t[0], kPaints);
+    report("full side changed before each paint / plain fill", t[2], t[0], kPaints);
+    report("full side changed before each paint, pixel ratio 2 / plain fill", t[4], t[3], kPaints);
+    report("full side with the photo dragged / plain fill", t[5], t[0], kPaints);
+    report("full side with the photo dragged, pixel ratio 2 / plain fill", t[6], t[3], kPaints);
+    std::printf("(a changed paint at pixel ratio 2 costs %.1f times one at ratio 1, for 4 times the pixels)\n",
+                t[4] / t[2]);
     return 0;
 }

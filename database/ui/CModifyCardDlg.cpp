@@ -1,5 +1,7 @@
 #include "CModifyCardDlg.h"
 
+#include "foundation/TempImages.h"
+
 #include "CardForm.h"
 #include "CardCapture.h"
 #include "CardGridPage.h"
@@ -63,7 +65,7 @@ void CModifyCardDlg::InitSpread(int recordRow)
         const int row = imageRow++;
         m_image->setCurrentCell(row, CardForm::ValueCol);
         const QString file = m_database.m_projectFolder + QStringLiteral("ImageTmp/init_spread_temp_%1.png").arg(j);
-        QFile::remove(file);
+        Utils::RemoveProjectFile(file);
         if (index < 0 || !m_database.cardDatabase().SaveBlobDataInTable(file, binding.tableField, int(index)))
             continue;
         for (TableFieldEntry &field : m_database.m_tableFields) {

@@ -1,5 +1,7 @@
 #include "CVantaDBPaneDlg.h"
 
+#include "foundation/TempImages.h"
+
 #include "DatabaseViewHost.h"
 
 #include "database/CVantaDB.h"
@@ -380,14 +382,14 @@ void CVantaDBPaneDlg::EditRecordImage(const QString &fieldName)
                                   .arg(index)
                                   .arg(CVantaDB::safeFileNamePart(binding->designField));
     if (!m_db.cardDatabase().SaveBlobDataInTable(picture, binding->tableField, int(index))) {
-        QFile::remove(picture);
+        Utils::RemoveProjectFile(picture);
         return;
     }
     // An empty settings text changes nothing, as the record preview reads it.
     const ImageEditSettings settings =
         ImageSettingsText::parse(m_db.GetRecordValue(ImageSettingsText::columnOf(binding->tableField), index));
     const bool edited = m_imageEditor({m_db.m_vdz_path, binding->designField, picture, settings}, this);
-    QFile::remove(picture);
+    Utils::RemoveProjectFile(picture);
     if (!edited)
         return;
     BusyState::instance().begin();

@@ -1,5 +1,7 @@
 #include "CardForm.h"
 
+#include "foundation/TempImages.h"
+
 #include "CardCapture.h"
 #include "CardPrintHandOver.h"
 
@@ -425,7 +427,7 @@ void CardForm::runCapture(CardCapture &capture, bool camera, bool &running)
     const int row = m_image.row();
     BusyState::instance().begin();
     const QString folder = m_database.m_projectFolder + QStringLiteral("CaptureFiles/");
-    QDir().mkpath(folder);
+    Utils::MakeProjectFolder(folder);
     const QString picture = capture.capture(camera, name, folder);
     if (!picture.isEmpty() && row >= kFirstRow) {
         const QString copy = Utils::ImageResize(picture, 0);

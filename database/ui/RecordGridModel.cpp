@@ -150,6 +150,14 @@ void RecordGridModel::setRecords(const IndexSnapshot &snapshot, int rows)
     // The same records (a paged load): only the window changes, the selection stays.
     if (snapshot && snapshot == m_snapshot && std::max(rows, int(kHeaderRows)) == m_rows)
         return;
+    // As many records in a new order (a sort): every record row shows anew, but the grid
+    // keeps its rows; a reset would lay out every one of them again on the GUI thread.
+    if (snapshot && rows == m_rows && m_rows > kHeaderRows && !m_columns.isEmpty()) {
+        m_snapshot = snapshot;
+        m_window = {};
+        Q_EMIT dataChanged(index(kHeaderRows, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_snapshot = snapshot;
     m_rows = std::max(rows, int(kHeaderRows));

@@ -76,12 +76,18 @@ void RecordGridView::setHeaders(const QList<BindingEntry> &bindings, const QStri
 
 void RecordGridView::applyColumnLook()
 {
+    // Every load lays the columns out again (a page move too): only what differs from
+    // the grid is set, as each width or hiding lays the header out anew.
     const QList<RecordGridColumn> &columns = m_model.columns();
     for (int col = 0; col < columns.size(); ++col) {
-        m_grid.setColWidth(col, columns[col].widthTwips);
-        m_grid.setColHidden(col, columns[col].hidden);
-        m_grid.setColAlignment(col, FlexGrid::AlignCenterCenter);
-        m_grid.setColDataType(col, FlexGrid::DataString);
+        if (col > 0 && m_grid.colWidth(col) != columns[col].widthTwips)
+            m_grid.setColWidth(col, columns[col].widthTwips);
+        if (m_grid.colHidden(col) != columns[col].hidden)
+            m_grid.setColHidden(col, columns[col].hidden);
+        if (m_grid.colAlignment(col) != FlexGrid::AlignCenterCenter)
+            m_grid.setColAlignment(col, FlexGrid::AlignCenterCenter);
+        if (m_grid.colDataType(col) != FlexGrid::DataString)
+            m_grid.setColDataType(col, FlexGrid::DataString);
     }
     fitNumberColumn();
 }
@@ -106,7 +112,9 @@ void RecordGridView::fitNumberColumn()
     // widens the column rather than being cut.
     const int last = std::max(m_model.rowCount() - RecordGridModel::kHeaderRows, 1);
     const int pixels = m_grid.fontMetrics().horizontalAdvance(QString::number(last)) + 8;
-    m_grid.setColWidth(0, std::max(kNumberColumnTwips, m_grid.toTwips(pixels)));
+    const int twips = std::max(kNumberColumnTwips, m_grid.toTwips(pixels));
+    if (m_grid.colWidth(0) != twips)
+        m_grid.setColWidth(0, twips);
 }
 
 void RecordGridView::showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours)

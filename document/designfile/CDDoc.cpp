@@ -19,11 +19,15 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/ProjectPaths.h"
 
+#include "platform/win/NoLinkFile.h"
 #include "platform/win/RegularFile.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -143,9 +147,21 @@ Status CDDoc::OnSaveDocument(const QString &path)
 {
     Utils::WriteLog(u"CDDoc::OnSaveDocument", u"SAVE VDZ");
     const QByteArray bytes = DesignFile::write(DesignState::current(), m_host, m_keeper);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString message = QStringLiteral("The design could not be saved to %1: %2").arg(path, file.errorString());
+    QString failure;
+    const QString project = Utils::GetProjectFolder();
+    // A design opened alone is the operator's pick, written where it leads.
+    if (!project.isEmpty() && Utils::GetProjectKind() != 1 && NoLinkFile::isBelow(project, path)) {
+        // The project's own design: replaced in one step, never written through a link.
+        NoLinkFile::Replacement file(project, path);
+        if (!file.open() || !file.write(bytes) || !file.commit())
+            failure = QString::fromLocal8Bit(std::strerror(file.error()));
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        const QString message = QStringLiteral("The design could not be saved to %1: %2").arg(path, failure);
         Utils::WriteLog(u"CDDoc::OnSaveDocument", u"%s", message);
         return Status::failure(message);
     }

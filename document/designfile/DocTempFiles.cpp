@@ -1,5 +1,7 @@
 #include "DocTempFiles.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
@@ -23,7 +25,7 @@ Status DeleteDocTempFiles()
     const QDir dir(*path);
     const QStringList names = dir.entryList({QStringLiteral("vdz*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names)
-        QFile::remove(dir.filePath(name));
+        NoLinkFile::remove(*path, dir.filePath(name));
     return Status::success();
 }
 

@@ -127,8 +127,8 @@ QImage readPictureFile(const QString &path)
 
 void removeIfPresent(const QString &path)
 {
-    if (!path.isEmpty() && QFile::exists(path))
-        QFile::remove(path);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        Utils::RemoveProjectFile(path);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ QString ImageResize(const QString &sourcePath, std::uint64_t traceId)
         return QString();
     }
     if (copying) {
-        QFile::remove(tempPath);
+        RemoveProjectFile(tempPath);
         if (!CopyIntoProjectFile(sourcePath, tempPath)) {
             const int error = errno;
             WriteLog(kTag, u"FIRST COPY FILE FAIL = %d", error);
@@ -254,8 +254,8 @@ QString ImageResize(const QString &sourcePath, std::uint64_t traceId)
         }
         trace.line(u" IMENCODE END :: extension=%s, encodedBytes=%I64u", outputExt, quint64(encoded.size()));
 
-        QFile out(tempPath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile out;
+        if (!OpenProjectFileForWrite(out, tempPath)) {
             trace.line(u" FAIL :: output stream open, tempPath=%s", tempPath);
             return fail();
         }

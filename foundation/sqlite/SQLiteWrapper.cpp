@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+// A database the program writes is never reached through a link in its own place (a
+// project's card database named by the project): SQLite would write wherever it leads.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 constexpr int kBusyWaitMs = 1000;
 constexpr int kBusySleepMs = 100;
 const QString kMovedMessage = QStringLiteral("the database file was deleted or moved while open; nothing was stored");

@@ -464,7 +464,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         return false;
     const auto discard = [&file, &filePath] {
         file.close();
-        QFile::remove(filePath);
+        Utils::RemoveProjectFile(filePath);
     };
 
     bulkWritePragmas();
@@ -505,7 +505,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
-        file.remove();
+        Utils::RemoveProjectFile(filePath);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "document/DocDevMode.h"
 #include "simulators/spooler/Spooler.h"
 #include "printer/CDevChasm.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ Spooler::Config fuzzConfig()
     const QString folder = made.path();
     QDir().mkpath(folder + QStringLiteral("/store"));
     QDir().mkpath(folder + QStringLiteral("/drivers"));
-    return {QStringLiteral(KALVIO_PRINTER_SIM_INI), folder + QStringLiteral("/store"),
+    return {TestPaths::printerSimIni(), folder + QStringLiteral("/store"),
             folder + QStringLiteral("/drivers")};
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -433,6 +434,22 @@ void CxxImage::prepareDrawable() const
     }
 }
 
+namespace {
+
+// The device-sized surface pictures are stretched on before their placed part is kept:
+// one per thread, made again only for another device size or pixel ratio.
+QImage &stretchSurface(const QSize &deviceSize, qreal ratio)
+{
+    thread_local QImage surface;
+    if (surface.size() != deviceSize || surface.devicePixelRatio() != ratio) {
+        surface = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        surface.setDevicePixelRatio(ratio);
+    }
+    return surface;
+}
+
+} // namespace
+
 void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPainterPath &clip, bool smooth) const
 {
     const QPaintDevice *device = painter.device();
@@ -455,6 +472,7 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
     if (placed.pixels.isNull() || placed.drawableKey != m_drawable.cacheKey() || placed.target != target
         || placed.clip != clip || placed.transform != transform || placed.deviceSize != deviceSize
         || placed.ratio != ratio || placed.smooth != smooth || placed.hints != hints) {
+        QImage kept = std::move(placed.pixels);
         placed = Placed();
         const QRect bound = (transform * QTransform::fromScale(ratio, ratio))
                                 .mapRect(target.intersected(clip.boundingRect()))
@@ -466,10 +484,12 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
         // Stretched as the painter would, at the same mapping and clip (a shifted mapping
         // rounds some edge pixels differently), onto a transparent picture of the device's
         // size: premultiplied pixels over nothing stay as they are, so drawing the kept
-        // part over the card later gives what drawing the picture there gives.
-        QImage stretched(deviceSize, QImage::Format_ARGB32_Premultiplied);
-        stretched.setDevicePixelRatio(ratio);
-        stretched.fill(Qt::transparent);
+        // part over the card later gives what drawing the picture there gives. The
+        // surface is kept between paints (a drag stretches the picture on every one);
+        // only the bound, the part read back, is cleared.
+        QImage &stretched = stretchSurface(deviceSize, ratio);
+        for (int y = bound.top(); y <= bound.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(stretched.scanLine(y)) + bound.left(), bound.width(), QRgb(0));
         {
             QPainter stretch(&stretched);
             stretch.setRenderHints(hints);
@@ -478,7 +498,15 @@ void CxxImage::drawClipped(QPainter &painter, const QRectF &target, const QPaint
             stretch.setClipPath(clip);
             stretch.drawImage(target, m_drawable);
         }
-        placed.pixels = stretched.copy(bound);
+        // The same size as the last placement (a drag): its pixels are written over.
+        if (kept.size() == bound.size() && kept.format() == stretched.format() && kept.isDetached()) {
+            for (int y = 0; y < bound.height(); ++y)
+                std::memcpy(kept.scanLine(y), stretched.constScanLine(bound.top() + y) + bound.left() * 4,
+                            std::size_t(bound.width()) * 4);
+            placed.pixels = std::move(kept);
+        } else {
+            placed.pixels = stretched.copy(bound);
+        }
         placed.pixels.setDevicePixelRatio(ratio);
         placed.at = bound.topLeft();
         placed.drawableKey = m_drawable.cacheKey();

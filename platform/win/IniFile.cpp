@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -293,13 +292,9 @@ bool save(const QString &path, const Document &doc, const QByteArray &before)
         return true;
     if (!readsBackTheSame(bytes, doc))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Until commit() the file itself is untouched; a failed write leaves it as it was.
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    // Replaced in one rename: until then the file is untouched, and a failed write leaves
+    // it as it was. A link in the file's place is refused, never written through.
+    return NoLinkFile::replace(QFileInfo(path).absolutePath(), path, bytes);
 }
 
 std::optional<QString> sectionHeaderName(const QString &text)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,24 +18,26 @@ bool isLink(int folder, const QByteArray &name)
     return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The components of `path` below `root`; empty when the path is root itself or lies outside it.
-QStringList componentsBelow(const QString &root, const QString &path)
+// The components of `path` below `root` (none for root itself); false when the path lies
+// outside root.
+bool relativeParts(const QString &root, const QString &path, QStringList *parts)
 {
     if (root.isEmpty() || path.isEmpty() || root.contains(QChar(0)) || path.contains(QChar(0)))
-        return {};
+        return false;
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
     const QString cleanPath = QDir::cleanPath(QDir(root).absoluteFilePath(path));
     const QString relative = QDir(cleanRoot).relativeFilePath(cleanPath);
-    if (relative.isEmpty() || relative == u"." || relative == u".." || relative.startsWith(u"../")
-        || QDir::isAbsolutePath(relative))
-        return {};
-    return relative.split(u'/', Qt::SkipEmptyParts);
+    if (relative == u".." || relative.startsWith(u"../") || QDir::isAbsolutePath(relative))
+        return false;
+    *parts = relative == u"." ? QStringList() : relative.split(u'/', Qt::SkipEmptyParts);
+    return true;
 }
 
-std::atomic<unsigned> &tempCounter()
+// The components of `path` below `root`; empty when the path is root itself or lies outside it.
+QStringList componentsBelow(const QString &root, const QString &path)
 {
-    static std::atomic<unsigned> counter{0};
-    return counter;
+    QStringList parts;
+    return relativeParts(root, path, &parts) ? parts : QStringList();
 }
 
 void closeKeepingErrno(int fd)
@@ -42,6 +45,35 @@ void closeKeepingErrno(int fd)
     const int saved = errno;
     ::close(fd);
     errno = saved;
+}
+
+// Walks from the open folder through the names, each opened without following a link
+// (and made first when `create`); the folder descriptor is taken over. -1 with errno.
+int descend(int folder, const QStringList &names, bool create)
+{
+    for (const QString &part : names) {
+        const QByteArray name = QFile::encodeName(part);
+        if (create && ::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+            closeKeepingErrno(folder);
+            return -1;
+        }
+        const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = isLink(folder, name) ? ELOOP : errno;
+            ::close(folder);
+            errno = error;
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    return folder;
+}
+
+std::atomic<unsigned> &tempCounter()
+{
+    static std::atomic<unsigned> counter{0};
+    return counter;
 }
 
 } // namespace
@@ -58,25 +90,207 @@ int openFolder(const QString &root, const QString &path, bool create, QString *f
     int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return -1;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QByteArray name = QFile::encodeName(parts[i]);
-        if (create && ::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
-            closeKeepingErrno(folder);
-            return -1;
-        }
-        const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            const int error = isLink(folder, name) ? ELOOP : errno;
-            ::close(folder);
-            errno = error;
-            return -1;
-        }
-        ::close(folder);
-        folder = next;
-    }
-    if (fileName)
+    folder = descend(folder, parts.first(parts.size() - 1), create);
+    if (folder >= 0 && fileName)
         *fileName = parts.back();
     return folder;
+}
+
+int openDir(const QString &root, const QString &path, bool create)
+{
+    QStringList parts;
+    if (!relativeParts(root, path, &parts)) {
+        errno = EXDEV;
+        return -1;
+    }
+    // The root itself may be reached through links; it is made like QDir::mkpath would.
+    if (create && parts.isEmpty() && !QDir().mkpath(root))
+        return -1;
+    const int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    return descend(folder, parts, create);
+}
+
+bool makeFolders(const QString &root, const QString &path)
+{
+    if (!QDir().mkpath(root))
+        return false;
+    const int folder = openDir(root, path, true);
+    if (folder < 0)
+        return false;
+    ::close(folder);
+    return true;
+}
+
+namespace {
+
+// The entry's folder and name; false with errno (EXDEV for root itself or outside it).
+bool entryOf(const QString &root, const QString &path, int *folder, QByteArray *name)
+{
+    QString fileName;
+    *folder = openFolder(root, path, false, &fileName);
+    if (*folder < 0)
+        return false;
+    *name = QFile::encodeName(fileName);
+    return true;
+}
+
+bool finish(int folder, bool ok)
+{
+    closeKeepingErrno(folder);
+    return ok;
+}
+
+// As entryOf, for an entry that must not be a link itself (ELOOP when it is).
+bool entryNotLinkOf(const QString &root, const QString &path, int *folder, QByteArray *name)
+{
+    if (!entryOf(root, path, folder, name))
+        return false;
+    if (!isLink(*folder, *name))
+        return true;
+    ::close(*folder);
+    errno = ELOOP;
+    return false;
+}
+
+bool removeTreeAt(int parent, const QByteArray &name, int depth)
+{
+    // Deeper than any folder the program makes: a loop of bind mounts or a trap.
+    if (depth > 64) {
+        errno = ELOOP;
+        return false;
+    }
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP)
+            return ::unlinkat(parent, name.constData(), 0) == 0;
+        return false;
+    }
+    bool ok = true;
+    DIR *listing = ::fdopendir(fd);
+    if (!listing) {
+        closeKeepingErrno(fd);
+        return false;
+    }
+    QList<std::pair<QByteArray, bool>> entries;
+    while (const dirent *e = ::readdir(listing)) {
+        const QByteArray entryName(e->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        struct stat st {};
+        const bool isFolder = ::fstatat(::dirfd(listing), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                              && S_ISDIR(st.st_mode);
+        entries.append({entryName, isFolder});
+    }
+    for (const auto &[entryName, isFolder] : std::as_const(entries)) {
+        if (!(isFolder ? removeTreeAt(::dirfd(listing), entryName, depth + 1)
+                       : ::unlinkat(::dirfd(listing), entryName.constData(), 0) == 0)) {
+            ok = false;
+            break;
+        }
+    }
+    const int saved = errno;
+    ::closedir(listing);
+    errno = saved;
+    return ok && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+bool remove(const QString &root, const QString &path)
+{
+    int folder = -1;
+    QByteArray name;
+    if (!entryOf(root, path, &folder, &name))
+        return false;
+    return finish(folder, ::unlinkat(folder, name.constData(), 0) == 0);
+}
+
+bool removeFolder(const QString &root, const QString &path)
+{
+    int folder = -1;
+    QByteArray name;
+    if (!entryNotLinkOf(root, path, &folder, &name))
+        return false;
+    return finish(folder, ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0);
+}
+
+bool removeTree(const QString &root, const QString &path)
+{
+    int folder = -1;
+    QByteArray name;
+    if (!entryNotLinkOf(root, path, &folder, &name))
+        return false;
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return finish(folder, errno == ENOENT);
+    return finish(folder, removeTreeAt(folder, name, 0));
+}
+
+bool rename(const QString &root, const QString &from, const QString &to)
+{
+    int fromFolder = -1;
+    int toFolder = -1;
+    QByteArray fromName;
+    QByteArray toName;
+    if (!entryOf(root, from, &fromFolder, &fromName))
+        return false;
+    if (!entryOf(root, to, &toFolder, &toName))
+        return finish(fromFolder, false);
+    const bool ok = ::renameat(fromFolder, fromName.constData(), toFolder, toName.constData()) == 0;
+    closeKeepingErrno(toFolder);
+    return finish(fromFolder, ok);
+}
+
+Folder::Folder(const QString &root, const QString &path, bool create)
+{
+    m_fd = openDir(root, path, create);
+    m_error = m_fd < 0 ? errno : 0;
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QList<Folder::Entry> Folder::entries() const
+{
+    QList<Entry> list;
+    if (m_fd < 0)
+        return list;
+    // A listing of its own, so that the held descriptor keeps its place.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
+        return list;
+    }
+    while (const dirent *e = ::readdir(listing)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        const bool isFolder = ::fstatat(m_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        list.append({QFile::decodeName(name), isFolder});
+    }
+    ::closedir(listing);
+    return list;
+}
+
+bool Folder::removeEntry(const QString &name, bool folder) const
+{
+    if (m_fd < 0) {
+        errno = m_error ? m_error : EBADF;
+        return false;
+    }
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..") {
+        errno = EINVAL;
+        return false;
+    }
+    return ::unlinkat(m_fd, QFile::encodeName(name).constData(), folder ? AT_REMOVEDIR : 0) == 0;
 }
 
 bool isBelow(const QString &root, const QString &path)

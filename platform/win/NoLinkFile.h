@@ -1,14 +1,16 @@
 #pragma once
 
-// Writing files the program names itself inside a folder it owns (a project's Backup,
-// PrintLog and ImageTmp folders, the project file): the owning folder, and anything
-// above it, may be reached through links, but nothing below it may be one. A link
-// planted there by someone else would otherwise make the program write its bytes into
-// whatever file the link names. Every folder on the way is opened without following
-// links and the file is opened or replaced relative to its folder's descriptor, so a
-// link swapped in after a check is refused as well.
+// Writing, renaming and deleting files the program names itself inside a folder it owns
+// (a project's generated folders and files, the log folder, the user's data folder):
+// the owning folder, and anything above it, may be reached through links, but nothing
+// below it may be one. A link planted there by someone else would otherwise make the
+// program write its bytes into, or delete, whatever the link names. Every folder on the
+// way is opened without following links and the file is opened, replaced, renamed or
+// removed relative to its folder's descriptor, so a link swapped in after a check is
+// refused as well. A link that is itself the thing removed goes, never what it names.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QFile;
@@ -22,6 +24,51 @@ int openFolder(const QString &root, const QString &path, bool create, QString *f
 
 // Whether path names something below root (not root itself).
 bool isBelow(const QString &root, const QString &path);
+
+// The folder `path` itself (root, or a folder below it) opened under the same rule,
+// creating missing folders when `create` is set; -1 with errno.
+int openDir(const QString &root, const QString &path, bool create);
+// QDir::mkpath under the rule: false (errno ELOOP) when a link lies on the way.
+bool makeFolders(const QString &root, const QString &path);
+
+// Removes the file (or the link itself) at path; a folder is not removed.
+bool remove(const QString &root, const QString &path);
+// Removes the empty folder at path; a link in its place is refused (ELOOP).
+bool removeFolder(const QString &root, const QString &path);
+// Removes the folder at path with everything in it; links inside are removed as
+// entries, never entered. A link in the folder's own place is refused (ELOOP).
+bool removeTree(const QString &root, const QString &path);
+// Renames a file below root to another name below root, replacing what is there.
+bool rename(const QString &root, const QString &from, const QString &to);
+
+// A folder below root held open without links on the way, for listing and removing
+// its entries by name.
+class Folder
+{
+public:
+    struct Entry
+    {
+        QString name;
+        bool folder = false; // a real folder; a link to one is not
+    };
+
+    Folder(const QString &root, const QString &path, bool create = false);
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // errno of the open (ELOOP when a link was refused).
+    int error() const { return m_error; }
+    // Its entries but "." and "..", in the order the file system gives them.
+    QList<Entry> entries() const;
+    // Removes one entry: a file or a link, or with `folder` an empty folder; false with errno.
+    bool removeEntry(const QString &name, bool folder = false) const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
 
 // Opens a regular file below root for reading under the same rule.
 bool openRead(QFile &file, const QString &root, const QString &path);

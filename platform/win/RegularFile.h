@@ -11,6 +11,9 @@
 
 namespace RegularFile {
 
+// The most of an import source (a text file, a workbook) read whole into memory.
+constexpr qint64 kMaxSourceBytes = qint64(512) * 1024 * 1024;
+
 enum class Outcome {
     Read,       // a regular file, read whole
     Missing,    // no such file (or an empty path)

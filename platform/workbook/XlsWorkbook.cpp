@@ -1,5 +1,7 @@
 #include "platform/workbook/XlsWorkbook.h"
 
+#include "platform/win/RegularFile.h"
+
 #include "platform/workbook/CompoundFile.h"
 
 #include <QFile>
@@ -241,16 +243,14 @@ quint16 u16(const Record &record, int offset) { return qFromLittleEndian<quint16
 
 Result<XlsWorkbook> XlsWorkbook::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, file.errorString()));
-    // A compound file is addressed with 32-bit sector numbers; larger files are not workbooks.
-    if (file.size() > (qint64(1) << 31))
+    // Only a regular file, and none larger than any source the program reads whole: the
+    // size is known before a byte is read, and a FIFO or device never blocks the import.
+    const RegularFile::Contents file = RegularFile::read(path, RegularFile::kMaxSourceBytes);
+    if (file.outcome == RegularFile::Outcome::TooLarge)
         return Status::failure(QStringLiteral("The workbook %1 is too large.").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return Status::failure(QStringLiteral("The workbook %1 cannot be read: %2").arg(path, file.errorString()));
-    return fromBytes(bytes);
+    if (!file.ok())
+        return Status::failure(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, RegularFile::describe(file)));
+    return fromBytes(file.bytes);
 }
 
 Result<XlsWorkbook> XlsWorkbook::fromBytes(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #include "platform/workbook/XlsxWorkbook.h"
 
+#include "platform/win/RegularFile.h"
+
 #include "platform/workbook/OoxmlText.h"
 #include "platform/workbook/XlsxXml.h"
 #include "platform/workbook/XmlPullReader.h"
@@ -138,15 +140,14 @@ Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString
 
 Result<XlsxWorkbook> XlsxWorkbook::load(const QString &path, const XlsxLimits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, file.errorString()));
-    if (file.size() > limits.maxTotalSize)
+    // Only a regular file, and none larger than any source the program reads whole: the
+    // size is known before a byte is read, and a FIFO or device never blocks the import.
+    const RegularFile::Contents file = RegularFile::read(path, std::min(limits.maxTotalSize, RegularFile::kMaxSourceBytes));
+    if (file.outcome == RegularFile::Outcome::TooLarge)
         return Status::failure(QStringLiteral("The workbook %1 is too large.").arg(path));
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return Status::failure(QStringLiteral("The workbook %1 cannot be read: %2").arg(path, file.errorString()));
-    return fromBytes(bytes, limits);
+    if (!file.ok())
+        return Status::failure(QStringLiteral("The workbook %1 cannot be opened: %2").arg(path, RegularFile::describe(file)));
+    return fromBytes(file.bytes, limits);
 }
 
 Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const XlsxLimits &limits)

@@ -1,5 +1,7 @@
 #include "DesignPrint.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "document/CWObj.h"
 #include "document/DesignState.h"
 #include "document/DocDevMode.h"
@@ -62,14 +64,13 @@ void writeDiagnostics(char letter, const QImage &image)
     const auto name = kNames.find(letter);
     if (name == kNames.end() || !Utils::IsLogSwitchOn())
         return;
+    const QString root = Places::logRoot();
     const QDir folder(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
-    if (!QDir().mkpath(folder.path()))
+    if (!NoLinkFile::makeFolders(root, folder.path()))
         return;
     const QString base = folder.filePath(QString::fromUtf16(name->second));
-    const auto save = [](const QString &path, const QByteArray &bytes) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-            file.commit();
+    const auto save = [&root](const QString &path, const QByteArray &bytes) {
+        NoLinkFile::replace(root, path, bytes);
     };
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (const Result<QByteArray> bmp = ClipPicture::bitmapFileBytes(rgb)) {

@@ -103,11 +103,14 @@ bool CImageViewer::AddImage(const QString &folder, const QString &normalFile, co
     button->key = key;
     button->caption = caption;
     button->setGeometry(0, 0, m_cellWidth, m_cellHeight);
+    // Polished as it is made: showing the grid polishes every child it has not polished
+    // yet, the thousands out of view too.
+    button->ensurePolished();
     connect(button, &CImageButton::leftClicked, this, &CImageViewer::leftClicked);
     connect(button, &CImageButton::rightClicked, this, &CImageViewer::rightClicked);
     m_buttons << button;
     // Appending moves no other button: the new one takes the next cell.
-    placeNext(button);
+    placeNext(button, clientSize());
     updateScrollBars();
     return true;
 }
@@ -134,24 +137,26 @@ void CImageViewer::layOut()
 {
     m_nextX = m_nextY = 0;
     m_rows = 0;
+    // The client size asks the bars for their size: once for the whole layout.
+    const QSize client = clientSize();
     for (CImageButton *button : std::as_const(m_buttons))
-        placeNext(button);
+        placeNext(button, client);
 }
 
-void CImageViewer::placeNext(CImageButton *button)
+void CImageViewer::placeNext(CImageButton *button, const QSize &client)
 {
     // Every row starts at the horizontal offset, so all rows scroll alike.
     if (m_nextX == 0)
         ++m_rows;
     button->move(m_offsetX + kGap + m_nextX, m_offsetY + kGap + m_nextY);
     m_nextX += m_cellWidth + kGap;
-    if ((m_cellWidth + kGap) * 0.8 > clientSize().width() - m_nextX) {
+    if ((m_cellWidth + kGap) * 0.8 > client.width() - m_nextX) {
         m_nextX = 0;
         m_nextY += m_cellHeight + kGap;
     }
     // Only cells in view are shown: a grid of thousands shows as fast as a screenful.
     // Their faces are decoded once the grid shows.
-    const bool inView = button->geometry().intersects(QRect(QPoint(), clientSize()));
+    const bool inView = button->geometry().intersects(QRect(QPoint(), client));
     button->setVisible(inView);
     if (inView && isVisible() && !m_requested.contains(button))
         requestFace(button);

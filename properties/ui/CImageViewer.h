@@ -65,7 +65,7 @@ private:
     QSize clientSize() const;
     void layOut();
     // Places the next button at the layout cursor and moves the cursor on.
-    void placeNext(CImageButton *button);
+    void placeNext(CImageButton *button, const QSize &client);
     void updateScrollBars();
     void requestFace(CImageButton *button);
     void stepPage(QAbstractSlider::SliderAction action, QScrollBar *bar);

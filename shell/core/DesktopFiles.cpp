@@ -3,13 +3,17 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -35,21 +39,25 @@ QString execProgram(const QString &program)
     return quoted + u'"';
 }
 
-// Writes bytes unless the file holds them already: true when it was written.
-bool writeIfChanged(const QString &path, const QByteArray &bytes, QString *error)
+// Writes bytes below root unless the file holds them already: true when it was written.
+// Nothing below root is written through a link: a link in the file's place (or on the
+// way to it) is left alone, and what it names keeps its bytes.
+bool writeIfChanged(const QString &root, const QString &path, const QByteArray &bytes, QString *error)
 {
-    QFile current(path);
-    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+    QFile current;
+    if (NoLinkFile::openRead(current, root, path) && current.readAll() == bytes)
         return false;
     current.close();
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (NoLinkFile::makeFolders(root, QFileInfo(path).absolutePath()) && NoLinkFile::replace(root, path, bytes))
+        return true;
+    const int failure = errno;
+    if (failure == ELOOP) {
+        Utils::WriteLog(u"DesktopFiles::writeIfChanged", u"%s: a link, left alone", path);
         return false;
     }
-    return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+    return false;
 }
 
 // Brings the desktop's caches of a data folder up to date; a missing tool is passed over.
@@ -164,10 +172,12 @@ bool writeShareTree(const QString &shareFolder, const QString &program, const QS
         }
         iconBytes = icon.readAll();
     }
-    bool written = writeIfChanged(shareFolder + QStringLiteral("/applications/") + desktopEntryName(), entry, error);
-    written |= writeIfChanged(shareFolder + QStringLiteral("/mime/packages/") + mimeFileName(), mimeInfo(), error);
+    bool written =
+        writeIfChanged(shareFolder, shareFolder + QStringLiteral("/applications/") + desktopEntryName(), entry, error);
+    written |= writeIfChanged(shareFolder, shareFolder + QStringLiteral("/mime/packages/") + mimeFileName(), mimeInfo(),
+                              error);
     if (!iconFile.isEmpty())
-        written |= writeIfChanged(shareFolder + QStringLiteral("/icons/hicolor/scalable/apps/") + iconName()
+        written |= writeIfChanged(shareFolder, shareFolder + QStringLiteral("/icons/hicolor/scalable/apps/") + iconName()
                                       + QStringLiteral(".svg"),
                                   iconBytes, error);
     return written;

@@ -1,5 +1,7 @@
 #include "ProjectOperations.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "database/CVantaDB.h"
 #include "database/ProjectFileCopy.h"
 
@@ -15,8 +17,10 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/ProjectPaths.h"
+#include "foundation/TempImages.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
 
 
 #include <QDir>
@@ -130,7 +134,7 @@ bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &
     m_db.setProject(folder, name);
     // The paths first (which makes ImageTmp inside the folder), then the Backup folder.
     m_db.SetProjectPaths();
-    if (!QDir().mkpath(folder) || !QDir().mkpath(m_db.m_backupFolder)) {
+    if (!QDir().mkpath(folder) || !NoLinkFile::makeFolders(folder, m_db.m_backupFolder)) {
         Utils::WriteLog(u"CMainFrame::CreateProjectFolder", u"cannot create %s", m_db.m_backupFolder);
         m_db.ClearProject();
         return fail(error("M0109"));
@@ -175,6 +179,13 @@ int ProjectOperations::OpenProject(const QString &requested)
     const QFileInfo info(path);
     m_db.setProject(info.path(), info.completeBaseName());
     m_db.SetProjectPaths();
+    // A folder the program writes and empties on its own that is a link would have it
+    // write into, or delete, whatever the link names: such a project is not opened.
+    if (const QString linked = m_db.linkedGeneratedFolder(); !linked.isEmpty()) {
+        Utils::WriteLog(tag, u"LINKED PROJECT FOLDER %s", linked);
+        Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_FOLDER_IS_LINK"), {linked});
+        return openFailed();
+    }
     if (designOnly && QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath)) {
         path = m_db.m_projectFilePath;
         designOnly = false;
@@ -349,7 +360,9 @@ bool ProjectOperations::saveDesign()
 {
     const Status saved = m_design.document().OnSaveDocument(m_db.m_vdz_path);
     if (!saved) {
-        Prompts::show(PromptKind::Error, saved.message());
+        // The document's own report, with the reason (a full disk, a file that cannot be
+        // replaced), is the box's text.
+        Utils::ErrorBox(saved.message());
         return false;
     }
     m_design.SetModifiedFlag(false);
@@ -558,23 +571,7 @@ bool ProjectOperations::replaceDesign(const QString &path)
 
 void ProjectOperations::deleteImageTmp()
 {
-    constexpr QStringView tag = u"Utils::DeleteTempFile";
-    const QString folder = m_db.m_projectFolder + QStringLiteral("ImageTmp");
-    if (m_db.m_projectFolder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        // A link is removed itself; what it points at stays.
-        QFile file(entry.absoluteFilePath());
-        if (!file.remove()) {
-            Utils::WriteLog(tag, u"DELETE FILE FAIL = %d", static_cast<int>(file.error()));
-            Utils::WriteLog(tag, u"FILE PATH = %s", entry.absoluteFilePath());
-            break;
-        }
-    }
-    if (!QDir().rmdir(folder))
-        Utils::WriteLog(tag, u"DELETE IMAGETMP DIR FAIL = %d", 1);
+    Utils::DeleteTempFile();
 }
 
 bool ProjectOperations::prepareClose()

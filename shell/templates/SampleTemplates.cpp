@@ -1,5 +1,7 @@
 #include "SampleTemplates.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "TemplateCatalogue.h"
 #include "TemplateImages.h"
 
@@ -107,7 +109,7 @@ QString writeSample(const QString &programFolder, const Sample &sample)
     theVantaDB.cardDatabase().Close();
     // Folders the project paths make; a template has no working files of its own.
     for (const QString &made : {theVantaDB.m_backupFolder, folder + QStringLiteral("ImageTmp")})
-        QDir(made).removeRecursively();
+        NoLinkFile::removeTree(folder, made);
     theVantaDB.ClearProject();
     if (!written)
         return QStringLiteral("cannot write the project file or card database of ") + name;

@@ -1,5 +1,7 @@
 #include "TemplateCatalogue.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include "TemplateDesignSource.h"
 
 #include "foundation/Places.h"
@@ -176,8 +178,10 @@ QString wizardFolder()
             const QString source = files.next();
             const QString target = Places::join(Places::join(user, part), from.relativeFilePath(source));
             // The installed files are read-only; the user's copies are the user's to change.
-            if (!QFileInfo::exists(target) && QDir().mkpath(QFileInfo(target).absolutePath())
-                && QFile::copy(source, target))
+            // Nothing below the user's folder is followed: a planted link is left alone.
+            QFile in(source);
+            if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink() && in.open(QIODevice::ReadOnly)
+                && NoLinkFile::replace(user, target, in.readAll(), true))
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         }
     }

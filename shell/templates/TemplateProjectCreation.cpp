@@ -1,5 +1,7 @@
 #include "TemplateProjectCreation.h"
 
+#include "database/ProjectFileCopy.h"
+
 #include "TemplateCatalogue.h"
 #include "TemplatePrinterSetting.h"
 #include "TemplateWizardRules.h"
@@ -52,9 +54,8 @@ bool copyOver(const QString &source, const QString &target)
 {
     if (!QFileInfo(source).isFile())
         return false;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::copy(source, target);
+    // The new project's own file: replaced in one step, never written through a link.
+    return ProjectFileCopy::copyReplacing(source, target, QFileInfo(target).absolutePath());
 }
 
 } // namespace

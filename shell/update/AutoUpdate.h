@@ -7,7 +7,6 @@
 // start the installer. Every network wait is a local event loop that takes no user
 // input; an answer after its time limit is dropped.
 
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
 
@@ -73,14 +72,15 @@ private:
         QByteArray body;
         QString error;
     };
-    // The answer's body goes into sink when given, else into the reply; more than
-    // maxBytes (announced or received) ends the download at once.
+    // One GET (or HEAD) with up to five redirections, never from https to http; the
+    // answer's body goes into sink when given, else into the reply, through a socket
+    // that holds little of it at a time; more than maxBytes (announced or received)
+    // ends the download at once.
     Reply fetch(const QString &address, int limitMs, bool headOnly, qint64 maxBytes = 0, QIODevice *sink = nullptr);
     // Shows "M0132" after logging why.
     Outcome failDownload(const QString &why);
 
     UpdateSettings m_settings;
-    QNetworkAccessManager m_network;
     Launcher m_launch;
     QString m_installerFolder;
 };

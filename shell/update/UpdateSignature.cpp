@@ -1,5 +1,7 @@
 #include "UpdateSignature.h"
 
+#include "UpdateVersion.h"
+
 #include <QBuffer>
 
 #include <openssl/err.h>
@@ -22,6 +24,29 @@ QString lastOpenSslError()
 QByteArray SignedVersionLine(const QString &version)
 {
     return version.toUtf8() + '\n';
+}
+
+bool WriteSignedBytes(const QString &version, QIODevice &installer,
+                      const std::function<bool(const QByteArray &)> &sink)
+{
+    if (!ParseUpdateVersion(version) || version.contains(QLatin1Char('\n')))
+        return false;
+    if (!sink(SignedVersionLine(version)))
+        return false;
+    while (!installer.atEnd()) {
+        const QByteArray block = installer.read(1 << 20);
+        if (block.isEmpty() || !sink(block))
+            return false;
+    }
+    return true;
+}
+
+Status VerifyInstallerSignature(const QString &version, QIODevice &installer, const QByteArray &signature,
+                                const QByteArray &publicKeyPem)
+{
+    if (!ParseUpdateVersion(version) || version.contains(QLatin1Char('\n')))
+        return Status::failure(QStringLiteral("%1 is not an update version").arg(version));
+    return VerifyDetachedSignature(SignedVersionLine(version), installer, signature, publicKeyPem);
 }
 
 Status VerifyDetachedSignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKeyPem)

@@ -11,10 +11,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // The bytes signed ahead of the installer of that version.
 QByteArray SignedVersionLine(const QString &version);
+
+// The signed bytes of the installer of that version, in blocks, to the sink: the one
+// definition of what is signed, which the packaging script's signing tool writes out and
+// the update path verifies. False when the version is not one the update takes, the
+// installer cannot be read or the sink refuses a block.
+bool WriteSignedBytes(const QString &version, QIODevice &installer,
+                      const std::function<bool(const QByteArray &)> &sink);
+
+// The update path's check of a downloaded installer of that version: its detached
+// signature must cover exactly the signed bytes above.
+Status VerifyInstallerSignature(const QString &version, QIODevice &installer, const QByteArray &signature,
+                                const QByteArray &publicKeyPem);
 
 Status VerifyDetachedSignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKeyPem);
 // The same over prefix followed by what the device gives, read in blocks.

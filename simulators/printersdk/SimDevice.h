@@ -81,12 +81,16 @@ struct SimDevice
     bool cardInside = false;
     int printReadsLeft = 0;   // status reads still showing the print in progress
     int64_t printStartedMs = -1; // with printMs: when the print began
-    int takeInReadsLeft = 0;  // VANTA-71: reads showing the card being taken in
+    bool takesIn = false;     // VANTA-71: each print begins by taking the card in
+    int takeInReadsLeft = 0;  // reads still to show the card being taken in
+    int64_t takeInEndedMs = -1; // with printMs: when the take-in ended
     // Spooled cards handed over while one prints: they print one after another, with one
     // status read (or a pause, with PrintMs) between them that shows the first one ended.
     int queuedPrints = 0;
     int gapReadsLeft = 0;
     QList<int64_t> queuedStartsMs;
+    QList<int32_t> queuedJobs; // their job numbers, in order
+    int32_t printingJob = -1;  // the job printing or printed last; -1 none yet
     bool neverFinishes = false;
     int cardNumber = 0;       // cards fed since the library was loaded
     QList<SimActiveFault> activeFaults;
@@ -95,7 +99,6 @@ struct SimDevice
     QByteArray settings;      // printer settings record, made on first read
     bool settingsSetThroughSdk = false; // then the SDK's copy wins over the stored DEVMODE
     int32_t lastJobNumber = 0;
-    int32_t recentlyFinished = 0;
     int preemptionHolder = 0; // session handle holding the preemption, 0 = free
     QString magneticTracks[4]; // the card's stripe: tracks 1-3 and the JIS track
     bool laserAtTop = false;

@@ -36,7 +36,11 @@
 //   Hopper=<n>                 cards in the hopper (default: never runs out)
 //   Preemption=withheld        preemption requests succeed but never grant an id
 //   PrintReads=<n>             status reads a print shows as in progress (default 1)
-//   PrintMs=<ms>               or real milliseconds
+//   PrintMs=<ms>               or real milliseconds (a VANTA-71 takes the card in for the
+//                              first half). A print that takes the card in itself (spool
+//                              mode) first feeds it for 1.2 s, shown as data waiting; a
+//                              card handed over while another prints waits for it and is
+//                              fed then (without PrintMs, one read for the change)
 //   CardFaults=...             faults per card and stage (SimCardScript.h)
 //   The laser module of a VANTA-60 whose name holds "Laser" (current and default values):
 //   LaserSerial=<16 characters>  LaserVersion=<1 or 2>  LaserPosition=<4 numbers>

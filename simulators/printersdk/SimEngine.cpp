@@ -32,14 +32,15 @@ struct SimFamilyBits
     int cardDetectBit;  // set while a card is inside; -1 none
     int printingBit;    // shown for one status read after a print starts
     int printEndedBit;  // set once a print has ended; -1 none
+    int dataWaitingBit; // set while a spooled card waits for its turn
 };
 
 constexpr SimFamilyBits kFamilyBits[] = {
-    {SdkFamily::Vanta, 20, 12, 1},
-    {SdkFamily::Vanta31, 18, 9, -1},
-    {SdkFamily::Vanta32, -1, 50, -1},
-    {SdkFamily::Vanta71, -1, 8, -1},
-    {SdkFamily::Vanta60, -1, 7, -1},
+    {SdkFamily::Vanta, 20, 12, 1, 25},
+    {SdkFamily::Vanta31, 18, 9, -1, 22},
+    {SdkFamily::Vanta32, -1, 50, -1, 51},
+    {SdkFamily::Vanta71, -1, 8, -1, 57},
+    {SdkFamily::Vanta60, -1, 7, -1, 29},
 };
 
 const SimFamilyBits &bitsOf(SdkFamily family)
@@ -294,10 +295,13 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->neverFinishes = false;
             device->printReadsLeft = 0;
             device->takeInReadsLeft = 0;
+            device->takesIn = false;
+            device->takeInEndedMs = -1;
             device->printStartedMs = -1;
             device->queuedPrints = 0;
             device->gapReadsLeft = 0;
             device->queuedStartsMs.clear();
+            device->queuedJobs.clear();
         }
         session.closed = true;
         return SdkCode::Success;
@@ -308,11 +312,40 @@ bool SimEngine::printInProgress(const SimDevice &device) const
 {
     if (device.neverFinishes)
         return true;
-    if (device.takeInReadsLeft > 0)
+    if (takingIn(device))
         return false;
+    // A card taken in prints for the rest of the print time once it is in.
+    if (device.printMs > 0 && device.takesIn && device.takeInEndedMs >= 0)
+        return m_clock.elapsed() - device.takeInEndedMs < device.printMs - device.printMs / 2;
     if (device.printMs > 0 && device.printStartedMs >= 0)
         return m_clock.elapsed() - device.printStartedMs < device.printMs;
     return device.printReadsLeft > 0;
+}
+
+bool SimEngine::takingIn(const SimDevice &device) const
+{
+    if (!device.takesIn)
+        return false;
+    // With a print time the take-in is its first half, and lasts until two status reads
+    // have shown it: however late a busy program looks, it sees the card going in.
+    if (device.printMs > 0)
+        return device.printStartedMs >= 0 && device.takeInEndedMs < 0;
+    return device.takeInReadsLeft > 0;
+}
+
+bool SimEngine::spooledCardWaiting(const SimDevice &device)
+{
+    return device.queuedPrints > 0 || !device.queuedStartsMs.isEmpty();
+}
+
+int32_t SimEngine::finishedJob(const SimDevice &device) const
+{
+    if (device.printingJob < 0)
+        return 0;
+    // While a card is taken in or prints, the one before it is the last one done.
+    if (printInProgress(device) || takingIn(device))
+        return (device.printingJob - 1) & 0xFFFF;
+    return device.printingJob;
 }
 
 uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
@@ -326,6 +359,8 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
             word |= bit(kLaserTopBit);
         if (printInProgress(device) && (module == 0x40 || module == kLaserModule))
             word |= bit(bits.printingBit);
+        if (spooledCardWaiting(device) && module == 0x40)
+            word |= bit(bits.dataWaitingBit);
     } else {
         word = device.status[index];
         if (index == 0) {
@@ -335,8 +370,10 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
                 word |= bit(bits.printEndedBit);
             if (printInProgress(device))
                 word |= bit(bits.printingBit);
+            if (spooledCardWaiting(device))
+                word |= bit(bits.dataWaitingBit);
             // The VANTA-71 shows the card being taken in before it prints.
-            if (device.takeInReadsLeft > 0)
+            if (takingIn(device))
                 word |= bit(1);
         }
     }
@@ -351,17 +388,23 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
     return word;
 }
 
-void SimEngine::startPrint(SimDevice &device, int64_t nowMs)
+void SimEngine::startPrint(SimDevice &device, int64_t nowMs, int32_t job)
 {
+    device.printingJob = job;
     device.printReadsLeft = device.printReads;
     device.printStartedMs = nowMs;
-    device.takeInReadsLeft = device.model->family == SdkFamily::Vanta71 ? 1 : 0;
+    device.takesIn = device.model->family == SdkFamily::Vanta71;
+    device.takeInReadsLeft = device.takesIn ? (device.printMs == 0 ? 1 : 2) : 0;
+    device.takeInEndedMs = -1;
 }
 
 void SimEngine::startDuePrint(SimDevice &device)
 {
+    // A take-in held up by a slow reader holds the next card back as well.
+    if (printInProgress(device) || takingIn(device))
+        return;
     if (!device.queuedStartsMs.isEmpty() && m_clock.elapsed() >= device.queuedStartsMs.constFirst())
-        startPrint(device, device.queuedStartsMs.takeFirst());
+        startPrint(device, device.queuedStartsMs.takeFirst(), nextQueuedJob(device));
 }
 
 void SimEngine::afterStatusRead(SimDevice &device)
@@ -373,7 +416,7 @@ void SimEngine::afterStatusRead(SimDevice &device)
             device.gapReadsLeft = 1;
     } else if (device.gapReadsLeft > 0 && --device.gapReadsLeft == 0 && device.queuedPrints > 0) {
         --device.queuedPrints;
-        startPrint(device, m_clock.elapsed());
+        startPrint(device, m_clock.elapsed(), nextQueuedJob(device));
     }
     for (qsizetype i = device.activeFaults.size() - 1; i >= 0; --i) {
         SimActiveFault &active = device.activeFaults[i];
@@ -427,6 +470,9 @@ SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int mo
         if (!words)
             return SdkCode::InvalidBufPointer;
         startDuePrint(*device);
+        if (takingIn(*device) && device->printMs > 0 && device->takeInReadsLeft == 0 &&
+            m_clock.elapsed() - device->printStartedMs >= device->printMs / 2)
+            device->takeInEndedMs = m_clock.elapsed();
         for (int i = 0; i < count; ++i)
             words[i] = nextStatusWord(*device, module, i);
         // A scripted word stands in for the first word of this read.
@@ -757,27 +803,34 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
 {
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
         // Spool mode hands the card to the print itself.
-        if (!device->cardInside) {
+        const bool feeds = !device->cardInside;
+        if (feeds) {
             if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
                 return fed;
         }
         strike(*device, SimFaultStage::Print, device->cardNumber);
-        const bool busy = printInProgress(*device) || device->takeInReadsLeft > 0 || device->queuedPrints > 0 ||
+        // The printer has the card's panels before it begins to print them.
+        if (session.document)
+            writePrintedPanels(*session.document, nextPanelNumber(), sides);
+        const int32_t job = (device->lastJobNumber + 1) & 0xFFFF;
+        const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
                           device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
-        if (busy && device->printMs > 0) {
+        if (device->printMs > 0 && (busy || feeds)) {
+            // A card not taken in yet is fed first, from the hopper or after the card before.
             const int64_t lastStart =
                 device->queuedStartsMs.isEmpty() ? device->printStartedMs : device->queuedStartsMs.constLast();
-            device->queuedStartsMs.append(lastStart + device->printMs + kSpoolGapMs);
+            const int64_t now = m_clock.elapsed();
+            device->queuedStartsMs.append((busy ? std::max(now, lastStart + device->printMs) : now) + kFeedMs);
+            device->queuedJobs.append(job);
         } else if (busy) {
             ++device->queuedPrints;
+            device->queuedJobs.append(job);
         } else {
-            startPrint(*device, m_clock.elapsed());
+            startPrint(*device, m_clock.elapsed(), job);
         }
         device->printedOnce = true;
         device->cardInside = false; // printed cards leave at the end
-        device->lastJobNumber = (device->lastJobNumber + 1) & 0xFFFF;
-        if (!device->neverFinishes)
-            device->recentlyFinished = device->lastJobNumber;
+        device->lastJobNumber = job;
         // A print failure struck by this card is the job's result.
         const bool failed = std::any_of(device->activeFaults.cbegin(), device->activeFaults.cend(), [](const SimActiveFault &a) {
             return a.fault.kind == SimFaultKind::PrintFailure;
@@ -786,8 +839,6 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         session.callbackPending = session.callback != nullptr;
         if (jobNumber)
             *jobNumber = device->lastJobNumber;
-        if (session.document)
-            writePrintedPanels(*session.document, nextPanelNumber(), sides);
         return SdkCode::Success;
     });
 }
@@ -819,7 +870,7 @@ SdkResult SimEngine::recentlyFinished(const char *exportName, SdkHandle handle, 
     return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
         if (!jobNumber)
             return SdkCode::InvalidBufPointer;
-        *jobNumber = device->recentlyFinished;
+        *jobNumber = finishedJob(*device);
         return SdkCode::Success;
     });
 }

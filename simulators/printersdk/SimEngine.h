@@ -166,6 +166,16 @@ private:
     SimDevice *findDevice(const char16_t *name);
     uint64_t nextStatusWord(SimDevice &device, int module, int index);
     bool printInProgress(const SimDevice &device) const;
+    // VANTA-71: the card of the print that began is being taken in.
+    bool takingIn(const SimDevice &device) const;
+    // A spooled card waits while another prints or the printer changes cards.
+    static bool spooledCardWaiting(const SimDevice &device);
+    // The number of the last job whose print has ended (0 before any).
+    int32_t finishedJob(const SimDevice &device) const;
+    static int32_t nextQueuedJob(SimDevice &device)
+    {
+        return device.queuedJobs.isEmpty() ? device.lastJobNumber : device.queuedJobs.takeFirst();
+    }
     void writePrintedPanels(const SimDocument &document, int card, int sides) const;
     // The number of the next printed card's panels: on from the highest number in the
     // output folder, so a restarted printer never writes over earlier cards.
@@ -173,11 +183,13 @@ private:
     // One status read has passed: print phases and faults with a read count move on.
     void afterStatusRead(SimDevice &device);
     // A print begins: its reads (or time) and, on a VANTA-71, the take-in first.
-    void startPrint(SimDevice &device, int64_t nowMs);
+    void startPrint(SimDevice &device, int64_t nowMs, int32_t job);
     // With PrintMs: the next spooled print begins once its time has come.
     void startDuePrint(SimDevice &device);
-    // The pause between two spooled prints with PrintMs, longer than an end wait's poll.
-    static constexpr int64_t kSpoolGapMs = 1200;
+    // With PrintMs, the feed of a card the print takes in itself, or of one handed over
+    // while another prints (shown as data waiting, not as printing): longer than an end
+    // wait's poll, so the end of the card before is seen.
+    static constexpr int64_t kFeedMs = 1200;
     // The scripted faults of a card and stage strike.
     void strike(SimDevice &device, SimFaultStage stage, int card);
     // A card from the hopper into the printer: HopperEmpty when none is left.

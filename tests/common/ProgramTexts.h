@@ -7,6 +7,7 @@
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class ProgramTexts
 public:
     explicit ProgramTexts(int language)
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+        Places::setProgramFolderForTests(TestPaths::programDir());
         Utils::SetUiLanguageIndex(language);
         m_loaded = Utils::LoadTextTables();
     }

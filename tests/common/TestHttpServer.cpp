@@ -38,7 +38,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const QByteArray &head)
         if (!guarded)
             return;
         qint64 announced = route.cutShort ? route.body.size() * 2 + 1 : route.body.size();
-        if (route.announced >= 0)
+        if (route.announced >= 0 || route.announced == NoLength)
             announced = route.announced;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) + " Test\r\n";
         if (announced != NoLength)

@@ -6,6 +6,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ void shootInBothLanguages(const QString &name, const QString &englishTitle, cons
         QString title;
     } languages[] = {
         {QStringLiteral("_eng"), QString(), englishTitle},
-        {QStringLiteral("_jpn"), QStringLiteral(JAPANESE_PACK), japaneseTitle},
+        {QStringLiteral("_jpn"), TestPaths::japanesePack(), japaneseTitle},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.suffix.toStdString());

@@ -2,6 +2,7 @@
 // producers (tests/platform_workbook/data, tests/import/data).
 
 #include "database/ExcelAddSource.h"
+#include "TestPaths.h"
 
 #include <QDir>
 
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 QString fixture(const char *relative)
 {
-    return QDir::cleanPath(QStringLiteral(KALVIO_TEST_DATA_DIR "/../../") + QString::fromUtf8(relative));
+    return QDir::cleanPath(TestPaths::testDataDir() + QStringLiteral("/../../") + QString::fromUtf8(relative));
 }
 
 TEST(ExcelAddSource, BindingFileLines)

@@ -12,6 +12,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -75,7 +76,7 @@ TEST_F(FieldDialogsTest, ConcatenationDialogOnScreen)
         QString title;
     } languages[] = {
         {"concat_dialog_eng", QString(), u"Concatenate Fields"_s},
-        {"concat_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"フィールドの連結"_s},
+        {"concat_dialog_jpn", TestPaths::japanesePack(), u"フィールドの連結"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);
@@ -193,7 +194,7 @@ TEST_F(ConnectFieldTest, OnScreen)
         QString match;
     } languages[] = {
         {"connect_field_dialog_eng", QString(), u"Match Fields"_s},
-        {"connect_field_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"フィールドを対応付け"_s},
+        {"connect_field_dialog_jpn", TestPaths::japanesePack(), u"フィールドを対応付け"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -13,6 +13,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -96,6 +97,7 @@ TEST_F(ProjectBackupTest, OnlyChangedFilesAreCopiedAgain)
 TEST_F(ProjectBackupTest, FilesDifferOnlyWhenBothExistAndTheirDigestsDiffer)
 {
     const QString a = write(u"a"_s, "one");
+    const QString longer = write(u"longer"_s, "one and more");
     const QString same = write(u"same"_s, "one");
     const QString other = write(u"other"_s, "two");
     const QString empty = write(u"empty"_s, "");
@@ -108,18 +110,28 @@ TEST_F(ProjectBackupTest, FilesDifferOnlyWhenBothExistAndTheirDigestsDiffer)
         const char *what;
         QString first, second;
         bool differ;
+        int digests; // files read for a digest: only readable files of one size are
     } cases[] = {
-        {"equal contents", a, same, false},
-        {"different contents", a, other, true},
-        {"empty against text", empty, a, true},
-        {"one file missing", a, path(u"missing"_s), false},
-        {"both missing", path(u"x"_s), path(u"y"_s), false},
-        {"one unreadable, one readable", folderA, a, true},
-        {"both unreadable", folderA, folderB, false},
+        {"equal contents", a, same, false, 2},
+        {"different contents of one size", a, other, true, 2},
+        {"empty against text", empty, a, true, 0},
+        {"different sizes", longer, a, true, 0},
+        {"one file missing", a, path(u"missing"_s), false, 0},
+        {"both missing", path(u"x"_s), path(u"y"_s), false, 0},
+        {"one unreadable, one readable", folderA, a, true, 0},
+        {"one readable, one unreadable", longer, folderB, true, 0},
+        {"both unreadable", folderA, folderB, false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ProjectFileCopy::differ(c.first, c.second), c.differ);
+        int digests = 0;
+        const auto counted = [&digests](const QString &file) {
+            ++digests;
+            return ProjectFileCopy::digest(file);
+        };
+        EXPECT_EQ(ProjectFileCopy::differ(c.first, c.second, counted), c.differ);
+        EXPECT_EQ(digests, c.digests);
     }
 }
 
@@ -365,7 +377,7 @@ TEST_F(BackupDialogTest, Screenshots)
         QString sameFile;
     } languages[] = {
         {"backup_dialog_eng", QString(), u"Same File"_s},
-        {"backup_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"同じファイル"_s},
+        {"backup_dialog_jpn", TestPaths::japanesePack(), u"同じファイル"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

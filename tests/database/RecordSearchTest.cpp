@@ -79,6 +79,50 @@ TEST_F(RecordSearchTest, HitsFollowTheRecordQuery)
     EXPECT_TRUE(hits.isEmpty());
 }
 
+// Each sort makes a new record order: a search right after it places its hits by the
+// new order, with the card keys close together or far apart.
+TEST_F(RecordSearchTest, HitsRightAfterEachSortTakeTheNewOrder)
+{
+    const struct {
+        const char *what;
+        QString record; // one more record
+        QStringList bySort[3];
+    } cases[] = {
+        {"keys close together, one below zero",
+         u"(-5, NULL, '', 'Dan', NULL, NULL, NULL)"_s,
+         {{u"1|FIRST NAME|Dan"_s, u"2|FIRST NAME|an"_s, u"3|FIRST NAME|Jan"_s, u"2|it's|Anna"_s,
+           u"3|Photo_CONFIG|an in settings"_s},
+          // ascending: Dan, Jan, O'Brien, Zed, an (capitals first)
+          {u"1|FIRST NAME|Dan"_s, u"5|FIRST NAME|an"_s, u"2|FIRST NAME|Jan"_s, u"5|it's|Anna"_s,
+           u"2|Photo_CONFIG|an in settings"_s},
+          {u"5|FIRST NAME|Dan"_s, u"1|FIRST NAME|an"_s, u"4|FIRST NAME|Jan"_s, u"1|it's|Anna"_s,
+           u"4|Photo_CONFIG|an in settings"_s}}},
+        {"keys far apart",
+         u"(9000000, NULL, '', 'Nan', NULL, NULL, NULL)"_s,
+         {{u"1|FIRST NAME|an"_s, u"2|FIRST NAME|Jan"_s, u"5|FIRST NAME|Nan"_s, u"1|it's|Anna"_s,
+           u"2|Photo_CONFIG|an in settings"_s},
+          // ascending: Jan, Nan, O'Brien, Zed, an
+          {u"5|FIRST NAME|an"_s, u"1|FIRST NAME|Jan"_s, u"2|FIRST NAME|Nan"_s, u"5|it's|Anna"_s,
+           u"1|Photo_CONFIG|an in settings"_s},
+          {u"1|FIRST NAME|an"_s, u"5|FIRST NAME|Jan"_s, u"4|FIRST NAME|Nan"_s, u"1|it's|Anna"_s,
+           u"5|Photo_CONFIG|an in settings"_s}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(u"DELETE FROM Card_tbl WHERE INDEX_ NOT IN (10, 20, 30, 40)"_s);
+        run(u"INSERT INTO Card_tbl VALUES "_s + c.record);
+        db.recordsChanged();
+        // Twice round: a sort state met again is a new snapshot all the same.
+        for (const int sortState : {0, 1, 2, 0, 1, 2}) {
+            SCOPED_TRACE(sortState);
+            db.m_bindings[0].sortState = sortState;
+            QStringList hits;
+            EXPECT_TRUE(db.SearchRecordText(u"an"_s, hits));
+            EXPECT_EQ(hits, c.bySort[sortState]);
+        }
+    }
+}
+
 // The search reads the table off the window's thread: while another thread holds the
 // database, the window's event loop keeps running (here: a timer that lets it go).
 TEST_F(RecordSearchTest, TheWindowIsServedWhileASearchWaitsForTheDatabase)

@@ -11,6 +11,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -199,7 +200,7 @@ TEST_F(SeqDialogTest, StartsWithZeroPaddingAndStepOne)
         QString addZero;
     } languages[] = {
         {"seq_dialog_eng", QString(), u"Add Zero"_s},
-        {"seq_dialog_jpn", QStringLiteral(JAPANESE_PACK), u"ゼロを追加"_s},
+        {"seq_dialog_jpn", TestPaths::japanesePack(), u"ゼロを追加"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -9,6 +9,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -221,7 +222,7 @@ TEST(CellFormatDlg, Screenshots)
         QString set;
     } languages[] = {
         {"cell_format_eng", QString(), QStringLiteral("Set")},
-        {"cell_format_jpn", QStringLiteral(JAPANESE_PACK), QStringLiteral("設定")},
+        {"cell_format_jpn", TestPaths::japanesePack(), QStringLiteral("設定")},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

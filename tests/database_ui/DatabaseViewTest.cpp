@@ -26,6 +26,7 @@
 #include "ProgramTexts.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -192,8 +193,13 @@ TEST_F(DatabaseViewTest, HeaderClicksCycleTheSortAndPicturesRefuse)
     } steps[] = {{1, u"FIRST NAME \u25B2"_s, u"N001"_s}, {2, u"FIRST NAME \u25BC"_s, u"N120"_s}, {0, u"FIRST NAME"_s, u"N120"_s}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.sortState);
+        grid().RestoreSelectedRows({4, 6});
         clickCell(1, 3);
         EXPECT_EQ(db.m_bindings[0].sortState, step.sortState);
+        // The new order keeps the grid's rows: the reload starts from the first record.
+        EXPECT_EQ(grid().rows(), 2 + 120);
+        EXPECT_EQ(grid().row(), 2);
+        EXPECT_EQ(grid().GetSelectedRows(), QList<int>{2});
         EXPECT_EQ(grid().textMatrix(1, 3), step.heading);
         EXPECT_EQ(grid().textMatrix(2, 3), step.first);
         EXPECT_EQ(host.calls, (QStringList{u"ribbon 3"_s, u"showRecord 2 0"_s}));
@@ -230,6 +236,33 @@ TEST_F(DatabaseViewTest, ScrollingPausesThenLoadsTheNextWindow)
     waitUntil([&] { return db.m_record_begin_index.load() != 70; });
     EXPECT_EQ(db.m_record_begin_index.load(), 25);
     EXPECT_EQ(grid().textMatrix(60, 3), nameOfKey(59));
+}
+
+// A page move lays out only what changed: the columns stay as the bindings lay them
+// out, and a binding's new width still reaches the grid.
+TEST_F(DatabaseViewTest, PageMovesKeepTheColumnsAndNewWidthsStillShow)
+{
+    const auto expectLayout = [&](int nameTwips) {
+        EXPECT_EQ(grid().colWidth(3), nameTwips);
+        EXPECT_EQ(grid().colWidth(4), 120 * 20);
+        for (int col : {1, 2, 5})
+            EXPECT_TRUE(grid().colHidden(col)) << col;
+        for (int col : {3, 4})
+            EXPECT_FALSE(grid().colHidden(col)) << col;
+        EXPECT_EQ(grid().textMatrix(0, 5), u"Photo_CONFIG"_s);
+    };
+    expectLayout(100 * 20);
+    db.m_bindings[0].columnWidth = 150;
+    db.ShowBindingInGrid();
+    expectLayout(150 * 20);
+    grid().setTopRow(100);
+    waitUntil([&] { return !grid().textMatrix(100, 3).isEmpty(); });
+    ASSERT_EQ(db.m_record_begin_index.load(), 70);
+    expectLayout(150 * 20);
+    db.m_bindings[1].columnWidth = 80;
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    EXPECT_EQ(grid().colWidth(4), 80 * 20) << "a load after the change lays the width out";
 }
 
 TEST_F(DatabaseViewTest, ApplyFiltersByTheBindingAndRefusesHostileText)
@@ -561,7 +594,7 @@ TEST_F(DatabaseViewTest, Screenshots)
         QString filterCaption;
     } languages[] = {
         {"database_view_eng", 0, QString(), u"Filter"_s},
-        {"database_view_jpn", kJapanese, QStringLiteral(JAPANESE_PACK), u"フィルター"_s},
+        {"database_view_jpn", kJapanese, TestPaths::japanesePack(), u"フィルター"_s},
         {"database_view_per", kPersian, QString(), QString()},
     };
     for (const auto &language : languages) {

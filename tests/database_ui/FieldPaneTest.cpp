@@ -14,6 +14,7 @@
 #include "PictureBytes.h"
 #include "ProjectFixture.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -210,7 +211,7 @@ TEST_F(FieldPaneTest, Screenshots)
         QString pageTwo;
     } languages[] = {
         {"field_pane_eng", QString(), u"Page 2"_s},
-        {"field_pane_jpn", QStringLiteral(JAPANESE_PACK), u"ページ 2"_s},
+        {"field_pane_jpn", TestPaths::japanesePack(), u"ページ 2"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);
@@ -242,7 +243,7 @@ TEST_F(FieldPaneTest, TabsFollowALanguageSwitch)
     EXPECT_EQ(shown.cardTab()->tabText(0), u"Page 1"_s);
     {
         LanguagePack pack;
-        ASSERT_TRUE(pack.load(QStringLiteral(JAPANESE_PACK)).ok());
+        ASSERT_TRUE(pack.load(TestPaths::japanesePack()).ok());
         QApplication::processEvents();
         EXPECT_EQ(shown.cardTab()->tabText(0), u"ページ 1"_s);
         EXPECT_EQ(shown.cardTab()->tabText(1), u"ページ 2"_s);

@@ -509,6 +509,136 @@ TEST(CardRendererTest, AKeptSideFollowsEveryChangeOfItsDrawing)
     }
 }
 
+namespace {
+
+// The side composed on a screen of that size (in the painter's units) and pixel ratio,
+// the colour around filled in first, as the view paints.
+QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                  CardRenderer::PanelSurfaces &surfaces, QSize size, qreal ratio, QRgb around, bool clipped)
+{
+    QImage screen(size * ratio, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+    screen.fill(around);
+    QPainter painter(&screen);
+    if (clipped)
+        painter.setClipRect(QRect(QPoint(), size));
+    CardRenderer::SideView view;
+    view.screen = true;
+    view.masks = &masks;
+    view.surfaces = &surfaces;
+    CardRenderer::composeSide(painter, mapping, state, 0, view);
+    painter.end();
+    return screen;
+}
+
+QImage freshlyComposed(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                       QSize size, qreal ratio, QRgb around)
+{
+    CardRenderer::PanelSurfaces fresh;
+    fresh.resize(size * ratio, ratio);
+    return composedOn(state, masks, mapping, fresh, size, ratio, around, true);
+}
+
+} // namespace
+
+// A kept side composes again only the pixels of what changed: every step of a drag
+// (of an object reaching past the card too), objects added, reordered and restyled,
+// texts and tints, must give the pixels of a side composed afresh, at pixel ratio 1
+// and 2; so must a paint after the view around the card changed under an object.
+TEST(CardRendererTest, AKeptSideComposesOnlyWhatChangedAndShowsAllOfIt)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        DesignState state;
+        state.PanelAllowed[0] = {1, 1, 1, 1};
+        state.FluorescentPanelFlag = 1;
+        addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+        CWObj *bleed = addObject(state, ObjectType::Oval, RECT{-60, 400, 120, 700}, RGB(250, 200, 0));
+        CWObj *name = addObject(state, ObjectType::Text, RECT{400, 200, 900, 260}, RGB(255, 255, 255), Panel::Black);
+        auto &text = static_cast<CGTxt &>(*name->element());
+        text.text = QStringLiteral("Ada Lovelace");
+        CWObj *code = addObject(state, ObjectType::Barcode, RECT{420, 300, 620, 500}, RGB(255, 255, 255), Panel::Black);
+        static_cast<CGBar *>(code->element())->typeTag = BarcodeTypeTable::tagOf(BarcodeType::QrCode);
+        static_cast<CGBar *>(code->element())->data = QStringLiteral("https://example.org/staff/004711");
+        CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+        CWObj *glow = addObject(state, ObjectType::Oval, RECT{700, 300, 900, 420}, RGB(0, 0, 0), Panel::Fluorescent);
+        CardRenderer::MediaMasks masks;
+        masks.card = QImage(1012, 636, QImage::Format_RGB32);
+        masks.card.fill(Qt::white);
+        QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+        masks.overlay = masks.card;
+        masks.fluorescent = masks.card;
+
+        const QSize size(900, 600);
+        const QTransform mapping = QTransform::fromTranslate(40, 10).scale(0.75, 0.75);
+        QColor around(128, 128, 128);
+        CardRenderer::PanelSurfaces kept;
+        kept.resize(size * ratio, ratio);
+        auto &layer = state.LayerObjectLists[0][std::size_t(CardLayer::ColourAndBlack)];
+        struct Step {
+            const char *what;
+            std::function<void()> apply;
+        };
+        const Step steps[] = {
+            {"the first paint", [] {}},
+            {"nothing", [] {}},
+            {"a drag, first step", [&] { bleed->element()->x += 7; }},
+            {"a drag, second step", [&] { bleed->element()->y -= 5; }},
+            {"a drag, third step", [&] { bleed->element()->x -= 30; }},
+            {"the view around the card", [&] { around = QColor(90, 90, 90); }},
+            {"a text", [&] { text.text = QStringLiteral("Grace Hopper"); }},
+            {"a fill colour under a text", [&] { layer.front()->element()->fillColor = RGB(200, 0, 0); }},
+            {"an object added in the middle",
+             [&] {
+                 OwnedPtr<CWObj> added = CreateCardObject(0, Panel::Colour, 0, ObjectType::Rectangle,
+                                                          RECT{500, 100, 700, 250}, NoOutline,
+                                                          FillSettings{1, RGB(0, 160, 0), 0});
+                 layer.insert(layer.begin() + 2, std::move(added));
+             }},
+            {"objects reordered", [&] { std::swap(layer[0], layer[1]); }},
+            {"an overlay object", [&] { overlay->element()->x = 500; }},
+            {"a fluorescent object deleted", [&] { glow->setDeleted(true); }},
+            {"the barcode moved", [&] { code->element()->x = 300; }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.apply();
+            const QImage expected = freshlyComposed(state, masks, mapping, size, ratio, around.rgb());
+            EXPECT_EQ(composedOn(state, masks, mapping, kept, size, ratio, around.rgb(), false), expected);
+        }
+    }
+}
+
+// The kept side after the view's surfaces were made again for another size or pixel
+// ratio paints the side afresh, never the side kept for the old size.
+TEST(CardRendererTest, AKeptSideAfterAResizeOrRatioChange)
+{
+    DesignState state;
+    state.PanelAllowed[0] = {1, 1, 1, 1};
+    addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 150}, RGB(20, 60, 140));
+    CWObj *moved = addObject(state, ObjectType::Oval, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
+    addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+    CardRenderer::MediaMasks masks;
+    const QTransform mapping = QTransform::fromTranslate(10, 10).scale(0.5, 0.5);
+    const QRgb around = qRgb(128, 128, 128);
+    CardRenderer::PanelSurfaces kept;
+    const struct {
+        QSize size;
+        qreal ratio;
+    } screens[] = {{{900, 600}, 1.0}, {{700, 500}, 1.0}, {{700, 500}, 2.0}, {{900, 600}, 2.0}, {{900, 600}, 1.0}};
+    int step = 0;
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.size.width());
+        SCOPED_TRACE(screen.ratio);
+        kept.resize(screen.size * screen.ratio, screen.ratio);
+        for (int paint = 0; paint < 2; ++paint) {
+            moved->element()->x = 600 + 10 * ++step; // the kept side is not the one to show
+            EXPECT_EQ(composedOn(state, masks, mapping, kept, screen.size, screen.ratio, around, false),
+                      freshlyComposed(state, masks, mapping, screen.size, screen.ratio, around));
+        }
+    }
+}
+
 // Drawings differing in any one thing have different fingerprints; the same drawing
 // has the same one.
 TEST(CardRendererTest, DrawingFingerprintsTellDrawingsApart)

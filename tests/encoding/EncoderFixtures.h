@@ -11,6 +11,7 @@
 #include "simulators/printersdk/SimContactChip.h"
 #include "simulators/printersdk/SimContactlessCard.h"
 #include "printer/VantaComm2Table.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ public:
     explicit SimulatedPrinter(const QString &extraKeys)
     {
         const QString library = m_folder.file(QStringLiteral("VantaComm2.so"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm2.so"), library));
+        EXPECT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VantaComm2.so"), library));
         m_folder.write(QStringLiteral("PrinterSim.ini"),
                        QStringLiteral("[Simulator]\nJournal=%1\n[P]\nPrinterName=Corvel VANTA-31 Card Printer\n"
                                       "Model=VANTA-31\nConnection=USB 0005\n%2\n")

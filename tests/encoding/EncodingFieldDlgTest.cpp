@@ -9,6 +9,7 @@
 #include "WidgetShot.h"
 #include "ProgramTexts.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -45,7 +46,7 @@ protected:
     {
         m_folder.write(u"card.vdq"_s, "[DB]\r\nName=card\r\n");
         m_manager->setProject(&m_project);
-        m_manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+        m_manager->setProgramFolder(TestPaths::programDir());
         for (int i = 0; i < 12; ++i)
             m_host.fields << QStringLiteral("FIELD%1").arg(i + 1);
     }
@@ -274,7 +275,7 @@ TEST_F(EncodingFieldDlgTest, DialogOnScreen)
     m_project.m_switches.ic = 1;
     m_project.m_switches.rf = 1;
     m_manager->WriteDefaultProfile();
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [this](const QString &language) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [this](const QString &language) {
         const bool japanese = language == u"jpn";
         for (const int kind : {EncInfo::KindContact, EncInfo::KindContactless}) {
             SCOPED_TRACE(kind == EncInfo::KindContact ? "contact" : "contactless");

@@ -10,6 +10,7 @@
 #include "ProgramTexts.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,7 +317,7 @@ TEST_F(MagSetupTest, DialogOnScreen)
     track(1).cells[4].fieldId = 7;
     for (int i = 0; i < 4; ++i)
         track(1).cells[size_t(i)].character = u"%B12"_s.at(i).unicode();
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [this](const QString &language) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [this](const QString &language) {
         const bool japanese = language == u"jpn";
         for (const int deviceType : {2, 6}) {
             SCOPED_TRACE(deviceType);

@@ -3,6 +3,7 @@
 #include "encoding/PluginJob.h"
 #include "plugins/api/PluginResultCodes.h"
 #include "platform/win/LoadableModule.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class LoadedPlugin
 public:
     explicit LoadedPlugin(const char *fileName)
     {
-        const QString path = QStringLiteral(KALVIO_PLUGIN_FIXTURE_DIR "/") + QLatin1String(fileName);
+        const QString path = TestPaths::pluginFixtureDir() + QStringLiteral("/") + QLatin1String(fileName);
         m_loaded = LoadableModule::load(path);
         EXPECT_NE(m_loaded.handle, nullptr) << m_loaded.error.toStdString();
     }

@@ -5,6 +5,7 @@
 
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ManagerFixtures = QStringLiteral(KALVIO_MANAGER_FIXTURE_DIR "/");
-const QString InterfaceFixtures = QStringLiteral(KALVIO_PLUGIN_FIXTURE_DIR "/");
+const QString ManagerFixtures = TestPaths::managerFixtureDir() + QStringLiteral("/");
+const QString InterfaceFixtures = TestPaths::pluginFixtureDir() + QStringLiteral("/");
 
 // A program folder with plug-in libraries in plugin/Default/ and plugin/User/.
 class PluginManagerTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "TestCardDesign.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,8 +23,8 @@
 
 namespace {
 
-const QString ProgramFolder = QStringLiteral(KALVIO_PROGRAM_DIR "/");
-const QString Astronaut = QStringLiteral(KALVIO_SOURCE_DIR "/resources/faces/astronaut_face.png");
+const QString ProgramFolder = TestPaths::programDir() + QStringLiteral("/");
+const QString Astronaut = TestPaths::sourceDir() + QStringLiteral("/resources/faces/astronaut_face.png");
 
 // A picture as the library takes it: bottom-up rows of blue, green, red (and alpha).
 struct Dib
@@ -298,7 +299,7 @@ TEST(FaceKitFinderTest, APictureElementFramesTheAstronautsFace)
         EXPECT_EQ(img.scaleX, img.scaleY);
         return img.scaleX;
     };
-    const int onFace = framedScale(QStringLiteral(KALVIO_PROGRAM_DIR));
+    const int onFace = framedScale(TestPaths::programDir());
     const int whole = framedScale(folder.path());
     FaceFinder::setCurrent(nullptr);
     Places::setProgramFolderForTests({});

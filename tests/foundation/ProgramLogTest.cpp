@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -286,3 +287,37 @@ TEST_F(ProgramLogTest, PrintLogWithoutAProjectWritesNowhere)
 }
 
 } // namespace
+
+// The program log never writes or deletes through a link: a log file that is a link,
+// and the program's own "vantalog" folder in the user's data folder that is one, leave
+// what they name as it was; an old log that is a link goes itself.
+TEST_F(ProgramLogTest, LinksInTheLogFolderAreNeverWrittenThrough)
+{
+    TempFolder elsewhere;
+    const QString victim = elsewhere.write(QStringLiteral("victim.txt"), "victim");
+    ASSERT_TRUE(QFile::link(victim, programLog(m_now.date())));
+    Utils::WriteLogForcedText(u"Test", QStringLiteral("a line"));
+    EXPECT_EQ(readAll(victim), QByteArray("victim"));
+    EXPECT_TRUE(QFileInfo(programLog(m_now.date())).isSymLink());
+
+    // Old logs that are links are removed as links.
+    for (int day = 1; day <= 40; ++day)
+        ASSERT_TRUE(QFile::link(victim, programLog(QDate(2023, 1, 1).addDays(day))));
+    Utils::DeleteLOGFile(Utils::CountingLOGFile());
+    EXPECT_EQ(readAll(victim), QByteArray("victim"));
+
+    // The program's own log folder in the user's data folder.
+    Places::setLogFolderForTests({});
+    const QByteArray environment = qgetenv("VANTA_LOG_DIR");
+    qunsetenv("VANTA_LOG_DIR");
+    const QString own = Places::logFolder();
+    QDir(own).removeRecursively();
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), own));
+    Utils::WriteLogForcedText(u"Test", QStringLiteral("a line"));
+    const QStringList left = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QFile::remove(own);
+    qputenv("VANTA_LOG_DIR", environment);
+    Places::setLogFolderForTests(m_logs.path());
+    EXPECT_EQ(left, QStringList{QStringLiteral("victim.txt")}) << "nothing was written through the linked folder";
+}

@@ -2,6 +2,7 @@
 #include "foundation/SystemUtils.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -117,7 +118,7 @@ TEST(FileVersionInfo, FileWithoutRecordLeavesItUnchanged)
 TEST(FileVersionInfo, TheBuiltProgramCarriesItsVersion)
 {
     FileVersionInfo info;
-    info.filePath = QStringLiteral(KALVIO_PROGRAM_DIR "/kalvio-id-design");
+    info.filePath = TestPaths::programDir() + QStringLiteral("/kalvio-id-design");
     ASSERT_EQ(info.Read(), 1) << "the program file has no version record";
     EXPECT_EQ(info.string(FileVersionInfo::ProductName), QStringLiteral("KALVIO ID design"));
     EXPECT_EQ(info.fileVersion[0], 1);

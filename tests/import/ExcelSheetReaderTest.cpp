@@ -6,6 +6,7 @@
 #include "import/ExcelSheetReader.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -15,12 +16,12 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(KALVIO_TEST_DATA_DIR "/") + QString::fromUtf8(name);
+    return TestPaths::testDataDir() + QStringLiteral("/") + QString::fromUtf8(name);
 }
 
 QString workbookFixture(const char *name)
 {
-    return QStringLiteral(KALVIO_TEST_DATA_DIR "/../../platform_workbook/data/") + QString::fromUtf8(name);
+    return TestPaths::testDataDir() + QStringLiteral("/../../platform_workbook/data/") + QString::fromUtf8(name);
 }
 
 ExcelWorkbookFile load(const QString &path)

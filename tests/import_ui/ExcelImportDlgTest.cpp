@@ -3,6 +3,7 @@
 // reformatting, binding files, a workbook that cannot be read, the whole run through
 // the launcher, and the dialog on screen in English and Japanese.
 
+#include "import/ExcelSheetReader.h"
 #include "import/ui/CImportExcelDlg.h"
 #include "import/ui/CImportResultDlg.h"
 
@@ -15,16 +16,19 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include "FakeProjectPaths.h"
+#include "FifoGuard.h"
 #include "PictureBytes.h"
 #include "ProgramTexts.h"
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -35,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 QString fixture(const char *name)
 {
-    return QDir::cleanPath(QStringLiteral(KALVIO_TEST_DATA_DIR "/../../import/data/") + QString::fromUtf8(name));
+    return QDir::cleanPath(TestPaths::testDataDir() + QStringLiteral("/../../import/data/") + QString::fromUtf8(name));
 }
 
 // The operator cancels the image folder question's folder dialog.
@@ -278,6 +282,63 @@ TEST_F(ExcelImportDlgTest, DamagedOrForeignFileShowsM0099AndNoDialog)
     EXPECT_EQ(runs, 0);
 }
 
+namespace {
+
+// The bytes this process has read from files so far (/proc/self/io); -1 when unknown.
+qint64 bytesRead()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A workbook larger than any source the program reads whole (a sparse file of 1 GB) is
+// refused from its size, before a byte of it is read; a FIFO named as a workbook is a
+// file that cannot be opened. Either way "M0099" at once and no import dialog.
+TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
+{
+    int runs = 0;
+    SetImportDialogRunnerForTests([&](CImportDialogBase &) { return ++runs; });
+    for (const char *name : {"huge.xlsx", "huge.xls"}) {
+        SCOPED_TRACE(name);
+        m_prompt.clear();
+        const QString path = m_folder.file(QString::fromLatin1(name));
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+        huge.close();
+        const qint64 before = bytesRead();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LaunchExcelImport(m_db, path), 0);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(bytesRead() - before, qint64(1) << 20) << "the workbook was not read";
+        EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+    }
+    const FifoGuard fifo(m_folder.file(u"pipe.xlsx"_s));
+    ASSERT_TRUE(fifo.made());
+    QElapsedTimer clock;
+    clock.start();
+    const QString refusal = fifo.finishesInTime([&] {
+        Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(fifo.path());
+        return book.ok() ? QString() : book.message();
+    });
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(refusal.isEmpty());
+    m_prompt.clear();
+    EXPECT_EQ(LaunchExcelImport(m_db, fifo.path()), 0);
+    EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(ExcelImportDlgTest, LauncherImportsRecordsWithPicturesAndBindingsRoundTrip)
 {
     const QString path = staffWorkbook();
@@ -348,7 +409,7 @@ TEST_F(ExcelImportDlgTest, Screenshots)
         QString title;
     } languages[] = {
         {"excel_import_eng", 0, QString(), u"Import Excel"_s},
-        {"excel_import_jpn", 9, QStringLiteral(JAPANESE_PACK), u"Excel インポート"_s},
+        {"excel_import_jpn", 9, TestPaths::japanesePack(), u"Excel インポート"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -13,13 +13,16 @@
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
+#include "FifoGuard.h"
 #include "ProgramTexts.h"
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +223,24 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
     EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), broken);
 }
 
+// A FIFO picked as a text source is a file that cannot be read: refused at once, with
+// the reason, and never waited on.
+TEST_F(ExchangeDialogTest, AFifoPickedAsTextSourceIsRefusedAtOnce)
+{
+    const FifoGuard fifo(m_folder.file(QStringLiteral("pipe.csv")));
+    ASSERT_TRUE(fifo.made());
+    CImportTextDlg dialog(m_database);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(fifo.finishesInTime([&] { return dialog.readSource(fifo.path()); }));
+    EXPECT_FALSE(dialog.SetInfo(fifo.path()));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
+    EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), fifo.path());
+    EXPECT_FALSE(m_prompt.requests()[0].arguments.value(1).isEmpty()) << "the reason is told";
+    EXPECT_TRUE(fifo.stillAFifo());
+}
+
 TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)
 {
     const QString text = m_folder.write(QStringLiteral("people.csv"), "First,Last,Face\nKim,Minji,face.jpg\n");
@@ -375,7 +396,7 @@ TEST_F(ExchangeDialogTest, Screenshots)
                          "INSERT INTO people VALUES (5, 'Yoo Jin', 'Finance', NULL);");
     const QString text = m_folder.write(QStringLiteral("staff.csv"), "Name,Department\nKim Minji,Sales\nLee Jun,Finance\n");
     ASSERT_TRUE(QFileInfo::exists(text));
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         const QString importCaption = suffix == u"eng" ? QStringLiteral("Import") : QStringLiteral("インポート");
         {
             CImportDBDlg dialog(m_database);

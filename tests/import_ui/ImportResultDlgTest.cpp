@@ -11,6 +11,7 @@
 
 #include "ProgramTexts.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -105,7 +106,7 @@ TEST(ImportResultDlg, Screenshots)
         QString detail;
     } languages[] = {
         {"import_result_eng", 0, QString(), QStringLiteral("Detail")},
-        {"import_result_jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("詳細")},
+        {"import_result_jpn", 9, TestPaths::japanesePack(), QStringLiteral("詳細")},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

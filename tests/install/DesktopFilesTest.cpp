@@ -3,9 +3,11 @@
 #include "shell/core/DesktopFiles.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ namespace {
 QString placeProgram(const TempFolder &folder, const QString &relativeFolder)
 {
     folder.write(relativeFolder + u"/kalvio-id-design.svg"_s,
-                 InstallRun::readAll(QStringLiteral(KALVIO_BUILD_DIR "/bin/kalvio-id-design.svg")));
+                 InstallRun::readAll(TestPaths::buildDir() + QStringLiteral("/bin/kalvio-id-design.svg")));
     return folder.write(relativeFolder + u"/kalvio-id-design"_s, "#!/bin/sh\n");
 }
 
@@ -63,6 +65,42 @@ TEST(DesktopFiles, AProgramOutsideThePackageRegistersItsTypesOnceForItsUser)
     EXPECT_EQ(DesktopFiles::registerForUser(moved, false, dataHome, {systemData}),
               DesktopFiles::Registration::Written);
     EXPECT_TRUE(InstallRun::readAll(entry).contains(QDir(folder.file(u"elsewhere"_s)).absolutePath().toUtf8()));
+}
+
+// Registration files that are links (to someone's files, or a folder on the way that is
+// a link) are left alone: what they name keeps its bytes, and a second start changes
+// nothing either.
+TEST(DesktopFiles, LinksAmongTheRegistrationFilesAreLeftAlone)
+{
+    TempFolder folder;
+    const QString dataHome = folder.file(u"home/.local/share"_s);
+    const QString systemData = folder.file(u"system-share"_s);
+    QDir().mkpath(systemData);
+    const QString program = placeProgram(folder, u"program"_s);
+    const QString entryTarget = folder.write(u"victims/notes.desktop"_s, "someone's entry");
+    const QString mimeTarget = folder.write(u"victims/types.xml"_s, "someone's types");
+    const QString iconsTarget = folder.file(u"victims/icons"_s);
+    const QString iconTarget = folder.write(u"victims/icons/kalvio-id-design.svg"_s, "someone's icon");
+    QDir().mkpath(dataHome + u"/applications"_s);
+    QDir().mkpath(dataHome + u"/mime/packages"_s);
+    QDir().mkpath(dataHome + u"/icons/hicolor/scalable"_s);
+    ASSERT_TRUE(QFile::link(entryTarget, dataHome + u"/applications/kalvio-id-design.desktop"_s));
+    ASSERT_TRUE(QFile::link(mimeTarget, dataHome + u"/mime/packages/kalvio-id-design.xml"_s));
+    ASSERT_TRUE(QFile::link(iconsTarget, dataHome + u"/icons/hicolor/scalable/apps"_s));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        QString error;
+        EXPECT_NE(DesktopFiles::registerForUser(program, false, dataHome, {systemData}, &error),
+                  DesktopFiles::Registration::Written)
+            << "nothing could be written";
+        EXPECT_EQ(InstallRun::readAll(entryTarget), "someone's entry");
+        EXPECT_EQ(InstallRun::readAll(mimeTarget), "someone's types");
+        EXPECT_EQ(InstallRun::readAll(iconTarget), "someone's icon");
+        EXPECT_EQ(QDir(iconsTarget).entryList(QDir::Files | QDir::Hidden), QStringList{u"kalvio-id-design.svg"_s});
+        EXPECT_TRUE(QFileInfo(dataHome + u"/applications/kalvio-id-design.desktop"_s).isSymLink());
+        EXPECT_TRUE(QFileInfo(dataHome + u"/mime/packages/kalvio-id-design.xml"_s).isSymLink());
+    }
 }
 
 TEST(DesktopFiles, NothingIsWrittenWhereThePackageRegisteredTheTypesOrNothingCanBe)

@@ -1,6 +1,7 @@
 #include "InstallRun.h"
 
 #include "shell/core/DesktopFiles.h"
+#include "TestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -82,7 +83,7 @@ Result installInto(const QString &destination)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), destination);
     return run(QStringLiteral(KALVIO_CMAKE),
-               {QStringLiteral("--install"), QStringLiteral(KALVIO_BUILD_DIR), QStringLiteral("--prefix"),
+               {QStringLiteral("--install"), TestPaths::buildDir(), QStringLiteral("--prefix"),
                 QStringLiteral("/usr")},
                environment);
 }
@@ -92,7 +93,7 @@ Result installWithPrefix(const QString &prefix)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DESTDIR"));
     return run(QStringLiteral(KALVIO_CMAKE),
-               {QStringLiteral("--install"), QStringLiteral(KALVIO_BUILD_DIR), QStringLiteral("--prefix"), prefix},
+               {QStringLiteral("--install"), TestPaths::buildDir(), QStringLiteral("--prefix"), prefix},
                environment);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/core/DesktopFiles.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBuiltProgram = QStringLiteral(KALVIO_BUILD_DIR "/bin");
+const QString kBuiltProgram = TestPaths::buildDir() + QStringLiteral("/bin");
 
 bool isElf(const QString &path)
 {
@@ -67,7 +68,7 @@ TEST_F(InstallTreeTest, TheProgramFolderIsInstalledAsTheBuildLaysItOut)
     }
     // The source's default settings, whatever a run from the build folder changed.
     EXPECT_EQ(InstallRun::readAll(programFolder() + u"/VANTA_Lumidesk.ini"_s),
-              InstallRun::readAll(QStringLiteral(KALVIO_SOURCE_DIR "/resources/settings/VANTA_Lumidesk.ini")));
+              InstallRun::readAll(TestPaths::sourceDir() + QStringLiteral("/resources/settings/VANTA_Lumidesk.ini")));
     EXPECT_TRUE(QFile::exists(programFolder() + u"/INSTALLED"_s));
     EXPECT_FALSE(QFile::exists(kBuiltProgram + u"/INSTALLED"_s));
 
@@ -78,7 +79,7 @@ TEST_F(InstallTreeTest, TheProgramFolderIsInstalledAsTheBuildLaysItOut)
             continue;
         const InstallRun::Result dynamic = InstallRun::run(u"readelf"_s, {u"-d"_s, path});
         ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output.toStdString();
-        EXPECT_FALSE(dynamic.output.contains(QStringLiteral(KALVIO_BUILD_DIR))) << file.toStdString();
+        EXPECT_FALSE(dynamic.output.contains(TestPaths::buildDir())) << file.toStdString();
     }
 
     // The launcher on the PATH leads to the program in its folder.

@@ -3,8 +3,16 @@
 #include "shell/update/AutoUpdate.h"
 #include "shell/update/UpdateSignature.h"
 
+#include "RecordingPrompt.h"
 #include "TempFolder.h"
+#include "TestHttpServer.h"
 
+#include "foundation/PromptService.h"
+#include "TestPaths.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +43,8 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     environment.insert(u"KALVIO_DEB_LEVEL"_s, u"1"_s);
     environment.insert(u"KALVIO_SIGNING_KEY"_s, key);
     const InstallRun::Result made =
-        InstallRun::run(u"bash"_s, {QStringLiteral(KALVIO_SOURCE_DIR "/scripts/package.sh"), u"--installer"_s,
-                                    QStringLiteral(KALVIO_BUILD_DIR), folder.file(u"out"_s)},
+        InstallRun::run(u"bash"_s, {TestPaths::sourceDir() + QStringLiteral("/scripts/package.sh"), u"--installer"_s,
+                                    TestPaths::buildDir(), folder.file(u"out"_s)},
                         environment);
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     const QStringList lines = made.output.trimmed().split(u'\n');
@@ -91,20 +99,133 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
 
     // The update's installer: named as the program asks the server for it, its signature
     // verifies with the program's own check, and it carries the package unchanged.
+    const QString version = u"v" KALVIO_VERSION ".0"_s;
     EXPECT_EQ(QFileInfo(installer).fileName(),
-              AutoUpdate::installerName(u"kalvio-id-design"_s, QSysInfo::buildCpuArchitecture(),
-                                        u"v" KALVIO_VERSION ".0"_s));
+              AutoUpdate::installerName(u"kalvio-id-design"_s, QSysInfo::buildCpuArchitecture(), version));
     const QByteArray signature = InstallRun::readAll(installer + u".sig"_s);
-    QByteArray installerBytes = InstallRun::readAll(installer);
-    EXPECT_TRUE(VerifyDetachedSignature(installerBytes, signature, InstallRun::readAll(publicKey)));
-    // One byte of the package changed on the way: the program refuses to start it.
+    const QByteArray installerBytes = InstallRun::readAll(installer);
     ASSERT_GT(installerBytes.size(), 1000);
-    installerBytes[installerBytes.size() - 500] = char(installerBytes.at(installerBytes.size() - 500) ^ 0x01);
-    EXPECT_FALSE(VerifyDetachedSignature(installerBytes, signature, InstallRun::readAll(publicKey)));
+    QByteArray tampered = installerBytes;
+    // One byte of the package changed on the way.
+    tampered[tampered.size() - 500] = char(tampered.at(tampered.size() - 500) ^ 0x01);
+    const auto verifies = [&](const QString &asVersion, const QByteArray &bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return VerifyInstallerSignature(asVersion, buffer, signature, InstallRun::readAll(publicKey)).ok();
+    };
+    EXPECT_TRUE(verifies(version, installerBytes));
+    EXPECT_FALSE(verifies(version, tampered));
+    EXPECT_FALSE(verifies(u"v999.0.0.0"_s, installerBytes)) << "signed for its own version only";
+
+    // The update path itself, from a server on the loopback address: the package's
+    // installer is started; changed, or offered as a newer version than it is, it is not.
+    const struct
+    {
+        const char *name;
+        QString offered;
+        QByteArray served;
+        bool started;
+    } offers[] = {
+        {"the package's installer", version, installerBytes, true},
+        {"one byte changed", version, tampered, false},
+        {"an older installer offered as newer", u"v999.0.0.0"_s, installerBytes, false},
+    };
+    for (const auto &offer : offers) {
+        SCOPED_TRACE(offer.name);
+        TestHttpServer server;
+        ASSERT_TRUE(server.listening());
+        UpdateSettings settings;
+        settings.baseAddress = server.baseAddress();
+        settings.programFileName = u"kalvio-id-design"_s;
+        settings.architecture = QSysInfo::buildCpuArchitecture();
+        settings.publicKeyPath = publicKey;
+        settings.downloadLimitMs = 60000;
+        const QString path = u"/"_s + offer.offered + u"/"_s + settings.architecture + u"/"_s
+                             + AutoUpdate::installerName(settings.programFileName, settings.architecture, offer.offered);
+        server.setRoute(path, {200, offer.served, 0, false});
+        server.setRoute(path + u".sig"_s, {200, signature, 0, false});
+        RecordingPrompt prompt;
+        const Prompts::ScopedService scoped(&prompt);
+        AutoUpdate update(settings);
+        update.latestVersion = offer.offered;
+        update.currentVersion = u"v0.0.0.1"_s;
+        QStringList started;
+        update.setLauncher([&](const QString &program, const QStringList &arguments) {
+            started = QStringList{program} + arguments;
+            return true;
+        });
+        EXPECT_EQ(update.StartUpdate() == AutoUpdate::Outcome::Started, offer.started);
+        EXPECT_EQ(!started.isEmpty(), offer.started) << started.join(u' ').toStdString();
+        if (offer.started) {
+            ASSERT_EQ(started.size(), 2);
+            EXPECT_EQ(InstallRun::readAll(started.at(1)), installerBytes);
+            QDir(update.installerFolder()).removeRecursively();
+        } else {
+            EXPECT_EQ(prompt.keys(), QStringList{u"M0132"_s});
+        }
+    }
     const InstallRun::Result extracted =
         InstallRun::run(u"sh"_s, {installer, u"--extract"_s, folder.file(u"extracted"_s)});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
     EXPECT_EQ(InstallRun::readAll(folder.file(u"extracted/"_s + QFileInfo(deb).fileName())), InstallRun::readAll(deb));
+
+    // What root installs is what was signed. Stand-ins at the edges: an ordinary user
+    // (id), the password prompt (pkexec, which waits until told to go on) and apt-get
+    // (which keeps the package it was given). The package in the user's folder is
+    // changed while the prompt waits: the changed bytes are never installed.
+    const QByteArray debBytes = InstallRun::readAll(deb);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "package swapped while the prompt waits" : "package left alone");
+        const QString standIn = folder.file(swapped ? u"standin-swapped"_s : u"standin-kept"_s);
+        const QString temp = standIn + u"/tmp"_s;
+        ASSERT_TRUE(QDir().mkpath(standIn + u"/bin"_s) && QDir().mkpath(temp));
+        const auto script = [&](const QString &name, const QByteArray &text) {
+            QFile file(standIn + u"/bin/"_s + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + text);
+            file.close();
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                | QFileDevice::ExeOther);
+        };
+        script(u"id"_s, "if [ \"${1:-}\" = -u ]; then echo 1000; else exec /usr/bin/id \"$@\"; fi\n");
+        script(u"pkexec"_s, "touch \"$STANDIN/waiting\"\nwhile [ ! -e \"$STANDIN/go\" ]; do sleep 0.05; done\n"
+                            "exec \"$@\"\n");
+        script(u"apt-get"_s, "for last; do :; done\ncp -- \"$last\" \"$STANDIN/installed.deb\"\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"PATH"_s, standIn + u"/bin:"_s + env.value(u"PATH"_s));
+        env.insert(u"TMPDIR"_s, temp);
+        env.insert(u"STANDIN"_s, standIn);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(u"sh"_s, {installer});
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(standIn + u"/waiting"_s) && run.state() != QProcess::NotRunning
+               && waited.elapsed() < 60000)
+            run.waitForFinished(20);
+        ASSERT_TRUE(QFileInfo::exists(standIn + u"/waiting"_s)) << run.readAll().toStdString();
+        if (swapped) {
+            const QStringList work = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            ASSERT_EQ(work.size(), 1);
+            QFile package(temp + u'/' + work.first() + u'/' + QFileInfo(deb).fileName());
+            ASSERT_TRUE(package.open(QIODevice::WriteOnly | QIODevice::Truncate)) << package.fileName().toStdString();
+            package.write("a package of someone else's");
+            package.close();
+        }
+        QFile go(standIn + u"/go"_s);
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        go.close();
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode() == 0, !swapped) << output.toStdString();
+        if (swapped)
+            EXPECT_FALSE(QFileInfo::exists(standIn + u"/installed.deb"_s)) << "nothing was installed";
+        else
+            EXPECT_EQ(InstallRun::readAll(standIn + u"/installed.deb"_s), debBytes) << output.toStdString();
+        EXPECT_TRUE(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "the user's copy goes";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "printer/CDocDevManager.h"
 #include "foundation/settings/RegistryOptions.h"
 #include "shell/ui/CMainFrame.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,7 @@ namespace {
 // holds already is kept.
 void fillProgramFolder(const QString &into)
 {
-    const QDir from(QStringLiteral(KALVIO_PROGRAM_DIR));
+    const QDir from(TestPaths::programDir());
     QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();

@@ -3,6 +3,7 @@
 #include "platform/imagekit/PcxDecoder.h"
 
 #include "PictureBytes.h"
+#include "TestPaths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -48,7 +49,7 @@ int channelDistance(QRgb a, QRgb b)
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(KALVIO_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+    QFile file(TestPaths::testDataDir() + QStringLiteral("/") + QString::fromLatin1(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

@@ -277,6 +277,17 @@ TEST(PictureOperations, KeptStretchedPictureDrawsLikeAPlainDraw)
             EXPECT_EQ(paint(c, true), plain) << "drawn from what was kept";
         }
     }
+    // A drag: the picture stretched again at every step, over what the steps before
+    // left on the surface it is stretched on.
+    for (const qreal r : {1.0, 2.0}) {
+        ratio = r;
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(step);
+            SCOPED_TRACE(ratio);
+            const Case dragged{"dragged", QTransform::fromTranslate(3 * step, -2 * step).scale(0.75, 0.75), &rounded};
+            EXPECT_EQ(paint(dragged, true), paint(dragged, false));
+        }
+    }
     ratio = 1.0;
     // A changed picture shows at once.
     picture.setAlpha(60, 60, 0);

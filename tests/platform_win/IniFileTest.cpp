@@ -439,3 +439,22 @@ TEST(IniFileTest, ConcurrentWritersLoseNothing)
 }
 
 } // namespace
+
+// A settings or project file the program writes is never written through a link in its
+// place: the write is refused and what the link names keeps its bytes.
+TEST(IniFileTest, AWriteNeverGoesThroughALink)
+{
+    TempFolder folder;
+    const QString victim = folder.write(QStringLiteral("elsewhere/theirs.ini"), "[Theirs]\r\nkeep=1\r\n");
+    const QString path = folder.file(QStringLiteral("Project.vdq"));
+    ASSERT_TRUE(QFile::link(victim, path));
+    IniFile file(path);
+    EXPECT_EQ(file.getString(QStringLiteral("Theirs"), QStringLiteral("keep"), QString(), 64), QStringLiteral("1"))
+        << "read as any file";
+    EXPECT_FALSE(file.writeString(QStringLiteral("DB"), QStringLiteral("TableName"), QStringLiteral("x")));
+    EXPECT_FALSE(file.deleteSection(QStringLiteral("Theirs")));
+    QFile theirs(victim);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("[Theirs]\r\nkeep=1\r\n"));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+}

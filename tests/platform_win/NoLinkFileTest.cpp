@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -140,3 +142,95 @@ TEST_F(NoLinkFileTest, HeldIniFileIsWrittenOnceOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Removing, renaming and making folders follow the same rule: nothing below the root
+// is reached through a link; a link that is itself removed goes, what it names stays.
+TEST_F(NoLinkFileTest, DeletesRenamesAndFoldersNeverGoThroughALink)
+{
+    const QString root = project("");
+    m_elsewhere.write(QStringLiteral("sub/deep.txt"), "deep");
+    const QStringList elsewhere = namesIn(m_elsewhere.path());
+    ASSERT_TRUE(replaceBelow(root, "Logs/a.txt"));
+    ASSERT_TRUE(replaceBelow(root, "Tree/x/y/z.txt"));
+    ASSERT_TRUE(QFile::link(m_elsewhere.path(), project("Tree/x/inner-link")));
+
+    const struct
+    {
+        const char *what;
+        std::function<bool()> call;
+        bool done;
+        int error;
+    } cases[] = {
+        {"remove through a linked folder", [&] { return NoLinkFile::remove(root, project("LinkedLogs/victim.txt")); },
+         false, ELOOP},
+        {"rename out of a linked folder",
+         [&] { return NoLinkFile::rename(root, project("LinkedLogs/victim.txt"), project("Logs/taken.txt")); }, false,
+         ELOOP},
+        {"rename into a linked folder",
+         [&] { return NoLinkFile::rename(root, project("Logs/a.txt"), project("LinkedLogs/victim.txt")); }, false,
+         ELOOP},
+        {"folders made through a link", [&] { return NoLinkFile::makeFolders(root, project("LinkedLogs/new")); },
+         false, ELOOP},
+        {"a linked folder removed as a folder", [&] { return NoLinkFile::removeFolder(root, project("LinkedLogs")); },
+         false, ELOOP},
+        {"a linked folder removed as a tree", [&] { return NoLinkFile::removeTree(root, project("LinkedLogs")); },
+         false, ELOOP},
+        {"outside the root", [&] { return NoLinkFile::remove(root, m_victim); }, false, EXDEV},
+        {"a tree with a link inside", [&] { return NoLinkFile::removeTree(root, project("Tree")); }, true, 0},
+        {"the link itself removed", [&] { return NoLinkFile::remove(root, project("linked.txt")); }, true, 0},
+        {"a real file renamed", [&] { return NoLinkFile::rename(root, project("Logs/a.txt"), project("Logs/b.txt")); },
+         true, 0},
+        {"folders made", [&] { return NoLinkFile::makeFolders(root, project("Made/Deeper")); }, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        EXPECT_EQ(c.call(), c.done);
+        if (!c.done) {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    EXPECT_EQ(bytesOf(m_victim), "victim");
+    EXPECT_EQ(namesIn(m_elsewhere.path()), elsewhere);
+    EXPECT_EQ(bytesOf(m_elsewhere.file(QStringLiteral("sub/deep.txt"))), "deep");
+    EXPECT_FALSE(QFileInfo::exists(project("Tree")));
+    EXPECT_FALSE(QFileInfo(project("linked.txt")).isSymLink());
+    EXPECT_EQ(bytesOf(project("Logs/b.txt")), "new");
+    EXPECT_TRUE(QFileInfo(project("Made/Deeper")).isDir());
+    EXPECT_TRUE(QFileInfo(project("LinkedLogs")).isSymLink());
+
+    // A folder held open lists and removes by name, links as entries of their own.
+    ASSERT_TRUE(QFile::link(m_victim, project("Logs/victim-link.txt")));
+    ASSERT_TRUE(QDir().mkpath(project("Logs/sub")));
+    const NoLinkFile::Folder logs(root, project("Logs"));
+    ASSERT_TRUE(logs.isOpen());
+    QStringList files;
+    for (const NoLinkFile::Folder::Entry &entry : logs.entries()) {
+        if (entry.folder) {
+            EXPECT_EQ(entry.name, QStringLiteral("sub"));
+            continue;
+        }
+        files << entry.name;
+        EXPECT_TRUE(logs.removeEntry(entry.name)) << entry.name.toStdString();
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("b.txt"), QStringLiteral("victim-link.txt")}));
+    EXPECT_EQ(namesIn(project("Logs")), QStringList{QStringLiteral("sub")});
+    EXPECT_EQ(bytesOf(m_victim), "victim");
+    EXPECT_FALSE(logs.removeEntry(QStringLiteral("../linked.txt")));
+    const NoLinkFile::Folder linked(root, project("LinkedLogs"));
+    EXPECT_FALSE(linked.isOpen());
+    EXPECT_EQ(linked.error(), ELOOP);
+    EXPECT_TRUE(linked.entries().isEmpty());
+}

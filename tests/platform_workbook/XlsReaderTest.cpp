@@ -1,6 +1,7 @@
 #include "platform/workbook/CompoundFile.h"
 #include "platform/workbook/CompoundFileWriter.h"
 #include "platform/workbook/XlsWorkbook.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(KALVIO_TEST_DATA_DIR "/") + QString::fromUtf8(name);
+    return TestPaths::testDataDir() + QStringLiteral("/") + QString::fromUtf8(name);
 }
 
 struct XlsCellCase

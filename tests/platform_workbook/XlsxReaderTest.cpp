@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsxWorkbook.h"
 #include "platform/workbook/ZipPackage.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(KALVIO_TEST_DATA_DIR "/") + QString::fromUtf8(name);
+    return TestPaths::testDataDir() + QStringLiteral("/") + QString::fromUtf8(name);
 }
 
 QByteArray readFixture(const char *name)
@@ -386,8 +387,9 @@ TEST(XlsxReader, DamagedInputFailsWithAMessage)
 TEST(XlsxReader, ExternalEntitiesAreNotExpanded)
 {
     const QByteArray sheet =
-        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY secret SYSTEM \"file://" KALVIO_TEST_DATA_DIR "/make_fixtures.py\">]>"
-        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x&secret;</t></is></c></row></sheetData></worksheet>";
+        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY secret SYSTEM \"file://" + TestPaths::testDataDir().toUtf8()
+        + "/make_fixtures.py\">]>"
+          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x&secret;</t></is></c></row></sheetData></worksheet>";
     Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(sheet));
     if (book.ok()) {
         EXPECT_FALSE(book->sheetByIndex(0)->cell(1, 1)->text().contains(QStringLiteral("openpyxl")));

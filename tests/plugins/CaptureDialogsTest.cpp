@@ -8,6 +8,7 @@
 
 #include "../database/DialogShots.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,7 +92,7 @@ class CapturePluginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+        m_manager->setProgramFolder(TestPaths::programDir());
         m_manager->RefreshPluginMenus();
     }
     // The camera is the manager's default capture entry; other plug-ins go by name.

@@ -1,6 +1,7 @@
 #include "PluginManagerFakes.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ protected:
         QDir(m_program.path()).mkpath(u"plugin/Default"_s);
         QDir(m_program.path()).mkpath(u"work"_s);
         for (const char *name : {"Plugin_demoshot.so", "Plugin_snapdemo.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/plugin/Default/") + QLatin1String(name),
+            ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/plugin/Default/") + QLatin1String(name),
                                     m_program.file(u"plugin/Default/"_s + QLatin1String(name))));
         m_manager->setProgramFolder(m_program.path());
         m_manager->RefreshPluginMenus();
@@ -109,7 +110,7 @@ TEST_F(DemoCaptureTest, SnapdemoHandsBackTheStoredPhotoWhetherOrNotItIsThere)
     EXPECT_EQ(without.imagePath, photo);
     EXPECT_TRUE(workFiles().isEmpty()) << "nothing to copy";
 
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/plugin/face.bmp"), photo));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/plugin/face.bmp"), photo));
     EncodingData with;
     EXPECT_EQ(m_manager->runCaptureJob(u"Snapdemo Plugin"_s, m_program.file(u"work"_s), with), 0);
     EXPECT_EQ(workFiles(), QStringList{u"face.bmp"_s});

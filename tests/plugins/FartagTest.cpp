@@ -5,6 +5,7 @@
 #include "plugins/fartag/CPlugin_fartagApp.h"
 #include "plugins/fartag/HexBytes.h"
 #include "plugins/fartag/RcpFrame.h"
+#include "TestPaths.h"
 
 #include <QDir>
 
@@ -204,7 +205,7 @@ TEST(FartagPluginTest, RunsThroughThePluginManager)
     ASSERT_FALSE(reader.device().empty());
     setenv("VANTA_SERIAL_PORTS", ("/nonexistent/ttyS0;" + reader.device()).c_str(), 1);
     ScopedPluginManager manager;
-    manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    manager->setProgramFolder(TestPaths::programDir());
     manager->RefreshPluginMenus();
     const QString name = u"UHF Card Encoding Sample"_s;
     int inUserList = 0;

@@ -5,6 +5,7 @@
 
 #include "LfReaderSettings.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -123,7 +124,7 @@ TEST(LftagPluginTest, RunsThroughThePluginManager)
 {
     LfReaderSettings reader(Q5Tag);
     ScopedPluginManager manager;
-    manager->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    manager->setProgramFolder(TestPaths::programDir());
     manager->RefreshPluginMenus();
     // Every library the program ships loads: none is refused for a missing symbol.
     EXPECT_TRUE(manager->scanProblems().isEmpty()) << manager->scanProblems().join(u'\n').toStdString();

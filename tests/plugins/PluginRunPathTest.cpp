@@ -10,6 +10,7 @@
 #include <elf.h>
 
 #include <cstring>
+#include "TestPaths.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QStringList runPaths(const QByteArray &elf)
 
 TEST(PluginRunPath, EveryEntryIsRelativeToThePlugin)
 {
-    QDirIterator plugins(QStringLiteral(KALVIO_PROGRAM_DIR "/plugin"), {QStringLiteral("*.so")}, QDir::Files,
+    QDirIterator plugins(TestPaths::programDir() + QStringLiteral("/plugin"), {QStringLiteral("*.so")}, QDir::Files,
                          QDirIterator::Subdirectories);
     int seen = 0;
     bool lftagSeen = false;

@@ -4,6 +4,7 @@
 #include "foundation/Places.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         QDir(m_program.path()).mkpath(u"plugin/User"_s);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/plugin/User/Plugin_tagcheck.so"),
+        ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/plugin/User/Plugin_tagcheck.so"),
                                 m_program.file(u"plugin/User/Plugin_tagcheck.so"_s)));
         m_manager->setProgramFolder(m_program.path());
         m_manager->RefreshPluginMenus();

@@ -16,6 +16,7 @@
 
 #include "RecordingPrompt.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ class PrinterErrorBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+        Places::setProgramFolderForTests(TestPaths::programDir());
         ASSERT_TRUE(Utils::LoadTextTables());
     }
     void TearDown() override
@@ -197,7 +198,7 @@ TEST_F(PrinterErrorBoxTest, Vanta32BoxWithDetailOpenInEnglishAndJapanese)
     for (const Language &language : languages) {
         SCOPED_TRACE(language.shot);
         LanguagePack pack;
-        ASSERT_TRUE(pack.load(QStringLiteral(KALVIO_PROGRAM_DIR "/") + QString::fromLatin1(language.pack)));
+        ASSERT_TRUE(pack.load(TestPaths::programDir() + QStringLiteral("/") + QString::fromLatin1(language.pack)));
         Utils::SetUiLanguageIndex(language.index);
         ASSERT_TRUE(Utils::LoadTextTables());
 

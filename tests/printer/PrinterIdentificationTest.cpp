@@ -11,6 +11,7 @@
 
 #include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(PrinterIdentificationTest, ModelIdOutsideEveryRangeLeavesThePairAsItWas)
 
 TEST(PrinterIdentificationTest, LibraryWithoutTheInformationExportAnswersMinusOne)
 {
-    ASSERT_EQ(g_vantaComm60.Load(QStringLiteral(KALVIO_SDK_VARIANT_DIR "/comm60_no_info.so")), 0);
+    ASSERT_EQ(g_vantaComm60.Load(TestPaths::sdkVariantDir() + QStringLiteral("/comm60_no_info.so")), 0);
     ModelDeviceType pair{2, 5};
     EXPECT_FALSE(PrtUtils::GetModelDeviceType(QStringLiteral("Corvel VANTA-60 Card Printer"), pair));
     EXPECT_EQ(g_vantaComm60.m_nLastResult, -1);

@@ -9,6 +9,7 @@
 #include "foundation/texts/TextLanguages.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextTables.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(PrinterStatusTextsTest, StatusWordsGiveTheLinesOfTheirFamily)
 
 TEST(PrinterStatusTextsDatabaseTest, EveryKeyThePrinterTextsUseHasATextInEveryLanguage)
 {
-    Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+    Places::setProgramFolderForTests(TestPaths::programDir());
     QStringList keys = {QStringLiteral("M0107"), QStringLiteral("M0102"), QStringLiteral("M0129"),
                         QStringLiteral("VA_FAIL Or Unknown")};
     for (const auto &table : {StatusTextTables::vanta(), StatusTextTables::vanta31(), StatusTextTables::vanta32(),

@@ -14,6 +14,7 @@
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestCardDesign.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,12 @@ namespace {
 
 QString programLibrary(const char *name)
 {
-    return QStringLiteral(KALVIO_PROGRAM_DIR "/") + QString::fromLatin1(name);
+    return TestPaths::programDir() + QStringLiteral("/") + QString::fromLatin1(name);
 }
 
 QString variantLibrary(const char *name)
 {
-    return QStringLiteral(KALVIO_SDK_VARIANT_DIR "/") + QString::fromLatin1(name) + QStringLiteral(".so");
+    return TestPaths::sdkVariantDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".so");
 }
 
 const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]");

@@ -11,6 +11,7 @@
 #include "simulators/spooler/Spooler.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ public:
     explicit SimProgramFolder(const QByteArray &deviceFile, const QByteArray &simulatorKeys = {})
     {
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
-            EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, m_folder.file(library)));
+            EXPECT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/") + library, m_folder.file(library)));
         m_folder.write(QStringLiteral("PrinterSim.ini"),
                        "[Simulator]\nJournal=" + QFile::encodeName(journalPath()) + "\n" + simulatorKeys +
                            // The spooler and the libraries keep the DEVMODEs in the folder's store.
@@ -47,7 +48,7 @@ public:
     // The device file that ships in the program folder, without its [Simulator] section.
     static QByteArray defaultPrinters()
     {
-        QFile file(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
+        QFile file(TestPaths::programDir() + QStringLiteral("/PrinterSim.ini"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray text = file.readAll();
         return text.mid(text.indexOf("[Printer1]"));

@@ -15,6 +15,7 @@
 #include "RecordingPrompt.h"
 #include "SimProgramFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -42,7 +43,7 @@ struct Language
     const char *suffix;
     QString pack;
 };
-const Language kLanguages[] = {{"eng", QString()}, {"jpn", QStringLiteral(JAPANESE_PACK)}};
+const Language kLanguages[] = {{"eng", QString()}, {"jpn", TestPaths::japanesePack()}};
 
 template<typename Edit>
 QString textOf(const QWidget *dialog, int id)

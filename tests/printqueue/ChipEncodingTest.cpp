@@ -8,6 +8,7 @@
 #include "encoding/EncodingRecords.h"
 #include "encoding/RfCardKinds.h"
 #include "encoding/TransceiveBridge.h"
+#include "TestPaths.h"
 
 #include <QDir>
 
@@ -202,7 +203,7 @@ TEST(ChipEncoding, APluginIsReleasedWhateverItsRunGives)
         SCOPED_TRACE(c.name);
         TempFolder program;
         QDir(program.path()).mkpath(QStringLiteral("plugin/User"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_MANAGER_FIXTURE_DIR "/contact.so"),
+        ASSERT_TRUE(QFile::copy(TestPaths::managerFixtureDir() + QStringLiteral("/contact.so"),
                                 program.file(QStringLiteral("plugin/User/contact.so"))));
         thePluginManager.reset();
         thePluginManager.setProgramFolder(program.path());

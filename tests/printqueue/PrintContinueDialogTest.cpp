@@ -11,6 +11,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -97,7 +98,7 @@ TEST(PrintContinueDialog, OnScreenInEnglishAndJapanese)
     };
     const Language languages[] = {
         {"print_continue_eng", QString(), u"Print & Continue"},
-        {"print_continue_jpn", QStringLiteral(JAPANESE_PACK), u"印刷して続行"},
+        {"print_continue_jpn", TestPaths::japanesePack(), u"印刷して続行"},
     };
     // Front and back of card 1 in use (the back without a page yet), card 2 not.
     const std::array<CPrintContDlg::Side, 4> sides{

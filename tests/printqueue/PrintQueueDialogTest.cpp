@@ -15,6 +15,7 @@
 #include "foundation/texts/LanguagePack.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ TEST(PrintQueueDialog, OnScreenInEnglishAndJapanese)
     };
     const Language languages[] = {
         {"print_queue_eng", 0, QString(), u"Document", u"Cancel Selected Jobs"},
-        {"print_queue_jpn", 9, QStringLiteral(JAPANESE_PACK), u"ドキュメント", u"選択したジョブのキャンセル"},
+        {"print_queue_jpn", 9, TestPaths::japanesePack(), u"ドキュメント", u"選択したジョブのキャンセル"},
     };
     for (const Language &language : languages) {
         SCOPED_TRACE(language.shot);

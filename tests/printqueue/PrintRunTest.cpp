@@ -19,6 +19,7 @@
 #include "FakeProjectPaths.h"
 #include "LfReaderSettings.h"
 #include "PluginManagerFakes.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -196,7 +197,7 @@ TEST(PrintRun, TheLfPluginEncodesEachCardOfARun)
 {
     LfReaderSettings reader("Reader=LF Reader USB 0001\nTagType=3\nUid=E05A1C3B7F\n");
     ScopedPluginManager plugins;
-    plugins->setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    plugins->setProgramFolder(TestPaths::programDir());
     plugins->RefreshPluginMenus();
     // The project encodes by a contactless plug-in: each card is done before the next.
     FakeProject project({});

@@ -8,6 +8,7 @@
 
 #include "simulators/printersdk/SdkResultCodes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
 
 namespace {
 
@@ -340,6 +344,103 @@ TEST(PrintWorker, ProceduresByFamilyAndMode)
         EXPECT_EQ(PrintWorker::nameOf(PrintWorker::choose(c.window, c.deviceType, c.spool)), QString::fromUtf8(c.name));
     }
     EXPECT_EQ(PrintWorker::choose(true, 12, false), nullptr);
+}
+
+// A spooled run of three cards on every family at once, on the real clock, with printers
+// that feed each card for 1.2 s and print it for 600 ms: each run
+// waits until its last card is printed and ends soon after, and none waits out the start
+// wait's limit for a card that printed before the wait began.
+TEST(PrintWorker, ASpooledRunOnTheRealClockEndsSoonAfterItsLastCardIsPrinted)
+{
+    constexpr int64_t kPrintMs = 600;
+    constexpr int64_t kFeedMs = 1200; // the simulated printers feed each card before printing it
+    constexpr int64_t kAfterLastCardMs = 5000;
+    QByteArray printers;
+    for (const Family &family : kFamilies)
+        printers += "[" + QByteArray(family.printer).mid(7, 8) + "]\nPrinterName=" + family.printer + "\n" + family.section;
+    WorkerFixture f(printers, "PrintMs=" + QByteArray::number(kPrintMs) + "\n");
+
+    struct Run
+    {
+        RecordingManager manager;
+        RecordingWindow window;
+        std::unique_ptr<PrintProcess> engine;
+        std::atomic<qint64> endedAt{0};
+    };
+    std::list<Run> runs;
+    int pid = 100;
+    for (const Family &family : kFamilies) {
+        Run &run = runs.emplace_back();
+        run.engine = std::make_unique<PrintProcess>(f.folder.path(), PrintProcess::Ports{&run.manager, &run.window},
+                                                    PrintClock::real());
+        run.window.engine = run.engine.get();
+        run.engine->setPrintWindowFlag(true);
+        ASSERT_TRUE(run.engine->SetDeviceType(QString::fromUtf8(family.printer), pid++));
+        ASSERT_TRUE(run.engine->SetDocInfo(f.design));
+        for (int row = 1; row <= 3; ++row) {
+            auto job = std::make_unique<VantaPrintJob>(run.engine->device().printerName, 1000 + row, 7);
+            job->setRow(row);
+            job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), QStringLiteral("Card %1").arg(row), 7));
+            run.engine->appendJob(std::move(job));
+        }
+        run.engine->setSpool(true);
+        QObject::connect(run.engine.get(), &PrintProcess::workerFinished, run.engine.get(),
+                         [&run] { run.endedAt = QDateTime::currentMSecsSinceEpoch(); }, Qt::DirectConnection);
+    }
+    for (Run &run : runs)
+        run.engine->PrintQueueWork(3, 1);
+    QElapsedTimer waited;
+    waited.start();
+    const auto allEnded = [&] {
+        return std::all_of(runs.begin(), runs.end(), [](const Run &run) { return run.endedAt != 0; });
+    };
+    while (!allEnded() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(allEnded()) << "a run did not end within a minute";
+
+    const QStringList journal = f.folder.journal().split(u'\n');
+    auto family = std::begin(kFamilies);
+    for (Run &run : runs) {
+        SCOPED_TRACE(family->printer);
+        // When the printer finished the last card: each card is fed once it is handed over
+        // or, handed over while the printer is busy, once the card before it is done.
+        int64_t lastEnd = 0;
+        int cards = 0;
+        for (const QString &line : journal) {
+            const QStringList parts = line.split(QStringLiteral(" | "));
+            if (parts.size() < 5 || !parts[1].contains(u"Print") || parts[2] != QString::fromUtf8(family->printer))
+                continue;
+            const int64_t handedOver =
+                QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
+            const int64_t start = (cards > 0 && handedOver < lastEnd ? lastEnd : handedOver) + kFeedMs;
+            lastEnd = start + kPrintMs;
+            ++cards;
+        }
+        EXPECT_EQ(cards, 3);
+        EXPECT_GE(run.endedAt - lastEnd, -100) << "the run ended before its last card was printed";
+        EXPECT_LE(run.endedAt - lastEnd, kAfterLastCardMs);
+        QList<int32_t> statuses;
+        for (VantaPrintJob *job : run.engine->jobs())
+            statuses.append(job->status());
+        EXPECT_EQ(statuses, QList<int32_t>({kSuccess, kSuccess, kSuccess}));
+        ++family;
+    }
+}
+
+// A printer that shows each card printing for two status reads has printed the last card
+// before the worker looks for its start again: that look ends at once instead of at the
+// start wait's limit (two minutes on the real clock).
+TEST(PrintWorker, TheLastCardsSecondStartWaitEndsOnceTheCardIsDone)
+{
+    for (const Family &family : {kFamilies[1], kFamilies[4]}) {
+        SCOPED_TRACE(family.printer);
+        WorkerFixture f("[P]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=2\n" + family.section);
+        ASSERT_TRUE(f.open(QString::fromUtf8(family.printer)));
+        f.queue(3);
+        f.run(true);
+        EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kSuccess, kSuccess}));
+        EXPECT_LT(f.clock.nowMs(), PrintEngineDevice::kStartWaitLimitMs / 4) << "the worker's time on its clock";
+    }
 }
 
 } // namespace

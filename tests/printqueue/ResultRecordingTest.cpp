@@ -14,6 +14,7 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "FakeProjectPaths.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -289,7 +290,7 @@ TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
         TempFolder folder;
         TempFolder project;
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + library, folder.file(library)));
+            ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/") + library, folder.file(library)));
         folder.write(QStringLiteral("PrinterSim.ini"),
                      "[Simulator]\nJournal=" + QFile::encodeName(folder.file(QStringLiteral("journal.log"))) +
                          "\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) + "\n\n" + kPrinter +

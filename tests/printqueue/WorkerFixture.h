@@ -52,10 +52,13 @@ public:
 
 struct WorkerFixture
 {
-    // printers: the device file's printer sections.
-    explicit WorkerFixture(const QByteArray &printers, const QByteArray &simulatorKeys = {})
+    // printers: the device file's printer sections. workerClock: the worker's clock
+    // (the step clock without one).
+    explicit WorkerFixture(const QByteArray &printers, const QByteArray &simulatorKeys = {},
+                           PrintClock *workerClock = nullptr)
         : folder(printers, simulatorKeys), scope(&prompt),
-          engine(folder.path(), PrintProcess::Ports{&manager, &window, &laser, &selection}, clock)
+          engine(folder.path(), PrintProcess::Ports{&manager, &window, &laser, &selection},
+                 workerClock ? *workerClock : clock)
     {
         window.engine = &engine;
         engine.setPrintWindowFlag(true);

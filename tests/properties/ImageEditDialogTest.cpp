@@ -17,6 +17,7 @@
 #include "SimProgramFolder.h"
 #include "TestCardDesign.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -266,7 +267,7 @@ TEST_F(ImageEditDialogTest, Screenshots)
         SCOPED_TRACE(language);
         LanguagePack pack;
         if (QByteArray(language) == "jpn")
-            ASSERT_TRUE(pack.load(QStringLiteral(JAPANESE_PACK)).ok());
+            ASSERT_TRUE(pack.load(TestPaths::japanesePack()).ok());
         for (const auto &[name, size] : {std::pair{"scaled", QSize(330, 520)}, std::pair{"one-to-one", QSize(560, 760)}}) {
             CImageEditDlg dialog(m_sdk, m_store);
             ASSERT_EQ(dialog.LoadFieldImage(m_design, u"PHOTO"_qs, m_picture, {}), 1);

@@ -16,6 +16,7 @@
 #include "platform/ui/PropertyGrid.h"
 #include "properties/PaneRows.h"
 #include "properties/ui/CObjPropertiesPane.h"
+#include "TestPaths.h"
 
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -42,7 +43,7 @@ class PropertyPane : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+        Places::setProgramFolderForTests(TestPaths::programDir());
         ASSERT_TRUE(Utils::LoadTextTables());
         pane = std::make_unique<CObjPropertiesPane>(context);
         pane->resize(320, 700);
@@ -378,7 +379,7 @@ TEST_F(PropertyPane, TextItemsAndScreensInEnglishAndJapanese)
         QString common;
         QString group;
     } languages[] = {{"eng", 0, QString(), QStringLiteral("Common"), QStringLiteral("Inner Space")},
-                     {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("共通"), QStringLiteral("内側の余白")}};
+                     {"jpn", 9, TestPaths::japanesePack(), QStringLiteral("共通"), QStringLiteral("内側の余白")}};
     for (const auto &language : languages) {
         SCOPED_TRACE(language.suffix);
         LanguagePack pack;

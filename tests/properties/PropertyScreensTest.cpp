@@ -11,6 +11,7 @@
 #include "properties/ui/CDlgGalleryColor.h"
 #include "properties/ui/CObjPropDlg.h"
 #include "properties/ui/CXTPMenuButton.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -46,7 +47,7 @@ protected:
     static std::vector<Language> languages()
     {
         return {{"eng", 0, QString(), QStringLiteral("Data"), QStringLiteral("Theme Colors")},
-                {"jpn", 9, QStringLiteral(JAPANESE_PACK), QStringLiteral("データ"), QStringLiteral("テーマの色")}};
+                {"jpn", 9, TestPaths::japanesePack(), QStringLiteral("データ"), QStringLiteral("テーマの色")}};
     }
 
     // The texts and dialog strings of one language; the pack stays loaded while it lives.
@@ -95,7 +96,7 @@ protected:
 
 TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
 {
-    Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+    Places::setProgramFolderForTests(TestPaths::programDir());
     for (const Language &language : languages()) {
         SCOPED_TRACE(language.suffix);
         LanguagePack pack;
@@ -142,7 +143,7 @@ TEST_F(PropertyScreens, PickerPagesAndTextDialogInEnglishAndJapanese)
 
 TEST_F(PropertyScreens, ContentPagesInEnglishAndJapanese)
 {
-    Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+    Places::setProgramFolderForTests(TestPaths::programDir());
     struct Shot {
         const char *name;
         std::function<void(CardSelection &)> select;

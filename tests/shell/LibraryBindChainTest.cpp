@@ -4,6 +4,7 @@
 
 #include "FakeSdkBinding.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -21,7 +22,7 @@ protected:
     {
         QFile::remove(m_program.file(u"facekit.so"_s));
         if (*variant)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_SHELL_FIXTURES "/") + QString::fromLatin1(variant)
+            ASSERT_TRUE(QFile::copy(TestPaths::shellFixtures() + QStringLiteral("/") + QString::fromLatin1(variant)
                                         + u"/facekit.so"_s,
                                     m_program.file(u"facekit.so"_s)));
     }

@@ -44,6 +44,7 @@
 #include "view/GridEdits.h"
 
 #include "RecordingPrompt.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,7 +106,7 @@ protected:
     // could not be made.
     CMainFrame *createShownWithProgramTexts()
     {
-        if (!QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)))
+        if (!QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), m_program.file(u"VANTA.db"_s)))
             return nullptr;
         m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };
         CMainFrame &frame = create();
@@ -576,8 +577,8 @@ TEST_F(MainFrameTest, AddCardRunsTheDialogOverTheCardTable)
 TEST_F(MainFrameTest, TheLanguageSwitchShowsTheRibbonInTheChosenLanguage)
 {
     // A program folder with the text database, the delivered packs and a test Arabic pack.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(u"VANTA.db"_s)));
-    for (const QString &pack : QStringLiteral(KALVIO_LANGUAGE_PACKS).split(u'|'))
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), m_program.file(u"VANTA.db"_s)));
+    for (const QString &pack : TestPaths::languagePacks().split(u'|'))
         ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
     FrameLanguage language(m_program.path());
     m_parts.language = &language;

@@ -11,6 +11,7 @@
 #include "platform/ui/RibbonControl.h"
 #include "platform/win/IniFile.h"
 #include "shell/ui/FramePluginMenus.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QFile>
@@ -212,7 +213,7 @@ TEST_F(PluginMenusTest, AnItemWithoutAnEntryChangesNoNameAndWritesNoKeys)
 // capture plug-in and the three contactless ones (NFC, UHF, LF), enabled.
 TEST_F(PluginMenusTest, TheProgramsPlugInsFillThePopups)
 {
-    thePluginManager.setProgramFolder(QStringLiteral(KALVIO_PROGRAM_DIR));
+    thePluginManager.setProgramFolder(TestPaths::programDir());
     ASSERT_EQ(thePluginManager.RefreshPluginMenus(), 1);
     EXPECT_EQ(menu(2211)->actions().size(), 2);
     EXPECT_EQ(menu(2331)->actions().size(), 1);

@@ -11,6 +11,7 @@
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/ui/FrameLanguage.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,9 +27,9 @@ class RibbonFrameFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
+        ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
         // A pack for every language (the captions come from the text database).
-        for (const QString &pack : QStringLiteral(KALVIO_GEOMETRY_PACKS).split(u'|'))
+        for (const QString &pack : TestPaths::geometryPacks().split(u'|'))
             ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
         m_language = std::make_unique<FrameLanguage>(m_program.path());
         m_parts.loadTextTables = [] { return Utils::LoadTextTables(); };

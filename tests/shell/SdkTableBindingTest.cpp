@@ -2,6 +2,7 @@
 
 #include "printer/VantaComm2Table.h"
 #include "printer/VantaComm60Table.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ void bindsLoadsAndFrees(const char *libraryName)
     SCOPED_TRACE(libraryName);
     Table table;
     SdkTableBinding<Table> binding(table);
-    EXPECT_FALSE(binding.load(QStringLiteral(KALVIO_PROGRAM_DIR "/missing.so")));
+    EXPECT_FALSE(binding.load(TestPaths::programDir() + QStringLiteral("/missing.so")));
     EXPECT_FALSE(binding.isLoaded());
 
-    ASSERT_TRUE(binding.load(QStringLiteral(KALVIO_PROGRAM_DIR "/") + QString::fromLatin1(libraryName)));
+    ASSERT_TRUE(binding.load(TestPaths::programDir() + QStringLiteral("/") + QString::fromLatin1(libraryName)));
     EXPECT_TRUE(binding.isLoaded());
     EXPECT_TRUE(table.isLoaded());
     binding.closeAndFree();

@@ -7,6 +7,7 @@
 #include "document/designfile/CDDoc.h"
 
 #include "FakeDesignFileHost.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ protected:
         for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
                                     u"VantaComm60.so"_s}) {
             const QString copy = m_program.file(name);
-            if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + name, copy))
+            if (!QFile::exists(copy) && !QFile::copy(TestPaths::programDir() + QStringLiteral("/") + name, copy))
                 return -2;
         }
         QFile::remove(m_program.file(u"VANTA_Lumidesk.ini"_s));
@@ -224,7 +225,7 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
 // before the frame stands, while start-up still runs, and after.
 TEST_F(ProgramRunTest, ATerminationDuringStartUpEndsTheProgram)
 {
-    const QByteArray settings = readAll(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini"));
+    const QByteArray settings = readAll(TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini"));
     for (int afterMs : {150, 300, 500, 800, 1200, 2000}) {
         SCOPED_TRACE(afterMs);
         runProgram(settings, {}, afterMs);
@@ -238,7 +239,7 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
         const char *name;
         QByteArray settings;
     } cases[] = {
-        {"installed default", readAll(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini"))},
+        {"installed default", readAll(TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini"))},
         {"SETLOG=NO", "[LOG]\r\nSETLOG=NO\r\n"},
         {"no settings file", QByteArray()},
     };
@@ -266,7 +267,7 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
 TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
 {
     const QHash<QString, QString> shipped{{u"Update/Auto"_s, u"NO"_s}, {u"Template/AUTO_START"_s, u"NO"_s}};
-    const QString path = QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA_Lumidesk.ini");
+    const QString path = TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini");
     ASSERT_TRUE(QFile::exists(path));
     TempFolder program;
     QFile::copy(path, program.file(u"VANTA_Lumidesk.ini"_s));

@@ -9,6 +9,7 @@
 #include "ProgramTexts.h"
 #include "RecordingPrompt.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -152,7 +153,7 @@ TEST_F(PageTest, OwnDatabaseIsNoSourceAndCancelDoesNothing)
 
 TEST_F(PageTest, Screenshots)
 {
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         const QString exportCaption = suffix == u"eng" ? QStringLiteral("Export To") : QStringLiteral("エクスポート先");
         CBackStageDatabase page(actions);
         page.resize(page.sizeHint().expandedTo(QSize(760, 420)));

@@ -15,6 +15,7 @@
 #include "ProgramTexts.h"
 #include "TempFolder.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -189,7 +190,7 @@ TEST(BackStagePrint, ShowsTheSidesOfADesignFile)
 
 TEST(BackStagePrint, Screenshots)
 {
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         struct Design
         {
             const char *name;

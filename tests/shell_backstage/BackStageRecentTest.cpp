@@ -5,6 +5,7 @@
 
 #include "ProgramTexts.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -65,7 +66,7 @@ TEST_F(RecentTest, EmptyListSaysSoAndOpensNothing)
 
 TEST_F(RecentTest, Screenshots)
 {
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         CBackStageRecent page(hooks());
         page.resize(640, 360);
         page.show();

@@ -6,6 +6,7 @@
 #include "foundation/texts/TextTables.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,9 +60,9 @@ protected:
     {
         TextTables::instance().resetForTests();
         // A program folder with the text database and every test pack but Korean's.
-        for (const QString &pack : QStringLiteral(KALVIO_TEST_PACKS).split(u'|'))
+        for (const QString &pack : TestPaths::testPacks().split(u'|'))
             ASSERT_TRUE(QFile::copy(pack, m_folder.file(QFileInfo(pack).fileName())));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_TEXT_DATABASE), m_folder.file(QStringLiteral("VANTA.db"))));
+        ASSERT_TRUE(QFile::copy(TestPaths::textDatabase(), m_folder.file(QStringLiteral("VANTA.db"))));
         Places::setProgramFolderForTests(m_folder.path());
         Places::setLogFolderForTests(m_folder.file(QStringLiteral("log")));
         Utils::SetLogSwitch(true);

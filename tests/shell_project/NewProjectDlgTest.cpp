@@ -8,6 +8,7 @@
 #include "shell/project/ui/CNewProjectDlg.h"
 
 #include "foundation/texts/LanguagePack.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ TEST_F(ProjectFixture, NewProjectDialogScreenshots)
         QString caption;
     } languages[] = {
         {"new_project_eng", QString(), QStringLiteral("New Project")},
-        {"new_project_jpn", QStringLiteral(JAPANESE_PACK), QStringLiteral("新しいプロジェクト")},
+        {"new_project_jpn", TestPaths::japanesePack(), QStringLiteral("新しいプロジェクト")},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.shot);

@@ -75,6 +75,7 @@
 #include "FakeDesignFileHost.h"
 #include "FakeDesignPrinters.h"
 #include "RecordingPrompt.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -171,7 +172,7 @@ protected:
     ProgramFixture()
     {
         RegistryOptions::instance().setKeyPath(QStringLiteral("Software\\CorvelTest\\ProjectTest\\Options"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
+        EXPECT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
         FileDialogs::install(&chosen);
     }
     ~ProgramFixture() override

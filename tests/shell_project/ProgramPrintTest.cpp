@@ -10,11 +10,17 @@
 #include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+
 #include "document/CGTxt.h"
 #include "document/CardRenderer.h"
 #include "document/FieldList.h"
+#include "TestPaths.h"
 
 #include <QBuffer>
+#include <QMessageBox>
+#include <QDirIterator>
 #include <QContextMenuEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -46,6 +52,12 @@ constexpr int kStaffCount = int(std::size(kStaff));
 
 // A portrait photo of four coloured quarters with fine noise, as a camera's JPEG or a
 // PNG of a few hundred kilobytes.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
 QByteArray photoOf(const Person &person, const char *format)
 {
     QImage image(480, 640, QImage::Format_RGB32);
@@ -120,10 +132,10 @@ class ProgramPrintTest : public ProgramFixture
 protected:
     // A new project for the staff card on printer, five staff records with their photos,
     // shown in the database workspace.
-    void staffProject(ProgramRun &run, const QString &printer)
+    // The design in the printer libraries shows each record on the pane's previews, as in
+    // the program, from the project's start.
+    void useDesignLibraries(ProgramRun &run)
     {
-        // The design in the printer libraries shows each record on the pane's previews,
-        // as in the program, from the project's start.
         theVantaDB.setDesignFieldSdk(&m_designFields);
         m_sdkDesign.setPreviews(run.records.cardPreview());
         theVantaDB.setPreviewHooks(&m_sdkDesign);
@@ -131,6 +143,10 @@ protected:
         parts.sdk = &m_sdkDesign;
         parts.fields = &m_fieldChecks;
         run.projects.setParts(parts);
+    }
+    void staffProject(ProgramRun &run, const QString &printer)
+    {
+        useDesignLibraries(run);
         newProject(run);
         ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         run.frame().resize(1280, 800);
@@ -278,7 +294,7 @@ TEST_F(ProgramPrintTest, UnprintedListCardsCarryTheirOwnPersonAndResult)
         // before it prints, as on the desk, where a card takes far longer to print than
         // the next one takes to fill in.
         SimProgramFolder printer("[A]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=8\n" + family.section);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+        ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
         // Each printer's program starts as the program does: the last one left its
         // project open when the operator cancelled its closing.
         const ProgramStateScope state(printer.path());
@@ -352,7 +368,7 @@ TEST_F(ProgramPrintTest, PrintedBarcodesReadAsEachPersonsStaffNumber)
         GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: the printed barcodes cannot be read";
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);
@@ -388,7 +404,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
 {
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);
@@ -503,7 +519,7 @@ TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
 {
     const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);
@@ -554,4 +570,105 @@ TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
     Places::setProgramFolderForTests(QString());
+}
+
+// A project received with its generated folders as links to a folder of someone's files
+// is not opened, and says why. Opened with its own folders and the links put in their
+// place while it is open, a card printed and the program closed, saving: every file the
+// links name keeps its bytes, nothing is added there, and the project's files stay.
+TEST_F(ProgramPrintTest, LinkedGeneratedFoldersKeepWhatTheyNameThroughOpenPrintAndClose)
+{
+    const QString printerName = u"Corvel VANTA-31 Card Printer"_s;
+    SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nPrintReads=2\nModel=VANTA-31\n");
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    Places::setProgramFolderForTests(printer.path());
+    ThreadStepClock clock;
+    QString projectFile;
+    {
+        ProgramRun run(nullptr, &clock);
+        ASSERT_TRUE(run.start({}));
+        ASSERT_NO_FATAL_FAILURE(staffProject(run, printerName));
+        projectFile = theVantaDB.m_projectFilePath;
+        prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(run.frame().close());
+    }
+    theVantaDB.reset();
+    g_docDevManager.reset();
+
+    const QString project = QFileInfo(projectFile).absolutePath() + u'/';
+    TempFolder elsewhere;
+    const QStringList generated{u"ImageTmp"_s, u"Preview"_s, u"PrintLog"_s, u"CaptureFiles"_s, u"Backup"_s};
+    QMap<QString, QByteArray> before;
+    for (const QString &name : generated) {
+        // Names the program gives its own files there.
+        for (const QString &file : {u"keep.txt"_s, u"PRT_img_temp_1.png"_s, u"resizeImg_1_1_1.png"_s,
+                                    u"index_1_p1front.bmp"_s, u"Members.vdq"_s, u"Members.db"_s,
+                                    Utils::PrintLogFileName(QDate::currentDate())}) {
+            const QString path = elsewhere.write(name + u'/' + file, "someone's " + file.toUtf8());
+            before.insert(path, fileBytes(path));
+        }
+    }
+    const auto placeLinks = [&] {
+        for (const QString &name : generated) {
+            QDir(project + name).removeRecursively();
+            ASSERT_TRUE(QFile::link(elsewhere.file(name), project + name)) << name.toStdString();
+        }
+    };
+    const auto filesElsewhere = [&] {
+        QStringList files;
+        QDirIterator it(elsewhere.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    };
+    const QStringList filesBefore = filesElsewhere();
+    ASSERT_NO_FATAL_FAILURE(placeLinks());
+
+    {
+        ProgramRun run(nullptr, &clock);
+        ASSERT_TRUE(run.start({}));
+        useDesignLibraries(run);
+        chosen.file = projectFile;
+        prompt.clear();
+        run.frame().router().route(kOpenProject);
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_FOLDER_IS_LINK"_s});
+        // The box as the operator sees it.
+        const QString text = Utils::PromptText(prompt.requests().first());
+        EXPECT_TRUE(text.startsWith(u"The project was not opened"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"/Members/"_s)) << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"project_folder_is_link"_s);
+        box->close();
+
+        for (const QString &name : generated)
+            ASSERT_TRUE(QFile::remove(project + name));
+        prompt.clear();
+        run.frame().router().route(kOpenProject);
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << prompt.keys().join(u',').toStdString();
+        ASSERT_NO_FATAL_FAILURE(placeLinks());
+        run.frame().resize(1280, 800);
+        run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+        ASSERT_NE(run.records.view(), nullptr);
+        selectRows(run, {2});
+        CVantaPrintDlg *window = choosePrinter(run, printerName);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(printAndWait(run, *window));
+        EXPECT_EQ(panels(printer).size(), 1) << "the card printed";
+        prompt.setAnswer(PromptButton::Ok);
+        run.frame().close();
+    }
+    Places::setProgramFolderForTests(QString());
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(filesElsewhere(), filesBefore) << "nothing was added or removed where the links point";
+    for (const QString &name : generated)
+        EXPECT_TRUE(QFileInfo(project + name).isSymLink()) << name.toStdString();
+    for (const char *suffix : {".vdq", ".vdz", ".db"})
+        EXPECT_TRUE(QFileInfo(project + u"Members"_s + QString::fromLatin1(suffix)).isFile()) << suffix;
 }

@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 
 #include "view/DesignViewModel.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -201,8 +202,8 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
 TEST_F(ProgramProjectTest, CardDialogsAddAndEditRecordsOfTheRecordGrid)
 {
     using namespace Qt::StringLiterals;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(JAPANESE_PACK),
-                            QDir(Places::programFolder()).filePath(QFileInfo(QStringLiteral(JAPANESE_PACK)).fileName())));
+    ASSERT_TRUE(QFile::copy(TestPaths::japanesePack(),
+                            QDir(Places::programFolder()).filePath(QFileInfo(TestPaths::japanesePack()).fileName())));
     FrameLanguage language(Places::programFolder());
     ProgramRun run(&language);
     ASSERT_TRUE(run.start({}));
@@ -454,7 +455,7 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
 {
     using namespace Qt::StringLiterals;
     SimProgramFolder printer("[A]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nPrintReads=2\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), printer.file(u"VANTA.db"_s)));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), printer.file(u"VANTA.db"_s)));
     Places::setProgramFolderForTests(printer.path());
     ThreadStepClock clock;
     ProgramRun run(nullptr, &clock);

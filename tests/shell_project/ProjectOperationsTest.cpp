@@ -7,6 +7,10 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/common/TestCardDesign.h"
 
+#include "foundation/ProgramLog.h"
+#include "foundation/TempImages.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
@@ -19,14 +23,21 @@
 #include "foundation/texts/LanguagePack.h"
 #include "WidgetShot.h"
 
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTest>
 #include "shell/project/ProgramFieldProject.h"
 
 #include "FakeDesignFileHost.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <QImage>
 
 namespace {
@@ -446,6 +457,173 @@ TEST_F(ProjectFixture, ClosingAProjectEmptiesItsImageTmpButNotWhatLinksPointAt)
     EXPECT_TRUE(QFileInfo::exists(imageTmp + QStringLiteral("/sub")));
 }
 
+// A project received with one of its generated folders as a link, to a folder of
+// someone's files or to the folder that holds the project ("ImageTmp -> .."): it is not
+// opened, and says why. Put in place while the project is open, the link names nothing
+// the program's own writes, deletes, save and close change; the project's files stay.
+TEST_F(ProjectFixture, GeneratedFoldersThatAreLinksKeepWhatTheyName)
+{
+    const struct
+    {
+        const char *folder;
+        bool toParent;
+    } cases[] = {
+        {"ImageTmp", false}, {"ImageTmp", true},  {"Backup", false},
+        {"Preview", false},  {"PrintLog", false}, {"CaptureFiles", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("P%1").arg(n++);
+        SCOPED_TRACE(std::string(c.folder) + (c.toParent ? " -> .." : " -> elsewhere"));
+        const QString vdq = makeProject(name);
+        const QString project = QFileInfo(vdq).absolutePath() + u'/';
+        // Files with the names the program gives its own in that folder; ".." from
+        // inside the project is the folder that holds it.
+        TempFolder elsewhere;
+        const QString victims = (c.toParent ? folder.path() : elsewhere.path()) + u'/';
+        const QStringList names{QStringLiteral("keep.txt"), QStringLiteral("resizeImg_1_1_1.png"),
+                                QStringLiteral("PRT_img_temp_1.png"), QStringLiteral("index_1_p1front.bmp"),
+                                QStringLiteral("tempImg_1_1_1.png"), name + QStringLiteral(".vdz"),
+                                name + QStringLiteral(".vdq"), name + QStringLiteral(".db")};
+        QHash<QString, QByteArray> before;
+        for (const QString &file : names) {
+            QFile out(victims + file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("someone's " + file.toUtf8());
+            out.close();
+            before.insert(file, bytes(victims + file));
+        }
+        const QString link = project + QString::fromLatin1(c.folder);
+        const auto placeLink = [&] {
+            ASSERT_TRUE(QDir(link).removeRecursively());
+            ASSERT_TRUE(QFile::link(c.toParent ? QStringLiteral("..") : elsewhere.path(), link));
+        };
+        ASSERT_NO_FATAL_FAILURE(placeLink());
+
+        // Received so: not opened, with the folder named.
+        EXPECT_EQ(ops.OpenProject(vdq), 0);
+        ASSERT_EQ(prompt.keys(), QStringList{QStringLiteral("PROJECT_FOLDER_IS_LINK")});
+        EXPECT_EQ(QDir::cleanPath(prompt.requests().first().arguments.value(0)), QDir::cleanPath(link));
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+
+        // Opened with its own folder, then the link put in its place.
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+        ASSERT_NO_FATAL_FAILURE(placeLink());
+        const QString inside = link + u'/';
+        QFile file;
+        EXPECT_FALSE(Utils::OpenProjectFileForWrite(file, inside + QStringLiteral("tempImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::CopyIntoProjectFile(vdq, inside + QStringLiteral("resizeImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::DeleteAutoTempImageFile(inside + QStringLiteral("resizeImg_1_1_1.png")));
+        EXPECT_FALSE(Utils::DeletePrintTempImageFile(inside + QStringLiteral("PRT_img_temp_1.png")));
+        EXPECT_FALSE(Utils::RemoveProjectFile(inside + QStringLiteral("keep.txt")));
+        EXPECT_FALSE(Utils::MakeProjectFolder(inside + QStringLiteral("made")));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        EXPECT_FALSE(theVantaDB.SaveBitmap(inside + QStringLiteral("index_1_p1front.bmp"), picture));
+        Utils::PrintLogBlock({QStringLiteral("[Value] someone")});
+        prompt.setAnswer(PromptButton::Ok);
+        theVantaDB.m_modified = 1;
+        ops.prepareClose();
+        ops.CloseProject();
+
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(bytes(victims + it.key()), it.value()) << it.key().toStdString();
+        if (!c.toParent) {
+            QStringList left = QDir(victims).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.sort();
+            QStringList expected = names;
+            expected.sort();
+            EXPECT_EQ(left, expected) << "nothing was added where the link points";
+        }
+        for (const char *suffix : {".vdq", ".vdz", ".db"})
+            EXPECT_TRUE(QFileInfo(project + name + QString::fromLatin1(suffix)).isFile()) << suffix;
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left as it was";
+        prompt.clear();
+    }
+}
+
+// A project whose design file is a link to someone's design: it is read, but the save
+// never writes through the link; it says why and what the link names keeps its bytes.
+TEST_F(ProjectFixture, TheDesignIsNeverSavedThroughALink)
+{
+    const QString vdq = makeProject();
+    const QString design = QFileInfo(vdq).absolutePath() + QStringLiteral("/Staff.vdz");
+    const QString theirs = folder.file(QStringLiteral("theirs.vdz"));
+    ASSERT_TRUE(QFile::rename(design, theirs));
+    ASSERT_TRUE(QFile::link(theirs, design));
+    const QByteArray before = bytes(theirs);
+    ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    EXPECT_FALSE(ops.PrepareDatabasePage());
+    ASSERT_EQ(prompt.requests().size(), 1);
+    const QString text = Utils::PromptText(prompt.requests().first());
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << text.toStdString();
+    EXPECT_EQ(bytes(theirs), before);
+    EXPECT_TRUE(QFileInfo(design).isSymLink());
+}
+
+// A project whose card database is a link to someone's database: it is not written
+// through the link; the open fails with the database's message and the file keeps its bytes.
+TEST_F(ProjectFixture, TheCardDatabaseIsNeverOpenedThroughALink)
+{
+    const QString vdq = makeProject();
+    const QString database = QFileInfo(vdq).absolutePath() + QStringLiteral("/Staff.db");
+    const QString theirs = folder.file(QStringLiteral("theirs.db"));
+    ASSERT_TRUE(QFile::rename(database, theirs));
+    ASSERT_TRUE(QFile::link(theirs, database));
+    const QByteArray before = bytes(theirs);
+    EXPECT_EQ(ops.OpenProject(vdq), 0);
+    // The database's own box (when the backup reopens it and when the open does), then
+    // the project's.
+    const QStringList keys = prompt.keys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("M0033"))) << keys.join(u',').toStdString();
+    for (const QString &key : keys)
+        EXPECT_TRUE(key == u"M0033" || key == u"M0109") << key.toStdString();
+    EXPECT_EQ(bytes(theirs), before);
+    EXPECT_TRUE(QFileInfo(database).isSymLink());
+}
+
+// A save that fails for want of space shows the document's own report with its reason,
+// and the design file keeps its last saved bytes. The process's file size limit stands
+// in for a full disk: it needs no privilege and no file permissions (the suite may run
+// as root), and the write fails in the kernel as on a full disk.
+TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QByteArray saved = bytes(theVantaDB.m_vdz_path);
+    ASSERT_GT(saved.size(), 64);
+    model.SetModifiedFlag(true);
+    prompt.clear();
+
+    struct sigaction ignore {};
+    struct sigaction previousSignal {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousSignal), 0);
+    rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool shown = ops.PrepareDatabasePage();
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    ::sigaction(SIGXFSZ, &previousSignal, nullptr);
+
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(prompt.requests().size(), 1);
+    const QString text = Utils::PromptText(prompt.requests().first());
+    EXPECT_TRUE(text.contains(theVantaDB.m_vdz_path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_EQ(bytes(theVantaDB.m_vdz_path), saved) << "nothing was lost";
+    const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+    box->show();
+    QApplication::processEvents();
+    WidgetShot::save(box.get(), QStringLiteral("design_not_saved_reason"));
+    EXPECT_TRUE(model.isModified()) << "the change is still to be saved";
+}
+
 TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
 {
     constexpr int kDatabaseTab = 2321;
@@ -509,9 +687,11 @@ TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
         prompt.clear();
         prompt.setAnswer(row.answer);
         ops.OnTabChanged(row.toTab);
-        QStringList keys = prompt.keys();
-        for (QString &key : keys)
-            key = key.section(QStringLiteral(" to "), 0, 0);
+        QStringList keys;
+        // A box that carries the save's own report shows it as its text.
+        for (const PromptRequest &request : prompt.requests())
+            keys << (request.messageKey.isEmpty() ? request.arguments.value(0) : request.messageKey)
+                        .section(QStringLiteral(" to "), 0, 0);
         EXPECT_EQ(keys, row.keys);
         EXPECT_FALSE(BusyState::instance().isBusy());
         EXPECT_EQ(frame.workspace, row.workspace);
@@ -567,9 +747,11 @@ TEST_F(ProjectFixture, TheDatabasePageSavesAndReadsTheFieldsFirst)
         fields.refresh = row.refresh;
         prompt.clear();
         EXPECT_EQ(ops.PrepareDatabasePage(), row.shows);
-        QStringList keys = prompt.keys();
-        for (QString &key : keys)
-            key = key.section(QStringLiteral(" to "), 0, 0);
+        QStringList keys;
+        // A box that carries the save's own report shows it as its text.
+        for (const PromptRequest &request : prompt.requests())
+            keys << (request.messageKey.isEmpty() ? request.arguments.value(0) : request.messageKey)
+                        .section(QStringLiteral(" to "), 0, 0);
         EXPECT_EQ(keys, row.keys);
         if (row.open && row.shows)
             EXPECT_FALSE(model.isModified()) << "the design was saved";
@@ -888,7 +1070,7 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
     const struct {
         const char *shot;
         QString pack;
-    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", QStringLiteral(JAPANESE_PACK)}};
+    } languages[] = {{"card_preview_pane_eng", QString()}, {"card_preview_pane_jpn", TestPaths::japanesePack()}};
     for (const auto &language : languages) {
         LanguagePack pack;
         if (!language.pack.isEmpty())

@@ -9,6 +9,7 @@
 #include "shell/ribbon/RibbonLayoutTable.h"
 #include "shell/ribbon/ui/ProgramRibbon.h"
 #include "shell/ribbon/ui/WorkspacePanes.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -265,7 +266,7 @@ TEST(WorkspacePanes, ViewsAndPanesFollowTheWorkspace)
 // look at; each must show its tab's caption and at least one group.
 TEST(ProgramRibbonShots, EveryTabWithItsEnglishTexts)
 {
-    const QHash<int, QString> english = readTsvTexts(QStringLiteral(KALVIO_TEXT_SOURCES_DIR), 1);
+    const QHash<int, QString> english = readTsvTexts(TestPaths::textSourcesDir(), 1);
     QMainWindow window;
     window.resize(1500, 300);
     auto *bar = new RibbonBar(&window);

@@ -8,6 +8,7 @@
 #include "shell/ribbon/RibbonIds.h"
 #include "shell/ribbon/RibbonLayoutTable.h"
 #include "shell/ribbon/ui/ProgramRibbon.h"
+#include "TestPaths.h"
 
 #include <QMainWindow>
 
@@ -22,7 +23,7 @@ const char *const Languages[] = {"eng", "kor", "chs", "cht", "fra", "esp", "per"
 
 struct LanguageRibbon
 {
-    explicit LanguageRibbon(int column) : texts(readTsvTexts(QStringLiteral(KALVIO_TEXT_SOURCES_DIR), column))
+    explicit LanguageRibbon(int column) : texts(readTsvTexts(TestPaths::textSourcesDir(), column))
     {
         bar = new RibbonBar(&window);
         window.setMenuWidget(bar);

@@ -43,6 +43,7 @@
 
 #include "RecordingPrompt.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
     theVantaDB.reset();
     g_docDevManager.reset();
     BusyState::instance().resetForTests();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), program.file(QStringLiteral("VANTA.db"))));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), program.file(QStringLiteral("VANTA.db"))));
     ASSERT_EQ(SampleTemplates::writeAll(program.programFolder()), QString());
     // The program assembled as main() assembles it.
     SdkDesignFields designFields;

@@ -10,6 +10,7 @@
 #include "printer/EmptyDevice.h"
 #include "printer/SdkTables.h"
 #include "platform/win/IniFile.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,8 @@ class LoadedSdk
 public:
     LoadedSdk()
     {
-        m_loaded = g_vantaComm2.Load(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm2.so")) == 1
-                   && g_vantaComm60.Load(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm60.so")) == 1;
+        m_loaded = g_vantaComm2.Load(TestPaths::programDir() + QStringLiteral("/VantaComm2.so")) == 1
+                   && g_vantaComm60.Load(TestPaths::programDir() + QStringLiteral("/VantaComm60.so")) == 1;
     }
     ~LoadedSdk()
     {

@@ -21,6 +21,7 @@
 #include "properties/ui/CImageViewer.h"
 
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
     // wizard's pictures and a landscape and a portrait template (described).
     void start(int language)
     {
-        Places::setProgramFolderForTests(QStringLiteral(KALVIO_PROGRAM_DIR));
+        Places::setProgramFolderForTests(TestPaths::programDir());
         Utils::SetUiLanguageIndex(language);
         ASSERT_TRUE(Utils::LoadTextTables());
         Places::setProgramFolderForTests(folder.programFolder());

@@ -16,6 +16,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <cstring>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -320,5 +335,291 @@ TEST_F(UpdateCheckTest, OversizedDownloadsEndAtTheirLimit)
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
         EXPECT_TRUE(updateFolders().isEmpty());
+    }
+}
+
+namespace {
+
+// A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:"); -1 when missing.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// An update server on a thread of its own, on the loopback address: each connection's
+// request path goes to the answer function, which writes the raw answer to the socket.
+class LoopbackServer
+{
+public:
+    using Answer = std::function<void(int client, const QByteArray &path)>;
+    explicit LoopbackServer(Answer answer) : m_answer(std::move(answer))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~LoopbackServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    bool stopping() const { return m_stop; }
+    static bool send(int client, const QByteArray &bytes)
+    {
+        return ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            QByteArray head;
+            char buffer[4096];
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, n);
+            }
+            m_answer(client, head.split(' ').value(1));
+            ::close(client);
+        }
+    }
+
+    Answer m_answer;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// An installer server that streams an endless installer without a length as fast as the
+// connection takes it, whatever the program's own thread is doing; a path ending in
+// ".sig" gets the signature. It keeps the time the bytes it sent passed a mark.
+class StreamingServer
+{
+public:
+    StreamingServer(QByteArray signature, qint64 mark)
+        : m_signature(std::move(signature)), m_mark(mark),
+          m_server([this](int client, const QByteArray &path) { answer(client, path); })
+    {
+        m_clock.start();
+    }
+    QString baseAddress() const { return m_server.baseAddress(); }
+    qint64 nowMs() const { return m_clock.elapsed(); }
+    qint64 markReachedMs() const { return m_markReachedMs; }
+
+private:
+    void answer(int client, const QByteArray &path)
+    {
+        if (path.endsWith(".sig")) {
+            LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_signature.size())
+                                             + "\r\nConnection: close\r\n\r\n" + m_signature);
+            return;
+        }
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const QByteArray block(64 * 1024, 'z');
+        qint64 sent = 0;
+        // Until the program hangs up (or 4 GiB, should it never).
+        while (!m_server.stopping() && sent < (qint64(4) << 30)) {
+            const ssize_t n = ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+            if (sent > m_mark && m_markReachedMs < 0)
+                m_markReachedMs = m_clock.elapsed();
+        }
+    }
+
+    QByteArray m_signature;
+    qint64 m_mark;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_markReachedMs{-1};
+    LoopbackServer m_server;
+};
+
+} // namespace
+
+// A server that streams past the installer's limit without announcing a length, while
+// the program's thread is slower than the connection: the download ends within a second
+// of the limit being passed, and the program holds no more than a little of the stream
+// in memory on the way (the file takes what it keeps).
+TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
+{
+    constexpr qint64 limit = qint64(48) << 20;
+    StreamingServer server(m_keys.sign(SignedVersionLine(QStringLiteral("v1.2.10.0"))), limit);
+    m_settings.baseAddress = server.baseAddress();
+    m_settings.maxInstallerBytes = limit;
+    m_settings.downloadLimitMs = 120000;
+
+    const qint64 before = statusBytes("VmRSS:");
+    ASSERT_GT(before, 0);
+    // The peak is taken from here: the kernel's high-water mark where it can be reset,
+    // and the resident size sampled as the download runs in any case.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    qint64 peak = before;
+    // The program's thread has other work too: each pass of its event loop takes a while,
+    // and the bytes come faster than it takes them.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        peak = std::max(peak, statusBytes("VmRSS:"));
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.nsecsElapsed() < 300000) {
+        }
+    });
+    busy.start(0);
+
+    AutoUpdate update(m_settings);
+    update.latestVersion = QStringLiteral("v1.2.10.0");
+    update.currentVersion = QStringLiteral("v1.2.9.5");
+    EXPECT_EQ(update.StartUpdate(), AutoUpdate::Outcome::Failed);
+    const qint64 ended = server.nowMs();
+    busy.stop();
+    if (peakReset)
+        peak = std::max(peak, statusBytes("VmHWM:"));
+
+    ASSERT_GE(server.markReachedMs(), 0) << "the stream passed the limit";
+    EXPECT_LE(ended - server.markReachedMs(), 1000) << "refused within a second of passing the limit";
+    EXPECT_LE(peak - before, qint64(16) << 20) << "grew by " << (peak - before) / 1024 << " KiB";
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
+    EXPECT_TRUE(updateFolders().isEmpty());
+}
+
+// Answers in chunks and after redirections are taken as HTTP/1.1 has them; a chunked
+// answer cut short, a redirection loop and an answer that is not HTTP are failures.
+TEST_F(UpdateCheckTest, ChunkedAnswersAndRedirectionsAreFollowedWithinReason)
+{
+    const auto chunked = [](const QByteArray &body, bool whole) {
+        QByteArray reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += 4) {
+            const QByteArray part = body.mid(at, 4);
+            reply += QByteArray::number(part.size(), 16) + ";x=y\r\n" + part + "\r\n";
+        }
+        if (whole)
+            reply += "0\r\nX-Trailer: 1\r\n\r\n";
+        return reply;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray latest;      // the answer to /Latest_version.txt
+        QByteArray elsewhere;   // the answer to /moved/Latest_version.txt
+        QString expected;
+    } cases[] = {
+        {"chunked", chunked("v1.2.10.0\r\nnotes\r\n", true), {}, QStringLiteral("v1.2.10.0")},
+        {"redirected, then chunked",
+         "HTTP/1.1 302 Found\r\nLocation: /moved/Latest_version.txt\r\nContent-Length: 0\r\n\r\n",
+         chunked("v1.2.11.0\r\n", true), QStringLiteral("v1.2.11.0")},
+        {"chunked and cut short", chunked("v1.2.10.0\r\nnotes\r\n", false), {}, QString()},
+        {"redirected for ever", "HTTP/1.1 302 Found\r\nLocation: /Latest_version.txt\r\nContent-Length: 0\r\n\r\n", {},
+         QString()},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", {}, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&c](int client, const QByteArray &path) {
+            LoopbackServer::send(client, path.startsWith("/moved/") ? c.elsewhere : c.latest);
+        });
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = server.baseAddress();
+        AutoUpdate update(settings);
+        EXPECT_EQ(update.IsUrlAccessible(), c.expected);
+    }
+}
+
+namespace {
+
+// A free port on the loopback address (taken again by the caller's server at once).
+quint16 freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+} // namespace
+
+// An https update folder: its certificate must be one the system trusts and name the
+// host. A certificate nobody vouches for is refused; trusted, the answer is read.
+TEST_F(UpdateCheckTest, HttpsAnswersOnlyFromATrustedServer)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no TLS server for the test";
+    const QString key = m_temp.file(QStringLiteral("server.key"));
+    const QString certificate = m_temp.file(QStringLiteral("server.pem"));
+    QProcess made;
+    made.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    ASSERT_TRUE(made.waitForFinished(30000));
+    ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        const quint16 port = freePort();
+        ASSERT_NE(port, 0);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(openssl, {QStringLiteral("s_server"), QStringLiteral("-key"), key, QStringLiteral("-cert"),
+                               certificate, QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
+                               QStringLiteral("-www"), QStringLiteral("-naccept"), QStringLiteral("1")});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.readAll().contains("ACCEPT") || server.state() != QProcess::Running; },
+                                    10000));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (trusted) {
+            QSslConfiguration withCertificate = before;
+            withCertificate.addCaCertificates(certificate);
+            QSslConfiguration::setDefaultConfiguration(withCertificate);
+        }
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+        settings.probeLimitMs = 2000;
+        AutoUpdate update(settings);
+        const QString line = update.IsUrlAccessible();
+        QSslConfiguration::setDefaultConfiguration(before);
+        // The test server's status page stands in for the version file.
+        if (trusted)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("<HTML>"), Qt::CaseInsensitive)) << line.toStdString();
+        else
+            EXPECT_EQ(line, QString());
+        server.kill();
+        server.waitForFinished(5000);
     }
 }

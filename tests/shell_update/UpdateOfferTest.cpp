@@ -13,6 +13,7 @@
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -129,7 +130,7 @@ TEST_F(UpdateOfferTest, CheckBoxWritesTheSettingAtOnce)
 
 TEST_F(UpdateOfferTest, Screenshots)
 {
-    ForEachShotLanguage(QStringLiteral(JAPANESE_PACK), [&](const QString &suffix) {
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &suffix) {
         AutoUpdate update(m_settings);
         update.currentVersion = QStringLiteral("v1.2.9.5");
         update.latestVersion = QStringLiteral("v1.2.10.0");

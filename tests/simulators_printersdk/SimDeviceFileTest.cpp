@@ -4,6 +4,7 @@
 #include "simulators/printersdk/SimDeviceFile.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ const SimDevice *bySection(const SimSetup &setup, const QString &section)
 
 TEST(SimDeviceFileTest, DefaultSetHasOnePrinterOfEachDeviceTypeAndANetworkVanta60)
 {
-    const SimSetup setup = SimDeviceFile::read(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
+    const SimSetup setup = SimDeviceFile::read(TestPaths::programDir() + QStringLiteral("/PrinterSim.ini"));
     EXPECT_TRUE(setup.warnings.isEmpty()) << setup.warnings.join(u'\n').toStdString();
     ASSERT_EQ(setup.devices.size(), 12);
     // "Corvel VANTA-31 Card Printer  [Connection:(USB 0005)]": two blanks before "[".
@@ -51,7 +52,7 @@ TEST(SimDeviceFileTest, DefaultSetHasOnePrinterOfEachDeviceTypeAndANetworkVanta6
 
 TEST(SimDeviceFileTest, ReadsPrintersAndSkipsWhatItCannotUse)
 {
-    const SimSetup setup = SimDeviceFile::read(QStringLiteral(KALVIO_TEST_DATA_DIR "/devices.ini"));
+    const SimSetup setup = SimDeviceFile::read(TestPaths::testDataDir() + QStringLiteral("/devices.ini"));
     EXPECT_EQ(setup.faults.value(QStringLiteral("VantaComm_Reboot")), static_cast<int32_t>(0x80000006));
     ASSERT_EQ(setup.devices.size(), 6);
     EXPECT_EQ(bySection(setup, QStringLiteral("Unknown")), nullptr);
@@ -91,7 +92,7 @@ TEST(SimDeviceFileTest, ReadsPrintersAndSkipsWhatItCannotUse)
 
 TEST(SimDeviceFileTest, MissingFileGivesNoPrinters)
 {
-    const SimSetup setup = SimDeviceFile::read(QStringLiteral(KALVIO_TEST_DATA_DIR "/no-such-file.ini"));
+    const SimSetup setup = SimDeviceFile::read(TestPaths::testDataDir() + QStringLiteral("/no-such-file.ini"));
     EXPECT_TRUE(setup.devices.isEmpty());
     ASSERT_EQ(setup.warnings.size(), 1);
 }
@@ -129,7 +130,7 @@ TEST(SimDeviceFileTest, CardFaultsAreReadAndUnknownKeysOrFaultsAreWarnedAndSkipp
 
 TEST(SimDeviceFileTest, ShippedPrintersPrintInRealTimeAndTestFilesByStatusReads)
 {
-    const SimSetup shipped = SimDeviceFile::read(QStringLiteral(KALVIO_PROGRAM_DIR "/PrinterSim.ini"));
+    const SimSetup shipped = SimDeviceFile::read(TestPaths::programDir() + QStringLiteral("/PrinterSim.ini"));
     ASSERT_FALSE(shipped.devices.isEmpty());
     for (const SimDevice &device : shipped.devices)
         EXPECT_GT(device.printMs, 0) << device.section.toStdString();

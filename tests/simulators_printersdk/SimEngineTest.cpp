@@ -8,6 +8,7 @@
 
 #include "TempFolder.h"
 #include "TestCardDesign.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class SimEngineTest : public ::testing::Test
 protected:
     SimEngineTest()
     {
-        QFile source(QStringLiteral(KALVIO_TEST_DATA_DIR "/devices.ini"));
+        QFile source(TestPaths::testDataDir() + QStringLiteral("/devices.ini"));
         EXPECT_TRUE(source.open(QIODevice::ReadOnly));
         QByteArray text = source.readAll();
         text.replace("[Simulator]", "[Simulator]\r\nJournal=" + m_folder.file(QStringLiteral("journal.log")).toUtf8());
@@ -325,9 +326,20 @@ TEST_F(SimEngineTest, JobEndReachesTheCallbackOnTheNextProgressQuery)
     EXPECT_EQ(g_finishedJob.jobNumber, 2);
     ASSERT_EQ(engine.jobInfo("JobInfo", device, &info), SdkCode::Success);
     EXPECT_EQ(g_callbacks, 1) << "one call per job end";
-    int32_t finished = 0;
+    // The printer names a job finished only once its print has ended: the first one
+    // prints for one status read, then the second follows.
+    int32_t finished = -1;
     ASSERT_EQ(engine.recentlyFinished("Finished", device, &finished), SdkCode::Success);
-    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(finished, 0);
+    QList<int32_t> seen;
+    for (int read = 0; read < 6; ++read) {
+        uint64_t word = 0;
+        ASSERT_EQ(engine.readStatus("Status", device, 0x40, &word, 1), SdkCode::Success);
+        ASSERT_EQ(engine.recentlyFinished("Finished", device, &finished), SdkCode::Success);
+        if (seen.isEmpty() || seen.constLast() != finished)
+            seen.append(finished);
+    }
+    EXPECT_EQ(seen, QList<int32_t>({1, 2}));
 }
 
 TEST_F(SimEngineTest, JournalNamesTheExportTheDeviceAndTheResult)

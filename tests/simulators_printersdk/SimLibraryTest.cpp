@@ -7,6 +7,7 @@
 #include "simulators/printersdk/SdkTypes.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ public:
     LibraryCopy(const QString &fileName, const QByteArray &deviceFile)
     {
         const QString copy = m_folder.file(fileName);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/") + fileName, copy));
+        EXPECT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/") + fileName, copy));
         m_folder.write(QStringLiteral("PrinterSim.ini"), deviceFile);
         m_module = dlopen(QFile::encodeName(copy).constData(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(m_module, nullptr) << dlerror();

@@ -4,6 +4,7 @@
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ QString cancelCaption()
 
 QString deliveredPack(const char *name)
 {
-    return QDir(QStringLiteral(KALVIO_PROGRAM_DIR)).filePath(QString::fromLatin1(name));
+    return QDir(TestPaths::programDir()).filePath(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -111,7 +112,7 @@ TEST(LanguagePack, ATestPackCanBeCopiedIntoAnyFolder)
 {
     TempFolder folder;
     const QString copy = LanguageTable::packPath(folder.path(), 1222);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_TEST_ARABIC_PACK), copy));
+    ASSERT_TRUE(QFile::copy(TestPaths::testArabicPack(), copy));
     LanguagePack arabic;
     ASSERT_TRUE(arabic.load(copy).ok());
     EXPECT_EQ(errorCaption(), QStringLiteral("خطأ"));
@@ -138,7 +139,7 @@ TEST(LanguagePack, AFailedLoadChangesNothing)
         {"missing file", missing},
         {"not a module", notAModule.fileName()},
         {"relative path", QStringLiteral("uitext_jpn.so")},
-        {"a module without a translation", QStringLiteral(KALVIO_MODULE_WITHOUT_TRANSLATION)},
+        {"a module without a translation", TestPaths::moduleWithoutTranslation()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,7 @@ TEST_F(TextDatabaseTest, FailedLoadsKeepTheTextsAndSayWhy)
 // loader, and every message it holds has a text.
 TEST_F(TextDatabaseTest, BuiltDatabaseLoadsInEveryLanguage)
 {
-    Places::setProgramFolderForTests(QString::fromUtf8(KALVIO_PROGRAM_DIR));
+    Places::setProgramFolderForTests(TestPaths::programDir());
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
         Utils::SetUiLanguageIndex(language);

@@ -4,6 +4,7 @@
 #include "TextSource.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QProcess>
 
@@ -128,7 +129,7 @@ TEST(TextSource, DuplicateKeyAcrossFilesNamesBothPlaces)
 
 QProcess *runTool(QProcess &process, const QStringList &arguments)
 {
-    process.start(QString::fromUtf8(KALVIO_TEXTDB_TOOL), arguments);
+    process.start(TestPaths::textdbTool(), arguments);
     process.waitForFinished(30000);
     return &process;
 }
@@ -215,8 +216,8 @@ TEST(TextDbTool, WritesBothTablesEvenWithoutSourcesForOne)
 // tables and the exact column names, and every row carries all eleven languages.
 TEST(BuiltTextDatabase, EveryRowHasAllElevenLanguages)
 {
-    auto db = openReadOnly(QString::fromUtf8(KALVIO_TEXT_DATABASE));
-    ASSERT_TRUE(db) << KALVIO_TEXT_DATABASE;
+    auto db = openReadOnly(TestPaths::textDatabase());
+    ASSERT_TRUE(db) << TestPaths::textDatabase().toStdString();
     for (const TextLanguages::Table *table : {&TextLanguages::MessageTable, &TextLanguages::UiTextTable}) {
         SCOPED_TRACE(std::string(table->name));
         int rows = -1;

@@ -3,6 +3,7 @@
 // the translation tool and compared with the pack's translation file.
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,14 +71,14 @@ TEST(Translations, EveryTranslatableStringHasAFinishedJapaneseTranslation)
     const QString extracted = QDir(work.path()).filePath(QStringLiteral("extracted_jpn.ts"));
     QProcess lupdate;
     lupdate.start(QStringLiteral(KALVIO_LUPDATE),
-                  programSourceFolders(QStringLiteral(KALVIO_SOURCE_DIR))
+                  programSourceFolders(TestPaths::sourceDir())
                       << QStringLiteral("-silent") << QStringLiteral("-locations")
                       << QStringLiteral("none") << QStringLiteral("-ts") << extracted);
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 
     const QHash<QString, Entry> used = readTranslations(extracted);
-    const QHash<QString, Entry> japanese = readTranslations(QStringLiteral(KALVIO_JAPANESE_TS));
+    const QHash<QString, Entry> japanese = readTranslations(TestPaths::japaneseTs());
     ASSERT_FALSE(used.isEmpty());
 
     QStringList missing;

@@ -31,6 +31,7 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "ViewFakes.h"
 #include "WidgetShot.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ protected:
         // The simulated drivers start from their family's defaults, as in the program.
         InstallSpoolerDevModeSeeder();
         // The messages' texts.
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), folder.file(QStringLiteral("VANTA.db"))));
+        EXPECT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), folder.file(QStringLiteral("VANTA.db"))));
         EXPECT_TRUE(Utils::LoadTextTables());
         Prompts::install(&prompt);
         const std::optional<DocDevMode> settings = driver.driverSettings(kPrinter);

@@ -57,6 +57,7 @@
 #include "view/ui/CPrintDesignDlg.h"
 
 #include "FakeDesignFileHost.h"
+#include "TestPaths.h"
 
 #include <QComboBox>
 
@@ -102,8 +103,8 @@ protected:
     }
     void installTextsAndPacks()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
-        for (const QString &pack : QStringLiteral(KALVIO_LANGUAGE_PACKS).split(u'|'))
+        ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), m_program.file(QStringLiteral("VANTA.db"))));
+        for (const QString &pack : TestPaths::languagePacks().split(u'|'))
             ASSERT_TRUE(QFile::copy(pack, m_program.file(QFileInfo(pack).fileName())));
     }
     // A design with a black rectangle whose first page uses ribbon type 9, saved as
@@ -584,7 +585,7 @@ TEST_F(ProgramViewTest, CopyAndPasteByKeyboardInTheProgramAndTheRibbonFollows)
 TEST_F(ProgramViewTest, LaserSetupCommandOpensTheDialogFilledFromTheModule)
 {
     installTextsAndPacks();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VantaComm60.so"), program().file(QStringLiteral("VantaComm60.so"))));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VantaComm60.so"), program().file(QStringLiteral("VantaComm60.so"))));
     program().write(QStringLiteral("PrinterSim.ini"),
                     "[Simulator]\nJournal=" + QFile::encodeName(program().file(QStringLiteral("journal.log"))) +
                         "\n\n[Laser]\nPrinterName=Corvel VANTA-60 Laser 95\nModel=VANTA-60\nConnection=USB 0007\n"

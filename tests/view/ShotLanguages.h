@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <vector>
+#include "TestPaths.h"
 
 struct ShotLanguage {
     const char *name;
@@ -16,6 +17,6 @@ struct ShotLanguage {
 
 inline std::vector<ShotLanguage> shotLanguages(const QString &english, const QString &japanese)
 {
-    const QStringList packs = QStringLiteral(KALVIO_LANGUAGE_PACKS).split(QLatin1Char('|'));
+    const QStringList packs = TestPaths::languagePacks().split(QLatin1Char('|'));
     return {{"eng", QString(), english}, {"jpn", packs.value(0), japanese}};
 }

@@ -15,6 +15,7 @@
 #include "foundation/settings/RegistryOptions.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -81,7 +82,7 @@ TEST(ViewOptionsTest, StartupSwitchesAndManual)
     TempFolder program;
     Places::setProgramFolderForTests(program.path());
     // The manual's name comes from the text database.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVIO_PROGRAM_DIR "/VANTA.db"), program.file(QStringLiteral("VANTA.db"))));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + QStringLiteral("/VANTA.db"), program.file(QStringLiteral("VANTA.db"))));
     ASSERT_TRUE(Utils::LoadTextTables());
     CommandMap map;
     add(map, [] {});

@@ -635,9 +635,10 @@ void CDView::UpdateScrollSizes()
 
 void CDView::makeSurfaces()
 {
+    // Made again only for a new size or pixel ratio (the window moved to another screen).
     const qreal ratio = devicePixelRatioF();
     const QSize size = viewport()->size() * ratio;
-    if (m_back.size() == size && !m_back.isNull())
+    if (!m_back.isNull() && m_back.size() == size && m_back.devicePixelRatio() == ratio)
         return;
     m_back = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_back.setDevicePixelRatio(ratio);
@@ -707,8 +708,7 @@ void CDView::scrollContentsBy(int, int)
 
 void CDView::paintEvent(QPaintEvent *)
 {
-    if (m_back.isNull())
-        makeSurfaces();
+    makeSurfaces();
     // Each picture of the card brings the rulers and the position and size panes up
     // to the selection it shows (a move or resize repaints the card).
     if (m_frame)
