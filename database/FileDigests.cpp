@@ -2,21 +2,7 @@
 
 #include "ProjectFileCopy.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 #include <thread>
-
-std::optional<FileDigests::Identity> FileDigests::identityOf(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return Identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
-                    std::int64_t(info.st_mtim.tv_sec),  std::int64_t(info.st_mtim.tv_nsec),
-                    std::int64_t(info.st_ctim.tv_sec),  std::int64_t(info.st_ctim.tv_nsec)};
-}
 
 bool FileDigests::known(const QString &path, const std::optional<Identity> &identity) const
 {

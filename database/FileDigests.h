@@ -5,11 +5,12 @@
 // a project ask for the same files' digests more than once in a row, and a card
 // database runs to tens of megabytes. A file that cannot be read is never remembered.
 
+#include "platform/win/FileIdentity.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
-#include <cstdint>
 #include <optional>
 
 class FileDigests
@@ -24,13 +25,8 @@ public:
     void copied(const QString &source, const QString &target);
 
 private:
-    struct Identity
-    {
-        std::uint64_t device = 0, inode = 0;
-        std::int64_t size = 0, modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
-        bool operator==(const Identity &) const = default;
-    };
-    static std::optional<Identity> identityOf(const QString &path);
+    using Identity = FileIdentity;
+    static std::optional<Identity> identityOf(const QString &path) { return FileIdentity::of(path); }
     bool known(const QString &path, const std::optional<Identity> &identity) const;
     void remember(const QString &path, const std::optional<Identity> &before, const QByteArray &digest);
     // The digests of two files neither of which is remembered, read at once.

@@ -185,6 +185,10 @@ void CPluginManager::reset()
     m_project = programProject();
     m_menus = nullptr;
     m_fallbackSwitches = EncodingSwitches();
+    {
+        std::lock_guard lock(m_testedLock);
+        m_tested.clear();
+    }
     std::lock_guard lock(m_problemsLock);
     m_scanProblems.clear();
 }
@@ -354,6 +358,16 @@ bool CPluginManager::testLibrary(const QString &libraryPath, PluginDescription *
     }
     constexpr QStringView op = u"TestFile";
     logLine(op, QStringLiteral("START TestFile = %1").arg(libraryPath));
+    const std::optional<FileIdentity> before = FileIdentity::of(libraryPath);
+    if (before) {
+        std::lock_guard lock(m_testedLock);
+        const auto tested = m_tested.constFind(libraryPath);
+        if (tested != m_tested.constEnd() && tested->identity == *before) {
+            *info = tested->info;
+            logLine(op, QStringLiteral("TestFile OK (the library passed before and has not changed)"));
+            return true;
+        }
+    }
     const LoadableModule::Loaded loaded = LoadableModule::load(libraryPath);
     if (!loaded.handle) {
         *reason = QStringLiteral("Load Plugin DLL ERROR = %1").arg(loaded.error);
@@ -383,6 +397,12 @@ bool CPluginManager::testLibrary(const QString &libraryPath, PluginDescription *
     if (!passes)
         logLine(op, *reason);
     LoadableModule::free(loaded.handle);
+    std::lock_guard lock(m_testedLock);
+    m_tested.remove(libraryPath);
+    // Kept only when the file stayed the same while it was tested; a failure is tried
+    // again next time (a library it needs may have come since).
+    if (passes && before && FileIdentity::of(libraryPath) == before)
+        m_tested.insert(libraryPath, {*before, *info});
     return passes;
 }
 

@@ -18,6 +18,9 @@
 
 #include "plugins/api/KalvioPlugin.h"
 
+#include "platform/win/FileIdentity.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -167,6 +170,16 @@ private:
     std::recursive_mutex m_listsLock;    // names and counts of the lists
     mutable std::mutex m_problemsLock;
     QStringList m_scanProblems;
+    // Libraries that passed their test, by path, while each stays the file it was: a
+    // library is loaded for its test only when it is new or changed (one links a camera
+    // stack of hundreds of libraries, loaded and dropped again at every project open).
+    struct Tested
+    {
+        FileIdentity identity;
+        PluginDescription info;
+    };
+    std::mutex m_testedLock;
+    QHash<QString, Tested> m_tested;
 };
 
 extern CPluginManager thePluginManager;

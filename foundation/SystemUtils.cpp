@@ -2,12 +2,16 @@
 
 #include "Places.h"
 
+#include "platform/win/FileIdentity.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace Utils {
 
@@ -21,7 +25,25 @@ FileVersionInfo GetModuleVersionInfo()
     FileVersionInfo info;
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     info.filePath = exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
+    // The ribbon asks for it at every update pass (the manual's command), and finding
+    // the record reads the program file: read again only when the file changed.
+    static std::mutex lock;
+    static std::optional<FileIdentity> keptIdentity;
+    static FileVersionInfo kept;
+    const std::optional<FileIdentity> identity = FileIdentity::of(info.filePath);
+    {
+        const std::lock_guard guard(lock);
+        if (identity && keptIdentity == identity && kept.filePath == info.filePath)
+            return kept;
+    }
+    // A file without a record has none until it changes, and is then read to its end:
+    // kept as well.
     info.Read();
+    const std::lock_guard guard(lock);
+    if (identity && FileIdentity::of(info.filePath) == identity) {
+        kept = info;
+        keptIdentity = identity;
+    }
     return info;
 }
 

@@ -296,11 +296,14 @@ QString deviceNameFor(const QString &printerName, const QString &connection)
 SimSetup read(const QString &path)
 {
     SimSetup setup;
-    const IniFile file(path);
+    IniFile file(path);
     if (!QFileInfo(path).isFile()) {
         setup.warnings.append(QStringLiteral("no device file %1: no simulated printers").arg(path));
         return setup;
     }
+    // Read once and asked from memory: every value asked of the file itself reads it
+    // whole again, and a printer's section has dozens of keys. Nothing is written back.
+    file.hold();
     setup.journalPath = value(file, kSimulatorSection, QStringLiteral("Journal"));
     setup.printOutput = value(file, kSimulatorSection, QStringLiteral("PrintOutput"));
     setup.devModeStore = value(file, kSimulatorSection, QStringLiteral("DevModeStore"));

@@ -49,6 +49,7 @@
 #include "view/ui/CInputValueDlg.h"
 #include "view/ui/DesignWorkspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,6 +57,7 @@
 #include <QMenu>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,6 +66,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -527,4 +530,63 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
         EXPECT_EQ(run.prompt.keys(), c.asked);
 
     }
+}
+
+// The contactless popup follows the plug-in folder at every open of a project: a library
+// removed leaves it, one replaced under its old name shows the new plug-in, one added
+// shows; the libraries left as they were stay, open after open.
+TEST(PluginJourney, ThePluginMenusFollowThePluginFolderAtEveryOpen)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    QStringList projects;
+    for (const QString &name : {u"TagsA"_s, u"TagsB"_s}) {
+        const QString design = run.documents.file(name + u".vdz"_s);
+        ASSERT_TRUE(TestCardDesign::write(design) && Steps::newProject(run, name, design)) << qPrintable(name);
+        projects << theVantaDB.m_projectFilePath;
+    }
+    // The popup's items as the ribbon holds them: the test design's printer leaves the
+    // encoding popups disabled, so they are read rather than opened.
+    const auto contactless = [&run] {
+        QStringList items;
+        const QList<RibbonControl *> popups = run.ribbon().findControls(2209);
+        if (!popups.isEmpty() && popups.first()->menu())
+            for (QAction *action : popups.first()->menu()->actions())
+                if (!action->isSeparator())
+                    items << action->text();
+        return items;
+    };
+    const QString user = run.programFolder() + u"/plugin/User/"_s;
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // As an installer puts a library in place: written beside it, renamed over it.
+    const auto install = [&user](const QString &name, const QByteArray &bytes) {
+        QFile part(user + name + u".part"_s);
+        return part.open(QIODevice::WriteOnly) && part.write(bytes) == bytes.size() && part.flush()
+               && (part.close(), std::rename(QFile::encodeName(part.fileName()).constData(),
+                                             QFile::encodeName(user + name).constData()) == 0);
+    };
+    const QByteArray uhf = bytesOf(user + u"Plugin_fartag.so"_s);
+    const QByteArray trv = bytesOf(user + u"Plugin_lftag.so"_s);
+    ASSERT_FALSE(uhf.isEmpty() || trv.isEmpty());
+
+    ASSERT_TRUE(Steps::openFile(run, projects[0]));
+    EXPECT_EQ(contactless(),
+              (QStringList{u"UHF Card Encoding Sample"_s, u"TRV Encoding Sample"_s, u"pellam Card Encoding Sample"_s}));
+
+    // The TRV library removed, and its bytes put in the place of the UHF one.
+    ASSERT_TRUE(QFile::remove(user + u"Plugin_lftag.so"_s));
+    ASSERT_TRUE(install(u"Plugin_fartag.so"_s, trv));
+    ASSERT_TRUE(Steps::openFile(run, projects[1]));
+    EXPECT_EQ(contactless(), (QStringList{u"TRV Encoding Sample"_s, u"pellam Card Encoding Sample"_s}));
+
+    // The UHF library back under a new name.
+    ASSERT_TRUE(install(u"Plugin_uhf.so"_s, uhf));
+    ASSERT_TRUE(Steps::openFile(run, projects[0]));
+    EXPECT_EQ(contactless(),
+              (QStringList{u"TRV Encoding Sample"_s, u"pellam Card Encoding Sample"_s, u"UHF Card Encoding Sample"_s}));
+    EXPECT_EQ(theVantaDB.m_projectFilePath, projects[0]);
 }
