@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 
 class DialogRunDriver : public PromptService
@@ -58,14 +59,20 @@ public:
         m_afterRun = std::max(m_afterRun, m_meter.blockAroundMs(m_reportAt));
     }
 
-    // The longest blocks over every launch so far, in milliseconds.
-    double fillBlockMs() const { return m_fill; }
-    double snapshotBlockMs() const { return m_snapshot; }
-    double afterRunBlockMs() const { return m_afterRun; }
-    // The last launch's phases in seconds: source read and grids filled; matching and
-    // the Import click up to the confirmation; snapshot, worker and refresh up to the
+    // The longest GUI-thread blocks over every launch so far, in milliseconds, and the
+    // last launch's phases in seconds: source read and grids filled; matching and the
+    // Import click up to the confirmation; snapshot, worker and refresh up to the
     // report; the report and the dialog's end.
-    std::array<double, 4> lastPhases() const { return m_phases; }
+    void printBlocksAndPhases() const
+    {
+        std::printf("longest GUI-thread block of the grid fill, ms = %.0f (goal: at most 100)\n", m_fill);
+        std::printf("longest GUI-thread block of the Import click to the running worker (snapshot), ms = %.0f "
+                    "(goal: at most 100)\n", m_snapshot);
+        std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
+                    m_afterRun);
+        std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and "
+                    "refreshed %.2f, closed %.2f\n", m_phases[0], m_phases[1], m_phases[2], m_phases[3]);
+    }
 
 private:
     int runDialog(CImportDialogBase &dialog)

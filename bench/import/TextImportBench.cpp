@@ -130,14 +130,7 @@ int main(int argc, char **argv)
     std::printf("text import of %d rows, the dialog's whole run / own CSV parse and SQLite 100-row batches = %.2f "
                 "(goal: at most 1.5)   [%.2f s against %.2f s]\n",
                 kRows, dialog / plain, dialog, plain);
-    std::printf("longest GUI-thread block of the grid fill, ms = %.0f (goal: at most 100)\n", driver.fillBlockMs());
-    std::printf("longest GUI-thread block of the Import click to the running worker (snapshot), ms = %.0f "
-                "(goal: at most 100)\n", driver.snapshotBlockMs());
-    std::printf("longest GUI-thread block after the run (views refreshed, report, dialog closed), ms = %.0f\n",
-                driver.afterRunBlockMs());
-    const std::array<double, 4> phases = driver.lastPhases();
-    std::printf("the dialog's last run, s: read and filled %.2f, matched and clicked %.2f, imported and refreshed "
-                "%.2f, closed %.2f\n", phases[0], phases[1], phases[2], phases[3]);
+    driver.printBlocksAndPhases();
     database.cardDatabase().Close();
     database.reset();
     return 0;
