@@ -71,6 +71,7 @@ void CVantaDB::resetState()
     m_activeRibbonTab = kHomeTabId;
     m_selectedRows.clear();
     m_currentRow = kFirstRecordRow;
+    m_previewCard = 0;
     m_record_begin_index = 0;
     m_record_end_index = kWindowSize;
     m_previousBeginIndex = 0;

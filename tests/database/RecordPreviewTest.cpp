@@ -370,3 +370,26 @@ TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)
     db.setPreviewSaveProgress(nullptr);
 }
 
+
+// The pages loaded are the shown card's; a reset shows card 1's again, as a pane made
+// anew starts on its first tab.
+TEST_F(RecordPreviewTest, TheShownCardsPagesAreLoadedAndAResetShowsCardOne)
+{
+    struct : RecordPreviewHooks
+    {
+        QList<int> pages;
+        bool refreshDesign() override { return true; }
+        int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
+        void loadPreviewPage(int page) override { pages << page; }
+        void drawPreviewPage(int) override {}
+    } previews;
+    db.setPreviewHooks(&previews);
+    db.m_previewCard = 1;
+    db.LoadPreviewPages();
+    EXPECT_EQ(previews.pages, (QList<int>{3, 4}));
+    previews.pages.clear();
+    db.reset();
+    db.LoadPreviewPages();
+    EXPECT_EQ(previews.pages, (QList<int>{1, 2})) << "card 2's pages after a reset";
+    db.setPreviewHooks(nullptr);
+}

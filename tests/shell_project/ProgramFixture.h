@@ -13,6 +13,7 @@
 #include "shell/project/ProjectOperations.h"
 #include "shell/project/ui/CNewProjectDlg.h"
 #include "foundation/settings/RegistryOptions.h"
+#include "foundation/texts/TextTables.h"
 #include "shell/ui/CDApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameCardCommands.h"
@@ -178,6 +179,9 @@ protected:
     ~ProgramFixture() override
     {
         FileDialogs::install(nullptr);
+        // A language switch outlives the run that made it: the next test's run starts
+        // on no texts in the first language, as the program does.
+        TextTables::instance().resetForTests();
     }
 
     // New Project from the ribbon, its dialog filled in as the operator would while it
