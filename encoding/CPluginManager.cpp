@@ -600,11 +600,8 @@ bool CPluginManager::CopyImageFile(const QString &sourcePath, const QString &tar
     const QString source = QString(sourcePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString target = withSeparator(targetFolder) + QFileInfo(source).fileName();
     // A new file only, never written through a link on the way into the project's folder.
-    const auto copyNew = [&source](const QString &to) {
-        const QFileInfo info(to);
-        return !info.exists() && !info.isSymLink() && Utils::CopyIntoProjectFile(source, to);
-    };
     const auto taken = [](const QString &to) { return QFileInfo(to).exists() || QFileInfo(to).isSymLink(); };
+    const auto copyNew = [&](const QString &to) { return !taken(to) && Utils::CopyIntoProjectFile(source, to); };
     bool copied = false;
     if (QFileInfo(source).isFile() && !targetFolder.isEmpty()) {
         copied = copyNew(target);
