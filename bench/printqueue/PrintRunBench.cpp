@@ -11,7 +11,9 @@
 // ends (every card reported). Direct mode is what a run with encoding gets; here it is
 // set on the print window's engine before Print, with no encoding to do. The program's
 // runs and the rendering alone take turns; medians of three rounds after a warm-up.
-// Run offscreen: QT_QPA_PLATFORM=offscreen bench_printqueue_run
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_printqueue_run [--print-ms=<ms>]
+// (--print-ms sets another print time, to see which costs grow with it and which are
+// fixed per card).
 
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintProcess.h"
@@ -47,7 +49,7 @@ namespace {
 
 constexpr int kCards = 10;
 constexpr int kRounds = 3;
-constexpr int64_t kPrintMs = 1500;
+int64_t g_printMs = 1500; // the shipped device file's print time, unless --print-ms says otherwise
 constexpr int64_t kFeedMs = 1200; // the simulated printers feed each card before printing it
 
 struct Family
@@ -106,7 +108,7 @@ struct SimFolder
         for (const QString &library : {SdkTables::vantaComm2FileName(), SdkTables::vantaComm60FileName()})
             QFile::copy(TestPaths::programDir() + QStringLiteral("/") + library, folder.file(library));
         QByteArray text = "[Simulator]\nDevModeStore=" + QFile::encodeName(folder.file(QStringLiteral("store"))) +
-                          "\nJournal=" + QFile::encodeName(journal()) + "\nPrintMs=" + QByteArray::number(kPrintMs) +
+                          "\nJournal=" + QFile::encodeName(journal()) + "\nPrintMs=" + QByteArray::number(g_printMs) +
                           "\n";
         for (int f = 0; f < kFamilyCount; ++f)
             text += "\n[P" + QByteArray::number(f) + "]\nPrinterName=" + kFamilies[f].printer + "\n" + kFamilies[f].lines;
@@ -160,8 +162,8 @@ std::map<QString, double> printerSeconds(const QString &journalPath, bool spool)
         const auto previous = lastEnd.find(parts[2]);
         const bool behind = previous != lastEnd.end() && handedOver < previous->second;
         const int64_t feed = spool || behind ? kFeedMs : 0;
-        lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + kPrintMs;
-        seconds[parts[2]] += double(feed + kPrintMs) / 1000.0;
+        lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + g_printMs;
+        seconds[parts[2]] += double(feed + g_printMs) / 1000.0;
     }
     return seconds;
 }
@@ -288,6 +290,15 @@ RunTimes runThroughManager(const QString &design, bool spool)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    for (const QString &argument : app.arguments().mid(1)) {
+        bool ok = false;
+        if (argument.startsWith(u"--print-ms="))
+            g_printMs = argument.mid(11).toLongLong(&ok);
+        if (!ok || g_printMs < 100) {
+            std::printf("usage: bench_printqueue_run [--print-ms=<at least 100>]\n");
+            return 2;
+        }
+    }
     QuietPrompt prompt;
     Prompts::ScopedService scope(&prompt);
     TempFolder designFolder;
@@ -321,9 +332,10 @@ int main(int argc, char **argv)
             const double draw = median(rendering[f]);
             const double own = median(printer[spool][f]);
             std::printf("%s, %d cards %s, real clock / rendering and panel files plus the printer's print time = %.2f "
-                        "(goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, printer %.2f s]\n",
+                        "(goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, printer %.2f s "
+                        "at %.1f s a card]\n",
                         kFamilies[f].printer + 7, kCards, spool ? "spooled" : "direct", ours / (draw + own), ours,
-                        draw + own, draw, own);
+                        draw + own, draw, own, double(g_printMs) / 1000.0);
         }
     }
     return 0;
