@@ -78,29 +78,7 @@ Qt::ItemFlags FlexCellStore::flags(const QModelIndex &index) const
 
 bool FlexCellStore::resizeGrid(int rows, int columns)
 {
-    if (rows < 0 || columns < 0)
-        return false;
-    if (columns < m_columns) {
-        beginRemoveColumns({}, columns, m_columns - 1);
-        m_columns = columns;
-        dropCellsOutside(m_rows, m_columns);
-        endRemoveColumns();
-    } else if (columns > m_columns) {
-        beginInsertColumns({}, m_columns, columns - 1);
-        m_columns = columns;
-        endInsertColumns();
-    }
-    if (rows < m_rows) {
-        beginRemoveRows({}, rows, m_rows - 1);
-        m_rows = rows;
-        dropCellsOutside(m_rows, m_columns);
-        endRemoveRows();
-    } else if (rows > m_rows) {
-        beginInsertRows({}, m_rows, rows - 1);
-        m_rows = rows;
-        endInsertRows();
-    }
-    return true;
+    return changeSize(m_rows, m_columns, rows, columns, [this] { dropCellsOutside(m_rows, m_columns); });
 }
 
 void FlexCellStore::dropCellsOutside(int rows, int columns)

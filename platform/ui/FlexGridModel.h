@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 class FlexGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,4 +22,10 @@ public:
     virtual void clearCells() = 0;
     // True when the model shows row numbers in column 0 by itself.
     virtual bool numbersRows() const { return false; }
+
+protected:
+    // For a model that takes any size: stores the new size in rowCount and columnCount
+    // between the view's begin and end signals, columns first; dropOutside runs while
+    // a shrink's rows or columns are being removed, once the smaller size is stored.
+    bool changeSize(int &rowCount, int &columnCount, int rows, int columns, const std::function<void()> &dropOutside);
 };

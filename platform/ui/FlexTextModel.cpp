@@ -83,30 +83,7 @@ Qt::ItemFlags FlexTextModel::flags(const QModelIndex &index) const
 
 bool FlexTextModel::resizeGrid(int rows, int columns)
 {
-    if (rows < 0 || columns < 0)
-        return false;
-    FlexTextTable &t = m_table;
-    if (columns < t.m_columns) {
-        beginRemoveColumns({}, columns, t.m_columns - 1);
-        t.m_columns = columns;
-        dropEditsOutside();
-        endRemoveColumns();
-    } else if (columns > t.m_columns) {
-        beginInsertColumns({}, t.m_columns, columns - 1);
-        t.m_columns = columns;
-        endInsertColumns();
-    }
-    if (rows < t.m_rows) {
-        beginRemoveRows({}, rows, t.m_rows - 1);
-        t.m_rows = rows;
-        dropEditsOutside();
-        endRemoveRows();
-    } else if (rows > t.m_rows) {
-        beginInsertRows({}, t.m_rows, rows - 1);
-        t.m_rows = rows;
-        endInsertRows();
-    }
-    return true;
+    return changeSize(m_table.m_rows, m_table.m_columns, rows, columns, [this] { dropEditsOutside(); });
 }
 
 void FlexTextModel::dropEditsOutside()
