@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVIO_BUILD_TESTS=OFF -DKALVIO_BUILD_BENCH=OFF
+# The same build/ as the test command; only the program and what it loads are built here.
+bash scripts/configure-build.sh
 cmake --build build -j "$(nproc)" --target kalvio-id-design
 exec build/bin/kalvio-id-design "$@"

@@ -35,10 +35,7 @@ jobs=$(nproc)
 # The whole build takes about 6 GB; say what the disk has, for a run that runs out.
 echo "free disk: $(df -h --output=avail . | tail -1 | tr -d ' ')"
 
-# Optimised as a developer's RelWithDebInfo build (assertions off in both), without
-# debug information: that halves the compile and link time and the build's size.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+bash scripts/configure-build.sh
 cmake --build build -j "$jobs"
 stage_done build
 
@@ -61,10 +58,11 @@ export HOME="$run_home" XDG_DATA_HOME="$run_home/.local/share" XDG_CONFIG_HOME="
        XDG_CACHE_HOME="$run_home/.cache" VANTA_LOG_DIR="$run_home/vantalog"
 unset KALVIO_OWN_HOME
 
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+# A build that made no tests must not pass as a tested one.
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
 stage_done tests
 if [ -n "$fuzz" ]; then
-  ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
+  ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure --no-tests=error
   stage_done "fuzz runs"
 fi
 
