@@ -96,12 +96,6 @@ QString logFolder()
     return chosen.isEmpty() ? userDataFolder() + QStringLiteral("/vantalog") : chosen;
 }
 
-QString logRoot()
-{
-    const QString chosen = chosenLogFolder();
-    return chosen.isEmpty() ? userDataFolder() : chosen;
-}
-
 Result<QString> tempFolder()
 {
     PlacesState &s = state();

@@ -24,10 +24,6 @@ QString installMarker();
 QString userProgramFolder();
 // The program log folder: $VANTA_LOG_DIR, else "vantalog" in the user's local data folder.
 QString logFolder();
-// The folder the log folder is made in and nothing below which the program's log writes
-// follow a link: the user's data folder for the program's own "vantalog", the log folder
-// itself when the environment or a test names it.
-QString logRoot();
 // A private folder (mode 0700) under the system temporary folder, made on first use
 // and removed when the process ends. When it cannot be made the caller gets a failure,
 // never the shared temporary folder or the current folder: files are deleted there.

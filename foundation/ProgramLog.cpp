@@ -4,6 +4,7 @@
 #include "ProjectPaths.h"
 
 #include "platform/win/NoLinkFile.h"
+#include "platform/win/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -61,16 +63,14 @@ QString stampWithMilliseconds(const QDateTime &t)
                      h.minute(), h.second(), h.msec());
 }
 
-// Appends one UTF-16LE line and CR LF, writing the byte-order mark into a file
-// shorter than 2 bytes. Returns errno-style 0 on success.
-// Appends one line to a UTF-16 log file; `root` is the folder the file lies below, and
-// nothing between it and the file may be a link.
-int appendLine(const QString &path, const QString &line, const QString &root)
+// Appends one UTF-16LE line and CR LF to the file `open` opens for appending, writing
+// the byte-order mark into a file shorter than 2 bytes. Returns errno-style 0 on success.
+int appendLine(const std::function<bool(QFile &)> &open, const QString &line)
 {
     QMutexLocker lock(&logFileMutex());
     QFile file;
     errno = 0;
-    const bool opened = NoLinkFile::openAppend(file, root, path);
+    const bool opened = open(file);
     if (!opened) {
         const int error = errno ? errno : EIO;
         return error;
@@ -138,12 +138,10 @@ int writeDailyLine(const QString &fileName, QStringView tag, const QString &text
     const QString line = cut(stampWithMilliseconds(t) + QStringLiteral(" - [") + escapeControls(tag.toString())
                                  + QStringLiteral("] ") + escapeControls(text),
                              kProgramLineLimit);
-    const QString folder = Places::logFolder();
-    const QString root = Places::logRoot();
-    QDir().mkpath(root);
-    NoLinkFile::makeFolders(root, folder);
     // A log line that cannot be written is lost; the logger never opens a box of its own.
-    appendLine(Places::join(folder, fileName), line, root);
+    // The log folder is the user's own: its links are followed.
+    const QString path = Places::join(Places::logFolder(), fileName);
+    appendLine([&path](QFile &file) { return UserFile::openAppend(file, path); }, line);
     return 1;
 }
 
@@ -241,8 +239,10 @@ Status PrintLogBlock(const QStringList &lines)
     const QString folder = Places::join(GetProjectFolder(), QStringLiteral("PrintLog"));
     // One append for the whole entry: two printers' entries never interleave. Neither
     // PrintLog nor the file may be a link: record values would land in its target.
-    const int error = appendLine(Places::join(folder, PrintLogFileName(d)), stamped.join(QStringLiteral("\r\n")),
-                                 GetProjectFolder());
+    const QString path = Places::join(folder, PrintLogFileName(d));
+    const int error = appendLine(
+        [&path](QFile &file) { return NoLinkFile::openAppend(file, GetProjectFolder(), path); },
+        stamped.join(QStringLiteral("\r\n")));
     if (error != 0)
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", error));
     return Status::success();
@@ -294,7 +294,7 @@ void DeleteLOGFile(int count)
     for (const QString &name : std::as_const(names)) {
         if (toRemove <= 0)
             break;
-        NoLinkFile::remove(Places::logRoot(), Places::join(folder, name)); // a file that stays still counts
+        QFile::remove(Places::join(folder, name)); // a link goes itself; a file that stays still counts
         --toRemove;
     }
 }

@@ -59,10 +59,11 @@ void WriteIniString(const QString &section, const QString &key, const QString &v
     const QString path = UserSettingsFilePath();
     const QString folder = Places::userProgramFolder();
     QDir().mkpath(folder);
-    // Replaced in one step, never written through a link in the settings file's place.
+    // Replaced in one step; the settings file is the user's own, so a link in its place
+    // (a symlinked dotfile) is followed.
     IniFile file(path);
     if (file.hold() && file.writeString(section, key, value))
-        file.commit(folder);
+        file.commitUserFile();
     else
         file.release();
 }

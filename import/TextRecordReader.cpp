@@ -38,25 +38,37 @@ bool isValidUtf8(const QByteArray &bytes)
 }
 
 // One record's cells, one after another in one buffer that serves every record: where
-// each cell ends and whether it was quoted.
+// each cell ends and whether it was quoted. Cells past `limit` are counted, not kept.
 struct RecordCells
 {
     QByteArray bytes;
     std::vector<std::pair<qsizetype, bool>> cells;
     bool ascii = true;
+    qsizetype limit = TextRecordReader::kMaxHeaderFields;
+    qint64 counted = 0;
 
+    bool dropping() const { return qsizetype(cells.size()) >= limit; }
     qsizetype cellStart() const { return cells.empty() ? 0 : cells.back().first; }
     void append(const char *from, qsizetype size)
     {
+        if (dropping())
+            return;
         bytes.append(from, size);
         if (ascii)
             ascii = std::all_of(from, from + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    void endCell(bool quoted)
+    {
+        if (!dropping())
+            cells.emplace_back(bytes.size(), quoted);
+        ++counted;
     }
     void clear()
     {
         bytes.clear();
         cells.clear();
         ascii = true;
+        counted = 0;
     }
 };
 
@@ -115,13 +127,18 @@ Result<TextRecords> read(const QByteArray &input)
     bool atCellStart = true;
     bool recordHasContent = false;
     const auto endCell = [&] {
-        record.cells.emplace_back(record.bytes.size(), cellQuoted);
+        record.endCell(cellQuoted);
         cellQuoted = false;
         atCellStart = true;
     };
     // Each record is decoded as soon as it ends; its buffer then serves the next one.
+    // The header sets how many cells the later records keep.
     const auto endRecord = [&] {
         endCell();
+        if (records.rows.isEmpty()) {
+            records.headerFields = record.counted;
+            record.limit = qsizetype(record.cells.size());
+        }
         records.rows.append(decodeCells(record));
         record.clear();
         recordHasContent = false;
@@ -165,6 +182,8 @@ Result<TextRecords> read(const QByteArray &input)
             if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
                 ++i;
             endRecord();
+            if (records.headerTooWide())
+                return records;
         } else if (atCellStart) {
             // A quote opens a quoted cell only at its start (blanks before it dropped).
             record.bytes.truncate(record.cellStart());

@@ -1,6 +1,6 @@
 #include "LaserCalibration.h"
 
-#include "platform/win/NoLinkFile.h"
+#include "platform/win/UserFile.h"
 
 #include "CDocDevManager.h"
 #include "SdkDeviceText.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -214,13 +213,10 @@ bool writeCalibrationFile(const QString &path, int version, const LaserPosition 
     };
 
     // The keys go into a private copy first; the file is replaced only when all of them
-    // were written.
-    // The program's own file in the user's program folder: no link below it is followed.
-    const QString root = Places::userProgramFolder();
-    const bool own = NoLinkFile::isBelow(root, path);
+    // were written. It is the user's own file (in their program folder): a link there
+    // is followed.
     const QFileInfo target(path);
-    if (!(own ? NoLinkFile::makeFolders(root, target.absolutePath()) : QDir().mkpath(target.absolutePath()))
-        || !QFileInfo(target.absolutePath()).isDir())
+    if (!QDir().mkpath(target.absolutePath()) || !QFileInfo(target.absolutePath()).isDir())
         return false;
     QTemporaryDir work;
     if (!work.isValid())
@@ -236,13 +232,7 @@ bool writeCalibrationFile(const QString &path, int version, const LaserPosition 
     QFile written(copy);
     if (!written.open(QIODevice::ReadOnly))
         return false;
-    if (own)
-        return NoLinkFile::replace(root, path, written.readAll());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(written.readAll());
-    return file.commit();
+    return UserFile::replace(path, written.readAll());
 }
 
 } // namespace LaserCalibration

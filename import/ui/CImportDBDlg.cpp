@@ -3,6 +3,7 @@
 #include "ImportGridSetup.h"
 
 #include "import/DatabaseImportRun.h"
+#include "import/ImportSourceFile.h"
 
 #include "database/CVantaDB.h"
 
@@ -49,6 +50,12 @@ CImportDBDlg::~CImportDBDlg()
 
 bool CImportDBDlg::readSource(const QString &path)
 {
+    // A pipe or a device is told as such and never opened; the database is not read whole.
+    m_refusal = ImportSourceFile::check(path, 0);
+    if (m_refusal) {
+        m_readStatus = Status::failure(m_refusal->messageKey);
+        return true;
+    }
     m_readStatus = m_source.open(path);
     if (m_readStatus && !m_source.tables().isEmpty())
         m_readStatus = m_source.loadTable(m_source.tables().first());
@@ -62,7 +69,10 @@ bool CImportDBDlg::SetInfo(const QString &path)
         // Nothing of the open project is touched: the card database stays as it was.
         Utils::WriteLog(u"CImportDBDlg::OnInitDialog", u"FAIL open %s :: %s", path, m_readStatus.message());
         m_source.close();
-        Prompts::show(PromptKind::Error, QStringLiteral("M0033"));
+        if (m_refusal)
+            Prompts::show(*m_refusal);
+        else
+            Prompts::show(PromptKind::Error, QStringLiteral("M0033"));
         return false;
     }
     {

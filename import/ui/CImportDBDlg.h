@@ -9,6 +9,7 @@
 
 #include "import/DatabaseImportSource.h"
 
+#include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 class QComboBox;
@@ -57,6 +58,8 @@ private:
     SQLiteWrapper m_sourceConnection{SQLiteWrapper::Role::SecondDatabase};
     DatabaseImportSource m_source{m_sourceConnection};
     Status m_readStatus = Status::success();
+    // Why the picked file was not opened, when it is no ordinary file.
+    std::optional<PromptRequest> m_refusal;
     int m_tableIndex = -1;
     QComboBox *m_tables = nullptr;
 };

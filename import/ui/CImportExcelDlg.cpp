@@ -6,6 +6,7 @@
 #include "import/ExcelDateFormats.h"
 #include "import/ExcelImport.h"
 #include "import/ImagePathSearch.h"
+#include "import/ImportSourceFile.h"
 #include "import/ui/ImportGridSetup.h"
 
 #include "database/CVantaDB.h"
@@ -171,7 +172,13 @@ QString CImportExcelDlg::projectName() const
 
 bool CImportExcelDlg::readSource(const QString &path)
 {
-    // On the loader's worker: no widget is touched here.
+    // On the loader's worker: no widget is touched here. A file no workbook can be read
+    // from (a pipe, a device, one larger than an import reads) is told as such.
+    m_refusal = ImportSourceFile::check(path);
+    if (m_refusal) {
+        m_readStatus = Status::failure(m_refusal->messageKey);
+        return true;
+    }
     Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(path);
     if (!book) {
         m_readStatus = book.status();
@@ -193,7 +200,10 @@ bool CImportExcelDlg::SetInfo(const QString &path)
     if (!m_readStatus || !m_readStatus->ok() || !m_firstSheet) {
         Utils::WriteLog(logTag(u"SetInfo"), u"FAILED..OPEN EXCEL %s",
                         m_readStatus ? m_readStatus->message() : QString());
-        Prompts::show(PromptKind::Error, QStringLiteral("M0099"));
+        if (m_refusal)
+            Prompts::show(*m_refusal);
+        else
+            Prompts::show(PromptKind::Error, QStringLiteral("M0099"));
         return false;
     }
     Utils::WriteLog(logTag(u"OnInitDialog"), u"START");

@@ -47,7 +47,8 @@ public:
     ~CImportExcelDlg() override;
 
     // ImportSource: the workbook and its first sheet read on the loader's worker, then
-    // shown. SetInfo shows M0099 and gives false for a file that is no readable workbook.
+    // shown. SetInfo gives false for a file that is no readable workbook: the reason when
+    // it is no file an import reads (a pipe, a device, too large, unreadable), else M0099.
     bool readSource(const QString &path) override;
     bool SetInfo(const QString &path) override;
 
@@ -105,6 +106,8 @@ private:
     CVantaDB &m_database;
     ExcelWorkbookFile m_workbook;
     std::optional<Status> m_readStatus;
+    // Why the picked file was not read, when it is no file an import reads.
+    std::optional<PromptRequest> m_refusal;
     std::optional<ExcelTextTable> m_firstSheet;
     int m_sheetIndex = 1;
     QString m_sourceChoices;

@@ -3,6 +3,7 @@
 #include "ImportGridSetup.h"
 
 #include "import/ImagePathSearch.h"
+#include "import/ImportSourceFile.h"
 #include "import/TextImportRun.h"
 
 #include "database/CVantaDB.h"
@@ -11,6 +12,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/controls/ui/SpreadList.h"
+
+#include <QLocale>
 
 using namespace ImportGridSetup;
 
@@ -43,13 +46,29 @@ CImportTextDlg::CImportTextDlg(CVantaDB &database, QWidget *parent)
 
 bool CImportTextDlg::readSource(const QString &path)
 {
-    m_read = TextRecordReader::readFile(path);
+    m_refusal = ImportSourceFile::check(path, TextRecordReader::kMaxFileBytes);
+    if (!m_refusal)
+        m_read = TextRecordReader::readFile(path);
     return true;
 }
 
 bool CImportTextDlg::SetInfo(const QString &path)
 {
     Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"START");
+    if (m_refusal) {
+        Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"FAIL FileLoad %s :: %s", path, m_refusal->messageKey);
+        Prompts::show(*m_refusal);
+        return false;
+    }
+    // A header wider than an import takes is refused before a grid is laid out.
+    if (m_read && m_read->headerTooWide()) {
+        const qint64 fields = m_read->headerFields;
+        m_read = TextRecords();
+        Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"FAIL FileLoad %s :: %d header fields", path, fields);
+        Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_TEXT_TOO_MANY_FIELDS"),
+                      {path, QLocale().toString(fields), QLocale().toString(TextRecordReader::kMaxHeaderFields)});
+        return false;
+    }
     if (!m_read) {
         Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"FAIL FileLoad %s :: %s", path, m_read.message());
         Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_TEXT_NOT_READ"), {path, m_read.message()});
@@ -77,9 +96,9 @@ void CImportTextDlg::FileLoad()
     grid.setFixedRows(1);
     grid.setFixedCols(1);
     grid.SetRowCount(rows);
+    // Every column in one step, then the number column.
+    grid.setColWidth(-1, kSourceColTwips);
     grid.setColWidth(0, kNumberColTwips);
-    for (int c = 1; c < columns; ++c)
-        grid.setColWidth(c, kSourceColTwips);
     grid.setRedraw(true);
     setupPreview(*m_preview, tr("Text Fields"), columns);
     // Every line is taken unless the operator chooses.
@@ -108,6 +127,8 @@ void CImportTextDlg::BuildMatchingGrid()
 
 void CImportTextDlg::showSourceRecord(int row)
 {
+    // Laid out once when every column's rows are set.
+    m_preview->setRedraw(false);
     for (int c = 1; c < m_sourceGrid->cols(); ++c) {
         const QString name = m_sourceGrid->textMatrix(0, c).trimmed();
         const QString value = m_sourceGrid->textMatrix(row, c).trimmed();
@@ -118,6 +139,7 @@ void CImportTextDlg::showSourceRecord(int row)
             setPreviewText(*m_preview, c, name, value);
         }
     }
+    m_preview->setRedraw(true);
 }
 
 void CImportTextDlg::validateMatch(int row, int, bool *cancel)

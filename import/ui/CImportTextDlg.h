@@ -51,6 +51,8 @@ private:
     void FileLoad();
     void BuildMatchingGrid();
 
+    // Why the file was not read, when it is no file an import reads.
+    std::optional<PromptRequest> m_refusal;
     Result<TextRecords> m_read = TextRecords();
     // What the source grid shows: the file's lines, and the operator's edits.
     FlexTextModel *m_sourceModel = nullptr;

@@ -182,11 +182,23 @@ void CVSFlexGrid::applyColumn(int col)
         m_topHeader->resizeSection(col, toPixels(c.widthTwips >= 0 ? c.widthTwips : m_defaultColTwips));
 }
 
-void CVSFlexGrid::updateHeaderSizes()
+void CVSFlexGrid::layOutHeaders()
 {
+    m_layoutPending = false;
     m_topHeader->setVisible(m_fixedRows > 0);
     m_leftHeader->setVisible(m_fixedCols > 0);
     updateGeometries();
+}
+
+void CVSFlexGrid::updateHeaderSizes()
+{
+    // While redraw is off the grid is laid out once, when it is switched on: laying it
+    // out after every row height set would make filling many rows grow with their square.
+    if (!m_redraw) {
+        m_layoutPending = true;
+        return;
+    }
+    layOutHeaders();
     m_topHeader->viewport()->update();
     m_leftHeader->viewport()->update();
     if (m_corner)
@@ -565,13 +577,16 @@ bool CVSFlexGrid::setColWidth(int col, int twips)
         m_topHeader->setDefaultSectionSize(toPixels(twips));
         for (auto &entry : m_columns)
             entry.second.widthTwips = -1;
+        for (int c = 0; c < cols(); ++c)
+            applyColumn(c);
     } else if (validCol(col)) {
+        // Only this column changes: applying every column for each one set would make a
+        // wide grid's set-up grow with the square of its columns.
         m_columns[col].widthTwips = twips;
+        applyColumn(col);
     } else {
         return false;
     }
-    for (int c = 0; c < cols(); ++c)
-        applyColumn(c);
     updateHeaderSizes();
     return true;
 }
@@ -653,6 +668,9 @@ bool CVSFlexGrid::autoSize(int col1, int col2)
 
 int CVSFlexGrid::clientWidth() const
 {
+    // The viewport's width follows the layout a redraw-off stretch has held back.
+    if (m_layoutPending)
+        const_cast<CVSFlexGrid *>(this)->layOutHeaders();
     const int fixedWidth = m_leftHeader->isVisible() ? m_leftHeader->width() : 0;
     return toTwips(viewport()->width() + fixedWidth);
 }
@@ -721,6 +739,7 @@ void CVSFlexGrid::clear()
 
 void CVSFlexGrid::setRedraw(bool on)
 {
+    m_redraw = on;
     setUpdatesEnabled(on);
     if (on)
         updateHeaderSizes();

@@ -192,6 +192,8 @@ private:
     void applySections();
     void applyColumn(int col);
     void updateHeaderSizes();
+    // The fixed headers shown or hidden and the view's geometry brought up to date.
+    void layOutHeaders();
     void attachModel(FlexGridModel *model);
     // Hit test in the grid widget's coordinates: (row, col) or (-1, -1).
     std::pair<int, int> cellAt(const QPoint &gridPos) const;
@@ -218,6 +220,9 @@ private:
     int m_selectionMode = FlexGrid::SelectionFree;
     int m_editable = FlexGrid::EditNone;
     bool m_mergeCells = false;
+    // Redraw off: the layout waits until it is switched on again (m_layoutPending).
+    bool m_redraw = true;
+    bool m_layoutPending = false;
     std::set<int> m_mergedRows;
     std::set<int> m_mergedCols;
 

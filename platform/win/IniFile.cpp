@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "NoLinkFile.h"
+#include "UserFile.h"
 #include "RegularFile.h"
 
 #include <QFile>
@@ -435,6 +436,16 @@ bool IniFile::hold()
 
 bool IniFile::commit(const QString &root)
 {
+    return commitHeld([&](const QByteArray &bytes) { return NoLinkFile::replace(root, m_path, bytes); });
+}
+
+bool IniFile::commitUserFile()
+{
+    return commitHeld([&](const QByteArray &bytes) { return UserFile::replace(m_path, bytes); });
+}
+
+bool IniFile::commitHeld(const std::function<bool(const QByteArray &)> &replace)
+{
     if (!m_held)
         return false;
     const std::shared_ptr<Held> held = std::move(m_held);
@@ -445,7 +456,7 @@ bool IniFile::commit(const QString &root)
         return true;
     QMutexLocker lock(&iniMutex());
     const FolderLock folderLock(m_path);
-    return NoLinkFile::replace(root, m_path, bytes);
+    return replace(bytes);
 }
 
 void IniFile::release()

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace IniDetail {
@@ -72,17 +73,20 @@ public:
     // Holds the file in memory: reads, writes and deletes through this object change only
     // that copy until commit() replaces the file with it in one rename, so the file is
     // always either the old or the new one. The file and every folder between `root`
-    // and it must not be links. False from hold() when the file cannot be read; false
+    // and it must not be links (commitUserFile: the user's own settings file, whose links
+    // are followed). False from hold() when the file cannot be read; false
     // from commit() when any held change was refused or the replacement failed (the
     // file is then left as it was). release() drops the held copy unwritten.
     bool hold();
     bool commit(const QString &root);
+    bool commitUserFile();
     void release();
 
 private:
     struct Held;
     IniDetail::Document loadDoc() const;
     bool storeDoc(const IniDetail::Document &doc, const QByteArray &before);
+    bool commitHeld(const std::function<bool(const QByteArray &)> &replace);
 
     QString m_path;
     std::shared_ptr<Held> m_held;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Writing, renaming and deleting files the program names itself inside a folder it owns
-// (a project's generated folders and files, the log folder, the user's data folder):
-// the owning folder, and anything above it, may be reached through links, but nothing
-// below it may be one. A link planted there by someone else would otherwise make the
+// Writing, renaming and deleting files the program names itself inside a folder others
+// may have written (a project's folder and generated folders, a lone design's Backup and
+// ImageTmp, the shared temporary folder): the owning folder, and anything above it, may
+// be reached through links, but nothing below it may be one. The user's own folders
+// follow links instead (UserFile). A link planted there by someone else would otherwise make the
 // program write its bytes into, or delete, whatever the link names. Every folder on the
 // way is opened without following links and the file is opened, replaced, renamed or
 // removed relative to its folder's descriptor, so a link swapped in after a check is

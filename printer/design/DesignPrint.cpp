@@ -1,6 +1,6 @@
 #include "DesignPrint.h"
 
-#include "platform/win/NoLinkFile.h"
+#include "platform/win/UserFile.h"
 
 #include "document/CWObj.h"
 #include "document/DesignState.h"
@@ -64,14 +64,10 @@ void writeDiagnostics(char letter, const QImage &image)
     const auto name = kNames.find(letter);
     if (name == kNames.end() || !Utils::IsLogSwitchOn())
         return;
-    const QString root = Places::logRoot();
+    // The log folder is the user's own: its links are followed.
     const QDir folder(QDir(Places::logFolder()).filePath(QStringLiteral("driver_image")));
-    if (!NoLinkFile::makeFolders(root, folder.path()))
-        return;
     const QString base = folder.filePath(QString::fromUtf16(name->second));
-    const auto save = [&root](const QString &path, const QByteArray &bytes) {
-        NoLinkFile::replace(root, path, bytes);
-    };
+    const auto save = [](const QString &path, const QByteArray &bytes) { UserFile::replace(path, bytes); };
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (const Result<QByteArray> bmp = ClipPicture::bitmapFileBytes(rgb)) {
         save(base + QStringLiteral(".bmp"), *bmp);

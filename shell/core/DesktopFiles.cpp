@@ -3,7 +3,7 @@
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 
-#include "platform/win/NoLinkFile.h"
+#include "platform/win/UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -39,24 +37,19 @@ QString execProgram(const QString &program)
     return quoted + u'"';
 }
 
-// Writes bytes below root unless the file holds them already: true when it was written.
-// Nothing below root is written through a link: a link in the file's place (or on the
-// way to it) is left alone, and what it names keeps its bytes.
-bool writeIfChanged(const QString &root, const QString &path, const QByteArray &bytes, QString *error)
+// Writes the bytes unless the file holds them already: true when it was written. The
+// user's data folder is theirs: a link there (symlinked dotfiles) is followed.
+bool writeIfChanged(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QFile current;
-    if (NoLinkFile::openRead(current, root, path) && current.readAll() == bytes)
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
         return false;
     current.close();
-    if (NoLinkFile::makeFolders(root, QFileInfo(path).absolutePath()) && NoLinkFile::replace(root, path, bytes))
+    QString failure;
+    if (UserFile::replace(path, bytes, &failure))
         return true;
-    const int failure = errno;
-    if (failure == ELOOP) {
-        Utils::WriteLog(u"DesktopFiles::writeIfChanged", u"%s: a link, left alone", path);
-        return false;
-    }
     if (error)
-        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+        *error = failure;
     return false;
 }
 
@@ -172,12 +165,10 @@ bool writeShareTree(const QString &shareFolder, const QString &program, const QS
         }
         iconBytes = icon.readAll();
     }
-    bool written =
-        writeIfChanged(shareFolder, shareFolder + QStringLiteral("/applications/") + desktopEntryName(), entry, error);
-    written |= writeIfChanged(shareFolder, shareFolder + QStringLiteral("/mime/packages/") + mimeFileName(), mimeInfo(),
-                              error);
+    bool written = writeIfChanged(shareFolder + QStringLiteral("/applications/") + desktopEntryName(), entry, error);
+    written |= writeIfChanged(shareFolder + QStringLiteral("/mime/packages/") + mimeFileName(), mimeInfo(), error);
     if (!iconFile.isEmpty())
-        written |= writeIfChanged(shareFolder, shareFolder + QStringLiteral("/icons/hicolor/scalable/apps/") + iconName()
+        written |= writeIfChanged(shareFolder + QStringLiteral("/icons/hicolor/scalable/apps/") + iconName()
                                       + QStringLiteral(".svg"),
                                   iconBytes, error);
     return written;
@@ -186,11 +177,17 @@ bool writeShareTree(const QString &shareFolder, const QString &program, const QS
 Registration registerForUser(const QString &programFile, bool installed, const QString &dataHome,
                              const QStringList &dataDirs, QString *error)
 {
-    if (installed)
+    constexpr QStringView tag = u"DesktopFiles::registerForUser";
+    if (installed) {
+        Utils::WriteLog(tag, u"skipped: the program is installed, and its install registered the file types");
         return Registration::Installed;
+    }
     for (const QString &folder : dataDirs) {
-        if (!folder.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/applications/") + desktopEntryName()))
+        const QString entry = folder + QStringLiteral("/applications/") + desktopEntryName();
+        if (!folder.isEmpty() && QFileInfo::exists(entry)) {
+            Utils::WriteLog(tag, u"skipped: %s is there, the package registered the file types", entry);
             return Registration::PackageRegistered;
+        }
     }
     if (dataHome.isEmpty()) {
         if (error)
@@ -210,6 +207,10 @@ Registration registerForUser(const QString &programFile, bool installed, const Q
             *error = failure;
         return Registration::Failed;
     }
+    if (written)
+        Utils::WriteLog(tag, u"the desktop entry and file types of %s were written under %s", programFile, dataHome);
+    else
+        Utils::WriteLog(tag, u"skipped: the desktop entry and file types under %s are up to date", dataHome);
     return written ? Registration::Written : Registration::AlreadyCurrent;
 }
 

@@ -179,14 +179,19 @@ int ProjectOperations::OpenProject(const QString &requested)
     const QFileInfo info(path);
     m_db.setProject(info.path(), info.completeBaseName());
     m_db.SetProjectPaths();
+    const bool hasProjectFiles = QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath);
     // A folder the program writes and empties on its own that is a link would have it
-    // write into, or delete, whatever the link names: such a project is not opened.
+    // write into, or delete, whatever the link names: such a project, or a lone design
+    // with such a folder beside it, is not opened.
     if (const QString linked = m_db.linkedGeneratedFolder(); !linked.isEmpty()) {
         Utils::WriteLog(tag, u"LINKED PROJECT FOLDER %s", linked);
-        Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_FOLDER_IS_LINK"), {linked});
+        if (designOnly && !hasProjectFiles)
+            Prompts::show(PromptKind::Error, QStringLiteral("DESIGN_FOLDER_IS_LINK"), {linked, path});
+        else
+            Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_FOLDER_IS_LINK"), {linked});
         return openFailed();
     }
-    if (designOnly && QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath)) {
+    if (designOnly && hasProjectFiles) {
         path = m_db.m_projectFilePath;
         designOnly = false;
     } else if (designOnly) {

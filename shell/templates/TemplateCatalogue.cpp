@@ -1,6 +1,6 @@
 #include "TemplateCatalogue.h"
 
-#include "platform/win/NoLinkFile.h"
+#include "platform/win/UserFile.h"
 
 #include "TemplateDesignSource.h"
 
@@ -178,10 +178,11 @@ QString wizardFolder()
             const QString source = files.next();
             const QString target = Places::join(Places::join(user, part), from.relativeFilePath(source));
             // The installed files are read-only; the user's copies are the user's to change.
-            // Nothing below the user's folder is followed: a planted link is left alone.
+            // The folder is the user's own: a link on the way (symlinked dotfiles) is
+            // followed; a file already there, or a link in its place, is left as it is.
             QFile in(source);
             if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink() && in.open(QIODevice::ReadOnly)
-                && NoLinkFile::replace(user, target, in.readAll(), true))
+                && UserFile::replace(target, in.readAll()))
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         }
     }

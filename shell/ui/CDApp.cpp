@@ -64,8 +64,6 @@ bool CDApp::InitInstance(const QStringList &arguments)
         m_recentFiles.read(*profile);
     }
     m_lastProjectPath = m_recentFiles.lastProjectPath();
-    if (m_parts.registerFileTypes)
-        m_parts.registerFileTypes();
     m_splash->pump();
 
     m_frame = std::make_unique<CMainFrame>(m_parts);
@@ -75,6 +73,10 @@ bool CDApp::InitInstance(const QStringList &arguments)
         m_frame.reset();
         return false;
     }
+    // After the frame has switched the log on as the settings ask: what the registration
+    // wrote or skipped, and why, is logged.
+    if (m_parts.registerFileTypes)
+        m_parts.registerFileTypes();
     m_splash->pump();
     if (FrameProjectCommands *projects = m_frame->projectCommands()) {
         projects->setRecentFiles(&m_recentFiles);

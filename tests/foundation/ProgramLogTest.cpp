@@ -288,23 +288,26 @@ TEST_F(ProgramLogTest, PrintLogWithoutAProjectWritesNowhere)
 
 } // namespace
 
-// The program log never writes or deletes through a link: a log file that is a link,
-// and the program's own "vantalog" folder in the user's data folder that is one, leave
-// what they name as it was; an old log that is a link goes itself.
-TEST_F(ProgramLogTest, LinksInTheLogFolderAreNeverWrittenThrough)
+// The log folder is the user's own, so its links are theirs (symlinked dotfiles): the
+// program's own "vantalog" in the user's data folder as a link to another folder of
+// theirs, and a day's log file as a link, are written through and stay links. An old
+// log that is a link goes itself, never what it names.
+TEST_F(ProgramLogTest, TheUsersLinksInTheLogFolderAreFollowed)
 {
     TempFolder elsewhere;
-    const QString victim = elsewhere.write(QStringLiteral("victim.txt"), "victim");
-    ASSERT_TRUE(QFile::link(victim, programLog(m_now.date())));
-    Utils::WriteLogForcedText(u"Test", QStringLiteral("a line"));
-    EXPECT_EQ(readAll(victim), QByteArray("victim"));
+    const QString kept = elsewhere.write(QStringLiteral("kept.log"), "");
+    ASSERT_TRUE(QFile::link(kept, programLog(m_now.date())));
+    Utils::WriteLogForcedText(u"Test", QStringLiteral("through the file's link"));
+    EXPECT_TRUE(decodeUtf16Le(readAll(kept).mid(2)).contains(QStringLiteral("through the file's link")));
     EXPECT_TRUE(QFileInfo(programLog(m_now.date())).isSymLink());
 
     // Old logs that are links are removed as links.
-    for (int day = 1; day <= 40; ++day)
-        ASSERT_TRUE(QFile::link(victim, programLog(QDate(2023, 1, 1).addDays(day))));
+    for (int day = 1; day <= 60; ++day)
+        ASSERT_TRUE(QFile::link(kept, programLog(QDate(2023, 1, 1).addDays(day))));
+    const QByteArray keptBytes = readAll(kept);
     Utils::DeleteLOGFile(Utils::CountingLOGFile());
-    EXPECT_EQ(readAll(victim), QByteArray("victim"));
+    EXPECT_EQ(readAll(kept), keptBytes);
+    EXPECT_FALSE(QFileInfo(programLog(QDate(2023, 1, 2))).isSymLink()) << "the oldest link is gone";
 
     // The program's own log folder in the user's data folder.
     Places::setLogFolderForTests({});
@@ -313,11 +316,15 @@ TEST_F(ProgramLogTest, LinksInTheLogFolderAreNeverWrittenThrough)
     const QString own = Places::logFolder();
     QDir(own).removeRecursively();
     QDir().mkpath(QFileInfo(own).absolutePath());
-    ASSERT_TRUE(QFile::link(elsewhere.path(), own));
-    Utils::WriteLogForcedText(u"Test", QStringLiteral("a line"));
-    const QStringList left = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString theirs = elsewhere.file(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_TRUE(QFile::link(theirs, own));
+    Utils::WriteLogForcedText(u"Test", QStringLiteral("through the folder's link"));
+    const QByteArray written = readAll(theirs + u'/' + Utils::ProgramLogFileName(m_now.date()));
+    const bool stillALink = QFileInfo(own).isSymLink();
     QFile::remove(own);
     qputenv("VANTA_LOG_DIR", environment);
     Places::setLogFolderForTests(m_logs.path());
-    EXPECT_EQ(left, QStringList{QStringLiteral("victim.txt")}) << "nothing was written through the linked folder";
+    EXPECT_TRUE(decodeUtf16Le(written.mid(2)).contains(QStringLiteral("through the folder's link")));
+    EXPECT_TRUE(stillALink);
 }

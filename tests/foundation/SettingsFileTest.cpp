@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST_F(SettingsFileTest, WritesCreateTheFileAndKeepOtherLines)
     QFile file(Utils::SettingsFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("[Template]\r\nAUTO_START=NO\r\n[Update]\r\nAuto=NO\r\n"));
+}
+
+// The settings file is the user's own: kept as a link to a file of theirs (a symlinked
+// dotfile), it is written through the link, which stays a link.
+TEST_F(SettingsFileTest, ALinkedSettingsFileIsWrittenThrough)
+{
+    TempFolder dotfiles;
+    const QString theirs = dotfiles.write(u"kalvio.ini"_s, "[Update]\r\nAuto=YES\r\n");
+    ASSERT_TRUE(QFile::link(theirs, Utils::SettingsFilePath()));
+    Utils::WriteSetting(Utils::SettingKey::TemplateAutoStart, u"YES"_s);
+    EXPECT_TRUE(QFileInfo(Utils::SettingsFilePath()).isSymLink());
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[Update]\r\nAuto=YES\r\n[Template]\r\nAUTO_START=YES\r\n"));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(TextRecordReader, ReadsRecordsAndCells)
         {"quoted line break", "A,B\n\"two\nlines\",x\n", {{"A", "B"}, {"two\nlines", "x"}}},
         {"CR LF, LF and CR", "A\r\n1\n2\r3\r\n", {{"A"}, {"1"}, {"2"}, {"3"}}},
         {"blanks trimmed outside quotes", " A , B \n 1 ,\" 2 \"\n", {{"A", "B"}, {"1", " 2 "}}},
-        {"more cells than the header kept for the caller", "A\n1,2,3\n", {{"A"}, {"1", "2", "3"}}},
+        {"cells past the header's dropped", "A,B\n1,2,3,\"4,5\"\n6\n", {{"A", "B"}, {"1", "2"}, {"6"}}},
         {"quote inside a value is text", "A\nsay \"x\"\n", {{"A"}, {"say \"x\""}}},
         {"blanks before an opening quote dropped", "A,B\n  \"x y\" ,\t\"z\"\n", {{"A", "B"}, {"x y ", "z"}}},
         {"text after a closing quote joins the value", "A\n\"ab\"cd\n", {{"A"}, {"abcd"}}},
@@ -79,6 +79,51 @@ TEST(TextRecordReader, ReadsRecordsAndCells)
     ASSERT_TRUE(longOne.ok());
     ASSERT_EQ(longOne->rows.size(), 2);
     EXPECT_EQ(longOne->rows[1].value(0).size(), 5000);
+}
+
+namespace {
+
+// A line of `fields` fields, the first of them named, the others "x".
+QByteArray fieldsLine(qint64 fields, const QByteArray &first = "x")
+{
+    QByteArray line = first;
+    line.reserve(fields * 2);
+    for (qint64 f = 1; f < fields; ++f)
+        line += ",x";
+    return line;
+}
+
+} // namespace
+
+// The header's fields are all counted, but a header wider than an import takes is never
+// kept whole and ends the reading: what a wide line costs stays bounded.
+TEST(TextRecordReader, HeaderFieldsAreCountedAndAWideHeaderIsNotKept)
+{
+    constexpr int kMost = TextRecordReader::kMaxHeaderFields;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qint64 fields;
+        int cellsKept;
+        int rows;
+    } cases[] = {
+        {"the widest header taken", fieldsLine(kMost) + "\n" + fieldsLine(kMost + 3) + "\n", kMost, kMost, 2},
+        {"one field more", fieldsLine(kMost + 1) + "\n1\n", kMost + 1, kMost, 1},
+        {"a quoted comma is no field", fieldsLine(kMost, "\"a,b\"") + "\n", kMost, kMost, 1},
+        {"a wide header without a line end", fieldsLine(kMost + 10), kMost + 10, kMost, 1},
+        {"ten million fields on one line", fieldsLine(10'000'000) + "\n1\n", 10'000'000, kMost, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<TextRecords> read = TextRecordReader::read(c.bytes);
+        ASSERT_TRUE(read.ok()) << read.message().toStdString();
+        EXPECT_EQ(read->headerFields, c.fields);
+        EXPECT_EQ(read->headerTooWide(), c.fields > kMost);
+        EXPECT_EQ(read->headerCells(), c.cellsKept);
+        ASSERT_EQ(read->rows.size(), c.rows);
+        EXPECT_EQ(read->rows.back().size(), c.cellsKept) << "a later line keeps the header's cells";
+    }
 }
 
 TEST(TextRecordReader, UnreadableFileIsAFailure)

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -301,7 +302,8 @@ qint64 bytesRead()
 
 // A workbook larger than any source the program reads whole (a sparse file of 1 GB) is
 // refused from its size, before a byte of it is read; a FIFO named as a workbook is a
-// file that cannot be opened. Either way "M0099" at once and no import dialog.
+// file that cannot be opened. Either way at once, with the reason (not "open in another
+// program"), and no import dialog.
 TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
 {
     int runs = 0;
@@ -320,7 +322,9 @@ TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
         EXPECT_EQ(LaunchExcelImport(m_db, path), 0);
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_LT(bytesRead() - before, qint64(1) << 20) << "the workbook was not read";
-        EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+        ASSERT_EQ(m_prompt.keys(), QStringList{u"IMPORT_SOURCE_TOO_LARGE"_s});
+        EXPECT_EQ(m_prompt.requests()[0].arguments,
+                  (QStringList{path, QLocale().toString(1024), QLocale().toString(512)}));
     }
     const FifoGuard fifo(m_folder.file(u"pipe.xlsx"_s));
     ASSERT_TRUE(fifo.made());
@@ -334,7 +338,8 @@ TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
     EXPECT_FALSE(refusal.isEmpty());
     m_prompt.clear();
     EXPECT_EQ(LaunchExcelImport(m_db, fifo.path()), 0);
-    EXPECT_EQ(m_prompt.keys(), QStringList{u"M0099"_s});
+    ASSERT_EQ(m_prompt.keys(), QStringList{u"IMPORT_SOURCE_NOT_REGULAR"_s});
+    EXPECT_EQ(m_prompt.requests()[0].arguments, QStringList{fifo.path()});
     EXPECT_TRUE(fifo.stillAFifo());
     EXPECT_EQ(runs, 0);
 }

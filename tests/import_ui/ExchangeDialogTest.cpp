@@ -23,7 +23,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -224,7 +229,7 @@ TEST_F(ExchangeDialogTest, TextImportOffersColumnsAndRefusesUnreadableFiles)
 }
 
 // A FIFO picked as a text source is a file that cannot be read: refused at once, with
-// the reason, and never waited on.
+// the reason in the operator's words, and never waited on. A database source likewise.
 TEST_F(ExchangeDialogTest, AFifoPickedAsTextSourceIsRefusedAtOnce)
 {
     const FifoGuard fifo(m_folder.file(QStringLiteral("pipe.csv")));
@@ -235,10 +240,56 @@ TEST_F(ExchangeDialogTest, AFifoPickedAsTextSourceIsRefusedAtOnce)
     ASSERT_TRUE(fifo.finishesInTime([&] { return dialog.readSource(fifo.path()); }));
     EXPECT_FALSE(dialog.SetInfo(fifo.path()));
     EXPECT_LT(clock.elapsed(), 1000);
-    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_TEXT_NOT_READ")});
-    EXPECT_EQ(m_prompt.requests()[0].arguments.value(0), fifo.path());
-    EXPECT_FALSE(m_prompt.requests()[0].arguments.value(1).isEmpty()) << "the reason is told";
+    ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_SOURCE_NOT_REGULAR")});
+    EXPECT_EQ(m_prompt.requests()[0].arguments, QStringList{fifo.path()});
     EXPECT_TRUE(fifo.stillAFifo());
+
+    m_prompt.clear();
+    CImportDBDlg database(m_database);
+    ASSERT_TRUE(fifo.finishesInTime([&] { return database.readSource(fifo.path()); }));
+    EXPECT_FALSE(database.SetInfo(fifo.path()));
+    EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_SOURCE_NOT_REGULAR")});
+    EXPECT_TRUE(fifo.stillAFifo());
+}
+
+// A text source that is no file an import reads is refused before a byte of it is read,
+// and the box names the reason in the operator's words; no dialog shows.
+TEST_F(ExchangeDialogTest, TextSourcesAreRefusedWithTheirReason)
+{
+    const QString folder = m_folder.file(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString huge = m_folder.file(QStringLiteral("huge.csv"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(600) << 20)); // sparse: nothing is written
+    }
+    const QString missing = m_folder.file(QStringLiteral("gone.csv"));
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString key;
+        QStringList arguments;
+    } cases[] = {
+        {"a folder", folder, QStringLiteral("IMPORT_SOURCE_NOT_REGULAR"), {folder}},
+        {"larger than an import reads", huge, QStringLiteral("IMPORT_SOURCE_TOO_LARGE"),
+         {huge, QLocale().toString(600), QLocale().toString(512)}},
+        {"no such file", missing, QStringLiteral("IMPORT_SOURCE_UNREADABLE"),
+         {missing, QString::fromLocal8Bit(std::strerror(ENOENT))}},
+    };
+    int runs = 0;
+    SetImportDialogRunnerForTests([&runs](CImportDialogBase &) { return ++runs; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompt.clear();
+        CImportTextDlg dialog(m_database);
+        EXPECT_EQ(LaunchImportDialog(dialog, dialog, c.path), 0);
+        ASSERT_EQ(m_prompt.keys(), QStringList{c.key});
+        EXPECT_EQ(m_prompt.requests()[0].arguments, c.arguments);
+    }
+    SetImportDialogRunnerForTests({});
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(ExchangeDialogTest, TextMatchesTakeAColumnOrAConcatenation)

@@ -2,9 +2,14 @@
 
 #include "shell/core/DesktopFiles.h"
 
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
+
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,40 +72,60 @@ TEST(DesktopFiles, AProgramOutsideThePackageRegistersItsTypesOnceForItsUser)
     EXPECT_TRUE(InstallRun::readAll(entry).contains(QDir(folder.file(u"elsewhere"_s)).absolutePath().toUtf8()));
 }
 
-// Registration files that are links (to someone's files, or a folder on the way that is
-// a link) are left alone: what they name keeps its bytes, and a second start changes
-// nothing either.
-TEST(DesktopFiles, LinksAmongTheRegistrationFilesAreLeftAlone)
+// The user's data folder is theirs, and so is the log folder: their folders there may
+// be links to folders of their own (symlinked dotfiles). Registration and the log write
+// through them, and each link stays a link; a second start writes nothing and logs
+// what it skipped and why.
+TEST(DesktopFiles, TheUsersOwnLinkedFoldersAreWrittenThrough)
 {
     TempFolder folder;
     const QString dataHome = folder.file(u"home/.local/share"_s);
     const QString systemData = folder.file(u"system-share"_s);
     QDir().mkpath(systemData);
     const QString program = placeProgram(folder, u"program"_s);
-    const QString entryTarget = folder.write(u"victims/notes.desktop"_s, "someone's entry");
-    const QString mimeTarget = folder.write(u"victims/types.xml"_s, "someone's types");
-    const QString iconsTarget = folder.file(u"victims/icons"_s);
-    const QString iconTarget = folder.write(u"victims/icons/kalvio-id-design.svg"_s, "someone's icon");
-    QDir().mkpath(dataHome + u"/applications"_s);
-    QDir().mkpath(dataHome + u"/mime/packages"_s);
-    QDir().mkpath(dataHome + u"/icons/hicolor/scalable"_s);
-    ASSERT_TRUE(QFile::link(entryTarget, dataHome + u"/applications/kalvio-id-design.desktop"_s));
-    ASSERT_TRUE(QFile::link(mimeTarget, dataHome + u"/mime/packages/kalvio-id-design.xml"_s));
-    ASSERT_TRUE(QFile::link(iconsTarget, dataHome + u"/icons/hicolor/scalable/apps"_s));
+    const QString dotfiles = folder.file(u"dotfiles"_s);
+    for (const char *made : {"applications", "mime", "logs"})
+        ASSERT_TRUE(QDir().mkpath(dotfiles + u'/' + QLatin1String(made)));
+    const QString iconTarget = folder.write(u"dotfiles/icon.svg"_s, "the user's old icon");
+    ASSERT_TRUE(QDir().mkpath(dataHome + u"/icons/hicolor/scalable/apps"_s));
+    const QStringList links{dataHome + u"/applications"_s, dataHome + u"/mime"_s, folder.file(u"vantalog"_s),
+                            dataHome + u"/icons/hicolor/scalable/apps/kalvio-id-design.svg"_s};
+    ASSERT_TRUE(QFile::link(dotfiles + u"/applications"_s, links[0]));
+    ASSERT_TRUE(QFile::link(dotfiles + u"/mime"_s, links[1]));
+    ASSERT_TRUE(QFile::link(dotfiles + u"/logs"_s, links[2]));
+    ASSERT_TRUE(QFile::link(iconTarget, links[3]));
+    Places::setLogFolderForTests(links[2]);
+    Utils::SetLogSwitch(true);
+    const auto logged = [&] {
+        return InstallRun::readAll(dotfiles + u"/logs/"_s + Utils::ProgramLogFileName(QDate::currentDate()));
+    };
+    const auto loggedText = [&] {
+        const QByteArray bytes = logged();
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    };
 
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE(start == 0 ? "first start" : "second start");
-        QString error;
-        EXPECT_NE(DesktopFiles::registerForUser(program, false, dataHome, {systemData}, &error),
-                  DesktopFiles::Registration::Written)
-            << "nothing could be written";
-        EXPECT_EQ(InstallRun::readAll(entryTarget), "someone's entry");
-        EXPECT_EQ(InstallRun::readAll(mimeTarget), "someone's types");
-        EXPECT_EQ(InstallRun::readAll(iconTarget), "someone's icon");
-        EXPECT_EQ(QDir(iconsTarget).entryList(QDir::Files | QDir::Hidden), QStringList{u"kalvio-id-design.svg"_s});
-        EXPECT_TRUE(QFileInfo(dataHome + u"/applications/kalvio-id-design.desktop"_s).isSymLink());
-        EXPECT_TRUE(QFileInfo(dataHome + u"/mime/packages/kalvio-id-design.xml"_s).isSymLink());
-    }
+    QString error;
+    EXPECT_EQ(DesktopFiles::registerForUser(program, false, dataHome, {systemData}, &error),
+              DesktopFiles::Registration::Written)
+        << error.toStdString();
+    EXPECT_EQ(InstallRun::readAll(dotfiles + u"/applications/kalvio-id-design.desktop"_s),
+              DesktopFiles::desktopEntry(program));
+    EXPECT_EQ(InstallRun::readAll(dotfiles + u"/mime/packages/kalvio-id-design.xml"_s), DesktopFiles::mimeInfo());
+    EXPECT_EQ(InstallRun::readAll(iconTarget),
+              InstallRun::readAll(QFileInfo(program).absolutePath() + u"/kalvio-id-design.svg"_s));
+    for (const QString &link : links)
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_TRUE(loggedText().contains(u"were written under"_s)) << loggedText().toStdString();
+
+    // Started again: nothing is written, and the log says why.
+    const auto before = InstallRun::snapshot(dotfiles + u"/applications"_s);
+    EXPECT_EQ(DesktopFiles::registerForUser(program, false, dataHome, {systemData}),
+              DesktopFiles::Registration::AlreadyCurrent);
+    EXPECT_EQ(InstallRun::snapshot(dotfiles + u"/applications"_s), before);
+    EXPECT_TRUE(loggedText().contains(u"skipped: the desktop entry and file types under %1 are up to date"_s.arg(dataHome)))
+        << loggedText().toStdString();
+    Utils::SetLogSwitch(false);
+    Places::setLogFolderForTests({});
 }
 
 TEST(DesktopFiles, NothingIsWrittenWhereThePackageRegisteredTheTypesOrNothingCanBe)
@@ -131,10 +156,17 @@ TEST(DesktopFiles, NothingIsWrittenWhereThePackageRegisteredTheTypesOrNothingCan
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const LogCapture log;
         QString error;
         EXPECT_EQ(DesktopFiles::registerForUser(c.program, c.installed, c.dataHome, c.dataDirs, &error), c.expected);
         EXPECT_EQ(error.isEmpty(), c.expected != DesktopFiles::Registration::Failed) << error.toStdString();
         EXPECT_FALSE(QFile::exists(c.dataHome + u"/applications/kalvio-id-design.desktop"_s));
+        // What was skipped is logged with its reason.
+        if (c.expected == DesktopFiles::Registration::Installed)
+            EXPECT_TRUE(log.programLog().contains(u"skipped: the program is installed"_s)) << log.programLog().toStdString();
+        if (c.expected == DesktopFiles::Registration::PackageRegistered)
+            EXPECT_TRUE(log.programLog().contains(u"skipped: %1/applications/kalvio-id-design.desktop is there"_s.arg(packaged)))
+                << log.programLog().toStdString();
     }
 }
 

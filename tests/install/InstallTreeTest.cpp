@@ -184,32 +184,56 @@ TEST(PrefixInstall, TheDesktopOpensDesignsAndProjectsWithTheInstalledProgram)
 }
 
 // A copy of the program outside the package registers its document types for its user
-// when it starts.
+// when it starts. The user's folders may be links to folders of their own (symlinked
+// dotfiles): $XDG_DATA_HOME/applications and the program's log folder in the user's
+// data folder are written through, and the log says what registration did.
 TEST(ProgramStart, AProgramOutsideThePackageRegistersItsFileTypes)
 {
-    TempFolder folder;
-    for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
-                                u"VantaComm60.so"_s, u"kalvio-id-design.svg"_s}) {
-        QDir().mkpath(folder.file(u"program"_s));
-        ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + name, folder.file(u"program/"_s + name))) << name.toStdString();
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "the user's folders are links" : "ordinary folders");
+        TempFolder folder;
+        for (const QString &name : {u"kalvio-id-design"_s, u"VANTA.db"_s, u"PrinterSim.ini"_s, u"VantaComm2.so"_s,
+                                    u"VantaComm60.so"_s, u"kalvio-id-design.svg"_s}) {
+            QDir().mkpath(folder.file(u"program"_s));
+            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + name, folder.file(u"program/"_s + name)))
+                << name.toStdString();
+        }
+        folder.write(u"program/VANTA_Lumidesk.ini"_s, "[LOG]\r\nSETLOG=YES\r\n");
+        const QString home = folder.file(u"home"_s);
+        const QString dataHome = home + u"/.local/share"_s;
+        QProcessEnvironment environment = InstallRun::desktopEnvironment(home, folder.file(u"no-system-share"_s));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.remove(u"VANTA_LOG_DIR"_s);
+        QString applications = dataHome + u"/applications"_s;
+        QString logs = dataHome + u"/Corvel/VantaLumidesk/vantalog"_s;
+        if (linked) {
+            ASSERT_TRUE(QDir().mkpath(folder.file(u"dotfiles/applications"_s)));
+            ASSERT_TRUE(QDir().mkpath(folder.file(u"dotfiles/vantalog"_s)));
+            ASSERT_TRUE(QDir().mkpath(dataHome + u"/Corvel/VantaLumidesk"_s));
+            ASSERT_TRUE(QFile::link(folder.file(u"dotfiles/applications"_s), applications));
+            ASSERT_TRUE(QFile::link(folder.file(u"dotfiles/vantalog"_s), logs));
+            applications = folder.file(u"dotfiles/applications"_s);
+            logs = folder.file(u"dotfiles/vantalog"_s);
+        }
+        const QString program = folder.file(u"program/kalvio-id-design"_s);
+
+        bool stillRunning = false;
+        const InstallRun::Result run = InstallRun::runProgram(program, {}, environment, &stillRunning);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(stillRunning);
+
+        EXPECT_EQ(InstallRun::readAll(applications + u"/kalvio-id-design.desktop"_s),
+                  DesktopFiles::desktopEntry(QFileInfo(program).canonicalFilePath()));
+        QString logged;
+        for (const QString &name : QDir(logs).entryList(QDir::Files)) {
+            const QByteArray bytes = InstallRun::readAll(logs + u'/' + name);
+            logged += QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        }
+        EXPECT_TRUE(logged.contains(u"the desktop entry and file types of"_s)) << logged.toStdString();
+        const QString design = folder.write(u"Badge.vdz"_s, "design");
+        EXPECT_EQ(InstallRun::fileType(environment, design), DesktopFiles::designType());
+        EXPECT_EQ(InstallRun::defaultEntry(environment, DesktopFiles::designType()), u"kalvio-id-design.desktop"_s);
     }
-    const QString home = folder.file(u"home"_s);
-    QProcessEnvironment environment = InstallRun::desktopEnvironment(home, folder.file(u"no-system-share"_s));
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"VANTA_LOG_DIR"_s, folder.file(u"logs"_s));
-    const QString program = folder.file(u"program/kalvio-id-design"_s);
-
-    bool stillRunning = false;
-    const InstallRun::Result run = InstallRun::runProgram(program, {}, environment, &stillRunning);
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(stillRunning);
-
-    const QString dataHome = home + u"/.local/share"_s;
-    EXPECT_EQ(InstallRun::readAll(dataHome + u"/applications/kalvio-id-design.desktop"_s),
-              DesktopFiles::desktopEntry(QFileInfo(program).canonicalFilePath()));
-    const QString design = folder.write(u"Badge.vdz"_s, "design");
-    EXPECT_EQ(InstallRun::fileType(environment, design), DesktopFiles::designType());
-    EXPECT_EQ(InstallRun::defaultEntry(environment, DesktopFiles::designType()), u"kalvio-id-design.desktop"_s);
 }
 
 } // namespace

@@ -7,18 +7,22 @@
 #include "JourneySteps.h"
 #include "OperatorHands.h"
 
+#include "TempFolder.h"
+#include "TestCardDesign.h"
 #include "WidgetShot.h"
 
 #include "document/CWObj.h"
 #include "document/DesignState.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/controls/ui/SRulerBar.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "import/ui/CImportExcelDlg.h"
 #include "import/ui/CImportTextDlg.h"
 #include "platform/workbook/XlsxWriter.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonControl.h"
+#include "printer/CDocDevManager.h"
 #include "shell/ui/CMainFrame.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
@@ -26,6 +30,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -318,4 +323,61 @@ TEST(DesignDesk, ImportDialogsInJapaneseUseOneWordForTheBinding)
         EXPECT_TRUE(captions.contains(u"対応付けの保存"_s)) << all.toStdString();
         EXPECT_FALSE(all.contains(u"連結"_s)) << all.toStdString();
     }
+}
+
+// A lone design in a folder that also holds "Backup" as a link to someone's folder: the
+// program backs a lone design up into its Backup folder and copies that copy back over
+// it, so the design is not opened. The box names the folder and the design, not a
+// project, in English and in Japanese; what the link names keeps its files, and with an
+// ordinary Backup folder the design opens.
+TEST(DesignDesk, ALoneDesignBesideALinkedBackupIsRefusedInItsOwnWords)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    TempFolder elsewhere;
+    const QString theirs = elsewhere.write(u"Badge.vdz"_s, "someone's design");
+    const QString folder = run.documents.file(u"cards"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString design = folder + u"/Badge.vdz"_s;
+    ASSERT_TRUE(TestCardDesign::write(design));
+    const QString backup = folder + u"/Backup"_s;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), backup));
+
+    const struct
+    {
+        const char *code;
+        bool japanese;
+        QString says;
+        QString notSaid;
+    } languages[] = {
+        {"eng", false, u"The design"_s, u"project"_s},
+        {"jpn", true, u"デザイン"_s, u"プロジェクト"_s},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        if (language.japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+        run.prompt.clear();
+        ASSERT_TRUE(Steps::openFile(run, design));
+        EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
+        ASSERT_EQ(run.prompt.keys(), QStringList{u"DESIGN_FOLDER_IS_LINK"_s});
+        EXPECT_EQ(run.prompt.requests().first().arguments, (QStringList{backup, design}));
+        const QString text = Utils::PromptText(run.prompt.requests().first());
+        EXPECT_TRUE(text.contains(language.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(language.notSaid, Qt::CaseInsensitive)) << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"desk_design_folder_is_link_%1"_s.arg(QLatin1String(language.code)));
+    }
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Badge.vdz"_s});
+    QFile kept(theirs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "someone's design");
+
+    ASSERT_TRUE(QFile::remove(backup));
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::openFile(run, design));
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(g_docDevManager.ProjectKind, CDocDevManager::DesignOnly);
 }

@@ -69,7 +69,8 @@ bool openImport(AssembledProgram &run, int sourceButton, const QString &path, co
     if (!page)
         return false;
     run.files.files << path;
-    Hands::whenModal(dialogClass, std::move(step));
+    if (step)
+        Hands::whenModal(dialogClass, std::move(step));
     const bool clicked = Hands::clickId(*page, sourceButton);
     // Back from the File tab to the ribbon.
     QTest::keyClick(run.ribbon().backstage(), Qt::Key_Escape);

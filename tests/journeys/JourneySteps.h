@@ -24,8 +24,8 @@ bool importText(AssembledProgram &run, const QString &path, const QStringList &f
 // File → Database → EXCEL: the same with an .xlsx or .xls workbook.
 bool importWorkbook(AssembledProgram &run, const QString &path, const QStringList &fields);
 // File → Database, the source's button (1616 the workbook's, 1617 the text's) with
-// the file chosen; the step runs once the dialog of the class shows. True when the
-// button was clicked.
+// the file chosen; the step runs once the dialog of the class shows (no step: no
+// dialog is waited for, as for a refused source). True when the button was clicked.
 bool openImport(AssembledProgram &run, int sourceButton, const QString &path, const char *dialogClass,
                 std::function<void(QDialog &)> step);
 // File → Open with the file chosen in the file dialog.

@@ -177,7 +177,8 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
                tag.startsWith(u"CDocDevManager::") || tag == u"Utils::PrinterLog";
     });
     // A first start in an empty log folder and an empty home: the pruning count finds
-    // no log yet and says so, then the banner follows; no file was given, so the
+    // no log yet and says so, the desktop registration says what it wrote into the
+    // empty home, then the banner follows; no file was given, so the
     // wizard's auto-start is looked at after the view's initial update of the new empty
     // design. Of the shipped simulated printers the search picks the network VANTA-60
     // (the best score, 2); its spooler store is new, so its settings are the model's
@@ -189,6 +190,7 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
         QString text;
     } expected[] = {
         {u"Utils::CountingLOGFile"_s, u"^NOT EXIST FILE$"_s},
+        {u"DesktopFiles::registerForUser"_s, u"^the desktop entry and file types of .+ were written under .+$"_s},
         {u"CDApp::InitInstance"_s, u"^################# VANTA LUMIDESK START #################$"_s},
         {u"CDApp::InitInstance"_s, u"^.+ Ver : \\d+\\.\\d+\\.\\d+"_s},
         {u"CDApp::InitInstance"_s, u"^Build Date : \\d{4}-\\d{2}-\\d{2}$"_s},

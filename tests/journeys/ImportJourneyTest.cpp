@@ -1,0 +1,158 @@
+// Text sources the operator picks through File → Database → TXT, CSV whose first line
+// is very wide: what the program shows, how soon, and that the window keeps answering.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "WidgetShot.h"
+
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "import/ui/CImportTextDlg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTextButton = 1617;
+
+// A header of `columns` one-letter fields and one record as wide.
+QString writeWideText(const QString &path, qint64 columns)
+{
+    QByteArray line;
+    line.reserve(columns * 2);
+    for (qint64 c = 0; c < columns; ++c)
+        line += c == 0 ? "x" : ",x";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(line + '\n') < 0 || file.write(line + '\n') < 0)
+        return QString();
+    return path;
+}
+
+// The longest wait between two turns of a 2 ms timer on the window's thread, and
+// whether the "Loading." window was up at one of them.
+class WindowWatch
+{
+public:
+    WindowWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceLast.restart());
+            for (const QWidget *top : QApplication::topLevelWidgets())
+                m_loadingSeen |= top->objectName() == u"importLoading"_s && top->isVisible();
+        });
+        m_sinceLast.start();
+        m_timer.start(2);
+    }
+    qint64 longestGap() const { return m_longest; }
+    bool loadingSeen() const { return m_loadingSeen; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+    bool m_loadingSeen = false;
+};
+
+qint64 statusKilobytes(const char *key)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The peak of the resident memory starts again from what is resident now.
+bool resetPeakMemory()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// A source of 4,000 columns shows its dialog within a second; one of 5,000 and one of
+// ten million (20 MB on one line) are refused with the number of fields named, within
+// two seconds and with the memory growing by less than 200 MB (the reader counts a
+// wide header without keeping it). All the while a 2 ms timer on the window's thread
+// never waits more than 100 ms. The refusals leave the program ready for the next one.
+TEST(RecordsJourney, WideTextSourcesShowQuicklyOrAreRefusedWithTheirWidth)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Staff"_s, "NAME,TITLE\nKim,Clerk\n"), nullptr);
+
+    const struct
+    {
+        const char *name;
+        qint64 columns;
+        bool shown;
+    } cases[] = {
+        {"5,000 columns", 5000, false},
+        {"10 million columns", 10000000, false},
+        {"4,000 columns", 4000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeWideText(run.documents.file(u"wide-%1.csv"_s.arg(c.columns)), c.columns);
+        ASSERT_FALSE(path.isEmpty());
+        run.prompt.clear();
+        const bool measurable = resetPeakMemory();
+        const qint64 before = statusKilobytes("VmRSS:");
+
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        int sourceColumns = 0;
+        std::function<void(QDialog &)> step;
+        if (c.shown) {
+            step = [&](QDialog &dialog) {
+                shownAfter = clock.elapsed();
+                sourceColumns = static_cast<CImportTextDlg &>(dialog).sourceGridControl()->cols();
+                dialog.reject();
+            };
+        }
+        WindowWatch watch;
+        clock.start();
+        ASSERT_TRUE(Steps::openImport(run, kTextButton, path, CImportTextDlg::staticMetaObject.className(), step));
+        const qint64 took = clock.elapsed();
+        if (c.shown) {
+            ASSERT_TRUE(Hands::waitFor([&] { return shownAfter >= 0; }));
+            EXPECT_LT(shownAfter, 1000) << "ms before the dialog showed";
+            EXPECT_EQ(sourceColumns, c.columns + 1);
+            EXPECT_TRUE(run.prompt.keys().isEmpty()) << run.prompt.keys().join(u',').toStdString();
+        } else {
+            EXPECT_LT(took, 2000) << "ms before the refusal";
+            ASSERT_EQ(run.prompt.keys(), QStringList{u"IMPORT_TEXT_TOO_MANY_FIELDS"_s});
+            const QString text = Utils::PromptText(run.prompt.requests().first());
+            EXPECT_TRUE(text.contains(QLocale().toString(c.columns))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLocale().toString(4096))) << text.toStdString();
+            EXPECT_TRUE(text.contains(path)) << text.toStdString();
+            if (measurable) {
+                EXPECT_LT(statusKilobytes("VmHWM:") - before, 200 * 1024) << "kB more at the peak";
+            }
+            if (c.columns > 5000) {
+                EXPECT_TRUE(watch.loadingSeen()) << "the file is read behind the Loading window";
+                const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+                box->show();
+                QApplication::processEvents();
+                WidgetShot::save(box.get(), u"import_text_too_many_fields"_s);
+            }
+        }
+        EXPECT_LE(watch.longestGap(), 100) << "ms the window did not answer";
+    }
+}
