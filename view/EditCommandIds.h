@@ -11,8 +11,9 @@ inline constexpr int ToBack = 1015, Backward = 1014, Forward = 1016, ToFront = 1
 inline constexpr int Group = 2436, Ungroup = 2437, Undo = 57643, Redo = 57644;
 // Ribbon controls that only need a selection.
 inline constexpr int RibbonArrange = 1019, RibbonRotate = 1671;
-// The Home tab's Arrange drop-down: always open, its items decide for themselves.
-inline constexpr int ArrangePopup = 2387;
+// The Arrange and font size unit drop-downs: always open, their items decide for
+// themselves.
+inline constexpr int ArrangePopup = 2387, FontUnitPopup = 2370;
 
 // Arrange.
 inline constexpr int AlignLeft = 1027, AlignRight = 1029, AlignTop = 1030, AlignBottom = 1025;

@@ -54,7 +54,8 @@ void addEdit(CommandMap &map, DesignViewModel &m)
     map.add(PasteAtPoint, [&m] { ClipboardCommands::pasteAtPoint(m); });
     map.addUpdate(RibbonArrange, needSelection);
     map.addUpdate(RibbonRotate, needSelection);
-    map.addUpdate(ArrangePopup, [](CommandState &s) { s.enabled = true; });
+    for (int id : {ArrangePopup, FontUnitPopup})
+        map.addUpdate(id, [](CommandState &s) { s.enabled = true; });
 
     const CommandMap::Update back = [&m](CommandState &s) { s.enabled = OrderCommands::canMoveBack(m); };
     const CommandMap::Update front = [&m](CommandState &s) { s.enabled = OrderCommands::canMoveFront(m); };

@@ -76,8 +76,9 @@ public:
     virtual QRect savedPlacementRect() const = 0;
     // The frame was maximised when the placement was saved.
     virtual bool savedPlacementMaximised() const = 0;
-    // A fit that calls for maximising marks the saved placement maximised; the frame
-    // itself stays as it is (it opens maximised), shown maximised when not shown yet.
+    // A fit that calls for maximising marks the saved placement maximised and shows the
+    // frame maximised when it is not shown yet; otherwise the frame is moved to the
+    // rectangle, unless the operator has maximised it.
     virtual void placeFrame(const QRect &rect, bool maximised) = 0;
     virtual void activateFrame() = 0;
 };

@@ -774,6 +774,15 @@ bool CVSFlexGrid::hasCellButton(int row, int col) const
     return editorHasButton || m_buttonPictures.count({row, col}) > 0 || (row == this->row() && col == this->col());
 }
 
+bool CVSFlexGrid::hasComboArrow(int row, int col) const
+{
+    if (m_editable != FlexGrid::EditKeyboardMouse || !validCell(row, col) || row < m_fixedRows || col < m_fixedCols
+        || cellChecked(row, col) != FlexGrid::NoCheckBox)
+        return false;
+    const QString &list = column(col).comboList;
+    return !list.isEmpty() && list != u"...";
+}
+
 QRect CVSFlexGrid::buttonRect(const QRect &cellRect) const
 {
     constexpr int kButtonWidth = 18;
@@ -948,6 +957,17 @@ void CVSFlexGrid::mousePressEvent(QMouseEvent *event)
             m_pressOnButton = true;
             setCurrentCell(row, col);
             Q_EMIT cellButtonClick(row, col);
+            event->accept();
+            return;
+        }
+        if (hasComboArrow(row, col) && buttonRect(cellRect(row, col)).contains(gridPos)) {
+            // The list opens with this one click; the owner's before-edit still decides,
+            // and a choice runs the validate and after-edit events as any edit does.
+            m_pressOnButton = true;
+            setCurrentCell(row, col);
+            if (edit(cell(row, col), AllEditTriggers, nullptr))
+                if (auto *combo = qobject_cast<QComboBox *>(m_editor))
+                    combo->showPopup();
             event->accept();
             return;
         }

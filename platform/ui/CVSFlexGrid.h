@@ -131,6 +131,9 @@ public:
     bool setCellButtonPicture(int row, int col, const QPixmap &picture);
     QPixmap cellButtonPicture(int row, int col) const;
     bool hasCellButton(int row, int col) const;
+    // A cell of a column with a choice list in a grid the mouse edits shows a drop-down
+    // arrow; a click on it opens the list at once.
+    bool hasComboArrow(int row, int col) const;
 
     // Editing. The edit combo list is the list of the editor about to open ("..." a
     // button, empty a plain editor); it is read when the editor opens.

@@ -58,6 +58,13 @@ void FlexCellDelegate::paintCell(QPainter *painter, const QRect &rect, const CVS
         }
         QApplication::style()->drawControl(QStyle::CE_PushButton, &option, painter);
         content.setRight(button.left() - 1);
+    } else if (grid.hasComboArrow(row, col)) {
+        const QRect button(content.right() - kButtonWidth + 1, content.top(), kButtonWidth, content.height());
+        QStyleOption arrow;
+        arrow.initFrom(&grid);
+        arrow.rect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(9, 9), button);
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter);
+        content.setRight(button.left() - 1);
     }
 
     const QImage picture = index.data(Qt::DecorationRole).value<QImage>();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The window placement saved in the profile section "LastWindow" ("IsMax", "X", "Y",
-// "Width", "Height"). It only fills the frame's remembered placement, which a project
-// save compares with the window; the frame itself always opens maximised.
+// "Width", "Height"): where the frame opens, and what a project save compares the
+// window with.
 
 #include "platform/win/WinTypes.h"
 

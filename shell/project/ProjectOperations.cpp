@@ -342,6 +342,10 @@ int ProjectOperations::CloseProject()
     m_db.ClearProject();
     m_db.m_modified = 0;
     m_design.SetModifiedFlag(false);
+    // The record commands go with the project: left on, they reached a closed card
+    // database.
+    if (m_frame)
+        m_frame->setRibbonState(0);
     newDesign();
     BusyState::instance().end();
     return 1;
@@ -691,7 +695,13 @@ void ProjectOperations::OnTabChanged(int tabId)
     }
     if (m_frame)
         m_frame->showWorkspace(false);
-    if (m_db.m_bindings.isEmpty())
+    if (m_db.m_bindings.isEmpty()) {
         m_parts.databaseView->ClearGrid();
+        // A project whose design has no fields shows no records: its card database can
+        // be managed, not browsed.
+        if (m_frame && g_docDevManager.m_open_state == CDocDevManager::Open
+            && g_docDevManager.ProjectKind == CDocDevManager::Project)
+            m_frame->setRibbonState(2);
+    }
     m_db.m_activeRibbonTab = tabId;
 }

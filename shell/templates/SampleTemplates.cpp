@@ -103,9 +103,11 @@ QString writeSample(const QString &programFolder, const Sample &sample)
     theVantaDB.m_designFields = {DesignFieldEntry{QStringLiteral("NAME"), 32},
                                  DesignFieldEntry{QStringLiteral("DEPARTMENT"), 32},
                                  DesignFieldEntry{QStringLiteral("PHOTO"), 16}};
-    const bool written = theVantaDB.SaveProjectFile()
-                         && theVantaDB.CreateCardTable(QStringLiteral("NAME|DEPARTMENT|PHOTO"))
-                         && theVantaDB.SaveProjectFile();
+    bool written = theVantaDB.SaveProjectFile() && theVantaDB.CreateCardTable(QStringLiteral("NAME|DEPARTMENT|PHOTO"));
+    // Record-grid widths (twips / 20) that show a whole name and department; without
+    // them the first column read as the narrowest the grid allows.
+    theVantaDB.m_colWidths = QStringLiteral("160|160|100");
+    written = written && theVantaDB.SaveProjectFile();
     theVantaDB.cardDatabase().Close();
     // Folders the project paths make; a template has no working files of its own.
     for (const QString &made : {theVantaDB.m_backupFolder, folder + QStringLiteral("ImageTmp")})

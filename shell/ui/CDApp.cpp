@@ -84,7 +84,13 @@ bool CDApp::InitInstance(const QStringList &arguments)
     }
     m_frame->setWindowTitle(Utils::GetModuleVersionInfo().string(FileVersionInfo::ProductName));
     m_frame->router().route(ID_RESET_FONT_COLOUR);
-    m_frame->showMaximized();
+    // Placed before it is first shown: a window manager takes the size of a new window
+    // as given, where moving a shown, maximised one leaves it black or shrunk.
+    {
+        auto profile = RegistryStore::profile();
+        m_frame->setSavedPlacement(LastWindow::read(*profile));
+    }
+    m_frame->showAtSavedPlacement();
     stopSplash();
 
     if (Utils::GetSetting(Utils::SettingKey::UpdateAuto) == u"YES" && !m_parts.update->offerAtStartup())
@@ -92,10 +98,6 @@ bool CDApp::InitInstance(const QStringList &arguments)
 
     writeStartBanner();
     m_frame->setAcceptDrops(true);
-    {
-        auto profile = RegistryStore::profile();
-        m_frame->setSavedPlacement(LastWindow::read(*profile));
-    }
 
     QString file;
     for (const QString &argument : arguments) {

@@ -304,6 +304,12 @@ bool CMainFrame::CreateRibbon()
         return false;
     }
     m_router.invalidate();
+    // Enter in the Zoom box applied the zoom: the keys go back to the card, where the
+    // view's shortcuts (Ctrl+O) answer.
+    connect(m_ribbonBar, &RibbonBar::commandTriggered, this, [this](int id) {
+        if (id == ID_ZOOM_EDIT)
+            returnFocusToView();
+    });
     // The plug-in manager fills the database tab's plug-in popups.
     m_pluginMenus = std::make_unique<FramePluginMenus>(*m_ribbonBar, thePluginManager);
     thePluginManager.setMenus(m_pluginMenus.get());
@@ -585,16 +591,28 @@ QRect CMainFrame::savedPlacementRect() const
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-void CMainFrame::placeFrame(const QRect &, bool maximised)
+void CMainFrame::placeFrame(const QRect &rect, bool maximised)
 {
-    // The frame opens maximised and stays as the operator leaves it: the remembered
-    // placement is only kept (a save compares it with the window). A geometry given to
-    // a maximised window un-maximises it behind the window manager's back; the frame
-    // then showed a stale picture and black until it was maximised by hand.
-    if (maximised)
+    // A geometry given to a maximised window un-maximises it behind the window
+    // manager's back; the frame then showed a stale picture and black until it was
+    // maximised by hand. So a maximised frame is never given one, and a frame to be
+    // maximised is shown so from the start, never maximised after a move.
+    if (maximised) {
         m_savedPlacement.isMax = 1;
+        if (!isVisible())
+            showMaximized();
+        return;
+    }
+    if (isVisible() && isMaximized())
+        return;
+    setGeometry(rect);
     if (!isVisible())
-        showMaximized();
+        show();
+}
+
+void CMainFrame::showAtSavedPlacement()
+{
+    placeFrame(savedPlacementRect(), savedPlacementMaximised());
 }
 
 void CMainFrame::activateFrame()

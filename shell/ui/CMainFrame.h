@@ -163,6 +163,8 @@ public:
     QRect savedPlacementRect() const override;
     bool savedPlacementMaximised() const override { return m_savedPlacement.isMax != 0; }
     void placeFrame(const QRect &rect, bool maximised) override;
+    // The first showing: where the operator left the frame, or maximised.
+    void showAtSavedPlacement();
     void activateFrame() override;
     // The next design opened places the frame no more (a project open sets it).
     void setSkipPlacement(bool skip) { m_skipPlacement = skip; }

@@ -1,7 +1,8 @@
 // Small journeys on the design workspace, each through what the operator sees: the
-// status bar and rulers following a selection, the keys after Save As, the Arrange
-// drop-down with no, one and two objects selected, the Tools tab's start-up switches
-// on a fresh program folder, the close question and the import dialogs' wording.
+// status bar and rulers following a selection, the keys after Save As and after the
+// Zoom box, the Arrange and font size unit drop-downs, the Tools tab's start-up switches
+// on a fresh program folder, the close question, the import dialogs' wording and a lone
+// design beside a linked folder.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -34,12 +35,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,7 @@ using namespace Qt::StringLiterals;
 constexpr int kToolGallery = 1161, kRectangle = 1438;
 constexpr int kArrange = 2387, kSaveAs = 1336, kTools = 2346, kAutoStart = 2423, kAutoUpdate = 2424;
 constexpr int kExit = 57665, kLanguage = 1315, kJapanese = 1234;
+constexpr int kFontUnit = 2370, kUnitPixels = 2368, kUnitPoints = 2369, kViewTab = 2358, kZoomBox = 1484;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
 
 int objectsOnFront()
@@ -380,4 +384,69 @@ TEST(DesignDesk, ALoneDesignBesideALinkedBackupIsRefusedInItsOwnWords)
     ASSERT_TRUE(Steps::openFile(run, design));
     EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
     EXPECT_EQ(g_docDevManager.ProjectKind, CDocDevManager::DesignOnly);
+}
+
+// The font size unit drop-down ("Size in Points") opens with nothing open, with a
+// design open alone and in a project, from the Home and the Draw tab; each unit chosen
+// in it is the design's and names the drop-down.
+TEST(DesignDesk, FontSizeUnitOpensInEveryState)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    const auto chooseBoth = [&](const char *state) {
+        SCOPED_TRACE(state);
+        RibbonBar &ribbon = run.ribbon();
+        for (const auto &[unit, size, caption] :
+             {std::tuple{kUnitPixels, 96, u"Size in Pixels"_s}, std::tuple{kUnitPoints, 72, u"Size in Points"_s}}) {
+            ASSERT_TRUE(Hands::clickMenuItem(ribbon, kFontUnit, unit));
+            EXPECT_EQ(DesignState::current().FontSizeUnit, size);
+            QStringList captions;
+            for (RibbonControl *control : ribbon.findControls(kFontUnit))
+                captions << control->caption();
+            EXPECT_TRUE(captions.contains(caption)) << captions.join(u'|').toStdString();
+        }
+        for (RibbonControl *control : ribbon.findControls(kFontUnit))
+            EXPECT_TRUE(control->isEnabled() && control->widget()->isEnabled());
+    };
+    chooseBoth("nothing open");
+    const QString lone = run.documents.file(u"Lone.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    // The unit chosen changed the empty design: it is let go.
+    run.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(Steps::openFile(run, lone));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    chooseBoth("a design open alone");
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Units"_s, "NAME\nAnn\n"), nullptr);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2341));
+    chooseBoth("a project");
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2335));
+    chooseBoth("a project, the Draw tab");
+}
+
+// A zoom typed in the View tab's Zoom box and Enter: the card shows at that zoom and
+// the keys are the card's again, so Ctrl+O opens a design at once.
+TEST(DesignDesk, CtrlOWorksRightAfterTheZoomBox)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kViewTab));
+    QLineEdit *box = nullptr;
+    for (RibbonControl *control : run.ribbon().findControls(kZoomBox))
+        if (control->lineEdit() && control->lineEdit()->isVisible())
+            box = control->lineEdit();
+    ASSERT_NE(box, nullptr) << "no Zoom box on the View tab";
+    ASSERT_TRUE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, u"150"_s);
+    ASSERT_TRUE(Hands::press(Qt::Key_Return));
+    EXPECT_EQ(designView(run).model().zoomPercent(), 150);
+
+    const QString lone = run.documents.file(u"Zoomed.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    run.files.files << lone;
+    ASSERT_TRUE(Hands::press(Qt::Key_O, Qt::ControlModifier));
+    EXPECT_TRUE(run.files.files.isEmpty()) << "Ctrl+O asked for no file";
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
 }

@@ -2,25 +2,33 @@
 // the window manager's and the X server's: the frame opens maximised and stays so,
 // with its ribbon and design on the screen, through start-up, a new project, a
 // cancelled question, an open, a language switch and a reopening from the recent list.
+// A frame the operator left smaller opens at that size again, painted, at every start;
+// a ribbon button shows no pressed frame behind the dialog it opened.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
 #include "OperatorHands.h"
 #include "VirtualDesktop.h"
 
+#include "TestCardDesign.h"
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
+#include "foundation/RegistryStore.h"
 #include "foundation/controls/ui/SStatusBar.h"
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
 #include "printer/CDocDevManager.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/core/LastWindow.h"
 #include "shell/ui/CMainFrame.h"
 #include "view/ui/CDView.h"
+#include "view/ui/CPrintDesignDlg.h"
 #include "view/ui/DesignWorkspace.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDockWidget>
 #include <QListWidget>
@@ -36,6 +44,7 @@ using namespace Qt::StringLiterals;
 constexpr int kToolGallery = 1161, kRectangle = 1438;
 constexpr int kOpen = 1178, kRecentPage = 1155, kExit = 57665;
 constexpr int kLanguage = 1315, kEnglish = 1228, kJapanese = 1234;
+constexpr int kPrint = 57607, kHomeTab = 2341;
 
 struct FrameOnScreen
 {
@@ -162,6 +171,90 @@ TEST(DesktopJourney, TheFrameStaysMaximisedAndPainted)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
     ASSERT_TRUE(Hands::waitFor([] { return g_docDevManager.m_open_state == CDocDevManager::Open; }));
     expectMaximisedAndPainted(run, u"open_recent"_s);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The frame closed at 1200 by 850 pixels, not maximised: it opens at that size, painted
+// and not maximised, again after a design is opened, and at the next start. The Print
+// button of the Home tab is drawn up on the screen while its dialog is there and after.
+TEST(DesktopJourney, ASmallerFrameOpensAtItsSize)
+{
+    if (!VirtualDesktop::onDesktop()) {
+        VirtualDesktop::runCurrentTestOnIt();
+        return;
+    }
+    const QSize size(1200, 850);
+    AssembledProgram run;
+    run.keepPlacement = true;
+    {
+        auto profile = RegistryStore::profile();
+        LastWindow::write(*profile, false, RECT{120, 60, 120 + size.width(), 60 + size.height()});
+    }
+    const auto expectAtItsSize = [&](const QString &after) {
+        SCOPED_TRACE(after.toStdString());
+        CMainFrame &frame = run.frame();
+        QWidget *ribbon = &run.ribbon();
+        QWidget *design = run.program().design().view().viewport();
+        double ribbonAgrees = 0, designAgrees = 0;
+        const bool good = Hands::waitFor([&] {
+            ribbonAgrees = VirtualDesktop::agreement(VirtualDesktop::screenPicture(ribbon), ribbon->grab().toImage());
+            designAgrees = VirtualDesktop::agreement(VirtualDesktop::screenPicture(design), design->grab().toImage());
+            return !frame.isMaximized() && frame.geometry().size() == size && ribbonAgrees > 0.9
+                   && designAgrees > 0.9;
+        });
+        QDir().mkpath(WidgetShot::folder());
+        const QString shot = WidgetShot::folder() + u"/desktop_smaller_"_s + after + u".png"_s;
+        frame.screen()->grabWindow(0).save(shot);
+        EXPECT_TRUE(good) << "see " << shot.toStdString();
+        EXPECT_FALSE(frame.isMaximized());
+        EXPECT_EQ(frame.geometry().size(), size);
+        EXPECT_GT(ribbonAgrees, 0.9) << "the screen shows a stale or black ribbon";
+        EXPECT_GT(designAgrees, 0.9) << "the screen shows a stale or black design";
+    };
+
+    ASSERT_TRUE(run.start());
+    expectAtItsSize(u"startup"_s);
+
+    QWidget *print = nullptr;
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kHomeTab));
+    for (RibbonControl *control : run.ribbon().findControls(kPrint))
+        if (control->widget() && control->widget()->isVisible())
+            print = control->widget();
+    ASSERT_NE(print, nullptr);
+    // The pointer itself goes where the operator's hand goes: the button, then the
+    // dialog's middle; the button as it looks with the pointer away is the reference.
+    QCursor::setPos(run.frame().geometry().center());
+    QTest::qWait(100);
+    const QImage rest = print->grab().toImage();
+    const auto buttonAgrees = [print](const QImage &painted) {
+        return VirtualDesktop::agreement(VirtualDesktop::screenPicture(print), painted);
+    };
+    double during = 0;
+    Hands::whenModal<CPrintDesignDlg>([&](CPrintDesignDlg &dialog) {
+        Hands::waitFor([&] { return (during = buttonAgrees(print->grab().toImage())) > 0.99; });
+        QCursor::setPos(dialog.geometry().center());
+        QTest::qWait(100);
+        dialog.reject();
+    });
+    QCursor::setPos(print->mapToGlobal(print->rect().center()));
+    QTest::qWait(100);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrint));
+    EXPECT_GT(during, 0.99) << "the screen showed the Print button pressed behind its dialog";
+    double after = 0;
+    const bool up = Hands::waitFor([&] { return (after = buttonAgrees(rest)) > 0.99; });
+    print->grab().save(WidgetShot::folder() + u"/desktop_print_button_after.png"_s);
+    VirtualDesktop::screenPicture(print).save(WidgetShot::folder() + u"/desktop_print_button_after_screen.png"_s);
+    EXPECT_TRUE(up) << "the screen shows the Print button framed after its dialog: " << after;
+
+    const QString lone = run.documents.file(u"Lone.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    ASSERT_TRUE(Steps::openFile(run, lone));
+    expectAtItsSize(u"design_opened"_s);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+
+    ASSERT_TRUE(run.start());
+    expectAtItsSize(u"second_start"_s);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

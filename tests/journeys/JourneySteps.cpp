@@ -184,16 +184,18 @@ void clickCell(SpreadList &grid, int row, int col, bool right)
 
 bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
 {
-    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    if (!grid.hasComboArrow(row, col)) {
+        ADD_FAILURE() << "the cell (" << row << ", " << col << ") shows no arrow";
+        return false;
+    }
+    // The arrow at the cell's right edge.
+    const QRect cell = grid.cellRect(row, col);
+    const QPoint arrow = QPoint(cell.right() - 6, cell.center().y()) - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, arrow);
     QComboBox *list = nullptr;
-    Hands::waitFor([&] {
-        for (QComboBox *combo : grid.findChildren<QComboBox *>())
-            if (combo->isVisible())
-                list = combo;
-        return list != nullptr;
-    });
+    for (QComboBox *combo : grid.findChildren<QComboBox *>())
+        if (combo->isVisible())
+            list = combo;
     if (!list) {
         ADD_FAILURE() << "the cell (" << row << ", " << col << ") opened no list";
         return false;
@@ -203,11 +205,10 @@ bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
         ADD_FAILURE() << "the cell's list offers no \"" << entry.toStdString() << "\"";
         return false;
     }
-    // The list opened with a click, the entry clicked in it.
-    QTest::mouseClick(list, Qt::LeftButton);
+    // The one click dropped the list down.
     QAbstractItemView *popup = list->view();
     if (!Hands::waitFor([popup] { return popup->isVisible(); })) {
-        ADD_FAILURE() << "the cell's list did not open";
+        ADD_FAILURE() << "one click on the arrow did not open the cell's list";
         return false;
     }
     // The list takes no release that follows its opening too closely, as a hand is slower.

@@ -45,8 +45,8 @@ void chooseRows(SpreadList &grid, int first, int last);
 // Print clicked in the printer's window; true once its run ended.
 bool printInWindow(CVantaPrintDlg &window);
 
-// Picks an entry in a grid cell's list as the operator does: a double click makes the
-// cell a list, a click opens it, a click on the entry chooses it.
+// Picks an entry in a grid cell's list as the operator does: one click on the cell's
+// arrow opens the list, a click on the entry chooses it.
 bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry);
 // A click on a grid cell (right button: its context menu).
 void clickCell(SpreadList &grid, int row, int col, bool right = false);

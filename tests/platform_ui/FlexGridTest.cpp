@@ -6,6 +6,7 @@
 #include "platform/ui/FlexCellStore.h"
 #include "platform/ui/FlexTextModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -259,6 +260,59 @@ TEST(FlexGrid, DropDownColumnEditsThroughAListAndReportsItsClosing)
     QCoreApplication::processEvents();
     EXPECT_EQ(textAtClose, QStringLiteral("Date")) << "the chosen item is in the cell when the list closes";
     EXPECT_FALSE(grid.isEditing());
+}
+
+// One click on the drop-down arrow of a cell that is not current opens its list: the
+// before-edit event still decides, and the choice runs validate and after-edit. A click
+// on the arrow of a cell whose edit is refused, or on the cell beside the arrow, opens
+// nothing.
+TEST(FlexGrid, OneClickOnTheArrowOpensTheCellsList)
+{
+    ShownGrid shown;
+    CVSFlexGrid &grid = shown.grid;
+    grid.setColComboList(2, QStringLiteral(" |NAME|PHOTO"));
+    QStringList events;
+    int refusedRow = -1;
+    QObject::connect(&grid, &CVSFlexGrid::beforeEdit, [&](int row, int, bool *cancel) {
+        events << QStringLiteral("before %1").arg(row);
+        *cancel = row == refusedRow;
+    });
+    QObject::connect(&grid, &CVSFlexGrid::validateEdit, [&](int row, int, bool *) { events << QStringLiteral("validate %1").arg(row); });
+    QObject::connect(&grid, &CVSFlexGrid::afterEdit, [&](int row, int) { events << QStringLiteral("after %1").arg(row); });
+    grid.setCurrentCell(1, 1);
+    const auto arrowPoint = [&](int row) {
+        const QRect cell = grid.cellRect(row, 2);
+        return QPoint(cell.right() - 6, cell.center().y()) - grid.viewport()->geometry().topLeft();
+    };
+    EXPECT_TRUE(grid.hasComboArrow(3, 2));
+    EXPECT_FALSE(grid.hasComboArrow(3, 3)) << "a column without a list";
+    EXPECT_FALSE(grid.hasComboArrow(0, 2)) << "the header row";
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, arrowPoint(3));
+    auto *combo = grid.viewport()->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr) << "one click opened no editor";
+    EXPECT_TRUE(combo->view()->isVisible()) << "the list did not drop down";
+    EXPECT_EQ(grid.row(), 3);
+    combo->hidePopup();
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.textMatrix(3, 2), QStringLiteral("PHOTO"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before 3"), QStringLiteral("validate 3"), QStringLiteral("after 3")}));
+
+    events.clear();
+    refusedRow = 4;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, arrowPoint(4));
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(events, QStringList{QStringLiteral("before 4")});
+
+    events.clear();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(5, 2));
+    EXPECT_FALSE(grid.isEditing()) << "a click beside the arrow only chooses the cell";
+    EXPECT_EQ(grid.row(), 5);
+
+    grid.setEditable(FlexGrid::EditNone);
+    EXPECT_FALSE(grid.hasComboArrow(3, 2)) << "a grid the mouse does not edit shows no arrow";
 }
 
 TEST(FlexGrid, ClickingACheckBoxTogglesItUnlessEditingIsRefused)

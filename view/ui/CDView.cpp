@@ -2,6 +2,7 @@
 
 #include "printer/ui/CLaserConfDlg.h"
 
+#include "printer/CDocDevManager.h"
 #include "printer/design/DesignPrinters.h"
 #include "view/CToolBase.h"
 #include "view/DesignViewModel.h"
@@ -498,7 +499,8 @@ void CDView::placeFrame()
     // project life cycle sets the skip flag when a project opens).
     if (!m_frame)
         return;
-    if (!m_frame->takeSkipPlacement()) {
+    // With a project open the frame stays where the operator has it.
+    if (!m_frame->takeSkipPlacement() && g_docDevManager.m_open_state != CDocDevManager::Open) {
         QRect rect = m_frame->savedPlacementRect();
         if (rect.isValid() && window()->screen()) {
             const QRect area = window()->screen()->availableGeometry();
