@@ -1,5 +1,7 @@
 #include "DatabasePrintRun.h"
 
+#include "VantaPrintJob.h"
+
 #include "platform/win/NoLinkFile.h"
 
 #include "database/CVantaDB.h"
@@ -17,6 +19,7 @@
 #include "foundation/texts/BusyState.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -24,7 +27,7 @@ namespace {
 
 constexpr QStringView kTag = u"CPrintManager::PrintProcess";
 constexpr int kImageColumn = 11;
-constexpr qsizetype kValueLimit = 1023;
+constexpr qsizetype kValueLimit = PrintedSinceBackup::kTextLimit;
 
 } // namespace
 
@@ -221,6 +224,48 @@ QStringList DatabasePrintRun::cardFieldNames() const
     for (const BindingEntry &binding : sentBindings())
         names.append(binding.designField.left(ProtocolRecords::FieldTextLimit));
     return names;
+}
+
+std::optional<PrintedSinceBackup::Values> DatabasePrintRun::printedValues(const VantaPrintJob &job) const
+{
+    const QList<BindingEntry> bound = sentBindings();
+    const std::vector<JobFieldItem *> items = job.GetFieldItems();
+    size_t next = 0;
+    // The job's next field, when it is the one of that name.
+    const auto take = [&](const QString &name) -> std::optional<QString> {
+        if (next >= items.size() || items[next]->name() != name.left(ProtocolRecords::FieldTextLimit))
+            return std::nullopt;
+        return items[next++]->value();
+    };
+    PrintedSinceBackup::Values values;
+    for (const BindingEntry &binding : bound) {
+        const std::optional<QString> value = take(binding.designField);
+        if (!value)
+            return std::nullopt;
+        if (binding.columnKind != kImageColumn) {
+            values.append({binding.tableField, false, *value, {}});
+            continue;
+        }
+        QByteArray bytes;
+        if (!value->isEmpty()) {
+            QFile picture(*value);
+            if (!picture.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            bytes = picture.readAll();
+            if (picture.error() != QFileDevice::NoError)
+                return std::nullopt;
+        }
+        values.append({binding.tableField, true, {}, PrintedSinceBackup::pictureDigest(bytes)});
+    }
+    for (const BindingEntry &binding : bound) {
+        if (binding.columnKind != kImageColumn)
+            continue;
+        const std::optional<QString> settings = take(binding.designField + QString::fromUtf16(ProtocolRecords::ConfigSuffix));
+        if (!settings)
+            return std::nullopt;
+        values.append({ImageSettingsText::columnOf(binding.tableField), false, *settings, {}});
+    }
+    return values;
 }
 
 bool DatabasePrintRun::FindLaserPrinter()

@@ -15,13 +15,16 @@
 #include "CPrintManager.h"
 
 #include "database/DatabaseRecords.h"
+#include "database/PrintedSinceBackup.h"
 #include "printer/PrintRequest.h"
 
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 
 class CVantaDB;
+class VantaPrintJob;
 struct SdkDeviceInfo;
 
 class DatabasePrintRun : public PrintManagerAccess
@@ -53,6 +56,11 @@ public:
     // The design names of the fields a run sends before the image settings fields, in
     // the order it sends them: the print queue's field columns.
     QStringList cardFieldNames() const;
+    // What a job's card was printed with, by card-table column: its texts, and the
+    // digests of its pictures (read from the job's temporary pictures). Nothing when the
+    // job's fields are not the ones a run of the current bindings sends, or a picture
+    // cannot be read: then what was printed cannot be told.
+    std::optional<PrintedSinceBackup::Values> printedValues(const VantaPrintJob &job) const;
     // The time stamp of the temporary pictures; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
