@@ -7,12 +7,18 @@
 #include "JourneySteps.h"
 #include "OperatorHands.h"
 
+#include "RecordingPrompt.h"
+#include "TestCardDesign.h"
+#include "WidgetShot.h"
+
 #include "database/CVantaDB.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/TextLookup.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
 #include "printer/ui/CSelPrinterDlg.h"
@@ -22,11 +28,15 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramPrintManager.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignWorkspace.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -39,6 +49,7 @@ using namespace Qt::StringLiterals;
 constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
 constexpr int kPrintRecords = 2379, kSetPrintedMark = 1173;
 constexpr int kNameColumn = 3;
+constexpr int kLanguage = 1315, kJapanese = 1234, kRectangle = 1438;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 
@@ -105,7 +116,81 @@ void renameInGrid(SpreadList &grid, int row, const QString &name)
     QApplication::processEvents();
 }
 
+// The operator's answers as recorded; the unsaved-changes question is also shown as
+// the real box over the frame and kept as a screenshot, with the text it shows.
+class ShootingQuestion : public PromptService
+{
+public:
+    ShootingQuestion(RecordingPrompt &answers, QWidget &frame, QString name)
+        : m_answers(answers), m_frame(frame), m_name(std::move(name))
+    {
+    }
+    PromptButton prompt(const PromptRequest &request) override
+    {
+        if (request.messageKey == u"M0045"_s) {
+            shown = Utils::GetMsgString(u"M0045");
+            const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(request.kind, shown);
+            box->show();
+            QApplication::processEvents();
+            QImage picture = WidgetShot::grab(&m_frame);
+            const QImage boxPicture = WidgetShot::grab(box.get());
+            QPainter painter(&picture);
+            painter.drawImage(picture.rect().center() - boxPicture.rect().center(), boxPicture);
+            painter.end();
+            picture.save(WidgetShot::folder() + u'/' + m_name + u".png"_s);
+            box->hide();
+        }
+        return m_answers.prompt(request);
+    }
+    QString shown;
+
+private:
+    RecordingPrompt &m_answers;
+    QWidget &m_frame;
+    QString m_name;
+};
+
 } // namespace
+
+// The unsaved-changes question serves a project, a lone design and a design without
+// either: it speaks of changes, never of "the project". Each is shot over the frame in
+// English and in Japanese at File → Exit, answered with Cancel.
+TEST(PrintedMarksJourney, TheUnsavedChangesQuestionFitsAProjectAndALoneDesign)
+{
+    for (const bool japanese : {false, true}) {
+        for (const bool project : {true, false}) {
+            const QString name = u"journey_unsaved_changes_%1_%2"_s.arg(project ? u"project"_s : u"lone_design"_s,
+                                                                       japanese ? u"jpn"_s : u"eng"_s);
+            SCOPED_TRACE(name.toStdString());
+            AssembledProgram run;
+            ASSERT_TRUE(run.start());
+            if (japanese)
+                ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+            if (project) {
+                ASSERT_TRUE(Steps::newProject(run, u"Office"_s));
+            } else {
+                const QString design = run.documents.file(u"Badge.vdz"_s);
+                ASSERT_TRUE(TestCardDesign::write(design));
+                ASSERT_TRUE(Steps::openFile(run, design));
+                ASSERT_EQ(g_docDevManager.ProjectKind, CDocDevManager::DesignOnly);
+            }
+            ASSERT_TRUE(Hands::click(run.ribbon(), kRectangle));
+            CDView &view = run.program().design().view();
+            const POINT card = view.cardOriginClient();
+            Hands::drag(view.viewport(), QPoint(card.x + 60, card.y + 60), QPoint(card.x + 180, card.y + 140));
+            run.prompt.clear();
+            run.prompt.setAnswer(PromptButton::Cancel);
+            ShootingQuestion question(run.prompt, run.frame(), name);
+            Prompts::ScopedService scoped(&question);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+            EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+            EXPECT_FALSE(question.shown.isEmpty());
+            for (const QString &project : {u"project"_s, u"プロジェクト"_s})
+                EXPECT_FALSE(question.shown.contains(project, Qt::CaseInsensitive)) << question.shown.toStdString();
+            EXPECT_EQ(question.shown.contains(u"変更"_s), japanese) << question.shown.toStdString();
+        }
+    }
+}
 
 // The office day of the discard: a project opened, five cards printed on the simulated
 // VANTA-31, a sixth record marked printed by hand, a seventh renamed, then File → Exit
