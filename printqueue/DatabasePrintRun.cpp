@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -179,6 +180,8 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
 
     const QString folder = m_database.projectFolder() + DatabaseConstants::kImageTmpFolder;
     NoLinkFile::makeFolders(m_database.projectFolder(), folder);
+    // The pictures of cards printed meanwhile are gone, and their results came with them.
+    m_pictureDigests.removeIf([](const auto &entry) { return !QFileInfo::exists(entry.key()); });
     SQLiteWrapper &cards = m_database.cardDatabase();
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows[i];
@@ -198,7 +201,10 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
             }
             // An empty or unreadable picture is sent as no picture; the row still goes.
             const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
-            sent.values.append(cards.SaveBlobDataInTable(picture, binding.tableField, int(index)) ? picture : QString());
+            const bool written = cards.SaveBlobDataInTable(picture, binding.tableField, int(index));
+            sent.values.append(written ? picture : QString());
+            if (written)
+                rememberPicture(picture);
             settings.append(
                 m_database.GetRecordValue(ImageSettingsText::columnOf(binding.tableField), index).left(kValueLimit));
         }
@@ -226,6 +232,13 @@ QStringList DatabasePrintRun::cardFieldNames() const
     return names;
 }
 
+void DatabasePrintRun::rememberPicture(const QString &path)
+{
+    QFile picture(path);
+    if (picture.open(QIODevice::ReadOnly))
+        m_pictureDigests.insert(path, PrintedSinceBackup::pictureDigest(picture.readAll()));
+}
+
 std::optional<PrintedSinceBackup::Values> DatabasePrintRun::printedValues(const VantaPrintJob &job) const
 {
     const QList<BindingEntry> bound = sentBindings();
@@ -246,16 +259,14 @@ std::optional<PrintedSinceBackup::Values> DatabasePrintRun::printedValues(const 
             values.append({binding.tableField, false, *value, {}});
             continue;
         }
-        QByteArray bytes;
+        QByteArray digest;
         if (!value->isEmpty()) {
-            QFile picture(*value);
-            if (!picture.open(QIODevice::ReadOnly))
+            const auto known = m_pictureDigests.constFind(*value);
+            if (known == m_pictureDigests.cend())
                 return std::nullopt;
-            bytes = picture.readAll();
-            if (picture.error() != QFileDevice::NoError)
-                return std::nullopt;
+            digest = *known;
         }
-        values.append({binding.tableField, true, {}, PrintedSinceBackup::pictureDigest(bytes)});
+        values.append({binding.tableField, true, {}, digest});
     }
     for (const BindingEntry &binding : bound) {
         if (binding.columnKind != kImageColumn)

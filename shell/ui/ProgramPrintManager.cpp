@@ -57,11 +57,14 @@ void ProgramPrintManager::create(QWidget *frame)
     // A card printed since the Backup copy was made keeps its mark through a discard.
     m_manager->recorder().setMarkHook([this](int64_t index, bool marked, const VantaPrintJob &job) {
         PrintedSinceBackup &printed = m_database.printedSinceBackup();
-        const std::optional<PrintedSinceBackup::Values> values = marked ? m_run->printedValues(job) : std::nullopt;
-        if (values)
-            printed.printed(index, *values);
-        else
+        if (!marked) {
             printed.unprinted(index);
+            return;
+        }
+        // Told when the card starts printing and again when it is done; a result whose
+        // values cannot be told keeps what the first one recorded.
+        if (const std::optional<PrintedSinceBackup::Values> values = m_run->printedValues(job))
+            printed.printed(index, *values);
     });
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
