@@ -105,6 +105,20 @@ struct DatabaseRunFixture
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
                                                    {file.readAll(), index}));
     }
+    // Print pressed in the run's print window; true once its worker ended and the
+    // results were handled.
+    bool printInWindow()
+    {
+        auto *window = dynamic_cast<CVantaPrintDlg *>(manager->currentPrintWindow());
+        if (!window)
+            return false;
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(window->printButton(), Qt::LeftButton);
+        if (!ended.wait(20000))
+            return false;
+        QCoreApplication::sendPostedEvents(manager.get());
+        return true;
+    }
     QStringList imageTmp() const
     {
         return QDir(project.file(QStringLiteral("ImageTmp"))).entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -275,12 +289,7 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
     EXPECT_TRUE(grid.selected.isEmpty());
     EXPECT_TRUE(f.db.m_selectedRows.isEmpty());
     EXPECT_EQ(f.run->printWindowPrinters(), QStringList{kVanta31});
-    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
-    ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(20000));
-    QCoreApplication::sendPostedEvents(f.manager.get());
+    ASSERT_TRUE(f.printInWindow());
 
     QStringList marks;
     f.db.cardDatabase().ExcuseQuery(QStringLiteral("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"),
@@ -323,12 +332,7 @@ TEST(DatabasePrintRun, APrintedCardsValuesAreReadBackFromItsJob)
     request.rows = {2, 4};
     f.run->setPrintRequest(request);
     ASSERT_TRUE(f.run->runRequest());
-    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
-    ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(20000));
-    QCoreApplication::sendPostedEvents(f.manager.get());
+    ASSERT_TRUE(f.printInWindow());
 
     QByteArray redPhoto;
     f.db.cardDatabase().SelectRows(QStringLiteral("SELECT Photo FROM Card_tbl WHERE INDEX_ = 7"), {},

@@ -115,23 +115,36 @@ public:
     QMap<int, std::uint32_t> colours;
 };
 
+// The project "Card" in the folder with its card table: INDEX_, PRTMARK, the field
+// columns and the records given; each named field bound to its column, the records'
+// order read.
+bool openCardTable(CVantaDB &database, const QString &folder, const QString &fieldColumns, const QString &records,
+                   const QStringList &bound)
+{
+    database.setProject(folder, QStringLiteral("Card"));
+    database.SetProjectPaths();
+    SQLiteWrapper &cards = database.cardDatabase();
+    if (!database.OpenDatabase()
+        || !cards.PrepareQuery(
+            QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, %1)").arg(fieldColumns))
+        || !cards.PrepareQuery(QStringLiteral("INSERT INTO Card_tbl VALUES %1").arg(records))
+        || !database.CheckDBFieldInfo())
+        return false;
+    database.m_bindings.clear();
+    for (const QString &field : bound)
+        database.m_bindings.append({field, field, 80, 10, 10});
+    return database.refreshIndexSnapshot();
+}
+
 TEST(ProgramPrintManager, APluginValueAndPrintStatesShowInTheRecordsGridRow)
 {
     RecordingPrompt prompt;
     Prompts::ScopedService scope(&prompt);
     TempFolder project;
     CVantaDB database;
-    database.setProject(project.path(), QStringLiteral("Card"));
-    database.SetProjectPaths();
-    ASSERT_TRUE(database.OpenDatabase());
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT, TAG TEXT)")));
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO Card_tbl VALUES (5, '', 'Ada', ''), (6, '', 'Bob', '')")));
-    ASSERT_TRUE(database.CheckDBFieldInfo());
-    database.m_bindings = {{QStringLiteral("NAME"), QStringLiteral("NAME"), 80, 10, 10},
-                           {QStringLiteral("TAG"), QStringLiteral("TAG"), 80, 10, 10}};
-    ASSERT_TRUE(database.refreshIndexSnapshot());
+    ASSERT_TRUE(openCardTable(database, project.path(), QStringLiteral("NAME TEXT, TAG TEXT"),
+                              QStringLiteral("(5, '', 'Ada', ''), (6, '', 'Bob', '')"),
+                              {QStringLiteral("NAME"), QStringLiteral("TAG")}));
     RecordingCells cells;
     database.setRecordCells(&cells);
     FieldlessDesignSdk design;
@@ -179,16 +192,8 @@ TEST(ProgramPrintManager, AClosedPrintWindowLeavesTheCardAtThePrinterBeingPrinte
     Prompts::ScopedService scope(&prompt);
     TempFolder project;
     CVantaDB database;
-    database.setProject(project.path(), QStringLiteral("Card"));
-    database.SetProjectPaths();
-    ASSERT_TRUE(database.OpenDatabase());
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT)")));
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO Card_tbl VALUES (5, '', 'Ada'), (6, '', 'Bob'), (7, '', 'Cy')")));
-    ASSERT_TRUE(database.CheckDBFieldInfo());
-    database.m_bindings = {{QStringLiteral("NAME"), QStringLiteral("NAME"), 80, 10, 10}};
-    ASSERT_TRUE(database.refreshIndexSnapshot());
+    ASSERT_TRUE(openCardTable(database, project.path(), QStringLiteral("NAME TEXT"),
+                              QStringLiteral("(5, '', 'Ada'), (6, '', 'Bob'), (7, '', 'Cy')"), {QStringLiteral("NAME")}));
     RecordingCells cells;
     database.setRecordCells(&cells);
     ProgramPrintManager host(database);
