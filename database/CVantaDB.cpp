@@ -70,6 +70,7 @@ void CVantaDB::resetState()
 {
     m_activeRibbonTab = kHomeTabId;
     m_selectedRows.clear();
+    m_printedSinceBackup.clear();
     m_currentRow = kFirstRecordRow;
     m_previewCard = 0;
     m_record_begin_index = 0;
@@ -274,6 +275,8 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
 
     if (!BackupProjectFiles())
         return fail(kMsgBackupFailed);
+    // The Backup copy holds every printed mark there is.
+    m_printedSinceBackup.clear();
     m_backupState = 0;
     if (!SaveProjectFile())
         return fail(kMsgProjectFileFailed, {m_projectFilePath});
@@ -354,6 +357,7 @@ bool CVantaDB::ClearProject()
     m_passwordFlag = 0;
     m_backupState = 0;
     m_projectKind = 0;
+    m_printedSinceBackup.clear();
     stopReaders();
     m_cardDatabase->Close();
     forgetRecords();

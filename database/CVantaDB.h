@@ -11,6 +11,7 @@
 
 #include "DatabaseRecords.h"
 #include "DesignFieldSdk.h"
+#include "PrintedSinceBackup.h"
 #include "ProjectFile.h"
 #include "RecordQuery.h"
 #include "RecordWindowData.h"
@@ -118,6 +119,13 @@ public:
     // Copies the backup copy over the working file (the card database closed meanwhile
     // and reopened after).
     bool restoreFromBackup(ProjectFileKind kind);
+    // The cards printed since the Backup copy of the card database was made (the print
+    // results record them); emptied with the project and whenever the copy is made anew.
+    PrintedSinceBackup &printedSinceBackup() { return m_printedSinceBackup; }
+    // After the Backup copy was copied back over the card database: the records whose
+    // cards were printed since get their printed mark again, where they still hold what
+    // was printed. False when the card database could not be read or written.
+    bool markPrintedSinceBackup();
 
     // --- card table ---
     // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
@@ -489,6 +497,7 @@ private:
     std::unique_ptr<RecordThumbnails> m_thumbnails;
     // The project files' digests, kept while the files stay as they were.
     std::unique_ptr<FileDigests> m_digests;
+    PrintedSinceBackup m_printedSinceBackup;
     FileDigests &digests();
     // Waits for the paged loader and the picture reads: the card connection is about
     // to close or its file to change.

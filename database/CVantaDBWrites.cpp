@@ -655,3 +655,22 @@ int CVantaDB::CheckBarcodeValue(int position)
     // Only the EAN-13 is checked before a write.
     return limits.contains(12) && entry.value.size() > 12 ? 0 : 1;
 }
+
+bool CVantaDB::markPrintedSinceBackup()
+{
+    if (m_printedSinceBackup.isEmpty())
+        return true;
+    std::optional<QList<qint64>> marked;
+    const bool written = inTransaction([&] {
+        marked = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn);
+        return marked.has_value();
+    });
+    recordsChanged();
+    if (!written) {
+        Utils::WriteLogForced(u"CVantaDB::markPrintedSinceBackup", u"printed marks not set again");
+        return false;
+    }
+    Utils::WriteLog(u"CVantaDB::markPrintedSinceBackup", u"%d of %d printed records marked again", int(marked->size()),
+                    int(m_printedSinceBackup.records().size()));
+    return true;
+}

@@ -46,10 +46,16 @@ int preselect(const QStringList &entries, const QString &designPrinter)
 {
     int chosen = -1;
     QString chosenName;
+    // A printer on another connection (the network) named exactly as the design's
+    // printer: the one the design was set up for, unless a USB entry is.
+    int exactElsewhere = -1;
     for (int i = 0; i < entries.size(); ++i) {
         const EntryParts parts = cutEntry(entries[i]);
-        if (!parts.connection.contains(u"USB"))
+        if (!parts.connection.contains(u"USB")) {
+            if (exactElsewhere < 0 && !designPrinter.isEmpty() && parts.name == designPrinter)
+                exactElsewhere = i;
             continue;
+        }
         bool take = false;
         if (chosen < 0)
             take = true;
@@ -64,6 +70,8 @@ int preselect(const QStringList &entries, const QString &designPrinter)
             chosenName = parts.name;
         }
     }
+    if (exactElsewhere >= 0 && (chosen < 0 || chosenName != designPrinter))
+        return exactElsewhere;
     return chosen < 0 ? 0 : chosen;
 }
 

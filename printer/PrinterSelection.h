@@ -53,8 +53,9 @@ struct EntryParts
     QString connection;
 };
 EntryParts cutEntry(const QString &entry);
-// The entry to show first: the USB entry that best matches the design's printer;
-// 0 when no entry is on USB.
+// The entry to show first: the USB entry that best matches the design's printer, or
+// an entry on another connection (the network) named exactly as the design's printer
+// when no USB entry is; 0 when neither is there.
 int preselect(const QStringList &entries, const QString &designPrinter);
 // The offered list: laser print windows, SDK devices not in the network list, then
 // the network list's pieces.

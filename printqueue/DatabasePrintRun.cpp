@@ -1,5 +1,7 @@
 #include "DatabasePrintRun.h"
 
+#include "VantaPrintJob.h"
+
 #include "platform/win/NoLinkFile.h"
 
 #include "database/CVantaDB.h"
@@ -17,6 +19,8 @@
 #include "foundation/texts/BusyState.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -24,7 +28,7 @@ namespace {
 
 constexpr QStringView kTag = u"CPrintManager::PrintProcess";
 constexpr int kImageColumn = 11;
-constexpr qsizetype kValueLimit = 1023;
+constexpr qsizetype kValueLimit = PrintedSinceBackup::kTextLimit;
 
 } // namespace
 
@@ -176,6 +180,8 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
 
     const QString folder = m_database.projectFolder() + DatabaseConstants::kImageTmpFolder;
     NoLinkFile::makeFolders(m_database.projectFolder(), folder);
+    // The pictures of cards printed meanwhile are gone, and their results came with them.
+    m_pictureDigests.removeIf([](const auto &entry) { return !QFileInfo::exists(entry.key()); });
     SQLiteWrapper &cards = m_database.cardDatabase();
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows[i];
@@ -195,7 +201,10 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
             }
             // An empty or unreadable picture is sent as no picture; the row still goes.
             const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
-            sent.values.append(cards.SaveBlobDataInTable(picture, binding.tableField, int(index)) ? picture : QString());
+            const bool written = cards.SaveBlobDataInTable(picture, binding.tableField, int(index));
+            sent.values.append(written ? picture : QString());
+            if (written)
+                rememberPicture(picture);
             settings.append(
                 m_database.GetRecordValue(ImageSettingsText::columnOf(binding.tableField), index).left(kValueLimit));
         }
@@ -221,6 +230,53 @@ QStringList DatabasePrintRun::cardFieldNames() const
     for (const BindingEntry &binding : sentBindings())
         names.append(binding.designField.left(ProtocolRecords::FieldTextLimit));
     return names;
+}
+
+void DatabasePrintRun::rememberPicture(const QString &path)
+{
+    QFile picture(path);
+    if (picture.open(QIODevice::ReadOnly))
+        m_pictureDigests.insert(path, PrintedSinceBackup::pictureDigest(picture.readAll()));
+}
+
+std::optional<PrintedSinceBackup::Values> DatabasePrintRun::printedValues(const VantaPrintJob &job) const
+{
+    const QList<BindingEntry> bound = sentBindings();
+    const std::vector<JobFieldItem *> items = job.GetFieldItems();
+    size_t next = 0;
+    // The job's next field, when it is the one of that name.
+    const auto take = [&](const QString &name) -> std::optional<QString> {
+        if (next >= items.size() || items[next]->name() != name.left(ProtocolRecords::FieldTextLimit))
+            return std::nullopt;
+        return items[next++]->value();
+    };
+    PrintedSinceBackup::Values values;
+    for (const BindingEntry &binding : bound) {
+        const std::optional<QString> value = take(binding.designField);
+        if (!value)
+            return std::nullopt;
+        if (binding.columnKind != kImageColumn) {
+            values.append({binding.tableField, false, *value, {}});
+            continue;
+        }
+        QByteArray digest;
+        if (!value->isEmpty()) {
+            const auto known = m_pictureDigests.constFind(*value);
+            if (known == m_pictureDigests.cend())
+                return std::nullopt;
+            digest = *known;
+        }
+        values.append({binding.tableField, true, {}, digest});
+    }
+    for (const BindingEntry &binding : bound) {
+        if (binding.columnKind != kImageColumn)
+            continue;
+        const std::optional<QString> settings = take(binding.designField + QString::fromUtf16(ProtocolRecords::ConfigSuffix));
+        if (!settings)
+            return std::nullopt;
+        values.append({ImageSettingsText::columnOf(binding.tableField), false, *settings, {}});
+    }
+    return values;
 }
 
 bool DatabasePrintRun::FindLaserPrinter()

@@ -15,13 +15,17 @@
 #include "CPrintManager.h"
 
 #include "database/DatabaseRecords.h"
+#include "database/PrintedSinceBackup.h"
 #include "printer/PrintRequest.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
+#include <optional>
 
 class CVantaDB;
+class VantaPrintJob;
 struct SdkDeviceInfo;
 
 class DatabasePrintRun : public PrintManagerAccess
@@ -53,6 +57,12 @@ public:
     // The design names of the fields a run sends before the image settings fields, in
     // the order it sends them: the print queue's field columns.
     QStringList cardFieldNames() const;
+    // What a job's card was printed with, by card-table column: its texts, and the
+    // digests of its pictures (taken when the run wrote its temporary pictures: the
+    // worker deletes them once the card is printed). Nothing when the job's fields are
+    // not the ones a run of the current bindings sends, or a picture's digest is not
+    // known: then what was printed cannot be told.
+    std::optional<PrintedSinceBackup::Values> printedValues(const VantaPrintJob &job) const;
     // The time stamp of the temporary pictures; tests fix it.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -62,10 +72,15 @@ private:
     static void readDeviceInfo(const QString &printerName, SdkDeviceInfo &info);
     // The bindings a run sends: a design field bound to a card-table column.
     QList<BindingEntry> sentBindings() const;
+    // Keeps the digest of a temporary picture just written.
+    void rememberPicture(const QString &path);
 
     CPrintManager &m_manager;
     CVantaDB &m_database;
     mutable std::recursive_mutex m_lock;
     PrintRequest m_request;
     std::function<QDateTime()> m_clock;
+    // Temporary picture path -> digest of the picture's bytes, for the run's cards
+    // whose pictures are still there or whose results may still come.
+    QHash<QString, QByteArray> m_pictureDigests;
 };

@@ -52,6 +52,8 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
     case PrintMessage::RESULT_NOTPRINTED:
         Utils::WriteLog(kTag, u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
         marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QString());
+        if (m_markHook)
+            m_markHook(job.recordIndex(), false, job);
         break;
     case PrintMessage::RESULT_PRINTSUCCESS:
     case PrintMessage::RESULT_PRINTING:
@@ -60,6 +62,8 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
             marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QStringLiteral("*"));
         else
             Utils::WriteLog(kTag, u"DaoRecord is NULL");
+        if (m_markHook)
+            m_markHook(job.recordIndex(), true, job);
         break;
     default:
         break;

@@ -26,6 +26,10 @@ public:
 
     // Called between the mark and the log entry (crash tests stop the process there).
     void setAfterMarkHook(std::function<void()> hook) { m_afterMark = std::move(hook); }
+    // Told of every result that sets (true) or clears (false) a record's printed mark,
+    // with the INDEX_ and the job whose card it is, whether or not the write succeeded.
+    using MarkHook = std::function<void(int64_t recordIndex, bool marked, const VantaPrintJob &job)>;
+    void setMarkHook(MarkHook hook) { m_markHook = std::move(hook); }
 
     // Marks the job's record and writes the entry of an ERROR or SUCCESS result. A
     // result for row 0 or below is logged and dropped. False when the mark could not be
@@ -36,4 +40,5 @@ private:
     SQLiteWrapper &m_database;
     EngineLookup m_engines;
     std::function<void()> m_afterMark;
+    MarkHook m_markHook;
 };

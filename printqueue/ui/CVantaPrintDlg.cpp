@@ -1,6 +1,7 @@
 #include "CVantaPrintDlg.h"
 
 #include "printqueue/JobStatusTarget.h"
+#include "printqueue/PrintJobStatus.h"
 #include "printqueue/PrintQueueState.h"
 
 #include "foundation/ProgramLog.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSet>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -239,11 +241,20 @@ void CVantaPrintDlg::ReleaseRecordRows()
     JobStatusTarget *target = nullptr;
     PrintQueueState::instance().statusTarget(context, target);
     std::lock_guard lock(m_lock);
+    // A card at the printer stays "being printed": Delete and Print Cards read the colour.
+    QSet<int64_t> printing;
+    for (const VantaPrintJob *job : m_engine->jobs()) {
+        if (job->status() == int32_t(PrintJobStatus::PRINTING))
+            printing.insert(job->recordIndex());
+    }
     for (int row = 1; row < m_grid->rows() && target; ++row) {
         bool isNumber = false;
         const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
-        if (isNumber && m_records.contains(recordRow))
-            target->paintRecordRow(m_records.value(recordRow), kWhite);
+        if (!isNumber || !m_records.contains(recordRow))
+            continue;
+        const int64_t record = m_records.value(recordRow);
+        const int32_t status = int32_t(printing.contains(record) ? PrintJobStatus::PRINTING : PrintJobStatus::NONE);
+        target->paintRecordRow(record, PrintJobStatuses::infoOf(status).rowColour);
     }
 }
 

@@ -417,6 +417,8 @@ bool ProjectOperations::saveProjectFiles()
         return false;
     if (!m_db.BackupProjectFiles())
         return error("M0115");
+    // The Backup copy holds every printed mark there is.
+    m_db.printedSinceBackup().clear();
     return true;
 }
 
@@ -440,6 +442,9 @@ bool ProjectOperations::restoreProject()
         if (!m_db.restoreFromBackup(kind))
             return error("M0124");
     }
+    // What the session changed goes, but a card printed meanwhile stays printed.
+    if (!m_db.markPrintedSinceBackup())
+        return error("M0124");
     m_db.m_backupState = 1;
     if (!m_db.SaveProjectFile())
         return error("M0109");

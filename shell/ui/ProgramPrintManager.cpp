@@ -3,6 +3,7 @@
 #include "encoding/ui/FormatProgressWindow.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/DatabasePrintRun.h"
+#include "printqueue/VantaPrintJob.h"
 #include "printqueue/ui/CPrintContDlg.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
@@ -53,6 +54,18 @@ void ProgramPrintManager::create(QWidget *frame)
     // A printed mark changes which records the Printed and Unprinted lists hold: the
     // record view's kept order is read again on its next load.
     m_manager->recorder().setAfterMarkHook([this] { m_database.recordsChanged(); });
+    // A card printed since the Backup copy was made keeps its mark through a discard.
+    m_manager->recorder().setMarkHook([this](int64_t index, bool marked, const VantaPrintJob &job) {
+        PrintedSinceBackup &printed = m_database.printedSinceBackup();
+        if (!marked) {
+            printed.unprinted(index);
+            return;
+        }
+        // Told when the card starts printing and again when it is done; a result whose
+        // values cannot be told keeps what the first one recorded.
+        if (const std::optional<PrintedSinceBackup::Values> values = m_run->printedValues(job))
+            printed.printed(index, *values);
+    });
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);
     m_queue->setWindowFlag(Qt::Window);

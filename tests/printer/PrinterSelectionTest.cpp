@@ -185,7 +185,7 @@ TEST(PrinterSelectionTest, EntriesCutIntoNameAndConnection)
     }
 }
 
-TEST(PrinterSelectionTest, PreselectionPrefersTheDesignPrinterOnUsb)
+TEST(PrinterSelectionTest, PreselectionPrefersTheDesignPrinterOnUsbThenOnTheNetwork)
 {
     const auto usb = [](const char *name, int n) {
         return QString::fromUtf8(name) + QStringLiteral("  [Connection:(USB %1)]").arg(n);
@@ -202,8 +202,14 @@ TEST(PrinterSelectionTest, PreselectionPrefersTheDesignPrinterOnUsb)
         {"exact first is kept (d)", {usb("P", 1), usb("P", 2)}, "P", 0},
         {"name beginning with the design's replaces (f)", {usb("Other", 1), usb("P 2", 2)}, "P", 1},
         {"a beginning does not replace a beginning (f)", {usb("P 1", 1), usb("P 2", 2)}, "P", 0},
-        {"network entry never chosen", {net, usb("Q", 3)}, "P", 1},
-        {"no USB entry: entry 0", {net, QStringLiteral("Laser 95 window")}, "P", 0},
+        {"network entry named as the design's printer", {usb("Q", 3), net}, "P", 1},
+        {"network entry named so, no USB entry", {QStringLiteral("Laser 95 window"), net}, "P", 1},
+        {"USB entry named so wins over the network's", {net, usb("Q", 1), usb("P", 2)}, "P", 2},
+        {"no design printer chooses no nameless network entry",
+         {usb("Q", 3), QStringLiteral("  [Connection:(10.0.0.7)]")}, "", 0},
+        {"network entry only beginning so is not chosen",
+         {usb("Q", 3), QStringLiteral("P 2  [Connection:(10.0.0.6)]")}, "P", 0},
+        {"no USB entry and no name: entry 0", {net, QStringLiteral("Laser 95 window")}, "Q", 0},
         {"empty chosen name is replaced (e)", {QStringLiteral("[USB 1]"), usb("Q", 2)}, "P", 1},
     };
     for (const auto &c : cases) {

@@ -11,6 +11,7 @@
 #include "printqueue/DatabasePrintRun.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "printqueue/VantaPrintJob.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordView.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +104,20 @@ struct DatabaseRunFixture
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
                                                    {file.readAll(), index}));
+    }
+    // Print pressed in the run's print window; true once its worker ended and the
+    // results were handled.
+    bool printInWindow()
+    {
+        auto *window = dynamic_cast<CVantaPrintDlg *>(manager->currentPrintWindow());
+        if (!window)
+            return false;
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(window->printButton(), Qt::LeftButton);
+        if (!ended.wait(20000))
+            return false;
+        QCoreApplication::sendPostedEvents(manager.get());
+        return true;
     }
     QStringList imageTmp() const
     {
@@ -273,12 +289,7 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
     EXPECT_TRUE(grid.selected.isEmpty());
     EXPECT_TRUE(f.db.m_selectedRows.isEmpty());
     EXPECT_EQ(f.run->printWindowPrinters(), QStringList{kVanta31});
-    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
-    ASSERT_NE(window, nullptr);
-    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(20000));
-    QCoreApplication::sendPostedEvents(f.manager.get());
+    ASSERT_TRUE(f.printInWindow());
 
     QStringList marks;
     f.db.cardDatabase().ExcuseQuery(QStringLiteral("SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"),
@@ -301,6 +312,69 @@ TEST(DatabasePrintRun, ARequestPrintsEveryChosenRecordOnItsOwnCard)
                 dark += qGray(side.pixel(x, y)) < 128 ? 1 : 0;
         }
         EXPECT_GT(dark, 0) << "the record's name is printed";
+    }
+}
+
+// What each card was printed with, read back from its job when its result comes: the
+// record's texts by column and its photo's digest, to tell after a discard whether the
+// record still holds what was printed. A job whose fields are not the run's tells
+// nothing.
+TEST(DatabasePrintRun, APrintedCardsValuesAreReadBackFromItsJob)
+{
+    DatabaseRunFixture f;
+    QMap<qint64, std::optional<PrintedSinceBackup::Values>> printed;
+    f.manager->recorder().setMarkHook([&](int64_t index, bool marked, const VantaPrintJob &job) {
+        if (marked)
+            printed[index] = f.run->printedValues(job);
+    });
+    PrintRequest request;
+    request.setPrinterName(kVanta31);
+    request.rows = {2, 4};
+    f.run->setPrintRequest(request);
+    ASSERT_TRUE(f.run->runRequest());
+    ASSERT_TRUE(f.printInWindow());
+
+    QByteArray redPhoto;
+    f.db.cardDatabase().SelectRows(QStringLiteral("SELECT Photo FROM Card_tbl WHERE INDEX_ = 7"), {},
+                                   [&](const QVariantList &row) { redPhoto = row.value(0).toByteArray(); });
+    ASSERT_FALSE(redPhoto.isEmpty());
+    const auto expected = [](const QString &name, const QByteArray &photo) {
+        return PrintedSinceBackup::Values{{QStringLiteral("FULL NAME"), false, name, {}},
+                                          {QStringLiteral("Photo"), true, {}, PrintedSinceBackup::pictureDigest(photo)},
+                                          {QStringLiteral("Photo_CONFIG"), false, QString(), {}}};
+    };
+    const auto same = [](const PrintedSinceBackup::Values &a, const PrintedSinceBackup::Values &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].column != b[i].column || a[i].picture != b[i].picture || a[i].text != b[i].text
+                || a[i].digest != b[i].digest)
+                return false;
+        return true;
+    };
+    ASSERT_EQ(printed.keys(), (QList<qint64>{7, 9}));
+    ASSERT_TRUE(printed.value(7).has_value());
+    EXPECT_TRUE(same(*printed.value(7), expected(QStringLiteral("Ada"), redPhoto)));
+    ASSERT_TRUE(printed.value(9).has_value());
+    EXPECT_TRUE(same(*printed.value(9), expected(QStringLiteral("Cy"), {}))) << "printed without a picture";
+
+    const struct
+    {
+        const char *what;
+        QList<std::pair<QString, QString>> fields;
+    } unknown[] = {
+        {"another field", {{QStringLiteral("TITLE"), QStringLiteral("x")}}},
+        {"the picture gone", {{QStringLiteral("NAME"), QStringLiteral("Ada")},
+                              {QStringLiteral("PHOTO"), f.project.file(QStringLiteral("ImageTmp/gone.png"))},
+                              {QStringLiteral("PHOTO_CONFIG"), QString()}}},
+        {"a field short", {{QStringLiteral("NAME"), QStringLiteral("Ada")}}},
+    };
+    for (const auto &c : unknown) {
+        SCOPED_TRACE(c.what);
+        VantaPrintJob job(kVanta31, 7, 1);
+        for (const auto &[name, value] : c.fields)
+            job.addFieldItem(std::make_unique<JobFieldItem>(name, value, 1));
+        EXPECT_FALSE(f.run->printedValues(job).has_value());
     }
 }
 

@@ -13,6 +13,9 @@
 #include "printer/PrintRequest.h"
 #include "printer/SelectedPrinterText.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "printqueue/PrintJobStatus.h"
+#include "printqueue/VantaPrintJob.h"
+#include "foundation/controls/ui/SpreadList.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordCellView.h"
@@ -35,6 +38,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QMap>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -111,23 +115,36 @@ public:
     QMap<int, std::uint32_t> colours;
 };
 
+// The project "Card" in the folder with its card table: INDEX_, PRTMARK, the field
+// columns and the records given; each named field bound to its column, the records'
+// order read.
+bool openCardTable(CVantaDB &database, const QString &folder, const QString &fieldColumns, const QString &records,
+                   const QStringList &bound)
+{
+    database.setProject(folder, QStringLiteral("Card"));
+    database.SetProjectPaths();
+    SQLiteWrapper &cards = database.cardDatabase();
+    if (!database.OpenDatabase()
+        || !cards.PrepareQuery(
+            QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, %1)").arg(fieldColumns))
+        || !cards.PrepareQuery(QStringLiteral("INSERT INTO Card_tbl VALUES %1").arg(records))
+        || !database.CheckDBFieldInfo())
+        return false;
+    database.m_bindings.clear();
+    for (const QString &field : bound)
+        database.m_bindings.append({field, field, 80, 10, 10});
+    return database.refreshIndexSnapshot();
+}
+
 TEST(ProgramPrintManager, APluginValueAndPrintStatesShowInTheRecordsGridRow)
 {
     RecordingPrompt prompt;
     Prompts::ScopedService scope(&prompt);
     TempFolder project;
     CVantaDB database;
-    database.setProject(project.path(), QStringLiteral("Card"));
-    database.SetProjectPaths();
-    ASSERT_TRUE(database.OpenDatabase());
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("CREATE TABLE Card_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, NAME TEXT, TAG TEXT)")));
-    ASSERT_TRUE(database.cardDatabase().PrepareQuery(
-        QStringLiteral("INSERT INTO Card_tbl VALUES (5, '', 'Ada', ''), (6, '', 'Bob', '')")));
-    ASSERT_TRUE(database.CheckDBFieldInfo());
-    database.m_bindings = {{QStringLiteral("NAME"), QStringLiteral("NAME"), 80, 10, 10},
-                           {QStringLiteral("TAG"), QStringLiteral("TAG"), 80, 10, 10}};
-    ASSERT_TRUE(database.refreshIndexSnapshot());
+    ASSERT_TRUE(openCardTable(database, project.path(), QStringLiteral("NAME TEXT, TAG TEXT"),
+                              QStringLiteral("(5, '', 'Ada', ''), (6, '', 'Bob', '')"),
+                              {QStringLiteral("NAME"), QStringLiteral("TAG")}));
     RecordingCells cells;
     database.setRecordCells(&cells);
     FieldlessDesignSdk design;
@@ -163,6 +180,55 @@ TEST(ProgramPrintManager, APluginValueAndPrintStatesShowInTheRecordsGridRow)
     EXPECT_EQ(cells.colours, (QMap<int, std::uint32_t>{{3, 0x00FF00}}));
     host.destroy();
     database.setDesignFieldSdk(nullptr);
+    database.setRecordCells(nullptr);
+    database.reset();
+}
+
+// Close, confirmed, gives the window's records back to the grid white, except a card
+// at the printer: it keeps "being printed", which Delete and Print Cards read.
+TEST(ProgramPrintManager, AClosedPrintWindowLeavesTheCardAtThePrinterBeingPrinted)
+{
+    RecordingPrompt prompt;
+    Prompts::ScopedService scope(&prompt);
+    TempFolder project;
+    CVantaDB database;
+    ASSERT_TRUE(openCardTable(database, project.path(), QStringLiteral("NAME TEXT"),
+                              QStringLiteral("(5, '', 'Ada'), (6, '', 'Bob'), (7, '', 'Cy')"), {QStringLiteral("NAME")}));
+    RecordingCells cells;
+    database.setRecordCells(&cells);
+    ProgramPrintManager host(database);
+    QWidget frame;
+    host.create(&frame);
+    int slot = -1;
+    host.manager()->RunPrintApp(QStringLiteral("Test Printer"), slot);
+    auto *window = dynamic_cast<CVantaPrintDlg *>(host.manager()->printWindow(0));
+    ASSERT_NE(window, nullptr);
+
+    // The window lists grid rows 2 to 4 (INDEX_ 5 to 7); Bob's card is at the printer,
+    // Cy's waits in the queue.
+    SpreadList &grid = *window->grid();
+    grid.setCols(CVantaPrintDlg::FirstFieldColumn + 1);
+    grid.SetRowCount(4);
+    for (int row = 1; row <= 3; ++row) {
+        grid.setTextMatrix(row, 1, QString::number(row + 1));
+        window->rememberRecord(row + 1, row + 4);
+    }
+    for (const auto &[record, status] : {std::pair{6, PrintJobStatus::PRINTING}, {7, PrintJobStatus::READY}}) {
+        auto job = std::make_unique<VantaPrintJob>(window->printerName(), record, 1);
+        VantaPrintJob *queued = job.get();
+        window->engine()->appendJob(std::move(job));
+        queued->SetStatus(int32_t(status));
+    }
+    QCoreApplication::processEvents();
+    cells.colours.clear();
+    prompt.clear();
+
+    QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0072")});
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cells.colours, (QMap<int, std::uint32_t>{{2, 0xFFFFFF}, {3, 0x00FF00}, {4, 0xFFFFFF}}));
+    host.destroy();
     database.setRecordCells(nullptr);
     database.reset();
 }

@@ -12,6 +12,8 @@
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "database/PrintedSinceBackup.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "shell/project/ProgramProjectParts.h"
@@ -355,6 +357,86 @@ TEST_F(ProjectFixture, SavingAsksOnlyWhenSomethingChangedAndDiscardingRestoresTh
         frame.maximised = frame.storedMaximised = true;
         frame.rect = frame.storedRect = QRect(10, 10, 800, 600);
     }
+}
+
+namespace {
+
+// INDEX_ -> (PRTMARK, PRTINFO) of the open project's card table.
+QMap<qint64, QStringList> cardRecords()
+{
+    QMap<qint64, QStringList> records;
+    theVantaDB.cardDatabase().ExcuseQuery(
+        QStringLiteral("SELECT INDEX_, PRTMARK, PRTINFO FROM %1").arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
+        [&](const QStringList &, const QStringList &row) { records[row.value(0).toLongLong()] = row.mid(1); });
+    return records;
+}
+
+PrintedSinceBackup::Values printedInfo(const QString &text)
+{
+    return {{QStringLiteral("PRTINFO"), false, text, {}}};
+}
+
+} // namespace
+
+// A discard copies the Backup copy back over the card database; a card printed since
+// keeps its mark where its record still holds what was printed. Hand marks, changed
+// values and records added since go with the rest of the session, and a save makes the
+// list of printed cards start again.
+TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
+{
+    ASSERT_EQ(ops.OpenProject(makeProject()), 1);
+    PrintedSinceBackup &printed = theVantaDB.printedSinceBackup();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    const auto write = [&](const char *sql) {
+        return theVantaDB.cardDatabase().PrepareQuery(QString::fromLatin1(sql).arg(table));
+    };
+    ASSERT_TRUE(write("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES "
+                      "(1, '', 'Ada'), (2, '', 'Bob'), (3, '', 'Cy'), (4, '', 'Dee')"));
+    // Printed before the save: the save's Backup copy holds that mark itself.
+    printed.printed(4, printedInfo(QStringLiteral("Dee")));
+    ASSERT_TRUE(ops.saveProjectFiles());
+    EXPECT_TRUE(printed.isEmpty());
+
+    // The session: Ada printed; Bob renamed and printed so; Fay added and printed; Cy
+    // printed but failed at the printer; Dee marked by hand.
+    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '*' WHERE INDEX_ IN (1, 2, 4)"));
+    ASSERT_TRUE(write("UPDATE %1 SET PRTINFO = 'Bo' WHERE INDEX_ = 2"));
+    ASSERT_TRUE(write("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES (6, '*', 'Fay')"));
+    printed.printed(1, printedInfo(QStringLiteral("Ada")));
+    printed.printed(2, printedInfo(QStringLiteral("Bo")));
+    printed.printed(6, printedInfo(QStringLiteral("Fay")));
+    printed.printed(3, printedInfo(QStringLiteral("Cy")));
+    printed.unprinted(3);
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Cancel);
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
+                                             {2, {QString(), QStringLiteral("Bob")}},
+                                             {3, {QString(), QStringLiteral("Cy")}},
+                                             {4, {QString(), QStringLiteral("Dee")}}};
+    EXPECT_EQ(cardRecords(), expected);
+
+    // Ada's mark cleared by hand: a second discard in the session marks her again.
+    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '' WHERE INDEX_ = 1"));
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(cardRecords(), expected);
+
+    // A Backup copy whose card table cannot be read fails the discard with M0124.
+    SQLiteWrapper backup;
+    ASSERT_TRUE(backup.Open(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName));
+    ASSERT_TRUE(backup.RenameTable(theVantaDB.m_tableName, QStringLiteral("elsewhere")));
+    backup.Close();
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    EXPECT_EQ(ops.SaveProject(), 0);
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
+    EXPECT_FALSE(BusyState::instance().isBusy());
+    ops.CloseProject();
+    EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
 }
 
 TEST_F(ProjectFixture, ALoneDesignSavesAndDiscardsTheDesignAlone)
