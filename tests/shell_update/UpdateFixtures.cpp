@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -98,14 +99,23 @@ bool LoopbackServer::send(int client, const QByteArray &bytes)
 
 void LoopbackServer::holdOpen(int client) const
 {
-    while (!m_stop) {
+    while (waitWhileOpen(client, 1000)) {
+    }
+}
+
+bool LoopbackServer::waitWhileOpen(int client, int ms) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_stop && clock.elapsed() < ms) {
         pollfd waiting{client, POLLIN, 0};
         if (::poll(&waiting, 1, 20) > 0) {
             char byte = 0;
             if (::recv(client, &byte, 1, 0) <= 0)
-                return;
+                return false;
         }
     }
+    return !m_stop;
 }
 
 QByteArray LoopbackServer::pathOf(const QByteArray &head)

@@ -46,6 +46,8 @@ public:
     static bool send(int client, const QByteArray &bytes);
     // Waits until the client hangs up or the server stops.
     void holdOpen(int client) const;
+    // Waits for ms; false as soon as the client hangs up or the server stops.
+    bool waitWhileOpen(int client, int ms) const;
     // The path of a request head ("/Latest_version.txt").
     static QByteArray pathOf(const QByteArray &head);
     // The value of a header of a request head, empty when it has none.
