@@ -156,6 +156,34 @@ void LoopbackServer::serve()
     }
 }
 
+TricklingServer::TricklingServer()
+    : m_server([this](int client, const QByteArray &head) { answer(client, head); })
+{
+}
+
+QByteArray TricklingServer::installerPath()
+{
+    return QByteArrayLiteral("/v1.2.10.0/x86_64/kalvio-id-design-Setup-x86_64-v1.2.10.0.run");
+}
+
+void TricklingServer::answer(int client, const QByteArray &head)
+{
+    const QByteArray path = LoopbackServer::pathOf(head);
+    if (path == "/Latest_version.txt") {
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n");
+    } else if (path == installerPath() + ".sig") {
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + QByteArray(64, 's'));
+    } else if (path == installerPath()) {
+        m_sent = 0;
+        if (LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx"))
+            ++m_sent;
+        while (m_server.waitWhileOpen(client, 2000) && LoopbackServer::send(client, "x"))
+            ++m_sent;
+    } else {
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nfolder");
+    }
+}
+
 OfficeProxy::OfficeProxy()
 {
     m_server.listen(QHostAddress::LocalHost, 0);

@@ -65,6 +65,26 @@ private:
     std::thread m_thread;
 };
 
+// An update folder whose installer trickles: the version file (v1.2.10.0) and a
+// signature at once, then the installer's head with its first byte and another byte
+// every two seconds until the program hangs up.
+class TricklingServer
+{
+public:
+    TricklingServer();
+    static QByteArray installerPath();
+    QString baseAddress() const { return m_server.baseAddress(); }
+    // Installer bytes sent on the last connection.
+    int sent() const { return m_sent; }
+    QList<QByteArray> heads() const { return m_server.heads(); }
+
+private:
+    void answer(int client, const QByteArray &head);
+
+    std::atomic<int> m_sent{0};
+    LoopbackServer m_server;
+};
+
 // An office proxy: "GET http://…" gets the answer set; "CONNECT host:port" is tunnelled
 // to the tunnel port on 127.0.0.1. Every request head it sees is kept.
 class OfficeProxy : public QObject
