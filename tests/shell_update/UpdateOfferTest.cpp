@@ -215,11 +215,12 @@ protected:
 
 // A server that sends the installer one byte every two seconds. The offer answers all
 // the while: CANCEL abandons the download within a second and start-up goes on, Escape
-// abandons it and ends the program; untouched, the idle limit ends it with "M0132".
+// and the close box abandon it and end the program; untouched, the idle limit ends it
+// with "M0132".
 // Nothing of the download stays.
 TEST_F(InstallerDownloadTest, TheOfferAnswersWhileTheInstallerTrickles)
 {
-    enum class End { Cancel, Escape, IdleLimit };
+    enum class End { Cancel, Escape, CloseBox, IdleLimit };
     const struct
     {
         const char *name;
@@ -229,6 +230,7 @@ TEST_F(InstallerDownloadTest, TheOfferAnswersWhileTheInstallerTrickles)
     } cases[] = {
         {"CANCEL", End::Cancel, true, {}},
         {"Escape", End::Escape, false, {}},
+        {"the close box", End::CloseBox, false, {}},
         {"the idle limit", End::IdleLimit, true, {QStringLiteral("M0132")}},
     };
     for (const auto &c : cases) {
@@ -275,8 +277,10 @@ TEST_F(InstallerDownloadTest, TheOfferAnswersWhileTheInstallerTrickles)
                 endAsked = now;
                 if (c.end == End::Cancel)
                     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
-                else
+                else if (c.end == End::Escape)
                     QTest::keyClick(&dialog, Qt::Key_Escape);
+                else
+                    dialog.close();
             });
             lastTick = clock.elapsed();
             watch.start(50);
