@@ -87,10 +87,10 @@ case "$(uname -m)" in
 esac
 run="$out/${name}-Setup-${machine}-v${version}.0.run"
 {
-  # The package's digest goes into the signed script: the step that runs as root checks
-  # the copy it installs against it.
+  # The package's digest and size go into the signed script: the step that runs as root
+  # copies no more than the size and checks the copy it installs against the digest.
   sed -e "s/@PAYLOAD_NAME@/$(basename "$deb")/" -e "s/@PAYLOAD_SHA256@/$(sha256sum "$deb" | cut -d' ' -f1)/" \
-    "$root/scripts/installer-header.sh"
+    -e "s/@PAYLOAD_SIZE@/$(stat -c %s "$deb")/" "$root/scripts/installer-header.sh"
   cat "$deb"
 } > "$run"
 chmod 0755 "$run"

@@ -15,17 +15,19 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSslSocket>
-#include <QTcpSocket>
-#include <QUrl>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #ifndef KALVIO_UPDATE_BASE_ADDRESS
@@ -82,361 +84,122 @@ QString AutoUpdate::installerAddress(const QString &version) const
            + installerName(m_settings.programFileName, m_settings.architecture, version);
 }
 
-namespace {
+AutoUpdate::~AutoUpdate() = default;
 
-// One HTTP/1.1 exchange over a socket of its own whose read buffer is bounded: when the
-// program does not take the bytes, the socket stops reading and the connection throttles
-// the server, so a stream is never held in memory, however fast it comes.
-class BoundedExchange
-{
-public:
-    struct Outcome
-    {
-        bool answered = false;
-        int status = 0;
-        QUrl location; // a redirection's target
-        QString error;
-    };
-    // take() gets the body as it comes; false from it ends the exchange at once.
-    BoundedExchange(const QUrl &url, bool headOnly, std::function<bool(const QByteArray &)> take,
-                    std::function<bool(qint64)> announced)
-        : m_url(url), m_headOnly(headOnly), m_take(std::move(take)), m_announced(std::move(announced))
-    {
-    }
-
-    // Runs the exchange in loop until it ends, fails or the loop is quit from outside.
-    Outcome run(QEventLoop &loop)
-    {
-        const bool secure = m_url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
-        std::unique_ptr<QTcpSocket> socket = secure ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
-        m_socket = socket.get();
-        socket->setReadBufferSize(kReadBufferBytes);
-        const auto send = [this] {
-            QByteArray path = m_url.path(QUrl::FullyEncoded).toLatin1();
-            if (path.isEmpty())
-                path = "/";
-            if (m_url.hasQuery())
-                path += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-            QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
-            if (m_url.port() != -1)
-                host += ':' + QByteArray::number(m_url.port());
-            m_socket->write((m_headOnly ? "HEAD " : "GET ") + path + " HTTP/1.1\r\nHost: " + host
-                            + "\r\nUser-Agent: kalvio-id-design\r\nAccept-Encoding: identity\r\n"
-                              "Cache-Control: no-cache\r\nConnection: close\r\n\r\n");
-        };
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, [this, &loop] {
-            if (!m_done)
-                receive(loop);
-        });
-        QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [this, &loop] {
-            if (!m_done) {
-                receive(loop);
-                closed(loop);
-            }
-        });
-        QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, [this, &loop](QAbstractSocket::SocketError e) {
-            if (m_done)
-                return;
-            if (e == QAbstractSocket::RemoteHostClosedError) {
-                receive(loop);
-                closed(loop);
-                return;
-            }
-            end(loop, m_socket->errorString());
-        });
-        const quint16 port = quint16(m_url.port(secure ? 443 : 80));
-        if (secure) {
-            auto *ssl = static_cast<QSslSocket *>(socket.get());
-            QObject::connect(ssl, &QSslSocket::encrypted, &loop, send);
-            ssl->connectToHostEncrypted(m_url.host(), port);
-        } else {
-            QObject::connect(socket.get(), &QTcpSocket::connected, &loop, send);
-            socket->connectToHost(m_url.host(), port);
-        }
-        if (!m_done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        socket->disconnect();
-        socket->abort();
-        m_socket = nullptr;
-        return m_outcome;
-    }
-
-    bool done() const { return m_done; }
-
-private:
-    enum class Body { None, Length, Chunked, UntilClose };
-
-    void end(QEventLoop &loop, const QString &error = QString())
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        if (!error.isEmpty() && m_outcome.error.isEmpty())
-            m_outcome.error = error;
-        loop.quit();
-    }
-
-    bool deliver(QEventLoop &loop, const QByteArray &bytes)
-    {
-        if (bytes.isEmpty())
-            return true;
-        if (!m_take(bytes)) {
-            end(loop);
-            return false;
-        }
-        return true;
-    }
-
-    void receive(QEventLoop &loop)
-    {
-        while (!m_done && m_socket && m_socket->bytesAvailable() > 0) {
-            m_pending += m_socket->read(kReadBufferBytes);
-            if (!m_headRead && !readHead(loop))
-                return;
-            if (m_headRead && !readBody(loop))
-                return;
-        }
-    }
-
-    bool readHead(QEventLoop &loop)
-    {
-        const qsizetype endOfHead = m_pending.indexOf("\r\n\r\n");
-        if (endOfHead < 0) {
-            if (m_pending.size() > kMaxHeadBytes)
-                end(loop, QStringLiteral("the answer's head is too long"));
-            return false;
-        }
-        const QList<QByteArray> lines = m_pending.left(endOfHead).split('\n');
-        m_pending.remove(0, endOfHead + 4);
-        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-        bool numeric = false;
-        m_outcome.status = statusLine.value(1).toInt(&numeric);
-        if (!statusLine.value(0).startsWith("HTTP/1.") || !numeric) {
-            end(loop, QStringLiteral("not an HTTP answer"));
-            return false;
-        }
-        m_outcome.answered = true;
-        m_headRead = true;
-        qint64 length = -1;
-        bool chunked = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                bool ok = false;
-                length = value.toLongLong(&ok);
-                if (!ok || length < 0) {
-                    end(loop, QStringLiteral("a broken length"));
-                    return false;
-                }
-            } else if (name == "transfer-encoding") {
-                chunked = value.toLower().contains("chunked");
-            } else if (name == "location") {
-                m_outcome.location = m_url.resolved(QUrl(QString::fromLatin1(value)));
-            }
-        }
-        const bool redirect = m_outcome.status >= 300 && m_outcome.status < 400 && m_outcome.location.isValid();
-        if (m_headOnly || redirect || m_outcome.status == 204 || m_outcome.status == 304) {
-            end(loop);
-            return false;
-        }
-        if (chunked) {
-            m_body = Body::Chunked;
-        } else if (length >= 0) {
-            if (!m_announced(length)) {
-                end(loop);
-                return false;
-            }
-            m_body = Body::Length;
-            m_left = length;
-            if (length == 0) {
-                end(loop);
-                return false;
-            }
-        } else {
-            m_body = Body::UntilClose;
-        }
-        return true;
-    }
-
-    bool readBody(QEventLoop &loop)
-    {
-        if (m_body == Body::UntilClose) {
-            const QByteArray bytes = std::exchange(m_pending, QByteArray());
-            return deliver(loop, bytes);
-        }
-        if (m_body == Body::Length) {
-            const QByteArray bytes = m_pending.left(qsizetype(std::min<qint64>(m_left, m_pending.size())));
-            m_pending.remove(0, bytes.size());
-            m_left -= bytes.size();
-            if (!deliver(loop, bytes))
-                return false;
-            if (m_left == 0)
-                end(loop);
-            return !m_done;
-        }
-        // Chunked: size line, data, CRLF; a zero size ends it (trailers are passed over).
-        while (!m_done) {
-            if (m_chunkLeft > 0) {
-                const QByteArray bytes = m_pending.left(qsizetype(std::min<qint64>(m_chunkLeft, m_pending.size())));
-                m_pending.remove(0, bytes.size());
-                m_chunkLeft -= bytes.size();
-                if (!deliver(loop, bytes))
-                    return false;
-                if (m_chunkLeft > 0)
-                    return true;
-                m_chunkDataEnds = true;
-            }
-            const qsizetype eol = m_pending.indexOf("\r\n");
-            if (eol < 0) {
-                if (m_pending.size() > 1024)
-                    end(loop, QStringLiteral("a broken chunk"));
-                return !m_done;
-            }
-            const QByteArray line = m_pending.left(eol).trimmed();
-            m_pending.remove(0, eol + 2);
-            if (m_chunkDataEnds) {
-                m_chunkDataEnds = false;
-                if (!line.isEmpty()) {
-                    end(loop, QStringLiteral("a broken chunk"));
-                    return false;
-                }
-                continue;
-            }
-            if (m_trailers) {
-                if (line.isEmpty()) {
-                    m_lastChunkRead = true;
-                    end(loop);
-                    return false;
-                }
-                continue;
-            }
-            bool ok = false;
-            const qint64 size = line.split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0) {
-                end(loop, QStringLiteral("a broken chunk"));
-                return false;
-            }
-            if (size == 0)
-                m_trailers = true;
-            else
-                m_chunkLeft = size;
-        }
-        return false;
-    }
-
-    void closed(QEventLoop &loop)
-    {
-        if (m_done)
-            return;
-        if (!m_headRead)
-            end(loop, QStringLiteral("the connection closed before an answer"));
-        else if (m_body == Body::Length && m_left > 0)
-            end(loop, QStringLiteral("the connection closed %1 bytes short").arg(m_left));
-        else if (m_body == Body::Chunked && !m_lastChunkRead)
-            end(loop, QStringLiteral("the connection closed before the last chunk"));
-        else
-            end(loop);
-    }
-
-    static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-
-    QUrl m_url;
-    bool m_headOnly;
-    std::function<bool(const QByteArray &)> m_take;
-    std::function<bool(qint64)> m_announced;
-    QTcpSocket *m_socket = nullptr;
-    Outcome m_outcome;
-    QByteArray m_pending;
-    bool m_headRead = false;
-    bool m_done = false;
-    Body m_body = Body::None;
-    qint64 m_left = 0;
-    qint64 m_chunkLeft = 0;
-    bool m_chunkDataEnds = false;
-    bool m_trailers = false;
-    bool m_lastChunkRead = false;
-};
-
-} // namespace
-
-AutoUpdate::Reply AutoUpdate::fetch(const QString &address, int limitMs, bool headOnly, qint64 maxBytes,
-                                    QIODevice *sink)
+AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
 {
     Reply result;
+    const QUrl url(what.address);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        result.error = QStringLiteral("%1 is not an HTTP address").arg(url.toDisplayString());
+        return result;
+    }
+    if (!m_network) {
+        // The office's proxy: the desktop's settings and http_proxy, https_proxy, no_proxy.
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        m_network = std::make_unique<QNetworkAccessManager>();
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Never from https to http, and not for ever.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    // The bytes as sent: nothing Qt would unpack beyond the limits taken here.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // HTTP/1.1, whose reading stops while the read buffer is full.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Qt ends the transfer when no byte came for this long.
+    request.setTransferTimeout(m_settings.idleLimitMs);
+    if (!what.agent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, what.agent);
+    const std::unique_ptr<QNetworkReply> reply(what.headOnly ? m_network->head(request) : m_network->get(request));
+    // Qt keeps no more of the body than this until it is taken.
+    reply->setReadBufferSize(kReadBufferBytes);
+
     QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QString refusal;
+    const auto refuse = [&](const QString &why) {
+        if (refusal.isEmpty())
+            refusal = why;
+        reply->abort();
+    };
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(limitMs);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        refuse(QStringLiteral("no answer within %1 ms").arg(what.limitMs));
+    });
     // The body is taken as it comes: a download past its limit ends then, not once it
     // is all in memory.
     qint64 received = 0;
-    QString refusal;
-    const auto take = [&](const QByteArray &block) {
-        received += block.size();
-        if (received > maxBytes)
-            refusal = QStringLiteral("more than %1 bytes").arg(maxBytes);
-        else if (sink && sink->write(block) != block.size())
-            refusal = sink->errorString();
-        else if (!sink)
-            result.body += block;
-        return refusal.isEmpty();
+    const auto take = [&] {
+        while (refusal.isEmpty() && reply->bytesAvailable() > 0) {
+            const QByteArray block = reply->read(kReadBufferBytes);
+            received += block.size();
+            if (received > what.maxBytes)
+                refuse(QStringLiteral("more than %1 bytes").arg(what.maxBytes));
+            else if (what.sink && what.sink->write(block) != block.size())
+                refuse(what.sink->errorString());
+            else if (!what.sink)
+                result.body += block;
+        }
     };
-    const auto announced = [&](qint64 length) {
-        if (length > maxBytes)
-            refusal = QStringLiteral("%1 bytes announced, at most %2 taken").arg(length).arg(maxBytes);
-        return refusal.isEmpty();
-    };
-    QUrl url(address);
-    for (int redirects = 0;; ++redirects) {
-        const QString scheme = url.scheme().toLower();
-        if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
-            result.error = QStringLiteral("%1 is not an HTTP address").arg(url.toDisplayString());
-            return result;
-        }
-        if (!limit.isActive()) {
-            result.timedOut = true;
-            result.error = QStringLiteral("no answer within %1 ms").arg(limitMs);
-            return result;
-        }
-        received = 0;
-        result.body.clear();
-        BoundedExchange exchange(url, headOnly, take, announced);
-        const BoundedExchange::Outcome outcome = exchange.run(loop);
-        if (!refusal.isEmpty()) {
-            result.error = refusal;
-            return result;
-        }
-        if (!exchange.done()) {
-            // Too late: the answer is dropped with the connection.
-            result.timedOut = true;
-            result.error = QStringLiteral("no answer within %1 ms").arg(limitMs);
-            return result;
-        }
-        const bool redirect = outcome.answered && outcome.status >= 300 && outcome.status < 400
-                              && outcome.location.isValid();
-        if (redirect && outcome.error.isEmpty()) {
-            // Never from an encrypted address to a plain one, and not for ever.
-            if (redirects >= 5 || (url.scheme().compare(u"https", Qt::CaseInsensitive) == 0
-                                   && outcome.location.scheme().compare(u"https", Qt::CaseInsensitive) != 0)) {
-                result.error = QStringLiteral("redirected to %1: not followed").arg(outcome.location.toDisplayString());
-                return result;
-            }
-            url = outcome.location;
-            continue;
-        }
-        result.answered = outcome.answered;
-        result.status = outcome.status;
-        result.error = outcome.error;
-        if (result.error.isEmpty() && outcome.answered && outcome.status >= 400)
-            result.error = QStringLiteral("HTTP %1").arg(outcome.status);
-        return result;
+    if (!what.headOnly) {
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > what.maxBytes)
+                refuse(QStringLiteral("%1 bytes announced, at most %2 taken").arg(announced.toLongLong()).arg(what.maxBytes));
+        });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 done, qint64 total) {
+            trace(QStringLiteral("Downloaded %1 of %2. Status code %3")
+                      .arg(done)
+                      .arg(std::max<qint64>(total, 0))
+                      .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+        });
     }
+    m_running = reply.get();
+    limit.start(what.limitMs);
+    if (m_cancelled)
+        reply->abort();
+    if (!reply->isFinished())
+        loop.exec(what.takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    limit.stop();
+    m_running = nullptr;
+    if (refusal.isEmpty() && reply->error() == QNetworkReply::NoError && !what.headOnly)
+        take();
+    reply->disconnect();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.status = status.toInt();
+    result.answered = status.isValid() && !result.timedOut;
+    result.cancelled = m_cancelled;
+    if (m_cancelled)
+        result.error = QStringLiteral("cancelled by the operator");
+    else if (!refusal.isEmpty())
+        result.error = refusal;
+    else if (reply->error() == QNetworkReply::OperationCanceledError)
+        // Nothing here ended it: Qt's idle limit did.
+        result.error = QStringLiteral("no byte for %1 ms").arg(m_settings.idleLimitMs);
+    else if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    else if (result.status < 200)
+        // Qt takes an interim answer it does not know (103) for the last one.
+        result.error = QStringLiteral("only an interim answer (HTTP %1)").arg(result.status);
+    if (!result.error.isEmpty() && result.status < 200)
+        result.answered = false;
+    return result;
+}
+
+void AutoUpdate::cancelDownload()
+{
+    if (!m_downloading)
+        return;
+    m_cancelled = true;
+    if (m_running)
+        m_running->abort();
 }
 
 bool AutoUpdate::CanConnectToUrl()
@@ -445,7 +208,11 @@ bool AutoUpdate::CanConnectToUrl()
         Utils::WriteLog(u"AutoUpdate::CanConnectToUrl", u"no update address configured");
         return false;
     }
-    const Reply reply = fetch(m_settings.baseAddress, m_settings.probeLimitMs, true);
+    Request probe;
+    probe.address = m_settings.baseAddress;
+    probe.limitMs = m_settings.probeLimitMs;
+    probe.headOnly = true;
+    const Reply reply = fetch(probe);
     Utils::WriteLog(u"AutoUpdate::CanConnectToUrl",
                     reply.timedOut ? u"CanConnectToUrlAsync Timeout" : u"CanConnectToUrlAsync Done");
     return reply.answered;
@@ -453,8 +220,12 @@ bool AutoUpdate::CanConnectToUrl()
 
 QString AutoUpdate::IsUrlAccessible()
 {
-    const Reply reply = fetch(m_settings.baseAddress + QStringLiteral("Latest_version.txt"), m_settings.probeLimitMs * 5,
-                              false, m_settings.maxVersionFileBytes);
+    Request versionFile;
+    versionFile.address = m_settings.baseAddress + QStringLiteral("Latest_version.txt");
+    versionFile.limitMs = m_settings.probeLimitMs * 5;
+    versionFile.maxBytes = m_settings.maxVersionFileBytes;
+    versionFile.agent = QByteArrayLiteral("URLCheck");
+    const Reply reply = fetch(versionFile);
     // A version file cut short is not read.
     if (!reply.answered || reply.status != 200 || !reply.error.isEmpty()) {
         Utils::WriteLog(u"AutoUpdate::IsUrlAccessible", u"InternetOpenUrl Error");
@@ -503,21 +274,38 @@ AutoUpdate::Outcome AutoUpdate::StartUpdate()
         return failDownload(QStringLiteral("no public key at %1").arg(m_settings.publicKeyPath));
     const QByteArray key = keyFile.readAll();
 
-    const Reply signature =
-        fetch(address + QStringLiteral(".sig"), m_settings.downloadLimitMs, false, m_settings.maxSignatureBytes);
-    if (!signature.answered || signature.status != 200 || !signature.error.isEmpty())
-        return failDownload(signature.error.isEmpty() ? QStringLiteral("no signature") : signature.error);
+    // The operator may cancel from here until both files are in.
+    m_cancelled = false;
+    m_downloading = true;
+    const auto downloaded = qScopeGuard([this] { m_downloading = false; });
+    const auto failOrCancel = [this](const Reply &reply, const QString &otherwise) {
+        if (reply.cancelled) {
+            Utils::WriteLog(u"AutoUpdate::StartUpdate", u"Download of %s cancelled", latestVersion);
+            return Outcome::Cancelled;
+        }
+        return failDownload(reply.error.isEmpty() ? otherwise : reply.error);
+    };
+    Request download;
+    download.limitMs = m_settings.downloadLimitMs;
+    download.takesInput = true;
+    download.address = address + QStringLiteral(".sig");
+    download.maxBytes = m_settings.maxSignatureBytes;
+    const Reply signature = fetch(download);
+    if (signature.cancelled || !signature.answered || signature.status != 200 || !signature.error.isEmpty())
+        return failOrCancel(signature, QStringLiteral("no signature"));
 
     // The installer goes straight into the private folder as it comes.
     const QString path = folder.filePath(QUrl(address).fileName());
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return failDownload(file.errorString());
-    const Reply installer = fetch(address, m_settings.downloadLimitMs, false, m_settings.maxInstallerBytes, &file);
-    if (!installer.answered || installer.status != 200 || !installer.error.isEmpty() || file.size() == 0
-        || !file.flush())
-        return failDownload(installer.error.isEmpty() ? QStringLiteral("HTTP %1").arg(installer.status)
-                                                      : installer.error);
+    download.address = address;
+    download.maxBytes = m_settings.maxInstallerBytes;
+    download.sink = &file;
+    const Reply installer = fetch(download);
+    if (installer.cancelled || !installer.answered || installer.status != 200 || !installer.error.isEmpty()
+        || file.size() == 0 || !file.flush())
+        return failOrCancel(installer, QStringLiteral("HTTP %1").arg(installer.status));
     // Nothing downloaded runs before its signature, which covers the version too, verifies.
     file.seek(0);
     if (const Status verified = VerifyInstallerSignature(latestVersion, file, signature.body, key); !verified)

@@ -4,15 +4,22 @@
 // limit, read the latest version from its "Latest_version.txt", and, when the operator
 // accepts, download that version's installer with its detached signature into a new
 // private folder, verify the signature against the maker's public key and only then
-// start the installer. Every network wait is a local event loop that takes no user
-// input; an answer after its time limit is dropped.
+// start the installer. Every request goes through Qt's network access with the
+// system's proxy settings; a download ends at its size limit, after its whole-transfer
+// limit or when no byte came for the idle limit. The waits before the offer take no
+// user input; the installer's download does, so that the offer's CANCEL can end it.
 
+#include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 struct UpdateSettings
 {
@@ -22,6 +29,8 @@ struct UpdateSettings
     QString publicKeyPath;   // PEM file of the maker's public key
     int probeLimitMs = 2000;
     int downloadLimitMs = 600000;
+    // A download that receives no byte for this long ends.
+    int idleLimitMs = 30000;
     // A download is refused as soon as it passes its limit.
     qint64 maxInstallerBytes = qint64(1) << 30;
     qint64 maxSignatureBytes = 8 * 1024;
@@ -35,11 +44,12 @@ struct UpdateSettings
 class AutoUpdate
 {
 public:
-    enum class Outcome { Started, Failed, NothingToDo };
+    enum class Outcome { Started, Failed, NothingToDo, Cancelled };
     // Starts a program detached; true when it started.
     using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     explicit AutoUpdate(UpdateSettings settings);
+    ~AutoUpdate();
 
     const UpdateSettings &settings() const { return m_settings; }
     // The installer's file name: the program name with blanks as '_', "-Setup-", the
@@ -53,8 +63,12 @@ public:
     QString IsUrlAccessible();
     // Downloads, verifies and starts the installer of latestVersion, only when it is
     // newer than currentVersion and its signature covers that version. A failure shows
-    // "M0132" and leaves no file behind.
+    // "M0132" and leaves no file behind; so does cancelDownload(), without the message.
     Outcome StartUpdate();
+    // Abandons the installer's download that StartUpdate runs, at once (the offer's
+    // CANCEL while it downloads).
+    void cancelDownload();
+    bool downloading() const { return m_downloading; }
     // The folder the started installer lies in.
     const QString &installerFolder() const { return m_installerFolder; }
 
@@ -64,23 +78,37 @@ public:
     QString currentVersion;
 
 private:
+    struct Request
+    {
+        QString address;
+        int limitMs = 0; // the whole transfer
+        bool headOnly = false;
+        qint64 maxBytes = 0;
+        QIODevice *sink = nullptr; // the body goes here when given, else into the reply
+        QByteArray agent;          // empty: Qt's own
+        bool takesInput = false;   // the wait lets the operator's input through
+    };
     struct Reply
     {
         bool answered = false; // an HTTP answer came within the limit
         bool timedOut = false;
+        bool cancelled = false;
         int status = 0;
         QByteArray body;
         QString error;
     };
-    // One GET (or HEAD) with up to five redirections, never from https to http; the
-    // answer's body goes into sink when given, else into the reply, through a socket
-    // that holds little of it at a time; more than maxBytes (announced or received)
-    // ends the download at once.
-    Reply fetch(const QString &address, int limitMs, bool headOnly, qint64 maxBytes = 0, QIODevice *sink = nullptr);
+    // One GET (or HEAD) with up to five redirections, never from https to http, with
+    // the system's proxy settings; Qt holds little of the body at a time, and more than
+    // maxBytes (announced or received) ends the download at once.
+    Reply fetch(const Request &request);
     // Shows "M0132" after logging why.
     Outcome failDownload(const QString &why);
 
     UpdateSettings m_settings;
     Launcher m_launch;
     QString m_installerFolder;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_running;
+    bool m_downloading = false;
+    bool m_cancelled = false;
 };

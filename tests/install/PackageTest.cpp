@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -171,13 +175,27 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     EXPECT_EQ(InstallRun::readAll(folder.file(u"extracted/"_s + QFileInfo(deb).fileName())), InstallRun::readAll(deb));
 
     // What root installs is what was signed. Stand-ins at the edges: an ordinary user
-    // (id), the password prompt (pkexec, which waits until told to go on) and apt-get
-    // (which keeps the package it was given). The package in the user's folder is
-    // changed while the prompt waits: the changed bytes are never installed.
+    // (id), the password prompt (pkexec, which waits until told to go on, then runs the
+    // root step with files held to the signed size, so that any write past it kills the
+    // writer) and apt-get (which keeps the package it was given). While the prompt waits,
+    // the package in the user's folder is changed, or put back as a link to /dev/zero or
+    // a FIFO: root refuses within a second and installs nothing.
     const QByteArray debBytes = InstallRun::readAll(deb);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "package swapped while the prompt waits" : "package left alone");
-        const QString standIn = folder.file(swapped ? u"standin-swapped"_s : u"standin-kept"_s);
+    enum class Swap { None, Rewritten, LinkToZero, Fifo };
+    const struct
+    {
+        const char *name;
+        Swap swap;
+        const char *refusal; // the root step's message; null: installed
+    } swaps[] = {
+        {"package left alone", Swap::None, nullptr},
+        {"package rewritten while the prompt waits", Swap::Rewritten, "is not the one this installer carries"},
+        {"package made a link to /dev/zero", Swap::LinkToZero, "is not a regular file"},
+        {"package made a FIFO", Swap::Fifo, "is not a regular file"},
+    };
+    for (const auto &c : swaps) {
+        SCOPED_TRACE(c.name);
+        const QString standIn = folder.file(u"standin-"_s + QString::number(int(c.swap)));
         const QString temp = standIn + u"/tmp"_s;
         ASSERT_TRUE(QDir().mkpath(standIn + u"/bin"_s) && QDir().mkpath(temp));
         const auto script = [&](const QString &name, const QByteArray &text) {
@@ -190,12 +208,17 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
         };
         script(u"id"_s, "if [ \"${1:-}\" = -u ]; then echo 1000; else exec /usr/bin/id \"$@\"; fi\n");
         script(u"pkexec"_s, "touch \"$STANDIN/waiting\"\nwhile [ ! -e \"$STANDIN/go\" ]; do sleep 0.05; done\n"
-                            "exec \"$@\"\n");
-        script(u"apt-get"_s, "for last; do :; done\ncp -- \"$last\" \"$STANDIN/installed.deb\"\n");
+                            "date +%s%N > \"$STANDIN/started\"\n"
+                            "prlimit --fsize=\"$SIGNED_SIZE\" -- \"$@\"\nstatus=$?\n"
+                            "date +%s%N > \"$STANDIN/ended\"\nexit $status\n");
+        // dd writes the package's bytes and no more (cp probes past the end, which the
+        // limit would take for a write past it).
+        script(u"apt-get"_s, "for last; do :; done\ndd if=\"$last\" of=\"$STANDIN/installed.deb\" bs=65536 status=none\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PATH"_s, standIn + u"/bin:"_s + env.value(u"PATH"_s));
         env.insert(u"TMPDIR"_s, temp);
         env.insert(u"STANDIN"_s, standIn);
+        env.insert(u"SIGNED_SIZE"_s, QString::number(debBytes.size()));
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
@@ -206,24 +229,47 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
                && waited.elapsed() < 60000)
             run.waitForFinished(20);
         ASSERT_TRUE(QFileInfo::exists(standIn + u"/waiting"_s)) << run.readAll().toStdString();
-        if (swapped) {
-            const QStringList work = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            ASSERT_EQ(work.size(), 1);
-            QFile package(temp + u'/' + work.first() + u'/' + QFileInfo(deb).fileName());
-            ASSERT_TRUE(package.open(QIODevice::WriteOnly | QIODevice::Truncate)) << package.fileName().toStdString();
-            package.write("a package of someone else's");
-            package.close();
+        const QStringList work = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(work.size(), 1);
+        const QString package = temp + u'/' + work.first() + u'/' + QFileInfo(deb).fileName();
+        if (c.swap == Swap::Rewritten) {
+            QFile changed(package);
+            ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate)) << package.toStdString();
+            changed.write("a package of someone else's");
+            changed.close();
+        } else if (c.swap == Swap::LinkToZero) {
+            ASSERT_TRUE(QFile::remove(package));
+            ASSERT_TRUE(QFile::link(u"/dev/zero"_s, package));
+        } else if (c.swap == Swap::Fifo) {
+            ASSERT_TRUE(QFile::remove(package));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(package).constData(), 0600), 0);
         }
         QFile go(standIn + u"/go"_s);
         ASSERT_TRUE(go.open(QIODevice::WriteOnly));
         go.close();
-        ASSERT_TRUE(run.waitForFinished(120000));
+        const bool finished = run.waitForFinished(c.refusal ? 20000 : 120000);
+        if (!finished) {
+            // A step stuck on the FIFO is let go before the installer is ended.
+            if (const int writer = ::open(QFile::encodeName(package).constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close(writer);
+            if (!run.waitForFinished(5000))
+                run.kill();
+        }
+        ASSERT_TRUE(finished) << "the root step is stuck";
         const QString output = QString::fromLocal8Bit(run.readAll());
-        EXPECT_EQ(run.exitCode() == 0, !swapped) << output.toStdString();
-        if (swapped)
-            EXPECT_FALSE(QFileInfo::exists(standIn + u"/installed.deb"_s)) << "nothing was installed";
-        else
+        const qint64 rootMs = (InstallRun::readAll(standIn + u"/ended"_s).trimmed().toLongLong()
+                               - InstallRun::readAll(standIn + u"/started"_s).trimmed().toLongLong())
+                              / 1000000;
+        if (!c.refusal) {
+            EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
             EXPECT_EQ(InstallRun::readAll(standIn + u"/installed.deb"_s), debBytes) << output.toStdString();
+        } else {
+            EXPECT_NE(run.exitCode(), 0);
+            // A write past the signed size would have ended the step with its own signal.
+            EXPECT_TRUE(output.contains(QString::fromLatin1(c.refusal))) << output.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(standIn + u"/installed.deb"_s)) << "nothing was installed";
+            EXPECT_LE(rootMs, 1000) << "refused within a second";
+        }
         EXPECT_TRUE(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "the user's copy goes";
     }
 }

@@ -1,6 +1,7 @@
-// The update check against a server on 127.0.0.1: version texts, the installer's
-// address, the probe's time limit, the version file, and the installer that runs only
-// when its signature verifies against the public key.
+// The update check against servers on 127.0.0.1: version texts, the installer's
+// address, the probe's time limit, the version file, the installer that runs only when
+// its signature verifies against the public key, the office's proxy, and the limits of
+// size, time and redirection.
 
 #include "shell/update/AutoUpdate.h"
 #include "shell/update/UpdateSignature.h"
@@ -11,70 +12,22 @@
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
+#include "UpdateFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <QProcess>
-#include <QSslConfiguration>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cstring>
-#include <thread>
+#include <optional>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
-namespace {
-
-// A new key pair; the public half as PEM, the private kept for signing.
-struct KeyPair
-{
-    KeyPair() : key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")) {}
-    ~KeyPair() { EVP_PKEY_free(key); }
-    QByteArray publicPem() const
-    {
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, key);
-        char *data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        QByteArray pem(data, size);
-        BIO_free(bio);
-        return pem;
-    }
-    QByteArray sign(const QByteArray &data) const
-    {
-        EVP_MD_CTX *context = EVP_MD_CTX_new();
-        size_t size = 0;
-        QByteArray signature;
-        if (EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key) == 1
-            && EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char *>(data.constData()),
-                              size_t(data.size())) == 1) {
-            signature.resize(qsizetype(size));
-            EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &size,
-                           reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-            signature.resize(qsizetype(size));
-        }
-        EVP_MD_CTX_free(context);
-        return signature;
-    }
-    EVP_PKEY *key;
-};
-
-
-} // namespace
 
 TEST(UpdateVersion, NumbersDecideNotTexts)
 {
@@ -353,68 +306,6 @@ qint64 statusBytes(const char *field)
     return -1;
 }
 
-// An update server on a thread of its own, on the loopback address: each connection's
-// request path goes to the answer function, which writes the raw answer to the socket.
-class LoopbackServer
-{
-public:
-    using Answer = std::function<void(int client, const QByteArray &path)>;
-    explicit LoopbackServer(Answer answer) : m_answer(std::move(answer))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 4) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~LoopbackServer()
-    {
-        m_stop = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
-    }
-    QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    bool stopping() const { return m_stop; }
-    static bool send(int client, const QByteArray &bytes)
-    {
-        return ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-
-private:
-    void serve()
-    {
-        while (!m_stop) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                return;
-            QByteArray head;
-            char buffer[4096];
-            while (!head.contains("\r\n\r\n")) {
-                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                head.append(buffer, n);
-            }
-            m_answer(client, head.split(' ').value(1));
-            ::close(client);
-        }
-    }
-
-    Answer m_answer;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 // An installer server that streams an endless installer without a length as fast as the
 // connection takes it, whatever the program's own thread is doing; a path ending in
 // ".sig" gets the signature. It keeps the time the bytes it sent passed a mark.
@@ -423,7 +314,7 @@ class StreamingServer
 public:
     StreamingServer(QByteArray signature, qint64 mark)
         : m_signature(std::move(signature)), m_mark(mark),
-          m_server([this](int client, const QByteArray &path) { answer(client, path); })
+          m_server([this](int client, const QByteArray &head) { answer(client, LoopbackServer::pathOf(head)); })
     {
         m_clock.start();
     }
@@ -483,14 +374,20 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
     clearRefs.close();
     qint64 peak = before;
     // The program's thread has other work too: each pass of its event loop takes a while,
-    // and the bytes come faster than it takes them.
+    // and every tenth of a second it is held for another tenth, while the bytes come
+    // faster than it takes them.
     QTimer busy;
+    QElapsedTimer sinceHeld;
+    sinceHeld.start();
     QObject::connect(&busy, &QTimer::timeout, [&] {
         peak = std::max(peak, statusBytes("VmRSS:"));
+        const qint64 passNs = sinceHeld.elapsed() >= 100 ? 100000000 : 300000;
         QElapsedTimer spin;
         spin.start();
-        while (spin.nsecsElapsed() < 300000) {
+        while (spin.nsecsElapsed() < passNs) {
         }
+        if (passNs > 300000)
+            sinceHeld.restart();
     });
     busy.start(0);
 
@@ -542,8 +439,8 @@ TEST_F(UpdateCheckTest, ChunkedAnswersAndRedirectionsAreFollowedWithinReason)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server([&c](int client, const QByteArray &path) {
-            LoopbackServer::send(client, path.startsWith("/moved/") ? c.elsewhere : c.latest);
+        LoopbackServer server([&c](int client, const QByteArray &head) {
+            LoopbackServer::send(client, LoopbackServer::pathOf(head).startsWith("/moved/") ? c.elsewhere : c.latest);
         });
         UpdateSettings settings = m_settings;
         settings.baseAddress = server.baseAddress();
@@ -552,74 +449,169 @@ TEST_F(UpdateCheckTest, ChunkedAnswersAndRedirectionsAreFollowedWithinReason)
     }
 }
 
-namespace {
-
-// A free port on the loopback address (taken again by the caller's server at once).
-quint16 freePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    quint16 port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
-
-} // namespace
-
 // An https update folder: its certificate must be one the system trusts and name the
 // host. A certificate nobody vouches for is refused; trusted, the answer is read.
 TEST_F(UpdateCheckTest, HttpsAnswersOnlyFromATrustedServer)
 {
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty())
-        GTEST_SKIP() << "openssl is not installed: no TLS server for the test";
-    const QString key = m_temp.file(QStringLiteral("server.key"));
-    const QString certificate = m_temp.file(QStringLiteral("server.pem"));
-    QProcess made;
-    made.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
-                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                         QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
-                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
-    ASSERT_TRUE(made.waitForFinished(30000));
-    ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
-
+    TlsServer server(m_temp, QStringLiteral("127.0.0.1"));
+    if (!server.ready())
+        GTEST_SKIP() << "no TLS server for the test: " << server.error().toStdString();
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\nv1.2.10.0\r\n");
+    UpdateSettings settings = m_settings;
+    settings.baseAddress = QStringLiteral("https://127.0.0.1:%1/").arg(server.port());
+    settings.probeLimitMs = 2000;
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
-        const quint16 port = freePort();
-        ASSERT_NE(port, 0);
-        QProcess server;
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        server.start(openssl, {QStringLiteral("s_server"), QStringLiteral("-key"), key, QStringLiteral("-cert"),
-                               certificate, QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
-                               QStringLiteral("-www"), QStringLiteral("-naccept"), QStringLiteral("1")});
-        ASSERT_TRUE(server.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.readAll().contains("ACCEPT") || server.state() != QProcess::Running; },
-                                    10000));
-        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-        if (trusted) {
-            QSslConfiguration withCertificate = before;
-            withCertificate.addCaCertificates(certificate);
-            QSslConfiguration::setDefaultConfiguration(withCertificate);
-        }
+        std::optional<TrustedCertificate> trust;
+        if (trusted)
+            trust.emplace(server.certificatePath());
+        AutoUpdate update(settings);
+        EXPECT_EQ(update.IsUrlAccessible(), trusted ? QStringLiteral("v1.2.10.0") : QString());
+        EXPECT_EQ(server.requests(), trusted ? 1 : 0) << "nothing is asked of a server not trusted";
+    }
+}
+
+// The office's proxy as the system names it: http_proxy carries an http address as
+// "GET http://…", https_proxy tunnels an https address (its certificate checked as
+// ever), no_proxy naming the host keeps the proxy out. The host never resolves, so only
+// the proxy reaches it. The version file goes as "URLCheck", the probe with Qt's name.
+TEST_F(UpdateCheckTest, TheOfficeProxyCarriesTheCheck)
+{
+    const QString host = QStringLiteral("updates.kalvio.test");
+    OfficeProxy proxy;
+    proxy.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\nv1.2.10.0\r\n");
+    TlsServer tls(m_temp, host);
+    if (!tls.ready())
+        GTEST_SKIP() << "no TLS server for the test: " << tls.error().toStdString();
+    tls.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\nv1.2.11.0\r\n");
+    proxy.setTunnelPort(tls.port());
+    const TrustedCertificate trusted(tls.certificatePath());
+    const QByteArray via = proxy.address().toLatin1();
+    const QString plain = QStringLiteral("http://%1/").arg(host), secure = QStringLiteral("https://%1/").arg(host);
+    const struct
+    {
+        const char *name;
+        QByteArray http, https, none;
+        QString address;
+        QString expected;
+        QByteArray proxySees; // the first request line the proxy gets; empty: nothing
+    } cases[] = {
+        {"http_proxy, an http address", via, {}, {}, plain, QStringLiteral("v1.2.10.0"),
+         "GET http://updates.kalvio.test/Latest_version.txt HTTP/1.1"},
+        {"https_proxy, an https address", {}, via, {}, secure, QStringLiteral("v1.2.11.0"),
+         "CONNECT updates.kalvio.test:443 HTTP/1.1"},
+        {"no_proxy names the host, http", via, via, host.toLatin1(), plain, QString(), {}},
+        {"no_proxy names the host, https", via, via, host.toLatin1(), secure, QString(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy.clearHeads();
+        const ScopedEnvironment http("http_proxy", c.http), https("https_proxy", c.https), none("no_proxy", c.none),
+            httpUpper("HTTP_PROXY", {}), httpsUpper("HTTPS_PROXY", {}), noneUpper("NO_PROXY", {}),
+            all("all_proxy", {}), allUpper("ALL_PROXY", {});
         UpdateSettings settings = m_settings;
-        settings.baseAddress = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+        settings.baseAddress = c.address;
         settings.probeLimitMs = 2000;
         AutoUpdate update(settings);
-        const QString line = update.IsUrlAccessible();
-        QSslConfiguration::setDefaultConfiguration(before);
-        // The test server's status page stands in for the version file.
-        if (trusted)
-            EXPECT_TRUE(line.startsWith(QStringLiteral("<HTML>"), Qt::CaseInsensitive)) << line.toStdString();
-        else
-            EXPECT_EQ(line, QString());
-        server.kill();
-        server.waitForFinished(5000);
+        EXPECT_EQ(update.IsUrlAccessible(), c.expected);
+        if (c.proxySees.isEmpty()) {
+            EXPECT_TRUE(proxy.heads().isEmpty()) << proxy.heads().value(0).toStdString();
+            continue;
+        }
+        ASSERT_EQ(proxy.heads().size(), 1);
+        EXPECT_TRUE(proxy.heads()[0].startsWith(c.proxySees + "\r\n")) << proxy.heads()[0].toStdString();
+        if (c.address == plain) {
+            EXPECT_EQ(LoopbackServer::headerOf(proxy.heads()[0], "User-Agent"), "URLCheck");
+            EXPECT_TRUE(update.CanConnectToUrl());
+            ASSERT_EQ(proxy.heads().size(), 2);
+            EXPECT_TRUE(proxy.heads()[1].startsWith("HEAD http://updates.kalvio.test/ HTTP/1.1\r\n"))
+                << proxy.heads()[1].toStdString();
+            const QByteArray probeAgent = LoopbackServer::headerOf(proxy.heads()[1], "User-Agent");
+            EXPECT_NE(probeAgent, "URLCheck") << "the probe goes with Qt's own name";
+        } else {
+            EXPECT_EQ(tls.requests(), 1);
+        }
     }
+}
+
+// Answers that Qt's client takes as HTTP/1.1 has them: a "100 Continue" before the
+// answer, lines ending in a bare line feed. Qt 6.4 takes a "103 Early Hints" for the
+// answer itself and drops what follows: that is a failure, never an empty version.
+// A version file that stalls past the idle limit is passed over in silence.
+TEST_F(UpdateCheckTest, InterimAnswersAndStalls)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray answer;
+        QString expected;
+    } cases[] = {
+        {"100 Continue, then the answer",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n",
+         QStringLiteral("v1.2.10.0")},
+        {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 11\n\nv1.2.10.0\r\n", QStringLiteral("v1.2.10.0")},
+        {"100 Continue with bare line feeds",
+         "HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nContent-Length: 11\n\nv1.2.10.0\r\n", QStringLiteral("v1.2.10.0")},
+        {"103 Early Hints, then the answer",
+         "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+         "11\r\n\r\nv1.2.10.0\r\n",
+         QString()},
+        {"stalls after the head", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2", QString()},
+    };
+    m_settings.idleLimitMs = 500;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompt.clear();
+        LoopbackServer server([&](int client, const QByteArray &) {
+            LoopbackServer::send(client, c.answer);
+            // Held open: only the idle limit or a whole answer ends it.
+            server.holdOpen(client);
+        });
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = server.baseAddress();
+        AutoUpdate update(settings);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(update.IsUrlAccessible(), c.expected);
+        EXPECT_LT(clock.elapsed(), 5000) << "the idle limit ends a stall, not the whole-transfer limit";
+        EXPECT_TRUE(m_prompt.requests().isEmpty());
+    }
+}
+
+// Redirections as before: up to five followed, not a sixth; never from https to http.
+TEST_F(UpdateCheckTest, RedirectionsNoWeakerThanBefore)
+{
+    const auto hops = [](int count) {
+        return [count](int client, const QByteArray &head) {
+            const QByteArray path = LoopbackServer::pathOf(head);
+            const int at = path.startsWith("/hop") ? path.mid(4, path.indexOf('/', 1) - 4).toInt() : 0;
+            if (at < count)
+                LoopbackServer::send(client, "HTTP/1.1 302 Found\r\nLocation: /hop" + QByteArray::number(at + 1)
+                                                 + "/Latest_version.txt\r\nContent-Length: 0\r\n\r\n");
+            else
+                LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n");
+        };
+    };
+    for (const auto &[count, expected] : {std::pair{5, QStringLiteral("v1.2.10.0")}, std::pair{6, QString()}}) {
+        SCOPED_TRACE(count);
+        LoopbackServer server(hops(count));
+        UpdateSettings settings = m_settings;
+        settings.baseAddress = server.baseAddress();
+        EXPECT_EQ(AutoUpdate(settings).IsUrlAccessible(), expected);
+    }
+
+    TlsServer tls(m_temp, QStringLiteral("127.0.0.1"));
+    if (!tls.ready())
+        GTEST_SKIP() << "no TLS server for the test: " << tls.error().toStdString();
+    LoopbackServer plain([](int client, const QByteArray &) {
+        LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n");
+    });
+    tls.setAnswer("HTTP/1.1 302 Found\r\nLocation: " + plain.baseAddress().toLatin1()
+                  + "Latest_version.txt\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const TrustedCertificate trusted(tls.certificatePath());
+    UpdateSettings settings = m_settings;
+    settings.baseAddress = QStringLiteral("https://127.0.0.1:%1/").arg(tls.port());
+    EXPECT_EQ(AutoUpdate(settings).IsUrlAccessible(), QString()) << "not from https to http";
+    EXPECT_EQ(tls.requests(), 1);
+    EXPECT_TRUE(plain.heads().isEmpty());
 }

@@ -47,12 +47,39 @@ CUpdateDlg::CUpdateDlg(AutoUpdate &update, QWidget *parent) : CBaseDialog(parent
         Utils::WriteSetting(Utils::SettingKey::UpdateAuto, on ? QStringLiteral("YES") : QStringLiteral("NO"));
     });
     connect(m_ok, &QPushButton::clicked, this, &CUpdateDlg::OnOk);
-    // CANCEL goes on with this version: the dialog ends as accepted.
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CUpdateDlg::OnCancel);
 }
 
 void CUpdateDlg::OnOk()
 {
+    if (m_update.downloading())
+        return;
+    // One download at a time; CANCEL, Escape and the close box still answer.
+    m_ok->setEnabled(false);
     m_started = m_update.StartUpdate() == AutoUpdate::Outcome::Started;
-    accept();
+    m_ok->setEnabled(true);
+    if (m_rejectedWhileDownloading && !m_started)
+        QDialog::reject();
+    else
+        accept();
+}
+
+void CUpdateDlg::OnCancel()
+{
+    // CANCEL goes on with this version: the dialog ends as accepted, at once or once
+    // the abandoned download has returned from OK.
+    if (m_update.downloading())
+        m_update.cancelDownload();
+    else
+        accept();
+}
+
+void CUpdateDlg::reject()
+{
+    if (m_update.downloading()) {
+        m_rejectedWhileDownloading = true;
+        m_update.cancelDownload();
+        return;
+    }
+    QDialog::reject();
 }

@@ -3,6 +3,8 @@
 // The update offer: the current and the latest version, whether the check runs at
 // every start, OK to download and start the installer, CANCEL to go on with this
 // version. Escape or the close box end the dialog rejected, and the program with it.
+// The dialog answers while the installer downloads: CANCEL abandons the download and
+// goes on, Escape and the close box abandon it and end the program.
 
 #include "foundation/controls/ui/CBaseDialog.h"
 
@@ -27,8 +29,12 @@ public:
     // What OK did: the installer was started.
     bool installerStarted() const { return m_started; }
 
+public Q_SLOTS:
+    void reject() override;
+
 private:
     void OnOk();
+    void OnCancel();
 
     AutoUpdate &m_update;
     QLabel *m_text = nullptr;
@@ -36,4 +42,6 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     bool m_started = false;
+    // Escape or the close box came while the installer downloaded.
+    bool m_rejectedWhileDownloading = false;
 };
