@@ -235,14 +235,20 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
             *errorFlag = 1;
         return false;
     };
+    const auto backupFailed = [errorFlag](const Status &reason) {
+        Prompts::showFailure(PromptKind::Error, kMsgBackupFailed, reason);
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
+    };
     if (errorFlag)
         *errorFlag = 0;
     Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"%s (project %d)", path, projectFlag);
 
     if (projectFlag == 0) {
         m_projectKind = 1;
-        if (!BackupVDZFile())
-            return fail(kMsgBackupFailed);
+        if (const Status backedUp = BackupVDZFile(); !backedUp)
+            return backupFailed(backedUp);
         return true;
     }
     m_projectKind = 2;
@@ -272,8 +278,8 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     if (m_neighbours)
         m_neighbours->readPluginProfile(1, true);
 
-    if (!BackupProjectFiles())
-        return fail(kMsgBackupFailed);
+    if (const Status backedUp = BackupProjectFiles(); !backedUp)
+        return backupFailed(backedUp);
     m_backupState = 0;
     if (!SaveProjectFile())
         return fail(kMsgProjectFileFailed, {m_projectFilePath});

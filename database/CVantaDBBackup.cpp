@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 using namespace DatabaseConstants;
 
 QString CVantaDB::workingPath(ProjectFileKind kind) const
@@ -101,61 +103,102 @@ bool CVantaDB::IsDBChanged()
     return isChanged(ProjectFileKind::Database);
 }
 
-bool CVantaDB::backupOne(ProjectFileKind kind)
+Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
 {
-    const QString working = workingPath(kind);
-    const QString backup = backupPath(kind);
-    const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(working, backup, m_projectFolder))
-            return false;
-        digests().copied(working, backup);
-        return true;
+    auto copy = std::make_unique<ProjectFileCopy::PendingCopy>(workingPath(kind), backupPath(kind), m_projectFolder);
+    Status written = Status::success();
+    const auto write = [&] {
+        written = copy->write();
+        return bool(written);
     };
-    if (kind != ProjectFileKind::Database)
-        return copy();
-    return withCardDatabaseClosed(copy);
+    if (kind == ProjectFileKind::Database)
+        withCardDatabaseClosed(write);
+    else
+        write();
+    if (written)
+        copies.push_back(std::move(copy));
+    return written;
 }
 
-bool CVantaDB::BackupProjectFiles()
+Status CVantaDB::commitCopies(PendingCopies &copies)
+{
+    for (const std::unique_ptr<ProjectFileCopy::PendingCopy> &copy : copies) {
+        if (const Status committed = copy->commit(); !committed)
+            return committed;
+        digests().copied(copy->source(), copy->target());
+    }
+    return Status::success();
+}
+
+void CVantaDB::removeLeftTemporaries(std::span<const ProjectFileKind> kinds)
+{
+    for (const ProjectFileKind kind : kinds)
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, backupPath(kind));
+}
+
+namespace {
+
+Status missing(const QString &path)
+{
+    return Status::failure(ProjectFileCopy::failureText(path, ENOENT));
+}
+
+Status folderNotMade(const QString &path)
+{
+    return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+}
+
+} // namespace
+
+Status CVantaDB::BackupProjectFiles()
 {
     static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::ProjectFile, ProjectFileKind::Design,
                                                  ProjectFileKind::Database};
+    // Dropped uncommitted on every way out, the copies take their temporaries along.
+    PendingCopies copies;
     if (!QFileInfo(m_backupFolder).isDir()) {
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
-            return false;
-        bool ok = true;
+            return folderNotMade(m_backupFolder);
         for (const ProjectFileKind kind : kOrder) {
-            if (QFileInfo::exists(workingPath(kind)))
-                ok = backupOne(kind) && ok;
+            if (!QFileInfo::exists(workingPath(kind)))
+                continue;
+            if (const Status written = copyToTemporary(kind, copies); !written)
+                return written;
         }
-        return ok;
+        return commitCopies(copies);
     }
-    bool ok = true;
+    removeLeftTemporaries(kOrder);
     for (const ProjectFileKind kind : kOrder) {
         if (!QFileInfo::exists(workingPath(kind)))
-            return false;
+            return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))
             continue;
         if (kind == ProjectFileKind::Database && m_tableName.isEmpty())
-            return false;
-        ok = backupOne(kind) && ok;
+            return Status::failure(QString());
+        if (const Status written = copyToTemporary(kind, copies); !written)
+            return written;
     }
-    return ok;
+    return commitCopies(copies);
 }
 
-bool CVantaDB::BackupVDZFile()
+Status CVantaDB::BackupVDZFile()
 {
+    PendingCopies copies;
     if (!QFileInfo(m_backupFolder).isDir()) {
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
-            return false;
-        return backupOne(ProjectFileKind::Design);
+            return folderNotMade(m_backupFolder);
+    } else {
+        static constexpr ProjectFileKind kDesign[] = {ProjectFileKind::Design};
+        removeLeftTemporaries(kDesign);
+        const bool designExists = QFileInfo::exists(m_vdz_path);
+        if (designExists && QFileInfo::exists(m_backupDesignPath) && !IsVDZChanged())
+            return Status::success();
+        if (!designExists)
+            return missing(m_vdz_path);
     }
-    const bool designExists = QFileInfo::exists(m_vdz_path);
-    if (designExists && QFileInfo::exists(m_backupDesignPath) && !IsVDZChanged())
-        return true;
-    if (!designExists)
-        return false;
-    return backupOne(ProjectFileKind::Design);
+    if (const Status written = copyToTemporary(ProjectFileKind::Design, copies); !written)
+        return written;
+    return commitCopies(copies);
 }
 
 bool CVantaDB::restoreFromBackup(ProjectFileKind kind)

@@ -42,6 +42,13 @@ bool error(const char *key)
     return false;
 }
 
+// M0115 with the reason: the file and the system's words.
+bool backupFailed(const Status &reason)
+{
+    Prompts::showFailure(PromptKind::Error, QStringLiteral("M0115"), reason);
+    return false;
+}
+
 bool ask(const char *key)
 {
     BusyState::instance().end();
@@ -406,8 +413,8 @@ bool ProjectOperations::saveProjectFiles()
         return false;
     if (!SaveTempVDQ())
         return false;
-    if (!m_db.BackupProjectFiles())
-        return error("M0115");
+    if (const Status backedUp = m_db.BackupProjectFiles(); !backedUp)
+        return backupFailed(backedUp);
     return true;
 }
 
@@ -452,8 +459,8 @@ int ProjectOperations::SaveProject()
             storeWindow();
             if (!saveDesign())
                 return 0;
-            if (!m_db.BackupVDZFile())
-                return error("M0115");
+            if (const Status backedUp = m_db.BackupVDZFile(); !backedUp)
+                return backupFailed(backedUp);
             return 1;
         }
         Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
