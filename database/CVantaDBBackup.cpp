@@ -8,7 +8,9 @@
 #include "ProjectFileCopy.h"
 #include "RecordWindowLoader.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
 #include "foundation/sqlite/DbLock.h"
 
 #include "DatabaseConstants.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 
 using namespace DatabaseConstants;
 
@@ -74,16 +77,44 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
     return result;
 }
 
+namespace {
+
+// The backup's long file work (reads, digests, copies) runs on a worker while the window
+// keeps painting and the operator's input waits; the busy state is on meanwhile. The
+// worker takes no lock and shows no box.
+void offGuiThread(const std::function<void()> &work)
+{
+    const bool wasBusy = BusyState::instance().isBusy();
+    BusyState::instance().begin();
+    RunOffGuiThread(work);
+    if (!wasBusy)
+        BusyState::instance().end();
+}
+
+} // namespace
+
 bool CVantaDB::isChanged(ProjectFileKind kind)
 {
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
-    if (kind != ProjectFileKind::Database)
-        return digests().differ(working, backup);
     bool changed = false;
+    if (kind != ProjectFileKind::Database) {
+        offGuiThread([&] { changed = digests().differ(working, backup); });
+        return changed;
+    }
+    // The working database is read with its connection closed, its copy after the reopen.
+    std::optional<QByteArray> workingDigest;
     withCardDatabaseClosed([&] {
-        changed = digests().differ(working, backup);
+        offGuiThread([&] {
+            if (!ProjectFileCopy::differWithoutDigests(working, backup))
+                workingDigest = digests().digest(working);
+        });
         return true;
+    });
+    offGuiThread([&] {
+        changed = ProjectFileCopy::differ(working, backup, [&](const QString &path) {
+            return path == working && workingDigest ? *workingDigest : digests().digest(path);
+        });
     });
     return changed;
 }
@@ -108,7 +139,7 @@ Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
     auto copy = std::make_unique<ProjectFileCopy::PendingCopy>(workingPath(kind), backupPath(kind), m_projectFolder);
     Status written = Status::success();
     const auto write = [&] {
-        written = copy->write();
+        offGuiThread([&] { written = copy->write(); });
         return bool(written);
     };
     if (kind == ProjectFileKind::Database)
@@ -207,7 +238,9 @@ bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
     const QString backup = backupPath(kind);
     bool restored = false;
     const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(backup, working, m_projectFolder))
+        bool copied = false;
+        offGuiThread([&] { copied = ProjectFileCopy::copyReplacing(backup, working, m_projectFolder); });
+        if (!copied)
             return false;
         digests().copied(backup, working);
         return true;

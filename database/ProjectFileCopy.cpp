@@ -31,7 +31,7 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
+std::optional<bool> differWithoutDigests(const QString &first, const QString &second)
 {
     const QFileInfo firstInfo(first);
     const QFileInfo secondInfo(second);
@@ -46,6 +46,13 @@ bool differ(const QString &first, const QString &second, const std::function<QBy
     // Readable files of different sizes differ without being read.
     if (firstInfo.size() != secondInfo.size())
         return true;
+    return std::nullopt;
+}
+
+bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
+{
+    if (const std::optional<bool> decided = differWithoutDigests(first, second))
+        return *decided;
     if (!digestOf)
         return digest(first) != digest(second);
     return digestOf(first) != digestOf(second);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ProjectFileCopy {
 
@@ -22,6 +23,9 @@ QByteArray digest(const QString &path);
 // digests, of files of one size only, come from digestOf (digest unless given).
 bool differ(const QString &first, const QString &second,
             const std::function<QByteArray(const QString &)> &digestOf = {});
+// differ's answer when it needs no digest (a file missing or unreadable, sizes that
+// differ); nullopt when only the digests can tell.
+std::optional<bool> differWithoutDigests(const QString &first, const QString &second);
 
 // Copies source over target through a temporary file in the target's folder that is
 // renamed over the target when complete; a failed copy leaves the target as it was.

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +67,28 @@ ProjectOperations::ProjectOperations(CVantaDB &database, DesignViewModel &design
 ProjectOperations::~ProjectOperations()
 {
     Utils::SetProjectPaths(nullptr);
+}
+
+ProjectOperations::Running::Running(ProjectOperations &operations) : m_operations(operations)
+{
+    ++m_operations.m_running;
+}
+
+ProjectOperations::Running::~Running()
+{
+    if (--m_operations.m_running > 0)
+        return;
+    for (std::function<void()> &call : std::exchange(m_operations.m_afterOperation, {}))
+        QTimer::singleShot(0, std::move(call));
+}
+
+void ProjectOperations::afterOperation(std::function<void()> call)
+{
+    if (m_running == 0) {
+        call();
+        return;
+    }
+    m_afterOperation.append(std::move(call));
 }
 
 bool ProjectOperations::isValidProjectName(const QString &name)
@@ -159,6 +182,7 @@ int ProjectOperations::OpenProject(const QString &requested)
 {
     constexpr QStringView tag = u"CMainFrame::OpenProject";
     Utils::WriteLog(tag, u"OPEN PROJECT");
+    const Running running(*this);
     BusyScope busy;
     if (requested.isEmpty())
         return 0;
@@ -448,6 +472,7 @@ bool ProjectOperations::restoreProject()
 int ProjectOperations::SaveProject()
 {
     constexpr QStringView tag = u"CMainFrame::SaveProject";
+    const Running running(*this);
     BusyScope busy;
     const bool moved = windowChanged();
     if (g_docDevManager.ProjectKind == CDocDevManager::DesignOnly) {
@@ -512,6 +537,7 @@ int ProjectOperations::SaveTempVDQ(int *errorFlag)
 
 int ProjectOperations::SaveVDQ()
 {
+    const Running running(*this);
     if (!ask("M0116"))
         return 0;
     CDDoc::UnbindAllFields(DesignState::current());
