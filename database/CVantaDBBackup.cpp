@@ -137,7 +137,8 @@ bool CVantaDB::IsDBChanged()
 Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
 {
     auto copy = std::make_unique<ProjectFileCopy::PendingCopy>(workingPath(kind), backupPath(kind), m_projectFolder);
-    Status written = Status::success();
+    // Stays a failure when the database could not be closed for the copy.
+    Status written = Status::failure(ProjectFileCopy::failureText(workingPath(kind), EBUSY));
     const auto write = [&] {
         offGuiThread([&] { written = copy->write(); });
         return bool(written);
