@@ -154,12 +154,17 @@ Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
 
 Status CVantaDB::commitCopies(PendingCopies &copies)
 {
-    for (const std::unique_ptr<ProjectFileCopy::PendingCopy> &copy : copies) {
-        if (const Status committed = copy->commit(); !committed)
-            return committed;
-        digests().copied(copy->source(), copy->target());
-    }
-    return Status::success();
+    // The renames wait for the folder to be written out: a worker's work too.
+    Status committed = Status::success();
+    offGuiThread([&] {
+        for (const std::unique_ptr<ProjectFileCopy::PendingCopy> &copy : copies) {
+            committed = copy->commit();
+            if (!committed)
+                return;
+            digests().copied(copy->source(), copy->target());
+        }
+    });
+    return committed;
 }
 
 void CVantaDB::removeLeftTemporaries(std::span<const ProjectFileKind> kinds)
