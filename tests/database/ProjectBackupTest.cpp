@@ -273,6 +273,22 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepKeepsTheOldSet)
         EXPECT_EQ(backupEntries(), threeCopies());
     }
 
+    // A lone design's copy likewise.
+    writeGrowingFiles(1);
+    makeCopies();
+    const QByteArray oldDesign = bytesOf(db.m_backupDesignPath);
+    writeGrowingFiles(2);
+    Status lone = Status::success();
+    {
+        const FileSizeLimit full(6000);
+        ASSERT_TRUE(full.ok());
+        lone = db.BackupVDZFile();
+    }
+    EXPECT_FALSE(lone);
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), oldDesign);
+    EXPECT_EQ(backupEntries(), threeCopies());
+    EXPECT_TRUE(lone.message().contains(QDir::toNativeSeparators(db.m_backupDesignPath))) << lone.message().toStdString();
+
     // Through the open of a project (whose last run did not end cleanly): M0115, and the
     // reason below it.
     writeGrowingFiles(1);
