@@ -25,9 +25,17 @@ QByteArray digest(const QString &path)
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
+    // Read in large blocks: a card database runs to hundreds of megabytes.
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QByteArray();
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), kCopyBlock);
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), got));
+    }
     return hash.result();
 }
 
