@@ -170,7 +170,7 @@ protected:
         ASSERT_GT(QFileInfo(working[2]).size(), padMegabytes() * 1000000LL);
     }
     // The card database's size, in MiB of padding.
-    virtual int padMegabytes() const { return 96; }
+    virtual int padMegabytes() const { return 128; }
     void TearDown() override { Utils::SetLogSwitch(false); }
 
     QString kept(qsizetype i) const { return run.documents.file(u"pristine%1"_s.arg(i)); }
