@@ -236,14 +236,20 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
             *errorFlag = 1;
         return false;
     };
+    const auto backupFailed = [errorFlag](const Status &reason) {
+        Prompts::showFailure(PromptKind::Error, kMsgBackupFailed, reason);
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
+    };
     if (errorFlag)
         *errorFlag = 0;
     Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"%s (project %d)", path, projectFlag);
 
     if (projectFlag == 0) {
         m_projectKind = 1;
-        if (!BackupVDZFile())
-            return fail(kMsgBackupFailed);
+        if (const Status backedUp = BackupVDZFile(); !backedUp)
+            return backupFailed(backedUp);
         return true;
     }
     m_projectKind = 2;
@@ -273,10 +279,11 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     if (m_neighbours)
         m_neighbours->readPluginProfile(1, true);
 
-    if (!BackupProjectFiles())
-        return fail(kMsgBackupFailed);
-    // The Backup copy holds every printed mark there is.
-    m_printedSinceBackup.clear();
+    const quint64 printedBefore = m_printedSinceBackup.position();
+    if (const Status backedUp = BackupProjectFiles(); !backedUp)
+        return backupFailed(backedUp);
+    // The Backup copy holds every printed mark recorded before it was made.
+    m_printedSinceBackup.clearRecordedBefore(printedBefore);
     m_backupState = 0;
     if (!SaveProjectFile())
         return fail(kMsgProjectFileFailed, {m_projectFilePath});

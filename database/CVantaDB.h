@@ -18,6 +18,7 @@
 #include "SeqFormula.h"
 
 #include "foundation/ProjectPaths.h"
+#include "foundation/Result.h"
 #include "foundation/sqlite/DatabaseManagerHooks.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -32,8 +33,12 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class FileDigests;
+namespace ProjectFileCopy {
+class PendingCopy;
+}
 class FormatProgress;
 class DatabaseNeighbours;
 class DesignFieldSdk;
@@ -112,8 +117,11 @@ public:
     bool IsVDQChanged();
     bool IsDBChanged();
     bool isChanged(ProjectFileKind kind);
-    bool BackupProjectFiles();
-    bool BackupVDZFile();
+    // The copies are made as one set: each to a temporary in Backup, all renamed into
+    // place only when every copy is whole, so Backup holds the old set or the new one
+    // (a kill between the renames aside). A failure names the file and the reason.
+    Status BackupProjectFiles();
+    Status BackupVDZFile();
     QString workingPath(ProjectFileKind kind) const;
     QString backupPath(ProjectFileKind kind) const;
     // Copies the backup copy over the working file (the card database closed meanwhile
@@ -452,7 +460,13 @@ private:
     // afterwards when the working database exists; the reopen's failure box is shown
     // after the mutex is released.
     bool withCardDatabaseClosed(const std::function<bool()> &action);
-    bool backupOne(ProjectFileKind kind);
+    // The backup set: each copy written whole to a temporary beside its backup path
+    // (the database with its connection closed), then all renamed into place together.
+    using PendingCopies = std::vector<std::unique_ptr<ProjectFileCopy::PendingCopy>>;
+    Status copyToTemporary(ProjectFileKind kind, PendingCopies &copies);
+    Status commitCopies(PendingCopies &copies);
+    // The temporaries of the backup copies a killed save left in Backup.
+    void removeLeftTemporaries(std::span<const ProjectFileKind> kinds);
     // Adds the column(s) of a design field and their record-buffer columns.
     bool addFieldColumns(const QString &name, short kind);
     // A free name for a damaged database: "<project>_corrupted.db", else numbered.

@@ -8,13 +8,18 @@
 #include "ProjectFileCopy.h"
 #include "RecordWindowLoader.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
+#include "foundation/texts/BusyState.h"
 #include "foundation/sqlite/DbLock.h"
 
 #include "DatabaseConstants.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
 
 using namespace DatabaseConstants;
 
@@ -72,16 +77,44 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
     return result;
 }
 
+namespace {
+
+// The backup's long file work (reads, digests, copies) runs on a worker while the window
+// keeps painting and the operator's input waits; the busy state is on meanwhile. The
+// worker takes no lock and shows no box.
+void offGuiThread(const std::function<void()> &work)
+{
+    const bool wasBusy = BusyState::instance().isBusy();
+    BusyState::instance().begin();
+    RunOffGuiThread(work);
+    if (!wasBusy)
+        BusyState::instance().end();
+}
+
+} // namespace
+
 bool CVantaDB::isChanged(ProjectFileKind kind)
 {
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
-    if (kind != ProjectFileKind::Database)
-        return digests().differ(working, backup);
     bool changed = false;
+    if (kind != ProjectFileKind::Database) {
+        offGuiThread([&] { changed = digests().differ(working, backup); });
+        return changed;
+    }
+    // The working database is read with its connection closed, its copy after the reopen.
+    std::optional<QByteArray> workingDigest;
     withCardDatabaseClosed([&] {
-        changed = digests().differ(working, backup);
+        offGuiThread([&] {
+            if (!ProjectFileCopy::differWithoutDigests(working, backup))
+                workingDigest = digests().digest(working);
+        });
         return true;
+    });
+    offGuiThread([&] {
+        changed = ProjectFileCopy::differ(working, backup, [&](const QString &path) {
+            return path == working && workingDigest ? *workingDigest : digests().digest(path);
+        });
     });
     return changed;
 }
@@ -101,61 +134,108 @@ bool CVantaDB::IsDBChanged()
     return isChanged(ProjectFileKind::Database);
 }
 
-bool CVantaDB::backupOne(ProjectFileKind kind)
+Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
 {
-    const QString working = workingPath(kind);
-    const QString backup = backupPath(kind);
-    const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(working, backup, m_projectFolder))
-            return false;
-        digests().copied(working, backup);
-        return true;
+    auto copy = std::make_unique<ProjectFileCopy::PendingCopy>(workingPath(kind), backupPath(kind), m_projectFolder);
+    // Stays a failure when the database could not be closed for the copy.
+    Status written = Status::failure(ProjectFileCopy::failureText(workingPath(kind), EBUSY));
+    const auto write = [&] {
+        offGuiThread([&] { written = copy->write(); });
+        return bool(written);
     };
-    if (kind != ProjectFileKind::Database)
-        return copy();
-    return withCardDatabaseClosed(copy);
+    if (kind == ProjectFileKind::Database)
+        withCardDatabaseClosed(write);
+    else
+        write();
+    if (written)
+        copies.push_back(std::move(copy));
+    return written;
 }
 
-bool CVantaDB::BackupProjectFiles()
+Status CVantaDB::commitCopies(PendingCopies &copies)
+{
+    // The renames wait for the folder to be written out: a worker's work too.
+    Status committed = Status::success();
+    offGuiThread([&] {
+        for (const std::unique_ptr<ProjectFileCopy::PendingCopy> &copy : copies) {
+            committed = copy->commit();
+            if (!committed)
+                return;
+            digests().copied(copy->source(), copy->target());
+        }
+    });
+    return committed;
+}
+
+void CVantaDB::removeLeftTemporaries(std::span<const ProjectFileKind> kinds)
+{
+    for (const ProjectFileKind kind : kinds)
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, backupPath(kind));
+}
+
+namespace {
+
+Status missing(const QString &path)
+{
+    return Status::failure(ProjectFileCopy::failureText(path, ENOENT));
+}
+
+Status folderNotMade(const QString &path)
+{
+    return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+}
+
+} // namespace
+
+Status CVantaDB::BackupProjectFiles()
 {
     static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::ProjectFile, ProjectFileKind::Design,
                                                  ProjectFileKind::Database};
+    // Dropped uncommitted on every way out, the copies take their temporaries along.
+    PendingCopies copies;
     if (!QFileInfo(m_backupFolder).isDir()) {
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
-            return false;
-        bool ok = true;
+            return folderNotMade(m_backupFolder);
         for (const ProjectFileKind kind : kOrder) {
-            if (QFileInfo::exists(workingPath(kind)))
-                ok = backupOne(kind) && ok;
+            if (!QFileInfo::exists(workingPath(kind)))
+                continue;
+            if (const Status written = copyToTemporary(kind, copies); !written)
+                return written;
         }
-        return ok;
+        return commitCopies(copies);
     }
-    bool ok = true;
+    removeLeftTemporaries(kOrder);
     for (const ProjectFileKind kind : kOrder) {
         if (!QFileInfo::exists(workingPath(kind)))
-            return false;
+            return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))
             continue;
         if (kind == ProjectFileKind::Database && m_tableName.isEmpty())
-            return false;
-        ok = backupOne(kind) && ok;
+            return Status::failure(QString());
+        if (const Status written = copyToTemporary(kind, copies); !written)
+            return written;
     }
-    return ok;
+    return commitCopies(copies);
 }
 
-bool CVantaDB::BackupVDZFile()
+Status CVantaDB::BackupVDZFile()
 {
+    PendingCopies copies;
     if (!QFileInfo(m_backupFolder).isDir()) {
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
-            return false;
-        return backupOne(ProjectFileKind::Design);
+            return folderNotMade(m_backupFolder);
+    } else {
+        static constexpr ProjectFileKind kDesign[] = {ProjectFileKind::Design};
+        removeLeftTemporaries(kDesign);
+        const bool designExists = QFileInfo::exists(m_vdz_path);
+        if (designExists && QFileInfo::exists(m_backupDesignPath) && !IsVDZChanged())
+            return Status::success();
+        if (!designExists)
+            return missing(m_vdz_path);
     }
-    const bool designExists = QFileInfo::exists(m_vdz_path);
-    if (designExists && QFileInfo::exists(m_backupDesignPath) && !IsVDZChanged())
-        return true;
-    if (!designExists)
-        return false;
-    return backupOne(ProjectFileKind::Design);
+    if (const Status written = copyToTemporary(ProjectFileKind::Design, copies); !written)
+        return written;
+    return commitCopies(copies);
 }
 
 bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
@@ -164,7 +244,9 @@ bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
     const QString backup = backupPath(kind);
     bool restored = false;
     const auto copy = [&] {
-        if (!ProjectFileCopy::copyReplacing(backup, working, m_projectFolder))
+        bool copied = false;
+        offGuiThread([&] { copied = ProjectFileCopy::copyReplacing(backup, working, m_projectFolder); });
+        if (!copied)
             return false;
         digests().copied(backup, working);
         return true;

@@ -10,7 +10,12 @@
 
 void PrintedSinceBackup::printed(qint64 index, Values values)
 {
-    m_printed[index] = std::move(values);
+    m_printed[index] = {std::move(values), m_recorded++};
+}
+
+void PrintedSinceBackup::clearRecordedBefore(quint64 position)
+{
+    std::erase_if(m_printed, [position](const auto &entry) { return entry.second.recorded < position; });
 }
 
 void PrintedSinceBackup::unprinted(qint64 index)
@@ -59,7 +64,8 @@ std::optional<QList<qint64>> PrintedSinceBackup::markAgain(SQLiteWrapper &databa
     if (!listed || !tableColumns.contains(markColumn))
         return std::nullopt;
     QList<qint64> marked;
-    for (const auto &[index, values] : m_printed) {
+    for (const auto &[index, entry] : m_printed) {
+        const Values &values = entry.values;
         QStringList columns{QStringLiteral("INDEX_")};
         for (const Value &value : values)
             columns.append(value.column);

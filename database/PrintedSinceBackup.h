@@ -38,6 +38,11 @@ public:
     // The record's last result cleared its mark, or what was printed cannot be told.
     void unprinted(qint64 index);
     void clear() { m_printed.clear(); }
+    // Where the list stands when a Backup copy starts; once that copy is made, what was
+    // recorded before it holds there and goes. A result recorded while the copy was being
+    // made (held back until the database reopened) is not in it and stays.
+    quint64 position() const { return m_recorded; }
+    void clearRecordedBefore(quint64 position);
     bool isEmpty() const { return m_printed.empty(); }
     QList<qint64> records() const;
 
@@ -51,5 +56,11 @@ public:
                                            const QString &markColumn) const;
 
 private:
-    std::map<qint64, Values> m_printed;
+    struct Entry
+    {
+        Values values;
+        quint64 recorded = 0;
+    };
+    std::map<qint64, Entry> m_printed;
+    quint64 m_recorded = 0;
 };

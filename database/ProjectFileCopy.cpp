@@ -1,10 +1,12 @@
 #include "ProjectFileCopy.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/win/NoLinkFile.h"
+#include <cerrno>
+#include <cstring>
 
 namespace ProjectFileCopy {
 
@@ -23,13 +25,21 @@ QByteArray digest(const QString &path)
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
+    // Read in large blocks: a card database runs to hundreds of megabytes.
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return QByteArray();
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), kCopyBlock);
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), got));
+    }
     return hash.result();
 }
 
-bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
+std::optional<bool> differWithoutDigests(const QString &first, const QString &second)
 {
     const QFileInfo firstInfo(first);
     const QFileInfo secondInfo(second);
@@ -44,6 +54,13 @@ bool differ(const QString &first, const QString &second, const std::function<QBy
     // Readable files of different sizes differ without being read.
     if (firstInfo.size() != secondInfo.size())
         return true;
+    return std::nullopt;
+}
+
+bool differ(const QString &first, const QString &second, const std::function<QByteArray(const QString &)> &digestOf)
+{
+    if (const std::optional<bool> decided = differWithoutDigests(first, second))
+        return *decided;
     if (!digestOf)
         return digest(first) != digest(second);
     return digestOf(first) != digestOf(second);
@@ -51,29 +68,61 @@ bool differ(const QString &first, const QString &second, const std::function<QBy
 
 bool copyReplacing(const QString &source, const QString &target, const QString &root)
 {
-    QFile in(source);
-    const bool opened = NoLinkFile::isBelow(root, source) ? NoLinkFile::openRead(in, root, source)
-                                                         : !QFileInfo(source).isDir() && in.open(QIODevice::ReadOnly);
+    PendingCopy copy(source, target, root);
+    return copy.write() && copy.commit();
+}
+
+QString failureText(const QString &path, int error)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+PendingCopy::PendingCopy(QString source, QString target, QString root)
+    : m_source(std::move(source)), m_target(std::move(target)), m_root(root), m_out(std::move(root), m_target)
+{
+}
+
+Status PendingCopy::write()
+{
+    QFile in(m_source);
+    errno = 0;
+    const bool opened = NoLinkFile::isBelow(m_root, m_source)
+                            ? NoLinkFile::openRead(in, m_root, m_source)
+                            : !QFileInfo(m_source).isDir() && in.open(QIODevice::ReadOnly);
     if (!opened)
-        return false;
+        return Status::failure(failureText(m_source, errno ? errno : EIO));
     // Never write through to the target: the copy must be whole before it replaces it.
-    NoLinkFile::Replacement out(root, target);
-    if (!out.open())
-        return false;
+    if (!m_out.open())
+        return Status::failure(failureText(m_target, m_out.error()));
     // One buffer for the whole copy: a database runs to hundreds of blocks.
     QByteArray block(kCopyBlock, Qt::Uninitialized);
     for (;;) {
+        errno = 0;
         const qint64 got = in.read(block.data(), kCopyBlock);
-        if (got < 0)
-            return false;
+        if (got < 0) {
+            const int error = errno ? errno : EIO;
+            m_out.cancel();
+            return Status::failure(failureText(m_source, error));
+        }
         if (got == 0)
             break;
-        if (!out.write(block.constData(), got))
-            return false;
+        if (!m_out.write(block.constData(), got))
+            return Status::failure(failureText(m_target, m_out.error()));
     }
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    return out.commit();
+    if (in.error() != QFileDevice::NoError) {
+        m_out.cancel();
+        return Status::failure(failureText(m_source, EIO));
+    }
+    if (!m_out.finish())
+        return Status::failure(failureText(m_target, m_out.error()));
+    return Status::success();
+}
+
+Status PendingCopy::commit()
+{
+    if (!m_out.commit())
+        return Status::failure(failureText(m_target, m_out.error()));
+    return Status::success();
 }
 
 } // namespace ProjectFileCopy

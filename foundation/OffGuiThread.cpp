@@ -1,23 +1,78 @@
 #include "OffGuiThread.h"
 
-#include <QCoreApplication>
+#include "platform/win/WindowMessage.h"
+
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QList>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
 
 #include <exception>
 #include <thread>
 
 namespace {
 
+struct HeldMessage
+{
+    QPointer<QObject> receiver;
+    unsigned id = 0;
+};
+
+// What the waits hold back, and what they held; GUI thread only.
+struct Holds
+{
+    QList<HeldMessage> messages;
+    QList<QPointer<QObject>> timers;
+    // What each held item does when the wait is over: a message is posted again, a call
+    // is posted to run; so all of them reach the event loop in the order they came.
+    QList<std::function<void()>> held;
+    int depth = 0;
+    bool runInline = false;
+};
+
+Holds &holds()
+{
+    static Holds instance;
+    return instance;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+bool isHeldMessage(QObject *receiver, const WindowMessage &message)
+{
+    for (const HeldMessage &held : std::as_const(holds().messages)) {
+        if (held.receiver == receiver && held.id == message.id())
+            return true;
+    }
+    return false;
+}
+
+bool isHeldTimer(QObject *receiver)
+{
+    for (const QPointer<QObject> &timer : std::as_const(holds().timers)) {
+        if (timer == receiver)
+            return true;
+    }
+    return false;
+}
+
 // The local loop holds back the window system's input, but input already posted to a
 // widget would still be delivered in the middle of the work (a click on Close while a
 // record is added): such clicks and keys are dropped, as the program drops clicks made
-// while a command runs.
-class PostedInputDropper : public QObject
+// while a command runs. A box another thread asks for meanwhile is modal over
+// everything: its input passes, or nothing could close it and the wait would not end.
+// Posted messages and timers that must not run during the work are held back.
+class WaitFilter : public QObject
 {
 public:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -27,19 +82,51 @@ public:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Wheel:
-            return true;
+            return !boxOpenedMeanwhile();
+        case QEvent::Timer:
+            return isHeldTimer(receiver);
         default:
-            return false;
+            break;
         }
+        if (event->type() != WindowMessage::postedType())
+            return false;
+        const WindowMessage *message = WindowMessage::from(event);
+        if (!isHeldMessage(receiver, *message))
+            return false;
+        holds().held.append([receiver = QPointer<QObject>(receiver), id = message->id(), w = message->wParam(),
+                             l = message->lParam(), payload = message->payload()] {
+            if (receiver)
+                WindowMessage::post(receiver, id, w, l, payload);
+        });
+        return true;
     }
+
+private:
+    // The box's modality keeps the input from every other window.
+    bool boxOpenedMeanwhile() const
+    {
+        QWindow *modal = QGuiApplication::modalWindow();
+        return modal && modal != m_modalAtStart;
+    }
+
+    QPointer<QWindow> m_modalAtStart = QGuiApplication::modalWindow();
 };
+
+// Hands what the waits held back to the event loop, in the order it came: each runs
+// when the loop next turns (and is held again should a wait be on by then).
+void releaseHeld()
+{
+    const QList<std::function<void()>> held = std::exchange(holds().held, {});
+    for (const std::function<void()> &release : held)
+        release();
+}
 
 } // namespace
 
 void RunOffGuiThread(const std::function<void()> &work)
 {
     QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread()) {
+    if (!onGuiThread() || holds().runInline) {
         work();
         return;
     }
@@ -53,11 +140,62 @@ void RunOffGuiThread(const std::function<void()> &work)
         }
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    PostedInputDropper dropper;
-    application->installEventFilter(&dropper);
+    WaitFilter filter;
+    application->installEventFilter(&filter);
+    ++holds().depth;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    application->removeEventFilter(&dropper);
+    --holds().depth;
+    application->removeEventFilter(&filter);
     worker.join();
+    if (holds().depth == 0)
+        releaseHeld();
     if (failure)
         std::rethrow_exception(failure);
 }
+
+namespace OffGuiThread {
+
+void holdBackMessage(QObject *receiver, unsigned id)
+{
+    holds().messages.removeIf([](const HeldMessage &held) { return held.receiver.isNull(); });
+    holds().messages.append({receiver, id});
+}
+
+void holdBackTimer(QObject *timer)
+{
+    holds().timers.removeIf([](const QPointer<QObject> &held) { return held.isNull(); });
+    holds().timers.append(timer);
+}
+
+bool waiting()
+{
+    return onGuiThread() && holds().depth > 0;
+}
+
+bool deferWhileWaiting(std::function<void()> call)
+{
+    if (!waiting())
+        return false;
+    holds().held.append([call = std::move(call)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [call] {
+                if (!deferWhileWaiting(call))
+                    call();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+InlineForTests::InlineForTests()
+{
+    holds().runInline = true;
+}
+
+InlineForTests::~InlineForTests()
+{
+    holds().runInline = false;
+}
+
+} // namespace OffGuiThread

@@ -3,12 +3,44 @@
 // Long work asked for on the GUI thread, run on a worker instead: meanwhile the GUI
 // thread turns a local event loop that keeps painting and timers going and holds the
 // operator's input back, to be delivered once the work is done (input already posted
-// to a widget is dropped). Called anywhere else
-// (a worker, or before the application object exists) the work runs inline.
+// to a widget is dropped; a box that opens meanwhile, asked for by another thread,
+// takes its input). Called anywhere else (a worker, or before the application object
+// exists) the work runs inline.
 //
 // The work must not touch widgets; it may switch the busy state and post to the GUI
 // thread.
+//
+// What must not run in the middle of such work (it needs what the work has taken away,
+// such as the card database closed for a copy) is held back while the GUI thread
+// waits and handled after the wait, in the order it came.
 
 #include <functional>
 
+class QObject;
+
 void RunOffGuiThread(const std::function<void()> &work);
+
+namespace OffGuiThread {
+
+// The window message `id` posted to the receiver waits while the GUI thread waits.
+void holdBackMessage(QObject *receiver, unsigned id);
+// The timer's events wait: an active timer fires again once the wait is over.
+void holdBackTimer(QObject *timer);
+// On the GUI thread while it waits: queues the call to run after the wait and returns
+// true. Otherwise false (the caller goes on at once).
+bool deferWhileWaiting(std::function<void()> call);
+// Whether the GUI thread waits on a worker now.
+bool waiting();
+
+// Tests: the work runs inline on the calling thread while the object lives, as it ran
+// before it was handed to a worker.
+class InlineForTests
+{
+public:
+    InlineForTests();
+    ~InlineForTests();
+    InlineForTests(const InlineForTests &) = delete;
+    InlineForTests &operator=(const InlineForTests &) = delete;
+};
+
+} // namespace OffGuiThread

@@ -9,6 +9,8 @@
 // (while logging is on) to the program log, and answers Cancel: nothing is shown, and a
 // caller that asked a question must treat the answer as a refusal.
 
+#include "Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,13 @@ PromptButton show(const PromptRequest &request);
 inline PromptButton show(PromptKind kind, const QString &messageKey, const QStringList &arguments = {})
 {
     return show(PromptRequest{kind, messageKey, arguments});
+}
+
+// The message with a failure's reason (the file and the system's words) below it; a
+// failure without a message shows the text alone.
+inline PromptButton showFailure(PromptKind kind, const QString &messageKey, const Status &reason)
+{
+    return show(kind, messageKey, reason.message().isEmpty() ? QStringList() : QStringList{reason.message()});
 }
 
 PromptButton showPrinterError(const PrinterErrorRequest &request);

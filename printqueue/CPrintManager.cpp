@@ -7,6 +7,7 @@
 
 #include "encoding/CPluginManager.h"
 #include "encoding/EncodingRecords.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -43,6 +44,9 @@ CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, Q
     : QObject(parent), m_database(cardDatabase), m_mainWindow(mainWindow),
       m_recorder(cardDatabase, [this](int32_t pid) { return engineOf(pid); })
 {
+    // A result's mark and a plug-in's value are written once an open or save that has
+    // the card database closed is over: written meanwhile they would be lost.
+    OffGuiThread::holdBackMessage(this, PrintMessage::UM_PRINTRESULT);
 }
 
 CPrintManager::~CPrintManager()
@@ -373,6 +377,8 @@ void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fie
                                   Qt::BlockingQueuedConnection);
         return;
     }
+    if (OffGuiThread::deferWhileWaiting([=, this] { addItem(recordIndex, row, fieldName, value); }))
+        return;
     const QString tag = tagOf(u"OnCopyData");
     Utils::WriteLog(tag, u"[MSG <<<] WM_COPYDATA - MID_ADDITEM");
     // A plug-in that could not read what it reports (a tag's UID) hands back nothing:

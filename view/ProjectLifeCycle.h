@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The project life cycle and the checks before the frame closes.
 class ProjectLifeCycle
 {
@@ -18,4 +20,8 @@ public:
     // Printing jobs, save questions and the project's temporary images before the
     // frame closes; false keeps the frame open.
     virtual bool prepareClose() = 0;
+    // Whether an open or a save runs now (it may wait for its files while the window
+    // answers); the call runs once it has finished, at once when none runs.
+    virtual bool operationRunning() const { return false; }
+    virtual void afterOperation(std::function<void()> call) { call(); }
 };

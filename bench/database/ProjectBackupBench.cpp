@@ -2,9 +2,12 @@
 // operator does it in the assembled program: File → Open after an unclean end (the
 // project file still says so, and records were added since the last backup, so the
 // database and its copy differ in size; the backup dialog keeps the working files), then
-// one record changed (to a text of the same length) and Save. Each is timed from the
-// click on the File tab's Open or the ribbon's Save until the click's handling returns
-// (the backup dialog is answered as soon as it shows).
+// one record changed (to a text of the same length) and Save; and, in a program of its
+// own, File → Open of the project after a clean end, whose database and copy are of one
+// size and so both hashed. Each is timed from the click on the File tab's Open or the
+// ribbon's Save until the click's handling returns (the backup dialog is answered as
+// soon as it shows), and the longest stretch the GUI thread stayed away from its event
+// loop meanwhile is printed beside it.
 //
 // The reference shares no code with the program: it does the work the backup of that
 // case needs, with its own reads (POSIX) and digests (OpenSSL's MD5): for each of the
@@ -20,6 +23,8 @@
 #include "tests/journeys/OperatorHands.h"
 
 #include "TestCardDesign.h"
+
+#include "bench/common/GuiBlockMeter.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CBackupDlg.h"
@@ -240,10 +245,24 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void report(const char *what, double ours, double reference)
+void report(const char *what, double ours, double reference, double longestBlockMs)
 {
-    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
-                ours * 1e3, reference * 1e3);
+    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms; longest GUI-thread "
+                "block %.0f ms]\n",
+                what, ours / reference, ours * 1e3, reference * 1e3, longestBlockMs);
+}
+
+// Clicks the widget; the time until the click's handling returned, in seconds, and the
+// longest GUI-thread block meanwhile.
+std::pair<double, double> timedClick(GuiBlockMeter &meter, QWidget *widget)
+{
+    if (!widget)
+        return {0, 0};
+    const double start = GuiBlockMeter::now();
+    QTest::mouseClick(widget, Qt::LeftButton);
+    const double end = GuiBlockMeter::now();
+    meter.settle();
+    return {end - start, meter.longestBlockMs(start, end)};
 }
 
 } // namespace
@@ -300,6 +319,27 @@ int main(int argc, char **argv)
     for (int i = 0; i < working.size(); ++i) {
         ready = ready && copyFile(working[i], kept(i, false)) && copyFile(copies[i], kept(i, true));
     }
+    // After a clean end: the copies are the working files, and the project file says so.
+    const QString cleanProjectFile = pristine + QStringLiteral("/clean.vdq");
+    {
+        QFile vdq(kept(1, false));
+        QByteArray text;
+        if (vdq.open(QIODevice::ReadOnly))
+            text = vdq.readAll();
+        text.replace("Backup=FALSE", "Backup=TRUE");
+        QFile clean(cleanProjectFile);
+        ready = ready && text.contains("Backup=TRUE") && clean.open(QIODevice::WriteOnly)
+                && clean.write(text) == text.size();
+    }
+    const auto restoreClean = [&] {
+        bool ok = ready;
+        for (int i = 0; i < working.size(); ++i) {
+            const QString source = i == 1 ? cleanProjectFile : kept(i, false);
+            ok = copyFile(source, working[i]) && copyFile(source, copies[i]) && ok;
+        }
+        ::sync();
+        return ok;
+    };
     // Each round starts from these files, written out before anything is timed.
     const auto restore = [&] {
         bool ok = ready;
@@ -319,7 +359,9 @@ int main(int argc, char **argv)
         });
     };
 
-    std::vector<double> opens, saves, referenceOpens, referenceSaves;
+    std::vector<double> opens, saves, cleanOpens, referenceOpens, referenceSaves, referenceCleanOpens;
+    double openBlock = 0, saveBlock = 0, cleanOpenBlock = 0;
+    GuiBlockMeter meter;
     bool allWell = true;
     for (int round = 0; round <= kRounds; ++round) {
         // The program: File → Open, the backup dialog keeps the working files; Save.
@@ -329,48 +371,65 @@ int main(int argc, char **argv)
         QWidget *openEntry = fileTabEntry(program.ribbon(), kOpen);
         allWell = openEntry && allWell;
         answerBackupDialog();
-        QElapsedTimer clock;
-        clock.start();
-        if (openEntry)
-            QTest::mouseClick(openEntry, Qt::LeftButton);
-        const double open = clock.nsecsElapsed() / 1e9;
+        const auto [open, openBlocked] = timedClick(meter, openEntry);
         QTest::qWait(20);
         allWell = g_docDevManager.m_open_state == CDocDevManager::Open && allWell;
         allWell = changeOneRecord() && allWell;
         program.prompt.clear();
         QWidget *saveButton = ribbonButton(program.ribbon(), kSave);
         allWell = saveButton && allWell;
-        clock.restart();
-        if (saveButton)
-            QTest::mouseClick(saveButton, Qt::LeftButton);
-        const double save = clock.nsecsElapsed() / 1e9;
+        const auto [save, saveBlocked] = timedClick(meter, saveButton);
         QTest::qWait(20);
         allWell = program.prompt.keys().contains(QStringLiteral("M0045")) && allWell;
         allWell = sizeOf(working[2]) == sizeOf(copies[2]) && allWell;
         program.end();
 
-        // The reference, from the same files: open, the same change, save.
+        // The program again, after a clean end: File → Open hashes the database and its copy.
+        allWell = restoreClean() && program.start() && allWell;
+        program.prompt.clear();
+        program.files.files << working[1];
+        QWidget *cleanOpenEntry = fileTabEntry(program.ribbon(), kOpen);
+        allWell = cleanOpenEntry && allWell;
+        const auto [cleanOpen, cleanOpenBlocked] = timedClick(meter, cleanOpenEntry);
+        QTest::qWait(20);
+        allWell = g_docDevManager.m_open_state == CDocDevManager::Open && program.prompt.keys().isEmpty() && allWell;
+        program.end();
+
+        // The reference, from the same files: open, the same change, save; the clean open.
         allWell = restore() && allWell;
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         allWell = referenceBackup(working, copies) && allWell;
         const double referenceOpen = clock.nsecsElapsed() / 1e9;
         allWell = changeOneRecord() && allWell;
         clock.restart();
         allWell = referenceBackup(working, copies) && allWell;
         const double referenceSave = clock.nsecsElapsed() / 1e9;
+        allWell = restoreClean() && allWell;
+        clock.restart();
+        allWell = referenceBackup(working, copies) && allWell;
+        const double referenceCleanOpen = clock.nsecsElapsed() / 1e9;
         if (round == 0)
             continue; // warm-up
         opens.push_back(open);
         saves.push_back(save);
+        cleanOpens.push_back(cleanOpen);
         referenceOpens.push_back(referenceOpen);
         referenceSaves.push_back(referenceSave);
+        referenceCleanOpens.push_back(referenceCleanOpen);
+        openBlock = std::max(openBlock, openBlocked);
+        saveBlock = std::max(saveBlock, saveBlocked);
+        cleanOpenBlock = std::max(cleanOpenBlock, cleanOpenBlocked);
     }
     if (!allWell) {
         std::printf("a round did not go as the operator's would\n");
         return 1;
     }
     report("File -> Open of a 1,000,000-record project after an unclean end / its reads, hashes and copy", median(opens),
-           median(referenceOpens));
-    report("Save of that project after one record changed / its hashes and copy", median(saves), median(referenceSaves));
+           median(referenceOpens), openBlock);
+    report("Save of that project after one record changed / its hashes and copy", median(saves), median(referenceSaves),
+           saveBlock);
+    report("File -> Open of that project after a clean end / its reads and hashes", median(cleanOpens),
+           median(referenceCleanOpens), cleanOpenBlock);
     return 0;
 }

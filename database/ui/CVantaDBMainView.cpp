@@ -7,6 +7,8 @@
 #include "database/DatabaseConstants.h"
 #include "database/RecordFilterText.h"
 #include "database/RecordPaging.h"
+
+#include "foundation/OffGuiThread.h"
 #include "database/RecordWindowLoader.h"
 
 #include "foundation/PromptService.h"
@@ -115,6 +117,8 @@ CVantaDBMainView::CVantaDBMainView(CVantaDB &db, DatabaseViewHost *host, QWidget
     m_pagingTimer.setSingleShot(true);
     m_pagingTimer.setInterval(RecordPaging::kPauseMs);
     connect(&m_pagingTimer, &QTimer::timeout, this, &CVantaDBMainView::OnPagingTimer);
+    // A page read must not run while an open or save has the card database closed.
+    OffGuiThread::holdBackTimer(&m_pagingTimer);
     connect(m_add, &QPushButton::clicked, this, &CVantaDBMainView::OnBnClickedAdd);
     connect(m_apply, &QPushButton::clicked, this, &CVantaDBMainView::OnBnClickedApply);
     connect(m_grid, &CVSFlexGrid::click, this, &CVantaDBMainView::OnGridClick);

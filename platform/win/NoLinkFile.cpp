@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cerrno>
@@ -74,6 +77,27 @@ std::atomic<unsigned> &tempCounter()
 {
     static std::atomic<unsigned> counter{0};
     return counter;
+}
+
+// A Replacement's temporary beside the file `name`: hidden, with the process and a count.
+QByteArray temporaryName(const QByteArray &name, unsigned count)
+{
+    return '.' + name + '.' + QByteArray::number(::getpid()) + '.' + QByteArray::number(count) + ".tmp";
+}
+
+bool isTemporaryOf(const QByteArray &entry, const QByteArray &name)
+{
+    const QByteArray prefix = '.' + name + '.';
+    if (!entry.startsWith(prefix) || !entry.endsWith(".tmp"))
+        return false;
+    const QList<QByteArray> numbers = entry.mid(prefix.size(), entry.size() - prefix.size() - 4).split('.');
+    if (numbers.size() != 2)
+        return false;
+    for (const QByteArray &number : numbers) {
+        if (number.isEmpty() || !std::all_of(number.cbegin(), number.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -393,8 +417,7 @@ bool Replacement::open(bool createFolders)
         return fail(errno);
     }
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_tempName = '.' + m_name + '.' + QByteArray::number(::getpid()) + '.'
-            + QByteArray::number(tempCounter().fetch_add(1)) + ".tmp";
+        m_tempName = temporaryName(m_name, tempCounter().fetch_add(1));
         m_fd = ::openat(m_folder, m_tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -424,8 +447,10 @@ bool Replacement::write(const char *data, qint64 size)
     return true;
 }
 
-bool Replacement::commit()
+bool Replacement::finish()
 {
+    if (m_finished)
+        return true;
     if (m_fd < 0)
         return fail(m_error ? m_error : EBADF);
     if (::fsync(m_fd) != 0)
@@ -434,6 +459,14 @@ bool Replacement::commit()
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(errno);
+    m_finished = true;
+    return true;
+}
+
+bool Replacement::commit()
+{
+    if (!finish())
+        return false;
     // A link put in the file's place since open() is refused, never replaced.
     if (isLink(m_folder, m_name))
         return fail(ELOOP);
@@ -447,6 +480,7 @@ bool Replacement::commit()
 
 void Replacement::cancel()
 {
+    m_finished = false;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -458,6 +492,23 @@ void Replacement::cancel()
         m_folder = -1;
     }
     m_tempName.clear();
+}
+
+bool removeLeftTemporaries(const QString &root, const QString &path)
+{
+    const QFileInfo info(path);
+    const Folder folder(root, info.path());
+    if (!folder.isOpen()) {
+        errno = folder.error();
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(info.fileName());
+    bool ok = true;
+    for (const Folder::Entry &entry : folder.entries()) {
+        if (!entry.folder && isTemporaryOf(QFile::encodeName(entry.name), name))
+            ok = (folder.removeEntry(entry.name) || errno == ENOENT) && ok;
+    }
+    return ok;
 }
 
 bool replace(const QString &root, const QString &path, const QByteArray &bytes, bool createFolders)

@@ -96,6 +96,10 @@ public:
     bool open(bool createFolders = false);
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Writes the temporary out to disk and closes it, still under its temporary name:
+    // several replacements can be made whole first and committed together.
+    bool finish();
+    // finish() when not done yet, then the rename over the file.
     bool commit();
     void cancel();
     // errno of the first failure (ELOOP when a link was refused).
@@ -111,7 +115,12 @@ private:
     int m_folder = -1;
     int m_fd = -1;
     int m_error = 0;
+    bool m_finished = false;
 };
+
+// Removes the temporaries that Replacements of path left behind when the program was
+// killed before their commit; false with errno when the folder could not be listed.
+bool removeLeftTemporaries(const QString &root, const QString &path);
 
 // The whole file replaced by the bytes through a Replacement; false with errno set.
 bool replace(const QString &root, const QString &path, const QByteArray &bytes, bool createFolders = false);

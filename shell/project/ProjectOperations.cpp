@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <memory>
 
@@ -39,6 +40,13 @@ using BusyScope = BusyState::Scope;
 bool error(const char *key)
 {
     Prompts::show(PromptKind::Error, QString::fromLatin1(key));
+    return false;
+}
+
+// M0115 with the reason: the file and the system's words.
+bool backupFailed(const Status &reason)
+{
+    Prompts::showFailure(PromptKind::Error, QStringLiteral("M0115"), reason);
     return false;
 }
 
@@ -59,6 +67,28 @@ ProjectOperations::ProjectOperations(CVantaDB &database, DesignViewModel &design
 ProjectOperations::~ProjectOperations()
 {
     Utils::SetProjectPaths(nullptr);
+}
+
+ProjectOperations::Running::Running(ProjectOperations &operations) : m_operations(operations)
+{
+    ++m_operations.m_running;
+}
+
+ProjectOperations::Running::~Running()
+{
+    if (--m_operations.m_running > 0)
+        return;
+    for (std::function<void()> &call : std::exchange(m_operations.m_afterOperation, {}))
+        QTimer::singleShot(0, std::move(call));
+}
+
+void ProjectOperations::afterOperation(std::function<void()> call)
+{
+    if (m_running == 0) {
+        call();
+        return;
+    }
+    m_afterOperation.append(std::move(call));
 }
 
 bool ProjectOperations::isValidProjectName(const QString &name)
@@ -152,6 +182,7 @@ int ProjectOperations::OpenProject(const QString &requested)
 {
     constexpr QStringView tag = u"CMainFrame::OpenProject";
     Utils::WriteLog(tag, u"OPEN PROJECT");
+    const Running running(*this);
     BusyScope busy;
     if (requested.isEmpty())
         return 0;
@@ -415,10 +446,11 @@ bool ProjectOperations::saveProjectFiles()
         return false;
     if (!SaveTempVDQ())
         return false;
-    if (!m_db.BackupProjectFiles())
-        return error("M0115");
-    // The Backup copy holds every printed mark there is.
-    m_db.printedSinceBackup().clear();
+    const quint64 printedBefore = m_db.printedSinceBackup().position();
+    if (const Status backedUp = m_db.BackupProjectFiles(); !backedUp)
+        return backupFailed(backedUp);
+    // The Backup copy holds every printed mark recorded before it was made.
+    m_db.printedSinceBackup().clearRecordedBefore(printedBefore);
     return true;
 }
 
@@ -455,6 +487,7 @@ bool ProjectOperations::restoreProject()
 int ProjectOperations::SaveProject()
 {
     constexpr QStringView tag = u"CMainFrame::SaveProject";
+    const Running running(*this);
     BusyScope busy;
     const bool moved = windowChanged();
     if (g_docDevManager.ProjectKind == CDocDevManager::DesignOnly) {
@@ -466,8 +499,8 @@ int ProjectOperations::SaveProject()
             storeWindow();
             if (!saveDesign())
                 return 0;
-            if (!m_db.BackupVDZFile())
-                return error("M0115");
+            if (const Status backedUp = m_db.BackupVDZFile(); !backedUp)
+                return backupFailed(backedUp);
             return 1;
         }
         Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
@@ -519,6 +552,7 @@ int ProjectOperations::SaveTempVDQ(int *errorFlag)
 
 int ProjectOperations::SaveVDQ()
 {
+    const Running running(*this);
     if (!ask("M0116"))
         return 0;
     CDDoc::UnbindAllFields(DesignState::current());

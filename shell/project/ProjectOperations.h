@@ -11,7 +11,10 @@
 
 #include "shell/ui/FrameParts.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class CVantaDB;
 class DesignFileHost;
@@ -37,6 +40,8 @@ public:
     void newDesign() override;
     bool openProject(const QString &path) override { return OpenProject(path) != 0; }
     bool prepareClose() override;
+    bool operationRunning() const override { return m_running > 0; }
+    void afterOperation(std::function<void()> call) override;
 
     // A new project's name and location checked and its folders made. The out flag
     // becomes 1 on every failure.
@@ -87,6 +92,20 @@ public:
     bool saveProjectFiles();
 
 private:
+    // An open or a save for the life of the object; calls waiting for it are handed to
+    // the event loop when the outermost one ends.
+    class Running
+    {
+    public:
+        explicit Running(ProjectOperations &operations);
+        ~Running();
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+    private:
+        ProjectOperations &m_operations;
+    };
+
     // The design file reads into a scratch design state; otherwise the operator is told
     // why and false is returned.
     bool designReads(const QString &designPath);
@@ -102,4 +121,6 @@ private:
     DesignFileHost &m_fileHost;
     ProjectFrame *m_frame = nullptr;
     ProjectParts m_parts;
+    int m_running = 0;
+    QList<std::function<void()>> m_afterOperation;
 };

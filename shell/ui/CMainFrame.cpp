@@ -12,6 +12,7 @@
 #include "encoding/CPluginManager.h"
 #include "facekit/FaceKitFinder.h"
 #include "foundation/settings/RegistryOptions.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/RegistryStore.h"
 #include "shell/core/SdkLibraryBinding.h"
 #include "shell/core/ShellIds.h"
@@ -130,6 +131,9 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     m_router.setChain([this] { return routingChain(); });
     // Closed dialogs are watched for: the keys go back to the view after them.
     qApp->installEventFilter(this);
+    // A record shown in the pane reads the card database: not while an open or save
+    // has it closed.
+    OffGuiThread::holdBackMessage(this, UM_SHOWRECORD);
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_STATUSBAR, [this] { OnToggleStatusBar(); },
                    [this](CommandState &state) { state.checked = m_statusBar && !m_statusBar->isHidden(); });
@@ -973,6 +977,20 @@ bool CMainFrame::openRecent(const QString &path)
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     constexpr QStringView tag = u"CMainFrame::OnClose";
+    // An open or save waiting for its files: the close follows it, with its questions.
+    if (m_parts.projects && m_parts.projects->operationRunning()) {
+        event->ignore();
+        if (!m_closeAfterOperation) {
+            m_closeAfterOperation = true;
+            m_parts.projects->afterOperation([frame = QPointer<CMainFrame>(this)] {
+                if (!frame)
+                    return;
+                frame->m_closeAfterOperation = false;
+                frame->close();
+            });
+        }
+        return;
+    }
     Utils::WriteLog(tag, u"################# VANTA LUMIDESK CLOSE #################");
     if (m_parts.projects && !m_parts.projects->prepareClose()) {
         event->ignore();

@@ -250,6 +250,8 @@ private:
     bool m_printManagerCreated = false;
     bool m_watchingClipboard = false;
     bool m_destroyed = false;
+    // A close asked for while an open or save ran, made once it has finished.
+    bool m_closeAfterOperation = false;
     bool m_waitCursor = false;
     int m_waitHolds = 0; // open and save hold the wait cursor whatever the busy state does
     bool m_skipPlacement = false;

@@ -108,6 +108,23 @@ TEST_F(PrintedTable, ALastResultThatClearedTheMarkAndAColumnGoneMarkNothing)
     EXPECT_EQ(markOf(2), QString());
 }
 
+// A new Backup copy holds what was recorded before it started; a result held back while
+// the copy was made (and recorded after the reopen) is not in it and stays listed, also
+// when it reprints a card listed before.
+TEST_F(PrintedTable, ANewBackupCopyClearsOnlyWhatWasRecordedBeforeIt)
+{
+    PrintedSinceBackup printed;
+    printed.printed(1, printedWith({QStringLiteral("Ada"), {}}));
+    printed.printed(2, printedWith({QStringLiteral("Bob"), {}}));
+    const quint64 copyStarts = printed.position();
+    printed.printed(3, printedWith({QStringLiteral("Cy"), {}}));
+    printed.printed(2, printedWith({QStringLiteral("Bob"), {}}));
+    printed.clearRecordedBefore(copyStarts);
+    EXPECT_EQ(printed.records(), (QList<qint64>{2, 3}));
+    printed.clearRecordedBefore(printed.position());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
 TEST_F(PrintedTable, ATableThatCannotBeReadIsAFailure)
 {
     add(1, {QStringLiteral("Ada"), {}});

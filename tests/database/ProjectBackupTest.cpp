@@ -12,13 +12,19 @@
 
 #include "foundation/texts/LanguagePack.h"
 
+#include "FileSizeLimit.h"
 #include "WidgetShot.h"
 #include "TestPaths.h"
+
+#include "foundation/texts/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +52,28 @@ protected:
         ASSERT_TRUE(copy.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
     }
     QDateTime copyTime(Kind kind) const { return QFileInfo(db.backupPath(kind)).lastModified(); }
+    // Everything in Backup, hidden files too, sorted.
+    QStringList backupEntries() const
+    {
+        QStringList names = QDir(path(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    static QStringList threeCopies() { return {u"Card.db"_s, u"Card.vdq"_s, u"Card.vdz"_s}; }
+    // Working files of the round's own contents, growing in the order of the copies:
+    // a project file of about 1 KB, a design of about 10 KB, a database of over 40 KB.
+    void writeGrowingFiles(int round)
+    {
+        const QByteArray mark = QByteArray::number(round);
+        write(u"Card.vdq"_s, "[DB]\r\nUID=u" + mark + "\r\n;" + QByteArray(1000, 'q') + "\r\n");
+        write(u"Card.vdz"_s, "design " + mark + QByteArray(10000, 'z'));
+        QFile::remove(db.m_databasePath);
+        ASSERT_TRUE(db.cardDatabase().Open(db.m_databasePath, db.m_tableName));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"CREATE TABLE t (a TEXT)"_s));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(
+            u"INSERT INTO t VALUES ('%1' || printf('%.*c', 40000, 'd'))"_s.arg(round)));
+        ASSERT_TRUE(db.cardDatabase().Close());
+    }
     // The working database with one more record than its copy.
     void changeDatabase()
     {
@@ -165,22 +193,135 @@ TEST_F(ProjectBackupTest, RememberedDigestsNeverHideAChange)
     EXPECT_EQ(bytesOf(db.m_backupDatabasePath), bytesOf(db.m_databasePath));
 }
 
+// Without a table name the database cannot be backed up: the set stops there and Backup
+// keeps its old copies, none of the new ones beside them.
 TEST_F(ProjectBackupTest, EmptyTableNameStopsAtTheDatabase)
 {
     writeWorkingFiles();
     makeCopies();
+    const QByteArray oldProjectFile = bytesOf(db.m_backupProjectFilePath);
+    const QByteArray oldDatabase = bytesOf(db.m_backupDatabasePath);
     write(u"Card.vdq"_s, "[DB]\r\nUID=u2\r\n");
     write(u"Card.vdz"_s, "design 2");
     changeDatabase();
     db.m_tableName.clear();
     EXPECT_FALSE(db.BackupProjectFiles());
-    EXPECT_EQ(bytesOf(db.m_backupProjectFilePath), "[DB]\r\nUID=u2\r\n");
-    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
-    EXPECT_NE(bytesOf(db.m_backupDatabasePath), bytesOf(db.m_databasePath));
-    // A missing working file stops the backup too.
+    EXPECT_EQ(bytesOf(db.m_backupProjectFilePath), oldProjectFile);
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 1");
+    EXPECT_EQ(bytesOf(db.m_backupDatabasePath), oldDatabase);
+    EXPECT_EQ(backupEntries(), threeCopies());
+    // A missing working file stops the backup too, and names the file.
     db.m_tableName = u"Card_tbl"_s;
     QFile::remove(db.m_vdz_path);
-    EXPECT_FALSE(db.BackupProjectFiles());
+    const Status refused = db.BackupProjectFiles();
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.message().contains(QDir::toNativeSeparators(db.m_vdz_path))) << refused.message().toStdString();
+    EXPECT_EQ(bytesOf(db.m_backupProjectFilePath), oldProjectFile);
+}
+
+// A disk that fills at any step of the backup set (a file size limit stands in for it:
+// the files grow in the order they are copied) leaves Backup with its whole old set and
+// no temporary; the reason names the copy and the system's words, and the box shows it.
+// With room again the next backup makes the whole new set.
+TEST_F(ProjectBackupTest, AFullDiskAtAnyStepKeepsTheOldSet)
+{
+    const struct
+    {
+        const char *what;
+        bool firstCopies; // no Backup folder yet: the old set is no copies at all
+        rlim_t limit;
+        Kind failing;
+    } cases[] = {
+        {"the project file", false, 600, Kind::ProjectFile},
+        {"the design", false, 6000, Kind::Design},
+        {"the database", false, 30000, Kind::Database},
+        {"the database of a first backup", true, 30000, Kind::Database},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeGrowingFiles(1);
+        makeCopies();
+        std::map<Kind, QByteArray> old;
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            old[kind] = bytesOf(db.backupPath(kind));
+        writeGrowingFiles(2);
+        if (c.firstCopies) {
+            ASSERT_TRUE(QDir(path(u"Backup"_s)).removeRecursively());
+            old.clear();
+        }
+        ASSERT_TRUE(db.OpenDatabase());
+        prompts.clear();
+        Status result = Status::success();
+        {
+            const FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.ok());
+            result = db.BackupProjectFiles();
+        }
+        ASSERT_FALSE(result);
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            EXPECT_EQ(bytesOf(db.backupPath(kind)), old[kind]) << int(kind);
+        EXPECT_EQ(backupEntries(), c.firstCopies ? QStringList() : threeCopies()) << "no temporary is left";
+        EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(db.backupPath(c.failing))))
+            << result.message().toStdString();
+        EXPECT_TRUE(result.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << result.message().toStdString();
+        EXPECT_TRUE(db.cardDatabase().isOpen()) << "the database is open again";
+
+        ASSERT_TRUE(db.BackupProjectFiles());
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            EXPECT_EQ(bytesOf(db.backupPath(kind)), bytesOf(db.workingPath(kind))) << int(kind);
+        EXPECT_EQ(backupEntries(), threeCopies());
+    }
+
+    // A lone design's copy likewise.
+    writeGrowingFiles(1);
+    makeCopies();
+    const QByteArray oldDesign = bytesOf(db.m_backupDesignPath);
+    writeGrowingFiles(2);
+    Status lone = Status::success();
+    {
+        const FileSizeLimit full(6000);
+        ASSERT_TRUE(full.ok());
+        lone = db.BackupVDZFile();
+    }
+    EXPECT_FALSE(lone);
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), oldDesign);
+    EXPECT_EQ(backupEntries(), threeCopies());
+    EXPECT_TRUE(lone.message().contains(QDir::toNativeSeparators(db.m_backupDesignPath))) << lone.message().toStdString();
+
+    // Through the open of a project (whose last run did not end cleanly): M0115, and the
+    // reason below it.
+    writeGrowingFiles(1);
+    makeCopies();
+    writeGrowingFiles(2);
+    prompts.clear();
+    {
+        const FileSizeLimit full(30000);
+        ASSERT_TRUE(full.ok());
+        EXPECT_FALSE(db.OpenProjectFile(db.m_projectFilePath, 1));
+    }
+    ASSERT_EQ(prompts.keys(), (QStringList{kMsgUncleanEnd, kMsgBackupFailed}));
+    const QString text = Utils::PromptText(prompts.requests().last());
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(db.m_backupDatabasePath))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+}
+
+// Temporaries a save killed before its renames left in Backup go at the next backup;
+// other files there stay.
+TEST_F(ProjectBackupTest, TemporariesAKillLeftGoAtTheNextBackup)
+{
+    writeWorkingFiles();
+    makeCopies();
+    const QStringList left = {u".Card.db.4242.0.tmp"_s, u".Card.vdz.17.3.tmp"_s, u".Card.vdq.1.12.tmp"_s};
+    const QStringList kept = {u".Card.db.x.0.tmp"_s, u".Other.db.1.2.tmp"_s, u"notes.txt"_s, u"Card.db.1.2.tmp"_s};
+    for (const QString &name : left + kept)
+        write(u"Backup/"_s + name, "left");
+    write(u"Card.vdz"_s, "design 2");
+    ASSERT_TRUE(db.BackupProjectFiles());
+    QStringList expected = threeCopies() + kept;
+    expected.sort();
+    EXPECT_EQ(backupEntries(), expected);
+    EXPECT_EQ(bytesOf(db.m_backupDesignPath), "design 2");
 }
 
 TEST_F(ProjectBackupTest, CleanProjectIsNotComparedAtOpen)

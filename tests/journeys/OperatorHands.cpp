@@ -80,11 +80,6 @@ bool usable(RibbonControl *control, int id)
     return true;
 }
 
-// The control of the id brought before the operator's eyes: its tab shown, and when
-// its group is collapsed to one button for want of room, that button clicked so the
-// group opens under it. The control as shown, nullptr when it cannot be.
-RibbonControl *reveal(RibbonBar &bar, int id);
-
 } // namespace
 
 namespace Hands {
@@ -368,7 +363,7 @@ bool waitFor(const std::function<bool()> &done)
 
 } // namespace Hands
 
-namespace {
+namespace Hands {
 
 RibbonControl *reveal(RibbonBar &bar, int id)
 {
@@ -398,4 +393,4 @@ RibbonControl *reveal(RibbonBar &bar, int id)
     return nullptr;
 }
 
-} // namespace
+} // namespace Hands

@@ -26,6 +26,10 @@ namespace Hands {
 RibbonTab *tabHolding(const RibbonBar &bar, int id);
 // Clicks the tab on the tab row.
 bool showTab(RibbonBar &bar, int tabId);
+// The control of the id brought before the operator's eyes: its tab shown, and when
+// its group is collapsed to one button for want of room, that button clicked so the
+// group opens under it. The control as shown, nullptr when it cannot be.
+RibbonControl *reveal(RibbonBar &bar, int id);
 // The control of the id on the tab holding it, that tab shown first.
 bool click(RibbonBar &bar, int id);
 // A drawing-tool or other gallery's item.

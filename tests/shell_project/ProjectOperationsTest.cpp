@@ -31,15 +31,15 @@
 #include "shell/project/ProgramFieldProject.h"
 
 #include "FakeDesignFileHost.h"
+#include "FileSizeLimit.h"
+#include "ProgramTexts.h"
 #include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <QImage>
 
 namespace {
@@ -668,9 +668,8 @@ TEST_F(ProjectFixture, TheCardDatabaseIsNeverOpenedThroughALink)
 }
 
 // A save that fails for want of space shows the document's own report with its reason,
-// and the design file keeps its last saved bytes. The process's file size limit stands
-// in for a full disk: it needs no privilege and no file permissions (the suite may run
-// as root), and the write fails in the kernel as on a full disk.
+// and the design file keeps its last saved bytes (a file size limit stands in for a full
+// disk).
 TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
 {
     const QString vdq = makeProject();
@@ -680,18 +679,12 @@ TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
     model.SetModifiedFlag(true);
     prompt.clear();
 
-    struct sigaction ignore {};
-    struct sigaction previousSignal {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousSignal), 0);
-    rlimit previousLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    rlimit small = previousLimit;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool shown = ops.PrepareDatabasePage();
-    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
-    ::sigaction(SIGXFSZ, &previousSignal, nullptr);
+    bool shown = true;
+    {
+        const FileSizeLimit full(64);
+        ASSERT_TRUE(full.ok());
+        shown = ops.PrepareDatabasePage();
+    }
 
     EXPECT_FALSE(shown);
     ASSERT_EQ(prompt.requests().size(), 1);
@@ -704,6 +697,61 @@ TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
     QApplication::processEvents();
     WidgetShot::save(box.get(), QStringLiteral("design_not_saved_reason"));
     EXPECT_TRUE(model.isModified()) << "the change is still to be saved";
+}
+
+// A disk that fills while a save writes the backup set (here at the database, the last
+// copy; a file size limit stands in for the full disk): the box names the copy and the
+// system's words, Backup keeps the whole set of the last backup (Cancel at the close
+// question restores from it), and a save with room makes the new set.
+TEST_F(ProjectFixture, AFullDiskDuringTheBackupKeepsTheOldSetAndSaysWhy)
+{
+    const QString vdq = makeProject();
+    ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+    // The database outgrows the limit; the project file and the design stay below it.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(QStringLiteral("CREATE TABLE pad (b BLOB)")));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(QStringLiteral("INSERT INTO pad VALUES (zeroblob(300000))")));
+    constexpr qint64 kLimit = 200000;
+    ASSERT_GT(QFileInfo(theVantaDB.m_databasePath).size(), kLimit);
+    const QString backup = theVantaDB.m_backupFolder;
+    const QStringList copies = {theVantaDB.m_backupProjectFilePath, theVantaDB.m_backupDesignPath,
+                                theVantaDB.m_backupDatabasePath};
+    QList<QByteArray> oldSet;
+    for (const QString &copy : copies)
+        oldSet << bytes(copy);
+    addRectangle();
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Ok);
+    int saved = 1;
+    {
+        const FileSizeLimit full(kLimit);
+        ASSERT_TRUE(full.ok());
+        saved = ops.SaveProject();
+    }
+    EXPECT_EQ(saved, 0);
+    ASSERT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0115")}));
+    const QString text = Utils::PromptText(prompt.requests().last());
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(theVantaDB.m_backupDatabasePath))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(bytes(copies[i]), oldSet[i]) << copies[i].toStdString();
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary is left";
+    EXPECT_TRUE(theVantaDB.cardDatabase().isOpen());
+    const PromptRequest shown = prompt.requests().last();
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        const std::unique_ptr<QMessageBox> box =
+            MessageBoxPrompt::createBox(PromptKind::Error, Utils::PromptText(shown));
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), QStringLiteral("backup_not_made_reason_") + language);
+    });
+
+    prompt.clear();
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_EQ(bytes(theVantaDB.m_backupDatabasePath), bytes(theVantaDB.m_databasePath));
+    EXPECT_EQ(bytes(theVantaDB.m_backupDesignPath), bytes(theVantaDB.m_vdz_path));
+    EXPECT_EQ(bytes(theVantaDB.m_backupProjectFilePath), bytes(theVantaDB.m_projectFilePath));
 }
 
 TEST_F(ProjectFixture, TheTabSwitchSavesAndChoosesTheWorkspace)
