@@ -1,12 +1,15 @@
 #include "OffGuiThread.h"
 
+#include "PoolTask.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -43,21 +46,34 @@ void RunOffGuiThread(const std::function<void()> &work)
         work();
         return;
     }
+    // The work runs on a pool thread that stays: a thread of its own would end after
+    // each run, and its end (the memory a long read used given back) was waited for here.
+    static QThreadPool *const workers = [] {
+        auto *pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        // Work asked for while other work is waited for gets a thread of its own.
+        pool->setMaxThreadCount(16);
+        return pool;
+    }();
     QEventLoop loop;
     std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    QSemaphore done;
+    PoolTask::start(
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            done.release();
+        },
+        workers);
     PostedInputDropper dropper;
     application->installEventFilter(&dropper);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     application->removeEventFilter(&dropper);
-    worker.join();
+    done.acquire();
     if (failure)
         std::rethrow_exception(failure);
 }
