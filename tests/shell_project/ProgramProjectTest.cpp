@@ -249,8 +249,10 @@ TEST_F(ProgramProjectTest, ALargeProjectsRecordsAreShownAndSortedWithoutFreezing
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, header));
         settle();
         EXPECT_EQ(grid.textMatrix(2, 3), first);
+        EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), first) << "the pane shows the first record";
     }
     ticker.stop();
+    WidgetShot::save(&run.frame(), u"e2e_large_project_sorted"_s);
     longest = std::max(longest, clock.elapsed() - last);
     EXPECT_LE(longest, 100) << "the window went unserved for " << longest << " ms";
     prompt.setAnswer(PromptButton::Cancel);
