@@ -44,7 +44,8 @@ inline bool writeTenFieldDesign(const QString &path)
     return TestCardDesign::writeState(path, state);
 }
 
-// The first moment a widget of each named class is shown, while it lives.
+// The first moment a widget of each named class (or of a class made from it) is shown,
+// while it lives.
 class ShowSeen : public QObject
 {
 public:
@@ -57,11 +58,10 @@ public:
     ~ShowSeen() override { QApplication::instance()->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            const QByteArray name = watched->metaObject()->className();
-            const auto at = m_at.find(name);
-            if (at != m_at.end() && *at == 0)
-                *at = GuiBlockMeter::now();
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            for (auto at = m_at.begin(); at != m_at.end(); ++at)
+                if (*at == 0 && watched->inherits(at.key().constData()))
+                    *at = GuiBlockMeter::now();
         }
         return false;
     }
