@@ -170,6 +170,9 @@ public:
     // How many records the current filter lets through; 0 when the card database is
     // closed or the count fails.
     int FilteredRecordCount();
+    // Whether the print filter lets a record through: a current snapshot holding a record
+    // answers at once (its records are among those counted), anything else counts.
+    bool HasFilteredRecords();
     SqlStatement BuildRecordQuery(const QString &columns) const;
     SqlStatement BuildPrintMarkQuery(const QString &columns, int printFilter) const;
     // Every write of records calls it: the index snapshot is read again at its next use.
@@ -181,6 +184,8 @@ public:
     // changed; off the GUI thread, under the wait cursor. False (and an empty snapshot)
     // when the query fails; the GUI thread shows the message.
     bool refreshIndexSnapshot();
+    // The snapshot was read for the record query and the records as they are now.
+    bool indexSnapshotCurrent() const;
     // The window around a current row for a record count, and the row as it is kept.
     struct Placement
     {

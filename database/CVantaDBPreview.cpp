@@ -388,11 +388,23 @@ int CVantaDB::FilteredRecordCount()
     return count;
 }
 
+bool CVantaDB::HasFilteredRecords()
+{
+    if (indexSnapshotCurrent() && !m_snapshot->empty())
+        return true;
+    return FilteredRecordCount() > 0;
+}
+
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
-    const int count = FilteredRecordCount();
+    // A current snapshot's records are among those the count counts: a row it maps to a
+    // record lies within count + 1 and the count is above 0, so the count (a scan of the
+    // table) is needed only without one.
+    const bool mustCount = !indexSnapshotCurrent();
+    const int count = mustCount ? FilteredRecordCount() : 0;
+    const bool withinCount = !mustCount || (count > 0 && row <= count + 1);
     const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
-    const qint64 index = row > 1 && count > 0 && row <= count + 1 && gridHolds ? GetRecordIndex(row) : -1;
+    const qint64 index = row > 1 && withinCount && gridHolds ? GetRecordIndex(row) : -1;
     if (index < 0) {
         ClearFieldGrid();
         ResetPreview();

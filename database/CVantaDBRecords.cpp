@@ -89,6 +89,12 @@ QList<TableColumnEntry> CVantaDB::tableColumnList()
     return list;
 }
 
+bool CVantaDB::indexSnapshotCurrent() const
+{
+    return m_snapshot && m_recordGeneration.load() == m_snapshotGeneration
+        && sameStatement(BuildRecordQuery(kIndexColumn), m_snapshotQuery);
+}
+
 bool CVantaDB::refreshIndexSnapshot()
 {
     const SqlStatement query = BuildRecordQuery(kIndexColumn);

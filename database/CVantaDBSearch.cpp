@@ -69,14 +69,14 @@ QStringList CVantaDB::collectHits(const SqlStatement &query, const QStringList &
         // change makes a new snapshot, so they are a table over the keys, one pass.
         if (!placeOf)
             placeOf = std::make_shared<const RecordPositions>(snapshot);
-        database->SelectRows(query.sql, query.values, [&](const QVariantList &cells) {
-            const int place = placeOf->of(cells.value(0).toLongLong());
+        // Only the cells that hit are made into text: most cells of a row are misses.
+        database->SelectCells(query.sql, query.values, [&](const SqlRowCells &cells) {
+            const int place = placeOf->of(cells.toInt64(0));
             if (place < 0)
                 return;
-            for (qsizetype c = 0; c < columns.size(); ++c) {
-                const QVariant &value = cells.at(c + 1);
-                if (!nullIsMiss || !value.isNull())
-                    byColumn[size_t(c)].append(hitLine(place + 1, columns.at(c), value.toString()));
+            for (int c = 0; c < int(columns.size()); ++c) {
+                if (!nullIsMiss || !cells.isNull(c + 1))
+                    byColumn[size_t(c)].append(hitLine(place + 1, columns.at(c), cells.text(c + 1)));
             }
         });
     });

@@ -8,6 +8,8 @@
 RecordThumbnails::RecordThumbnails(SQLiteWrapper &database, int capacity, QObject *parent)
     : QObject(parent), m_database(database), m_cache(capacity)
 {
+    // The reads take turns on the database lock: more threads would only wait.
+    m_pool.setMaxThreadCount(2);
 }
 
 RecordThumbnails::~RecordThumbnails()
@@ -39,7 +41,7 @@ std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QS
             image = QImage();
         QMetaObject::invokeMethod(this, [this, key, image, read] { arrived(key, image, read); }, Qt::QueuedConnection);
         --m_inFlight;
-    });
+    }, &m_pool);
     return std::nullopt;
 }
 

@@ -4,13 +4,16 @@
 // cell shows, kept in a bounded cache keyed by (INDEX_, column, records' generation), so
 // a write makes every picture read again. A picture arrives through thumbnailReady; one
 // that cannot be decoded, is empty or is over the size limit arrives as a null image and
-// is remembered as such.
+// is remembered as such. The reads wait for the database lock, so they run on a small
+// pool of their own: on Qt's global pool they could take every thread while a long read
+// holds the lock, and the painter, which fills on that pool, would wait with them.
 
 #include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <atomic>
 #include <optional>
@@ -52,4 +55,5 @@ private:
     QCache<Key, QImage> m_cache;
     QSet<Key> m_reading;
     std::atomic<int> m_inFlight{0};
+    QThreadPool m_pool;
 };

@@ -1,5 +1,7 @@
 #include "OffGuiThread.h"
 
+#include "PoolTask.h"
+
 #include "platform/win/WindowMessage.h"
 
 #include <QEvent>
@@ -7,11 +9,12 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -130,23 +133,36 @@ void RunOffGuiThread(const std::function<void()> &work)
         work();
         return;
     }
+    // The work runs on a pool thread that stays: a thread of its own would end after
+    // each run, and its end (the memory a long read used given back) was waited for here.
+    static QThreadPool *const workers = [] {
+        auto *pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        // Work asked for while other work is waited for gets a thread of its own.
+        pool->setMaxThreadCount(16);
+        return pool;
+    }();
     QEventLoop loop;
     std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    QSemaphore done;
+    PoolTask::start(
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            done.release();
+        },
+        workers);
     WaitFilter filter;
     application->installEventFilter(&filter);
     ++holds().depth;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     --holds().depth;
     application->removeEventFilter(&filter);
-    worker.join();
+    done.acquire();
     if (holds().depth == 0)
         releaseHeld();
     if (failure)

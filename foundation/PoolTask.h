@@ -1,6 +1,6 @@
 #pragma once
 
-// A task started on Qt's global thread pool. The pool hands the task to its thread
+// A task started on a thread pool, Qt's global one unless another is named. The pool hands the task to its thread
 // under Qt's own lock; in a ThreadSanitizer build that lock is invisible (Debian's Qt is
 // not instrumented), so the hand-over is marked here: released once the task is built,
 // acquired before it runs. Other builds start the task as it is.
@@ -22,7 +22,7 @@ extern "C" void __tsan_release(void *address);
 
 namespace PoolTask {
 
-inline void start(std::function<void()> task)
+inline void start(std::function<void()> task, QThreadPool *pool = QThreadPool::globalInstance())
 {
 #ifdef KALVIO_POOL_TASK_MARKS
     static char handOver;
@@ -31,9 +31,9 @@ inline void start(std::function<void()> task)
         task();
     };
     __tsan_release(&handOver);
-    QThreadPool::globalInstance()->start(std::move(marked));
+    pool->start(std::move(marked));
 #else
-    QThreadPool::globalInstance()->start(std::move(task));
+    pool->start(std::move(task));
 #endif
 }
 

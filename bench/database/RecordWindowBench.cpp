@@ -1,70 +1,61 @@
-// The database workspace on a card table of 1,000,000 records (ten text columns, a
-// small picture in every tenth record), driven as the operator drives it: a click on a
-// column's heading (the sort cycles ascending, descending, none; plain and by collation),
-// a search right after each sort (every sort makes a new index snapshot), a page move
-// (the loader's read, the hand-over of the window to the grid and its relayout) and the
-// hand-over alone. Each against a peer on the raw connection: the order read with a
-// plain SELECT plus the first window's rows by key; one SELECT that scans the same text
-// columns once; the window's rows by key (on a short-lived thread for the whole page
-// move, as the loader reads). Sides in turns, medians of the runs. Then the
-// longest time the GUI thread's event loop goes unserved while a record load, a sort
-// and a search run, as a timer on that loop sees it. Run offscreen:
+// The database workspace of the assembled program on a project of 1,000,000 records
+// (ten text columns, a small picture in every tenth record), driven as the operator
+// drives it: the Database tab shown (the records' order read, the first window, the
+// record pane filled), a click on a column's heading (the sort cycles ascending,
+// descending, none; plain and by collation) with the record pane the click shows
+// again, a search right after each sort through the Find command's dialog (the
+// command's click, the text typed, Search clicked until the hits are listed), a page
+// move (the loader's read, the hand-over of the window to the grid and its relayout)
+// and the hand-over alone. Each against a peer on a connection of its own: the order
+// read with a plain SELECT plus the first window's rows by key; one SELECT that scans
+// the same text columns once; the window's rows by key (on a short-lived thread for the
+// whole page move, as the loader reads). Sides in turns, medians of the runs. Each
+// step also prints the longest time the GUI thread's event loop went unserved while it
+// ran, as a timer on that loop sees it. Run offscreen:
 // QT_QPA_PLATFORM=offscreen bench_database
+
+#include "tests/journeys/AssembledProgram.h"
+#include "tests/journeys/JourneySteps.h"
+#include "tests/journeys/OperatorHands.h"
+
+#include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordWindowLoader.h"
+#include "database/ui/CSearchDlg.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
-#include "database/ui/DatabaseViewHost.h"
-#include "database/ui/EncodingDialogs.h"
 #include "database/ui/RecordGridModel.h"
 #include "database/ui/RecordGridView.h"
-
-#include "foundation/Places.h"
+#include "database/ui/SearchHitModel.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
+#include "shell/ribbon/RibbonIds.h"
+#include "shell/ui/ProgramRecordPane.h"
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GuiBlockMeter.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <random>
 #include <thread>
 
 namespace {
 
 constexpr int kRecords = 1000000;
-constexpr int kTextColumns = 10;
-constexpr int kRuns = 5;
 constexpr int kWindow = 50;
-
-// The frame around the workspace, doing nothing.
-class QuietHost : public DatabaseViewHost
-{
-public:
-    void showRecord(int, int) override {}
-    void setRibbonState(int) override {}
-    bool frameCommandEnabled(int) const override { return false; }
-    void runFrameCommand(int) override {}
-    void storeMagneticSetup() override {}
-};
-
-class NoEncodingDialogs : public EncodingDialogs
-{
-public:
-    bool runMagneticSetup(QWidget *) override { return false; }
-    void runEncodingField(QWidget *, const EncodingFieldRequest &) override {}
-};
-
 
 void report(const char *what, double ours, double plain, double goal)
 {
@@ -73,8 +64,13 @@ void report(const char *what, double ours, double plain, double goal)
     std::fflush(stdout);
 }
 
-// Steps a plain SELECT through the raw connection, reading every column as the window
-// or the search would.
+void reportBlock(const char *what, double milliseconds)
+{
+    std::printf("longest GUI-thread block %s (ms) = %.0f (goal: at most 100)\n", what, milliseconds);
+    std::fflush(stdout);
+}
+
+// Steps a plain SELECT, reading every column as the window or the search would.
 std::size_t plainSelect(sqlite3 *db, const QString &sql, const std::function<void(sqlite3_stmt *)> &bind = {})
 {
     sqlite3_stmt *statement = nullptr;
@@ -108,141 +104,251 @@ std::vector<qint64> plainKeys(sqlite3 *db, const QString &sql)
     return keys;
 }
 
+// The table's columns with their declared types.
+QList<std::pair<QString, QString>> tableColumns(sqlite3 *db, const QString &table)
+{
+    QList<std::pair<QString, QString>> columns;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            columns.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))),
+                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)))});
+    }
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+// Every record: the print mark on every fourth, a city in the second text column (the
+// common text), numbered texts elsewhere (the rare text), a picture in every tenth.
+bool fillRecords(sqlite3 *db, const QString &table, QStringList &textColumns)
+{
+    QString names, values;
+    int text = 0;
+    for (const auto &[name, type] : tableColumns(db, table)) {
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' + name + u'"';
+        QString value;
+        if (name == QLatin1String("INDEX_"))
+            value = QStringLiteral("i");
+        else if (name == QLatin1String("PRTMARK"))
+            value = QStringLiteral("CASE WHEN i % 4 = 0 THEN '*' END");
+        else if (type.compare(QLatin1String("BLOB"), Qt::CaseInsensitive) == 0)
+            value = QStringLiteral("CASE WHEN i % 10 = 0 THEN randomblob(300) END");
+        else if (name == QLatin1String("PRTINFO") || name.endsWith(QLatin1String("_CONFIG")))
+            value = QStringLiteral("''");
+        else if (text++ == 1)
+            value = QStringLiteral("CASE i % 8 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN 'Lima' WHEN 3 THEN "
+                                   "'Kyiv' WHEN 4 THEN 'Doha' WHEN 5 THEN 'Baku' WHEN 6 THEN 'Riga' ELSE 'Bern' END");
+        else
+            value = QStringLiteral("printf('Value %1 %07d of the staff list, kept in the records office', (i * %2) % 1000003)")
+                        .arg(text)
+                        .arg(7919 + 2 * text);
+        if (name != QLatin1String("INDEX_") && name != QLatin1String("PRTMARK") && name != QLatin1String("PRTINFO")
+            && type.compare(QLatin1String("BLOB"), Qt::CaseInsensitive) != 0)
+            textColumns.append(name);
+        values += (values.isEmpty() ? QString() : QStringLiteral(", ")) + value;
+    }
+    return ProgramBench::runSql(db, QStringLiteral("BEGIN")) && ProgramBench::runSql(db, QStringLiteral("DELETE FROM \"%1\"").arg(table)) &&
+           ProgramBench::runSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                  "INSERT INTO \"%2\" (%3) SELECT %4 FROM n")
+                       .arg(kRecords)
+                       .arg(table, names, values)) &&
+           ProgramBench::runSql(db, QStringLiteral("COMMIT"));
+}
+
+// Runs the event loop until done() holds or five seconds passed.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
 } // namespace
+
+// Sorting by collation follows the settings, as the program's options write them.
+void useCollation(bool collate)
+{
+    Utils::WriteSetting(Utils::SettingKey::SortDetail, collate ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    // Sorting by collation needs the collations, registered when the settings say so.
-    Places::setProgramFolderForTests(folder.path());
-    QFile settings(folder.filePath(QStringLiteral("VANTA_Lumidesk.ini")));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Sort]\r\nDetail=YES\r\n");
-    settings.close();
 
-    CVantaDB &db = theVantaDB;
-    db.setProject(folder.path(), QStringLiteral("Bench"));
-    db.SetProjectPaths();
-    if (!db.OpenDatabase())
+    AssembledProgram program;
+
+    // The project, made through File → New on the design, then filled; its copies as a
+    // clean save leaves them.
+    const QString design = program.documents.file(QStringLiteral("Records.vdz"));
+    // The design's ten text fields get their columns and bindings from a text import of
+    // one record, as an operator's first import makes them.
+    const QStringList fields = ProgramBench::textFieldNames();
+    const QString firstRecord = program.documents.write(
+        QStringLiteral("first.csv"), (fields.join(u',') + u'\n' + fields.join(u',') + u'\n').toUtf8());
+    if (!ProgramBench::writeTenFieldDesign(design) || !program.start() || !Steps::newProject(program, QStringLiteral("Records"), design)
+        || !Steps::importText(program, firstRecord, fields)) {
+        std::printf("the project could not be made\n");
         return 1;
-    SQLiteWrapper &card = db.cardDatabase();
-    QString columns = QStringLiteral("INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT");
-    QString values = QStringLiteral("i, CASE WHEN i % 4 = 0 THEN '*' END, ''");
-    const char *cities[] = {"Oslo", "Rome", "Lima", "Kyiv", "Doha", "Baku", "Riga", "Bern"};
-    for (int c = 0; c < kTextColumns; ++c) {
-        columns += QStringLiteral(", F%1 TEXT").arg(c);
-        if (c == 1)
-            values += QStringLiteral(", CASE i % 8 WHEN 0 THEN '%1' WHEN 1 THEN '%2' WHEN 2 THEN '%3' WHEN 3 THEN '%4' "
-                                     "WHEN 4 THEN '%5' WHEN 5 THEN '%6' WHEN 6 THEN '%7' ELSE '%8' END")
-                          .arg(QLatin1String(cities[0]), QLatin1String(cities[1]), QLatin1String(cities[2]),
-                               QLatin1String(cities[3]), QLatin1String(cities[4]), QLatin1String(cities[5]),
-                               QLatin1String(cities[6]), QLatin1String(cities[7]));
-        else
-            values += QStringLiteral(", printf('Value %1 %07d', (i * %2) % 1000003)").arg(c).arg(7919 + 2 * c);
     }
-    columns += QStringLiteral(", Photo BLOB, Photo_CONFIG TEXT");
-    values += QStringLiteral(", CASE WHEN i % 10 = 0 THEN randomblob(300) END, ''");
-    card.PrepareQuery(QStringLiteral("CREATE TABLE Bench_tbl (%1);").arg(columns));
-    card.BeginTransaction();
-    card.PrepareQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO Bench_tbl SELECT %2 FROM n;")
-                          .arg(kRecords)
-                          .arg(values));
-    card.CommitTransaction();
-    db.CheckDBFieldInfo();
-    QStringList bound;
-    for (const TableFieldEntry &field : std::as_const(db.m_tableFields)) {
-        if (field.name.startsWith(u'F')) {
-            db.m_bindings.append({field.name, field.name, 1500, 10, 10, 0});
-            bound.append(field.name);
-        }
+    const QString table = theVantaDB.m_tableName;
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString databasePath = theVantaDB.m_databasePath;
+    const QString databaseCopy = theVantaDB.m_backupDatabasePath;
+    program.end();
+    QStringList textColumns;
+    sqlite3 *raw = nullptr;
+    bool filled = sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK
+              && fillRecords(raw, table, textColumns) && textColumns.size() >= 10;
+    sqlite3_close(raw);
+    QFile::remove(databaseCopy);
+    filled = filled && QFile::copy(databasePath, databaseCopy);
+    if (!filled) {
+        std::printf("the project's records could not be made\n");
+        return 1;
     }
-    // The design's fields bound to the columns of their names, as a project lists them.
-    db.m_vdzFields = db.m_tblFields = bound.join(u'|');
-    sqlite3 *raw = card.handle();
-    std::printf("card table: %d records\n", card.GetRecordCount());
+    std::printf("card table: %d records, %d text columns searched, %.1f MB\n", kRecords, int(textColumns.size()),
+                double(QFile(databasePath).size()) / 1e6);
+    // Sorting by collation needs the collations, registered at the open when the
+    // settings ask for them.
+    useCollation(true);
+    if (!program.start() || !Steps::openFile(program, projectFile)) {
+        std::printf("the project could not be opened\n");
+        return 1;
+    }
+    sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // The peer's connection has the settings the card connection keeps once it wrote a
+    // record or read a picture (temporary data in memory, a cache of 10,000 pages):
+    // sorts spill to memory there, which makes them slower than on disk.
+    ProgramBench::runSql(raw, QStringLiteral("PRAGMA temp_store = memory"));
+    ProgramBench::runSql(raw, QStringLiteral("PRAGMA cache_size = 10000"));
+    ProgramRecordPane &pane = program.program().records();
+    GuiBlockMeter meter;
 
-    // The workspace as the operator sees it, the first window loaded.
-    QuietHost host;
-    NoEncodingDialogs dialogs;
-    auto workspace = std::make_unique<CVantaDBView>(db, &host, dialogs);
-    CVantaDBView &view = *workspace;
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    db.m_currentRow = 2;
-    db.ShowBindingInGrid();
-    db.LoadDBData();
+    // Showing the records: the Database tab clicked, until the grid holds the first
+    // window and the pane the first record. Then the design tab and back, twice.
+    std::vector<double> shows;
+    double showBlock = 0;
+    for (int round = 0; round < 3; ++round) {
+        meter.settle();
+        const double start = GuiBlockMeter::now();
+        const bool shown = Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) && pane.view()
+                        && waitUntil([&] { return !pane.view()->page().grid().textMatrix(2, 3).isEmpty(); });
+        const double end = GuiBlockMeter::now();
+        meter.settle();
+        showBlock = std::max(showBlock, meter.longestBlockMs(start, end));
+        shows.push_back(end - start);
+        if (!shown) {
+            std::printf("the records were not shown\n");
+            return 1;
+        }
+        if (round < 2)
+            Hands::showTab(program.ribbon(), RibbonIds::HomeTab);
+        // A record written meanwhile: the next show reads the order again.
+        theVantaDB.recordsChanged();
+    }
+    std::printf("Database tab shown with the first record in the pane (ms) = %.0f, %.0f, %.0f\n", shows[0] * 1e3,
+                shows[1] * 1e3, shows[2] * 1e3);
+    reportBlock("while the records are shown", showBlock);
+
+    CVantaDBView &view = *pane.view();
     SpreadList &grid = view.page().grid();
     const auto clickHeading = [&grid](int col) {
         const QPoint at = grid.cellRect(1, col).center();
         QWidget *target = grid.childAt(at);
         if (target)
             QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, at));
+        // The record the click shows again in the pane, posted to the frame.
+        QCoreApplication::sendPostedEvents();
     };
-    const QStringList windowColumns = db.windowColumns();
-
-    // The peer of a sort: the new order, then the first window's rows by key.
+    const QStringList windowColumns = theVantaDB.windowColumns();
     QString marks = QStringLiteral("?");
     for (int k = 1; k < kWindow; ++k)
         marks += QStringLiteral(",?");
-    const QString plainWindowSql = QStringLiteral("SELECT INDEX_, %1 FROM Bench_tbl WHERE INDEX_ IN (%2);")
-                                       .arg(SqlText::quoteIdentifiers(windowColumns), marks);
+    const QString plainWindowSql = QStringLiteral("SELECT INDEX_, %1 FROM \"%2\" WHERE INDEX_ IN (%3);")
+                                       .arg(SqlText::quoteIdentifiers(windowColumns), table, marks);
     const auto plainWindow = [&](const std::vector<qint64> &order, int begin) {
         plainSelect(raw, plainWindowSql, [&](sqlite3_stmt *s) {
             for (int k = 0; k < kWindow; ++k)
                 sqlite3_bind_int64(s, k + 1, order[size_t(begin + k)]);
         });
     };
-    const auto orderSql = [](int state, bool collate) {
+    const QString sortColumn = theVantaDB.m_bindings.value(0).tableField;
+    const auto orderSql = [&](int state, bool collate) {
         if (state == 0)
-            return QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY INDEX_;");
-        return QStringLiteral("SELECT INDEX_ FROM Bench_tbl ORDER BY \"F0\"%1 %2;")
-            .arg(collate ? QStringLiteral(" COLLATE LANG_ENG") : QString(), state == 1 ? u"ASC" : u"DESC");
+            return QStringLiteral("SELECT INDEX_ FROM \"%1\" ORDER BY INDEX_;").arg(table);
+        return QStringLiteral("SELECT INDEX_ FROM \"%1\" ORDER BY \"%2\"%3 %4;")
+            .arg(table, sortColumn, collate ? QStringLiteral(" COLLATE LANG_ENG") : QString(),
+                 state == 1 ? u"ASC" : u"DESC");
     };
-    const auto useCollation = [&](bool collate) {
-        QFile::remove(folder.filePath(QStringLiteral("VANTA_Lumidesk.ini")));
-        if (collate && settings.open(QIODevice::WriteOnly)) {
-            settings.write("[Sort]\r\nDetail=YES\r\n");
-            settings.close();
-        }
-    };
+    // The peer's own collation by the English locale's rules, through Qt's collator.
+    QCollator english{QLocale(QLocale::English, QLocale::UnitedStates)};
+    sqlite3_create_collation(raw, "LANG_ENG", SQLITE_UTF16, &english,
+                             [](void *collator, int a, const void *x, int b, const void *y) {
+                                 return static_cast<QCollator *>(collator)->compare(
+                                     QStringView(static_cast<const char16_t *>(x), a / 2),
+                                     QStringView(static_cast<const char16_t *>(y), b / 2));
+                             });
 
-    // The search's peer: one SELECT over every text column the search reads (the fields
-    // and the picture's settings column, which holds text like any other).
-    QStringList textColumns;
-    for (int c = 0; c < kTextColumns; ++c)
-        textColumns.append(QStringLiteral("F%1").arg(c));
-    textColumns.append(QStringLiteral("Photo_CONFIG"));
+    // The search's peer: one SELECT over every text column the search reads.
     QString scan = QStringLiteral("SELECT INDEX_");
     QString where;
     for (const QString &column : std::as_const(textColumns)) {
-        scan += QStringLiteral(", ") + column;
-        where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) + column + QStringLiteral(" LIKE ?1 ESCAPE '\\'");
+        scan += QStringLiteral(", \"%1\"").arg(column);
+        where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) + u'"' + column + u'"'
+               + QStringLiteral(" LIKE ?1 ESCAPE '\\'");
     }
-    scan += QStringLiteral(" FROM Bench_tbl WHERE ") + where + u';';
+    scan += QStringLiteral(" FROM \"%1\" WHERE %2;").arg(table, where);
     const auto plainScan = [&](const QString &needle) {
         const QString pattern = QStringLiteral("%") + needle + QStringLiteral("%");
         plainSelect(raw, scan, [&](sqlite3_stmt *s) {
             sqlite3_bind_text16(s, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
         });
     };
+    // The Find command clicked, the text typed and Search clicked: the seconds from the
+    // command's click to the dialog's first paint plus those of the Search click until
+    // the hits are listed (the typing is the operator's); the hits listed.
+    const auto searchInDialog = [&](const QString &needle, double &seconds, double &block) {
+        int listed = -1;
+        double searched = 0;
+        ProgramBench::ShowSeen seen({CSearchDlg::staticMetaObject.className()});
+        meter.settle();
+        const double start = GuiBlockMeter::now();
+        Hands::whenModal<CSearchDlg>([&](CSearchDlg &dialog) {
+            QTest::keyClicks(dialog.input(), needle);
+            auto *search = ControlIds::find<QPushButton>(&dialog, CSearchDlg::SearchId);
+            const double click = GuiBlockMeter::now();
+            if (search)
+                QTest::mouseClick(search, Qt::LeftButton);
+            searched = GuiBlockMeter::now() - click;
+            listed = int(dialog.hits().hits().size());
+            meter.settle();
+            block = meter.longestBlockMs(start, GuiBlockMeter::now());
+            dialog.reject();
+        });
+        Hands::click(program.ribbon(), CSearchDlg::commandOf(CSearchDlg::TextMode));
+        seconds = seen.at(CSearchDlg::staticMetaObject.className()) - start + searched;
+        return listed;
+    };
 
     // Heading clicks, each followed by a search: the click's sort against the peer's
     // order and window, the search right after it against the peer's scan. The sides
     // take turns click by click.
-    QStringList hits;
     std::size_t hitCount[2] = {};
+    double sortBlock = 0, searchBlock = 0;
     for (const bool collate : {false, true}) {
         useCollation(collate);
         std::vector<double> clicks, clickPeers, searches[2], searchPeers[2];
         const int rounds = collate ? 3 : 6; // each heading state at least once, twice plain
         for (int round = -1; round < rounds * 2; ++round) {
-            const int state = (db.m_bindings[0].sortState + 1) % 3;
+            const int state = (theVantaDB.m_bindings[0].sortState + 1) % 3;
+            meter.settle();
+            const double start = GuiBlockMeter::now();
             const double click = secondsOf([&] { clickHeading(3); });
+            meter.settle();
+            const double block = meter.longestBlockMs(start, start + click);
             std::vector<qint64> order;
             const double clickPeer = secondsOf([&] {
                 order = plainKeys(raw, orderSql(state, collate));
@@ -250,24 +356,27 @@ int main(int argc, char **argv)
             });
             const int text = (round + 2) % 2;
             const QString needle = text == 0 ? QStringLiteral("Oslo") : QStringLiteral("0004242");
-            const double search = secondsOf([&] { db.SearchRecordText(needle, hits); });
-            hitCount[text] = std::size_t(hits.size());
+            double search = 0, searchGuiBlock = 0;
+            hitCount[text] = std::size_t(std::max(0, searchInDialog(needle, search, searchGuiBlock)));
             const double searchPeer = secondsOf([&] { plainScan(needle); });
-            if (round < 0 || db.m_bindings[0].sortState != state)
+            if (round < 0 || theVantaDB.m_bindings[0].sortState != state)
                 continue; // the warm-up round, or a click that missed the heading
+            sortBlock = std::max(sortBlock, block);
+            searchBlock = std::max(searchBlock, searchGuiBlock);
             clicks.push_back(click);
             clickPeers.push_back(clickPeer);
             searches[text].push_back(search);
             searchPeers[text].push_back(searchPeer);
         }
-        report(collate ? "sort by a heading click, by collation / plain SELECT of the order and its first window"
-                       : "sort by a heading click / plain SELECT of the order and its first window",
+        report(collate ? "sort by a heading click with the record pane, by collation / plain SELECT of the order and "
+                         "its first window"
+                       : "sort by a heading click with the record pane / plain SELECT of the order and its first window",
                medianOf(clicks), medianOf(clickPeers), 1.5);
         if (collate)
             continue;
         for (int text = 0; text < 2; ++text) {
-            const QByteArray what = QStringLiteral("search \"%1\" right after a sort (%2 hits) / one SELECT scanning the "
-                                                   "same columns")
+            const QByteArray what = QStringLiteral("search \"%1\" through the Find dialog right after a sort (%2 hits) / "
+                                                   "one SELECT scanning the same columns")
                                         .arg(text == 0 ? u"Oslo" : u"0004242")
                                         .arg(hitCount[text])
                                         .toUtf8();
@@ -275,23 +384,27 @@ int main(int argc, char **argv)
         }
     }
     useCollation(false);
+    reportBlock("during a heading click's sort and the record pane", sortBlock);
+    reportBlock("during a search through the Find dialog", searchBlock);
 
-    // Page moves: the grid scrolled to a place far from its window, the loader's read,
-    // the hand-over and the grid's relayout, until the grid holds the new window.
+    // Page moves: the loader's read for a place far from the window, the hand-over and
+    // the grid's relayout, until the grid holds the new window.
     RecordGridModel *model = &view.page().recordView().model();
-    const IndexSnapshot snapshot = db.indexSnapshot();
+    const IndexSnapshot snapshot = theVantaDB.indexSnapshot();
     std::mt19937 random(42);
     std::uniform_int_distribution<int> place(2, kRecords - kWindow);
     std::vector<double> moves, movePeers;
+    double moveBlock = 0;
     for (int m = -1; m < 30; ++m) {
         const int top = place(random);
+        meter.settle();
+        const double start = GuiBlockMeter::now();
         const double move = secondsOf([&] {
-            db.requestWindow(top);
-            QElapsedTimer waited;
-            waited.start();
-            while ((db.loader().isLoading() || !model || model->window().begin != top - 2) && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            theVantaDB.requestWindow(top);
+            waitUntil([&] { return !theVantaDB.loader().isLoading() && model->window().begin == top - 2; });
         });
+        meter.settle();
+        moveBlock = std::max(moveBlock, meter.longestBlockMs(start, start + move));
         // The peer reads on a short-lived thread of its own too, as the loader must.
         const double peer = secondsOf([&] { std::thread([&] { plainWindow(*snapshot, top - 2); }).join(); });
         if (m >= 0) {
@@ -301,6 +414,7 @@ int main(int argc, char **argv)
     }
     report("page move (loader's read, hand-over and relayout) / plain SELECT of its rows by key on a thread of its "
            "own", medianOf(moves), medianOf(movePeers), 2.0);
+    reportBlock("during page moves", moveBlock);
 
     // The hand-over alone, the part of a page move the GUI thread waits for: a window read
     // beforehand given to the grid as the loader gives it.
@@ -308,14 +422,14 @@ int main(int argc, char **argv)
     std::vector<int> tops;
     for (int m = 0; m < 41; ++m) {
         tops.push_back(place(random));
-        RecordWindowData window = CVantaDB::readWindow(card, db.m_tableName, windowColumns, snapshot, tops.back() - 2,
-                                                       tops.back() - 2 + kWindow);
-        window.generation = model ? model->window().generation : 0; // the snapshot's, as the loader reads it
+        RecordWindowData window = CVantaDB::readWindow(theVantaDB.cardDatabase(), table, windowColumns, snapshot,
+                                                       tops.back() - 2, tops.back() - 2 + kWindow);
+        window.generation = model->window().generation; // the snapshot's, as the loader reads it
         ready.push_back(std::move(window));
     }
     std::vector<double> handOvers, handOverPeers;
     for (int m = 0; m < int(ready.size()); ++m) {
-        const double handOver = secondsOf([&] { Q_EMIT db.loader().windowReady(ready[size_t(m)]); });
+        const double handOver = secondsOf([&] { Q_EMIT theVantaDB.loader().windowReady(ready[size_t(m)]); });
         const double peer = secondsOf([&] { plainWindow(*snapshot, tops[size_t(m)] - 2); });
         if (m > 0) {
             handOvers.push_back(handOver);
@@ -324,45 +438,8 @@ int main(int argc, char **argv)
     }
     report("page move's hand-over and relayout on the GUI thread / plain SELECT of its rows by key",
            medianOf(handOvers), medianOf(handOverPeers), 1.0);
-
-    // The GUI thread's longest stretch without serving its event loop, while a record
-    // load, a sort by a heading click and a search run one after another.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    useCollation(true);
-    QTimer::singleShot(0, [&] {
-        clock.start();
-        lastTick = 0;
-        ticker.start();
-        QTimer::singleShot(5, [&] {
-            db.recordsChanged();
-            db.LoadDBData();
-            QTimer::singleShot(5, [&] {
-                clickHeading(3);
-                QTimer::singleShot(5, [&] {
-                    db.SearchRecordText(QStringLiteral("Oslo"), hits);
-                    QTimer::singleShot(5, [&] {
-                        const qint64 now = clock.elapsed();
-                        longest = std::max(longest, now - lastTick);
-                        ticker.stop();
-                        QCoreApplication::quit();
-                    });
-                });
-            });
-        });
-    });
-    QCoreApplication::exec();
-    std::printf("longest GUI-thread block during record load, sort and search (ms) = %lld (goal: at most 100)\n",
-                static_cast<long long>(longest));
-    workspace.reset();
-    db.reset();
+    sqlite3_close(raw);
+    program.prompt.setAnswer(PromptButton::Cancel);
+    program.end();
     return 0;
 }

@@ -5,7 +5,15 @@
 // same card sides rendered and written as panel files, plus the simulated printer's own
 // time (1.5 s to print a card, as the shipped device file says, after 1.2 s to feed it
 // where the print takes the card in itself or it waits behind another), counted from
-// the printer's journal.
+// the printer's journal. Every bound field of the staff card goes with each card, as a
+// print of the records sends them: the name, the photo (a picture file and its image
+// settings), the title and the staff number.
+//
+// A direct run's reference adds the pauses the printer sequences are written with, none
+// of which a faster program may leave out: 50 ms after each of the two SDK calls that
+// set a field (one after reading a picture's unit for its settings), 100 ms before each
+// pass of the worker, and the end of printing seen by a status read once a second on
+// the VantaComm2 families (the card's printer time rounded up to a whole second).
 //
 // The five printers print at once, each its own ten records; a run ends when its worker
 // ends (every card reported). Direct mode is what a run with encoding gets; here it is
@@ -16,6 +24,7 @@
 // fixed per card).
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/ProtocolRecords.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 
@@ -35,7 +44,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -137,6 +148,42 @@ QString nameOf(int card)
     return QStringLiteral("Card holder %1").arg(card);
 }
 
+// The staff card's bound fields in the order a print sends them, the photo's image
+// settings after them; a card's values in that order (the photo's settings empty).
+const QList<ProtocolRecords::CardField> kCardFields = {{QStringLiteral("NAME"), false},
+                                                       {QStringLiteral("PHOTO"), true},
+                                                       {QStringLiteral("TITLE"), false},
+                                                       {QStringLiteral("STAFFNO"), false}};
+
+QStringList valuesOf(int card, const QString &picture)
+{
+    return {nameOf(card), picture, QStringLiteral("Records officer"), QStringLiteral("S%1").arg(card, 6, 10, QLatin1Char('0')),
+            QString()};
+}
+
+// The pictures of one run, one file for each card (a print's pictures are its own).
+QString pictureOf(const QString &folder, int card)
+{
+    const QString path = folder + QStringLiteral("/photo_%1.png").arg(card);
+    if (!QFile::exists(path)) {
+        QImage picture(300, 400, QImage::Format_RGB32);
+        picture.fill(QColor(40 + card % 200, 90, 140));
+        picture.save(path, "PNG");
+    }
+    return path;
+}
+
+// The direct run's written pauses for one card, in seconds: 50 ms after each SDK call
+// that sets a field (two a field, one for a picture's settings) and 100 ms before the
+// worker's pass.
+double writtenPausesPerCard()
+{
+    int calls = 0;
+    for (const ProtocolRecords::CardField &field : kCardFields)
+        calls += field.isImage ? 3 : 2;
+    return calls * 0.050 + 0.100;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -146,13 +193,21 @@ double median(std::vector<double> values)
 // The printer's own time in a run, from its journal: each card prints for the print
 // time, and is fed first when the print takes it in itself (spool mode) or waits behind
 // the card before it.
-std::map<QString, double> printerSeconds(const QString &journalPath, bool spool)
+struct PrinterTimes
+{
+    std::map<QString, double> seconds;
+    // What the end-of-printing read once a second adds on the VantaComm2 families.
+    std::map<QString, double> pollWait;
+};
+
+PrinterTimes printerSeconds(const QString &journalPath, bool spool)
 {
     QFile file(journalPath);
-    std::map<QString, double> seconds;
+    PrinterTimes times;
+    std::map<QString, double> &seconds = times.seconds;
     std::map<QString, int64_t> lastEnd;
     if (!file.open(QIODevice::ReadOnly))
-        return seconds;
+        return times;
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QStringList parts = QString::fromUtf8(raw).split(QStringLiteral(" | "));
         if (parts.size() < 5 || (parts[1] != u"VantaDCL_Print" && parts[1] != u"Vanta60DCL_Print2"))
@@ -164,17 +219,23 @@ std::map<QString, double> printerSeconds(const QString &journalPath, bool spool)
         const int64_t feed = spool || behind ? kFeedMs : 0;
         lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + g_printMs;
         seconds[parts[2]] += double(feed + g_printMs) / 1000.0;
+        if (parts[1] == u"VantaDCL_Print") {
+            const int64_t card = feed + g_printMs;
+            times.pollWait[parts[2]] += double((card + 999) / 1000 * 1000 - card) / 1000.0;
+        }
     }
-    return seconds;
+    return times;
 }
 
 // The drawing any print needs: each family's design fields set and its cards' sides
 // rendered and written as panel files by the simulated library, with no queue around it.
-std::vector<double> renderAlone(const QString &design)
+std::vector<double> renderAlone(const QString &design, const QString &pictures)
 {
     SimFolder sim;
     std::vector<double> seconds;
-    const std::u16string field = u"NAME";
+    std::vector<std::u16string> fields;
+    for (const ProtocolRecords::CardField &field : kCardFields)
+        fields.push_back(field.name.toStdU16String());
     for (int f = 0; f < kFamilyCount; ++f) {
         PrintProcess engine(sim.folder.path(), PrintProcess::Ports{}, PrintClock::real());
         if (!engine.SetDeviceType(QString::fromUtf8(kFamilies[f].printer), 100 + f) || !engine.SetDocInfo(design)) {
@@ -183,17 +244,21 @@ std::vector<double> renderAlone(const QString &design)
         }
         QElapsedTimer clock;
         clock.start();
-        for (int card = 1; card <= kCards; ++card) {
-            const std::u16string value = nameOf(card).toStdU16String();
-            if (engine.device().family() == PrinterFamily::Vanta60) {
-                VantaComm60Table &table = engine.comm60();
+        for (int card = f * kCards + 1; card <= (f + 1) * kCards; ++card) {
+            const QStringList values = valuesOf(card, pictureOf(pictures, card));
+            const bool comm60 = engine.device().family() == PrinterFamily::Vanta60;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const std::u16string value = values[qsizetype(i)].toStdU16String();
+                if (comm60)
+                    engine.comm60().callDevice(engine.comm60().m_pfnSetFieldValue, fields[i].c_str(), value.c_str());
+                else
+                    engine.comm2().callDevice(engine.comm2().m_pfnSetFieldValue, fields[i].c_str(), value.c_str());
+            }
+            if (comm60) {
                 int32_t job = 0;
-                table.callDevice(table.m_pfnSetFieldValue, field.c_str(), value.c_str());
-                table.callDevice(table.m_pfnDCLPrint2, -1, &job);
+                engine.comm60().callDevice(engine.comm60().m_pfnDCLPrint2, -1, &job);
             } else {
-                VantaComm2Table &table = engine.comm2();
-                table.callDevice(table.m_pfnSetFieldValue, field.c_str(), value.c_str());
-                table.callDevice(table.m_pfnDCLPrint, 0);
+                engine.comm2().callDevice(engine.comm2().m_pfnDCLPrint, 0);
             }
         }
         seconds.push_back(clock.nsecsElapsed() / 1e9);
@@ -205,7 +270,7 @@ std::vector<double> renderAlone(const QString &design)
 // family's run (Print clicked until its worker ended) and the printer's own time.
 struct RunTimes
 {
-    std::vector<double> wall, printer;
+    std::vector<double> wall, printer, pollWait;
     bool complete = false;
 };
 
@@ -223,6 +288,9 @@ RunTimes runThroughManager(const QString &design, bool spool)
     database.PrepareQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                          "INSERT INTO Card_tbl SELECT i, '', 'Card holder ' || i FROM n")
                               .arg(records));
+    // A print's pictures are copies of its own, removed when their card is done.
+    const QString pictures = project.file(QStringLiteral("ImageTmp"));
+    QDir().mkpath(pictures);
     Factory factory(sim.folder.path());
     {
         CPrintManager manager(database);
@@ -236,9 +304,9 @@ RunTimes runThroughManager(const QString &design, bool spool)
             }
             CPrintManager::RunData run;
             run.designPath = design;
-            run.fields = ProtocolRecords::runFields({{QStringLiteral("NAME"), false}});
+            run.fields = ProtocolRecords::runFields(kCardFields);
             for (int card = f * kCards + 1; card <= (f + 1) * kCards; ++card)
-                run.rows.append({card + 1, card, {nameOf(card)}});
+                run.rows.append({card + 1, card, valuesOf(card, pictureOf(pictures, card))});
             manager.sendRun(slot, run);
             auto *window = dynamic_cast<CVantaPrintDlg *>(manager.currentPrintWindow());
             if (!window)
@@ -273,10 +341,13 @@ RunTimes runThroughManager(const QString &design, bool spool)
     int printed = 0;
     database.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM Card_tbl WHERE PRTMARK = '*'"), printed);
     database.Close();
-    const std::map<QString, double> printer = printerSeconds(sim.journal(), spool);
+    const PrinterTimes printer = printerSeconds(sim.journal(), spool);
     for (int f = 0; f < kFamilyCount; ++f) {
-        const auto it = printer.find(QString::fromUtf8(kFamilies[f].printer));
-        times.printer.push_back(it == printer.end() ? 0.0 : it->second);
+        const QString name = QString::fromUtf8(kFamilies[f].printer);
+        const auto it = printer.seconds.find(name);
+        times.printer.push_back(it == printer.seconds.end() ? 0.0 : it->second);
+        const auto poll = printer.pollWait.find(name);
+        times.pollWait.push_back(poll == printer.pollWait.end() ? 0.0 : poll->second);
     }
     PrintProcess::resetForTests();
     times.complete = printed == records;
@@ -303,16 +374,21 @@ int main(int argc, char **argv)
     Prompts::ScopedService scope(&prompt);
     TempFolder designFolder;
     const QString design = designFolder.file(QStringLiteral("card.vdz"));
-    if (!TestCardDesign::write(design)) {
+    DesignState staffCard;
+    TestCardDesign::buildStaffCard(staffCard);
+    const QString pictures = designFolder.file(QStringLiteral("pictures"));
+    QDir().mkpath(pictures);
+    if (!TestCardDesign::writeState(design, staffCard)) {
         std::printf("the test design could not be written\n");
         return 1;
     }
     // [mode][family] per round.
-    std::vector<double> wall[2][kFamilyCount], printer[2][kFamilyCount], rendering[kFamilyCount];
+    std::vector<double> wall[2][kFamilyCount], printer[2][kFamilyCount], pollWait[2][kFamilyCount],
+        rendering[kFamilyCount];
     for (int round = 0; round <= kRounds; ++round) {
         for (const bool spool : {true, false}) {
             const RunTimes times = runThroughManager(design, spool);
-            const std::vector<double> alone = renderAlone(design);
+            const std::vector<double> alone = renderAlone(design, pictures);
             if (!times.complete || alone.size() != size_t(kFamilyCount)) {
                 std::printf("a run did not complete\n");
                 return 1;
@@ -322,6 +398,7 @@ int main(int argc, char **argv)
             for (int f = 0; f < kFamilyCount; ++f) {
                 wall[spool][f].push_back(times.wall[f]);
                 printer[spool][f].push_back(times.printer[f]);
+                pollWait[spool][f].push_back(times.pollWait[f]);
                 rendering[f].push_back(alone[f]);
             }
         }
@@ -331,11 +408,21 @@ int main(int argc, char **argv)
             const double ours = median(wall[spool][f]);
             const double draw = median(rendering[f]);
             const double own = median(printer[spool][f]);
-            std::printf("%s, %d cards %s, real clock / rendering and panel files plus the printer's print time = %.2f "
-                        "(goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, printer %.2f s "
-                        "at %.1f s a card]\n",
-                        kFamilies[f].printer + 7, kCards, spool ? "spooled" : "direct", ours / (draw + own), ours,
-                        draw + own, draw, own, double(g_printMs) / 1000.0);
+            if (spool) {
+                std::printf("%s, %d cards spooled, real clock / rendering and panel files plus the printer's print time = "
+                            "%.2f (goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, "
+                            "printer %.2f s at %.1f s a card]\n",
+                            kFamilies[f].printer + 7, kCards, ours / (draw + own), ours, draw + own, draw, own,
+                            double(g_printMs) / 1000.0);
+                continue;
+            }
+            const double pauses = kCards * writtenPausesPerCard() + median(pollWait[spool][f]);
+            const double reference = draw + own + pauses;
+            std::printf("%s, %d cards direct, real clock / rendering and panel files plus the printer's print time plus "
+                        "the written pauses = %.2f (goal: at most 1.2)   [%.2f s against the reference's %.2f s: "
+                        "rendering %.2f s, printer %.2f s at %.1f s a card, pauses %.2f s]\n",
+                        kFamilies[f].printer + 7, kCards, ours / reference, ours, reference, draw, own,
+                        double(g_printMs) / 1000.0, pauses);
         }
     }
     return 0;

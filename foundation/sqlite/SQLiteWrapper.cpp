@@ -618,34 +618,56 @@ bool SQLiteWrapper::SelectRows(const QString &sql, const SqlValues &values,
     });
 }
 
+int SqlRowCells::count() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+bool SqlRowCells::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 SqlRowCells::toInt64(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString SqlRowCells::text(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(m_statement, column), 'g', QLocale::FloatingPointShortest);
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                                 sqlite3_column_bytes(m_statement, column));
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return columnText(m_statement, column);
+    }
+}
+
 bool SQLiteWrapper::SelectTextRows(const QString &sql, const SqlValues &values,
                                    const std::function<void(const QStringList &)> &row, QString *error)
 {
     QStringList cells;
     return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) {
-        const int columns = sqlite3_column_count(statement);
+        const SqlRowCells read(statement);
+        const int columns = read.count();
         cells.resize(columns);
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                cells[i] = QString::number(sqlite3_column_int64(statement, i));
-                break;
-            case SQLITE_FLOAT:
-                cells[i] = QString::number(sqlite3_column_double(statement, i), 'g', QLocale::FloatingPointShortest);
-                break;
-            case SQLITE_BLOB:
-                cells[i] = QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(statement, i)),
-                                             sqlite3_column_bytes(statement, i));
-                break;
-            case SQLITE_NULL:
-                cells[i] = QString();
-                break;
-            default:
-                cells[i] = columnText(statement, i);
-            }
-        }
+        for (int i = 0; i < columns; ++i)
+            cells[i] = read.text(i);
         row(cells);
     });
+}
+
+bool SQLiteWrapper::SelectCells(const QString &sql, const SqlValues &values,
+                                const std::function<void(const SqlRowCells &)> &row, QString *error)
+{
+    return SelectRowsStepped(sql, values, error, [&](sqlite3_stmt *statement) { row(SqlRowCells(statement)); });
 }
 
 bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,

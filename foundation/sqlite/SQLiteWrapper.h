@@ -30,6 +30,23 @@ struct sqlite3;
 struct sqlite3_stmt;
 class CellPicture;
 
+// One result row of a SELECT, its cells read only when asked for: a caller that keeps
+// a few cells of many rows makes no value of the others. Valid during the row callback.
+class SqlRowCells
+{
+public:
+    explicit SqlRowCells(sqlite3_stmt *statement) : m_statement(statement) {}
+    int count() const;
+    bool isNull(int column) const;
+    qint64 toInt64(int column) const;
+    // The cell as SelectTextRows gives it (a number as its digits, a BLOB as UTF-8, NULL
+    // as an empty text).
+    QString text(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
 class SQLiteWrapper
 {
 public:
@@ -91,6 +108,9 @@ public:
     // BLOB as UTF-8, null as an empty text), without making a value of each cell.
     bool SelectTextRows(const QString &sql, const SqlValues &values, const std::function<void(const QStringList &)> &row,
                         QString *error = nullptr);
+    // Every row's cells, each read only when the callback asks for it.
+    bool SelectCells(const QString &sql, const SqlValues &values, const std::function<void(const SqlRowCells &)> &row,
+                     QString *error = nullptr);
 
     // Steps once and applies the error policy; returns SQLite's result code.
     int CheckStep(sqlite3_stmt *statement);

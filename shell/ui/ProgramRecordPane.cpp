@@ -133,8 +133,7 @@ void ProgramRecordPane::refreshTexts()
 
 void ProgramRecordPane::OnFindCard(int mode)
 {
-    const int count = g_docDevManager.m_open_state == CDocDevManager::Open ? theVantaDB.FilteredRecordCount() : 0;
-    if (count <= 0) {
+    if (g_docDevManager.m_open_state != CDocDevManager::Open || !theVantaDB.HasFilteredRecords()) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0059"));
         return;
     }

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QPainter>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -392,4 +395,71 @@ TEST_F(RecordPreviewTest, TheShownCardsPagesAreLoadedAndAResetShowsCardOne)
     db.LoadPreviewPages();
     EXPECT_EQ(previews.pages, (QList<int>{1, 2})) << "card 2's pages after a reset";
     db.setPreviewHooks(nullptr);
+}
+
+namespace {
+
+// The statements the card connection runs that count records.
+class CountStatements
+{
+public:
+    explicit CountStatements(sqlite3 *db) : m_db(db) { sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &CountStatements::seen, this); }
+    ~CountStatements() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count = 0;
+
+private:
+    static int seen(unsigned, void *self, void *, void *sql)
+    {
+        if (QByteArray(static_cast<const char *>(sql)).contains("COUNT(*)"))
+            ++static_cast<CountStatements *>(self)->count;
+        return 0;
+    }
+    sqlite3 *m_db;
+};
+
+} // namespace
+
+// The count of the records is a scan of the table: while the snapshot just read is
+// current, a row it maps to a record is within the count already, and the result is the
+// same without it. A stale snapshot (records written, another filter) is counted as before;
+// with a user filter the snapshot holds fewer records than the count.
+TEST_F(RecordPreviewTest, TheRecordsAreCountedOnlyWithoutACurrentSnapshot)
+{
+    struct Case
+    {
+        const char *what;
+        bool userFilter;
+        std::function<void()> before; // after the snapshot was read
+        QList<std::pair<int, int>> shownByRow;
+        int counts; // per row shown
+    };
+    const QList<Case> cases{
+        {"current snapshot", false, [] {}, {{1, 0}, {2, 1}, {121, 1}, {122, 0}}, 0},
+        {"a user filter lets ten of the 120 through", true, [] {}, {{2, 1}, {11, 1}, {12, 0}, {121, 0}}, 0},
+        {"a record added since the snapshot was read", false,
+         [this] {
+             ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO Card_tbl VALUES (121, NULL, '', 'N000', NULL, NULL)"_s));
+             db.recordsChanged();
+         },
+         {{2, 1}, {121, 1}, {122, 0}},
+         1},
+        {"the print filter changed since", false, [this] { db.m_printFilter = 1; }, {{2, 1}, {41, 1}, {42, 0}}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"DELETE FROM Card_tbl WHERE INDEX_ > 120"_s));
+        db.recordsChanged();
+        db.m_printFilter = 0;
+        db.m_userFilter.clear();
+        if (c.userFilter)
+            db.m_userFilter = {{UserFilterTerm::Join::And, u"FIRST NAME"_s, SqlOperator::LessOrEqual, u"N010"_s}};
+        ASSERT_TRUE(db.refreshIndexSnapshot());
+        c.before();
+        for (const auto &[row, shown] : c.shownByRow) {
+            SCOPED_TRACE(row);
+            CountStatements counted(db.cardDatabase().handle());
+            EXPECT_EQ(db.ShowRecordInPane(row, false), shown);
+            EXPECT_EQ(counted.count, c.counts);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -119,6 +120,42 @@ TEST_F(RecordSearchTest, HitsRightAfterEachSortTakeTheNewOrder)
             QStringList hits;
             EXPECT_TRUE(db.SearchRecordText(u"an"_s, hits));
             EXPECT_EQ(hits, c.bySort[sortState]);
+        }
+    }
+}
+
+// A project can come from anywhere: card keys at both ends of the 64-bit range (and a
+// few between) are placed as any others, in either order.
+TEST_F(RecordSearchTest, KeysAtBothEndsOfTheRangeAreFound)
+{
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *what;
+        QList<qint64> keys; // named k0, k1, ... in this order
+    } cases[] = {
+        {"both ends", {lowest, highest}},
+        {"both ends and a few between", {lowest, lowest + 1, -1, 0, 10, highest - 1, highest}},
+        {"the lowest end alone", {lowest, lowest + 1, lowest + 2}},
+        {"the highest end alone", {highest - 2, highest - 1, highest}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(u"DELETE FROM Card_tbl"_s);
+        for (qsizetype k = 0; k < c.keys.size(); ++k)
+            run(u"INSERT INTO Card_tbl VALUES (%1, NULL, '', 'k%2', NULL, NULL, NULL)"_s.arg(c.keys[k]).arg(k));
+        db.recordsChanged();
+        // By key, then by name descending: k<last> is record 1.
+        for (const int sortState : {0, 2}) {
+            SCOPED_TRACE(sortState);
+            db.m_bindings[0].sortState = sortState;
+            for (qsizetype k = 0; k < c.keys.size(); ++k) {
+                const qsizetype number = sortState == 0 ? k + 1 : c.keys.size() - k;
+                QStringList hits;
+                EXPECT_TRUE(db.SearchRecordText(u"k%1"_s.arg(k), hits));
+                EXPECT_EQ(hits, QStringList{u"%1|FIRST NAME|k%2"_s.arg(number).arg(k)});
+            }
         }
     }
 }

@@ -12,12 +12,17 @@
 #include "database/RecordWindowLoader.h"
 
 #include "foundation/SettingsFile.h"
+#include "foundation/sqlite/DbLock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QBuffer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -405,6 +410,38 @@ TEST_F(RecordWindowTest, PicturesAreDecodedOffTheGuiThreadAndCached)
     const auto odd = thumbnails.thumbnail(u"Card_tbl"_s, oddName, 1, 2);
     ASSERT_TRUE(odd.has_value());
     EXPECT_FALSE(odd->isNull());
+}
+
+// Picture reads wait for the database lock. While a long read holds it, however many
+// pictures the grid asks for, Qt's shared pool (on which the painter fills) keeps
+// threads free; once the lock is let go every picture arrives.
+TEST_F(RecordWindowTest, PictureReadsWaitingForTheDatabaseLeaveQtsPoolFree)
+{
+    RecordThumbnails thumbnails(db.cardDatabase(), 512);
+    QSignalSpy ready(&thumbnails, &RecordThumbnails::thumbnailReady);
+    const int asked = 2 * QThreadPool::globalInstance()->maxThreadCount() + 2;
+    std::atomic<bool> held = false, release = false;
+    std::thread holder([&] {
+        DbLock lock;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int index = 1; index <= asked; ++index)
+        EXPECT_FALSE(thumbnails.thumbnail(u"Card_tbl"_s, u"Photo"_s, index, 1).has_value());
+    QSemaphore ran;
+    QThreadPool::globalInstance()->start([&ran] { ran.release(); });
+    EXPECT_TRUE(ran.tryAcquire(1, 5000)) << "Qt's pool had no thread free while the pictures waited";
+    release = true;
+    holder.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (ready.count() < asked && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ready.count(), asked);
 }
 
 TEST_F(RecordWindowTest, TableDroppedMeanwhileGivesAMessageAndAnEmptyGrid)

@@ -1,7 +1,8 @@
-// Work handed to a worker while the GUI thread waits: what must not run in the middle of
-// it (a message that reads the card database while an open or save has it closed, a
-// page timer, a plug-in's value) waits and runs after, in the order it came; other
-// messages and timers go on meanwhile.
+// Work handed to a worker while the GUI thread waits: the loop keeps serving timers, a
+// failure comes back to the caller, work asked for from that loop runs beside it; what
+// must not run in the middle of it (a message that reads the card database while an open
+// or save has it closed, a page timer, a plug-in's value) waits and runs after, in the
+// order it came; other messages and timers go on meanwhile.
 
 #include "foundation/OffGuiThread.h"
 
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QStringList>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -153,6 +156,49 @@ TEST(OffGuiThreadTest, InlineWorkRunsOnTheCallingThread)
     std::thread::id ranOn;
     RunOffGuiThread([&] { ranOn = std::this_thread::get_id(); });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// Waits on the worker until the flag is set, for at most five seconds.
+bool waitFor(const std::atomic<bool> &flag)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!flag && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+TEST(OffGuiThreadTest, TheLoopServesTimersWhileTheWorkRunsElsewhere)
+{
+    std::atomic<bool> served = false;
+    QThread *workThread = nullptr;
+    QTimer::singleShot(0, [&] { served = true; });
+    RunOffGuiThread([&] {
+        workThread = QThread::currentThread();
+        EXPECT_TRUE(waitFor(served)) << "the GUI thread's timer did not run while the work waited for it";
+    });
+    EXPECT_NE(workThread, QThread::currentThread());
+}
+
+TEST(OffGuiThreadTest, AFailureComesBackToTheCaller)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_THROW(RunOffGuiThread([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
+    }
+    bool ran = false;
+    RunOffGuiThread([&] { ran = true; });
+    EXPECT_TRUE(ran) << "work after a failure";
+}
+
+// A timer of the waiting loop asks for work of its own, which the outer work waits for:
+// both must run at once.
+TEST(OffGuiThreadTest, WorkAskedForWhileOtherWorkWaitsRunsBesideIt)
+{
+    std::atomic<bool> innerDone = false;
+    bool outerSawInner = false;
+    QTimer::singleShot(0, [&] { RunOffGuiThread([&] { innerDone = true; }); });
+    RunOffGuiThread([&] { outerSawInner = waitFor(innerDone); });
+    EXPECT_TRUE(outerSawInner);
 }
 
 } // namespace

@@ -208,10 +208,10 @@ protected:
         run.frame().resize(1280, 800);
     }
 
-    // The project "Members" with 100,000 records, NAME counting down from M100000 and
-    // every 7th printed, a picture column per name given; shown in the database
-    // workspace from its first record.
-    void openMembers(ProgramRun &run, const QStringList &pictureColumns = {})
+    // The project "Members" with 100,000 records (or as many as given), NAME counting
+    // down to M000001 and every 7th printed, a picture column per name given; shown in
+    // the database workspace from its first record.
+    void openMembers(ProgramRun &run, const QStringList &pictureColumns = {}, int records = 100000)
     {
         using namespace Qt::StringLiterals;
         newProject(run);
@@ -228,9 +228,9 @@ protected:
         }
         ASSERT_TRUE(cards.PrepareQuery(u"BEGIN"_s));
         ASSERT_TRUE(cards.PrepareQuery(
-            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
             u"INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO, NAME) SELECT i, CASE WHEN i % 7 = 0 THEN '*' END, '', "
-            u"printf('M%06d', 100001 - i) FROM n"_s.arg(table)));
+            u"printf('M%06d', %3 - i) FROM n"_s.arg(table).arg(records).arg(records + 1)));
         ASSERT_TRUE(cards.PrepareQuery(u"COMMIT"_s));
         ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
         QStringList designFields, tableFields;
@@ -246,7 +246,7 @@ protected:
         theVantaDB.ShowBindingInGrid();
         theVantaDB.m_currentRow = 2;
         ASSERT_TRUE(theVantaDB.LoadDBData());
-        ASSERT_EQ(run.records.view()->page().grid().rows(), 100002);
+        ASSERT_EQ(run.records.view()->page().grid().rows(), records + 2);
     }
 
     // Ann, Ben (printed) and Cy in the open project's card table, their NAME bound to

@@ -2,6 +2,7 @@
 // with the project file shows the edit; Open of a lone design gives its title.
 
 #include "DatedLogs.h"
+#include "PictureBytes.h"
 #include "ProgramFixture.h"
 
 #include "view/DesignViewModel.h"
@@ -190,6 +191,70 @@ TEST_F(ProgramProjectTest, DatabaseWorkspacePagesSortsFiltersAndSearches)
     EXPECT_EQ(run.frame().workspace(), 2);
     EXPECT_FALSE(view->isVisible());
     WidgetShot::save(&run.frame(), u"e2e_design_again"_s);
+    prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The records shown and sorted on a project of 300,000 records with a picture in each:
+// the order is read off the window's thread, the record pane needs no count of the
+// records while the order just read is current, and the pictures the grid reads while
+// a sort holds the database leave the painter's threads free. A timer on the window's
+// thread every 2 ms sees no gap over 100 ms.
+TEST_F(ProgramProjectTest, ALargeProjectsRecordsAreShownAndSortedWithoutFreezingTheWindow)
+{
+    using namespace Qt::StringLiterals;
+    constexpr int kRecords = 300000;
+    ProgramRun run;
+    ASSERT_TRUE(run.start({}));
+    openMembers(run, {u"PHOTO"_s}, kRecords);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        u"UPDATE %1 SET PHOTO = ?"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)), {pngBytes(40, 30)}));
+    theVantaDB.recordsChanged();
+    run.frame().ribbonBar()->setCurrentTab(run.frame().ribbonBar()->tabs().constFirst()->id());
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    ticker.start(2);
+    last = clock.elapsed();
+    // The records shown again (their order read anew: a record was written meanwhile).
+    run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
+    settle();
+    SpreadList &grid = run.records.view()->page().grid();
+    EXPECT_EQ(grid.textMatrix(2, 3), u"M%1"_s.arg(kRecords, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(theVantaDB.m_currentRow, 2);
+    // A record written, then a click on the heading, ascending then descending, as the
+    // operator gives it: the grid's pictures are read again while the order is read.
+    for (const QString &first : {u"M000001"_s, u"M%1"_s.arg(kRecords, 6, 10, QLatin1Char('0'))}) {
+        ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+            u"UPDATE %1 SET PRTINFO = 'seen' WHERE INDEX_ = 1"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName))));
+        theVantaDB.recordsChanged();
+        const QPoint header = grid.cellRect(1, 3).center();
+        QWidget *target = grid.childAt(header);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, header));
+        settle();
+        EXPECT_EQ(grid.textMatrix(2, 3), first);
+        EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), first) << "the pane shows the first record";
+    }
+    ticker.stop();
+    WidgetShot::save(&run.frame(), u"e2e_large_project_sorted"_s);
+    longest = std::max(longest, clock.elapsed() - last);
+    EXPECT_LE(longest, 100) << "the window went unserved for " << longest << " ms";
     prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

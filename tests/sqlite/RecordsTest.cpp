@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 using RecordsTest = SqliteTest;
@@ -351,6 +353,39 @@ TEST_F(RecordsTest, BlobCellsWithoutAPicture)
     const QString source = m_folder.write(QStringLiteral("in.png"), pngBytes(8, 8));
     EXPECT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 9, source));
     EXPECT_EQ(db.GetRecordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The cells of a row read one by one give what the whole row's texts give, and a NULL
+// is told apart from an empty text.
+TEST_F(RecordsTest, CellsReadOneByOneMatchTheRowsTexts)
+{
+    SQLiteWrapper db;
+    ASSERT_TRUE(db.Open(dbPath(QStringLiteral("cells.db")), QStringLiteral("t")));
+    const QString sql = QStringLiteral("SELECT 42, -9223372036854775808, 2.5, 'Åsa', '', NULL, x'6869', x'';");
+    QStringList texts;
+    ASSERT_TRUE(db.SelectTextRows(sql, {}, [&](const QStringList &row) { texts = row; }));
+    const QStringList expected{QStringLiteral("42"), QStringLiteral("-9223372036854775808"), QStringLiteral("2.5"),
+                               QStringLiteral("Åsa"), QString(), QString(), QStringLiteral("hi"), QString()};
+    EXPECT_EQ(texts, expected);
+    int rows = 0;
+    ASSERT_TRUE(db.SelectCells(sql, {}, [&](const SqlRowCells &cells) {
+        ++rows;
+        ASSERT_EQ(cells.count(), int(expected.size()));
+        for (int c = 0; c < cells.count(); ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(cells.text(c), expected[c]);
+            EXPECT_EQ(cells.isNull(c), c == 5);
+        }
+        EXPECT_EQ(cells.toInt64(1), std::numeric_limits<qint64>::min());
+    }));
+    EXPECT_EQ(rows, 1);
+    QString error;
+    EXPECT_FALSE(db.SelectCells(QStringLiteral("SELECT nothing FROM nowhere;"), {}, [](const SqlRowCells &) {}, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
