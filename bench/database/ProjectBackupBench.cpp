@@ -25,6 +25,7 @@
 #include "TestCardDesign.h"
 
 #include "bench/common/GuiBlockMeter.h"
+#include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CBackupDlg.h"
@@ -135,15 +136,7 @@ bool referenceBackup(const QStringList &working, const QStringList &copies)
 
 // ---- Set-up and helpers. ----
 
-bool run(sqlite3 *db, const QString &sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
-        return true;
-    std::printf("SQL failed: %s\n", error ? error : "?");
-    sqlite3_free(error);
-    return false;
-}
+using ProgramBench::runSql;
 
 // Runs statements on the card database through a connection of its own.
 bool onDatabase(const QString &path, const std::function<bool(sqlite3 *)> &work)
@@ -181,13 +174,13 @@ bool addRows(sqlite3 *db, const QString &table, const QStringList &columns, int 
     QString names;
     for (const QString &column : columns)
         names += QStringLiteral(", \"%1\"").arg(column);
-    return run(db, QStringLiteral("BEGIN")) &&
-           run(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+    return runSql(db, QStringLiteral("BEGIN")) &&
+           runSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                                   "INSERT INTO \"%3\" (INDEX_%4) SELECT i%5 FROM n")
                        .arg(first)
                        .arg(last)
                        .arg(table, names, values)) &&
-           run(db, QStringLiteral("COMMIT"));
+           runSql(db, QStringLiteral("COMMIT"));
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -353,7 +346,7 @@ int main(int argc, char **argv)
     const auto changeOneRecord = [&] {
         ++change;
         return onDatabase(working[2], [&](sqlite3 *db) {
-            return run(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = printf('%2 %07d of the staff list, kept in the records office', %3) WHERE INDEX_ = 1")
+            return runSql(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = printf('%2 %07d of the staff list, kept in the records office', %3) WHERE INDEX_ = 1")
                                .arg(table, columns[0])
                                .arg(change % 10));
         });

@@ -188,7 +188,9 @@ bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
         ADD_FAILURE() << "the cell (" << row << ", " << col << ") shows no arrow";
         return false;
     }
-    // The arrow at the cell's right edge.
+    // The cell scrolled into view, as the operator scrolls to it; the arrow at its right edge.
+    grid.scrollTo(grid.model()->index(row, col));
+    QApplication::processEvents();
     const QRect cell = grid.cellRect(row, col);
     const QPoint arrow = QPoint(cell.right() - 6, cell.center().y()) - grid.viewport()->geometry().topLeft();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, arrow);
