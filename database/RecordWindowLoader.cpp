@@ -1,5 +1,31 @@
 #include "RecordWindowLoader.h"
 
+#include "foundation/PoolTask.h"
+
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The reads run on threads that stay: a thread started for each read added its start
+// (milliseconds) to every page move. Each loader has one read in flight; another
+// loader's read never queues behind it, so one read waiting for the database lock
+// cannot hold up a read its lock holder waits for.
+QThreadPool &readers()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setExpiryTimeout(-1);
+        threads->setMaxThreadCount(16);
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
 RecordWindowLoader::RecordWindowLoader(QObject *parent) : QObject(parent)
 {
 }
@@ -22,12 +48,21 @@ void RecordWindowLoader::start(Read read)
 {
     const quint64 request = m_request;
     m_inFlightRequest = request;
-    m_inFlight = std::async(std::launch::async, [this, read = std::move(read), request] {
-        RecordWindowData window = read();
-        window.request = request;
-        // Handed back through the event queue; the worker never waits on the GUI thread.
-        QMetaObject::invokeMethod(this, [this, window] { finished(window); }, Qt::QueuedConnection);
-    });
+    auto done = std::make_shared<std::promise<void>>();
+    m_inFlight = done->get_future();
+    PoolTask::start([this, read = std::move(read), request, done] {
+        try {
+            RecordWindowData window = read();
+            window.request = request;
+            // Handed back through the event queue; the worker never waits on the GUI thread.
+            QMetaObject::invokeMethod(this, [this, window] { finished(window); }, Qt::QueuedConnection);
+        } catch (...) {
+            done->set_exception(std::current_exception());
+            return;
+        }
+        // Only now may stop() return and the loader go: the hand-back above names it.
+        done->set_value();
+    }, &readers());
 }
 
 void RecordWindowLoader::finished(const RecordWindowData &window)

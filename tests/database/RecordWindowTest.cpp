@@ -19,8 +19,10 @@
 #include <QBuffer>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -353,6 +355,50 @@ TEST(RecordWindowLoaderOrder, StaleResultIsDropped)
     QCoreApplication::processEvents();
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.first().first().value<RecordWindowData>().begin, 2);
+}
+
+// Each page move's read runs off the GUI thread on a thread that stays, not on one
+// started for it; a loader that goes with a read in flight waits for it first.
+TEST(RecordWindowLoaderOrder, ReadsRunOnAKeptThreadOffTheGuiThread)
+{
+    // How many reads the reading thread had run, as each read sees it: a thread started
+    // for each read sees only its own.
+    static thread_local int t_reads = 0;
+    QList<QThread *> readers;
+    QList<int> readsSeen;
+    {
+        RecordWindowLoader loader;
+        QSignalSpy ready(&loader, &RecordWindowLoader::windowReady);
+        for (int read = 0; read < 3; ++read) {
+            loader.request([&readers, &readsSeen, read] {
+                readers.append(QThread::currentThread());
+                readsSeen.append(++t_reads);
+                RecordWindowData window;
+                window.begin = read;
+                return window;
+            });
+            QElapsedTimer timer;
+            timer.start();
+            while (ready.count() < read + 1 && timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_EQ(ready.count(), read + 1);
+            EXPECT_EQ(ready.last().first().value<RecordWindowData>().begin, read);
+        }
+        // Gone while its last read still runs: the destructor waits for it.
+        loader.request([&readers, &readsSeen] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            readers.append(QThread::currentThread());
+            readsSeen.append(++t_reads);
+            return RecordWindowData();
+        });
+    }
+    ASSERT_EQ(readers.size(), 4);
+    for (QThread *reader : std::as_const(readers))
+        EXPECT_NE(reader, QCoreApplication::instance()->thread());
+    // Four reads one after another on kept threads: one of them ran an earlier read too.
+    EXPECT_GE(*std::max_element(readsSeen.cbegin(), readsSeen.cend()), 2);
+    // A result still queued for the loader that went is never delivered.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(RecordWindowTest, PicturesAreDecodedOffTheGuiThreadAndCached)
