@@ -15,12 +15,7 @@ namespace {
 // cannot hold up a read its lock holder waits for.
 QThreadPool &readers()
 {
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setExpiryTimeout(-1);
-        threads->setMaxThreadCount(16);
-        return threads;
-    }();
+    static QThreadPool *const pool = PoolTask::keptPool(16);
     return *pool;
 }
 

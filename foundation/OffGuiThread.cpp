@@ -135,13 +135,8 @@ void RunOffGuiThread(const std::function<void()> &work)
     }
     // The work runs on a pool thread that stays: a thread of its own would end after
     // each run, and its end (the memory a long read used given back) was waited for here.
-    static QThreadPool *const workers = [] {
-        auto *pool = new QThreadPool;
-        pool->setExpiryTimeout(-1);
-        // Work asked for while other work is waited for gets a thread of its own.
-        pool->setMaxThreadCount(16);
-        return pool;
-    }();
+    // Work asked for while other work is waited for gets a thread of its own.
+    static QThreadPool *const workers = PoolTask::keptPool(16);
     QEventLoop loop;
     std::exception_ptr failure;
     QSemaphore done;

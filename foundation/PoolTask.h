@@ -22,6 +22,17 @@ extern "C" void __tsan_release(void *address);
 
 namespace PoolTask {
 
+// A pool of the program's own whose threads never expire: work that must start at
+// once (a page's read, work the GUI thread waits for) pays no thread start. It lives
+// as long as the program.
+inline QThreadPool *keptPool(int maxThreads)
+{
+    auto *pool = new QThreadPool;
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(maxThreads);
+    return pool;
+}
+
 inline void start(std::function<void()> task, QThreadPool *pool = QThreadPool::globalInstance())
 {
 #ifdef KALVIO_POOL_TASK_MARKS
