@@ -213,6 +213,9 @@ public:
     RecordThumbnails &thumbnails();
     // INDEX_ of a grid row; -1 for a row that is no record row.
     qint64 GetRecordIndex(int row) const;
+    // Whether a grid row shows a record: a card table may hold any key, -1 too, so
+    // GetRecordIndex's -1 alone does not tell.
+    bool HasRecordRow(int row) const;
     // The grid row that shows a record where the query's order puts it; -1 when the
     // filter leaves it out.
     int GetRecordRow(qint64 index) const;

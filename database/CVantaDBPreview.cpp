@@ -124,7 +124,7 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 i
     }
     int previousUnit = unit.unitNumber;
 
-    const QString settingsText = index < 1 ? QString() : GetRecordValue(ImageSettingsText::columnOf(entry.tableField), index);
+    const QString settingsText = index < 0 ? QString() : GetRecordValue(ImageSettingsText::columnOf(entry.tableField), index);
     const ImageEditSettings settings = ImageSettingsText::parse(settingsText);
     m_imageSettingsFlag = settingsText.isEmpty() ? 0 : 1;
     const SdkImageUnit *designUnit = designUnitOf(entry.designField);
@@ -143,7 +143,7 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 i
                                   .arg(position)
                                   .arg(safeFileNamePart(entry.tableField));
     temporaryFiles.append(picture);
-    if (index < 1 || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index)))
+    if (index < 0 || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, index))
         return true;
     if (!m_imageSettingsFlag) {
         sdk.setFieldValue(library, entry.designField, picture);
@@ -218,7 +218,7 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     for (int i = 0; i < m_bindings.size(); ++i) {
         const BindingEntry &entry = m_bindings[i];
         if (entry.columnKind == kTextColumn) {
-            QString value = index < 1 ? QString() : GetRecordValue(entry.tableField, index);
+            QString value = index < 0 ? QString() : GetRecordValue(entry.tableField, index);
             if (!value.isEmpty()) {
                 value.truncate(kValueLimit);
                 if (value.contains(u"=SEQ"_s))
@@ -347,7 +347,7 @@ int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &ro
                                                   .arg(number)
                                                   .arg(safeFileNamePart(entry.tableField));
                     pictures.add(picture);
-                    const bool written = m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, int(index));
+                    const bool written = m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, index);
                     m_fieldSdk->setFieldValue(library, entry.designField, written ? picture : QString());
                 } else {
                     m_fieldSdk->setFieldValue(library, entry.designField, GetRecordValue(entry.tableField, index));
@@ -472,7 +472,7 @@ void CVantaDB::fillFieldGrid(qint64 index)
         if (kind == 11) {
             grid.setRowText(row, QString());
             FieldRowPicture cell(grid, row);
-            m_cardDatabase->LoadBlobData(cell, column, int(index));
+            m_cardDatabase->LoadBlobData(cell, column, index);
             grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
         } else if (kind == 10) {
             grid.setRowPicture(row, QImage());

@@ -223,6 +223,12 @@ qint64 CVantaDB::GetRecordIndex(int row) const
     return (*snapshot)[row - kFirstRecordRow];
 }
 
+bool CVantaDB::HasRecordRow(int row) const
+{
+    const IndexSnapshot snapshot = m_snapshot;
+    return snapshot && row >= kFirstRecordRow && row - kFirstRecordRow < qint64(snapshot->size());
+}
+
 int CVantaDB::GetRecordRow(qint64 index) const
 {
     const IndexSnapshot snapshot = m_snapshot;

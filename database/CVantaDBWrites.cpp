@@ -30,6 +30,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <limits>
 #include <numeric>
 
 using namespace DatabaseConstants;
@@ -285,12 +286,21 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                     Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {error});
                     return false;
                 }
+                // After the largest key there may be none left: the record is refused, never
+                // given a key that wraps round onto another record's.
+                if (largest.front() == std::numeric_limits<qint64>::max()) {
+                    Utils::WriteLogForced(u"CVantaDB::SQLite_AddRecordSet", u"NO KEY LEFT :: largest=%I64d",
+                                          largest.front());
+                    Prompts::show(PromptKind::Error, QStringLiteral("CARD_KEYS_EXHAUSTED"),
+                                  {QString::number(largest.front())});
+                    return false;
+                }
                 const QString next = QString::number(largest.front() + 1);
                 buffer[keyColumn].values = QStringList{next};
                 m_lastAddedIndex = largest.front() + 1;
-                trace(u"SQLITE INDEX READY :: fieldIndex=%d, sourceField=%s, targetColumn=%s, maxIndex=%d, nextIndex=%s, "
-                      u"indexSubstringMatch=1",
-                      keyColumn, kIndexColumn, kIndexColumn, int(largest.front()), next);
+                trace(u"SQLITE INDEX READY :: fieldIndex=%d, sourceField=%s, targetColumn=%s, maxIndex=%I64d, "
+                      u"nextIndex=%s, indexSubstringMatch=1",
+                      keyColumn, kIndexColumn, kIndexColumn, largest.front(), next);
             }
             db.editRecordBuffer([&](QList<RecordColumn> &held) { held = buffer; });
             trace(u"InsertRecord BEGIN :: sqliteColumnCount=%d", int(buffer.size()));
@@ -328,7 +338,7 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
 int CVantaDB::ModifyRecordSet(int row, bool mark)
 {
     const qint64 key = GetRecordIndex(row);
-    if (key < 0) {
+    if (!HasRecordRow(row)) {
         Prompts::show(PromptKind::Error, QStringLiteral("M0050"));
         return 0;
     }
@@ -416,7 +426,7 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
     if (b < 0 || b >= m_bindings.size())
         return false;
     const qint64 key = GetRecordIndex(row);
-    if (key < 0)
+    if (!HasRecordRow(row))
         return false;
     const BindingEntry binding = m_bindings[b];
     SqlCondition where;
@@ -477,10 +487,9 @@ bool CVantaDB::selectedRecords(QList<qint64> &keys, QList<int> &rows)
         }
     } else {
         for (const int row : selected) {
-            const qint64 key = GetRecordIndex(row);
-            if (key < 0)
+            if (!HasRecordRow(row))
                 continue;
-            keys.append(key);
+            keys.append(GetRecordIndex(row));
             rows.append(row);
         }
     }

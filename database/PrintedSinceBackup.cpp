@@ -82,7 +82,7 @@ std::optional<QList<qint64>> PrintedSinceBackup::markAgain(SQLiteWrapper &databa
             return std::nullopt;
         if (!same)
             continue;
-        if (!database.EditTextForIdx(markColumn, int(index), QStringLiteral("*")))
+        if (!database.EditTextForIdx(markColumn, index, QStringLiteral("*")))
             return std::nullopt;
         marked.append(index);
     }

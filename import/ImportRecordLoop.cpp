@@ -1,9 +1,13 @@
 #include "ImportRecordLoop.h"
 
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -60,15 +64,23 @@ ImportRecordLoop::ImportRecordLoop(SQLiteWrapper &db, ImportRunState &state, Imp
 {
 }
 
-int ImportRecordLoop::nextRecordNumber()
+std::optional<qint64> ImportRecordLoop::firstRecordNumber(qsizetype count)
 {
-    int largest = 0;
-    const QString sql =
-        QStringLiteral("SELECT max(INDEX_) FROM %1;").arg(SqlText::quoteIdentifier(m_db.tableName()));
+    qint64 largest = 0;
+    const QString table = m_db.tableName();
+    const QString sql = QStringLiteral("SELECT coalesce(max(INDEX_), 0) FROM %1;").arg(SqlText::quoteIdentifier(table));
+    // A key that cannot be read is no reason to start again at 1: the wrapper has told
+    // the operator, and nothing is written.
     if (!m_db.PrepareQueryGetInt(sql, largest))
-        return 1;
-    const int next = largest + 1;
-    return next <= 0 ? 1 : next;
+        return std::nullopt;
+    constexpr qint64 kLargestKey = std::numeric_limits<qint64>::max();
+    if (largest > kLargestKey - count) {
+        Utils::WriteLogForced(u"ImportRecordLoop::run", u"NO KEY LEFT :: table=%s, largest=%I64d, rows=%I64d", table,
+                              largest, qint64(count));
+        Prompts::show(PromptKind::Error, QStringLiteral("CARD_KEYS_EXHAUSTED"), {QString::number(largest)});
+        return std::nullopt;
+    }
+    return std::max<qint64>(largest + 1, 1);
 }
 
 bool ImportRecordLoop::fail()
@@ -87,7 +99,12 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
     m_transactionOpen = false;
     m_rowsInBatch = 0;
 
-    int recordNumber = nextRecordNumber();
+    // Every selected row gets a key after the table's largest, or the run is refused
+    // before its first row: a record is never written over another.
+    const std::optional<qint64> first = firstRecordNumber(qsizetype(selectedRows.size()));
+    if (!first)
+        return false;
+    qint64 recordNumber = *first;
     m_db.ClearRecordBuffer();
     if (!m_db.InitRecordBuffer())
         return false;

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SQLiteWrapper;
@@ -73,7 +74,10 @@ public:
     const ImportCommitted &committed() const { return m_committed; }
 
 private:
-    int nextRecordNumber();
+    // The key of the first of count new records: the one after the table's largest (1
+    // for an empty table or one of keys below 1). Nothing when the largest cannot be read
+    // or count keys do not fit below the highest a key can be (the operator is told).
+    std::optional<qint64> firstRecordNumber(qsizetype count);
     bool fail();
 
     SQLiteWrapper &m_db;

@@ -40,7 +40,7 @@ struct ExportRow
 {
     int listRow;
     int number;
-    int index;
+    qint64 index;
 };
 
 QList<ExportRow> exportRows(const RecordExportRequest &request)
@@ -192,7 +192,7 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
     copy.close();
 
     if (!request.selectedRows.isEmpty()) {
-        std::set<int> chosen;
+        std::set<qint64> chosen;
         for (int row : request.selectedRows) {
             if (row >= 1 && row <= request.indexList.size())
                 chosen.insert(request.indexList[row - 1]);
@@ -210,7 +210,7 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE INDEX_ = ?;")
                                 .arg(SqlText::quoteIdentifier(cardDatabase.tableName()));
         for (int n = 0; ok && n < request.indexList.size(); ++n) {
-            const int index = request.indexList[n];
+            const qint64 index = request.indexList[n];
             if (chosen.count(index) == 0)
                 ok = trimmed.PrepareQuery(sql, {index});
             if (request.progress)

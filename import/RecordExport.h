@@ -29,7 +29,7 @@ struct RecordExportRequest
     QList<ExportField> fields;
     bool extraFields = false;
     // INDEX_ of every record-list row in list order (row g holds entry g - 1).
-    QList<int> indexList;
+    QList<qint64> indexList;
     // Chosen record-list rows in the order of the selection; empty: every record.
     QList<int> selectedRows;
     QString projectFolder;   // ends with '/'

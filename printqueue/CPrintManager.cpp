@@ -397,7 +397,7 @@ void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fie
         Utils::WriteLogForced(tag, u"MID_ADDITEM for no card-table column refused (row %d)", row);
         return;
     }
-    if (!m_database.EditDataForIdx(fieldName, 10, int(recordIndex), value)) {
+    if (!m_database.EditDataForIdx(fieldName, 10, recordIndex, value)) {
         Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written", recordIndex);
         return;
     }
@@ -425,7 +425,8 @@ void CPrintManager::paintRecord(int64_t recordIndex, uint32_t colour) const
     QPointer<QObject> context;
     JobStatusTarget *target = nullptr;
     PrintQueueState::instance().statusTarget(context, target);
-    if (target && recordIndex >= 0)
+    // Any key may be a record's (0 and below too); a key no row shows paints nothing.
+    if (target)
         target->paintRecordRow(recordIndex, colour);
 }
 

@@ -185,11 +185,13 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
     SQLiteWrapper &cards = m_database.cardDatabase();
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows[i];
-        const qint64 index = m_database.GetRecordIndex(row);
-        if (index < 1) {
+        // Any key a card table holds (0 and below too) is a record like any other, and
+        // prints as Select Printer counted it.
+        if (!m_database.HasRecordRow(row)) {
             Utils::WriteLogForced(kTag, u"row %d has no record: not sent", row);
             continue;
         }
+        const qint64 index = m_database.GetRecordIndex(row);
         CPrintManager::RunData::Row sent{row, index, {}};
         // In the order of the run's fields: the card-table fields, then each picture's
         // image settings.
@@ -201,7 +203,7 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
             }
             // An empty or unreadable picture is sent as no picture; the row still goes.
             const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
-            const bool written = cards.SaveBlobDataInTable(picture, binding.tableField, int(index));
+            const bool written = cards.SaveBlobDataInTable(picture, binding.tableField, index);
             sent.values.append(written ? picture : QString());
             if (written)
                 rememberPicture(picture);

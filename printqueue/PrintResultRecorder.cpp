@@ -45,7 +45,7 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         Utils::WriteLogForced(kTag, u"result for row %d dropped", result.row);
         return true;
     }
-    const int index = int(job.recordIndex());
+    const qint64 index = job.recordIndex();
     bool marked = true;
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
@@ -75,14 +75,14 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         if (const PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr)
             logged = engine->WritePrintLog(result, job);
         else
-            Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %d not written: its printer is gone", index);
+            Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %I64d not written: its printer is gone", index);
     }
     // The run goes on; the operator learns that the month's log misses the entry.
     if (!logged)
         Prompts::show(PromptKind::Error, QString(), {logged.message()});
     if (!marked) {
         // Told after the entry is written: the box may wait for the operator.
-        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %d not written", index);
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written", index);
         Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"));
     }
     return marked;

@@ -3,7 +3,6 @@
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
-#include <limits>
 
 namespace {
 
@@ -22,9 +21,9 @@ ImageEditStore::ImageEditStore(SQLiteWrapper &database, const ImageEditGrid &gri
 bool ImageEditStore::write(int row, const QString &column, const QString &text)
 {
     const qint64 index = m_grid.recordIndex(row);
-    if (index < 0 || index > std::numeric_limits<int>::max())
+    if (index < 0)
         return false;
-    return m_database.EditDataForIdx(column, kTextValue, int(index), text);
+    return m_database.EditDataForIdx(column, kTextValue, index, text);
 }
 
 ImageEditStore::Outcome ImageEditStore::applyToRow(int row, const QString &fieldName,

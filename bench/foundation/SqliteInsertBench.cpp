@@ -180,7 +180,7 @@ void rawInsert(benchmark::State &state, bool fromRowRecords)
         const QList<QStringList> &columns = records();
         for (const char *pragma : kPragmas)
             sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-        QString sql = QStringLiteral("INSERT OR REPLACE INTO \"T\" (\"INDEX_\", \"PRTMARK\", \"PRTINFO\"");
+        QString sql = QStringLiteral("INSERT INTO \"T\" (\"INDEX_\", \"PRTMARK\", \"PRTINFO\"");
         for (const ColumnDefinition &field : fieldColumns())
             sql += QStringLiteral(", \"%1\"").arg(field.name);
         sql += QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");

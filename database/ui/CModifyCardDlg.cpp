@@ -66,7 +66,8 @@ void CModifyCardDlg::InitSpread(int recordRow)
         m_image->setCurrentCell(row, CardForm::ValueCol);
         const QString file = m_database.m_projectFolder + QStringLiteral("ImageTmp/init_spread_temp_%1.png").arg(j);
         Utils::RemoveProjectFile(file);
-        if (index < 0 || !m_database.cardDatabase().SaveBlobDataInTable(file, binding.tableField, int(index)))
+        if (!m_database.HasRecordRow(recordRow)
+            || !m_database.cardDatabase().SaveBlobDataInTable(file, binding.tableField, index))
             continue;
         for (TableFieldEntry &field : m_database.m_tableFields) {
             if (field.name == binding.tableField) {

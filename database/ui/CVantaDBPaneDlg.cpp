@@ -373,7 +373,7 @@ void CVantaDBPaneDlg::EditRecordImage(const QString &fieldName)
     const auto binding = std::find_if(m_db.m_bindings.cbegin(), m_db.m_bindings.cend(), [&](const BindingEntry &b) {
         return !fieldName.isEmpty() && (b.designField == fieldName || b.tableField == fieldName);
     });
-    if (index < 0 || binding == m_db.m_bindings.cend() || !m_imageEditor)
+    if (!m_db.HasRecordRow(row) || binding == m_db.m_bindings.cend() || !m_imageEditor)
         return;
     const QString folder = m_db.m_projectFolder + DatabaseConstants::kImageTmpFolder;
     const QString picture = folder
@@ -381,7 +381,7 @@ void CVantaDBPaneDlg::EditRecordImage(const QString &fieldName)
                                   .arg(quintptr(QThread::currentThreadId()))
                                   .arg(index)
                                   .arg(CVantaDB::safeFileNamePart(binding->designField));
-    if (!m_db.cardDatabase().SaveBlobDataInTable(picture, binding->tableField, int(index))) {
+    if (!m_db.cardDatabase().SaveBlobDataInTable(picture, binding->tableField, index)) {
         Utils::RemoveProjectFile(picture);
         return;
     }

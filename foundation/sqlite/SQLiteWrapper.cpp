@@ -528,6 +528,18 @@ bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, int &out, const SqlVa
     return true;
 }
 
+bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, qint64 &out, const SqlValues &values)
+{
+    DbLock lock;
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
+        return false;
+    if (CheckStep(statement) == SQLITE_ROW)
+        out = sqlite3_column_int64(statement, 0);
+    finish(statement);
+    return true;
+}
+
 bool SQLiteWrapper::PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values)
 {
     DbLock lock;
@@ -564,7 +576,7 @@ bool SQLiteWrapper::PrepareQueryGetStrArray_2(const QString &sql, QStringList &o
     return true;
 }
 
-bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<int> &out, const SqlValues &values)
+bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<qint64> &out, const SqlValues &values)
 {
     DbLock lock;
     sqlite3_stmt *statement = nullptr;
@@ -573,7 +585,7 @@ bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<int> &out,
         return false;
     }
     while (CheckStep(statement) == SQLITE_ROW)
-        out.append(sqlite3_column_int(statement, 0));
+        out.append(sqlite3_column_int64(statement, 0));
     finish(statement);
     return true;
 }

@@ -89,10 +89,12 @@ public:
 
     bool PrepareQuery(const QString &sql, const SqlValues &values = {});
     bool PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values = {});
+    // The same read in 64 bits: what reads a card key (INDEX_) reads it whole.
+    bool PrepareQueryGetInt(const QString &sql, qint64 &out, const SqlValues &values = {});
     bool PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values = {});
     bool PrepareQueryGetStrArray_1(const QString &sql, QStringList &out, const SqlValues &values = {});
     bool PrepareQueryGetStrArray_2(const QString &sql, QStringList &out, const SqlValues &values = {});
-    bool PrepareQueryGetIntArray(const QString &sql, QList<int> &out, const SqlValues &values = {});
+    bool PrepareQueryGetIntArray(const QString &sql, QList<qint64> &out, const SqlValues &values = {});
     // Runs one statement and hands every result row to the callback, under the DB mutex.
     bool ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values = {});
 
@@ -133,8 +135,8 @@ public:
     int GetRecordCount();
     // Whether the current table holds a record: the first one found answers, no count.
     bool HasRecords();
-    std::optional<QList<int>> GetIndexArray();
-    QList<int> SelectIntColumn(const QString &sql, const SqlValues &values = {});
+    std::optional<QList<qint64>> GetIndexArray();
+    QList<qint64> SelectIntColumn(const QString &sql, const SqlValues &values = {});
     bool DataSelect();
     // Loads one text table (MsgString or ResourceString) in one language column into the
     // row handler: (id, text) rows.
@@ -161,11 +163,12 @@ public:
     // --- record insertion and BLOB cells ---
     bool InsertRecord(quint64 traceId = 0);
     static bool BindBlobFile(sqlite3_stmt *statement, int bindIndex, const QString &path, quint64 traceId);
-    bool EditDataForIdx(const QString &column, int kind, int index, const QString &value);
-    bool EditTextForIdx(const QString &column, int index, const QString &text);
-    bool EditBlobForIdx(const QString &column, int index);
-    bool LoadBlobData(CellPicture &cell, const QString &column, int index);
-    bool SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount = nullptr);
+    // A card key (INDEX_) is any 64-bit integer a card table holds.
+    bool EditDataForIdx(const QString &column, int kind, qint64 index, const QString &value);
+    bool EditTextForIdx(const QString &column, qint64 index, const QString &text);
+    bool EditBlobForIdx(const QString &column, qint64 index);
+    bool LoadBlobData(CellPicture &cell, const QString &column, qint64 index);
+    bool SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount = nullptr);
 
 private:
     bool openWithFlags(const QString &path, const QString &tableName, int flags);
@@ -195,7 +198,7 @@ private:
     void noteSchemaChange(const QString &sql);
     // The kept "UPDATE one cell" statement with its INDEX_ bound; the new value is
     // parameter 1. nullptr after the failure was reported.
-    sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, int index);
+    sqlite3_stmt *cellUpdate(QStringView operation, const QString &column, qint64 index);
     void reportFailure(QStringView operation, int code, const QString &message);
     // Whether CheckStep told the operator of this failed result itself.
     static bool stepFailureTold(int result);

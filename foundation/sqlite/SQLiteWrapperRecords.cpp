@@ -77,13 +77,19 @@ qint64 leadingInteger(const QString &text)
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
-    qint64 value = 0;
+    // Every digit up to the limit counts (a card key may be 2^63 - 1); a longer number
+    // stops at the limit, as strtoll does.
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    quint64 magnitude = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+        const quint64 digit = text[i].unicode() - u'0';
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
             break;
-        value = value * 10 + (text[i].unicode() - u'0');
+        }
+        magnitude = magnitude * 10 + digit;
     }
-    return negative ? -value : value;
+    return negative ? qint64(quint64(0) - magnitude) : qint64(magnitude);
 }
 
 bool hasNonAscii(const QString &text)
@@ -247,7 +253,9 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
             shape.values.clear();
             m_insertPlan.columns.append(shape);
         }
-        m_insertPlan.sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
+        // A plain INSERT: a row whose key is taken fails instead of replacing the record
+        // that holds it.
+        m_insertPlan.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
                                .arg(q(table), SqlText::quoteIdentifiers(names), marks.join(QStringLiteral(", ")));
     }
     const QString &sql = m_insertPlan.sql;
@@ -339,7 +347,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
     return true;
 }
 
-bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, int index, const QString &value)
+bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, qint64 index, const QString &value)
 {
     if (kind != 11)
         return EditTextForIdx(column, index, value);
@@ -362,7 +370,7 @@ bool SQLiteWrapper::EditDataForIdx(const QString &column, int kind, int index, c
     return stored;
 }
 
-sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &column, int index)
+sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &column, qint64 index)
 {
     bulkWritePragmas();
     int prepared = SQLITE_OK;
@@ -378,7 +386,7 @@ sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &co
     return statement;
 }
 
-bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QString &text)
+bool SQLiteWrapper::EditTextForIdx(const QString &column, qint64 index, const QString &text)
 {
     DbLock lock;
     sqlite3_stmt *statement = cellUpdate(u"EditTextForIdx", column, index);
@@ -390,7 +398,7 @@ bool SQLiteWrapper::EditTextForIdx(const QString &column, int index, const QStri
     return result == SQLITE_DONE;
 }
 
-bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
+bool SQLiteWrapper::EditBlobForIdx(const QString &column, qint64 index)
 {
     DbLock lock;
     std::optional<QString> value;
@@ -423,7 +431,7 @@ bool SQLiteWrapper::EditBlobForIdx(const QString &column, int index)
     return result == SQLITE_DONE;
 }
 
-bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, int index)
+bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, qint64 index)
 {
     QByteArray bytes;
     {
@@ -454,7 +462,7 @@ QString SQLiteWrapper::LimitedCellQuery(const QString &column, const QString &ta
         .arg(q(column), q(table));
 }
 
-bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount)
+bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount)
 {
     DbLock lock;
     if (byteCount)

@@ -363,7 +363,7 @@ bool SQLiteWrapper::HasRecords()
     return PrepareQueryGetInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1);").arg(q(tableName())), found) && found == 1;
 }
 
-std::optional<QList<int>> SQLiteWrapper::GetIndexArray()
+std::optional<QList<qint64>> SQLiteWrapper::GetIndexArray()
 {
     DatabaseManagerHooks *hooks = DatabaseManager::hooks();
     if (!hooks) {
@@ -371,15 +371,15 @@ std::optional<QList<int>> SQLiteWrapper::GetIndexArray()
         return std::nullopt;
     }
     const SqlStatement query = hooks->buildRecordQuery(kIndex);
-    QList<int> indexes;
+    QList<qint64> indexes;
     if (!PrepareQueryGetIntArray(openEnded(query.sql), indexes, query.values))
         return std::nullopt;
     return indexes;
 }
 
-QList<int> SQLiteWrapper::SelectIntColumn(const QString &sql, const SqlValues &values)
+QList<qint64> SQLiteWrapper::SelectIntColumn(const QString &sql, const SqlValues &values)
 {
-    QList<int> result;
+    QList<qint64> result;
     PrepareQueryGetIntArray(sql, result, values);
     return result;
 }

@@ -84,10 +84,10 @@ QString sqlOperatorText(SqlOperator op)
     return QStringLiteral("=");
 }
 
-SqlCondition SqlCondition::indexIn(const QList<int> &indexes)
+SqlCondition SqlCondition::indexIn(const QList<qint64> &indexes)
 {
     SqlCondition condition(Join::Or);
-    for (int index : indexes)
+    for (qint64 index : indexes)
         condition.add(QStringLiteral("INDEX_"), SqlOperator::Equal, index);
     return condition;
 }

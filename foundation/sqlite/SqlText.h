@@ -54,7 +54,7 @@ public:
 
     explicit SqlCondition(Join join = Join::And) : m_join(join) {}
     // INDEX_ = ? OR INDEX_ = ? ... for the given record indexes.
-    static SqlCondition indexIn(const QList<int> &indexes);
+    static SqlCondition indexIn(const QList<qint64> &indexes);
 
     SqlCondition &add(const QString &column, SqlOperator op, const QVariant &value);
     bool isEmpty() const { return m_terms.isEmpty(); }

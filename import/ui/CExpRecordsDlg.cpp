@@ -130,7 +130,7 @@ bool CExpRecordsDlg::LoadRecordList()
     if (m_database.refreshIndexSnapshot()) {
         if (const IndexSnapshot snapshot = m_database.indexSnapshot()) {
             for (qint64 index : *snapshot)
-                m_indexList.append(int(index));
+                m_indexList.append(index);
         }
     }
     const QList<BindingEntry> &bindings = m_database.m_bindings;
@@ -192,7 +192,7 @@ void CExpRecordsDlg::ShowExportRecord(int row)
 {
     if (row < 1 || row > m_indexList.size())
         return;
-    const int index = m_indexList[row - 1];
+    const qint64 index = m_indexList[row - 1];
     int shown = 0;
     for (int c = 1; c < m_records->cols(); ++c) {
         const QString name = m_records->textMatrix(0, c);

@@ -64,7 +64,7 @@ private:
     bool m_toExcel;
     bool m_extraFields = false;
     int m_recordCount = 0;
-    QList<int> m_indexList;
+    QList<qint64> m_indexList;
     QList<int> m_chosenRows;
 
     SpreadList *m_records = nullptr;

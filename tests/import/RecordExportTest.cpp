@@ -124,9 +124,9 @@ TEST_F(RecordExportTest, DatabaseCopyKeepsChosenAndUnlistedRecords)
     ASSERT_TRUE(RecordExport::ExportToDB(target, m_request, m_card, dbPath()).ok());
     SQLiteWrapper copy;
     ASSERT_TRUE(copy.Open(target, QStringLiteral("T")));
-    QList<int> kept;
+    QList<qint64> kept;
     ASSERT_TRUE(copy.PrepareQueryGetIntArray(QStringLiteral("SELECT INDEX_ FROM T ORDER BY INDEX_;"), kept));
-    EXPECT_EQ(kept, (QList<int>{12, 14, 18}));
+    EXPECT_EQ(kept, (QList<qint64>{12, 14, 18}));
     EXPECT_EQ(QDir(m_folder.path()).entryList(QStringList{QStringLiteral(".copy.db*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
@@ -168,7 +168,7 @@ TEST_F(RecordExportTest, FailedExportLeavesTheOldTarget)
               QStringList());
     // More rows than an .xls sheet holds are refused before anything is written.
     m_request.selectedRows = {1};
-    m_request.indexList = QList<int>(70000, 11);
+    m_request.indexList = QList<qint64>(70000, 11);
     m_request.selectedRows = {69999};
     const QString xls = m_folder.write(QStringLiteral("old.xls"), "old workbook");
     EXPECT_FALSE(RecordExport::ExportToExcel(xls, m_request, m_card).ok());

@@ -97,9 +97,9 @@ TEST_F(ConnectionTest, StatementFamilyResults)
     EXPECT_TRUE(db.PrepareQueryGetStrArray_2(QStringLiteral("PRAGMA table_info(T);"), info));
     EXPECT_EQ(info, (QStringList{QStringLiteral("INDEX_ INTEGER"), QStringLiteral("PRTMARK TEXT")}));
 
-    QList<int> ints{7};
+    QList<qint64> ints{7};
     EXPECT_TRUE(db.PrepareQueryGetIntArray(QStringLiteral("SELECT INDEX_ FROM T ORDER BY INDEX_"), ints));
-    EXPECT_EQ(ints, (QList<int>{7, 1, 2}));
+    EXPECT_EQ(ints, (QList<qint64>{7, 1, 2}));
     EXPECT_FALSE(db.PrepareQueryGetIntArray(QStringLiteral("SELECT nothing FROM nowhere"), ints));
     EXPECT_TRUE(ints.isEmpty());
 

@@ -88,16 +88,69 @@ TEST_F(RecordsTest, InsertRemovesOnlyAutomaticTemporaryImages)
     Utils::SetProjectPaths(nullptr);
 }
 
-TEST_F(RecordsTest, InsertWithoutRowsAndReplace)
+// A row whose key is taken is refused: the record that holds the key keeps every value
+// (an insert that replaced it lost a record without a word).
+TEST_F(RecordsTest, InsertWithoutRowsAndOnATakenKey)
 {
     SQLiteWrapper db;
     openCardTable(db, kFields);
     EXPECT_TRUE(insertRows(db, {}));
     EXPECT_EQ(db.GetRecordCount(), 0);
     ASSERT_TRUE(insertRows(db, {{QStringLiteral("5")}, {QStringLiteral("*")}, {QStringLiteral("info")}, {QStringLiteral("old")}}));
-    ASSERT_TRUE(insertRows(db, {{QStringLiteral("5")}, {}, {}, {QStringLiteral("new")}}));
-    EXPECT_EQ(column(db, QStringLiteral("SELECT PRTMARK || PRTINFO || Name FROM T")), QStringList{QStringLiteral("new")})
-        << "the row is replaced as a whole";
+    EXPECT_FALSE(insertRows(db, {{QStringLiteral("5")}, {}, {}, {QStringLiteral("new")}}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT INDEX_ || PRTMARK || PRTINFO || Name FROM T")),
+              QStringList{QStringLiteral("5*infoold")})
+        << "the record that holds the key stays whole";
+    EXPECT_TRUE(insertRows(db, {{QStringLiteral("6")}, {}, {}, {QStringLiteral("next")}})) << "the connection goes on";
+}
+
+// Card keys are 64-bit: records whose keys share their low 32 bits (5, 2^32 + 5 and
+// -2^32 + 5), the highest and lowest keys and key 0 are each stored whole and reached
+// on their own by every cell operation (a key cut to 32 bits wrote one person's photo
+// and name into another's record).
+TEST_F(RecordsTest, EveryCellOperationReachesItsOwnKey)
+{
+    constexpr qint64 kHigh = qint64(1) << 32;
+    const QList<qint64> keys = {std::numeric_limits<qint64>::min(), -kHigh + 5, 0, 5, kHigh + 5,
+                                std::numeric_limits<qint64>::max()};
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    openCardTable(db, kFields);
+    QStringList keyTexts, names;
+    for (qint64 key : keys) {
+        keyTexts.append(QString::number(key));
+        names.append(QStringLiteral("N%1").arg(key));
+    }
+    ASSERT_TRUE(insertRows(db, {keyTexts, {}, {}, names}));
+    EXPECT_EQ(column(db, QStringLiteral("SELECT INDEX_ FROM T ORDER BY INDEX_")), keyTexts)
+        << "an INTEGER value of 19 digits is stored whole";
+    qint64 largest = 0;
+    ASSERT_TRUE(db.PrepareQueryGetInt(QStringLiteral("SELECT max(INDEX_) FROM T"), largest));
+    EXPECT_EQ(largest, std::numeric_limits<qint64>::max());
+
+    // Each record gets a picture of its own width and a name of its own.
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(qPrintable(keyTexts[i]));
+        const QString source = m_folder.write(QStringLiteral("in%1.png").arg(i), pngBytes(10 + i, 80));
+        ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, keys[i], source));
+        ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Name"), 10, keys[i], QStringLiteral("Edited %1").arg(keys[i])));
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(qPrintable(keyTexts[i]));
+        QString name;
+        ASSERT_TRUE(db.PrepareQueryGeString(QStringLiteral("SELECT Name FROM T WHERE INDEX_ = ?"), name, {keys[i]}));
+        EXPECT_EQ(name, QStringLiteral("Edited %1").arg(keys[i]));
+        const QString target = m_folder.file(QStringLiteral("out%1.png").arg(i));
+        qint64 bytes = 0;
+        ASSERT_TRUE(db.SaveBlobDataInTable(target, QStringLiteral("Photo"), keys[i], &bytes));
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), pngBytes(10 + i, 80)) << "the record's own picture";
+        CellPictureRecorder cell;
+        EXPECT_TRUE(db.LoadBlobData(cell, QStringLiteral("Photo"), keys[i]));
+        EXPECT_EQ(cell.picture.width(), 10 + i) << "the grid shows the record's own picture";
+    }
+    EXPECT_EQ(db.GetRecordCount(), keys.size());
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
 }
 
 TEST_F(RecordsTest, ImageSizeLimitAndEmptyFile)

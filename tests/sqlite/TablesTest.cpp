@@ -221,7 +221,7 @@ TEST_F(TablesTest, DataSelectClampsTheWindow)
         EXPECT_EQ(buffer.at(3).values, numbers(c.after.begin + 1, c.after.end));
         EXPECT_EQ(buffer.at(0).values.size(), c.after.end - c.after.begin);
         EXPECT_EQ(db.indexList(), numbers(1, c.records)) << "the index list holds every record of the query";
-        const std::optional<QList<int>> indexes = db.GetIndexArray();
+        const std::optional<QList<qint64>> indexes = db.GetIndexArray();
         ASSERT_TRUE(indexes.has_value());
         EXPECT_EQ(indexes->size(), c.records);
     }
