@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -121,6 +124,71 @@ INSTANTIATE_TEST_SUITE_P(
                  {200, 200}, 22},
         LoopCase{"CancelInFirstBatchKeepsNothing", 0, 51, rows(1, 50), 0, 20, false, 0, {}, {0, 0}, 1}),
     [](const ::testing::TestParamInfo<LoopCase> &info) { return std::string(info.param.name); });
+
+// New records are numbered on after the table's largest key read in 64 bits, and never
+// take a key that is there: a largest key of 2^31 once read as negative started the
+// numbering again at 1 and wrote over records 1 to 3. Where the rows do not all fit
+// below the highest key, the run is refused before its first row.
+TEST_F(ImportTest, NumbersOnAfterTheLargestKeyOrRefuses)
+{
+    constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        const char *name;
+        QList<qint64> existing;
+        int rows;
+        bool imported;
+        QList<qint64> newKeys;
+    };
+    const QList<Case> cases = {
+        {"largest 2^31", {1, 2, 3, qint64(1) << 31}, 3, true,
+         {(qint64(1) << 31) + 1, (qint64(1) << 31) + 2, (qint64(1) << 31) + 3}},
+        {"keys sharing their low 32 bits", {5, (qint64(1) << 32) + 5}, 2, true,
+         {(qint64(1) << 32) + 6, (qint64(1) << 32) + 7}},
+        {"only keys below 1", {-7, 0}, 2, true, {1, 2}},
+        {"the last keys fit", {1, kTop - 2}, 2, true, {kTop - 1, kTop}},
+        {"one row too many for the keys left", {1, kTop - 2}, 3, false, {}},
+        {"the highest key taken", {1, kTop}, 1, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbPath());
+        m_prompt.clear();
+        SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+        openCardTable(db);
+        QStringList before;
+        for (qint64 key : c.existing) {
+            ASSERT_TRUE(db.PrepareQuery(QStringLiteral("INSERT INTO T (INDEX_, Name) VALUES (?, ?);"),
+                                        {key, QStringLiteral("old %1").arg(key)}));
+            before.append(QStringLiteral("%1 old %1").arg(key));
+        }
+        ImportRunState state;
+        ImportErrorLog errors;
+        ImportRecordLoop loop(db, state, errors);
+        int built = 0;
+        const bool ok = loop.run(c.rows + 1, rows(1, c.rows), [&](int row, ImportRecord &record) {
+            ++built;
+            record.set(QStringLiteral("Name"), QStringLiteral("new %1").arg(row));
+            return ImportRecordLoop::RowResult::Insert;
+        });
+        EXPECT_EQ(ok, c.imported);
+        EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ' ' || Name FROM T WHERE Name LIKE 'old %' ORDER BY INDEX_")),
+                  before)
+            << "every record that was there keeps its values";
+        QStringList added;
+        for (qint64 key : c.newKeys)
+            added.append(QString::number(key));
+        EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ FROM T WHERE Name LIKE 'new %' ORDER BY INDEX_")), added);
+        if (c.imported) {
+            EXPECT_TRUE(m_prompt.keys().isEmpty());
+        } else {
+            EXPECT_EQ(built, 0) << "refused before its first row";
+            EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("CARD_KEYS_EXHAUSTED")});
+            EXPECT_EQ(loop.committed().records, 0);
+        }
+        db.Close();
+    }
+}
 
 TEST_F(ImportTest, ProgressFollowsTheRowNumber)
 {

@@ -85,6 +85,35 @@ TEST_F(RecordExportTest, ChosenRecordsKeepTheirRows)
     }
 }
 
+// Keys that share their low 32 bits (15 and 2^32 + 15) stay two records: exporting only
+// the second writes its own name and picture to the workbook, and its copy of the
+// database keeps it alone (a key cut to 32 bits exported the first one with it).
+TEST_F(RecordExportTest, ExportOfOneRecordTakesOnlyThatKey)
+{
+    constexpr qint64 kBob = (qint64(1) << 32) + 15;
+    ASSERT_TRUE(m_card.PrepareQuery(QStringLiteral("INSERT INTO T (INDEX_, PRTINFO, Name, Photo) VALUES (?, '', 'Bob', ?);"),
+                                    {kBob, QByteArray("Bob's photo")}));
+    m_request.indexList.append(kBob);
+    m_request.selectedRows = {int(m_request.indexList.size())};
+
+    const QString book = m_folder.file(QStringLiteral("bob.xlsx"));
+    ASSERT_TRUE(RecordExport::ExportToExcel(book, m_request, m_card).ok());
+    const Result<XlsxWorkbook> read = XlsxWorkbook::load(book);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    const XlsxCell *name = read->activeSheet()->cell(1, int(m_request.indexList.size()) + 1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(fileBytes(m_folder.file(QStringLiteral("card_Image/Photo_0_4294967311.png"))), QByteArray("Bob's photo"));
+
+    const QString target = m_folder.file(QStringLiteral("bob.db"));
+    ASSERT_TRUE(RecordExport::ExportToDB(target, m_request, m_card, dbPath()).ok());
+    SQLiteWrapper copy;
+    ASSERT_TRUE(copy.Open(target, QStringLiteral("T")));
+    QList<qint64> kept;
+    ASSERT_TRUE(copy.PrepareQueryGetIntArray(QStringLiteral("SELECT INDEX_ FROM T ORDER BY INDEX_;"), kept));
+    EXPECT_EQ(kept, QList<qint64>{kBob});
+}
+
 TEST_F(RecordExportTest, UpperCaseXlsIsReadBackByTheXlsReader)
 {
     const QString path = m_folder.file(QStringLiteral("OUT.XLS"));

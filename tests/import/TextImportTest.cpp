@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 #include <list>
 #include <string>
 
@@ -169,8 +171,9 @@ class TextImportRunTest : public ImportTest
 {
 protected:
     // Imports the source grid rows with the matching (field, type, match) rows.
+    // existing: records put into the card table first, as (INDEX_, Name).
     bool importRows(const TextRows &source, const TextRows &matches, std::vector<int> rows,
-                    QString *refused = nullptr)
+                    QString *refused = nullptr, const QList<std::pair<qint64, QString>> &existing = {})
     {
         QList<QStringList> matchRows{texts({"", "DB Fields", "Type", "Matched Fields", "Text Fields"})};
         for (const QStringList &m : rowsOf(matches))
@@ -191,6 +194,8 @@ protected:
             return false;
         SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
         openCardTable(db);
+        for (const auto &[key, name] : existing)
+            EXPECT_TRUE(db.PrepareQuery(QStringLiteral("INSERT INTO T (INDEX_, Name) VALUES (?, ?);"), {key, name}));
         return run.run(db, rows);
     }
 
@@ -233,6 +238,45 @@ TEST_F(TextImportRunTest, SelectionChoosesTheRows)
         QFile::remove(dbPath());
         ASSERT_TRUE(importRows(source, {{"Name", "String", "Name"}}, c.rows));
         EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name FROM T ORDER BY INDEX_")), c.written);
+    }
+}
+
+// A text import into a table whose keys pass 32 bits adds its records after the largest
+// key and keeps every record that was there (a largest key of 2^31 read as negative
+// numbered the import from 1 again and wrote over records 1 to 3); at the highest key
+// the import is refused with a message and writes nothing.
+TEST_F(TextImportRunTest, ImportKeepsEveryRecordOfATableWithLargeKeys)
+{
+    FakeProjectPaths project(m_folder.path());
+    const TextRows source{{"", "Name"}, {"1", "Kim"}, {"2", "Lee"}};
+    const QList<std::pair<qint64, QString>> people = {
+        {1, QStringLiteral("Ann")}, {2, QStringLiteral("Ben")}, {3, QStringLiteral("Cal")}};
+    struct Case
+    {
+        const char *name;
+        qint64 largest;
+        bool imported;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"largest key 2^31", qint64(1) << 31, true, {QStringLiteral("2147483649:Kim"), QStringLiteral("2147483650:Lee")}},
+        {"largest key 2^32 + 5", (qint64(1) << 32) + 5, true,
+         {QStringLiteral("4294967302:Kim"), QStringLiteral("4294967303:Lee")}},
+        {"largest key 2^63 - 1", std::numeric_limits<qint64>::max(), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dbPath());
+        m_prompt.clear();
+        EXPECT_EQ(importRows(source, {{"Name", "String", "Name"}}, {1, 2}, nullptr,
+                             people + QList<std::pair<qint64, QString>>{{c.largest, QStringLiteral("Dee")}}),
+                  c.imported);
+        EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name FROM T WHERE Name NOT IN ('Kim', 'Lee') ORDER BY INDEX_")),
+                  (QStringList{QStringLiteral("1:Ann"), QStringLiteral("2:Ben"), QStringLiteral("3:Cal"),
+                               QStringLiteral("%1:Dee").arg(c.largest)}));
+        EXPECT_EQ(column(QStringLiteral("SELECT INDEX_ || ':' || Name FROM T WHERE Name IN ('Kim', 'Lee') ORDER BY INDEX_")),
+                  c.added);
+        EXPECT_EQ(m_prompt.keys(), c.imported ? QStringList() : QStringList{QStringLiteral("CARD_KEYS_EXHAUSTED")});
     }
 }
 
