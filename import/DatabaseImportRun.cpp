@@ -106,14 +106,14 @@ QString DatabaseImportRun::copyPicture(int row, const FieldSource &entry, const 
 {
     const QString temporary = temporaryPicturePath();
     m_temporaryFiles.append(temporary);
-    const int sourceIndex = m_source.sourceRowIndex(row - 1);
-    if (sourceIndex < 0) {
+    const std::optional<qint64> sourceIndex = m_source.sourceRowIndex(row - 1);
+    if (!sourceIndex) {
         m_errors.AddImportError(row, entry.field, input, ImportReason::SourceIndexNotFound, QString());
         return QString();
     }
     Utils::MakeProjectFolder(Utils::GetImageTmpFolder());
     qint64 bytes = -1;
-    if (!m_source.connection().SaveBlobDataInTable(temporary, entry.source, sourceIndex, &bytes)) {
+    if (!m_source.connection().SaveBlobDataInTable(temporary, entry.source, *sourceIndex, &bytes)) {
         if (bytes > 0)
             m_errors.AddImportError(row, entry.field, input, ImportReason::BlobSaveFailed,
                                     QStringLiteral("blob_bytes=%1").arg(bytes));

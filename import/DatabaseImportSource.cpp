@@ -94,20 +94,20 @@ QString DatabaseImportSource::gridText(int row, int column) const
     return isPictureColumn(c) ? QStringLiteral("Image") : c.values.value(row);
 }
 
-int DatabaseImportSource::sourceRowIndex(int row) const
+std::optional<qint64> DatabaseImportSource::sourceRowIndex(int row) const
 {
     if (row < 0)
-        return -1;
+        return std::nullopt;
     for (const RecordColumn &column : m_columns) {
         if (column.name != kIndexColumn)
             continue;
         if (row >= column.values.size())
-            return -1;
+            return std::nullopt;
         bool ok = false;
-        const int index = column.values[row].toInt(&ok);
-        return ok ? index : -1;
+        const qint64 index = column.values[row].toLongLong(&ok);
+        return ok ? std::optional<qint64>(index) : std::nullopt;
     }
-    return -1;
+    return std::nullopt;
 }
 
 QString DatabaseImportSource::value(const QString &column, int row) const

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class SQLiteWrapper;
 
 class DatabaseImportSource
@@ -34,8 +36,9 @@ public:
     static bool isPictureColumn(const RecordColumn &column);
     // What the source grid shows in a cell: "Image" for a picture column, else the value.
     QString gridText(int row, int column) const;
-    // The row's INDEX_ value; -1 when the table has no INDEX_ or the row is not there.
-    int sourceRowIndex(int row) const;
+    // The row's INDEX_ value, any 64-bit key; nothing when the table has no INDEX_ or the
+    // row is not there.
+    std::optional<qint64> sourceRowIndex(int row) const;
     // The value of a column by name; empty when either is not there.
     QString value(const QString &column, int row) const;
 

@@ -160,9 +160,8 @@ void CImportDBDlg::showSourceRecord(int row)
             continue;
         }
         PreviewCellPicture picture;
-        const int index = m_source.sourceRowIndex(row - 1);
-        if (index >= 0)
-            m_sourceConnection.LoadBlobData(picture, columns[c].name, index);
+        if (const std::optional<qint64> index = m_source.sourceRowIndex(row - 1))
+            m_sourceConnection.LoadBlobData(picture, columns[c].name, *index);
         setPreviewPicture(*m_preview, c + 1, columns[c].name, picture.picture());
     }
 }

@@ -153,6 +153,24 @@ TEST_F(DatabaseImportTest, NumbersOnFromTheLargestIndexEachTime)
     EXPECT_EQ(fileHash(m_sourcePath), before);
 }
 
+// A source whose keys pass 32 bits or lie below 1 (5 and 2^32 + 5 share their low 32
+// bits): each row brings its own picture (such a key once read as "no key" lost every
+// picture, and cut to 32 bits it would bring another row's).
+TEST_F(DatabaseImportTest, EachSourceKeyBringsItsOwnPicture)
+{
+    FakeProjectPaths project(m_folder.path());
+    makeDatabase(m_sourcePath,
+                 "CREATE TABLE far (INDEX_ INTEGER PRIMARY KEY, Name TEXT, Photo BLOB);"
+                 "INSERT INTO far VALUES (5, 'Alice', x'0A0A'), (4294967301, 'Bob', x'0B0B0B'), (-3, 'Zed', x'0C');");
+    ASSERT_NO_FATAL_FAILURE(load("far"));
+    SQLiteWrapper card(SQLiteWrapper::Role::CardDatabase);
+    openCard(card);
+    ASSERT_TRUE(runImport(m_source, card, {{"Name", "String", "Name"}, {"Photo", "Image", "Photo"}}, {1, 2, 3}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Name || ':' || hex(Photo) FROM T ORDER BY Name")),
+              texts({"Alice:0A0A", "Bob:0B0B0B", "Zed:0C"}));
+    EXPECT_EQ(m_errors.count(), 0);
+}
+
 TEST_F(DatabaseImportTest, TableWithoutIndexReportsEveryPicture)
 {
     FakeProjectPaths project(m_folder.path());

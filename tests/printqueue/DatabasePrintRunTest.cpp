@@ -167,6 +167,36 @@ TEST(DatabasePrintRun, CollectsTheBoundFieldsOfEachRowsRecord)
     EXPECT_FALSE(data.contact || data.contactless || data.magnetic);
 }
 
+// Keys a card database from elsewhere may hold: 2^32 + 7 beside 7 (the same low 32
+// bits), 0 and -1. Every chosen row is sent with its own record's key, name and photo
+// (a key cut to 32 bits sent Ada's photo on Bob's card; keys below 1 were left out
+// without a word while Select Printer had counted them).
+TEST(DatabasePrintRun, EveryKeyIsSentWithItsOwnRecord)
+{
+    DatabaseRunFixture f;
+    constexpr qint64 kBob = (qint64(1) << 32) + 7;
+    SQLiteWrapper &cards = f.db.cardDatabase();
+    for (const auto &[from, to] : {std::pair<qint64, qint64>{8, kBob}, {9, 0}, {10, -1}})
+        ASSERT_TRUE(cards.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET INDEX_ = ? WHERE INDEX_ = ?"), {to, from}));
+    f.db.recordsChanged();
+    ASSERT_TRUE(f.db.refreshIndexSnapshot());
+
+    const CPrintManager::RunData data = f.run->collect(f.db.m_vdz_path, {2, 3, 4, 5}, false, false, false);
+    QMap<qint64, QString> names;
+    QMap<qint64, QRgb> photos;
+    for (const CPrintManager::RunData::Row &row : data.rows) {
+        EXPECT_EQ(f.db.GetRecordIndex(row.row), row.recordIndex) << "row " << row.row;
+        names.insert(row.recordIndex, row.values.value(0));
+        const QImage photo(row.values.value(1));
+        photos.insert(row.recordIndex, photo.isNull() ? 0 : photo.pixel(photo.rect().center()));
+    }
+    EXPECT_EQ(names, (QMap<qint64, QString>{{-1, QStringLiteral("Di")}, {0, QStringLiteral("Cy")},
+                                             {7, QStringLiteral("Ada")}, {kBob, QStringLiteral("Bob")}}));
+    EXPECT_EQ(photos.value(7), QColor(Qt::red).rgb());
+    EXPECT_EQ(photos.value(kBob), QColor(Qt::blue).rgb()) << "Bob's card carries his own photo";
+    EXPECT_EQ(f.prompt.keys(), QStringList());
+}
+
 // A staff design: the photo bound first, then name, department and staff number. Every
 // reader of the run's fields finds each value under its own field: the print queue's
 // columns, the print window's columns and the workers' job items. The photo's settings

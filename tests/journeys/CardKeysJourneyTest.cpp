@@ -1,0 +1,271 @@
+// A card database from another site whose keys (INDEX_) pass 32 bits: Alice at 5, Bob at
+// 2^32 + 5 (the same low 32 bits) and Zed at 0, each with a photo of their own. A key
+// cut to 32 bits printed Bob's card with Alice's photo and marked Alice, re-marked
+// Alice after a discard and stored Alice's photo in Bob's record at Edit Card; a key of
+// 0 was left out of the print run without a word.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "TestCardDesign.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CModifyCardDlg.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "platform/ui/RibbonBar.h"
+#include "printer/CDocDevManager.h"
+#include "printer/ui/CSelPrinterDlg.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramRecordPane.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
+constexpr int kPrintRecords = 2379, kEditCard = 1168;
+constexpr int kNameColumn = 3;
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+struct Person
+{
+    QString name;
+    qint64 key;
+    QRgb quarters[4]; // the photo's top left, top right, bottom left, bottom right
+};
+
+const Person kAlice{u"Alice"_s, 5, {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(230, 230, 40)}};
+const Person kBob{u"Bob"_s, (qint64(1) << 32) + 5, {qRgb(30, 200, 200), qRgb(200, 30, 200), qRgb(120, 60, 10), qRgb(10, 10, 10)}};
+const Person kZed{u"Zed"_s, 0, {qRgb(250, 140, 0), qRgb(0, 90, 40), qRgb(90, 0, 140), qRgb(160, 160, 160)}};
+
+QByteArray photoOf(const Person &person)
+{
+    QImage image(300, 400, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, person.quarters[(y >= 200 ? 2 : 0) + (x >= 150 ? 1 : 0)]);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24
+           && std::abs(qBlue(a) - qBlue(b)) <= 24;
+}
+
+// Whether a picture shows the person's photo over the frame (each quarter's middle);
+// the picture may be the card at another scale.
+bool showsPhotoOf(const QImage &picture, const Person &person, const RECT &frame, double scale)
+{
+    if (picture.isNull())
+        return false;
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    for (int q = 0; q < 4; ++q) {
+        const QPoint at(qRound((frame.left + w / 4 + (q % 2) * w / 2) * scale),
+                        qRound((frame.top + h / 4 + (q / 2) * h / 2) * scale));
+        if (!picture.rect().contains(at) || !near(picture.pixel(at), person.quarters[q]))
+            return false;
+    }
+    return true;
+}
+
+QString table()
+{
+    return SqlText::quoteIdentifier(theVantaDB.m_tableName);
+}
+
+// NAME -> PRTMARK of every record of the open project's card table.
+QMap<QString, QString> marksByName()
+{
+    QMap<QString, QString> marks;
+    theVantaDB.cardDatabase().ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(table()),
+                                          [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
+    return marks;
+}
+
+// The photo stored in a record, as a picture.
+QImage storedPhoto(qint64 key)
+{
+    QImage photo;
+    theVantaDB.cardDatabase().SelectRows(u"SELECT PHOTO FROM %1 WHERE INDEX_ = ?"_s.arg(table()), {key},
+                                         [&](const QVariantList &row) { photo = QImage::fromData(row.value(0).toByteArray()); });
+    return photo;
+}
+
+SpreadList &recordGrid(AssembledProgram &run)
+{
+    return run.program().records().view()->page().grid();
+}
+
+int rowOf(const SpreadList &grid, const QString &name)
+{
+    for (int row = 2; row < grid.rows(); ++row)
+        if (grid.textMatrix(row, kNameColumn) == name)
+            return row;
+    return -1;
+}
+
+// The NAME cell edited in place: a double click, the new text typed, Enter.
+void renameInGrid(SpreadList &grid, int row, const QString &name)
+{
+    const QPoint at = grid.cellRect(row, kNameColumn).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(Hands::waitFor([&] {
+        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                editor = edit;
+        return editor != nullptr;
+    })) << "the cell opened no editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QStringList panels(AssembledProgram &run)
+{
+    return QDir(run.programFolder() + u"/printed"_s).entryList({u"card*_side0_colour.png"_s}, QDir::Files, QDir::Name);
+}
+
+// The person's row clicked and printed on the VANTA-31: the printer choice's count,
+// the print window's one row and the front of the one card printed.
+void printOne(AssembledProgram &run, const Person &person)
+{
+    SpreadList &grid = recordGrid(run);
+    const int row = rowOf(grid, person.name);
+    ASSERT_GE(row, 2) << person.name.toStdString() << " is not in the grid";
+    Steps::clickCell(grid, row, kNameColumn);
+    ASSERT_EQ(grid.GetSelectedRows(), QList<int>{row});
+    const QStringList before = panels(run);
+    QString counted;
+    Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+        counted = dialog.findChild<QLineEdit *>()->text();
+        QComboBox *printers = dialog.printerList();
+        printers->setCurrentIndex(printers->findText(kPrinter, Qt::MatchStartsWith));
+        QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+    EXPECT_EQ(counted, u"1"_s);
+    auto *window = qobject_cast<CVantaPrintDlg *>(QApplication::activeWindow());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CVantaPrintDlg *>(top); found && found->isVisible())
+            window = found;
+    ASSERT_NE(window, nullptr) << "no print window";
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() >= 2; }))
+        << person.name.toStdString() << " is not listed in the print window";
+    QApplication::processEvents();
+    ASSERT_EQ(window->grid()->rows(), 2) << "the print window lists what Select Printer counted";
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_TRUE(Hands::waitFor([&] { return marksByName().value(person.name) == u"*"_s; }))
+        << person.name.toStdString() << " was printed and is not marked";
+    QStringList printed = panels(run);
+    for (const QString &panel : before)
+        printed.removeOne(panel);
+    ASSERT_EQ(printed.size(), 1) << "one card printed";
+    const QImage card(run.programFolder() + u"/printed/"_s + printed.first());
+    EXPECT_TRUE(showsPhotoOf(card, person, TestCardDesign::PhotoFrame, card.width() / 1012.0))
+        << person.name.toStdString() << "'s card does not show their photo";
+}
+
+} // namespace
+
+TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Sites"_s, "NAME\nAlice\nBob\nZed\n"), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString databasePath = theVantaDB.m_databasePath;
+    const QString tableName = theVantaDB.m_tableName;
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+
+    // The card database as it came from the other site: its keys and photos.
+    {
+        SQLiteWrapper cards;
+        ASSERT_TRUE(cards.Open(databasePath, tableName));
+        for (const Person *person : {&kAlice, &kBob, &kZed})
+            ASSERT_TRUE(cards.PrepareQuery(u"UPDATE %1 SET INDEX_ = ?, PHOTO = ? WHERE NAME = ?"_s.arg(SqlText::quoteIdentifier(tableName)),
+                                           {person->key, photoOf(*person), person->name}));
+        cards.Close();
+    }
+
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    ASSERT_EQ(recordGrid(run).rows(), 3 + 2);
+    run.prompt.clear();
+
+    // Bob's card, then Zed's (key 0): each their own photo, each their own mark.
+    ASSERT_NO_FATAL_FAILURE(printOne(run, kBob));
+    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, QString()}}));
+    ASSERT_NO_FATAL_FAILURE(printOne(run, kZed));
+    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
+    EXPECT_EQ(run.prompt.keys(), QStringList());
+
+    // A change of the session (Alice renamed in the grid), discarded at File → Exit with
+    // Cancel.
+    ASSERT_NO_FATAL_FAILURE(renameInGrid(recordGrid(run), rowOf(recordGrid(run), kAlice.name), u"Alicia"_s));
+    ASSERT_TRUE(marksByName().contains(u"Alicia"_s)) << "the rename was not written";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_FALSE(run.frame().isVisible());
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+
+    // Reopened: the printed cards' records are marked again, Alice is not.
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}))
+        << "the discard re-marked another record than the one printed";
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    run.prompt.clear();
+
+    // Edit Card on Bob, Modify and Close: every record keeps its own photo.
+    SpreadList &grid = recordGrid(run);
+    Steps::clickCell(grid, rowOf(grid, kBob.name), kNameColumn);
+    bool modified = false;
+    Hands::whenModal<CModifyCardDlg>([&](CModifyCardDlg &dialog) { modified = Hands::clickId(dialog, CModifyCardDlg::ModifyCloseId); });
+    ASSERT_TRUE(Hands::click(run.ribbon(), kEditCard));
+    EXPECT_TRUE(modified);
+    for (const Person *person : {&kAlice, &kBob, &kZed}) {
+        const QImage photo = storedPhoto(person->key);
+        EXPECT_TRUE(showsPhotoOf(photo, *person, RECT{0, 0, photo.width(), photo.height()}, 1.0))
+            << person->name.toStdString() << "'s record lost its photo";
+    }
+
+    // Alice's card at last.
+    ASSERT_NO_FATAL_FAILURE(printOne(run, kAlice));
+    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, u"*"_s}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
+    EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 3);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
