@@ -21,6 +21,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -213,6 +215,42 @@ TEST_F(RecordWriteTest, AddNeverReplacesARecordWhenTheKeyCannotBeRead)
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(value(u"Name"_s, 1), u"N1"_s);
     EXPECT_TRUE(prompts.keys().contains(u"M0123"_s));
+}
+
+// A table from elsewhere: Add Card takes the key after a largest of 2^32 + 5 whole, and
+// at the highest key there is none after it: the record is refused with a message, never
+// given a key that wraps round onto another record's.
+TEST_F(RecordWriteTest, AddTakesTheKeyAfterA64BitLargestOrRefusesAtTheTop)
+{
+    const struct
+    {
+        const char *what;
+        qint64 largest;
+        bool added;
+    } cases[] = {
+        {"largest 2^32 + 5", (qint64(1) << 32) + 5, true},
+        {"largest 2^63 - 2: the last key is taken", std::numeric_limits<qint64>::max() - 1, true},
+        {"largest 2^63 - 1: no key left", std::numeric_limits<qint64>::max(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(u"DELETE FROM Card_tbl"_s);
+        cells = FakeCells();
+        fill(2);
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET INDEX_ = ? WHERE INDEX_ = 2"_s, {c.largest}));
+        prompts.clear();
+        setValues(u"Kim"_s, QString());
+        EXPECT_EQ(db.SQLite_AddRecordSet(false, 0), c.added);
+        EXPECT_EQ(count(), c.added ? 3 : 2);
+        EXPECT_EQ(value(u"Name"_s, 1), u"N1"_s);
+        EXPECT_EQ(value(u"Name"_s, c.largest), u"N2"_s) << "the record at the largest key stays";
+        if (c.added) {
+            EXPECT_EQ(value(u"Name"_s, c.largest + 1), u"Kim"_s);
+            EXPECT_TRUE(prompts.keys().isEmpty());
+        } else {
+            EXPECT_EQ(prompts.keys(), QStringList{u"CARD_KEYS_EXHAUSTED"_s});
+        }
+    }
 }
 
 TEST_F(RecordWriteTest, WriteBackIsWholeOrNothing)
