@@ -9,6 +9,7 @@
 #include "OperatorHands.h"
 
 #include "TestCardDesign.h"
+#include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CModifyCardDlg.h"
@@ -17,6 +18,9 @@
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "import/ui/CImportTextDlg.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
 #include "printer/ui/CSelPrinterDlg.h"
@@ -31,17 +35,21 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
 constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
-constexpr int kPrintRecords = 2379, kEditCard = 1168;
+constexpr int kPrintRecords = 2379, kEditCard = 1168, kTextButton = 1617;
+constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kNameColumn = 3;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 
@@ -144,6 +152,30 @@ void renameInGrid(SpreadList &grid, int row, const QString &name)
     QTest::keyClicks(editor, name);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
+}
+
+// The project closed after a save, its card database changed as another site left it,
+// and the project opened again.
+void reopenWithKeys(AssembledProgram &run, const QList<std::pair<QString, qint64>> &keys)
+{
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString databasePath = theVantaDB.m_databasePath;
+    const QString tableName = theVantaDB.m_tableName;
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    {
+        SQLiteWrapper cards;
+        ASSERT_TRUE(cards.Open(databasePath, tableName));
+        for (const auto &[name, key] : keys)
+            ASSERT_TRUE(cards.PrepareQuery(u"UPDATE %1 SET INDEX_ = ? WHERE NAME = ?"_s.arg(SqlText::quoteIdentifier(tableName)),
+                                           {key, name}));
+        cards.Close();
+    }
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
 }
 
 QStringList panels(AssembledProgram &run)
@@ -266,6 +298,61 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
     ASSERT_NO_FATAL_FAILURE(printOne(run, kAlice));
     EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, u"*"_s}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
     EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 3);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A card table whose largest key is the highest a key can be (2^63 - 1): a text import
+// into it is refused with a message before its first record, and every record stays as
+// it was (the next key wrapped round onto the lowest keys).
+TEST(CardKeysJourney, ATextImportAtTheHighestKeyIsRefused)
+{
+    constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Top"_s, "NAME\nAnn\nBen\n"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(reopenWithKeys(run, {{u"Ben"_s, kTop}}));
+    const auto records = [] {
+        QStringList list;
+        theVantaDB.cardDatabase().ExcuseQuery(u"SELECT INDEX_, NAME FROM %1 ORDER BY INDEX_"_s.arg(table()),
+                                              [&](const QStringList &, const QStringList &row) { list << row.join(u':'); });
+        return list;
+    };
+    const QStringList before = records();
+    ASSERT_EQ(before, (QStringList{u"1:Ann"_s, u"%1:Ben"_s.arg(kTop)}));
+
+    const QString more = run.documents.write(u"more.csv"_s, "NAME\nKim\nLee\n");
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    bool imported = false;
+    bool stayed = false;
+    ASSERT_TRUE(Steps::openImport(run, kTextButton, more, CImportTextDlg::staticMetaObject.className(), [&](QDialog &shown) {
+        SpreadList *match = static_cast<CImportTextDlg &>(shown).matchingGrid();
+        for (int row = 1; row < match->rows(); ++row)
+            if (match->textMatrix(row, 1) == u"NAME"_s)
+                EXPECT_TRUE(Steps::chooseInCell(*match, row, 4, u"NAME"_s));
+        imported = Hands::clickId(shown, CImportTextDlg::ImportId);
+        stayed = shown.isVisible();
+        shown.reject();
+    }));
+    ASSERT_TRUE(Hands::waitFor([&] { return imported; })) << "Import was not clicked";
+    EXPECT_TRUE(stayed) << "the dialog closed as after an import";
+    ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0069"_s, u"CARD_KEYS_EXHAUSTED"_s}));
+    EXPECT_EQ(records(), before);
+
+    // The box as the operator reads it, in English and in Japanese.
+    const PromptRequest refusal = run.prompt.requests().last();
+    for (const bool japanese : {false, true}) {
+        if (japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+        const QString text = Utils::PromptText(refusal);
+        EXPECT_TRUE(text.contains(QString::number(kTop))) << text.toStdString();
+        EXPECT_EQ(text.contains(u"キー"_s), japanese) << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), japanese ? u"card_keys_exhausted_jpn"_s : u"card_keys_exhausted_eng"_s);
+    }
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
