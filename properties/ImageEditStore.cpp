@@ -20,10 +20,10 @@ ImageEditStore::ImageEditStore(SQLiteWrapper &database, const ImageEditGrid &gri
 
 bool ImageEditStore::write(int row, const QString &column, const QString &text)
 {
-    const qint64 index = m_grid.recordIndex(row);
-    if (index < 0)
+    const std::optional<qint64> index = m_grid.recordIndex(row);
+    if (!index)
         return false;
-    return m_database.EditDataForIdx(column, kTextValue, index, text);
+    return m_database.EditDataForIdx(column, kTextValue, *index, text);
 }
 
 ImageEditStore::Outcome ImageEditStore::applyToRow(int row, const QString &fieldName,

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class SQLiteWrapper;
 
@@ -23,8 +24,8 @@ public:
     virtual int rowCount() const = 0;
     // In selection order; an entry of -1 ends the list.
     virtual QList<int> selectedRows() const = 0;
-    // INDEX_ of a grid row; -1 for a row that is no record row.
-    virtual qint64 recordIndex(int row) const = 0;
+    // INDEX_ of a grid row (any 64-bit key); nothing for a row that is no record row.
+    virtual std::optional<qint64> recordIndex(int row) const = 0;
 };
 
 class ImageEditStore

@@ -23,7 +23,7 @@ QList<int> RecordGridSelection::selectedRows() const
     return m_grid.selectedRowList();
 }
 
-qint64 RecordGridSelection::recordIndex(int row) const
+std::optional<qint64> RecordGridSelection::recordIndex(int row) const
 {
-    return m_recordIndex ? m_recordIndex(row) : -1;
+    return m_recordIndex ? m_recordIndex(row) : std::nullopt;
 }

@@ -13,7 +13,7 @@ class CVSFlexGrid;
 class RecordGridSelection : public ImageEditGrid
 {
 public:
-    using RecordIndex = std::function<qint64(int row)>;
+    using RecordIndex = std::function<std::optional<qint64>(int row)>;
 
     // Neither is owned; the grid outlives this object.
     RecordGridSelection(const CVSFlexGrid &grid, RecordIndex recordIndex);
@@ -21,7 +21,7 @@ public:
     int currentRow() const override;
     int rowCount() const override;
     QList<int> selectedRows() const override;
-    qint64 recordIndex(int row) const override;
+    std::optional<qint64> recordIndex(int row) const override;
 
 private:
     const CVSFlexGrid &m_grid;

@@ -108,7 +108,11 @@ bool ProgramRecordPane::runImageEditor(const ImageEditRequest &request, QWidget 
     if (!m_view)
         return false;
     Comm60ImageEditSdk sdk;
-    const RecordGridSelection grid(m_view->page().grid(), [](int row) { return theVantaDB.GetRecordIndex(row); });
+    const RecordGridSelection grid(m_view->page().grid(), [](int row) -> std::optional<qint64> {
+        if (!theVantaDB.HasRecordRow(row))
+            return std::nullopt;
+        return theVantaDB.GetRecordIndex(row);
+    });
     ImageEditStore store(theVantaDB.cardDatabase(), grid, [this](int row) { showRecord(row, 0); });
     CImageEditDlg dialog(sdk, store, owner);
     if (!dialog.LoadFieldImage(request.designPath, request.fieldName, request.picturePath, request.settings))

@@ -38,9 +38,11 @@ public:
     int currentRow() const override { return current; }
     int rowCount() const override { return int(indexes.size()) + 2; }
     QList<int> selectedRows() const override { return selected; }
-    qint64 recordIndex(int row) const override
+    std::optional<qint64> recordIndex(int row) const override
     {
-        return row >= 2 && row - 2 < indexes.size() ? indexes[row - 2] : -1;
+        if (row >= 2 && row - 2 < indexes.size())
+            return indexes[row - 2];
+        return std::nullopt;
     }
 
     int current = 2;
@@ -165,6 +167,26 @@ TEST_F(ImageEditDialogTest, ApplyAllWritesTheSelectionUpToItsEnd)
         for (qint64 index : m_grid.indexes)
             EXPECT_EQ(settingsOf(index).isEmpty(), !c.written.contains(index)) << index;
     }
+}
+
+// Records of any key take their settings: -1, 0 and 2^32 + 10 (whose low 32 bits are
+// 10's); record 10, not selected, keeps none (such keys were once left unwritten
+// without a word, or cut to 32 bits onto record 10).
+TEST_F(ImageEditDialogTest, ApplyAllReachesRecordsOfAnyKey)
+{
+    addRecords(1);
+    for (qint64 key : {qint64(-1), qint64(0), (qint64(1) << 32) + 10}) {
+        ASSERT_TRUE(m_db.PrepareQuery(u"INSERT INTO CARD (INDEX_) VALUES (?)"_qs, {key}));
+        m_grid.indexes << key;
+    }
+    m_grid.selected = {3, 4, 5};
+    m_store.applyToSelected(u"PHOTO"_qs, ImageEditSettings());
+    const QString written = ImageSettingsText::format(ImageEditSettings());
+    EXPECT_EQ(settingsOf(-1), written);
+    EXPECT_EQ(settingsOf(0), written);
+    EXPECT_EQ(settingsOf((qint64(1) << 32) + 10), written);
+    EXPECT_EQ(settingsOf(10), QString()) << "record 10 was not selected";
+    EXPECT_TRUE(m_prompt.keys().isEmpty()) << m_prompt.keys().join(u' ').toStdString();
 }
 
 TEST_F(ImageEditDialogTest, KeysCommitBoxesAndCycleThroughTheControls)
@@ -320,10 +342,14 @@ TEST(RecordGridSelectionTest, ReadsTheRecordGrid)
     grid.setRow(4);
     grid.SetIsSelected(3, true);
     grid.SetIsSelected(6, true);
-    const RecordGridSelection selection(grid, [](int row) { return row >= 2 ? qint64(100 + row) : -1; });
+    const RecordGridSelection selection(grid, [](int row) -> std::optional<qint64> {
+        if (row >= 2)
+            return 100 + row;
+        return std::nullopt;
+    });
     EXPECT_EQ(selection.currentRow(), 4);
     EXPECT_EQ(selection.rowCount(), 8);
     EXPECT_EQ(selection.selectedRows(), (QList<int>{3, 6}));
     EXPECT_EQ(selection.recordIndex(6), 106);
-    EXPECT_EQ(selection.recordIndex(1), -1);
+    EXPECT_EQ(selection.recordIndex(1), std::nullopt);
 }
