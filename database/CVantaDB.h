@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -311,11 +312,11 @@ public:
     bool SaveBitmap(const QString &path, const QImage &bitmap, bool largeCardBorder = false);
     // The page stretched onto a white card-sized picture.
     static QImage previewCardPicture(const QImage &page, bool largeCardBorder);
-    // Sets the record's values (an index below 1: an empty record) into the printer
+    // Sets the record's values (no index: an empty record) into the printer
     // library's copy of the design, pictures with their image settings, and reloads the
     // preview pages of the card on the preview tab; 0 when an image field's element
     // could not be read (the document is closed then).
-    int ApplyRecordToDesign(int row, qint64 index);
+    int ApplyRecordToDesign(int row, std::optional<qint64> index);
     // The database pane's field grid (not owned); nullptr: no pane to fill.
     void setFieldGrid(FieldGridView *grid) { m_fieldGrid = grid; }
     FieldGridView *fieldGrid() const { return m_fieldGrid; }
@@ -501,8 +502,8 @@ private:
     std::function<bool()> m_designSaver;
     DesignFieldSdk::Library previewLibrary();
     const SdkImageUnit *designUnitOf(const QString &designField) const;
-    bool applyImageEntry(int position, const BindingEntry &entry, qint64 index, const QString &pictureFolder,
-                         QStringList &temporaryFiles);
+    bool applyImageEntry(int position, const BindingEntry &entry, std::optional<qint64> index,
+                         const QString &pictureFolder, QStringList &temporaryFiles);
     // The rendered sides into m_previews: four from VantaComm60, else two.
     void fetchPreviewPages();
     // The table field table's position of a column; -1 when the table has none.

@@ -110,8 +110,8 @@ const SdkImageUnit *CVantaDB::designUnitOf(const QString &designField) const
     return nullptr;
 }
 
-bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 index, const QString &pictureFolder,
-                               QStringList &temporaryFiles)
+bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::optional<qint64> index,
+                               const QString &pictureFolder, QStringList &temporaryFiles)
 {
     DesignFieldSdk &sdk = *m_fieldSdk;
     const auto library = previewLibrary();
@@ -124,7 +124,8 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 i
     }
     int previousUnit = unit.unitNumber;
 
-    const QString settingsText = index < 0 ? QString() : GetRecordValue(ImageSettingsText::columnOf(entry.tableField), index);
+    const QString settingsText =
+        index ? GetRecordValue(ImageSettingsText::columnOf(entry.tableField), *index) : QString();
     const ImageEditSettings settings = ImageSettingsText::parse(settingsText);
     m_imageSettingsFlag = settingsText.isEmpty() ? 0 : 1;
     const SdkImageUnit *designUnit = designUnitOf(entry.designField);
@@ -139,11 +140,11 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 i
     const QString picture = pictureFolder
                             + u"preview_img_temp_%1_%2_%3_%4_%5.png"_s.arg(QCoreApplication::applicationPid())
                                   .arg(threadNumber())
-                                  .arg(index)
+                                  .arg(index.value_or(-1))
                                   .arg(position)
                                   .arg(safeFileNamePart(entry.tableField));
     temporaryFiles.append(picture);
-    if (index < 0 || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, index))
+    if (!index || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, *index))
         return true;
     if (!m_imageSettingsFlag) {
         sdk.setFieldValue(library, entry.designField, picture);
@@ -205,7 +206,7 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, qint64 i
     return true;
 }
 
-int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
+int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
 {
     (void)row;
     if (!m_fieldSdk)
@@ -218,7 +219,7 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     for (int i = 0; i < m_bindings.size(); ++i) {
         const BindingEntry &entry = m_bindings[i];
         if (entry.columnKind == kTextColumn) {
-            QString value = index < 0 ? QString() : GetRecordValue(entry.tableField, index);
+            QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
             if (!value.isEmpty()) {
                 value.truncate(kValueLimit);
                 if (value.contains(u"=SEQ"_s))
@@ -254,7 +255,7 @@ int CVantaDB::ResetPreview()
         m_previewHooks->drawPreviewPage(1);
         m_previewHooks->drawPreviewPage(2);
     }
-    ApplyRecordToDesign(2, 0);
+    ApplyRecordToDesign(2, std::nullopt);
     return 1;
 }
 
@@ -404,12 +405,13 @@ int CVantaDB::ShowRecordInPane(int row, bool select)
     const int count = mustCount ? FilteredRecordCount() : 0;
     const bool withinCount = !mustCount || (count > 0 && row <= count + 1);
     const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
-    const qint64 index = row > 1 && withinCount && gridHolds ? GetRecordIndex(row) : -1;
-    if (index < 0) {
+    // Any key is a record's, -1 too: the row tells whether it shows one.
+    if (row <= 1 || !withinCount || !gridHolds || !HasRecordRow(row)) {
         ClearFieldGrid();
         ResetPreview();
         return 0;
     }
+    const qint64 index = GetRecordIndex(row);
     m_currentRow = row;
     fillFieldGrid(index);
     ApplyRecordToDesign(row, index);

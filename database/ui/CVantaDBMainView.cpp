@@ -346,7 +346,7 @@ void CVantaDBMainView::OnGridDblClick()
         return;
     }
     const qint64 index = m_db.GetRecordIndex(row);
-    if (index >= 0 && m_db.RecordHasPicture(m_db.m_bindings[binding].tableField, index)
+    if (m_db.HasRecordRow(row) && m_db.RecordHasPicture(m_db.m_bindings[binding].tableField, index)
         && Prompts::show(PromptKind::Question, u"M0133"_s) == PromptButton::Ok) {
         m_db.EditRecordCell(row, col, QString());
         return;

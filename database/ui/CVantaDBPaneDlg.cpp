@@ -329,7 +329,8 @@ void CVantaDBPaneDlg::OnCardTabChange(int tab)
         m_db.LoadPreviewPages();
     } else {
         // No record row: the design with the first record.
-        m_db.ApplyRecordToDesign(DatabaseConstants::kFirstRecordRow, m_db.GetRecordIndex(DatabaseConstants::kFirstRecordRow));
+        constexpr int first = DatabaseConstants::kFirstRecordRow;
+        m_db.ApplyRecordToDesign(first, m_db.HasRecordRow(first) ? std::optional(m_db.GetRecordIndex(first)) : std::nullopt);
     }
     drawPreviews();
 }

@@ -200,6 +200,25 @@ TEST_F(RecordPreviewTest, ImageSettingsTextsSetTheUnitBlockFromTheDesignsUnit)
     EXPECT_TRUE(QDir(db.m_projectFolder + u"ImageTmp"_s).isEmpty());
 }
 
+// A record at key 0 or -1 is a record like any other: its picture shows in the preview.
+// The empty preview is no key at all, so it never shows such a record (0 once stood for
+// "no record", and keys below 1 showed nothing).
+TEST_F(RecordPreviewTest, RecordsAtKeysBelowOneShowAndTheEmptyPreviewShowsNone)
+{
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET INDEX_ = 0, Photo_CONFIG = '' WHERE INDEX_ = 1"_s));
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET INDEX_ = -1, Photo_CONFIG = '' WHERE INDEX_ = 2"_s));
+    for (const qint64 key : {qint64(0), qint64(-1)}) {
+        SCOPED_TRACE(key);
+        sdk.values.clear();
+        ASSERT_EQ(db.ApplyRecordToDesign(2, key), 1);
+        EXPECT_EQ(sdk.values.last(), u"PHOTO=<picture>"_s);
+    }
+    sdk.values.clear();
+    db.ResetPreview();
+    ASSERT_FALSE(sdk.values.isEmpty());
+    EXPECT_EQ(sdk.values.last(), u"PHOTO="_s) << "the empty preview shows the record at key 0";
+}
+
 TEST_F(RecordPreviewTest, LinkedUnitsShareTheBlockAndACyclingLibraryEnds)
 {
     setSettings(u"0;0;180;20000"_s);
