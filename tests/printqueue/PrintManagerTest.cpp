@@ -7,7 +7,9 @@
 
 #include "printqueue/CPrintManager.h"
 #include "printqueue/JobStatusTarget.h"
+#include "printqueue/PrintMessages.h"
 #include "printqueue/PrintQueueState.h"
+#include "printqueue/VantaPrintJob.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -193,6 +195,23 @@ TEST(PrintManager, PluginValuesGoOnlyIntoExistingColumnsOfTheirRecord)
     f.manager.addItem(1002, 7, QStringLiteral("TAG"), QString());
     EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QStringLiteral("77")}));
     EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
+}
+
+// A record at 2^32 + 1002 beside record 1002 (the same low 32 bits): a plug-in's value
+// and a printed card's mark go to the card's own record (cut to 32 bits they went to
+// record 1002).
+TEST(PrintManager, ValuesAndMarksReachAKeyAbove32Bits)
+{
+    ManagerFixture f;
+    constexpr qint64 kFar = (qint64(1) << 32) + 1002;
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("INSERT INTO Card_tbl (INDEX_, PRTMARK, NAME, TAG) VALUES (?, '', 'Far', '')"),
+                                        {kFar}));
+    f.manager.addItem(kFar, 9, QStringLiteral("TAG"), QStringLiteral("FAR-UID"));
+    VantaPrintJob job(kPrinter, kFar, 1);
+    job.setRow(9);
+    f.manager.recorder().record({9, PrintMessage::RESULT_PRINTSUCCESS, 100}, job);
+    EXPECT_EQ(f.column("TAG"), QStringList({QString(), QString(), QString(), QStringLiteral("FAR-UID")}));
+    EXPECT_EQ(f.column("PRTMARK"), QStringList({QString(), QString(), QString(), QStringLiteral("*")}));
 }
 
 TEST(PrintManager, ARunsResultsReachTheirOwnRecords)
