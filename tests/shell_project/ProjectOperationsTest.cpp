@@ -379,9 +379,10 @@ PrintedSinceBackup::Values printedInfo(const QString &text)
 } // namespace
 
 // A discard copies the Backup copy back over the card database; a card printed since
-// keeps its mark where its record still holds what was printed. Hand marks, changed
-// values and records added since go with the rest of the session, and a save makes the
-// list of printed cards start again.
+// keeps its mark on the record its key held before the print, whatever the session
+// changed in it. Hand marks, changed values and records added since go with the rest of
+// the session; the box names the record marked on other values and the card no record
+// carries; a save makes the list of printed cards start again.
 TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
 {
     ASSERT_EQ(ops.OpenProject(makeProject()), 1);
@@ -407,13 +408,21 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     printed.printed(6, printedInfo(QStringLiteral("Fay")));
     printed.printed(3, printedInfo(QStringLiteral("Cy")));
     printed.unprinted(3);
+    const QStringList told{QStringLiteral("M0045"), QStringLiteral("DISCARD_PRINTED_REPORT")};
+    const auto expectNamed = [&] {
+        const QString text = Utils::PromptText(prompt.requests().last());
+        for (const QString &name : {QStringLiteral("Bo"), QStringLiteral("Fay")})
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Ada"))) << text.toStdString();
+    };
     model.SetModifiedFlag(true);
     prompt.clear();
     prompt.setAnswer(PromptButton::Cancel);
     EXPECT_EQ(ops.SaveProject(), 1);
-    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_EQ(prompt.keys(), told);
+    expectNamed();
     const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
-                                             {2, {QString(), QStringLiteral("Bob")}},
+                                             {2, {QStringLiteral("*"), QStringLiteral("Bob")}},
                                              {3, {QString(), QStringLiteral("Cy")}},
                                              {4, {QString(), QStringLiteral("Dee")}}};
     EXPECT_EQ(cardRecords(), expected);
@@ -423,9 +432,11 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     model.SetModifiedFlag(true);
     prompt.clear();
     EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), told);
     EXPECT_EQ(cardRecords(), expected);
 
-    // A Backup copy whose card table cannot be read fails the discard with M0124.
+    // A Backup copy whose card table cannot be read: the files are restored, the marks
+    // are not, and the box says so with the reason, not that the files were not restored.
     SQLiteWrapper backup;
     ASSERT_TRUE(backup.Open(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName));
     ASSERT_TRUE(backup.RenameTable(theVantaDB.m_tableName, QStringLiteral("elsewhere")));
@@ -433,7 +444,10 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     model.SetModifiedFlag(true);
     prompt.clear();
     EXPECT_EQ(ops.SaveProject(), 0);
-    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
+    EXPECT_FALSE(prompt.requests().last().arguments.isEmpty()) << "no reason given";
+    EXPECT_TRUE(theVantaDB.marksPending());
+    EXPECT_FALSE(printed.isEmpty()) << "the list went with the failed re-marking";
     EXPECT_FALSE(BusyState::instance().isBusy());
     ops.CloseProject();
     EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
