@@ -257,10 +257,13 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         digests().copied(backup, working);
         return true;
     };
-    if (kind == ProjectFileKind::Database)
+    if (kind == ProjectFileKind::Database) {
         withCardDatabaseClosed(copy);
-    else
+        // Whatever was read of the records before is not what the file holds now.
+        recordsChanged();
+    } else {
         copy();
+    }
     if (restored && kind == ProjectFileKind::ProjectFile)
         m_projectFileRestored = true;
     return restored;
@@ -334,6 +337,9 @@ Status CVantaDB::restoreProjectFiles()
         });
         return bool(renamed);
     });
+    // Whatever was read of the records before is not what the file holds now, also
+    // after a rename that stopped half way.
+    recordsChanged();
     if (!renamed)
         return renamed;
     digests().copied(m_backupDesignPath, m_vdz_path);

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <QImage>
@@ -142,7 +143,9 @@ TEST_F(ProjectFixture, OpeningDecidesDesignOrProjectAndFinishesTheOpening)
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         EXPECT_EQ(g_docDevManager.ProjectKind, row.kind);
         EXPECT_EQ(frame.title, row.title);
-        EXPECT_EQ(frame.ribbonState, 4);
+        // A project's card database is loaded at once: without bindings only Manage
+        // Database comes on.
+        EXPECT_EQ(frame.ribbonState, row.kind == Kind::Project ? 2 : 4);
         EXPECT_EQ(rectangles(), 1);
         EXPECT_EQ(theVantaDB.m_modified, 1);
         EXPECT_EQ(frame.recent.size(), row.kind == Kind::Project ? 1 : 0);
@@ -451,6 +454,58 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     EXPECT_FALSE(BusyState::instance().isBusy());
     ops.CloseProject();
     EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
+}
+
+// A full disk at a discard's copies leaves the working set as it was, never the Backup
+// project file and design beside the session's database, and M0124 names the file and
+// the system's words. With room again the discard goes through.
+TEST_F(ProjectFixture, AFullDiskAtADiscardLeavesTheWorkingSetWhole)
+{
+    ASSERT_EQ(ops.OpenProject(makeProject()), 1);
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    // A card database larger than the project file and the design.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        QStringLiteral("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES (1, '', printf('%.*c', 200000, 'x'))").arg(table)));
+    ASSERT_TRUE(ops.saveProjectFiles());
+    // The session: a record changed, a rectangle drawn and saved.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(QStringLiteral("UPDATE %1 SET PRTINFO = 'session'").arg(table)));
+    addRectangle();
+    ASSERT_TRUE(ops.saveDesign());
+    const QStringList working{theVantaDB.m_projectFilePath, theVantaDB.m_vdz_path, theVantaDB.m_databasePath};
+    QList<QByteArray> session;
+    for (const QString &path : working)
+        session << bytes(path);
+    const qint64 limit = std::max(QFileInfo(theVantaDB.m_backupProjectFilePath).size(),
+                                  QFileInfo(theVantaDB.m_backupDesignPath).size())
+                         + 4096;
+    ASSERT_GT(QFileInfo(theVantaDB.m_backupDatabasePath).size(), limit);
+
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Cancel);
+    int discarded = 1;
+    {
+        const FileSizeLimit full(limit);
+        ASSERT_TRUE(full.ok());
+        discarded = ops.SaveProject();
+    }
+    EXPECT_EQ(discarded, 0);
+    ASSERT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
+    const QString text = Utils::PromptText(prompt.requests().last());
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(theVantaDB.m_databasePath))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    for (qsizetype i = 0; i < working.size(); ++i)
+        EXPECT_EQ(bytes(working[i]), session[i]) << working[i].toStdString() << " is not the session's any more";
+    EXPECT_FALSE(BusyState::instance().isBusy());
+
+    prompt.clear();
+    model.SetModifiedFlag(true);
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_EQ(bytes(theVantaDB.m_vdz_path), bytes(theVantaDB.m_backupDesignPath));
+    EXPECT_EQ(rectangles(), 1);
+    QString info;
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQueryGeString(QStringLiteral("SELECT PRTINFO FROM %1").arg(table), info));
+    EXPECT_EQ(info.size(), 200000);
 }
 
 TEST_F(ProjectFixture, ALoneDesignSavesAndDiscardsTheDesignAlone)
