@@ -110,8 +110,10 @@ std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLi
                                             &reason);
     if (!listed)
         return fail(reason);
+    if (tableColumns.isEmpty())
+        return fail(QStringLiteral("no table %1").arg(table));
     if (!tableColumns.contains(markColumn))
-        return fail(QStringLiteral("%1: no column %2").arg(table, markColumn));
+        return fail(QStringLiteral("no column %1 in table %2").arg(markColumn, table));
     const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;")
                                .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(markColumn));
     MarkReport report;

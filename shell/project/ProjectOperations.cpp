@@ -489,12 +489,13 @@ void tellMarks(const PrintedSinceBackup::MarkReport &report)
     };
     QStringList lines;
     if (!report.markedOther.isEmpty()) {
-        lines << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
+        // Each list after an empty line.
+        lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
         for (const PrintedSinceBackup::MarkReport::Other &other : report.markedOther)
             lines << line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
     }
     if (!report.notMarked.isEmpty()) {
-        lines << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
+        lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
         for (const auto &[index, card] : report.notMarked)
             lines << line("DISCARD_NOT_MARKED_LINE", {QString::number(index), card});
     }

@@ -430,13 +430,24 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
                                              {4, {QString(), QStringLiteral("Dee")}}};
     EXPECT_EQ(cardRecords(), expected);
 
-    // Ada's mark cleared by hand: a second discard in the session marks her again.
-    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '' WHERE INDEX_ = 1"));
-    model.SetModifiedFlag(true);
-    prompt.clear();
-    EXPECT_EQ(ops.SaveProject(), 1);
-    EXPECT_EQ(prompt.keys(), told);
-    EXPECT_EQ(cardRecords(), expected);
+    // Ada's mark cleared by hand: a second discard in the session marks her again. The
+    // box in each language, as the operator reads it.
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '' WHERE INDEX_ = 1"));
+        model.SetModifiedFlag(true);
+        prompt.clear();
+        EXPECT_EQ(ops.SaveProject(), 1);
+        EXPECT_EQ(prompt.keys(), told);
+        EXPECT_EQ(cardRecords(), expected);
+        expectNamed();
+        const QString text = Utils::PromptText(prompt.requests().last());
+        EXPECT_TRUE(text.contains(language == u"jpn" ? QStringLiteral("印刷済み") : QStringLiteral("Marked printed again")))
+            << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Info, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), QStringLiteral("discard_printed_report_") + language);
+    });
 
     // A Backup copy whose card table cannot be read: the files are restored, the marks
     // are not, and the box says so with the reason, not that the files were not restored.
@@ -449,6 +460,13 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     EXPECT_EQ(ops.SaveProject(), 0);
     EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
     EXPECT_FALSE(prompt.requests().last().arguments.isEmpty()) << "no reason given";
+    const PromptRequest notSet = prompt.requests().last();
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, Utils::PromptText(notSet));
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), QStringLiteral("discard_marks_not_set_") + language);
+    });
     EXPECT_TRUE(theVantaDB.marksPending());
     EXPECT_FALSE(printed.isEmpty()) << "the list went with the failed re-marking";
     EXPECT_FALSE(BusyState::instance().isBusy());
