@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <QImage>
 
@@ -472,6 +473,52 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     EXPECT_FALSE(BusyState::instance().isBusy());
     ops.CloseProject();
     EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
+}
+
+// Marks a discard could not set again (the disk filled up once the files were back)
+// wait for the next save, which sets them before its Backup copy is made.
+TEST_F(ProjectFixture, MarksADiscardCouldNotSetAreSetAtTheNextSave)
+{
+    ASSERT_EQ(ops.OpenProject(makeProject()), 1);
+    PrintedSinceBackup &printed = theVantaDB.printedSinceBackup();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    const auto write = [&](const char *sql) {
+        return theVantaDB.cardDatabase().PrepareQuery(QString::fromLatin1(sql).arg(table));
+    };
+    ASSERT_TRUE(write("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES (1, '', 'Ada'), (2, '', 'Bob')"));
+    ASSERT_TRUE(ops.saveProjectFiles());
+    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '*' WHERE INDEX_ = 1"));
+    printed.printed(1, printedInfo(QStringLiteral("Ada")));
+
+    std::optional<FileSizeLimit> full;
+    theVantaDB.setRestoreRenameHook([&](CVantaDB::ProjectFileKind kind) {
+        if (kind == CVantaDB::ProjectFileKind::ProjectFile)
+            full.emplace(512);
+        return true;
+    });
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Cancel);
+    const int discarded = ops.SaveProject();
+    full.reset();
+    theVantaDB.setRestoreRenameHook(nullptr);
+    EXPECT_EQ(discarded, 0);
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
+    EXPECT_TRUE(theVantaDB.marksPending());
+    EXPECT_EQ(cardRecords().value(1).value(0), QString()) << "the restored record is marked";
+    EXPECT_FALSE(BusyState::instance().isBusy());
+
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Ok);
+    model.SetModifiedFlag(true);
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_FALSE(theVantaDB.marksPending());
+    const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
+                                             {2, {QString(), QStringLiteral("Bob")}}};
+    EXPECT_EQ(cardRecords(), expected);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(bytes(theVantaDB.m_backupDatabasePath), bytes(theVantaDB.m_databasePath)) << "the Backup copy lacks the mark";
 }
 
 // A full disk at a discard's copies leaves the working set as it was, never the Backup
