@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -467,8 +468,11 @@ bool ProjectOperations::saveProjectFiles()
 bool ProjectOperations::restoreDesign()
 {
     m_design.SetModifiedFlag(false);
-    if (!QFileInfo(m_db.m_backupFolder).isDir())
-        return error("M0124");
+    if (!QFileInfo(m_db.m_backupFolder).isDir()) {
+        Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"),
+                             Status::failure(ProjectFileCopy::failureText(m_db.m_backupFolder, ENOENT)));
+        return false;
+    }
     if (const Status restored = m_db.restoreFromBackup(CVantaDB::ProjectFileKind::Design); !restored) {
         Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
         return false;

@@ -29,7 +29,9 @@
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameCardPreview.h"
 #include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CVantaDBPaneDlg.h"
 #include "view/ui/CDView.h"
 #include "view/ui/DesignWorkspace.h"
 
@@ -366,6 +368,11 @@ TEST(DiscardJourney, ADiscardBeforeTheFirstRecordsVisitKeepsTheRecordsShown)
     ASSERT_NE(grid, nullptr);
     WidgetShot::save(&run.frame(), u"journey_discard_before_records_visit"_s);
     EXPECT_EQ(grid->rows(), 5 + 2) << "the records are not listed";
+    // The pane shows the first record, and the preview its card.
+    ProgramRecordPane &records = run.program().records();
+    ASSERT_NE(records.fieldPane(), nullptr);
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
     for (const int id : {kAddCard, kDeleteCard, kPrintRecords, kSetPrintedMark})
         EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
     run.prompt.setAnswer(PromptButton::Cancel);
@@ -406,6 +413,10 @@ TEST(DiscardJourney, AProjectOpenedFromRecentOnTheDatabaseTabListsItsRecords)
     ASSERT_NE(grid, nullptr);
     WidgetShot::save(&run.frame(), u"journey_recent_on_database_tab"_s);
     EXPECT_EQ(namesShown(*grid), (QStringList{person(1), person(2), person(3), person(4)}));
+    ProgramRecordPane &records = run.program().records();
+    ASSERT_NE(records.fieldPane(), nullptr);
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
     for (const int id : {kAddCard, kDeleteCard, kPrintRecords})
         EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
     run.prompt.setAnswer(PromptButton::Cancel);
