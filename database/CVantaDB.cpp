@@ -71,6 +71,7 @@ void CVantaDB::resetState()
     m_activeRibbonTab = kHomeTabId;
     m_selectedRows.clear();
     m_printedSinceBackup.clear();
+    m_marksPending = false;
     m_currentRow = kFirstRecordRow;
     m_previewCard = 0;
     m_record_begin_index = 0;
@@ -365,6 +366,7 @@ bool CVantaDB::ClearProject()
     m_backupState = 0;
     m_projectKind = 0;
     m_printedSinceBackup.clear();
+    m_marksPending = false;
     stopReaders();
     m_cardDatabase->Close();
     forgetRecords();

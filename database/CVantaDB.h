@@ -126,15 +126,29 @@ public:
     QString workingPath(ProjectFileKind kind) const;
     QString backupPath(ProjectFileKind kind) const;
     // Copies the backup copy over the working file (the card database closed meanwhile
-    // and reopened after).
-    bool restoreFromBackup(ProjectFileKind kind);
+    // and reopened after). A failure names the file and the reason.
+    Status restoreFromBackup(ProjectFileKind kind);
+    // The three Backup copies copied back over the project's files as one set: each
+    // written whole to a temporary beside its working file first, then renamed into
+    // place, the project file last. Until then the project file says the project did not
+    // end cleanly, so a restore cut short anywhere is compared with Backup at the next
+    // open; the restored project file says so too until the caller writes it again. The
+    // project file's values are read again. A failure names the file and the reason;
+    // a failure before the renames leaves every working file as it was.
+    Status restoreProjectFiles();
+    // Tests: called after each rename of restoreProjectFiles; false stops the restore
+    // right there, as a kill would.
+    void setRestoreRenameHook(std::function<bool(ProjectFileKind)> hook) { m_restoreRenameHook = std::move(hook); }
     // The cards printed since the Backup copy of the card database was made (the print
     // results record them); emptied with the project and whenever the copy is made anew.
     PrintedSinceBackup &printedSinceBackup() { return m_printedSinceBackup; }
     // After the Backup copy was copied back over the card database: the records whose
-    // cards were printed since get their printed mark again, where they still hold what
-    // was printed. False when the card database could not be read or written.
-    bool markPrintedSinceBackup();
+    // cards were printed since get their printed mark again (PrintedSinceBackup's rule),
+    // and the program log lists what the report holds. The reason when the card
+    // database could not be read or written; the list is kept for the next try.
+    Result<PrintedSinceBackup::MarkReport> markPrintedSinceBackup();
+    // A re-marking failed and waits for the next save or discard.
+    bool marksPending() const { return m_marksPending; }
 
     // --- card table ---
     // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
@@ -485,6 +499,8 @@ private:
     std::unique_ptr<SQLiteWrapper> m_secondDatabase;
     DatabaseNeighbours *m_neighbours = nullptr;
     std::function<void()> m_backupChooser;
+    std::function<bool(ProjectFileKind)> m_restoreRenameHook;
+    bool m_marksPending = false;
     QString m_capturePluginName; // kept while no plug-in manager is there
     int m_projectKind = 0;
     bool m_projectFileRestored = false;

@@ -2,6 +2,7 @@
 
 #include "CVantaDB.h"
 
+#include "platform/win/IniFile.h"
 #include "platform/win/NoLinkFile.h"
 
 #include "FileDigests.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <map>
 #include <optional>
 
 using namespace DatabaseConstants;
@@ -238,21 +240,112 @@ Status CVantaDB::BackupVDZFile()
     return commitCopies(copies);
 }
 
-bool CVantaDB::restoreFromBackup(ProjectFileKind kind)
+Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
 {
     const QString working = workingPath(kind);
     const QString backup = backupPath(kind);
-    bool restored = false;
+    Status restored = Status::failure(ProjectFileCopy::failureText(working, EBUSY));
     const auto copy = [&] {
-        bool copied = false;
-        offGuiThread([&] { copied = ProjectFileCopy::copyReplacing(backup, working, m_projectFolder); });
-        if (!copied)
+        offGuiThread([&] {
+            ProjectFileCopy::PendingCopy copy(backup, working, m_projectFolder);
+            restored = copy.write();
+            if (restored)
+                restored = copy.commit();
+        });
+        if (!restored)
             return false;
         digests().copied(backup, working);
         return true;
     };
-    restored = kind == ProjectFileKind::Database ? withCardDatabaseClosed(copy) : copy();
+    if (kind == ProjectFileKind::Database) {
+        withCardDatabaseClosed(copy);
+        // Whatever was read of the records before is not what the file holds now.
+        recordsChanged();
+    } else {
+        copy();
+    }
     if (restored && kind == ProjectFileKind::ProjectFile)
         m_projectFileRestored = true;
     return restored;
+}
+
+namespace {
+
+// The project file's bytes with its backup state set as given; empty when it cannot be
+// read or changed.
+QByteArray withBackupState(const QString &path, bool done)
+{
+    IniFile file(path);
+    if (!file.hold() || !file.writeString(kSectionBackup, kKeyBackup, done ? kTrue : kFalse))
+        return QByteArray();
+    return file.heldBytes();
+}
+
+} // namespace
+
+Status CVantaDB::restoreProjectFiles()
+{
+    // The order of the renames: the project file, which says whether the set is whole,
+    // goes last.
+    static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::Design, ProjectFileKind::Database,
+                                                 ProjectFileKind::ProjectFile};
+    if (!QFileInfo(m_backupFolder).isDir())
+        return missing(m_backupFolder);
+    for (const ProjectFileKind kind : kOrder) {
+        if (!QFileInfo(backupPath(kind)).isFile())
+            return missing(backupPath(kind));
+        // What a restore killed before its renames left beside the working files.
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
+    }
+    // The restored project file says "not ended cleanly" until the caller is done.
+    const QByteArray projectFile = withBackupState(m_backupProjectFilePath, false);
+    if (projectFile.isEmpty())
+        return Status::failure(ProjectFileCopy::failureText(m_backupProjectFilePath, errno ? errno : EIO));
+
+    // Every temporary written whole first; dropped uncommitted on every way out, the
+    // copies take their temporaries along.
+    std::map<ProjectFileKind, std::unique_ptr<ProjectFileCopy::PendingCopy>> copies;
+    for (const ProjectFileKind kind : {ProjectFileKind::ProjectFile, ProjectFileKind::Design, ProjectFileKind::Database}) {
+        auto copy = std::make_unique<ProjectFileCopy::PendingCopy>(backupPath(kind), workingPath(kind), m_projectFolder);
+        Status written = Status::success();
+        offGuiThread([&] { written = kind == ProjectFileKind::ProjectFile ? copy->write(projectFile) : copy->write(); });
+        if (!written)
+            return written;
+        copies[kind] = std::move(copy);
+    }
+    // The working project file says the same before the first rename: a project saved
+    // in this session says it ended cleanly.
+    {
+        IniFile working(m_projectFilePath);
+        if (!working.hold() || !working.writeString(kSectionBackup, kKeyBackup, kFalse)
+            || !working.commit(m_projectFolder))
+            return Status::failure(ProjectFileCopy::failureText(m_projectFilePath, errno ? errno : EIO));
+    }
+
+    Status renamed = Status::failure(ProjectFileCopy::failureText(m_databasePath, EBUSY));
+    withCardDatabaseClosed([&] {
+        offGuiThread([&] {
+            for (const ProjectFileKind kind : kOrder) {
+                renamed = copies[kind]->commit();
+                if (!renamed)
+                    return;
+                if (m_restoreRenameHook && !m_restoreRenameHook(kind)) {
+                    renamed = Status::failure(QStringLiteral("stopped after the rename of %1").arg(workingPath(kind)));
+                    return;
+                }
+            }
+        });
+        return bool(renamed);
+    });
+    // Whatever was read of the records before is not what the file holds now, also
+    // after a rename that stopped half way.
+    recordsChanged();
+    if (!renamed)
+        return renamed;
+    digests().copied(m_backupDesignPath, m_vdz_path);
+    digests().copied(m_backupDatabasePath, m_databasePath);
+    m_projectFileRestored = true;
+    m_printedSinceBackup.forgetDeleted();
+    readProjectKeys();
+    return Status::success();
 }

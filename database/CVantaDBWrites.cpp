@@ -26,6 +26,7 @@
 
 #include "platform/win/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -514,6 +515,9 @@ int CVantaDB::DeleteSelectedRecords()
     SQLiteWrapper &db = *m_cardDatabase;
     if (!inTransaction([&] { return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); }); }))
         return 0;
+    // A key taken again by a later record is another person's.
+    for (const qint64 key : std::as_const(keys))
+        m_printedSinceBackup.deleted(key);
     recordsChanged();
     // The table is read again only as far as its count.
     int remaining = 0;
@@ -665,21 +669,35 @@ int CVantaDB::CheckBarcodeValue(int position)
     return limits.contains(12) && entry.value.size() > 12 ? 0 : 1;
 }
 
-bool CVantaDB::markPrintedSinceBackup()
+Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
 {
-    if (m_printedSinceBackup.isEmpty())
-        return true;
-    std::optional<QList<qint64>> marked;
+    constexpr QStringView tag = u"CVantaDB::markPrintedSinceBackup";
+    if (m_printedSinceBackup.isEmpty()) {
+        m_marksPending = false;
+        return PrintedSinceBackup::MarkReport();
+    }
+    std::optional<PrintedSinceBackup::MarkReport> report;
+    QString reason;
     const bool written = inTransaction([&] {
-        marked = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn);
-        return marked.has_value();
+        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason);
+        return report.has_value();
     });
     recordsChanged();
     if (!written) {
-        Utils::WriteLogForced(u"CVantaDB::markPrintedSinceBackup", u"printed marks not set again");
-        return false;
+        m_marksPending = true;
+        if (reason.isEmpty())
+            reason = QDir::toNativeSeparators(m_databasePath);
+        Utils::WriteLogForced(tag, u"printed marks not set again: %s", reason);
+        return Result<PrintedSinceBackup::MarkReport>::failure(reason);
     }
-    Utils::WriteLog(u"CVantaDB::markPrintedSinceBackup", u"%d of %d printed records marked again", int(marked->size()),
+    m_marksPending = false;
+    Utils::WriteLog(tag, u"%d of %d printed records marked again", int(report->marked.size()),
                     int(m_printedSinceBackup.records().size()));
-    return true;
+    for (const PrintedSinceBackup::MarkReport::Other &other : std::as_const(report->markedOther))
+        Utils::WriteLogForced(tag, u"INDEX_ %s marked again, its values differ from its card: now [%s], card [%s]",
+                              QString::number(other.index), other.now, other.card);
+    for (const auto &[index, card] : std::as_const(report->notMarked))
+        Utils::WriteLogForced(tag, u"card of INDEX_ %s printed, no record to mark: card [%s]", QString::number(index),
+                              card);
+    return *report;
 }

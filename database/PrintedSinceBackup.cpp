@@ -8,19 +8,41 @@
 
 #include <algorithm>
 
-void PrintedSinceBackup::printed(qint64 index, Values values)
+void PrintedSinceBackup::printed(qint64 index, std::optional<Values> values)
 {
-    m_printed[index] = {std::move(values), m_recorded++};
+    Cards &cards = m_printed[index];
+    std::optional<Entry> &slot = m_deleted.contains(index) ? cards.reused : cards.original;
+    if (!values && slot)
+        return;
+    slot = Entry{std::move(values), m_recorded++};
 }
 
 void PrintedSinceBackup::clearRecordedBefore(quint64 position)
 {
-    std::erase_if(m_printed, [position](const auto &entry) { return entry.second.recorded < position; });
+    const auto old = [position](const std::optional<Entry> &entry) { return entry && entry->recorded < position; };
+    for (auto it = m_printed.begin(); it != m_printed.end();) {
+        if (old(it->second.original))
+            it->second.original.reset();
+        if (old(it->second.reused))
+            it->second.reused.reset();
+        it = it->second.original || it->second.reused ? std::next(it) : m_printed.erase(it);
+    }
+    std::erase_if(m_deleted, [position](const auto &entry) { return entry.second < position; });
 }
 
 void PrintedSinceBackup::unprinted(qint64 index)
 {
-    m_printed.erase(index);
+    const auto found = m_printed.find(index);
+    if (found == m_printed.end())
+        return;
+    (m_deleted.contains(index) ? found->second.reused : found->second.original).reset();
+    if (!found->second.original && !found->second.reused)
+        m_printed.erase(found);
+}
+
+void PrintedSinceBackup::deleted(qint64 index)
+{
+    m_deleted[index] = m_recorded++;
 }
 
 QList<qint64> PrintedSinceBackup::records() const
@@ -53,38 +75,92 @@ bool holds(const QVariantList &row, const PrintedSinceBackup::Values &values)
     return true;
 }
 
+// The text values of a card or a record, as a line of a report names them.
+QString textsOf(const std::optional<PrintedSinceBackup::Values> &values, const QVariantList &row = {})
+{
+    if (!values)
+        return QStringLiteral("?");
+    QStringList texts;
+    for (qsizetype i = 0; i < values->size(); ++i) {
+        const PrintedSinceBackup::Value &value = (*values)[i];
+        // The picture settings columns say nothing to the operator.
+        if (value.picture || value.column.endsWith(QLatin1String("_CONFIG")))
+            continue;
+        texts.append(row.isEmpty() ? value.text : row.value(i).toString().left(PrintedSinceBackup::kTextLimit));
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
-std::optional<QList<qint64>> PrintedSinceBackup::markAgain(SQLiteWrapper &database, const QString &table,
-                                                           const QString &markColumn) const
+std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLiteWrapper &database,
+                                                                            const QString &table,
+                                                                            const QString &markColumn,
+                                                                            QString *error) const
 {
-    QStringList tableColumns;
-    const bool listed = database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
-                                            [&](const QVariantList &row) { tableColumns.append(row.value(0).toString()); });
-    if (!listed || !tableColumns.contains(markColumn))
+    const auto fail = [error](const QString &reason) -> std::optional<MarkReport> {
+        if (error)
+            *error = reason;
         return std::nullopt;
-    QList<qint64> marked;
-    for (const auto &[index, entry] : m_printed) {
-        const Values &values = entry.values;
-        QStringList columns{QStringLiteral("INDEX_")};
-        for (const Value &value : values)
-            columns.append(value.column);
-        // A column the restored table lacks holds nothing that was printed.
-        if (!std::ranges::all_of(columns, [&](const QString &column) { return tableColumns.contains(column); }))
-            continue;
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?;")
-                                .arg(SqlText::quoteIdentifiers(columns), SqlText::quoteIdentifier(table));
-        bool same = false;
-        const bool read = database.SelectRows(sql, {index}, [&](const QVariantList &row) {
-            same = holds(row.mid(1), values);
-        });
-        if (!read)
-            return std::nullopt;
-        if (!same)
-            continue;
-        if (!database.EditTextForIdx(markColumn, index, QStringLiteral("*")))
-            return std::nullopt;
-        marked.append(index);
+    };
+    QStringList tableColumns;
+    QString reason;
+    const bool listed = database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
+                                            [&](const QVariantList &row) { tableColumns.append(row.value(0).toString()); },
+                                            &reason);
+    if (!listed)
+        return fail(reason);
+    if (tableColumns.isEmpty())
+        return fail(QStringLiteral("no table %1").arg(table));
+    if (!tableColumns.contains(markColumn))
+        return fail(QStringLiteral("no column %1 in table %2").arg(markColumn, table));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;")
+                               .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(markColumn));
+    MarkReport report;
+    for (const auto &[index, cards] : m_printed) {
+        bool mark = false;
+        std::optional<MarkReport::Other> other;
+        QList<std::pair<qint64, QString>> notMarked;
+        for (const std::optional<Entry> *entry : {&cards.original, &cards.reused}) {
+            if (!*entry)
+                continue;
+            const std::optional<Values> &values = (*entry)->values;
+            QStringList columns{QStringLiteral("INDEX_")};
+            // A column the restored table lacks holds nothing that was printed.
+            bool comparable = values.has_value();
+            for (const Value &value : values.value_or(Values())) {
+                comparable = comparable && tableColumns.contains(value.column);
+                columns.append(value.column);
+            }
+            if (!comparable)
+                columns = QStringList{QStringLiteral("INDEX_")};
+            const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?;")
+                                    .arg(SqlText::quoteIdentifiers(columns), SqlText::quoteIdentifier(table));
+            QVariantList row;
+            bool found = false;
+            if (!database.SelectRows(sql, {index}, [&](const QVariantList &cells) { row = cells.mid(1); found = true; },
+                                     &reason))
+                return fail(reason);
+            const bool same = found && comparable && holds(row, *values);
+            // The record the key held when the session began is the same person, whatever
+            // was changed in it; a key taken again only by the values printed.
+            const bool original = entry == &cards.original;
+            if (same || (found && original)) {
+                mark = true;
+                if (!same && !other)
+                    other = MarkReport::Other{index, comparable ? textsOf(values, row) : QString(), textsOf(values)};
+                continue;
+            }
+            notMarked.append({index, textsOf(values)});
+        }
+        if (mark) {
+            if (!database.SelectRows(update, {QStringLiteral("*"), index}, [](const QVariantList &) {}, &reason))
+                return fail(reason);
+            report.marked.append(index);
+            if (other)
+                report.markedOther.append(*other);
+        }
+        report.notMarked.append(notMarked);
     }
-    return marked;
+    return report;
 }

@@ -2,9 +2,11 @@
 
 // The cards printed since the Backup copy of the card database was made: for each record
 // (INDEX_) whose last print result set its printed mark, the values its card was printed
-// with. Discarding a session copies the Backup copy back over the card database; a
-// printed card is in the world all the same, so those records get their mark again,
-// where they are still there and hold what was printed. Nothing else of the session is
+// with, and the keys deleted since. Discarding a session copies the Backup copy back over
+// the card database; a printed card is in the world all the same, so its record gets its
+// mark again: a record whose key was not deleted before the print is the same person,
+// whatever the session changed in it; a key deleted and taken again before the print is
+// marked only where the record holds what was printed. Nothing else of the session is
 // kept. Lives as long as one project is open; emptied when the Backup copy is made anew.
 
 #include <QByteArray>
@@ -33,11 +35,21 @@ public:
     };
     using Values = QList<Value>;
 
-    // The record's card was printed (or started printing) with these values.
-    void printed(qint64 index, Values values);
+    // The record's card was printed (or started printing) with these values; without
+    // values (a picture's digest gone) the key is recorded all the same, and values told
+    // before for the same print are kept.
+    void printed(qint64 index, std::optional<Values> values);
     // The record's last result cleared its mark, or what was printed cannot be told.
     void unprinted(qint64 index);
-    void clear() { m_printed.clear(); }
+    // The record was deleted from the working card database.
+    void deleted(qint64 index);
+    // The working card database is the Backup copy again: no key is deleted from it.
+    void forgetDeleted() { m_deleted.clear(); }
+    void clear()
+    {
+        m_printed.clear();
+        m_deleted.clear();
+    }
     // Where the list stands when a Backup copy starts; once that copy is made, what was
     // recorded before it holds there and goes. A result recorded while the copy was being
     // made (held back until the database reopened) is not in it and stays.
@@ -49,18 +61,45 @@ public:
     // The digest a picture's bytes are compared by.
     static QByteArray pictureDigest(const QByteArray &bytes);
 
-    // Sets the printed mark column to "*" on each listed record of the table that is
-    // still there and holds the printed values, in the caller's transaction; the
-    // records marked, or nothing when the table could not be read or written.
-    std::optional<QList<qint64>> markAgain(SQLiteWrapper &database, const QString &table,
-                                           const QString &markColumn) const;
+    // What a re-marking did. A line names a record by its key and text values.
+    struct MarkReport
+    {
+        QList<qint64> marked;
+        // Marked again although the record now holds other values than its card (or the
+        // card's values are not known): key, the record's values, the card's values.
+        struct Other
+        {
+            qint64 index = 0;
+            QString now;
+            QString card;
+        };
+        QList<Other> markedOther;
+        // Printed, but no record of theirs is there to carry the mark (added or deleted
+        // and its key taken again in the session): key and the card's values.
+        QList<std::pair<qint64, QString>> notMarked;
+    };
+
+    // Sets the printed mark column to "*" on each listed record of the table that the
+    // rule above finds, in the caller's transaction; the report, or the reason when the
+    // table could not be read or written.
+    std::optional<MarkReport> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn,
+                                        QString *error = nullptr) const;
 
 private:
     struct Entry
     {
-        Values values;
+        std::optional<Values> values;
         quint64 recorded = 0;
     };
-    std::map<qint64, Entry> m_printed;
+    // Per key: the card of the record the key held when the session began, and the card
+    // of a record that took the key after it was deleted.
+    struct Cards
+    {
+        std::optional<Entry> original;
+        std::optional<Entry> reused;
+    };
+    std::map<qint64, Cards> m_printed;
+    // Keys deleted since the Backup copy, with when.
+    std::map<qint64, quint64> m_deleted;
     quint64 m_recorded = 0;
 };

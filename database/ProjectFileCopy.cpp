@@ -118,6 +118,13 @@ Status PendingCopy::write()
     return Status::success();
 }
 
+Status PendingCopy::write(const QByteArray &bytes)
+{
+    if (!m_out.open() || !m_out.write(bytes) || !m_out.finish())
+        return Status::failure(failureText(m_target, m_out.error()));
+    return Status::success();
+}
+
 Status PendingCopy::commit()
 {
     if (!m_out.commit())

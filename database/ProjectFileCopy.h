@@ -49,6 +49,8 @@ public:
     PendingCopy &operator=(const PendingCopy &) = delete;
 
     Status write();
+    // The temporary made of these bytes instead of the source's.
+    Status write(const QByteArray &bytes);
     Status commit();
     const QString &source() const { return m_source; }
     const QString &target() const { return m_target; }

@@ -439,6 +439,13 @@ bool IniFile::commit(const QString &root)
     return commitHeld([&](const QByteArray &bytes) { return NoLinkFile::replace(root, m_path, bytes); });
 }
 
+QByteArray IniFile::heldBytes() const
+{
+    if (!m_held || m_held->failed || m_held->doc.unreadable)
+        return QByteArray();
+    return serialize(m_held->doc);
+}
+
 bool IniFile::commitUserFile()
 {
     return commitHeld([&](const QByteArray &bytes) { return UserFile::replace(m_path, bytes); });

@@ -15,6 +15,7 @@
 // process or another instance, from losing each other's changes. Only regular files
 // are read or written: a FIFO or device path reads as unreadable and is never replaced.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,9 @@ public:
     // file is then left as it was). release() drops the held copy unwritten.
     bool hold();
     bool commit(const QString &root);
+    // The bytes commit() would write, for a caller that writes them elsewhere; empty when
+    // nothing is held, a held change was refused or the file could not be read.
+    QByteArray heldBytes() const;
     bool commitUserFile();
     void release();
 

@@ -21,6 +21,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
 
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -364,6 +366,7 @@ bool ProjectOperations::AfterOpenProject()
     m_db.m_currentRow = 2;
     m_db.m_selectedRows.clear();
     Utils::WriteLog(tag, u"SetTitle = %s", title);
+    loadRecords();
     return true;
 }
 
@@ -446,6 +449,14 @@ bool ProjectOperations::saveProjectFiles()
         return false;
     if (!SaveTempVDQ())
         return false;
+    // Marks a discard could not set again go into this save's Backup copy.
+    if (m_db.marksPending()) {
+        if (const auto marked = m_db.markPrintedSinceBackup(); !marked) {
+            BusyState::instance().end();
+            Prompts::showFailure(PromptKind::Error, QStringLiteral("DISCARD_MARKS_NOT_SET"), marked.status());
+            return false;
+        }
+    }
     const quint64 printedBefore = m_db.printedSinceBackup().position();
     if (const Status backedUp = m_db.BackupProjectFiles(); !backedUp)
         return backupFailed(backedUp);
@@ -457,31 +468,96 @@ bool ProjectOperations::saveProjectFiles()
 bool ProjectOperations::restoreDesign()
 {
     m_design.SetModifiedFlag(false);
-    if (!QFileInfo(m_db.m_backupFolder).isDir()
-        || !m_db.restoreFromBackup(CVantaDB::ProjectFileKind::Design))
-        return error("M0124");
+    if (!QFileInfo(m_db.m_backupFolder).isDir()) {
+        Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"),
+                             Status::failure(ProjectFileCopy::failureText(m_db.m_backupFolder, ENOENT)));
+        return false;
+    }
+    if (const Status restored = m_db.restoreFromBackup(CVantaDB::ProjectFileKind::Design); !restored) {
+        Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
+        return false;
+    }
     return reloadDesign();
 }
+
+namespace {
+
+// The records a re-marking set again with other values than their card's, and the
+// printed cards no record carries now, told to the operator.
+void tellMarks(const PrintedSinceBackup::MarkReport &report)
+{
+    if (report.markedOther.isEmpty() && report.notMarked.isEmpty())
+        return;
+    const auto line = [](const char *key, const QStringList &values) {
+        return Utils::PromptText({PromptKind::Info, QString::fromLatin1(key), values});
+    };
+    QStringList lines;
+    if (!report.markedOther.isEmpty()) {
+        // Each list after an empty line.
+        lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
+        for (const PrintedSinceBackup::MarkReport::Other &other : report.markedOther)
+            lines << line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
+    }
+    if (!report.notMarked.isEmpty()) {
+        lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
+        for (const auto &[index, card] : report.notMarked)
+            lines << line("DISCARD_NOT_MARKED_LINE", {QString::number(index), card});
+    }
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
+}
+
+} // namespace
 
 bool ProjectOperations::restoreProject()
 {
     m_design.SetModifiedFlag(false);
-    if (!QFileInfo(m_db.m_backupFolder).isDir())
-        return error("M0124");
-    // Each copy replaces its file only when complete; the card database is reopened.
-    for (const auto kind : {CVantaDB::ProjectFileKind::ProjectFile, CVantaDB::ProjectFileKind::Design,
-                            CVantaDB::ProjectFileKind::Database}) {
-        if (!m_db.restoreFromBackup(kind))
-            return error("M0124");
+    // The three files are restored as one set, or none of them is.
+    if (const Status restored = m_db.restoreProjectFiles(); !restored) {
+        Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
+        return false;
     }
     // What the session changed goes, but a card printed meanwhile stays printed.
-    if (!m_db.markPrintedSinceBackup())
-        return error("M0124");
-    m_db.m_backupState = 1;
-    if (!m_db.SaveProjectFile())
-        return error("M0109");
+    const Result<PrintedSinceBackup::MarkReport> marked = m_db.markPrintedSinceBackup();
+    bool saved = true;
+    if (marked) {
+        // Only now is the set whole: the project file says so.
+        m_db.m_backupState = 1;
+        saved = m_db.SaveProjectFile();
+    }
     m_db.m_modified = 0;
-    return reloadDesign();
+    const bool reloaded = reloadDesign();
+    loadRecords();
+    if (!marked) {
+        BusyState::instance().end();
+        Prompts::showFailure(PromptKind::Error, QStringLiteral("DISCARD_MARKS_NOT_SET"), marked.status());
+        return false;
+    }
+    tellMarks(*marked);
+    if (!saved)
+        return error("M0109");
+    return reloaded;
+}
+
+void ProjectOperations::loadRecords()
+{
+    if (g_docDevManager.m_open_state != CDocDevManager::Open || g_docDevManager.ProjectKind != CDocDevManager::Project)
+        return;
+    // The bindings and the record window come from the card database, whatever the
+    // modified flag says: the records are shown on whichever tab is showing.
+    if (!m_parts.fields->RefreshFieldInfo())
+        return;
+    if (m_db.m_bindings.isEmpty()) {
+        m_parts.databaseView->ClearGrid();
+        if (m_frame)
+            m_frame->setRibbonState(2);
+        return;
+    }
+    if (m_frame)
+        m_frame->setRibbonState(3);
+    m_parts.databaseView->RestoreSelection();
+    for (int card = 1; card <= 4; ++card)
+        m_parts.previews->LoadPreviewImage(card);
 }
 
 int ProjectOperations::SaveProject()

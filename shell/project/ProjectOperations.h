@@ -114,6 +114,9 @@ private:
     void storeWindow();
     bool restoreProject();
     bool restoreDesign();
+    // After an open or a restore: the bindings, the record window, the record pane and
+    // the previews loaded from the card database.
+    void loadRecords();
     void deleteImageTmp();
 
     CVantaDB &m_db;

@@ -62,9 +62,9 @@ void ProgramPrintManager::create(QWidget *frame)
             return;
         }
         // Told when the card starts printing and again when it is done; a result whose
-        // values cannot be told keeps what the first one recorded.
-        if (const std::optional<PrintedSinceBackup::Values> values = m_run->printedValues(job))
-            printed.printed(index, *values);
+        // values cannot be told keeps what the first one recorded, and a card whose values
+        // were never told is recorded by its key alone.
+        printed.printed(index, m_run->printedValues(job));
     });
     // Made hidden with the manager; command 1176 shows it.
     m_queue = std::make_unique<CVantaPrintQueueDlg>(*m_manager, frame);

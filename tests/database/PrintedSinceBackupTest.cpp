@@ -1,5 +1,5 @@
-// The cards printed since the Backup copy was made, marked again after a discard: only
-// a record that is still there and holds what its card was printed with.
+// The cards printed since the Backup copy was made, marked again after a discard: the
+// record its key held before the print, or a record holding what was printed.
 
 #include "database/PrintedSinceBackup.h"
 
@@ -10,9 +10,13 @@
 #include <QByteArray>
 #include <QMap>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 const QString kTable = QStringLiteral("Card_tbl");
 const QString kMark = QStringLiteral("PRTMARK");
@@ -54,58 +58,127 @@ protected:
     SQLiteWrapper database;
 };
 
-TEST_F(PrintedTable, OnlyARecordHoldingWhatWasPrintedIsMarkedAgain)
+// The restored record of a key that was not deleted before its print is the person the
+// card was printed for, whatever the session changed in it; a key deleted and taken
+// again before the print is marked only where the record holds what was printed. Each
+// mark set on other values than the card's, and each card no record carries, is named.
+TEST_F(PrintedTable, TheRecordAKeyHeldBeforeThePrintIsMarkedAgain)
 {
     const QString longName = QString(1500, QChar(u'x'));
+    enum Outcome { Marked, MarkedOther, NotMarked };
     const struct
     {
         const char *what;
         std::optional<Card> restored; // the record as the Backup copy holds it
-        Card printed;
-        bool marked;
+        bool keyTakenAgain;           // deleted in the session, a new record took the key
+        std::optional<Card> printed;  // nullopt: printed, its values not known
+        Outcome outcome;
     } cases[] = {
-        {"as printed", Card{QStringLiteral("Ada"), "jpeg-1"}, {QStringLiteral("Ada"), "jpeg-1"}, true},
-        {"printed without a picture, none there", Card{QStringLiteral("Bob"), {}}, {QStringLiteral("Bob"), {}}, true},
-        {"a value longer than a run sends", Card{longName, {}}, {longName, {}}, true},
-        {"the name printed was changed since", Card{QStringLiteral("Cy"), {}}, {QStringLiteral("Cyd"), {}}, false},
-        {"another photo printed", Card{QStringLiteral("Dee"), "jpeg-2"}, {QStringLiteral("Dee"), "jpeg-3"}, false},
-        {"printed without the photo now there", Card{QStringLiteral("Eve"), "jpeg-4"}, {QStringLiteral("Eve"), {}},
-         false},
-        {"added since the Backup copy", std::nullopt, {QStringLiteral("Fay"), {}}, false},
+        {"as printed", Card{u"Ada"_s, "jpeg-1"}, false, Card{u"Ada"_s, "jpeg-1"}, Marked},
+        {"printed without a picture, none there", Card{u"Bob"_s, {}}, false, Card{u"Bob"_s, {}}, Marked},
+        {"a value longer than a run sends", Card{longName, {}}, false, Card{longName, {}}, Marked},
+        {"renamed in the session, then printed", Card{u"Cy"_s, {}}, false, Card{u"Cyd"_s, {}}, MarkedOther},
+        {"another photo printed", Card{u"Dee"_s, "jpeg-2"}, false, Card{u"Dee"_s, "jpeg-3"}, MarkedOther},
+        {"printed, its picture's digest gone", Card{u"Eve"_s, "jpeg-4"}, false, std::nullopt, MarkedOther},
+        {"added in the session", std::nullopt, false, Card{u"Fay"_s, {}}, NotMarked},
+        {"key taken again, another person printed", Card{u"Gus"_s, {}}, true, Card{u"Hal"_s, {}}, NotMarked},
+        {"key taken again, same values printed", Card{u"Ida"_s, {}}, true, Card{u"Ida"_s, {}}, Marked},
+        {"key taken again, values not known", Card{u"Jo"_s, {}}, true, std::nullopt, NotMarked},
     };
     PrintedSinceBackup printed;
-    qint64 index = 0;
+    qint64 index = (qint64(1) << 32) + 5;
+    const qint64 first = index;
     for (const auto &c : cases) {
-        ++index;
         if (c.restored)
             add(index, *c.restored);
-        printed.printed(index, printedWith(c.printed));
+        if (c.keyTakenAgain)
+            printed.deleted(index);
+        printed.printed(index, c.printed ? std::optional(printedWith(*c.printed)) : std::nullopt);
+        ++index;
     }
-    const std::optional<QList<qint64>> marked = printed.markAgain(database, kTable, kMark);
-    ASSERT_TRUE(marked.has_value());
-    index = 0;
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(report.has_value());
+    index = first;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        const bool marked = c.outcome != NotMarked;
+        EXPECT_EQ(report->marked.contains(index), marked);
+        EXPECT_EQ(markOf(index), marked ? u"*"_s : c.restored ? QString() : u"(none)"_s);
+        const auto other = std::ranges::find(report->markedOther, index, &PrintedSinceBackup::MarkReport::Other::index);
+        EXPECT_EQ(other != report->markedOther.end(), c.outcome == MarkedOther);
+        const bool named = std::ranges::any_of(report->notMarked, [&](const auto &card) { return card.first == index; });
+        EXPECT_EQ(named, c.outcome == NotMarked);
         ++index;
-        EXPECT_EQ(marked->contains(index), c.marked);
-        EXPECT_EQ(markOf(index), c.marked ? QStringLiteral("*") : c.restored ? QString() : QStringLiteral("(none)"));
     }
+    // The lines name the record's values now and the card's.
+    const auto renamed = std::ranges::find(report->markedOther, first + 3, &PrintedSinceBackup::MarkReport::Other::index);
+    ASSERT_NE(renamed, report->markedOther.end());
+    EXPECT_EQ(renamed->now, u"Cy"_s);
+    EXPECT_EQ(renamed->card, u"Cyd"_s);
+    const auto added = std::ranges::find(report->notMarked, first + 6, &std::pair<qint64, QString>::first);
+    ASSERT_NE(added, report->notMarked.end());
+    EXPECT_EQ(added->second, u"Fay"_s);
 }
 
-TEST_F(PrintedTable, ALastResultThatClearedTheMarkAndAColumnGoneMarkNothing)
+// Printed, then deleted: the restored record is the person printed for, marked; a card
+// printed before its record was deleted and another after a new record took the key:
+// the first person's record is marked and the second card is named.
+TEST_F(PrintedTable, ACardPrintedBeforeItsRecordWasDeletedKeepsItsMark)
 {
-    add(1, {QStringLiteral("Ada"), {}});
-    add(2, {QStringLiteral("Bob"), {}});
+    add(7, {u"Kim"_s, {}});
+    add(8, {u"Lou"_s, {}});
     PrintedSinceBackup printed;
-    printed.printed(1, printedWith({QStringLiteral("Ada"), {}}));
+    printed.printed(7, printedWith({u"Kim"_s, {}}));
+    printed.deleted(7);
+    printed.printed(8, printedWith({u"Lou"_s, {}}));
+    printed.deleted(8);
+    printed.printed(8, printedWith({u"Max"_s, {}}));
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->marked, (QList<qint64>{7, 8}));
+    EXPECT_TRUE(report->markedOther.isEmpty());
+    ASSERT_EQ(report->notMarked.size(), 1);
+    EXPECT_EQ(report->notMarked[0], std::make_pair(qint64(8), u"Max"_s));
+    EXPECT_EQ(markOf(7), u"*"_s);
+    EXPECT_EQ(markOf(8), u"*"_s);
+
+    // Once the working database is the Backup copy again, a print of key 7 is its own.
+    printed.forgetDeleted();
+    printed.printed(7, printedWith({u"Kimberly"_s, {}}));
+    ASSERT_TRUE(database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = ''"_s));
+    const std::optional<PrintedSinceBackup::MarkReport> again = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->marked.contains(7));
+    ASSERT_EQ(again->markedOther.size(), 1);
+    EXPECT_EQ(again->markedOther[0].card, u"Kimberly"_s);
+}
+
+TEST_F(PrintedTable, ALastResultThatClearedTheMarkMarksNothing)
+{
+    add(1, {u"Ada"_s, {}});
+    PrintedSinceBackup printed;
+    printed.printed(1, printedWith({u"Ada"_s, {}}));
     printed.unprinted(1);
-    // A field added since the Backup copy and printed: the restored table lacks it.
-    printed.printed(2, {{QStringLiteral("BADGE"), false, QStringLiteral("B-7"), {}}});
-    const std::optional<QList<qint64>> marked = printed.markAgain(database, kTable, kMark);
-    ASSERT_TRUE(marked.has_value());
-    EXPECT_TRUE(marked->isEmpty());
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->marked.isEmpty());
+    EXPECT_TRUE(report->notMarked.isEmpty());
     EXPECT_EQ(markOf(1), QString());
-    EXPECT_EQ(markOf(2), QString());
+}
+
+// A field added since the Backup copy and printed: the restored table lacks its column,
+// so the values cannot be compared; the record the key held is marked all the same.
+TEST_F(PrintedTable, AColumnGoneLeavesOnlyTheKeyToGoBy)
+{
+    add(2, {u"Bob"_s, {}});
+    PrintedSinceBackup printed;
+    printed.printed(2, PrintedSinceBackup::Values{{u"BADGE"_s, false, u"B-7"_s, {}}});
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->marked, QList<qint64>{2});
+    ASSERT_EQ(report->markedOther.size(), 1);
+    EXPECT_EQ(report->markedOther[0].card, u"B-7"_s);
+    EXPECT_EQ(markOf(2), u"*"_s);
 }
 
 // A new Backup copy holds what was recorded before it started; a result held back while
@@ -116,11 +189,19 @@ TEST_F(PrintedTable, ANewBackupCopyClearsOnlyWhatWasRecordedBeforeIt)
     PrintedSinceBackup printed;
     printed.printed(1, printedWith({QStringLiteral("Ada"), {}}));
     printed.printed(2, printedWith({QStringLiteral("Bob"), {}}));
+    // Deleted before the copy: the copy lacks it, and a later record with that key is
+    // the one the copy's key holds.
+    printed.deleted(4);
     const quint64 copyStarts = printed.position();
     printed.printed(3, printedWith({QStringLiteral("Cy"), {}}));
     printed.printed(2, printedWith({QStringLiteral("Bob"), {}}));
     printed.clearRecordedBefore(copyStarts);
     EXPECT_EQ(printed.records(), (QList<qint64>{2, 3}));
+    add(4, {QStringLiteral("Dan"), {}});
+    printed.printed(4, printedWith({QStringLiteral("Daniel"), {}}));
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->marked.contains(4));
     printed.clearRecordedBefore(printed.position());
     EXPECT_TRUE(printed.isEmpty());
 }
@@ -130,9 +211,13 @@ TEST_F(PrintedTable, ATableThatCannotBeReadIsAFailure)
     add(1, {QStringLiteral("Ada"), {}});
     PrintedSinceBackup printed;
     printed.printed(1, printedWith({QStringLiteral("Ada"), {}}));
-    EXPECT_FALSE(printed.markAgain(database, QStringLiteral("Missing_tbl"), kMark).has_value());
+    QString reason;
+    EXPECT_FALSE(printed.markAgain(database, QStringLiteral("Missing_tbl"), kMark, &reason).has_value());
+    EXPECT_FALSE(reason.isEmpty());
     database.Close();
-    EXPECT_FALSE(printed.markAgain(database, kTable, kMark).has_value());
+    reason.clear();
+    EXPECT_FALSE(printed.markAgain(database, kTable, kMark, &reason).has_value());
+    EXPECT_FALSE(reason.isEmpty());
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 
 #include <cerrno>
+#include <map>
 #include <cstring>
 
 namespace {
@@ -304,6 +305,109 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepKeepsTheOldSet)
     const QString text = Utils::PromptText(prompts.requests().last());
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(db.m_backupDatabasePath))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+}
+
+// A discard's restore writes every copy to a temporary beside its working file before it
+// renames any: a full disk at any copy leaves the working set as it was, no temporary
+// behind, and names the file and the reason. With room again the whole set comes back,
+// the project file saying the project has not ended cleanly until its caller is done.
+TEST_F(ProjectBackupTest, AFullDiskAtAnyStepOfARestoreKeepsTheWorkingSet)
+{
+    const struct
+    {
+        const char *what;
+        rlim_t limit;
+        Kind failing;
+    } cases[] = {
+        {"the project file", 600, Kind::ProjectFile},
+        {"the design", 6000, Kind::Design},
+        {"the database", 30000, Kind::Database},
+    };
+    const auto projectEntries = [&] {
+        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeGrowingFiles(1);
+        makeCopies();
+        writeGrowingFiles(2);
+        ASSERT_TRUE(db.OpenDatabase());
+        std::map<Kind, QByteArray> working;
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            working[kind] = bytesOf(db.workingPath(kind));
+        const QStringList entries = projectEntries();
+        Status result = Status::success();
+        {
+            const FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.ok());
+            result = db.restoreProjectFiles();
+        }
+        ASSERT_FALSE(result);
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            EXPECT_EQ(bytesOf(db.workingPath(kind)), working[kind]) << int(kind);
+        EXPECT_EQ(projectEntries(), entries) << "a temporary is left";
+        EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(db.workingPath(c.failing))))
+            << result.message().toStdString();
+        EXPECT_TRUE(result.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << result.message().toStdString();
+        EXPECT_TRUE(db.cardDatabase().isOpen()) << "the database is not open again";
+
+        ASSERT_TRUE(db.restoreProjectFiles());
+        for (const Kind kind : {Kind::Design, Kind::Database})
+            EXPECT_EQ(bytesOf(db.workingPath(kind)), bytesOf(db.backupPath(kind))) << int(kind);
+        EXPECT_EQ(key(kSectionDb, kKeyUid), u"u1");
+        EXPECT_EQ(key(kSectionBackup, kKeyBackup), u"FALSE");
+        EXPECT_EQ(projectEntries(), entries);
+        EXPECT_TRUE(db.cardDatabase().isOpen());
+    }
+}
+
+// A restore killed after any of its renames leaves a set the next open does not trust:
+// it shows M0120 and offers the backup dialog while Backup still holds the old set,
+// also for a project saved in the session (its project file said it had ended cleanly).
+TEST_F(ProjectBackupTest, ARestoreKilledAfterAnyRenameIsComparedAtTheNextOpen)
+{
+    const auto savedCleanly = [&] {
+        ASSERT_TRUE(IniFile(db.m_projectFilePath).writeString(kSectionBackup, kKeyBackup, kTrue));
+    };
+    for (const Kind killedAfter : {Kind::Design, Kind::Database, Kind::ProjectFile}) {
+        SCOPED_TRACE(int(killedAfter));
+        writeGrowingFiles(1);
+        savedCleanly();
+        makeCopies();
+        writeGrowingFiles(2);
+        savedCleanly();
+        ASSERT_TRUE(db.OpenDatabase());
+        std::map<Kind, QByteArray> old;
+        for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+            old[kind] = bytesOf(db.backupPath(kind));
+        QList<Kind> renamed;
+        db.setRestoreRenameHook([&](Kind kind) {
+            renamed << kind;
+            return kind != killedAfter;
+        });
+        EXPECT_FALSE(db.restoreProjectFiles());
+        db.setRestoreRenameHook(nullptr);
+        EXPECT_EQ(renamed.last(), killedAfter);
+        // The project file is renamed last.
+        EXPECT_EQ(renamed.contains(Kind::ProjectFile), killedAfter == Kind::ProjectFile);
+
+        // The next open.
+        ASSERT_TRUE(db.cardDatabase().Close());
+        prompts.clear();
+        bool offered = false;
+        db.setBackupChooser([&] {
+            offered = true;
+            for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
+                EXPECT_EQ(bytesOf(db.backupPath(kind)), old[kind]) << int(kind);
+        });
+        ASSERT_TRUE(db.OpenProjectFile(db.m_projectFilePath, 1));
+        db.setBackupChooser(nullptr);
+        EXPECT_TRUE(offered) << "the backup dialog was not offered";
+        EXPECT_EQ(prompts.keys(), QStringList{kMsgUncleanEnd});
+    }
 }
 
 // Temporaries a save killed before its renames left in Backup go at the next backup;

@@ -168,6 +168,8 @@ protected:
                 {i + 1, QString::fromUtf8(kStaff[i].name), QString::fromUtf8(kStaff[i].staffNo),
                  photoOf(kStaff[i], i % 2 == 0 ? "JPG" : "PNG")}));
         }
+        // Written past the database manager: what it read of the table before is stale.
+        theVantaDB.recordsChanged();
         ASSERT_TRUE(theVantaDB.CheckDBFieldInfo());
         theVantaDB.m_bindings = {{u"NAME"_s, u"NAME"_s, 120, 10, 10, 0},
                                  {u"STAFFNO"_s, u"STAFFNO"_s, 120, 10, 10, 0},

@@ -38,7 +38,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <QImage>
 
@@ -142,7 +144,9 @@ TEST_F(ProjectFixture, OpeningDecidesDesignOrProjectAndFinishesTheOpening)
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         EXPECT_EQ(g_docDevManager.ProjectKind, row.kind);
         EXPECT_EQ(frame.title, row.title);
-        EXPECT_EQ(frame.ribbonState, 4);
+        // A project's card database is loaded at once: without bindings only Manage
+        // Database comes on.
+        EXPECT_EQ(frame.ribbonState, row.kind == Kind::Project ? 2 : 4);
         EXPECT_EQ(rectangles(), 1);
         EXPECT_EQ(theVantaDB.m_modified, 1);
         EXPECT_EQ(frame.recent.size(), row.kind == Kind::Project ? 1 : 0);
@@ -379,9 +383,10 @@ PrintedSinceBackup::Values printedInfo(const QString &text)
 } // namespace
 
 // A discard copies the Backup copy back over the card database; a card printed since
-// keeps its mark where its record still holds what was printed. Hand marks, changed
-// values and records added since go with the rest of the session, and a save makes the
-// list of printed cards start again.
+// keeps its mark on the record its key held before the print, whatever the session
+// changed in it. Hand marks, changed values and records added since go with the rest of
+// the session; the box names the record marked on other values and the card no record
+// carries; a save makes the list of printed cards start again.
 TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
 {
     ASSERT_EQ(ops.OpenProject(makeProject()), 1);
@@ -407,25 +412,46 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     printed.printed(6, printedInfo(QStringLiteral("Fay")));
     printed.printed(3, printedInfo(QStringLiteral("Cy")));
     printed.unprinted(3);
+    const QStringList told{QStringLiteral("M0045"), QStringLiteral("DISCARD_PRINTED_REPORT")};
+    const auto expectNamed = [&] {
+        const QString text = Utils::PromptText(prompt.requests().last());
+        for (const QString &name : {QStringLiteral("Bo"), QStringLiteral("Fay")})
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Ada"))) << text.toStdString();
+    };
     model.SetModifiedFlag(true);
     prompt.clear();
     prompt.setAnswer(PromptButton::Cancel);
     EXPECT_EQ(ops.SaveProject(), 1);
-    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_EQ(prompt.keys(), told);
+    expectNamed();
     const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
-                                             {2, {QString(), QStringLiteral("Bob")}},
+                                             {2, {QStringLiteral("*"), QStringLiteral("Bob")}},
                                              {3, {QString(), QStringLiteral("Cy")}},
                                              {4, {QString(), QStringLiteral("Dee")}}};
     EXPECT_EQ(cardRecords(), expected);
 
-    // Ada's mark cleared by hand: a second discard in the session marks her again.
-    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '' WHERE INDEX_ = 1"));
-    model.SetModifiedFlag(true);
-    prompt.clear();
-    EXPECT_EQ(ops.SaveProject(), 1);
-    EXPECT_EQ(cardRecords(), expected);
+    // Ada's mark cleared by hand: a second discard in the session marks her again. The
+    // box in each language, as the operator reads it.
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '' WHERE INDEX_ = 1"));
+        model.SetModifiedFlag(true);
+        prompt.clear();
+        EXPECT_EQ(ops.SaveProject(), 1);
+        EXPECT_EQ(prompt.keys(), told);
+        EXPECT_EQ(cardRecords(), expected);
+        expectNamed();
+        const QString text = Utils::PromptText(prompt.requests().last());
+        EXPECT_TRUE(text.contains(language == u"jpn" ? QStringLiteral("印刷済み") : QStringLiteral("Marked printed again")))
+            << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Info, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), QStringLiteral("discard_printed_report_") + language);
+    });
 
-    // A Backup copy whose card table cannot be read fails the discard with M0124.
+    // A Backup copy whose card table cannot be read: the files are restored, the marks
+    // are not, and the box says so with the reason, not that the files were not restored.
     SQLiteWrapper backup;
     ASSERT_TRUE(backup.Open(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName));
     ASSERT_TRUE(backup.RenameTable(theVantaDB.m_tableName, QStringLiteral("elsewhere")));
@@ -433,10 +459,118 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     model.SetModifiedFlag(true);
     prompt.clear();
     EXPECT_EQ(ops.SaveProject(), 0);
-    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
+    EXPECT_FALSE(prompt.requests().last().arguments.isEmpty()) << "no reason given";
+    const PromptRequest notSet = prompt.requests().last();
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, Utils::PromptText(notSet));
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), QStringLiteral("discard_marks_not_set_") + language);
+    });
+    EXPECT_TRUE(theVantaDB.marksPending());
+    EXPECT_FALSE(printed.isEmpty()) << "the list went with the failed re-marking";
     EXPECT_FALSE(BusyState::instance().isBusy());
     ops.CloseProject();
     EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
+}
+
+// Marks a discard could not set again (the disk filled up once the files were back)
+// wait for the next save, which sets them before its Backup copy is made.
+TEST_F(ProjectFixture, MarksADiscardCouldNotSetAreSetAtTheNextSave)
+{
+    ASSERT_EQ(ops.OpenProject(makeProject()), 1);
+    PrintedSinceBackup &printed = theVantaDB.printedSinceBackup();
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    const auto write = [&](const char *sql) {
+        return theVantaDB.cardDatabase().PrepareQuery(QString::fromLatin1(sql).arg(table));
+    };
+    ASSERT_TRUE(write("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES (1, '', 'Ada'), (2, '', 'Bob')"));
+    ASSERT_TRUE(ops.saveProjectFiles());
+    ASSERT_TRUE(write("UPDATE %1 SET PRTMARK = '*' WHERE INDEX_ = 1"));
+    printed.printed(1, printedInfo(QStringLiteral("Ada")));
+
+    std::optional<FileSizeLimit> full;
+    theVantaDB.setRestoreRenameHook([&](CVantaDB::ProjectFileKind kind) {
+        if (kind == CVantaDB::ProjectFileKind::ProjectFile)
+            full.emplace(512);
+        return true;
+    });
+    model.SetModifiedFlag(true);
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Cancel);
+    const int discarded = ops.SaveProject();
+    full.reset();
+    theVantaDB.setRestoreRenameHook(nullptr);
+    EXPECT_EQ(discarded, 0);
+    EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
+    EXPECT_TRUE(theVantaDB.marksPending());
+    EXPECT_EQ(cardRecords().value(1).value(0), QString()) << "the restored record is marked";
+    EXPECT_FALSE(BusyState::instance().isBusy());
+
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Ok);
+    model.SetModifiedFlag(true);
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_FALSE(theVantaDB.marksPending());
+    const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
+                                             {2, {QString(), QStringLiteral("Bob")}}};
+    EXPECT_EQ(cardRecords(), expected);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(bytes(theVantaDB.m_backupDatabasePath), bytes(theVantaDB.m_databasePath)) << "the Backup copy lacks the mark";
+}
+
+// A full disk at a discard's copies leaves the working set as it was, never the Backup
+// project file and design beside the session's database, and M0124 names the file and
+// the system's words. With room again the discard goes through.
+TEST_F(ProjectFixture, AFullDiskAtADiscardLeavesTheWorkingSetWhole)
+{
+    ASSERT_EQ(ops.OpenProject(makeProject()), 1);
+    const QString table = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+    // A card database larger than the project file and the design.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        QStringLiteral("INSERT INTO %1 (INDEX_, PRTMARK, PRTINFO) VALUES (1, '', printf('%.*c', 200000, 'x'))").arg(table)));
+    ASSERT_TRUE(ops.saveProjectFiles());
+    // The session: a record changed, a rectangle drawn and saved.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(QStringLiteral("UPDATE %1 SET PRTINFO = 'session'").arg(table)));
+    addRectangle();
+    ASSERT_TRUE(ops.saveDesign());
+    const QStringList working{theVantaDB.m_projectFilePath, theVantaDB.m_vdz_path, theVantaDB.m_databasePath};
+    QList<QByteArray> session;
+    for (const QString &path : working)
+        session << bytes(path);
+    const qint64 limit = std::max(QFileInfo(theVantaDB.m_backupProjectFilePath).size(),
+                                  QFileInfo(theVantaDB.m_backupDesignPath).size())
+                         + 4096;
+    ASSERT_GT(QFileInfo(theVantaDB.m_backupDatabasePath).size(), limit);
+
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Cancel);
+    int discarded = 1;
+    {
+        const FileSizeLimit full(limit);
+        ASSERT_TRUE(full.ok());
+        discarded = ops.SaveProject();
+    }
+    EXPECT_EQ(discarded, 0);
+    ASSERT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
+    const QString text = Utils::PromptText(prompt.requests().last());
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(theVantaDB.m_databasePath))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    for (qsizetype i = 0; i < working.size(); ++i)
+        EXPECT_EQ(bytes(working[i]), session[i]) << working[i].toStdString() << " is not the session's any more";
+    EXPECT_FALSE(BusyState::instance().isBusy());
+
+    prompt.clear();
+    model.SetModifiedFlag(true);
+    EXPECT_EQ(ops.SaveProject(), 1);
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+    EXPECT_EQ(bytes(theVantaDB.m_vdz_path), bytes(theVantaDB.m_backupDesignPath));
+    EXPECT_EQ(rectangles(), 1);
+    QString info;
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQueryGeString(QStringLiteral("SELECT PRTINFO FROM %1").arg(table), info));
+    EXPECT_EQ(info.size(), 200000);
 }
 
 TEST_F(ProjectFixture, ALoneDesignSavesAndDiscardsTheDesignAlone)

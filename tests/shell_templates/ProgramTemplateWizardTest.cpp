@@ -167,7 +167,8 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         EXPECT_TRUE(ran);
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         EXPECT_TRUE(app.mainFrame()->windowTitle().startsWith(QStringLiteral("Visitors.vdq")));
-        EXPECT_EQ(app.mainFrame()->programRibbon()->ribbonState(), 4) << "a project open";
+        // A project whose card database is open and bound: its record commands are on.
+        EXPECT_EQ(app.mainFrame()->programRibbon()->ribbonState(), 3) << "a project's records open";
         const QString folder = projects.file(QStringLiteral("Visitors/"));
         for (const char *file : {"Visitors.vdz", "Visitors.vdq", "Visitors.db"})
             EXPECT_TRUE(QFileInfo::exists(folder + QString::fromLatin1(file))) << file;

@@ -1,0 +1,424 @@
+// The discard at the unsaved-changes question, answered with a click on the real box's
+// Cancel button: a card printed in the session keeps its mark on the record it was
+// printed for, the box names what the discard could not carry over, and what shows
+// afterwards (the record grid, its commands, what a print takes) is what the card
+// database holds, whatever tab showed and whether or not the records were shown before.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "RecordingPrompt.h"
+#include "TestCardDesign.h"
+#include "WidgetShot.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CAddCardDlg.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "database/ui/CardForm.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/ui/RibbonControl.h"
+#include "printer/CDocDevManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameCardPreview.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CVantaDBPaneDlg.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignWorkspace.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kDatabaseTab = 2356, kHomeTab = 2341, kSave = 1179, kExit = 57665, kRecentPage = 1155;
+constexpr int kSetPrintedMark = 1173, kAddCard = 1166, kDeleteCard = 1167, kPrintRecords = 2379;
+constexpr int kRectangle = 1438;
+constexpr int kNameColumn = 3;
+constexpr uint32_t kPrinted = 0xC0F4FA;
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+QString person(int n)
+{
+    return u"Person-%1"_s.arg(n);
+}
+
+QByteArray people(int count)
+{
+    QByteArray csv = "NAME\n";
+    for (int n = 1; n <= count; ++n)
+        csv += person(n).toUtf8() + '\n';
+    return csv;
+}
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool enabled(RibbonBar &bar, int id)
+{
+    bool any = false;
+    for (RibbonControl *control : bar.findControls(id))
+        any = any || (control->isEnabled() && control->widget() && control->widget()->isEnabled());
+    return any;
+}
+
+// NAME -> PRTMARK of every record of the open project's card table.
+QMap<QString, QString> marksByName()
+{
+    QMap<QString, QString> marks;
+    theVantaDB.cardDatabase().ExcuseQuery(
+        u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
+        [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
+    return marks;
+}
+
+SpreadList *recordGrid(AssembledProgram &run)
+{
+    CVantaDBView *view = run.program().records().view();
+    return view ? &view->page().grid() : nullptr;
+}
+
+int rowOf(const SpreadList &grid, const QString &name)
+{
+    for (int row = 2; row < grid.rows(); ++row)
+        if (grid.textMatrix(row, kNameColumn) == name)
+            return row;
+    return -1;
+}
+
+// The names the grid shows, top to bottom.
+QStringList namesShown(const SpreadList &grid)
+{
+    QStringList names;
+    for (int row = 2; row < grid.rows(); ++row)
+        names << grid.textMatrix(row, kNameColumn);
+    return names;
+}
+
+// A cell edited in place: a click, a double click, the text typed, Enter.
+void typeInCell(SpreadList &grid, int row, int col, const QString &text)
+{
+    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(Hands::waitFor([&] {
+        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                editor = edit;
+        return editor != nullptr;
+    })) << "the cell opened no editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// The record of that name chosen with a click and printed on the VANTA-31; the names
+// the print window listed for the card.
+QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &name)
+{
+    const int row = rowOf(grid, name);
+    EXPECT_GE(row, 2) << name.toStdString() << " is not in the grid";
+    if (row < 2)
+        return {};
+    Steps::clickCell(grid, row, kNameColumn);
+    EXPECT_EQ(grid.GetSelectedRows(), QList<int>{row});
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    EXPECT_NE(window, nullptr);
+    if (!window)
+        return {};
+    EXPECT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists other than one card";
+    QStringList listed;
+    for (int col = 3; col < window->grid()->cols(); ++col)
+        listed << window->grid()->textMatrix(1, col);
+    EXPECT_TRUE(Steps::printInWindow(*window));
+    EXPECT_TRUE(Hands::waitFor([&] {
+        const int at = rowOf(grid, name);
+        return at >= 2 && grid.GetRowBackColor(at) == kPrinted;
+    })) << name.toStdString() << " shows unprinted after its print";
+    return listed;
+}
+
+// The unsaved-changes question shown as the real box and answered by a click on its
+// Cancel button; every other box recorded and answered as the run's recorder says.
+class CancelAtTheQuestion : public PromptService
+{
+public:
+    explicit CancelAtTheQuestion(RecordingPrompt &answers) : m_answers(answers) {}
+    PromptButton prompt(const PromptRequest &request) override
+    {
+        if (request.messageKey != u"M0045"_s)
+            return m_answers.prompt(request);
+        m_answers.prompt(request);
+        Hands::whenModal("QMessageBox", [this](QDialog &dialog) {
+            QAbstractButton *cancel = static_cast<QMessageBox &>(dialog).button(QMessageBox::Cancel);
+            clicked = cancel && cancel->isVisible() && cancel->isEnabled();
+            if (clicked)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            else
+                dialog.reject();
+        });
+        return MessageBoxPrompt().prompt(request);
+    }
+    bool clicked = false;
+
+private:
+    RecordingPrompt &m_answers;
+};
+
+} // namespace
+
+// Saved with six people, then the session: Person-2 renamed and printed so; Person-4
+// printed and then deleted; Newcomer added through Add Card and printed. File → Exit,
+// the Cancel button. The box names the renamed record (marked again on other values)
+// and Newcomer's card (its record went with the discard). Reopened: Person-2 and
+// Person-4 carry their marks, no other record does, and Newcomer is gone.
+TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Office"_s, people(6));
+    ASSERT_NE(grid, nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    // Save is on Home: back to the records.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    ASSERT_EQ(grid->rows(), 6 + 2);
+    run.prompt.clear();
+
+    // Person-2 renamed, then printed with the new name.
+    typeInCell(*grid, rowOf(*grid, person(2)), kNameColumn, u"Renamed Two"_s);
+    ASSERT_GE(rowOf(*grid, u"Renamed Two"_s), 2) << "the rename did not show";
+    EXPECT_TRUE(printRecord(run, *grid, u"Renamed Two"_s).contains(u"Renamed Two"_s));
+
+    // Person-4 printed, then deleted.
+    EXPECT_TRUE(printRecord(run, *grid, person(4)).contains(person(4)));
+    Steps::clickCell(*grid, rowOf(*grid, person(4)), kNameColumn);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kDeleteCard));
+    ASSERT_EQ(rowOf(*grid, person(4)), -1) << "the record was not deleted";
+
+    // Newcomer added through Add Card, then printed.
+    bool added = false;
+    Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+        SpreadList *form = dialog.stringGrid();
+        typeInCell(*form, CardForm::kFirstRow, CardForm::ValueCol, u"Newcomer"_s);
+        added = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == u"Newcomer"_s;
+        QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
+        if (added && addAndClose && addAndClose->isVisible())
+            QTest::mouseClick(addAndClose, Qt::LeftButton);
+        else
+            dialog.reject();
+    });
+    ASSERT_TRUE(Hands::click(run.ribbon(), kAddCard));
+    ASSERT_TRUE(added) << "the form took no name";
+    ASSERT_TRUE(Hands::waitFor([&] { return rowOf(*grid, u"Newcomer"_s) >= 2; })) << "Newcomer is not in the grid";
+    EXPECT_TRUE(printRecord(run, *grid, u"Newcomer"_s).contains(u"Newcomer"_s));
+    ASSERT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 3);
+
+    // File → Exit, the Cancel button.
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
+    EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
+    EXPECT_FALSE(run.frame().isVisible());
+    const QList<PromptRequest> told = run.prompt.requests();
+    ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_PRINTED_REPORT"_s}));
+    const QString report = Utils::PromptText(told.last());
+    EXPECT_TRUE(report.contains(u"Renamed Two"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Newcomer"_s)) << report.toStdString();
+    EXPECT_FALSE(report.contains(person(4))) << "the deleted record came back as printed: " << report.toStdString();
+    EXPECT_TRUE(run.printers().log().contains(u"Newcomer"_s)) << "the program log does not list the card";
+
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    QMap<QString, QString> expected;
+    for (int n = 1; n <= 6; ++n)
+        expected[person(n)] = n == 2 || n == 4 ? u"*"_s : QString();
+    EXPECT_EQ(marksByName(), expected);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Two cards printed, Person-6 renamed, Person-5 marked by hand, then File → Save Project
+// and the Cancel button while the Database tab shows. The grid shows at once what the
+// restored card database holds (Person-6 by its name, Person-5 unmarked, the two
+// printed cards marked), and printing Person-6's row lists what the grid shows.
+TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Front"_s, people(6));
+    ASSERT_NE(grid, nullptr);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    // Save is on Home: back to the records.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    run.prompt.clear();
+
+    Steps::chooseRows(*grid, 2, 3);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(3) == kPrinted; }));
+    const QString printed1 = grid->textMatrix(2, kNameColumn), printed2 = grid->textMatrix(3, kNameColumn);
+    typeInCell(*grid, rowOf(*grid, person(6)), kNameColumn, u"Edited Six"_s);
+    ASSERT_GE(rowOf(*grid, u"Edited Six"_s), 2);
+    Steps::clickCell(*grid, rowOf(*grid, person(5)), kNameColumn);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSetPrintedMark));
+    ASSERT_EQ(marksByName().value(person(5)), u"*"_s) << "the hand mark was not written";
+
+    run.prompt.clear();
+    CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    }
+    EXPECT_TRUE(question.clicked);
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    settle();
+    grid = recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    WidgetShot::save(&run.frame(), u"journey_discard_grid_restored"_s);
+    EXPECT_EQ(rowOf(*grid, u"Edited Six"_s), -1) << "the grid still shows the discarded name";
+    ASSERT_GE(rowOf(*grid, person(6)), 2) << "the restored name is not shown: " << namesShown(*grid).join(u',').toStdString();
+    EXPECT_NE(grid->GetRowBackColor(rowOf(*grid, person(5))), kPrinted) << "the discarded hand mark shows";
+    for (const QString &name : {printed1, printed2})
+        EXPECT_EQ(grid->GetRowBackColor(rowOf(*grid, name)), kPrinted) << name.toStdString() << " shows unprinted";
+    EXPECT_TRUE(enabled(run.ribbon(), kPrintRecords));
+
+    const int row = rowOf(*grid, person(6));
+    const QString shown = grid->textMatrix(row, kNameColumn);
+    const QStringList listed = printRecord(run, *grid, shown);
+    EXPECT_TRUE(listed.contains(shown)) << "the grid shows " << shown.toStdString() << ", the card got "
+                                        << listed.join(u',').toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A project opened and its session discarded before the Database tab was ever shown
+// (a rectangle drawn on Home, Save, the Cancel button): the Database tab then lists its
+// records and their commands are on.
+TEST(DiscardJourney, ADiscardBeforeTheFirstRecordsVisitKeepsTheRecordsShown)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Desk"_s, people(5)), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kHomeTab));
+    ASSERT_TRUE(Hands::click(run.ribbon(), kRectangle));
+    CDView &view = run.program().design().view();
+    const POINT card = view.cardOriginClient();
+    Hands::drag(view.viewport(), QPoint(card.x + 60, card.y + 60), QPoint(card.x + 180, card.y + 140));
+    run.prompt.clear();
+    CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    }
+    EXPECT_TRUE(question.clicked);
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    settle();
+    SpreadList *grid = recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    WidgetShot::save(&run.frame(), u"journey_discard_before_records_visit"_s);
+    EXPECT_EQ(grid->rows(), 5 + 2) << "the records are not listed";
+    // The pane shows the first record, and the preview its card.
+    ProgramRecordPane &records = run.program().records();
+    ASSERT_NE(records.fieldPane(), nullptr);
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
+    for (const int id : {kAddCard, kDeleteCard, kPrintRecords, kSetPrintedMark})
+        EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// With the Database tab showing, a project picked from File → Recent Projects lists its
+// records at once, with its record commands on, without leaving the tab.
+TEST(DiscardJourney, AProjectOpenedFromRecentOnTheDatabaseTabListsItsRecords)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Alpha"_s, people(4)), nullptr);
+    const QString alpha = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Beta"_s, people(7)), nullptr);
+    ASSERT_EQ(recordGrid(run)->rows(), 7 + 2);
+
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kRecentPage));
+    auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
+    ASSERT_NE(recent, nullptr);
+    QListWidget *list = recent->list();
+    QListWidgetItem *item = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (QDir::cleanPath(list->item(i)->text()) == QDir::cleanPath(alpha))
+            item = list->item(i);
+    ASSERT_NE(item, nullptr) << "Alpha is not in the recent list";
+    list->scrollToItem(item);
+    const QPoint entry = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+    ASSERT_TRUE(Hands::waitFor([&] {
+        return g_docDevManager.m_open_state == CDocDevManager::Open && theVantaDB.m_projectFilePath == alpha;
+    }));
+    settle();
+    EXPECT_EQ(run.ribbon().currentTabId(), kDatabaseTab) << "the Database tab is not showing";
+    SpreadList *grid = recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    WidgetShot::save(&run.frame(), u"journey_recent_on_database_tab"_s);
+    EXPECT_EQ(namesShown(*grid), (QStringList{person(1), person(2), person(3), person(4)}));
+    ProgramRecordPane &records = run.program().records();
+    ASSERT_NE(records.fieldPane(), nullptr);
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
+    for (const int id : {kAddCard, kDeleteCard, kPrintRecords})
+        EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
