@@ -587,15 +587,19 @@ TEST_F(UpdateCheckTest, InterimAnswersAndStalls)
 // Redirections as before: up to five followed, not a sixth; never from https to http.
 TEST_F(UpdateCheckTest, RedirectionsNoWeakerThanBefore)
 {
+    // The server answers one request a connection and closes it, and says so: the client
+    // would otherwise send the next hop on a connection being closed, a race it can lose
+    // on a busy machine.
     const auto hops = [](int count) {
         return [count](int client, const QByteArray &head) {
             const QByteArray path = LoopbackServer::pathOf(head);
             const int at = path.startsWith("/hop") ? path.mid(4, path.indexOf('/', 1) - 4).toInt() : 0;
             if (at < count)
                 LoopbackServer::send(client, "HTTP/1.1 302 Found\r\nLocation: /hop" + QByteArray::number(at + 1)
-                                                 + "/Latest_version.txt\r\nContent-Length: 0\r\n\r\n");
+                                                 + "/Latest_version.txt\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             else
-                LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n");
+                LoopbackServer::send(client,
+                                     "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\nv1.2.10.0\r\n");
         };
     };
     for (const auto &[count, expected] : {std::pair{5, QStringLiteral("v1.2.10.0")}, std::pair{6, QString()}}) {
