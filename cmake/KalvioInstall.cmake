@@ -42,10 +42,18 @@ endforeach()
 # Everything else of the program folder as it stands when installing: texts, settings,
 # templates, pictures, device descriptions. Left out: programs and libraries (the
 # targets install them), the default settings file (the copy in the build folder may
-# have been edited; the source's default is installed) and what a run from the build
-# folder writes there.
+# have been edited; the source's default is installed), the sample templates (a run
+# from the build folder writes descriptions into them; the shipped ones are installed)
+# and what a run from the build folder writes there.
 get_property(default_settings GLOBAL PROPERTY KALVIO_DEFAULT_SETTINGS_FILE)
 install(FILES ${default_settings} DESTINATION ${KALVIO_INSTALL_DIR} RENAME VANTA_Lumidesk.ini)
+install(DIRECTORY ${KALVIO_SHIPPED_DIR}/Templates DESTINATION ${KALVIO_INSTALL_DIR})
+set(run_written "")
+foreach(file IN LISTS KALVIO_RUN_WRITTEN_FILES)
+  string(REPLACE "." "\\\\." file "${file}")
+  list(APPEND run_written "${file}")
+endforeach()
+list(JOIN run_written "|" run_written)
 install(CODE "
   set(program_folder \"${KALVIO_INSTALL_DIR}\")
   if(NOT IS_ABSOLUTE \"\${program_folder}\")
@@ -54,7 +62,7 @@ install(CODE "
   file(GLOB_RECURSE files RELATIVE \"${KALVIO_PROGRAM_DIR}\" \"${KALVIO_PROGRAM_DIR}/*\")
   list(SORT files)
   foreach(file IN LISTS files)
-    if(file MATCHES \"^(VANTA_Lumidesk\\\\.ini|plug/markcfg7|plugin/additional/LfReader\\\\.journal)$\")
+    if(file MATCHES \"^(${run_written})$\" OR file MATCHES \"^Templates/\")
       continue()
     endif()
     file(READ \"${KALVIO_PROGRAM_DIR}/\${file}\" magic LIMIT 4 HEX)

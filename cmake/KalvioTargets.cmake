@@ -135,7 +135,8 @@ function(kalvio_add_test folder)
   target_link_libraries(${target} PRIVATE kalvio_testmain kalvio_own_home ${ARG_LINKS})
   kalvio_target_paths(${target}
       testDataDir "${CMAKE_SOURCE_DIR}/tests/${folder}/data"
-      programDir "${KALVIO_PROGRAM_DIR}")
+      programDir "${KALVIO_PROGRAM_DIR}"
+      shippedProgramDir "${KALVIO_SHIPPED_DIR}")
   if(ARG_JAPANESE_PACK)
     # Tests that show their screens in Japanese load the program's Japanese pack.
     kalvio_target_paths(${target} japanesePack "$<TARGET_FILE:uitext_jpn>")

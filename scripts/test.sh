@@ -58,6 +58,15 @@ export HOME="$run_home" XDG_DATA_HOME="$run_home/.local/share" XDG_CONFIG_HOME="
        XDG_CACHE_HOME="$run_home/.cache" VANTA_LOG_DIR="$run_home/vantalog"
 unset KALVIO_OWN_HOME
 
+# The build's program folder is also where a program started from the build keeps its
+# settings: the tests read it as it stands and must leave it so. Its listing (kinds,
+# links' targets, files' digests) before and after the run.
+program_folder_state() {
+  (cd build/bin && find . -mindepth 1 -printf '%y %p %l\n' | LC_ALL=C sort \
+     && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+program_folder_before=$(program_folder_state)
+
 # A build that made no tests must not pass as a tested one.
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
 stage_done tests
@@ -73,3 +82,9 @@ if [ -n "$left" ]; then
   exit 1
 fi
 echo "The tests left the home untouched."
+if ! changed=$(diff <(echo "$program_folder_before") <(program_folder_state)); then
+  echo "The tests changed the build's program folder (build/bin; < before, > after):" >&2
+  echo "$changed" >&2
+  exit 1
+fi
+echo "The tests left the build's program folder as they found it."

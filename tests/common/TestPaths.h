@@ -13,6 +13,11 @@ namespace TestPaths {
 
 // Every test binary.
 QString programDir();  // the program folder of the build (<build>/bin)
+// The files of the program folder that a program started from the build may rewrite, as
+// the build made them (<build>/shipped): the default settings file and the sample
+// template folder. A test that needs them as shipped reads them here, never in
+// programDir(), where the operator's own settings may stand.
+QString shippedProgramDir();
 QString testDataDir(); // tests/<folder>/data of the source tree
 QString japanesePack(); // the built Japanese pack, for binaries that ask for it
 
@@ -33,5 +38,6 @@ QString testArabicPack();
 QString moduleWithoutTranslation();
 QString japaneseTs();
 QString printerSimIni();
+QString runWrittenFiles(); // what a run writes into the program folder, '|'-separated
 
 } // namespace TestPaths

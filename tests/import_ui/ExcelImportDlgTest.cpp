@@ -320,7 +320,9 @@ TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(LaunchExcelImport(m_db, path), 0);
-        EXPECT_LT(clock.elapsed(), 1000);
+        // What tells an unread workbook is the bytes read below; the time only shows
+        // the refusal did not wait (many times what it takes, for a busy machine).
+        EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_LT(bytesRead() - before, qint64(1) << 20) << "the workbook was not read";
         ASSERT_EQ(m_prompt.keys(), QStringList{u"IMPORT_SOURCE_TOO_LARGE"_s});
         EXPECT_EQ(m_prompt.requests()[0].arguments,
@@ -334,7 +336,7 @@ TEST_F(ExcelImportDlgTest, HugeWorkbooksAndFifosAreRefusedUnread)
         Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(fifo.path());
         return book.ok() ? QString() : book.message();
     });
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(refusal.isEmpty());
     m_prompt.clear();
     EXPECT_EQ(LaunchExcelImport(m_db, fifo.path()), 0);

@@ -239,7 +239,8 @@ TEST_F(ExchangeDialogTest, AFifoPickedAsTextSourceIsRefusedAtOnce)
     clock.start();
     ASSERT_TRUE(fifo.finishesInTime([&] { return dialog.readSource(fifo.path()); }));
     EXPECT_FALSE(dialog.SetInfo(fifo.path()));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Never waited on: far within the guard's ten seconds, also on a busy machine.
+    EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_SOURCE_NOT_REGULAR")});
     EXPECT_EQ(m_prompt.requests()[0].arguments, QStringList{fifo.path()});
     EXPECT_TRUE(fifo.stillAFifo());

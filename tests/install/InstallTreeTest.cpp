@@ -49,22 +49,42 @@ protected:
 
 TEST_F(InstallTreeTest, TheProgramFolderIsInstalledAsTheBuildLaysItOut)
 {
-    // What a program started from the build folder writes there is its own, not the package's.
-    const QStringList runFiles = {u"plug/markcfg7"_s, u"plugin/additional/LfReader.journal"_s};
+    // What a program started from the build folder writes there is its own, not the
+    // package's (and so are the folders that hold only that); the sample templates are
+    // installed as the build shipped them, whatever a run wrote into them.
+    const QStringList runFiles = TestPaths::runWrittenFiles().split(u'|', Qt::SkipEmptyParts);
+    ASSERT_TRUE(runFiles.contains(u"plug/markcfg7"_s));
     const auto built = InstallRun::snapshot(kBuiltProgram);
     ASSERT_TRUE(built.contains(u"kalvio-id-design"_s));
+    const auto holdsOnlyRunFiles = [&](const QString &folder) {
+        for (auto it = built.cbegin(); it != built.cend(); ++it)
+            if (it.key().startsWith(folder + u'/') && !runFiles.contains(it.key())
+                && !QFileInfo(kBuiltProgram + u'/' + it.key()).isDir())
+                return false;
+        return true;
+    };
     for (auto it = built.cbegin(); it != built.cend(); ++it) {
-        if (runFiles.contains(it.key()))
+        const QFileInfo original(kBuiltProgram + u'/' + it.key());
+        if (runFiles.contains(it.key()) || it.key() == u"Templates"_s || it.key().startsWith(u"Templates/"_s)
+            || (original.isDir() && holdsOnlyRunFiles(it.key())))
             continue;
         SCOPED_TRACE(it.key().toStdString());
         const QFileInfo installed(programFolder() + u'/' + it.key());
-        const QFileInfo original(kBuiltProgram + u'/' + it.key());
         ASSERT_TRUE(installed.exists());
         EXPECT_EQ(installed.isDir(), original.isDir());
         // Shared libraries are installed without the execute bit, as Debian has them.
         if (!it.key().endsWith(u".so"_s)) {
             EXPECT_EQ(installed.isExecutable(), original.isExecutable());
         }
+    }
+    const QString shippedTemplates = TestPaths::shippedProgramDir() + u"/Templates"_s;
+    const auto templates = InstallRun::snapshot(shippedTemplates);
+    EXPECT_FALSE(templates.isEmpty());
+    EXPECT_EQ(InstallRun::snapshot(programFolder() + u"/Templates"_s).keys(), templates.keys());
+    for (const QString &file : templates.keys()) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(InstallRun::readAll(programFolder() + u"/Templates/"_s + file),
+                  InstallRun::readAll(shippedTemplates + u'/' + file));
     }
     // The source's default settings, whatever a run from the build folder changed.
     EXPECT_EQ(InstallRun::readAll(programFolder() + u"/VANTA_Lumidesk.ini"_s),

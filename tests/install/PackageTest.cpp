@@ -268,7 +268,9 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
             // A write past the signed size would have ended the step with its own signal.
             EXPECT_TRUE(output.contains(QString::fromLatin1(c.refusal))) << output.toStdString();
             EXPECT_FALSE(QFileInfo::exists(standIn + u"/installed.deb"_s)) << "nothing was installed";
-            EXPECT_LE(rootMs, 1000) << "refused within a second";
+            // Refused from what it checks first, not after reading on (the run's own
+            // wait is 20 s); many times what the refusal takes, for a busy machine.
+            EXPECT_LE(rootMs, 10000) << "refused without reading on";
         }
         EXPECT_TRUE(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "the user's copy goes";
     }

@@ -22,27 +22,37 @@ namespace {
 
 // The build's program folder into the test's: files copied (the run may write them),
 // the executable, shared libraries and large files linked; what the printers' folder
-// holds already is kept.
+// holds already is kept. What a program started from the build wrote there (its
+// settings, the descriptions in the sample templates, the simulated devices' output)
+// stays out: the settings file and the sample templates come as the build shipped them.
 void fillProgramFolder(const QString &into)
 {
-    const QDir from(TestPaths::programDir());
-    QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = from.relativeFilePath(source);
-        // The simulated driver's output of other runs is no part of the program.
-        if (relative.startsWith(QLatin1String("printed/")))
-            continue;
-        const QString target = into + u'/' + relative;
-        if (QFileInfo::exists(target))
-            continue;
-        QDir().mkpath(QFileInfo(target).path());
-        const QFileInfo info(source);
-        const bool shared = relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20);
-        ASSERT_TRUE(shared ? QFile::link(source, target) : QFile::copy(source, target)) << relative.toStdString();
-        if (!shared)
-            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-    }
+    const QStringList runWritten = TestPaths::runWrittenFiles().split(u'|', Qt::SkipEmptyParts);
+    const QString shipped = TestPaths::shippedProgramDir();
+    const auto fill = [&](const QString &folder) {
+        const QDir from(folder);
+        QDirIterator it(from.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString relative = from.relativeFilePath(source);
+            if (folder != shipped
+                && (relative.startsWith(QLatin1String("printed/")) || relative.startsWith(QLatin1String("Templates/"))
+                    || runWritten.contains(relative) || QFileInfo::exists(shipped + u'/' + relative)))
+                continue;
+            const QString target = into + u'/' + relative;
+            if (QFileInfo::exists(target))
+                continue;
+            QDir().mkpath(QFileInfo(target).path());
+            const QFileInfo info(source);
+            const bool shared = relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20);
+            ASSERT_TRUE(shared ? QFile::link(source, target) : QFile::copy(source, target)) << relative.toStdString();
+            if (!shared)
+                QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+        }
+    };
+    ASSERT_TRUE(QFileInfo::exists(shipped + QStringLiteral("/VANTA_Lumidesk.ini"))) << shipped.toStdString();
+    fill(shipped);
+    fill(TestPaths::programDir());
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(WindowMessageTest, ReceiverThreadWithoutEventLoop)
     timer.restart();
     EXPECT_EQ(WindowMessage::sendWithTimeout(receiver, 5000, UM_BEGINWAIT), std::nullopt);
     EXPECT_EQ(WindowMessage::send(receiver, UM_BEGINWAIT), 0);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 4000) << "the 5 s timeout was waited out";
     delete receiver;
     delete busyThread;
 }

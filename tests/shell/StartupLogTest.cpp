@@ -227,7 +227,7 @@ TEST_F(ProgramRunTest, WithSetlogYesTheProgramWritesItsStartBanner)
 // before the frame stands, while start-up still runs, and after.
 TEST_F(ProgramRunTest, ATerminationDuringStartUpEndsTheProgram)
 {
-    const QByteArray settings = readAll(TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini"));
+    const QByteArray settings = readAll(TestPaths::shippedProgramDir() + QStringLiteral("/VANTA_Lumidesk.ini"));
     for (int afterMs : {150, 300, 500, 800, 1200, 2000}) {
         SCOPED_TRACE(afterMs);
         runProgram(settings, {}, afterMs);
@@ -241,7 +241,7 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
         const char *name;
         QByteArray settings;
     } cases[] = {
-        {"installed default", readAll(TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini"))},
+        {"installed default", readAll(TestPaths::shippedProgramDir() + QStringLiteral("/VANTA_Lumidesk.ini"))},
         {"SETLOG=NO", "[LOG]\r\nSETLOG=NO\r\n"},
         {"no settings file", QByteArray()},
     };
@@ -269,7 +269,7 @@ TEST_F(ProgramRunTest, WithoutTheSwitchNothingIsWritten)
 TEST(InstalledSettings, DefaultFileHoldsEveryKeyWithItsDefault)
 {
     const QHash<QString, QString> shipped{{u"Update/Auto"_s, u"NO"_s}, {u"Template/AUTO_START"_s, u"NO"_s}};
-    const QString path = TestPaths::programDir() + QStringLiteral("/VANTA_Lumidesk.ini");
+    const QString path = TestPaths::shippedProgramDir() + QStringLiteral("/VANTA_Lumidesk.ini");
     ASSERT_TRUE(QFile::exists(path));
     TempFolder program;
     QFile::copy(path, program.file(u"VANTA_Lumidesk.ini"_s));

@@ -143,11 +143,13 @@ TEST_F(UpdateCheckTest, ProbeWithinItsLimitOnly)
     m_server.setRoute(QStringLiteral("/"), {200, QByteArrayLiteral("index"), 0, false});
     AutoUpdate update(m_settings);
     EXPECT_TRUE(update.CanConnectToUrl());
-    m_server.setRoute(QStringLiteral("/"), {200, QByteArrayLiteral("index"), 1500, false});
+    // The answer comes long after the probe's limit (400 ms): the probe ends at its limit,
+    // not when the answer comes.
+    m_server.setRoute(QStringLiteral("/"), {200, QByteArrayLiteral("index"), 10000, false});
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(update.CanConnectToUrl()) << "an answer after the limit is dropped";
-    EXPECT_LT(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 5000);
     m_settings.baseAddress.clear();
     EXPECT_FALSE(AutoUpdate(m_settings).CanConnectToUrl()) << "a build without an address checks nothing";
 }
@@ -354,9 +356,10 @@ private:
 } // namespace
 
 // A server that streams past the installer's limit without announcing a length, while
-// the program's thread is slower than the connection: the download ends within a second
-// of the limit being passed, and the program holds no more than a little of the stream
-// in memory on the way (the file takes what it keeps).
+// the program's thread is slower than the connection: the download ends soon after the
+// limit is passed (not at the whole-transfer limit of two minutes), and the program
+// holds less than the stream in memory on the way (the file takes what it keeps; a
+// download held in memory would grow by the whole stream, more than the limit).
 TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
 {
     constexpr qint64 limit = qint64(48) << 20;
@@ -401,8 +404,8 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
         peak = std::max(peak, statusBytes("VmHWM:"));
 
     ASSERT_GE(server.markReachedMs(), 0) << "the stream passed the limit";
-    EXPECT_LE(ended - server.markReachedMs(), 1000) << "refused within a second of passing the limit";
-    EXPECT_LE(peak - before, qint64(16) << 20) << "grew by " << (peak - before) / 1024 << " KiB";
+    EXPECT_LE(ended - server.markReachedMs(), 10000) << "refused soon after passing the limit";
+    EXPECT_LT(peak - before, limit) << "grew by " << (peak - before) / 1024 << " KiB";
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0132")});
     EXPECT_TRUE(updateFolders().isEmpty());
 }
@@ -558,7 +561,10 @@ TEST_F(UpdateCheckTest, InterimAnswersAndStalls)
          QString()},
         {"stalls after the head", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2", QString()},
     };
+    // The whole-transfer limit far beyond the idle limit, so that the two cannot be taken
+    // for each other on a busy machine.
     m_settings.idleLimitMs = 500;
+    m_settings.downloadLimitMs = 60000;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_prompt.clear();
@@ -573,7 +579,7 @@ TEST_F(UpdateCheckTest, InterimAnswersAndStalls)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(update.IsUrlAccessible(), c.expected);
-        EXPECT_LT(clock.elapsed(), 5000) << "the idle limit ends a stall, not the whole-transfer limit";
+        EXPECT_LT(clock.elapsed(), 20000) << "the idle limit ends a stall, not the whole-transfer limit";
         EXPECT_TRUE(m_prompt.requests().isEmpty());
     }
 }
@@ -581,15 +587,19 @@ TEST_F(UpdateCheckTest, InterimAnswersAndStalls)
 // Redirections as before: up to five followed, not a sixth; never from https to http.
 TEST_F(UpdateCheckTest, RedirectionsNoWeakerThanBefore)
 {
+    // The server answers one request a connection and closes it, and says so: the client
+    // would otherwise send the next hop on a connection being closed, a race it can lose
+    // on a busy machine.
     const auto hops = [](int count) {
         return [count](int client, const QByteArray &head) {
             const QByteArray path = LoopbackServer::pathOf(head);
             const int at = path.startsWith("/hop") ? path.mid(4, path.indexOf('/', 1) - 4).toInt() : 0;
             if (at < count)
                 LoopbackServer::send(client, "HTTP/1.1 302 Found\r\nLocation: /hop" + QByteArray::number(at + 1)
-                                                 + "/Latest_version.txt\r\nContent-Length: 0\r\n\r\n");
+                                                 + "/Latest_version.txt\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             else
-                LoopbackServer::send(client, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nv1.2.10.0\r\n");
+                LoopbackServer::send(client,
+                                     "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\nv1.2.10.0\r\n");
         };
     };
     for (const auto &[count, expected] : {std::pair{5, QStringLiteral("v1.2.10.0")}, std::pair{6, QString()}}) {

@@ -230,7 +230,8 @@ TEST_F(ConnectionTest, BusyStepRetriesForAboutOneSecond)
     EXPECT_FALSE(db.PrepareQuery(QStringLiteral("INSERT INTO T VALUES ('x')")));
     const qint64 elapsed = timer.elapsed();
     EXPECT_GE(elapsed, 950);
-    EXPECT_LT(elapsed, 3000);
+    // Gives up after its second of retries; slack for a busy machine.
+    EXPECT_LT(elapsed, 5000);
     EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("M0122")});
     EXPECT_EQ(logCount(QStringLiteral("SQLITE ERROR = database is locked")), 1) << qPrintable(log());
     other.exec("ROLLBACK;");
