@@ -23,12 +23,17 @@ enum class PromptKind {
     ErrorOkCancel, // error box with OK and Cancel
     Info,          // information box, one button
     Question,      // information box with OK and Cancel: a question to the operator
+    // The save question: as Question, but Escape and the box's close button answer
+    // Dismissed (nothing is to change), not Cancel (which discards).
+    SaveQuestion,
 };
 
 // The button that closed the box. Cancel is 0 so that "no answer" reads as a refusal.
+// Dismissed: a save question closed by Escape or its close button, no button chosen.
 enum class PromptButton {
     Cancel = 0,
     Ok = 1,
+    Dismissed = 2,
 };
 
 struct PromptRequest
