@@ -609,6 +609,11 @@ void CMainFrame::placeFrame(const QRect &rect, bool maximised)
         if (!isVisible())
             show();
     }
+    keepFramePlacement();
+}
+
+void CMainFrame::keepFramePlacement()
+{
     // Where the program put the frame (centred, fitted, or left as it was) is no change
     // of the operator's: the save question compares the frame with this.
     m_savedPlacement.isMax = isMaximized() ? 1 : 0;
