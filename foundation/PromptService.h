@@ -7,7 +7,8 @@
 //
 // Until a service is installed, Prompts::show writes the request to standard error and
 // (while logging is on) to the program log, and answers Cancel: nothing is shown, and a
-// caller that asked a question must treat the answer as a refusal.
+// caller that asked a question must treat the answer as a refusal. A save question is
+// answered Dismissed there: its Cancel would discard.
 
 #include "Result.h"
 

@@ -196,7 +196,11 @@ bool CPrintManager::hasCardInRun() const
     std::lock_guard lock(m_lock);
     for (const std::unique_ptr<PrintWindow> &window : m_windows) {
         const PrintProcess *engine = window->engine();
-        if (engine && (engine->GetPrintingJob() || engine->GetSpoolJob() || engine->GetReadyJob()))
+        if (!engine)
+            continue;
+        // A queued card counts while the worker runs (it takes the next one at once);
+        // one left behind by a stopped run prints only after another Print.
+        if (engine->GetPrintingJob() || engine->GetSpoolJob() || (engine->workerRunning() && engine->GetReadyJob()))
             return true;
     }
     return false;

@@ -103,7 +103,8 @@ public:
     PrintWindow *currentPrintWindow() const { return m_current; }
     // True while any print window's engine has a PRINTING job.
     bool hasPrintingJob() const;
-    // True while a run has a card to go: queued (READY), sent (SPOOL) or PRINTING.
+    // True while a run has a card to go: sent (SPOOL), PRINTING, or queued (READY) while
+    // its printer's worker runs.
     bool hasCardInRun() const;
     // The results already in, each marked and logged now, into the project still open.
     void recordQueuedResults();

@@ -496,9 +496,9 @@ TEST(ProjectSwitchJourney, TheSaveQuestionIsTrueAndOnlyItsCancelButtonDiscards)
         QString says;
     } languages[] = {
         {"eng", false, u"Cancel"_s,
-         u"Save the project or design? OK saves it. Cancel returns it to how it was when last saved (a new design that was never saved is discarded)."_s},
+         u"Save your work? OK saves it. Cancel discards any changes made since it was last saved (a new design that was never saved is discarded)."_s},
         {"jpn", true, u"キャンセル"_s,
-         u"プロジェクトまたはデザインを保存しますか? [OK] で保存します。[キャンセル] で最後に保存した状態に戻します (一度も保存していない新しいデザインは破棄されます)。"_s},
+         u"作業内容を保存しますか? [OK] で保存します。[キャンセル] で最後に保存した後の変更をすべて破棄します (一度も保存していない新しいデザインは破棄されます)。"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.code);
