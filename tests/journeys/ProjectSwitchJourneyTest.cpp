@@ -13,6 +13,7 @@
 
 #include "DatedLogs.h"
 #include "TestCardDesign.h"
+#include "TestPaths.h"
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
@@ -53,6 +54,8 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -353,8 +356,10 @@ TEST(ProjectSwitchJourney, AResultOfOneProjectChangesNothingInTheNext)
     run.frame().close();
 }
 
-// A project open in another copy of the program (its lock is held) is not opened again:
-// the box names it and the open project stays; once the other copy lets it go it opens.
+// A project open in another copy of the program, started as the operator starts it
+// with the project on its command line: this copy does not open it again (the box names
+// it, the open project stays). Once the other copy has ended, even killed without a
+// word, the project opens here.
 TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
 {
     AssembledProgram run;
@@ -364,11 +369,29 @@ TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Steps::newProject(run, u"Mine"_s));
     const QString mine = theVantaDB.m_projectFilePath;
+    const auto lockOf = [](const QString &project) {
+        const QFileInfo info(project);
+        return info.path() + u"/."_s + info.completeBaseName() + u".lock"_s;
+    };
+    ASSERT_FALSE(QFileInfo::exists(lockOf(shared))) << "the program kept the lock of a project it closed";
 
-    const QFileInfo info(shared);
-    QLockFile other(info.path() + u"/."_s + info.completeBaseName() + u".lock"_s);
-    other.setStaleLockTime(0);
-    ASSERT_TRUE(other.tryLock(0)) << "the program kept the lock of a project it closed";
+    // The other copy: the program itself, from a program folder of its own.
+    const QString program = run.programFolder() + u"/kalvio-id-design"_s;
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + u"/kalvio-id-design"_s, program));
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(program, {shared});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(lockOf(shared)) && waited.elapsed() < 60000 && other.state() == QProcess::Running)
+        QTest::qWait(50);
+    ASSERT_TRUE(QFileInfo::exists(lockOf(shared))) << "the other copy did not open the project";
+
     for (const auto &[way, open] : {std::pair<const char *, std::function<void()>>{"File → Open", [&] { Steps::openFile(run, shared); }},
                                     {"a Recent entry", [&] { openRecent(run, shared); }},
                                     {"a dropped file", [&] { dropOnCard(run, shared); }}}) {
@@ -383,12 +406,14 @@ TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
         if (run.ribbon().backstage()->isVisible())
             run.ribbon().backstage()->close();
     }
-    // And the program's own lock on Mine keeps another copy out of it.
-    const QFileInfo mineInfo(mine);
-    QLockFile intruder(mineInfo.path() + u"/."_s + mineInfo.completeBaseName() + u".lock"_s);
+    // And this copy's own lock keeps others out of Mine.
+    QLockFile intruder(lockOf(mine));
     EXPECT_FALSE(intruder.tryLock(0));
 
-    other.unlock();
+    // The other copy ends without closing anything: its lock is left behind.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(lockOf(shared)));
     run.prompt.clear();
     ASSERT_TRUE(Steps::openFile(run, shared));
     EXPECT_EQ(theVantaDB.m_projectFilePath, shared) << run.prompt.keys().join(u',').toStdString();
