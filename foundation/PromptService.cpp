@@ -21,6 +21,8 @@ QString kindName(PromptKind kind)
         return QStringLiteral("INFO");
     case PromptKind::Question:
         return QStringLiteral("INFO OK/CANCEL");
+    case PromptKind::SaveQuestion:
+        return QStringLiteral("INFO OK/CANCEL SAVE");
     }
     return QString();
 }
@@ -65,7 +67,8 @@ PromptButton show(const PromptRequest &request)
                                    request.arguments.join(QStringLiteral(" | ")));
     qWarning("%s", qUtf8Printable(line));
     Utils::WriteLog(u"Prompts::show", u"%s", line);
-    return PromptButton::Cancel;
+    // Unanswered, a save question changes nothing: Cancel would discard.
+    return request.kind == PromptKind::SaveQuestion ? PromptButton::Dismissed : PromptButton::Cancel;
 }
 
 } // namespace Prompts

@@ -7,7 +7,8 @@
 //
 // Until a service is installed, Prompts::show writes the request to standard error and
 // (while logging is on) to the program log, and answers Cancel: nothing is shown, and a
-// caller that asked a question must treat the answer as a refusal.
+// caller that asked a question must treat the answer as a refusal. A save question is
+// answered Dismissed there: its Cancel would discard.
 
 #include "Result.h"
 
@@ -23,12 +24,17 @@ enum class PromptKind {
     ErrorOkCancel, // error box with OK and Cancel
     Info,          // information box, one button
     Question,      // information box with OK and Cancel: a question to the operator
+    // The save question: as Question, but Escape and the box's close button answer
+    // Dismissed (nothing is to change), not Cancel (which discards).
+    SaveQuestion,
 };
 
 // The button that closed the box. Cancel is 0 so that "no answer" reads as a refusal.
+// Dismissed: a save question closed by Escape or its close button, no button chosen.
 enum class PromptButton {
     Cancel = 0,
     Ok = 1,
+    Dismissed = 2,
 };
 
 struct PromptRequest

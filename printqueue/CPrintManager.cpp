@@ -191,6 +191,41 @@ bool CPrintManager::hasPrintingJob() const
     return false;
 }
 
+bool CPrintManager::hasCardInRun() const
+{
+    std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        const PrintProcess *engine = window->engine();
+        if (!engine)
+            continue;
+        // A queued card counts while the worker runs (it takes the next one at once);
+        // one left behind by a stopped run prints only after another Print.
+        if (engine->GetPrintingJob() || engine->GetSpoolJob() || (engine->workerRunning() && engine->GetReadyJob()))
+            return true;
+    }
+    return false;
+}
+
+void CPrintManager::recordQueuedResults()
+{
+    // Each call takes the oldest result; the messages posted for them find none left.
+    while (pendingResults() > 0)
+        OnPrintResult();
+}
+
+void CPrintManager::projectClosing()
+{
+    recordQueuedResults();
+    m_project.fetch_add(1);
+    std::lock_guard lock(m_lock);
+    Utils::WriteLog(tagOf(u"projectClosing"), u"results of the closed project's cards are dropped from now on");
+    m_states.clear();
+    // Rows of the closed project's records: printed after the close they would reach
+    // another project's records.
+    for (const std::unique_ptr<PrintWindow> &window : m_windows)
+        window->ResetGrid();
+}
+
 PrintJobRef CPrintManager::latestJobOf(int64_t recordIndex) const
 {
     std::lock_guard lock(m_lock);
@@ -363,6 +398,9 @@ void CPrintManager::printResult(const ProtocolRecords::PrintResult &result, Prin
     {
         std::lock_guard lock(m_lock);
         Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
+        // A job no queue held (bound to none) belongs to the project open now.
+        if (job && job->project() == 0)
+            job->setProject(m_project.load());
         m_results.push_back({result, std::move(job)});
     }
     WindowMessage::post(this, PrintMessage::UM_PRINTRESULT);
@@ -444,6 +482,14 @@ void CPrintManager::OnPrintResult()
         if (result.row <= 0 || !job) {
             // Kept at the head, it would hold up every later result.
             Utils::WriteLogForced(tagOf(u"OnPrintResult"), u"result for row %d without its card dropped", result.row);
+            return;
+        }
+        // A card of a project closed since: its record is not in the card database
+        // open now, whatever its INDEX_ names there.
+        if (job->project() != m_project.load()) {
+            Utils::WriteLogForced(tagOf(u"OnPrintResult"),
+                                  u"result of INDEX_ %I64d (status %d) of a closed project dropped",
+                                  job->recordIndex(), result.status);
             return;
         }
         // The card's own record: another may have taken its grid row since.

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -102,6 +103,15 @@ public:
     PrintWindow *currentPrintWindow() const { return m_current; }
     // True while any print window's engine has a PRINTING job.
     bool hasPrintingJob() const;
+    // True while a run has a card to go: sent (SPOOL), PRINTING, or queued (READY) while
+    // its printer's worker runs.
+    bool hasCardInRun() const;
+    // The results already in, each marked and logged now, into the project still open.
+    void recordQueuedResults();
+    // The open project closes: its results already in are recorded first; a result of
+    // one of its cards that comes later is dropped (never written into the next
+    // project), and the rows it sent to the print windows are cleared.
+    void projectClosing();
     // PrintJobRows: the newest job of the record gets the status (a printed mark set or
     // cleared by hand settles it).
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
@@ -140,6 +150,7 @@ public:
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override;
     void endWait() override;
     void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
+    uint64_t currentProject() const override { return m_project.load(); }
 
     PrintResultRecorder &recorder() { return m_recorder; }
     // Told on the GUI thread after a plug-in's value was written into its record's
@@ -175,5 +186,7 @@ private:
         PrintJobRef job;
     };
     std::deque<QueuedResult> m_results;
+    // Counts the projects opened since the manager was made: a card is bound to one.
+    std::atomic<uint64_t> m_project{1};
     std::function<void(int64_t, const QString &, const QString &)> m_valueWritten;
 };

@@ -32,6 +32,8 @@ public:
     virtual void endWait() = 0;
     // MID_REQTERMINATE: the print window of the engine pid is destroyed (stat 3).
     virtual void terminate(int32_t pid, int32_t stat) = 0;
+    // The project a card queued now belongs to; 0 when the manager keeps none.
+    virtual uint64_t currentProject() const { return 0; }
 };
 
 // The printer the operator chose in the printer selection dialog, as its text.

@@ -412,6 +412,9 @@ std::recursive_mutex &PrintProcess::queueLock() const
 
 void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
 {
+    // The card's result goes to the project it was queued in, and to no other.
+    if (m_ports.manager && job->project() == 0)
+        job->setProject(m_ports.manager->currentProject());
     std::lock_guard lock(queueLock());
     m_queue.push_back(std::move(job));
 }

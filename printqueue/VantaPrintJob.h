@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,10 @@ public:
     int32_t index() const;
     void setIndex(int32_t index);
     uint64_t trace() const { return m_trace; }
+    // The project the card was queued in (the print manager's count of opened projects);
+    // 0 until it is bound. Its result is recorded only while that project is open.
+    uint64_t project() const { return m_project.load(); }
+    void setProject(uint64_t project) { m_project.store(project); }
 
     // Stores a status 0-7 (others are logged and not applied), then shows it: the
     // queue dialog's row when it shows this job's printer, and the record's grid row
@@ -91,5 +96,6 @@ private:
     int32_t m_sdkJobNumber = -1;
     int32_t m_index = -1;
     const uint64_t m_trace;
+    std::atomic<uint64_t> m_project{0};
     std::vector<std::unique_ptr<JobFieldItem>> m_items;
 };

@@ -76,9 +76,12 @@ public:
     virtual QRect savedPlacementRect() const = 0;
     // The frame was maximised when the placement was saved.
     virtual bool savedPlacementMaximised() const = 0;
-    // A fit that calls for maximising marks the saved placement maximised and shows the
-    // frame maximised when it is not shown yet; otherwise the frame is moved to the
-    // rectangle, unless the operator has maximised it.
+    // A fit that calls for maximising shows the frame maximised when it is not shown
+    // yet; otherwise the frame is moved to the rectangle, unless the operator has
+    // maximised it. The saved placement becomes where the frame then is.
     virtual void placeFrame(const QRect &rect, bool maximised) = 0;
+    // The frame stays where it is: the saved placement becomes where it is, so what the
+    // program did (or left) is not taken for a move of the operator's.
+    virtual void keepFramePlacement() {}
     virtual void activateFrame() = 0;
 };

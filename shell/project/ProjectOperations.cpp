@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTimer>
 
 #include <cerrno>
@@ -171,7 +172,115 @@ bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &
         m_db.ClearProject();
         return fail(error("M0109"));
     }
+    // The new project is this copy's from the start.
+    if (!lockProject(m_db.m_projectFilePath)) {
+        m_db.ClearProject();
+        return fail(true);
+    }
     return true;
+}
+
+bool ProjectOperations::refusedWhilePrinting()
+{
+    if (!m_parts.printing || !m_parts.printing->hasCardInRun())
+        return false;
+    Utils::WriteLog(u"CMainFrame::OnClose", u"HAS PRINTING DATA");
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
+    return true;
+}
+
+ProjectOperations::SaveAnswer ProjectOperations::askSave()
+{
+    BusyState::instance().end();
+    switch (Prompts::show(PromptKind::SaveQuestion, QStringLiteral("M0045"))) {
+    case PromptButton::Ok:
+        return SaveAnswer::Save;
+    case PromptButton::Cancel:
+        return SaveAnswer::Discard;
+    case PromptButton::Dismissed:
+        break;
+    }
+    Utils::WriteLog(u"CMainFrame::SaveProject", u"QUESTION CLOSED WITHOUT AN ANSWER: NOTHING CHANGES");
+    return SaveAnswer::Stay;
+}
+
+bool ProjectOperations::settleUnsavedDrawing(bool *madeProject)
+{
+    if (madeProject)
+        *madeProject = false;
+    if (g_docDevManager.m_open_state != CDocDevManager::NothingOpen || !m_db.m_projectFolder.isEmpty()
+        || !m_design.isModified())
+        return true;
+    Utils::WriteLog(u"CMainFrame::SaveProject", u"NOT OPEND  PROJECT, But CHANGED VDZ");
+    switch (askSave()) {
+    case SaveAnswer::Discard:
+        m_design.SetModifiedFlag(false);
+        return true;
+    case SaveAnswer::Stay:
+        return false;
+    case SaveAnswer::Save:
+        break;
+    }
+    // The drawing is kept only in a project: without one nothing goes on.
+    const bool made = m_frame && m_frame->runNewProject();
+    if (madeProject)
+        *madeProject = made;
+    return made;
+}
+
+QString ProjectOperations::lockPathOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral(".lock");
+}
+
+bool ProjectOperations::openElsewhere(const QString &path)
+{
+    const QString lockPath = lockPathOf(path);
+    if (m_projectLock && m_projectLock->fileName() == lockPath)
+        return false;
+    // A link in the lock's place is neither followed nor removed: no lock is kept there.
+    if (QFileInfo(lockPath).isSymLink())
+        return false;
+    QLockFile probe(lockPath);
+    probe.setStaleLockTime(0);
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return false;
+    }
+    if (probe.error() != QLockFile::LockFailedError)
+        return false;
+    Utils::WriteLog(u"CMainFrame::OpenProject", u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s", path);
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"), {QDir::toNativeSeparators(path)});
+    return true;
+}
+
+bool ProjectOperations::lockProject(const QString &path)
+{
+    const QString lockPath = lockPathOf(path);
+    if (m_projectLock && m_projectLock->fileName() == lockPath)
+        return true;
+    m_projectLock.reset();
+    if (QFileInfo(lockPath).isSymLink()) {
+        Utils::WriteLog(u"CMainFrame::OpenProject", u"LOCK FILE IS A LINK, NOT USED: %s", lockPath);
+        return true;
+    }
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Only a copy of the program that has ended leaves a lock that may be taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_projectLock = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // A folder that takes no lock file (read-only media) still opens.
+        Utils::WriteLog(u"CMainFrame::OpenProject", u"NO LOCK FILE: %s", lockPath);
+        return true;
+    }
+    Utils::WriteLog(u"CMainFrame::OpenProject", u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s", path);
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"), {QDir::toNativeSeparators(path)});
+    return false;
 }
 
 bool ProjectOperations::openFailed()
@@ -188,6 +297,9 @@ int ProjectOperations::OpenProject(const QString &requested)
     BusyScope busy;
     if (requested.isEmpty())
         return 0;
+    // A card at the printer keeps its project open: its mark and log entry go there.
+    if (refusedWhilePrinting())
+        return 0;
     const QString given = QFileInfo(requested).absoluteFilePath();
     // The target is checked before the open project is saved or closed: a missing or
     // damaged file leaves it as it was.
@@ -195,12 +307,25 @@ int ProjectOperations::OpenProject(const QString &requested)
         return error(isDesignPath(given) ? "M0055" : "M0109");
     if (!designReads(designPathOf(given)))
         return 0;
+    // Two copies of the program on one project would each save and restore its files
+    // under the other.
+    if (openElsewhere(given))
+        return 0;
 
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
         if (SaveProject() == 0)
             return 0;
         CloseProject();
         BusyState::instance().begin();
+    } else {
+        bool made = false;
+        if (!settleUnsavedDrawing(&made))
+            return 0;
+        if (made) {
+            // The drawing was just written into its new project: nothing left to ask.
+            CloseProject();
+            BusyState::instance().begin();
+        }
     }
     g_docDevManager.m_open_state = CDocDevManager::Opening;
     m_db.ClearProject();
@@ -213,6 +338,8 @@ int ProjectOperations::OpenProject(const QString &requested)
     m_db.setProject(info.path(), info.completeBaseName());
     m_db.SetProjectPaths();
     const bool hasProjectFiles = QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath);
+    if (!lockProject(path))
+        return openFailed();
     // A folder the program writes and empties on its own that is a link would have it
     // write into, or delete, whatever the link names: such a project, or a lone design
     // with such a folder beside it, is not opened.
@@ -372,14 +499,20 @@ bool ProjectOperations::AfterOpenProject()
 
 int ProjectOperations::CloseProject()
 {
+    // Results already in are the closing project's: recorded while it is still open.
+    if (m_parts.printing)
+        m_parts.printing->projectClosing();
     g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
     m_db.ClearProject();
     m_db.m_modified = 0;
     m_design.SetModifiedFlag(false);
     // The record commands go with the project: left on, they reached a closed card
     // database.
-    if (m_frame)
+    if (m_frame) {
         m_frame->setRibbonState(0);
+        m_frame->setDocumentTitle(QString());
+    }
+    m_projectLock.reset();
     newDesign();
     BusyState::instance().end();
     return 1;
@@ -565,12 +698,18 @@ int ProjectOperations::SaveProject()
     constexpr QStringView tag = u"CMainFrame::SaveProject";
     const Running running(*this);
     BusyScope busy;
+    // The marks of the cards whose results are in belong to what is saved or kept.
+    if (m_parts.printing)
+        m_parts.printing->recordQueuedResults();
     const bool moved = windowChanged();
     if (g_docDevManager.ProjectKind == CDocDevManager::DesignOnly) {
         Utils::WriteLog(tag, u"IT'S VDZ");
         if (!moved && !m_db.IsVDZChanged() && !m_design.isModified())
             return 1;
-        if (ask("M0045")) {
+        const SaveAnswer answer = askSave();
+        if (answer == SaveAnswer::Stay)
+            return 0;
+        if (answer == SaveAnswer::Save) {
             Utils::WriteLog(tag, u"SAVE PROJECT");
             storeWindow();
             if (!saveDesign())
@@ -587,11 +726,18 @@ int ProjectOperations::SaveProject()
     if (!moved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
         && !m_design.isModified())
         return 1;
-    if (ask("M0045")) {
+    const SaveAnswer answer = askSave();
+    if (answer == SaveAnswer::Stay)
+        return 0;
+    if (answer == SaveAnswer::Save) {
         Utils::WriteLog(tag, u"SAVE PROJECT");
         storeWindow();
         return saveProjectFiles() ? 1 : 0;
     }
+    // The restore replaces the card database under a card at the printer: its mark and
+    // log entry would be lost.
+    if (refusedWhilePrinting())
+        return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
     if (!QFileInfo::exists(m_db.m_backupDesignPath)) {
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
@@ -713,15 +859,22 @@ bool ProjectOperations::prepareClose()
         Utils::WriteLog(tag, u"OPENED PROJECT");
         if (SaveProject() == 0)
             return false;
+        // The cards whose results came in while the question was up.
+        m_parts.printing->recordQueuedResults();
         deleteImageTmp();
         return true;
     }
     if (g_docDevManager.m_open_state == CDocDevManager::NothingOpen && m_db.m_projectFolder.isEmpty()
         && m_design.isModified()) {
         Utils::WriteLog(tag, u"NOT OPEND  PROJECT, But CHANGED VDZ");
-        if (!ask("M0045")) {
+        switch (askSave()) {
+        case SaveAnswer::Discard:
             m_design.SetModifiedFlag(false);
             return true;
+        case SaveAnswer::Stay:
+            return false;
+        case SaveAnswer::Save:
+            break;
         }
         // The design is kept only in a project: without one the frame stays open. The
         // new project holds the design just written.

@@ -15,6 +15,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 class CVantaDB;
 class DesignFileHost;
@@ -77,6 +80,15 @@ public:
     // damaged file changes nothing on disk.
     bool replaceDesign(const QString &path);
 
+    // A print run with a card still to go refuses what would close or replace the
+    // project (M0046, shown here): true when refused.
+    bool refusedWhilePrinting();
+    // Nothing open and the design drawn on: M0045. OK keeps the drawing in a new project
+    // (the New Project dialog); Cancel lets it go. False when it stays as it is: the
+    // question was dismissed, or OK's project was not made. madeProject tells whether
+    // a project was made.
+    bool settleUnsavedDrawing(bool *madeProject = nullptr);
+
     // A project name is one path component, and its project file name fits a file
     // name; the reserved column names and blanks are refused too.
     static bool isValidProjectName(const QString &name);
@@ -92,6 +104,19 @@ public:
     bool saveProjectFiles();
 
 private:
+    enum class SaveAnswer { Save, Discard, Stay };
+    // M0045: OK saves, the Cancel button discards; Escape or the close button leave
+    // everything as it is.
+    SaveAnswer askSave();
+    // The lock file that tells other running copies of the program the project named by
+    // the path is open here.
+    static QString lockPathOf(const QString &path);
+    // True when another running copy holds the project's lock (the operator is told).
+    bool openElsewhere(const QString &path);
+    // Takes the project's lock for as long as it is open here; false when another
+    // running copy holds it (the operator is told).
+    bool lockProject(const QString &path);
+
     // An open or a save for the life of the object; calls waiting for it are handed to
     // the event loop when the outermost one ends.
     class Running
@@ -125,5 +150,6 @@ private:
     ProjectFrame *m_frame = nullptr;
     ProjectParts m_parts;
     int m_running = 0;
+    std::unique_ptr<QLockFile> m_projectLock;
     QList<std::function<void()>> m_afterOperation;
 };

@@ -57,6 +57,13 @@ public:
     virtual ~PrintingJobs() = default;
     // True while any print engine has a job in the PRINTING state.
     virtual bool hasPrintingJob() const = 0;
+    // True while a run has a card to go: queued, sent to the printer or printing.
+    virtual bool hasCardInRun() const { return hasPrintingJob(); }
+    // The print results already in, marked and logged now in the project still open.
+    virtual void recordQueuedResults() {}
+    // The open project closes: its results in are recorded first; later results of its
+    // cards reach no other project.
+    virtual void projectClosing() {}
 };
 
 // The plug-in manager's menus.

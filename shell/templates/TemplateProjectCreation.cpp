@@ -141,7 +141,8 @@ bool TemplateProjectCreation::CreateProject(const TemplateProjectRequest &reques
     DesignViewModel &design = m_projects.design();
 
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
-        if (m_projects.SaveProject() == 0)
+        // A run that went on while the wizard was up keeps its project open.
+        if (m_projects.refusedWhilePrinting() || m_projects.SaveProject() == 0)
             return failShown(1);
         m_projects.CloseProject();
         BusyState::instance().begin();

@@ -602,16 +602,25 @@ void CMainFrame::placeFrame(const QRect &rect, bool maximised)
     // maximised by hand. So a maximised frame is never given one, and a frame to be
     // maximised is shown so from the start, never maximised after a move.
     if (maximised) {
-        m_savedPlacement.isMax = 1;
         if (!isVisible())
             showMaximized();
-        return;
+    } else if (!isVisible() || !isMaximized()) {
+        setGeometry(rect);
+        if (!isVisible())
+            show();
     }
-    if (isVisible() && isMaximized())
-        return;
-    setGeometry(rect);
-    if (!isVisible())
-        show();
+    keepFramePlacement();
+}
+
+void CMainFrame::keepFramePlacement()
+{
+    // Where the program put the frame (centred, fitted, or left as it was) is no change
+    // of the operator's: the save question compares the frame with this.
+    m_savedPlacement.isMax = isMaximized() ? 1 : 0;
+    const QRect placed = isMaximized() ? normalGeometry() : geometry();
+    if (placed.isValid())
+        m_savedPlacement.rect = RECT{placed.left(), placed.top(), placed.left() + placed.width(),
+                                     placed.top() + placed.height()};
 }
 
 void CMainFrame::showAtSavedPlacement()
@@ -895,7 +904,18 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
             break;
         }
     }
-    Utils::WriteLog(u"CMainFrame::OnDropFiles", u"Drop Files Open!");
+    constexpr QStringView tag = u"CMainFrame::OnDropFiles";
+    Utils::WriteLog(tag, u"Drop Files Open!");
+    // An open or save under way (waiting for its files, or for an answer) would have
+    // this open run inside it: the file is not opened, and the operator is told so once
+    // the drop is over.
+    if (OffGuiThread::waiting() || m_parts.projects->operationRunning()) {
+        Utils::WriteLog(tag, u"AN OPEN OR SAVE RUNS: %s NOT OPENED", path);
+        QMetaObject::invokeMethod(
+            this, [path] { Prompts::show(PromptKind::Error, QStringLiteral("DROP_WHILE_BUSY"), {path}); },
+            Qt::QueuedConnection);
+        return;
+    }
     m_parts.projects->openProject(path);
 }
 

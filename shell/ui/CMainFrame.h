@@ -163,6 +163,7 @@ public:
     QRect savedPlacementRect() const override;
     bool savedPlacementMaximised() const override { return m_savedPlacement.isMax != 0; }
     void placeFrame(const QRect &rect, bool maximised) override;
+    void keepFramePlacement() override;
     // The first showing: where the operator left the frame, or maximised.
     void showAtSavedPlacement();
     void activateFrame() override;

@@ -117,6 +117,9 @@ bool FrameProjectCommands::returnToDesignWorkspace()
 
 void FrameProjectCommands::OnHomeNewProject()
 {
+    // Asked before anything moves: a card at the printer keeps its project open.
+    if (m_projects.refusedWhilePrinting())
+        return;
     returnToDesignWorkspace();
     runNewProject();
 }
@@ -134,14 +137,12 @@ void FrameProjectCommands::OnHomeOpenProject()
 {
     constexpr QStringView tag = u"CMainFrame::OnHomeOpenProject";
     Utils::WriteLog(tag, u"START");
+    if (m_projects.refusedWhilePrinting())
+        return;
     returnToDesignWorkspace();
-    DesignViewModel &design = m_projects.design();
-    if (g_docDevManager.m_open_state == CDocDevManager::NothingOpen && design.isModified()) {
-        if (Prompts::show(PromptKind::Question, QStringLiteral("M0045")) == PromptButton::Ok)
-            m_frame.router().route(ID_FILE_NEW);
-        else
-            design.SetModifiedFlag(false);
-    }
+    // An unsaved drawing stays unless it was kept in a new project or let go.
+    if (!m_projects.settleUnsavedDrawing())
+        return;
     const QString path = FileDialogs::openFile(
         &m_frame, {QString(), QStringLiteral("vdq"), m_lastProjectPath,
                    QCoreApplication::translate("FrameProjectCommands", "vdq, vdz files (*.vdq *.vdz)")});
@@ -200,7 +201,12 @@ int FrameProjectCommands::OnReplaceDesign()
 
 void FrameProjectCommands::OnTemplateWizard()
 {
+    if (m_projects.refusedWhilePrinting())
+        return;
     returnToDesignWorkspace();
+    // The wizard's project replaces the design shown: a drawing is kept or let go first.
+    if (!m_projects.settleUnsavedDrawing())
+        return;
     // The wizard finishes the opening of its project itself.
     m_projects.parts().templates->runTemplateWizard(&m_frame);
 }

@@ -122,6 +122,23 @@ bool ProgramPrintManager::hasPrintingJob() const
     return m_manager && m_manager->hasPrintingJob();
 }
 
+bool ProgramPrintManager::hasCardInRun() const
+{
+    return m_manager && m_manager->hasCardInRun();
+}
+
+void ProgramPrintManager::recordQueuedResults()
+{
+    if (m_manager)
+        m_manager->recordQueuedResults();
+}
+
+void ProgramPrintManager::projectClosing()
+{
+    if (m_manager)
+        m_manager->projectClosing();
+}
+
 bool ProgramPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
 {
     return m_manager && m_manager->settleJobOfRecord(recordIndex, status);

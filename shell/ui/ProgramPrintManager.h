@@ -48,6 +48,9 @@ public:
     // The project's close check and the printed marks reach the print windows' jobs
     // through the manager while the frame lives.
     bool hasPrintingJob() const override;
+    bool hasCardInRun() const override;
+    void recordQueuedResults() override;
+    void projectClosing() override;
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // Command 2379's run: the printer choice's request, collected from the card database.
     PrintManagerAccess *access() override;

@@ -8,6 +8,7 @@
 #include "OperatorHands.h"
 
 #include "DatedLogs.h"
+#include "TestCardDesign.h"
 
 #include "database/CVantaDB.h"
 #include "foundation/OffGuiThread.h"
@@ -21,10 +22,13 @@
 #include "printqueue/VantaPrintJob.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramPrintManager.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignWorkspace.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -351,6 +355,48 @@ TEST_F(SmallProjectJourney, ACloseDuringTheSaveWaitsForIt)
               at(u"[CMainFrame::SaveProject] SAVE PROJECT"_s))
         << log.join(u'\n').toStdString();
     EXPECT_EQ(log.count(u"[CMainFrame::OnClose] ################# VANTA LUMIDESK CLOSE #################"_s), 1);
+    run.end();
+}
+
+// A design file dropped on the card while the save waits for its files: no open starts
+// inside the save (it would close the project under it); the save ends as it would, the
+// project stays open and the operator is told the file was not opened.
+TEST_F(SmallProjectJourney, ADropDuringTheSaveIsRefusedAndTold)
+{
+    restore();
+    const QString other = run.documents.file(u"Other.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(other));
+    const qsizetype logStart = programLogText(Places::logFolder()).size();
+    ASSERT_TRUE(run.start());
+    QWidget *saveButton = openAndChange();
+    ASSERT_TRUE(saveButton);
+    run.prompt.clear();
+    bool dropped = false;
+    GapWatch saveWatch([&] {
+        if (dropped || !OffGuiThread::waiting())
+            return;
+        dropped = true;
+        QWidget *card = run.program().design().view().viewport();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        // As the desktop delivers it: the drag enters the card, then the file is let go.
+        QDragEnterEvent enter(card->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &enter);
+        QDropEvent drop(QPointF(card->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &drop);
+    });
+    saveWatch.during([&] { QTest::mouseClick(saveButton, Qt::LeftButton); });
+    ASSERT_TRUE(dropped) << "the save never waited";
+    EXPECT_TRUE(Hands::waitFor([&] { return run.prompt.keys().contains(u"DROP_WHILE_BUSY"_s); }))
+        << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(theVantaDB.m_projectFilePath, projectFile);
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    for (qsizetype i = 0; i < working.size(); ++i)
+        EXPECT_EQ(digestOf(copies[i]), digestOf(working[i])) << copies[i].toStdString();
+    const QStringList log = logLinesFrom(logStart);
+    EXPECT_EQ(log.count(u"[CMainFrame::OpenProject] OPEN PROJECT"_s), 1) << log.join(u'\n').toStdString();
+    EXPECT_GE(log.indexOf(u"[CMainFrame::SaveProject] SAVE PROJECT"_s), 0);
+    run.prompt.setAnswer(PromptButton::Ok);
     run.end();
 }
 

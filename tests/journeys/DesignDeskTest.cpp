@@ -248,8 +248,8 @@ TEST(DesignDesk, TheCloseQuestionSaysWhatEachButtonDoes)
         QString cancel;
         QString says;
     } languages[] = {
-        {"eng", false, u"Cancel"_s, u"Click OK to save them, or Cancel to discard them."_s},
-        {"jpn", true, u"キャンセル"_s, u"[OK] で変更を保存し、[キャンセル] で変更を破棄します。"_s},
+        {"eng", false, u"Cancel"_s, u"OK saves it. Cancel discards any changes made since it was last saved"_s},
+        {"jpn", true, u"キャンセル"_s, u"[OK] で保存します。[キャンセル] で最後に保存した後の変更をすべて破棄します"_s},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.code);

@@ -506,10 +506,9 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
              ASSERT_TRUE(Steps::newProject(run, u"Members"_s));
              ASSERT_TRUE(Hands::click(run.ribbon(), 1438));
              drawWith(run, QRect(60, 60, 120, 80));
-             ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-             // The frame maximised, as the program opens it and as it is remembered: a
+             // The frame left where the program had it when the project opened: a
              // window moved from there would be a change to ask about.
-             run.frame().showMaximized();
+             ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
          },
          {}},
     };

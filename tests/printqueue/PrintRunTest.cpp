@@ -8,6 +8,8 @@
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
+#include "printqueue/PrintMessages.h"
+#include "printqueue/VantaPrintJob.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 
 #include "foundation/controls/ui/SpreadList.h"
@@ -141,6 +143,58 @@ TEST(PrintRun, ARunMarksAndLogsEveryRecord)
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(f.factory.made, 1);
     EXPECT_EQ(window->grid()->rows(), 1) << "a new run starts with an empty grid";
+}
+
+// The open project closes: a result already in is marked and logged in it first; a
+// result of one of its cards that comes after is dropped, never written into the next
+// project's record of the same INDEX_; the rows it sent to the print window go. A card
+// counts as in the run while it is at the printer, or queued while the worker runs.
+TEST(PrintRun, AClosingProjectKeepsItsResultsToItself)
+{
+    RunFixture f;
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{1, 1001, QStringLiteral("Ada")}, {2, 1002, QStringLiteral("Bob")}})));
+    f.print(kVanta31);
+    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+    PrintProcess &engine = *window->engine();
+    ASSERT_EQ(engine.jobs().size(), 2u);
+    EXPECT_FALSE(f.manager->hasCardInRun());
+    engine.jobs()[0]->SetStatus(int32_t(PrintJobStatus::READY));
+    EXPECT_FALSE(f.manager->hasCardInRun()) << "a card left queued by a run that ended holds nothing";
+    for (const PrintJobStatus status : {PrintJobStatus::SPOOL, PrintJobStatus::PRINTING}) {
+        engine.jobs()[0]->SetStatus(int32_t(status));
+        EXPECT_TRUE(f.manager->hasCardInRun()) << int(status);
+    }
+    engine.jobs()[0]->SetStatus(int32_t(PrintJobStatus::SUCCESS));
+    EXPECT_EQ(engine.jobs()[0]->project(), f.manager->currentProject()) << "a queued card is bound to its project";
+
+    const auto card = [&](int64_t index, const QString &name) {
+        auto job = std::make_shared<VantaPrintJob>(kVanta31, index, 7);
+        job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), name, 7));
+        job->setRow(int32_t(index - 1000));
+        return job;
+    };
+    // Cy's result is in, not handled yet, when the project closes.
+    f.manager->printResult({3, PrintMessage::RESULT_PRINTSUCCESS, engine.pid()}, card(1003, QStringLiteral("Cy")));
+    const uint64_t closing = f.manager->currentProject();
+    f.manager->projectClosing();
+    EXPECT_EQ(f.manager->pendingResults(), 0);
+    EXPECT_EQ(f.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    EXPECT_EQ(f.printLog().count(QStringLiteral("[Value] Cy")), 1);
+    EXPECT_EQ(window->grid()->rows(), 1) << "the closed project's rows are still printable";
+    EXPECT_NE(f.manager->currentProject(), closing);
+
+    // Dee's card was queued before the close; its result comes after: dropped.
+    const PrintJobRef dee = card(1004, QStringLiteral("Dee"));
+    dee->setProject(closing);
+    f.manager->printResult({4, PrintMessage::RESULT_PRINTSUCCESS, engine.pid()}, dee);
+    QCoreApplication::sendPostedEvents(f.manager.get());
+    EXPECT_EQ(f.manager->pendingResults(), 0);
+    EXPECT_EQ(f.marks().value(3), QString());
+    EXPECT_EQ(f.printLog().count(QStringLiteral("[Value] Dee")), 0);
+    EXPECT_EQ(f.prompt.keys(), QStringList());
 }
 
 TEST(PrintRun, TwoPrintersKeepTheirResultsApart)

@@ -601,7 +601,11 @@ class ScriptedPrinting : public PrintingJobs
 {
 public:
     bool hasPrintingJob() const override { return printing; }
+    bool hasCardInRun() const override { return printing || queued; }
+    void projectClosing() override { ++closings; }
     bool printing = false;
+    bool queued = false;
+    int closings = 0;
 };
 
 } // namespace
@@ -630,6 +634,8 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
         {"unsaved design, New Project cancelled", false, true, PromptButton::Ok, false, false,
          {QStringLiteral("M0045")}},
         {"unsaved design dropped", false, true, PromptButton::Cancel, false, true, {QStringLiteral("M0045")}},
+        {"the question closed by Escape", false, true, PromptButton::Dismissed, false, false,
+         {QStringLiteral("M0045")}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
@@ -650,6 +656,74 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
         EXPECT_EQ(ops.prepareClose(), row.closes);
         EXPECT_EQ(prompt.keys(), row.keys);
     }
+}
+
+// The save question closed by Escape or its close button: nothing is saved, nothing
+// restored, and what asked (close, open, new project) stops; a project and a lone
+// design alike.
+TEST_F(ProjectFixture, ADismissedSaveQuestionChangesNothing)
+{
+    for (const bool lone : {false, true}) {
+        SCOPED_TRACE(lone ? "a lone design" : "a project");
+        ops.CloseProject();
+        const QString path = lone ? writeDesign(QStringLiteral("still/Tag.vdz")) : makeProject(QStringLiteral("Still"));
+        ASSERT_EQ(ops.OpenProject(path), 1);
+        addRectangle();
+        model.SetModifiedFlag(true);
+        const QByteArray before = bytes(theVantaDB.m_vdz_path);
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Dismissed);
+        EXPECT_EQ(ops.SaveProject(), 0);
+        EXPECT_FALSE(ops.prepareClose());
+        const QString other = writeDesign(QStringLiteral("other/Else.vdz"));
+        EXPECT_EQ(ops.OpenProject(other), 0);
+        EXPECT_EQ(prompt.keys(), QStringList(3, QStringLiteral("M0045")));
+        EXPECT_EQ(rectangles(), 2) << "the drawing was restored";
+        EXPECT_TRUE(model.isModified());
+        EXPECT_EQ(bytes(theVantaDB.m_vdz_path), before) << "the design was saved";
+        EXPECT_EQ(theVantaDB.m_vdz_path, lone ? path : ProjectOperations::designPathOf(path));
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_FALSE(BusyState::instance().isBusy());
+    }
+}
+
+// A print run with a card to go (queued, sent or printing) keeps the project open: an
+// open is refused with M0046 before anything is asked or read, and a discard is refused
+// after its question; a save goes on. A close records the run's results into the
+// closing project first.
+TEST_F(ProjectFixture, APrintRunRefusesAnOpenAndADiscard)
+{
+    ScriptedPrinting printing;
+    ProjectParts parts = ops.parts();
+    parts.printing = &printing;
+    ops.setParts(parts);
+    const QString vdq = makeProject(QStringLiteral("Running"));
+    ASSERT_EQ(ops.OpenProject(vdq), 1);
+    const QString other = writeDesign(QStringLiteral("other/Else.vdz"));
+    for (const bool sent : {true, false}) {
+        SCOPED_TRACE(sent ? "a card at the printer" : "a card queued");
+        printing.printing = sent;
+        printing.queued = !sent;
+        model.SetModifiedFlag(true);
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        EXPECT_EQ(ops.OpenProject(other), 0);
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0046")});
+        EXPECT_EQ(theVantaDB.m_projectFilePath, vdq);
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Cancel);
+        EXPECT_EQ(ops.SaveProject(), 0);
+        EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0046")}));
+        EXPECT_TRUE(model.isModified()) << "the refused discard restored the design";
+        EXPECT_FALSE(BusyState::instance().isBusy());
+    }
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Ok);
+    EXPECT_EQ(ops.SaveProject(), 1) << "a save goes on while a card prints";
+    printing.printing = printing.queued = false;
+    const int closings = printing.closings;
+    ops.CloseProject();
+    EXPECT_EQ(printing.closings, closings + 1);
 }
 
 TEST_F(ProjectFixture, ClosingAProjectEmptiesItsImageTmpButNotWhatLinksPointAt)

@@ -213,6 +213,46 @@ TEST_F(MessageBoxTest, RealBoxesOnTheGuiThread)
     }
 }
 
+// The save question keeps its two buttons; only a click on Cancel (or its key) answers
+// Cancel, which discards the session's work: Escape and the box's close button, a
+// reflex, answer Dismissed and change nothing. A plain question's Escape stays Cancel.
+TEST_F(MessageBoxTest, TheSaveQuestionTellsEscapeAndTheCloseButtonFromCancel)
+{
+    MessageBoxPrompt real;
+    Prompts::ScopedService scope(&real);
+    const auto clickCancel = [](QMessageBox *box) { QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton); };
+    const auto spaceOnCancel = [](QMessageBox *box) {
+        box->button(QMessageBox::Cancel)->setFocus();
+        QTest::keyClick(box->button(QMessageBox::Cancel), Qt::Key_Space);
+    };
+    const auto escapeOnOk = [](QMessageBox *box) { QTest::keyClick(box->button(QMessageBox::Ok), Qt::Key_Escape); };
+    const auto closeButton = [](QMessageBox *box) { box->close(); };
+    const struct
+    {
+        const char *name;
+        PromptKind kind;
+        std::function<void(QMessageBox *)> answer;
+        PromptButton expected;
+    } cases[] = {
+        {"OK clicked", PromptKind::SaveQuestion, clickOk, PromptButton::Ok},
+        {"Cancel clicked", PromptKind::SaveQuestion, clickCancel, PromptButton::Cancel},
+        {"Cancel pressed with the space bar", PromptKind::SaveQuestion, spaceOnCancel, PromptButton::Cancel},
+        {"Escape on the box", PromptKind::SaveQuestion, pressEscape, PromptButton::Dismissed},
+        {"Escape with the focus on OK", PromptKind::SaveQuestion, escapeOnOk, PromptButton::Dismissed},
+        {"the close button", PromptKind::SaveQuestion, closeButton, PromptButton::Dismissed},
+        {"a plain question's Escape", PromptKind::Question, pressEscape, PromptButton::Cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxAnswerer answerer(c.answer);
+        EXPECT_EQ(int(Prompts::show(c.kind, QStringLiteral("M0045"))), int(c.expected));
+        const SeenBox &seen = answerer.seen();
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.caption, QStringLiteral("INFO"));
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+}
+
 // A worker's box is shown by the GUI thread while the worker waits for the answer;
 // the GUI thread keeps its event loop running meanwhile, as waiting dialogs do.
 TEST_F(MessageBoxTest, RealBoxFromAWorkerIsShownOnTheGuiThread)

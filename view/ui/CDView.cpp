@@ -517,7 +517,11 @@ void CDView::placeFrame()
             if (maximise)
                 Utils::WriteLog(tag, u"WINDOW SIZE : MAXIMIZED");
             m_frame->placeFrame(rect, maximise);
+        } else {
+            m_frame->keepFramePlacement();
         }
+    } else {
+        m_frame->keepFramePlacement();
     }
     m_frame->activateFrame();
 }

@@ -47,8 +47,12 @@ bool DesignOnlyLifeCycle::saveModified()
     DesignViewModel &model = m_view.model();
     if (!model.isModified())
         return true;
-    // Cancel goes on without saving; OK saves, and a failed save stops.
-    if (Prompts::show(PromptKind::Question, QStringLiteral("M0045")) != PromptButton::Ok) {
+    // Cancel goes on without saving; OK saves, and a failed save stops; Escape or the
+    // box's close button stop with nothing changed.
+    const PromptButton answer = Prompts::show(PromptKind::SaveQuestion, QStringLiteral("M0045"));
+    if (answer == PromptButton::Dismissed)
+        return false;
+    if (answer != PromptButton::Ok) {
         Utils::WriteLog(u"DesignOnlyLifeCycle", u"DO NOT SAVE DESIGN");
         model.SetModifiedFlag(false);
         return true;

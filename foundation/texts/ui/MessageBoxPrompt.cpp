@@ -6,6 +6,8 @@
 #include "foundation/texts/MessageBoxes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -22,12 +24,50 @@ struct BoxStyle
     QMessageBox::StandardButtons buttons;
 };
 
-constexpr std::array<BoxStyle, 4> BoxStyles = {{
+constexpr std::array<BoxStyle, 5> BoxStyles = {{
     {PromptKind::Error, u"ERROR", QMessageBox::Warning, QMessageBox::Ok},
     {PromptKind::ErrorOkCancel, u"ERROR", QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel},
     {PromptKind::Info, u"INFO", QMessageBox::Information, QMessageBox::Ok},
     {PromptKind::Question, u"INFO", QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel},
+    {PromptKind::SaveQuestion, u"INFO", QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel},
 }};
+
+// The save question's box: Cancel discards the session's work, so only a click on the
+// Cancel button (or its key) answers Cancel; Escape and the close button leave the box
+// with nothing chosen.
+class SaveQuestionBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    bool dismissed() const { return m_dismissed; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && !m_chosen) {
+            m_dismissed = true;
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!m_chosen && result() == 0 && !clickedButton())
+            m_dismissed = true;
+        QMessageBox::closeEvent(event);
+    }
+    void done(int code) override
+    {
+        m_chosen = m_chosen || clickedButton() != nullptr;
+        QMessageBox::done(code);
+    }
+
+private:
+    bool m_dismissed = false;
+    bool m_chosen = false;
+};
 
 const BoxStyle &styleOf(PromptKind kind)
 {
@@ -43,8 +83,12 @@ const BoxStyle &styleOf(PromptKind kind)
 std::unique_ptr<QMessageBox> MessageBoxPrompt::createBox(PromptKind kind, const QString &text)
 {
     const BoxStyle &style = styleOf(kind);
-    auto box = std::make_unique<QMessageBox>(style.icon, QString::fromUtf16(style.caption), QString(),
-                                             style.buttons, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    const QString caption = QString::fromUtf16(style.caption);
+    constexpr Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
+    std::unique_ptr<QMessageBox> box =
+        kind == PromptKind::SaveQuestion
+            ? std::make_unique<SaveQuestionBox>(style.icon, caption, QString(), style.buttons, nullptr, flags)
+            : std::make_unique<QMessageBox>(style.icon, caption, QString(), style.buttons, nullptr, flags);
     // Texts are plain (a '<' in a path is no markup); CR LF is one line break.
     box->setTextFormat(Qt::PlainText);
     box->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -67,7 +111,10 @@ PromptButton MessageBoxPrompt::runBox(PromptKind kind, const QString &text)
         raw->raise();
         raw->activateWindow();
     });
-    return box->exec() == QMessageBox::Ok ? PromptButton::Ok : PromptButton::Cancel;
+    const int code = box->exec();
+    if (const auto *question = dynamic_cast<const SaveQuestionBox *>(raw); question && question->dismissed())
+        return PromptButton::Dismissed;
+    return code == QMessageBox::Ok ? PromptButton::Ok : PromptButton::Cancel;
 }
 
 PromptButton MessageBoxPrompt::prompt(const PromptRequest &request)
@@ -81,7 +128,7 @@ PromptButton MessageBoxPrompt::prompt(const PromptRequest &request)
     QCoreApplication *app = QCoreApplication::instance();
     if (!qobject_cast<QApplication *>(app)) {
         Utils::WriteLogForced(u"MessageBoxPrompt::prompt", u"NO WINDOW TO SHOW :: %s", text);
-        return PromptButton::Cancel;
+        return request.kind == PromptKind::SaveQuestion ? PromptButton::Dismissed : PromptButton::Cancel;
     }
     if (QThread::currentThread() == app->thread())
         return runBox(request.kind, text);

@@ -152,7 +152,8 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
     Utils::WriteLog(tag, u"START");
     BusyState::instance().begin();
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
-        if (m_projects.SaveProject() == 0) {
+        // A run that went on while the dialog was up keeps its project open.
+        if (m_projects.refusedWhilePrinting() || m_projects.SaveProject() == 0) {
             BusyState::instance().end();
             return false;
         }

@@ -1,0 +1,633 @@
+// Leaving a project or a drawing for another, as the operator does it. While a print run
+// has cards to go, every way to another project (Open, Recent, New Project, the Template
+// Wizard, a dropped project file) and a discard are refused with M0046 before anything
+// else and change nothing, and every card ends with its mark and its print log entry in
+// its own project. A result of a card of one project never lands in the next. An unsaved
+// drawing is asked for before anything replaces it; only the save question's Cancel
+// button lets work go, Escape and the box's close button change nothing. A project open
+// in another copy of the program is not opened a second time.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "DatedLogs.h"
+#include "TestCardDesign.h"
+#include "TestPaths.h"
+#include "WidgetShot.h"
+
+#include "database/CVantaDB.h"
+#include "document/DesignState.h"
+#include "foundation/Places.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/TextLookup.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "platform/ui/RibbonBar.h"
+#include "printer/CDocDevManager.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintClock.h"
+#include "printqueue/PrintMessages.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/VantaPrintJob.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
+#include "shell/project/ui/CNewProjectDlg.h"
+#include "shell/templates/ui/CTemplateDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
+#include "shell/ui/ProgramRecordPane.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "view/ui/CDView.h"
+#include "view/ui/DesignWorkspace.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kNew = 1177, kOpen = 1178, kSave = 1179, kTemplate = 1053, kRecentPage = 1155, kExit = 57665;
+constexpr int kHomeTab = 2341, kDatabaseTab = 2356, kToolGallery = 1161, kRectangle = 1438;
+constexpr int kLanguage = 1315, kJapanese = 1234;
+constexpr int kCards = 10;
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+// Real time, the workers' pauses cut to a twentieth: the printer's print time paces the run.
+class QuickClock : public PrintClock
+{
+public:
+    QuickClock() { m_started.start(); }
+    int64_t nowMs() override { return m_started.elapsed(); }
+    void sleepMs(int milliseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
+    }
+
+private:
+    QElapsedTimer m_started;
+};
+
+int objectsOnFront()
+{
+    int count = 0;
+    for (const auto &layer : DesignState::current().LayerObjectLists[0])
+        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
+    return count;
+}
+
+CDView &designView(AssembledProgram &run)
+{
+    return run.program().design().view();
+}
+
+// A rectangle dragged with the Home tab's gallery.
+void drawRectangle(AssembledProgram &run)
+{
+    CDView &view = designView(run);
+    ASSERT_TRUE(Hands::clickGalleryItem(run.ribbon(), kToolGallery, kRectangle));
+    const POINT card = view.cardOriginClient();
+    const QPoint origin(card.x, card.y);
+    Hands::drag(view.viewport(), origin + QPoint(40, 40), origin + QPoint(200, 120));
+}
+
+// A file dragged from the desktop and dropped on the card.
+void dropOnCard(AssembledProgram &run, const QString &path)
+{
+    QWidget *viewport = designView(run).viewport();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF at = QPointF(viewport->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QApplication::processEvents();
+}
+
+// File → Recent Projects, a double click on the entry of the file.
+bool openRecent(AssembledProgram &run, const QString &path)
+{
+    if (!Hands::clickBackstage(run.ribbon(), kRecentPage))
+        return false;
+    auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
+    if (!recent)
+        return false;
+    QListWidget *list = recent->list();
+    for (int i = 0; i < list->count(); ++i) {
+        if (QDir::cleanPath(QDir::fromNativeSeparators(list->item(i)->text())) != QDir::cleanPath(path))
+            continue;
+        const QPoint at = list->visualItemRect(list->item(i)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        return true;
+    }
+    ADD_FAILURE() << "no recent entry for " << path.toStdString();
+    return false;
+}
+
+// Every modal dialog that shows while it lives is noted and closed: a refused command
+// opens none.
+class DialogWatch
+{
+public:
+    DialogWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                m_shown << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
+};
+
+QMap<QString, QString> marksByName(const QString &table)
+{
+    QMap<QString, QString> marks;
+    theVantaDB.cardDatabase().ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(table)),
+                                          [&](const QStringList &, const QStringList &row) {
+                                              marks[row.value(0)] = row.value(1);
+                                          });
+    return marks;
+}
+
+int timesLogged(const QString &printLog, const QString &name)
+{
+    return int(printLog.count(u"[Value] "_s + name + u"\r\n"_s));
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString person(int n)
+{
+    return u"Card-%1"_s.arg(n, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+// A run of ten cards on a slow simulated VANTA-31. While it prints, File → Open, a
+// Recent entry, New Project, the Template Wizard, a project file dropped on the card and
+// File → Save Project answered with Cancel are each refused with M0046, asked first:
+// no file dialog, no save question, no wizard; the project stays open. After the run
+// every card has its printed mark and its print log entry.
+TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
+{
+    QuickClock clock;
+    AssembledProgram run("PrintMs=250\n", clock);
+    ASSERT_TRUE(run.start());
+    RibbonBar &ribbon = run.ribbon();
+    ASSERT_NE(Steps::projectWithRecords(run, u"Other"_s, "NAME\nOla\n"), nullptr);
+    const QString other = theVantaDB.m_projectFilePath;
+    QByteArray csv = "NAME\n";
+    for (int n = 1; n <= kCards; ++n)
+        csv += person(n).toUtf8() + '\n';
+    run.prompt.setAnswer(PromptButton::Ok);
+    SpreadList *records = Steps::projectWithRecords(run, u"Printing"_s, csv);
+    ASSERT_NE(records, nullptr);
+    const QString printing = theVantaDB.m_projectFilePath;
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    ASSERT_EQ(records->rows(), kCards + 2);
+
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->hasPrintingJob(); })) << "no card went to the printer";
+    int drawnObjects = -1;
+
+    const struct
+    {
+        const char *way;
+        std::function<void()> take;
+        QStringList asked;
+    } ways[] = {
+        {"File → Open", [&] { Steps::openFile(run, other); }, {u"M0046"_s}},
+        {"a Recent entry", [&] { openRecent(run, other); }, {u"M0046"_s}},
+        {"New Project", [&] { Hands::clickBackstage(ribbon, kNew); }, {u"M0046"_s}},
+        {"the Template Wizard", [&] { Hands::clickBackstage(ribbon, kTemplate); }, {u"M0046"_s}},
+        {"a project file dropped on the card", [&] { dropOnCard(run, other); }, {u"M0046"_s}},
+        {"a change, then File → Save Project, Cancel", [&] {
+             ASSERT_TRUE(Hands::showTab(ribbon, kHomeTab));
+             drawRectangle(run);
+             drawnObjects = objectsOnFront();
+             run.prompt.setAnswer(PromptButton::Cancel);
+             Hands::click(ribbon, kSave);
+         }, {u"M0045"_s, u"M0046"_s}},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(manager->hasCardInRun()) << "the run ended before the step";
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        run.files.files.clear();
+        DialogWatch dialogs;
+        way.take();
+        QApplication::processEvents();
+        EXPECT_EQ(run.prompt.keys(), way.asked);
+        EXPECT_EQ(dialogs.shown(), QStringList()) << "a dialog opened";
+        EXPECT_EQ(theVantaDB.m_projectFilePath, printing);
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        if (ribbon.backstage()->isVisible())
+            ribbon.backstage()->close();
+    }
+
+    ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    QApplication::processEvents();
+    const QMap<QString, QString> marks = marksByName(table);
+    const QString printLog = printLogText(folder);
+    ASSERT_EQ(marks.size(), kCards);
+    EXPECT_EQ(objectsOnFront(), drawnObjects) << "the refused discard restored the design";
+    for (int n = 1; n <= kCards; ++n) {
+        SCOPED_TRACE(person(n).toStdString());
+        EXPECT_EQ(marks.value(person(n)), u"*"_s);
+        EXPECT_EQ(timesLogged(printLog, person(n)), 1);
+    }
+
+    // Once the run is over the other project opens.
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    window->close();
+    ASSERT_TRUE(Steps::openFile(run, other));
+    EXPECT_EQ(theVantaDB.m_projectFilePath, other) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_FALSE(run.prompt.keys().contains(u"M0046"_s));
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// A card's result that came in while its project was open and was not handled yet, and
+// one of its cards whose result comes only after another project was opened: the first
+// marks its own record and logs into its own project; neither touches the second
+// project's records (the same INDEX_ values) or its print log.
+TEST(ProjectSwitchJourney, AResultOfOneProjectChangesNothingInTheNext)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Second"_s, "NAME\nCy\nDi\n"), nullptr);
+    const QString second = theVantaDB.m_projectFilePath;
+    const QString secondFolder = theVantaDB.projectFolder();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_NE(Steps::projectWithRecords(run, u"First"_s, "NAME\nAnn\nBen\n"), nullptr);
+    const QString first = theVantaDB.m_projectFilePath;
+    const QString firstFolder = theVantaDB.projectFolder();
+
+    // A print window of the printer, so the result has an engine to log through.
+    SpreadList *records = &run.program().records().view()->page().grid();
+    Steps::chooseRows(*records, 2, 2);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    window->close();
+    CPrintManager *manager = run.program().printManager().manager();
+    const int32_t pid = window->engine()->pid();
+    const QString printer = window->printerName();
+
+    // Ann's card (INDEX_ 1) printed: its result is queued, not handled yet, when File →
+    // Open is clicked. Ben's card (INDEX_ 2) was queued in First too.
+    const auto card = [&](int64_t index, const QString &name) {
+        auto job = std::make_shared<VantaPrintJob>(printer, index, 1);
+        job->addFieldItem(std::make_unique<JobFieldItem>(u"NAME"_s, name, 1));
+        job->setRow(int32_t(index + 1));
+        job->setProject(manager->currentProject());
+        return job;
+    };
+    const PrintJobRef ann = card(1, u"Ann"_s);
+    const PrintJobRef ben = card(2, u"Ben"_s);
+    manager->printResult({2, PrintMessage::RESULT_PRINTSUCCESS, pid}, ann);
+    ASSERT_EQ(manager->pendingResults(), 1);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, second));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, second);
+    // Ben's result arrives now, in Second.
+    manager->printResult({3, PrintMessage::RESULT_PRINTSUCCESS, pid}, ben);
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    QTest::qWait(50);
+
+    EXPECT_EQ(marksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Cy"_s, QString()}, {u"Di"_s, QString()}}));
+    EXPECT_EQ(printLogText(secondFolder), QString());
+
+    ASSERT_TRUE(Steps::openFile(run, first));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, first);
+    EXPECT_EQ(marksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Ann"_s, u"*"_s}, {u"Ben"_s, QString()}}));
+    const QString firstLog = printLogText(firstFolder);
+    EXPECT_EQ(timesLogged(firstLog, u"Ann"_s), 1) << firstLog.toStdString();
+    EXPECT_EQ(timesLogged(firstLog, u"Ben"_s), 0);
+    EXPECT_FALSE(run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s)) << run.prompt.keys().join(u',').toStdString();
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// A project open in another copy of the program, started as the operator starts it
+// with the project on its command line: this copy does not open it again (the box names
+// it, the open project stays). Once the other copy has ended, even killed without a
+// word, the project opens here.
+TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Shared"_s, "NAME\nEve\n"), nullptr);
+    const QString shared = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::newProject(run, u"Mine"_s));
+    const QString mine = theVantaDB.m_projectFilePath;
+    const auto lockOf = [](const QString &project) {
+        const QFileInfo info(project);
+        return info.path() + u"/."_s + info.completeBaseName() + u".lock"_s;
+    };
+    ASSERT_FALSE(QFileInfo::exists(lockOf(shared))) << "the program kept the lock of a project it closed";
+
+    // The other copy: the program itself, from a program folder of its own.
+    const QString program = run.programFolder() + u"/kalvio-id-design"_s;
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(TestPaths::programDir() + u"/kalvio-id-design"_s, program));
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(program, {shared});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(lockOf(shared)) && waited.elapsed() < 60000 && other.state() == QProcess::Running)
+        QTest::qWait(50);
+    ASSERT_TRUE(QFileInfo::exists(lockOf(shared))) << "the other copy did not open the project";
+
+    for (const auto &[way, open] : {std::pair<const char *, std::function<void()>>{"File → Open", [&] { Steps::openFile(run, shared); }},
+                                    {"a Recent entry", [&] { openRecent(run, shared); }},
+                                    {"a dropped file", [&] { dropOnCard(run, shared); }}}) {
+        SCOPED_TRACE(way);
+        run.prompt.clear();
+        open();
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"PROJECT_OPEN_ELSEWHERE"_s});
+        ASSERT_FALSE(run.prompt.requests().isEmpty());
+        EXPECT_TRUE(Utils::PromptText(run.prompt.requests().first()).contains(QDir::toNativeSeparators(shared)));
+        EXPECT_EQ(theVantaDB.m_projectFilePath, mine);
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        if (run.ribbon().backstage()->isVisible())
+            run.ribbon().backstage()->close();
+    }
+    // And this copy's own lock keeps others out of Mine.
+    QLockFile intruder(lockOf(mine));
+    EXPECT_FALSE(intruder.tryLock(0));
+
+    // The other copy ends without closing anything: its lock is left behind.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(lockOf(shared)));
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::openFile(run, shared));
+    EXPECT_EQ(theVantaDB.m_projectFilePath, shared) << run.prompt.keys().join(u',').toStdString();
+    // Mine, closed, is free again.
+    EXPECT_TRUE(intruder.tryLock(0));
+    intruder.unlock();
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// A drawing made with nothing open is asked for before Recent, a dropped file or the
+// Template Wizard replaces it. OK is answered by the New Project dialog: cancelled there,
+// nothing else happens and the drawing stays; Cancel lets it go and the step goes on.
+TEST(ProjectSwitchJourney, ADrawingIsAskedForBeforeAnythingReplacesIt)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::newProject(run, u"Target"_s));
+    const QString target = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_TRUE(run.start());
+
+    const struct
+    {
+        const char *way;
+        std::function<void()> take;
+        const char *dialogAfterCancel; // what the step shows once the drawing is let go
+    } ways[] = {
+        {"a Recent entry", [&] { openRecent(run, target); }, nullptr},
+        {"a dropped project file", [&] { dropOnCard(run, target); }, nullptr},
+        {"File → Open", [&] {
+             run.files.files = {target};
+             Hands::clickBackstage(run.ribbon(), kOpen);
+         }, nullptr},
+        {"the Template Wizard", [&] { Hands::clickBackstage(run.ribbon(), kTemplate); }, "CTemplateDlg"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        if (g_docDevManager.m_open_state == CDocDevManager::Open) {
+            run.prompt.setAnswer(PromptButton::Ok);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+            ASSERT_TRUE(run.start());
+        }
+        drawRectangle(run);
+        ASSERT_EQ(objectsOnFront(), 1);
+
+        // OK, then the New Project dialog cancelled with its button.
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        bool offered = false;
+        Hands::whenModal<CNewProjectDlg>([&](CNewProjectDlg &dialog) {
+            offered = true;
+            EXPECT_TRUE(Hands::clickId(dialog, 1530));
+        });
+        way.take();
+        QApplication::processEvents();
+        EXPECT_TRUE(offered) << "OK did not offer the drawing a project";
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+        EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(objectsOnFront(), 1) << "the drawing is gone";
+        EXPECT_TRUE(designView(run).model().isModified());
+        EXPECT_EQ(run.files.files.size(), std::strcmp(way.way, "File → Open") == 0 ? 1 : 0)
+            << "the Open dialog followed";
+        if (run.ribbon().backstage()->isVisible())
+            run.ribbon().backstage()->close();
+
+        // Cancel lets the drawing go; the step goes on.
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Cancel);
+        QString shown;
+        if (way.dialogAfterCancel)
+            Hands::whenModal(way.dialogAfterCancel, [&](QDialog &dialog) {
+                shown = QString::fromLatin1(dialog.metaObject()->className());
+                // The wizard cancelled: the drawing is still before the operator.
+                dialog.reject();
+            });
+        way.take();
+        QApplication::processEvents();
+        EXPECT_EQ(run.prompt.keys().value(0), u"M0045"_s);
+        if (way.dialogAfterCancel) {
+            EXPECT_EQ(shown, QString::fromLatin1(way.dialogAfterCancel));
+            EXPECT_EQ(objectsOnFront(), 1) << "the cancelled wizard dropped the drawing";
+        } else {
+            EXPECT_EQ(theVantaDB.m_projectFilePath, target) << run.prompt.keys().join(u',').toStdString();
+        }
+        if (run.ribbon().backstage()->isVisible())
+            run.ribbon().backstage()->close();
+    }
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// The save question in English and in Japanese, asked by a project closed right after it
+// was opened: its words claim no change, and it keeps its two buttons. Escape and the
+// box's close button leave everything as it was and the program open; the Cancel button
+// lets the session's work go. M0046 is shown in both languages too.
+TEST(ProjectSwitchJourney, TheSaveQuestionIsTrueAndOnlyItsCancelButtonDiscards)
+{
+    const struct
+    {
+        const char *code;
+        bool japanese;
+        QString cancel;
+        QString says;
+    } languages[] = {
+        {"eng", false, u"Cancel"_s,
+         u"Save your work? OK saves it. Cancel discards any changes made since it was last saved (a new design that was never saved is discarded)."_s},
+        {"jpn", true, u"キャンセル"_s,
+         u"作業内容を保存しますか? [OK] で保存します。[キャンセル] で最後に保存した後の変更をすべて破棄します (一度も保存していない新しいデザインは破棄されます)。"_s},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        AssembledProgram run;
+        ASSERT_TRUE(run.start());
+        if (language.japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+        ASSERT_TRUE(Steps::newProject(run, u"Quick"_s));
+        const QString project = theVantaDB.m_projectFilePath;
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_TRUE(run.start());
+        if (language.japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+        ASSERT_TRUE(Steps::openFile(run, project));
+        ASSERT_EQ(theVantaDB.m_projectFilePath, project);
+
+        MessageBoxPrompt boxes;
+        Prompts::ScopedService shown(&boxes);
+        // Opened and closed at once: the question is asked, in words true of it.
+        int asked = 0;
+        Hands::whenModal<QMessageBox>([&](QMessageBox &box) {
+            ++asked;
+            EXPECT_EQ(box.text(), language.says);
+            QStringList captions;
+            for (const QAbstractButton *button : box.buttons())
+                captions << button->text().remove(u'&');
+            EXPECT_EQ(captions.size(), 2) << captions.join(u'|').toStdString();
+            EXPECT_TRUE(captions.contains(language.cancel)) << captions.join(u'|').toStdString();
+            WidgetShot::save(&box, u"switch_save_question_%1"_s.arg(QLatin1String(language.code)));
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(run.frame().isVisible()) << "Escape closed the program";
+
+        // A change, then Escape: nothing saved, nothing restored, the program open.
+        drawRectangle(run);
+        const QString design = theVantaDB.m_vdz_path;
+        const QByteArray before = digestOf(design);
+        Hands::whenModal<QMessageBox>([&](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        EXPECT_TRUE(run.frame().isVisible()) << "Escape closed the program";
+        EXPECT_EQ(objectsOnFront(), 1) << "Escape restored the design";
+        EXPECT_EQ(digestOf(design), before) << "Escape saved the design";
+
+        // The close button: the same.
+        Hands::whenModal<QMessageBox>([&](QMessageBox &box) { box.close(); });
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        EXPECT_TRUE(run.frame().isVisible()) << "the close button closed the program";
+        EXPECT_EQ(objectsOnFront(), 1) << "the close button restored the design";
+        EXPECT_EQ(digestOf(design), before);
+
+        // The Cancel button lets the rectangle go and the program closes.
+        Hands::whenModal<QMessageBox>([&](QMessageBox &box) {
+            if (!Hands::clickButton(box, language.cancel))
+                box.reject();
+        });
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        EXPECT_FALSE(run.frame().isVisible());
+        EXPECT_EQ(digestOf(design), before);
+
+        // M0046 as the operator reads it.
+        const QString refusal = Utils::PromptText({PromptKind::Error, u"M0046"_s, {}});
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, refusal);
+        box->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(refusal.isEmpty());
+        WidgetShot::save(box.get(), u"switch_printing_refusal_%1"_s.arg(QLatin1String(language.code)));
+    }
+}
+
+// A design opened alone and left as it was asks nothing when New Project is chosen,
+// though the program placed the frame for it. After a lone design is refused for its
+// linked Backup, the title names no project that was closed on the way.
+TEST(ProjectSwitchJourney, AnUntouchedLoneDesignAsksNothingAndTheTitleFollowsTheClose)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    const QString lone = run.documents.file(u"Lone.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    run.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(Steps::openFile(run, lone));
+    ASSERT_EQ(g_docDevManager.ProjectKind, CDocDevManager::DesignOnly);
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::newProject(run, u"Fresh"_s));
+    EXPECT_EQ(run.prompt.keys(), QStringList()) << "asked about an untouched design";
+
+    // A project open, then a lone design beside a linked Backup: refused, the project
+    // closed on the way, and the title says so.
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::newProject(run, u"Titled"_s));
+    EXPECT_TRUE(run.frame().windowTitle().contains(u"Titled.vdq"_s)) << run.frame().windowTitle().toStdString();
+    TempFolder elsewhere;
+    const QString cards = run.documents.file(u"cards"_s);
+    ASSERT_TRUE(QDir().mkpath(cards));
+    ASSERT_TRUE(TestCardDesign::write(cards + u"/Badge.vdz"_s));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), cards + u"/Backup"_s));
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::openFile(run, cards + u"/Badge.vdz"_s));
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DESIGN_FOLDER_IS_LINK"_s}));
+    EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_FALSE(run.frame().windowTitle().contains(u"Titled"_s)) << run.frame().windowTitle().toStdString();
+    EXPECT_FALSE(run.frame().windowTitle().contains(u"Badge"_s)) << run.frame().windowTitle().toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
