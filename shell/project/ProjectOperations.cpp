@@ -723,7 +723,11 @@ int ProjectOperations::SaveProject()
     }
 
     Utils::WriteLog(tag, u"IT'S VDQ");
-    if (!moved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
+    // A card database made in this session (an import into a new project) has no Backup
+    // copy yet: only a save makes one, and there is nothing to return it to.
+    const bool databaseNeverSaved =
+        QFileInfo::exists(m_db.m_databasePath) && !QFileInfo::exists(m_db.m_backupDatabasePath);
+    if (!moved && !databaseNeverSaved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
         && !m_design.isModified())
         return 1;
     const SaveAnswer answer = askSave();
@@ -739,7 +743,7 @@ int ProjectOperations::SaveProject()
     if (refusedWhilePrinting())
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
-    if (!QFileInfo::exists(m_db.m_backupDesignPath)) {
+    if (!QFileInfo::exists(m_db.m_backupDesignPath) || databaseNeverSaved) {
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
             return 0;

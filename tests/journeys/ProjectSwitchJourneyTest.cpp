@@ -17,8 +17,10 @@
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
 #include "document/DesignState.h"
 #include "foundation/Places.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -415,8 +417,18 @@ TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
     ASSERT_TRUE(other.waitForFinished(10000));
     ASSERT_TRUE(QFileInfo::exists(lockOf(shared)));
     run.prompt.clear();
+    // The killed copy never ended the project cleanly: the open offers the backup
+    // dialog, where the operator keeps the working files.
+    bool offered = false;
+    Hands::whenModal<CBackupDlg>([&](CBackupDlg &dialog) {
+        offered = true;
+        QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId);
+        if (ok && ok->isVisible())
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
     ASSERT_TRUE(Steps::openFile(run, shared));
     EXPECT_EQ(theVantaDB.m_projectFilePath, shared) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(offered) << "the project left open by the killed copy was not compared with its Backup";
     // Mine, closed, is free again.
     EXPECT_TRUE(intruder.tryLock(0));
     intruder.unlock();
