@@ -149,9 +149,9 @@ TEST(TrueCaptions, FontUnitDropDownNamesTheLoadedDesignsUnit)
     ASSERT_FALSE(points.isEmpty());
 
     ASSERT_EQ(DesignState::current().FontSizeUnit, 96);
-    EXPECT_EQ(fontUnitCaption(run), u"Size in Pixels"_s) << "a new design measures in pixels";
+    EXPECT_EQ(fontUnitCaption(run).toStdString(), "Size in Pixels") << "a new design measures in pixels";
     ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kFontUnit, kUnitPoints));
-    EXPECT_EQ(fontUnitCaption(run), u"Size in Points"_s);
+    EXPECT_EQ(fontUnitCaption(run).toStdString(), "Size in Points");
 
     // The unit chosen changed the empty design: it is let go at each open.
     run.prompt.setAnswer(PromptButton::Cancel);
@@ -167,16 +167,16 @@ TEST(TrueCaptions, FontUnitDropDownNamesTheLoadedDesignsUnit)
         SCOPED_TRACE(load.design.toStdString());
         ASSERT_TRUE(Steps::openFile(run, load.design));
         ASSERT_EQ(DesignState::current().FontSizeUnit, load.unit);
-        EXPECT_EQ(fontUnitCaption(run), load.english);
+        EXPECT_EQ(fontUnitCaption(run).toStdString(), load.english.toStdString());
     }
     WidgetShot::save(&run.ribbon(), u"captions_font_unit_pixels_eng"_s);
 
     ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
-    EXPECT_EQ(fontUnitCaption(run), u"ピクセル単位のサイズ"_s) << "the language switch keeps the design's unit";
+    EXPECT_EQ(fontUnitCaption(run).toStdString(), "ピクセル単位のサイズ") << "the language switch keeps the design's unit";
     for (const auto &load : loads) {
         SCOPED_TRACE(load.design.toStdString());
         ASSERT_TRUE(Steps::openFile(run, load.design));
-        EXPECT_EQ(fontUnitCaption(run), load.japanese);
+        EXPECT_EQ(fontUnitCaption(run).toStdString(), load.japanese.toStdString());
     }
     RibbonButton *button = fontUnitButton(run);
     ASSERT_NE(button, nullptr);
@@ -213,7 +213,7 @@ TEST(TrueCaptions, PropertiesPaneStartsEmptyAfterAnOpen)
     ASSERT_TRUE(Hands::click(run.ribbon(), kOpenProject));
     ASSERT_EQ(theVantaDB.m_projectFilePath, alpha);
     ASSERT_TRUE(DesignState::current().SelectionList.empty());
-    EXPECT_EQ(valuesShown(run), QStringList()) << "the pane shows the rectangle of the project left";
+    EXPECT_EQ(valuesShown(run).join(u" | "_s).toStdString(), "") << "the pane shows the rectangle of the project left";
     for (int popup : {kFillPopup, kLinePopup})
         for (RibbonControl *control : run.ribbon().findControls(popup))
             EXPECT_FALSE(control->widget() && control->widget()->isEnabled()) << popup << " on with nothing selected";
@@ -223,7 +223,7 @@ TEST(TrueCaptions, PropertiesPaneStartsEmptyAfterAnOpen)
     drawRectangle(run, QPoint(60, 60), QPoint(300, 200));
     ASSERT_EQ(DesignState::current().SelectionList.size(), 1u);
     EXPECT_FALSE(shownValue(run, kWidthItem).isEmpty());
-    EXPECT_NE(shownValue(run, kWidthItem), drawnWidth);
+    EXPECT_NE(shownValue(run, kWidthItem).toStdString(), drawnWidth.toStdString());
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
@@ -244,9 +244,9 @@ TEST(TrueCaptions, JapanesePropertyGridValuesAreJapanese)
     ASSERT_EQ(rectangle.fill, 1);
     ASSERT_EQ(rectangle.lineStyle, 0);
     ASSERT_TRUE(Hands::waitFor([&] { return !shownValue(run, kSideItem).isEmpty(); }));
-    EXPECT_EQ(shownValue(run, kSideItem), u"表面"_s);
-    EXPECT_EQ(shownValue(run, kFillItem), u"はい"_s);
-    EXPECT_EQ(shownValue(run, kLineStyleItem), u"実線"_s);
+    EXPECT_EQ(shownValue(run, kSideItem).toStdString(), "表面");
+    EXPECT_EQ(shownValue(run, kFillItem).toStdString(), "はい");
+    EXPECT_EQ(shownValue(run, kLineStyleItem).toStdString(), "実線");
     for (const QString &english : {u"Front"_s, u"Color"_s, u"Solid"_s, u"True"_s, u"False"_s, u"NOT USE"_s})
         for (const QString &shown : valuesShown(run))
             EXPECT_FALSE(shown.endsWith(u" = "_s + english)) << shown.toStdString();
@@ -301,7 +301,7 @@ TEST(TrueCaptions, WizardListsEachPrinterOnce)
     ASSERT_FALSE(offered.isEmpty()) << "the printer list was not shown";
     QStringList once = offered;
     once.removeDuplicates();
-    EXPECT_EQ(offered, once);
+    EXPECT_EQ(offered.join(u" | "_s).toStdString(), once.join(u" | "_s).toStdString());
     EXPECT_EQ(offered.count(u"Corvel VANTA-60 Laser 95"_s), 1) << offered.join(u" | "_s).toStdString();
     run.frame().close();
 }
