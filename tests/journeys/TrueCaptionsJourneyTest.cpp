@@ -33,6 +33,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QPointer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTest>
@@ -46,7 +48,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kHomeTab = 2341, kFontUnit = 2370, kUnitPoints = 2369;
-constexpr int kLanguage = 1315, kJapanese = 1234;
+constexpr int kLanguage = 1315, kEnglish = 1228, kJapanese = 1234;
 constexpr int kToolGallery = 1161, kRectangle = 1438, kTemplate = 1053, kSave = 1179, kOpenProject = 1178;
 constexpr int kFillPopup = 1254, kLinePopup = 1260;
 constexpr int kWidthItem = 1372, kSideItem = 1368, kLineStyleItem = 1360, kFillItem = 1355, kFillColourItem = 1354;
@@ -303,5 +305,45 @@ TEST(TrueCaptions, WizardListsEachPrinterOnce)
     once.removeDuplicates();
     EXPECT_EQ(offered.join(u" | "_s).toStdString(), once.join(u" | "_s).toStdString());
     EXPECT_EQ(offered.count(u"Corvel VANTA-60 Laser 95"_s), 1) << offered.join(u" | "_s).toStdString();
+    run.frame().close();
+}
+
+
+// Tools → Language, a language chosen and the pointer gone on to the card: the Language
+// button stands as the others do, neither pressed nor framed, in both directions, with its
+// caption whole.
+TEST(TrueCaptions, LanguageButtonUnpressedAfterAChoice)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    for (const auto &[language, code] : {std::pair{kJapanese, "jpn"}, std::pair{kEnglish, "eng"}}) {
+        SCOPED_TRACE(code);
+        RibbonControl *control = Hands::reveal(run.ribbon(), kLanguage);
+        ASSERT_NE(control, nullptr);
+        auto *button = qobject_cast<RibbonButton *>(control->widget());
+        ASSERT_NE(button, nullptr);
+        QPointer<QMenu> menu = control->menu();
+        QTest::mouseMove(button, button->rect().center());
+        bool chosen = false;
+        // The press opens the menu; the release of the click that chooses lands on the menu.
+        QTimer::singleShot(0, [&] {
+            if (!Hands::waitFor([&] { return menu && menu->isVisible(); }))
+                return;
+            QTest::mouseMove(menu, menu->rect().center());
+            chosen = Hands::clickInMenu(*menu, language);
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        idle();
+        ASSERT_TRUE(chosen);
+        QWidget *card = run.program().design().view().viewport();
+        QTest::mouseMove(card, card->rect().center());
+        idle();
+        EXPECT_FALSE(button->isDown());
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(button->underMouse()) << "framed as under the pointer";
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut";
+        WidgetShot::save(button, u"captions_language_button_%1"_s.arg(QLatin1String(code)));
+        WidgetShot::save(&run.ribbon(), u"captions_language_ribbon_%1"_s.arg(QLatin1String(code)));
+    }
     run.frame().close();
 }
