@@ -46,27 +46,27 @@ bool sameValue(Kind kind, const Value &a, const Value &b)
     }
 }
 
-const std::vector<Entry> NoYes{{u"False", 0}, {u"True", 1}};
-const std::vector<Entry> NotUseUse{{u"Not Use", 0}, {u"Use", 2}};
-const std::vector<Entry> CodabarCodes{{u"Not Use", 0}, {u"A", 1}, {u"B", 2}, {u"C", 3}, {u"D", 4}};
+const std::vector<Entry> NoYes{{QT_TRANSLATE_NOOP("CObjPropertiesPane", "False"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "True"), 1}};
+const std::vector<Entry> NotUseUse{{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Not Use"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Use"), 2}};
+const std::vector<Entry> CodabarCodes{{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Not Use"), 0}, {"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}};
 
-// Group captions are translated by the pane under its own context.
+// Group captions and list entries are translated by the pane under its own context.
 Line group(const char *caption) { return Line{caption, 0, Kind::Number, {}, nullptr}; }
 
 const std::vector<Line> CommonLines{
     {nullptr, 1368, Kind::Enumeration, {}, [](const CWObj &o, int) { return num(base(o).side & 1); }},
     {nullptr, 1369, Kind::Enumeration, {}, [](const CWObj &o, int) { return num(base(o).panel); }},
-    {nullptr, 2397, Kind::Enumeration, {{u"NOT USE", 0}, {u"USE", 1}}, [](const CWObj &o, int) { return num(base(o).fixed); }},
+    {nullptr, 2397, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "NOT USE"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "USE"), 1}}, [](const CWObj &o, int) { return num(base(o).fixed); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Position")),
     {nullptr, 1367, Kind::Number, {}, [](const CWObj &o, int) { return num(base(o).x); }},
     {nullptr, 1371, Kind::Number, {}, [](const CWObj &o, int) { return num(base(o).y); }},
     {nullptr, 1372, Kind::Number, {}, [](const CWObj &o, int) { return num(base(o).width); }},
     {nullptr, 1362, Kind::Number, {}, [](const CWObj &o, int) { return num(base(o).height); }},
-    {nullptr, 1370, Kind::Enumeration, {{u"0", 0}, {u"90", 90}, {u"180", 180}, {u"270", 270}},
+    {nullptr, 1370, Kind::Enumeration, {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}},
      [](const CWObj &o, int) { return num(base(o).rotation); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Border")),
     {nullptr, 1360, Kind::Enumeration,
-     {{u"No Border", 255}, {u"Solid", 0}, {u"Dash", 1}, {u"Dot", 2}, {u"Dash Dot", 3}, {u"Dash Dot Dot", 4}},
+     {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "No Border"), 255}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Solid"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Dash"), 1}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Dot"), 2}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Dash Dot"), 3}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Dash Dot Dot"), 4}},
      [](const CWObj &o, int) { return num(base(o).lineStyle); }},
     {nullptr, 1361, Kind::Number, {}, [](const CWObj &o, int) { return num(base(o).lineWidth); }},
     {nullptr, 1357, Kind::Colour, {}, [](const CWObj &o, int) { return num(int(base(o).lineColor)); }},
@@ -93,17 +93,17 @@ const std::vector<Line> ImageLines{
     {nullptr, 1378, Kind::Number, {}, [](const CWObj &o, int) { return num(img(o).contrast); }},
     {nullptr, 1377, Kind::Number, {}, [](const CWObj &o, int) { return num(img(o).brightness); }},
     {nullptr, 1388, Kind::Number, {}, [](const CWObj &o, int) { return num(img(o).opacity); }},
-    {nullptr, 1380, Kind::Enumeration, {{u"Color", 0}, {u"Grayscale", 1}}, [](const CWObj &o, int) { return num(img(o).grey); }},
+    {nullptr, 1380, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Color"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Grayscale"), 1}}, [](const CWObj &o, int) { return num(img(o).grey); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Zoom & Position")),
     {nullptr, 1376, Kind::Enumeration, NoYes, [](const CWObj &o, int) { return num(img(o).findPortrait); }},
     {nullptr, 1390, Kind::Enumeration,
-     {{u"Fit to Width of Frame", 0}, {u"Fit to Height of Frame", 1}, {u"Stretch Fit to Frame", 2}, {u"User Set", 3}},
+     {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Fit to Width of Frame"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Fit to Height of Frame"), 1}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Stretch Fit to Frame"), 2}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "User Set"), 3}},
      [](const CWObj &o, int) { return num(img(o).zoomMethod); }},
     {nullptr, 1393, Kind::Text, {}, [](const CWObj &o, int) { return Value{img(o).scaleX, ratioText(img(o).scaleX), {}}; }},
     {nullptr, 1382, Kind::Text, {}, [](const CWObj &o, int) { return Value{img(o).scaleY, ratioText(img(o).scaleY), {}}; }},
-    {nullptr, 1383, Kind::Enumeration, {{u"Left", 0}, {u"Center", 1}, {u"Right", 2}, {u"No Align", 4}},
+    {nullptr, 1383, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Left"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Center"), 1}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Right"), 2}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "No Align"), 4}},
      [](const CWObj &o, int) { return num(img(o).alignment & 0x0F); }},
-    {nullptr, 1392, Kind::Enumeration, {{u"Top", 0}, {u"Middle", 16}, {u"Bottom", 32}, {u"No Align", 48}},
+    {nullptr, 1392, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Top"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Middle"), 16}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Bottom"), 32}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "No Align"), 48}},
      [](const CWObj &o, int) { return num(img(o).alignment & 0xF0); }},
     {nullptr, 1391, Kind::Number, {}, [](const CWObj &o, int) { return num(img(o).GetPictureRect().left()); }},
     {nullptr, 1386, Kind::Number, {}, [](const CWObj &o, int) { return num(img(o).GetPictureRect().top()); }},
@@ -119,12 +119,12 @@ const std::vector<Line> TextLines{
     {nullptr, 1403, Kind::Number, {}, [](const CWObj &o, int) { return num(txt(o).marginRight); }},
     {nullptr, 1396, Kind::Number, {}, [](const CWObj &o, int) { return num(txt(o).marginBottom); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Align")),
-    {nullptr, 1400, Kind::Enumeration, {{u"Left", 0}, {u"Center", 1}, {u"Right", 2}, {u"Justify", 3}},
+    {nullptr, 1400, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Left"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Center"), 1}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Right"), 2}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Justify"), 3}},
      [](const CWObj &o, int) { return num(txt(o).alignment & 0x0F); }},
-    {nullptr, 1406, Kind::Enumeration, {{u"Top", 0}, {u"Middle", 16}, {u"Bottom", 32}},
+    {nullptr, 1406, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Top"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Middle"), 16}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Bottom"), 32}},
      [](const CWObj &o, int) { return num(txt(o).alignment & 0xF0); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Option")),
-    {nullptr, 1402, Kind::Enumeration, {{u"No Options", 0}, {u"Auto Fit", 4}, {u"Auto Text Wrap", 5}},
+    {nullptr, 1402, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "No Options"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Auto Fit"), 4}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Auto Text Wrap"), 5}},
      [](const CWObj &o, int) { return num(int(txt(o).textOptions & 0x0F)); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Font")),
     {nullptr, 1398, Kind::Font, {},
@@ -152,7 +152,7 @@ const std::vector<Line> BarcodeLines{
     {nullptr, 1348, Kind::Number, {}, [](const CWObj &o, int) { return num(bar(o).option1); }},
     {nullptr, 1349, Kind::Number, {}, [](const CWObj &o, int) { return num(bar(o).option2); }},
     group(QT_TRANSLATE_NOOP("CObjPropertiesPane", "Option")),
-    {nullptr, 1347, Kind::Enumeration, {{u"Not Show", 0}, {u"Show", 1}}, [](const CWObj &o, int) { return num(int(bar(o).flags & 1)); }},
+    {nullptr, 1347, Kind::Enumeration, {{QT_TRANSLATE_NOOP("CObjPropertiesPane", "Not Show"), 0}, {QT_TRANSLATE_NOOP("CObjPropertiesPane", "Show"), 1}}, [](const CWObj &o, int) { return num(int(bar(o).flags & 1)); }},
     {nullptr, 1346, Kind::Enumeration, NotUseUse, [](const CWObj &o, int) { return num(int(bar(o).flags & 2)); }},
     {nullptr, StartCodeItem, Kind::Enumeration, CodabarCodes, [](const CWObj &o, int) { return num(int((bar(o).flags >> 24) & 0xF)); }},
     {nullptr, StopCodeItem, Kind::Enumeration, CodabarCodes, [](const CWObj &o, int) { return num(int((bar(o).flags >> 28) & 0xF)); }},

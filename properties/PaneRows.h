@@ -34,7 +34,7 @@ struct Value {
 };
 
 struct Entry {
-    const char16_t *caption;
+    const char *caption; // English; shown translated in the pane's context
     int data;
 };
 

@@ -200,8 +200,12 @@ const Row Rows[] = {
     {1361, UndoTypeCode::LineFill10, Kind::Any, None, false,
      [](CWObj &o, const Input &in) { base(o).lineWidth = std::uint16_t(in.typed.value_or(1)); return true; }},
     {1357, UndoTypeCode::LineFill9, Kind::Any, None, false, [](CWObj &o, const Input &in) { return setColour(base(o).lineColor, in.text); }},
+    // The list's data (its captions are in the language shown); a typed "false" as before.
     {1355, UndoTypeCode::LineFill8, Kind::Any, None, false,
-     [](CWObj &o, const Input &in) { base(o).fill = in.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0; return true; }},
+     [](CWObj &o, const Input &in) {
+         base(o).fill = in.listData >= 0 ? in.listData != 0 : in.text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+         return true;
+     }},
     {1354, UndoTypeCode::LineFill8, Kind::Any, None, false, [](CWObj &o, const Input &in) { return setColour(base(o).fillColor, in.text); }},
     {1365, UndoTypeCode::GridFormat14, Kind::Any, None, false,
      [](CWObj &o, const Input &in) { base(o).laserPower = std::clamp(in.number, 0, 100); return true; }},

@@ -3,9 +3,11 @@
 #include "platform/ui/RibbonTypes.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QTextBoundaryFinder>
 
@@ -206,11 +208,18 @@ void RibbonButton::mousePressEvent(QMouseEvent *event)
         const QRect menuArea = m_large ? QRect(0, Pad + Ribbon::LargeIconSize + 2, width(), height())
                                        : arrowRect().adjusted(-Gap / 2, 0, Pad, 0);
         if (menuArea.contains(event->position().toPoint())) {
+            const QPointer<RibbonButton> self(this);
             showMenu();
+            if (self)
+                update();
             return;
         }
     }
+    const QPointer<RibbonButton> self(this);
     QToolButton::mousePressEvent(event);
+    // A menu the press opened has closed by now, the pointer perhaps far away.
+    if (self)
+        update();
 }
 
 void RibbonButton::paintEvent(QPaintEvent *)
@@ -219,7 +228,10 @@ void RibbonButton::paintEvent(QPaintEvent *)
     QStyleOptionToolButton option;
     initStyleOption(&option);
     // The raised panel only under the mouse, while pressed or checked, as tool buttons do.
-    if (isEnabled() && (underMouse() || isDown() || isChecked())) {
+    // A menu opened from the button takes the pointer away without the button always
+    // being told it left: where the pointer is decides.
+    const bool hovered = underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (isEnabled() && (hovered || isDown() || isChecked())) {
         option.state |= QStyle::State_Raised;
         if (isDown() || isChecked())
             option.state |= QStyle::State_Sunken;

@@ -31,6 +31,8 @@ constexpr int ImageFieldItem = 1379, TextFieldItem = 1397, BarcodeFieldItem = 13
 constexpr int FontItem = 1398;
 constexpr int BarcodeTypeItem = 1351, ModuleWidthItem = 1350, Option1Item = 1348, Option2Item = 1349;
 constexpr int ShowDigitItem = 1347, FitWidthItem = 1346, StartCodeItem = 1342, StopCodeItem = 1341, ZipItem = 1352;
+// List data: a line style without a line, a barcode fitted to its frame's width.
+constexpr int NoBorder = 255, FitToWidth = 2;
 
 constexpr std::uint32_t OneDimensionalMask = 0x107FF, TwoDimensionalMask = 0xF800, CodabarMask = 0x400;
 constexpr int ForcedRepaintSpacing = 100; // ms
@@ -144,21 +146,23 @@ void CObjPropertiesPane::addLines(PropertyGridItem *category, Group group, int b
         }
         PropertyGridItem *item = category->addChildItem(gridKind(line.kind), line.item, captionOf(line.item));
         for (const Entry &entry : line.entries)
-            item->addConstraint(QString::fromUtf16(entry.caption), entry.data);
+            item->addConstraint(QCoreApplication::translate("CObjPropertiesPane", entry.caption), entry.data);
         if (line.item == SideItem) {
-            item->addConstraint(QStringLiteral("Front"), 0);
+            item->addConstraint(tr("Front"), 0);
             if (design.SideInUse[1])
-                item->addConstraint(QStringLiteral("Back"), 1);
+                item->addConstraint(tr("Back"), 1);
             item->setReadOnly(true);
         } else if (line.item == PanelItem) {
             const int panels = m_context.sidePanels();
             const bool background = m_context.backgroundEditing();
-            const std::pair<const char16_t *, int> offered[] = {
-                {u"Color", Panel::Colour}, {u"Black", Panel::Black}, {u"Overlay", Panel::Overlay}, {u"Fluorescent", Panel::Fluorescent}};
+            const std::pair<QString, int> offered[] = {{tr("Color"), Panel::Colour},
+                                                       {tr("Black"), Panel::Black},
+                                                       {tr("Overlay"), Panel::Overlay},
+                                                       {tr("Fluorescent"), Panel::Fluorescent}};
             for (const auto &[caption, panel] : offered) {
                 const bool layered = panel == Panel::Overlay || panel == Panel::Fluorescent;
                 if ((panels & panel) && !(layered && background))
-                    item->addConstraint(QString::fromUtf16(caption), panel);
+                    item->addConstraint(caption, panel);
             }
         } else if (isFieldItem(line.item)) {
             addFieldEntries(item);
@@ -212,9 +216,10 @@ void CObjPropertiesPane::RefreshFromSelection(int force)
     m_symbology = PaneRows::symbologySet(selection);
     fillGroup(Group::Common, selection);
     const bool background = m_context.backgroundEditing();
-    setReadOnly(LineColourItem, shows(LineStyleItem, QStringLiteral("No Border")));
-    setReadOnly(LineWidthItem, shows(LineStyleItem, QStringLiteral("No Border")));
-    setReadOnly(FillColourItem, shows(FillItem, QStringLiteral("False")));
+    // By the entries' data: their captions are in the language shown.
+    setReadOnly(LineColourItem, shownData(LineStyleItem) == NoBorder);
+    setReadOnly(LineWidthItem, shownData(LineStyleItem) == NoBorder);
+    setReadOnly(FillColourItem, shownData(FillItem) == 0);
     for (int id : {LeftItem, TopItem, WidthItem, HeightItem})
         setReadOnly(id, background);
 
@@ -236,7 +241,7 @@ void CObjPropertiesPane::RefreshFromSelection(int force)
             const bool twoDimensional = type >= 0 && BarcodeTypeTable::groupOfId(type) == BarcodeListing::TwoDimensional;
             setReadOnly(ShowDigitItem, !(m_symbology & OneDimensionalMask));
             setReadOnly(ZipItem, !shows(BarcodeTypeItem, QStringLiteral("MaxiCode")));
-            setReadOnly(ModuleWidthItem, !twoDimensional && shows(FitWidthItem, QStringLiteral("Use")));
+            setReadOnly(ModuleWidthItem, !twoDimensional && shownData(FitWidthItem) == FitToWidth);
             setReadOnly(Option1Item, !(m_symbology & TwoDimensionalMask));
             setReadOnly(Option2Item, !(m_symbology & TwoDimensionalMask));
             setReadOnly(StartCodeItem, !(m_symbology & CodabarMask));

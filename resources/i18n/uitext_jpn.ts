@@ -1172,6 +1172,186 @@
         <source>Parameter</source>
         <translation>パラメーター</translation>
     </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>False</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>True</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Not Use</source>
+        <translation>使用しない</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Use</source>
+        <translation>使用する</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>NOT USE</source>
+        <translation>使用しない</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>USE</source>
+        <translation>使用する</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>No Border</source>
+        <translation>枠線なし</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Solid</source>
+        <translation>実線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Dash</source>
+        <translation>破線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Dot</source>
+        <translation>点線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Dash Dot</source>
+        <translation>一点鎖線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Dash Dot Dot</source>
+        <translation>二点鎖線</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Color</source>
+        <translation>カラー</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Grayscale</source>
+        <translation>グレースケール</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Fit to Width of Frame</source>
+        <translation>枠の幅に合わせる</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Fit to Height of Frame</source>
+        <translation>枠の高さに合わせる</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Stretch Fit to Frame</source>
+        <translation>枠に合わせて伸縮</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>User Set</source>
+        <translation>ユーザー設定</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Left</source>
+        <translation>左揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Center</source>
+        <translation>中央揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Right</source>
+        <translation>右揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>No Align</source>
+        <translation>配置なし</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Top</source>
+        <translation>上揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Middle</source>
+        <translation>上下中央揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Bottom</source>
+        <translation>下揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Justify</source>
+        <translation>両端揃え</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>No Options</source>
+        <translation>オプションなし</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Auto Fit</source>
+        <translation>自動調整</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Auto Text Wrap</source>
+        <translation>自動折り返し</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Not Show</source>
+        <translation>表示しない</translation>
+    </message>
+    <message>
+        <location filename="../../properties/PaneRows.cpp"/>
+        <source>Show</source>
+        <translation>表示する</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropertiesPane.cpp"/>
+        <source>Front</source>
+        <translation>表面</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropertiesPane.cpp"/>
+        <source>Back</source>
+        <translation>裏面</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropertiesPane.cpp"/>
+        <source>Black</source>
+        <translation>黒</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropertiesPane.cpp"/>
+        <source>Overlay</source>
+        <translation>オーバーレイ</translation>
+    </message>
+    <message>
+        <location filename="../../properties/ui/CObjPropertiesPane.cpp"/>
+        <source>Fluorescent</source>
+        <translation>蛍光</translation>
+    </message>
 </context>
 <context>
     <name>GalleryItems</name>

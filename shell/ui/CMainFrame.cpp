@@ -275,6 +275,7 @@ bool CMainFrame::CreateRibbon()
     m_ribbonCommands = std::make_unique<RouterCommandSource>(m_router, *m_ribbonBar);
     setMenuWidget(m_ribbonBar);
     m_ribbon = new ProgramRibbon(m_ribbonBar, {}, this);
+    m_ribbon->setFontUnitSource([] { return DesignState::current().FontSizeUnit; });
     // The formatting controls are the program's own: font galleries and colour popups.
     m_ribbonPlaces = std::make_unique<FrameRibbonPlaces>(
         [this](int command, int item) { OnGalleryChoice(command, item); },
@@ -554,13 +555,19 @@ bool CMainFrame::fontSizeFocused() const
     return m_ribbon && m_ribbon->fontComboFocused(RibbonIds::FontSizeCombo);
 }
 
-void CMainFrame::updateTabForId(int id)
+void CMainFrame::updateTabForId(int)
 {
-    if (!m_ribbon)
-        return;
-    if (id == RibbonIds::FontUnitText96 || id == RibbonIds::FontUnitTextOther)
-        m_ribbon->setFontUnit96(id == RibbonIds::FontUnitText96);
-    m_ribbon->updateTabForId();
+    // The font option popup's text follows the design's unit, which the command has set.
+    if (m_ribbon)
+        m_ribbon->updateTabForId();
+}
+
+void CMainFrame::designReplaced()
+{
+    // The idle refresh leaves a value being typed alone; this one is of objects gone.
+    if (m_propertiesPane)
+        m_propertiesPane->RefreshFromSelection(1);
+    m_router.invalidate();
 }
 
 void CMainFrame::UpdatePanelTerms()

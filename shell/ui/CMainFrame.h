@@ -172,6 +172,9 @@ public:
 
     // The panel commands of the ribbon name the panel by the current page's ribbon type.
     void UpdatePanelTerms();
+    // A design was opened or a new one begun: the properties pane drops an edit of the
+    // design that went and shows the new selection, and the commands' states follow.
+    void designReplaced();
 
     // The printer choice before a database print: IDOK (1) to print, IDCANCEL (2).
     int SelectPrinter();

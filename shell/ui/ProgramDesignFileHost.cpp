@@ -153,6 +153,8 @@ void ProgramDesignFileHost::initialUpdate()
         m_view->initialUpdate();
     else
         missing(m_viewLogged, u"DESIGN VIEW");
+    if (m_frame)
+        m_frame->designReplaced();
 }
 
 QString ProgramDesignFileHost::takeStartupFileName()

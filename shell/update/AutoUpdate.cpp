@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #ifndef KALVIO_UPDATE_BASE_ADDRESS
@@ -95,11 +98,23 @@ AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
         result.error = QStringLiteral("%1 is not an HTTP address").arg(url.toDisplayString());
         return result;
     }
-    if (!m_network) {
-        // The office's proxy: the desktop's settings and http_proxy, https_proxy, no_proxy.
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-        m_network = std::make_unique<QNetworkAccessManager>();
+    // The office's proxy, read within the limit: a desktop set to find its proxy on its
+    // own may wait seconds for a name that does not resolve, and Qt asks on this thread,
+    // where no limit can end the wait (a 10 s limit ran to 15.7 s).
+    QElapsedTimer spent;
+    spent.start();
+    const std::optional<QList<QNetworkProxy>> proxies = proxiesFor(url, what.limitMs, what.takesInput);
+    if (!proxies) {
+        result.cancelled = m_cancelled;
+        result.timedOut = !m_cancelled;
+        result.error = m_cancelled ? QStringLiteral("cancelled by the operator")
+                                   : QStringLiteral("the proxy settings were not read within %1 ms").arg(what.limitMs);
+        return result;
     }
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    // Redirections keep the proxy of the first address.
+    m_network->setProxy(proxies->isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies->first());
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Never from https to http, and not for ever.
@@ -146,6 +161,10 @@ AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
                 result.body += block;
         }
     };
+    // Qt's idle limit counts the body's bytes only: a head that never ends runs into it
+    // however many lines keep coming.
+    bool headCame = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&headCame] { headCame = true; });
     if (!what.headOnly) {
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
             const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -161,7 +180,7 @@ AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
         });
     }
     m_running = reply.get();
-    limit.start(what.limitMs);
+    limit.start(int(std::max<qint64>(1, what.limitMs - spent.elapsed())));
     if (m_cancelled)
         reply->abort();
     if (!reply->isFinished())
@@ -182,7 +201,8 @@ AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
         result.error = refusal;
     else if (reply->error() == QNetworkReply::OperationCanceledError)
         // Nothing here ended it: Qt's idle limit did.
-        result.error = QStringLiteral("no byte for %1 ms").arg(m_settings.idleLimitMs);
+        result.error = headCame ? QStringLiteral("no byte for %1 ms").arg(m_settings.idleLimitMs)
+                                : QStringLiteral("no whole answer head within %1 ms").arg(m_settings.idleLimitMs);
     else if (reply->error() != QNetworkReply::NoError)
         result.error = reply->errorString();
     else if (result.status < 200)
@@ -191,6 +211,43 @@ AutoUpdate::Reply AutoUpdate::fetch(const Request &what)
     if (!result.error.isEmpty() && result.status < 200)
         result.answered = false;
     return result;
+}
+
+std::optional<QList<QNetworkProxy>> AutoUpdate::proxiesFor(const QUrl &url, int limitMs, bool takesInput)
+{
+    struct Lookup
+    {
+        std::mutex mutex;
+        bool done = false;
+        QList<QNetworkProxy> proxies;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    std::function<QList<QNetworkProxy>(const QNetworkProxyQuery &)> ask = m_settings.proxyLookup;
+    if (!ask)
+        ask = [](const QNetworkProxyQuery &query) { return QNetworkProxyFactory::systemProxyForQuery(query); };
+    // Left to end on its own when the limit comes first; what it finds then is dropped.
+    std::thread([lookup, ask, query = QNetworkProxyQuery(url)] {
+        QList<QNetworkProxy> proxies = ask(query);
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->proxies = std::move(proxies);
+        lookup->done = true;
+    }).detach();
+
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        if (lookup->done || m_cancelled || clock.elapsed() >= limitMs)
+            loop.quit();
+    });
+    look.start(5);
+    loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    const std::lock_guard<std::mutex> lock(lookup->mutex);
+    if (!lookup->done || m_cancelled)
+        return std::nullopt;
+    return lookup->proxies;
 }
 
 void AutoUpdate::cancelDownload()
@@ -215,6 +272,9 @@ bool AutoUpdate::CanConnectToUrl()
     const Reply reply = fetch(probe);
     Utils::WriteLog(u"AutoUpdate::CanConnectToUrl",
                     reply.timedOut ? u"CanConnectToUrlAsync Timeout" : u"CanConnectToUrlAsync Done");
+    if (!reply.answered)
+        Utils::WriteLog(u"AutoUpdate::CanConnectToUrl", u"%s not reached: %s", probe.address,
+                        reply.error.isEmpty() ? QStringLiteral("no answer") : reply.error);
     return reply.answered;
 }
 
@@ -229,6 +289,10 @@ QString AutoUpdate::IsUrlAccessible()
     // A version file cut short is not read.
     if (!reply.answered || reply.status != 200 || !reply.error.isEmpty()) {
         Utils::WriteLog(u"AutoUpdate::IsUrlAccessible", u"InternetOpenUrl Error");
+        Utils::WriteLog(u"AutoUpdate::IsUrlAccessible", u"%s not read: %s", versionFile.address,
+                        !reply.error.isEmpty() ? reply.error
+                        : reply.answered     ? QStringLiteral("HTTP %1").arg(reply.status)
+                                             : QStringLiteral("no answer"));
         return QString();
     }
     const Result<QString> folder = Places::tempFolder();

@@ -5,21 +5,26 @@
 // accepts, download that version's installer with its detached signature into a new
 // private folder, verify the signature against the maker's public key and only then
 // start the installer. Every request goes through Qt's network access with the
-// system's proxy settings; a download ends at its size limit, after its whole-transfer
-// limit or when no byte came for the idle limit. The waits before the offer take no
-// user input; the installer's download does, so that the offer's CANCEL can end it.
+// system's proxy settings, read within the request's limit; a download ends at its size
+// limit, after its whole-transfer limit or when no byte came for the idle limit. The
+// waits before the offer take no user input; the installer's download does, so that the
+// offer's CANCEL can end it.
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 struct UpdateSettings
 {
@@ -35,6 +40,9 @@ struct UpdateSettings
     qint64 maxInstallerBytes = qint64(1) << 30;
     qint64 maxSignatureBytes = 8 * 1024;
     qint64 maxVersionFileBytes = 64 * 1024;
+    // The proxies for an address; empty: the system's (the desktop's settings,
+    // http_proxy, https_proxy, no_proxy). Called off the program's thread.
+    std::function<QList<QNetworkProxy>(const QNetworkProxyQuery &)> proxyLookup;
 
     // The program's own: the build's address, the running executable, the key named by
     // [Update] PublicKey in the program folder.
@@ -101,6 +109,9 @@ private:
     // the system's proxy settings; Qt holds little of the body at a time, and more than
     // maxBytes (announced or received) ends the download at once.
     Reply fetch(const Request &request);
+    // The proxies for the address, read off this thread: nothing when they were not read
+    // within the limit or the download was cancelled meanwhile.
+    std::optional<QList<QNetworkProxy>> proxiesFor(const QUrl &url, int limitMs, bool takesInput);
     // Shows "M0132" after logging why.
     Outcome failDownload(const QString &why);
 

@@ -168,12 +168,19 @@ TEST_F(RibbonFixture, LanguageSwitchAndHomeTabRefresh)
     bar->findTab(2341)->setCaption(QStringLiteral("something else"));
     texts.overrides[2341] = QStringLiteral("Start");
     texts.overrides[1177] = QString();
+    texts.overrides[2368] = QStringLiteral("Pixels");
     texts.overrides[2369] = QStringLiteral("Points");
+    int unit = 72;
+    ribbon->setFontUnitSource([&unit] { return unit; });
     ribbon->updateTabForId();
     EXPECT_EQ(bar->tabBar()->tabText(0), QStringLiteral("Start"));
     EXPECT_TRUE(bar->findControl(2341, 2352, 1177)->caption().isEmpty());
     EXPECT_EQ(bar->findControl(2341, 2339, 2370)->caption(), QStringLiteral("Points"));
-    EXPECT_EQ(bar->findControl(2335, 2339, 2370)->caption(), QStringLiteral("cap 2369")) << "only the Home tab";
+    EXPECT_EQ(bar->findControl(2335, 2339, 2370)->caption(), QStringLiteral("cap 2368")) << "only the Home tab";
+    // The design's unit as it is when the tab is relabelled.
+    unit = 96;
+    ribbon->updateTabForId();
+    EXPECT_EQ(bar->findControl(2341, 2339, 2370)->caption(), QStringLiteral("Pixels"));
 
     texts.overrides[2338] = QStringLiteral("Datei");
     texts.overrides[1461] = QStringLiteral("Lineale");

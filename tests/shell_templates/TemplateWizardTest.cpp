@@ -212,6 +212,22 @@ TEST_F(TemplateWizardTest, PrinterListEndsWithTheLaserModule)
     EXPECT_EQ(list->currentIndex(), 1) << "the plain default printer";
 }
 
+// A laser module installed as a printer of that very name is offered once, in its
+// place; the default printer after it is still the one chosen.
+TEST_F(TemplateWizardTest, LaserModuleInThePrinterListIsOfferedOnce)
+{
+    printers = {PrinterInfo2{QStringLiteral("Corvel VANTA-60 Laser 95"), {}, {}, 0x40, {}},
+                PrinterInfo2{QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]"), {}, {}, 0x4, {}}};
+    CTemplateDlg wizard(parts);
+    QComboBox *list = wizard.finishPage()->printers();
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i)
+        offered << list->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Corvel VANTA-60 Laser 95"),
+                                    QStringLiteral("Corvel VANTA-31 Card Printer  [Connection:(USB 0001)]")}));
+    EXPECT_EQ(list->currentIndex(), 1);
+}
+
 // Return presses no button on any page; Escape on a page cancels the wizard.
 TEST_F(TemplateWizardTest, ReturnDoesNothingAndEscapeCancels)
 {

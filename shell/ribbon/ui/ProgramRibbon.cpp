@@ -36,8 +36,10 @@ ProgramRibbon::ProgramRibbon(RibbonBar *bar, TextSource texts, QObject *parent)
 
 QString ProgramRibbon::textOf(int id) const
 {
-    if (id == RibbonIds::FontOptionPopup)
-        return m_texts(m_fontUnit96 ? RibbonIds::FontUnitText96 : RibbonIds::FontUnitTextOther);
+    if (id == RibbonIds::FontOptionPopup) {
+        const int unit = m_fontUnit ? m_fontUnit() : 96;
+        return m_texts(unit == 96 ? RibbonIds::FontUnitText96 : RibbonIds::FontUnitTextOther);
+    }
     return m_texts(id);
 }
 

@@ -33,8 +33,11 @@ public:
     void setPlaceFactory(RibbonPlaceFactory *factory) { m_places = factory; }
     // The backstage pages (print, database, recent); without a factory the pages are empty.
     void setPageFactory(PageFactory factory) { m_pages = std::move(factory); }
-    // The design's font size unit decides the text of the font option popup.
-    void setFontUnit96(bool unit96) { m_fontUnit96 = unit96; }
+    // The loaded design's font size unit (96 pixels, else points) decides the text of
+    // the font option popup; asked at every relabelling. Without one: pixels, as a new
+    // design has.
+    using FontUnitSource = std::function<int()>;
+    void setFontUnitSource(FontUnitSource source) { m_fontUnit = std::move(source); }
 
     RibbonBar *bar() const { return m_bar; }
 
@@ -86,7 +89,7 @@ private:
     TextSource m_texts;
     PageFactory m_pages;
     RibbonPlaceFactory *m_places = nullptr;
-    bool m_fontUnit96 = false;
+    FontUnitSource m_fontUnit;
     int m_databaseTab = 0;
     int m_state = 0;
 };

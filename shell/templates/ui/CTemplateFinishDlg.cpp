@@ -112,7 +112,9 @@ void CTemplateFinishDlg::GetPrinterList()
         listed << printer.attributes;
         reread << (m_parts.printerAttributes ? m_parts.printerAttributes(printer.printerName) : std::nullopt);
     }
-    m_printers->addItem(kLaserPrinter);
+    // Offered once: the printer list may already name the laser module.
+    if (m_printers->findText(kLaserPrinter, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        m_printers->addItem(kLaserPrinter);
     m_printers->setCurrentIndex(TemplateWizard::preselectedPrinter(listed, reread));
 }
 
