@@ -76,20 +76,22 @@ struct LongDoubleClick
     ~LongDoubleClick() { QApplication::setDoubleClickInterval(usual); }
 };
 
-// The double-click time runs out: the grid gets the timer event the event loop would give
-// it. False when no deferred edit was going.
+// The double-click time runs out: the grid gets the timer events the event loop would give
+// it (the view's auto-scroll of the press runs as long as its edit). False when no click
+// set a timer going.
 bool deferredEditComesDue(SpreadList &grid)
 {
+    bool due = false;
     for (const QAbstractEventDispatcher::TimerInfo &timer :
          QAbstractEventDispatcher::instance()->registeredTimers(&grid)) {
         if (timer.interval == kLongDoubleClick) {
-            QTimerEvent due(timer.timerId);
-            QCoreApplication::sendEvent(&grid, &due);
-            QApplication::processEvents();
-            return true;
+            QTimerEvent event(timer.timerId);
+            QCoreApplication::sendEvent(&grid, &event);
+            due = true;
         }
     }
-    return false;
+    QApplication::processEvents();
+    return due;
 }
 
 } // namespace
