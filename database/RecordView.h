@@ -32,6 +32,6 @@ public:
     virtual void initFilterCombos() = 0;
     // The row becomes the only selected row and the current one (a search's jump).
     virtual void SelectRow(int row) = 0;
-    // No row selected any more (the current row stays).
+    // No row selected any more (the current row stays); an edit in place ends, its text kept.
     virtual void clearSelection() = 0;
 };

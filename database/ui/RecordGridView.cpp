@@ -160,6 +160,10 @@ void RecordGridView::SelectRow(int row)
 
 void RecordGridView::clearSelection()
 {
+    // An edit in place ends with its text kept, as leaving the cell keeps it: its editor
+    // over a row no longer chosen would take the operator's next click on that row.
+    if (m_grid.isEditing())
+        m_grid.finishEditing(true);
     m_db.m_selectedRows.clear();
     m_grid.SetIsSelected(-1, false);
 }

@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -793,6 +795,15 @@ QRect CVSFlexGrid::buttonRect(const QRect &cellRect) const
 
 bool CVSFlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    if (m_inViewTimer && trigger == AllEditTriggers) {
+        // The view's deferred edit of a click on the current cell, once the double-click
+        // time is out: it opens on whatever cell is current by then. The program may have
+        // moved on meanwhile (a print run drops the row selection), and an editor over a
+        // row no longer chosen would swallow the operator's next click on that row.
+        const QPersistentModelIndex clicked = std::exchange(m_clickedForEdit, {});
+        if (!clicked.isValid() || clicked != index || !selectionModel()->isSelected(index))
+            return false;
+    }
     const bool wouldEdit = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
     if (!wouldEdit || m_editor)
         return QTableView::edit(index, trigger, event);
@@ -807,12 +818,22 @@ bool CVSFlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
         m_editComboList.clear();
         return false;
     }
-    return QTableView::edit(index, trigger, event);
+    const bool started = QTableView::edit(index, trigger, event);
+    if (started && trigger == SelectedClicked)
+        m_clickedForEdit = index;
+    return started;
 }
 
 bool CVSFlexGrid::editCell()
 {
     return edit(currentIndex(), AllEditTriggers, nullptr);
+}
+
+void CVSFlexGrid::timerEvent(QTimerEvent *event)
+{
+    // The deferred edit of a click runs from the view's timer.
+    const QScopedValueRollback inTimer(m_inViewTimer, true);
+    QTableView::timerEvent(event);
 }
 
 void CVSFlexGrid::editorOpened(QWidget *editor, int row, int col)

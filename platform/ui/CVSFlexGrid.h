@@ -136,7 +136,9 @@ public:
     bool hasComboArrow(int row, int col) const;
 
     // Editing. The edit combo list is the list of the editor about to open ("..." a
-    // button, empty a plain editor); it is read when the editor opens.
+    // button, empty a plain editor); it is read when the editor opens. A click on the
+    // current cell opens its editor once the double-click time is out, and only if that
+    // cell is still current and selected then.
     bool editCell();
     bool isEditing() const;
     void finishEditing(bool keep = true);
@@ -183,6 +185,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     friend class FlexHeaderView;
@@ -254,6 +257,9 @@ private:
     int m_lastLeftCol = 0;
 
     QString m_editComboList;
+    // The cell whose click on it as the current cell set the view's deferred edit going.
+    QPersistentModelIndex m_clickedForEdit;
+    bool m_inViewTimer = false;
     QWidget *m_editor = nullptr;
     // The open editor's end, watched until it closes or the grid goes.
     QMetaObject::Connection m_editorWatch;

@@ -1,7 +1,7 @@
 // The printer choice of Print Cards as the operator meets it day after day: the list
 // keeps one order for the same printers and remembered network printers, a network
 // printer is listed last once a confirmed choice has remembered it, and the design's
-// printer is the one shown first.
+// printer is the one shown first. A row clicked after a print is the next print's choice.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -21,9 +21,12 @@
 #include "shell/ui/ProgramPrintManager.h"
 #include "shell/ui/ProgramRecordPane.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +64,107 @@ Offered openPrinterChoice(AssembledProgram &run, SpreadList &grid, bool confirm)
     return offered;
 }
 
+// A click on a chosen row's cell sets the grid's deferred edit of that cell going, which
+// comes due once the double-click time is out. Here that time is a minute long, so no
+// step runs the edit by chance: it comes due exactly where the test says.
+constexpr int kLongDoubleClick = 60000;
+
+struct LongDoubleClick
+{
+    const int usual = QApplication::doubleClickInterval();
+    LongDoubleClick() { QApplication::setDoubleClickInterval(kLongDoubleClick); }
+    ~LongDoubleClick() { QApplication::setDoubleClickInterval(usual); }
+};
+
+// The double-click time runs out: the grid gets the timer events the event loop would give
+// it (the view's auto-scroll of the press runs as long as its edit). False when no click
+// set a timer going.
+bool deferredEditComesDue(SpreadList &grid)
+{
+    bool due = false;
+    for (const QAbstractEventDispatcher::TimerInfo &timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(&grid)) {
+        if (timer.interval == kLongDoubleClick) {
+            QTimerEvent event(timer.timerId);
+            QCoreApplication::sendEvent(&grid, &event);
+            due = true;
+        }
+    }
+    QApplication::processEvents();
+    return due;
+}
+
 } // namespace
+
+// The operator clicks the chosen row's cell (the current cell) and prints; the print drops
+// the choice. Whenever the grid's deferred edit of that click comes due — before Print
+// Cards, while the printer is chosen, or after the print window closed — a click on the
+// row afterwards chooses it, and the next Print Cards prints its record.
+TEST(PrinterChoiceJourney, ARowClickedAfterAPrintIsTheNextPrintsChoice)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Again"_s, "NAME\nAda\nBob\n"), nullptr);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList &grid = run.program().records().view()->page().grid();
+    const LongDoubleClick longDoubleClick;
+    enum Due { BeforePrintCards, WhileChoosingThePrinter, AfterThePrintWindowClosed };
+    for (const Due due : {BeforePrintCards, WhileChoosingThePrinter, AfterThePrintWindowClosed}) {
+        SCOPED_TRACE(due == BeforePrintCards          ? "due before Print Cards"
+                     : due == WhileChoosingThePrinter ? "due while the printer is chosen"
+                                                      : "due after the print window closed");
+        run.prompt.clear();
+        Steps::clickCell(grid, 2, 3);
+        ASSERT_EQ(grid.GetSelectedRows(), QList<int>{2});
+        Steps::clickCell(grid, 2, 3);
+        if (due == BeforePrintCards) {
+            ASSERT_TRUE(deferredEditComesDue(grid)) << "the clicks set no edit going";
+            EXPECT_TRUE(grid.isEditing()) << "the clicked cell of the chosen row opened no editor";
+        }
+        bool dueInDialog = false;
+        Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+            if (due == WhileChoosingThePrinter)
+                dueInDialog = deferredEditComesDue(grid);
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+        auto *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+        ASSERT_NE(window, nullptr);
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickId(*window, 2));
+        ASSERT_FALSE(window->isVisible());
+        EXPECT_TRUE(grid.GetSelectedRows().isEmpty()) << "the print keeps its choice";
+        if (due == WhileChoosingThePrinter) {
+            ASSERT_TRUE(dueInDialog) << "the clicks set no edit going";
+        }
+        if (due == AfterThePrintWindowClosed) {
+            // The grid shows the records again, as the operator sees them before a click.
+            ASSERT_TRUE(Hands::waitFor([&] { return grid.textMatrix(2, 3) == u"Ada"_s; }));
+            ASSERT_TRUE(deferredEditComesDue(grid)) << "the clicks set no edit going";
+        }
+        EXPECT_FALSE(grid.isEditing()) << "an editor is left over a row no longer chosen";
+
+        // Ada's row clicked: chosen, and Print Cards prints her card.
+        Steps::clickCell(grid, 2, 3);
+        ASSERT_EQ(grid.GetSelectedRows(), QList<int>{2}) << "the clicked row is not chosen";
+        bool offered = false;
+        Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+            offered = true;
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+        EXPECT_TRUE(offered) << "Print Cards offered no printer";
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"M0072"_s});
+        // The print window holds her card alone (column 3 is NAME).
+        const SpreadList &cards = *window->grid();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(cards.rows(), 2);
+        EXPECT_EQ(cards.textMatrix(1, 3), u"Ada"_s);
+        ASSERT_TRUE(Hands::clickId(*window, 2));
+    }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
 
 TEST(PrinterChoiceJourney, TheListKeepsItsOrderOpeningAfterOpeningAndAfterARestart)
 {

@@ -6,6 +6,7 @@
 #include "platform/ui/FlexCellStore.h"
 #include "platform/ui/FlexTextModel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <functional>
 
@@ -443,6 +445,66 @@ TEST(FlexGrid, ClickOnTheCurrentCellStartsEditingOnlyWhenMouseEditingIsOn)
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(3, 2));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         EXPECT_EQ(grid.isEditing(), editable == FlexGrid::EditKeyboardMouse);
+    }
+}
+
+// A click on the current cell sets the view's deferred edit going. Its double-click time
+// is a minute long here, and it comes due when the test hands the grid the timer event the
+// event loop would: whatever ran in between, no sleep decides it.
+TEST(FlexGrid, AClicksDeferredEditOpensOnlyOnTheCellStillCurrentAndSelected)
+{
+    constexpr int kLongDoubleClick = 60000;
+    struct LongDoubleClick
+    {
+        const int usual = QApplication::doubleClickInterval();
+        LongDoubleClick() { QApplication::setDoubleClickInterval(kLongDoubleClick); }
+        ~LongDoubleClick() { QApplication::setDoubleClickInterval(usual); }
+    } longDoubleClick;
+    // Every timer of the click that runs that long comes due (the view's auto-scroll of
+    // the press runs as long as its edit).
+    const auto comesDue = [](CVSFlexGrid &grid) {
+        bool due = false;
+        for (const QAbstractEventDispatcher::TimerInfo &timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(&grid)) {
+            if (timer.interval == kLongDoubleClick) {
+                QTimerEvent event(timer.timerId);
+                QCoreApplication::sendEvent(&grid, &event);
+                due = true;
+            }
+        }
+        return due;
+    };
+    struct Case
+    {
+        const char *between;
+        std::function<void(CVSFlexGrid &)> step;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"nothing", [](CVSFlexGrid &) {}, true},
+        // A print run drops the record choice this way.
+        {"the selection dropped", [](CVSFlexGrid &grid) { grid.dropSelection(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.between);
+        ShownGrid shown;
+        CVSFlexGrid &grid = shown.grid;
+        grid.setSelectionMode(FlexGrid::SelectionListBox);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(3, 2));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.bodyPoint(3, 2));
+        c.step(grid);
+        ASSERT_TRUE(comesDue(grid)) << "the click on the current cell set no edit going";
+        EXPECT_EQ(grid.isEditing(), c.opens);
+        if (c.opens)
+            continue;
+        // The operator's next click on the cell lands on whatever shows there, and chooses
+        // its row.
+        const QPoint at = shown.bodyPoint(3, 2);
+        QWidget *under = grid.viewport()->childAt(at);
+        QWidget *target = under ? under : grid.viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid.viewport(), at));
+        EXPECT_EQ(grid.selectedRowList(), QList<int>{3});
+        EXPECT_EQ(grid.row(), 3);
     }
 }
 
