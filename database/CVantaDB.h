@@ -117,6 +117,9 @@ public:
     bool IsVDZChanged();
     bool IsVDQChanged();
     bool IsDBChanged();
+    // A card database made in this session (an import into a new project) that holds
+    // records and has no Backup copy yet: only a save makes one.
+    bool recordsNeverBackedUp();
     bool isChanged(ProjectFileKind kind);
     // The copies are made as one set: each to a temporary in Backup, all renamed into
     // place only when every copy is whole, so Backup holds the old set or the new one

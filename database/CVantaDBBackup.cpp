@@ -13,6 +13,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/sqlite/DbLock.h"
+#include "foundation/sqlite/SqlText.h"
 
 #include "DatabaseConstants.h"
 
@@ -134,6 +135,22 @@ bool CVantaDB::IsVDQChanged()
 bool CVantaDB::IsDBChanged()
 {
     return isChanged(ProjectFileKind::Database);
+}
+
+bool CVantaDB::recordsNeverBackedUp()
+{
+    const QFileInfo working(m_databasePath);
+    if (!working.isFile() || QFileInfo::exists(m_backupDatabasePath))
+        return false;
+    // A closed database is judged by its file: one with anything in it is kept.
+    if (!m_cardDatabase->isOpen() || m_tableName.isEmpty())
+        return working.size() > 0;
+    bool any = false;
+    DbLock lock;
+    const bool read = m_cardDatabase->SelectRows(
+        QStringLiteral("SELECT 1 FROM %1 LIMIT 1;").arg(SqlText::quoteIdentifier(m_tableName)), {},
+        [&](const QVariantList &) { any = true; });
+    return any || !read;
 }
 
 Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)

@@ -723,10 +723,9 @@ int ProjectOperations::SaveProject()
     }
 
     Utils::WriteLog(tag, u"IT'S VDQ");
-    // A card database made in this session (an import into a new project) has no Backup
-    // copy yet: only a save makes one, and there is nothing to return it to.
-    const bool databaseNeverSaved =
-        QFileInfo::exists(m_db.m_databasePath) && !QFileInfo::exists(m_db.m_backupDatabasePath);
+    // Records in a card database made in this session (an import into a new project) have
+    // no Backup copy yet: only a save makes one, and there is nothing to return them to.
+    const bool databaseNeverSaved = m_db.recordsNeverBackedUp();
     if (!moved && !databaseNeverSaved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
         && !m_design.isModified())
         return 1;
