@@ -371,6 +371,8 @@ public:
     int m_activeRibbonTab = 0;
     QList<int> m_selectedRows;
     int m_currentRow = 0;
+    // Counts the field grid's fills: a fill whose pictures come after a newer one is dropped.
+    quint64 m_fieldGridFills = 0;
     std::atomic<int> m_record_begin_index{0};
     std::atomic<int> m_record_end_index{0};
     std::atomic<int> m_previousBeginIndex{0};

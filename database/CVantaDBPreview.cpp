@@ -20,6 +20,7 @@
 #include "RecordPreviewHooks.h"
 
 #include "foundation/FormatProgress.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -423,19 +425,16 @@ namespace {
 constexpr std::uint32_t kNameRowColour = 0xFFECDE;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-// LoadBlobData's picture into a field grid row, as a thumbnail 80 pixels high.
+// LoadBlobData's picture for a field grid row, as a thumbnail 80 pixels high; made on
+// a worker, so it is only kept here and set into the grid by the GUI thread.
 class FieldRowPicture : public CellPicture
 {
 public:
-    FieldRowPicture(FieldGridView &grid, int row) : m_grid(grid), m_row(row) {}
     void setCellPicture(const QImage &picture, int) override
     {
-        m_grid.setRowPicture(m_row, picture.isNull() ? picture : picture.scaledToHeight(80, Qt::SmoothTransformation));
+        thumbnail = picture.isNull() ? picture : picture.scaledToHeight(80, Qt::SmoothTransformation);
     }
-
-private:
-    FieldGridView &m_grid;
-    int m_row;
+    QImage thumbnail;
 };
 
 // A field grid row with nothing in it, at the given height.
@@ -455,6 +454,15 @@ void CVantaDB::fillFieldGrid(qint64 index)
         return;
     FieldGridView &grid = *m_fieldGrid;
     const int tab = grid.nameTab();
+    const quint64 fill = ++m_fieldGridFills;
+    // The picture rows, read and decoded once the texts are in.
+    struct PictureRow
+    {
+        int row;
+        QString column;
+        FieldRowPicture cell;
+    };
+    std::vector<PictureRow> pictures;
     int row = 0;
     const auto nameRow = [&](const QString &name) {
         if (row >= grid.rowCount())
@@ -471,8 +479,8 @@ void CVantaDB::fillFieldGrid(qint64 index)
         grid.setRowColour(row, kWhite);
         if (kind == 11) {
             grid.setRowText(row, QString());
-            FieldRowPicture cell(grid, row);
-            m_cardDatabase->LoadBlobData(cell, column, int(index));
+            grid.setRowPicture(row, QImage());
+            pictures.push_back({row, column, {}});
             grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
         } else if (kind == 10) {
             grid.setRowPicture(row, QImage());
@@ -506,6 +514,20 @@ void CVantaDB::fillFieldGrid(qint64 index)
     // The rows left from a record with more fields are blanked.
     for (; row < grid.rowCount(); ++row)
         blankRow(grid, row, FieldGridView::kRowTwips);
+    if (pictures.empty())
+        return;
+    // A camera photo takes tens of milliseconds to read and decode even at the size
+    // shown: the window keeps its events meanwhile.
+    SQLiteWrapper *cards = m_cardDatabase.get();
+    RunOffGuiThread([cards, &pictures, index] {
+        for (PictureRow &picture : pictures)
+            cards->LoadBlobData(picture.cell, picture.column, index);
+    });
+    // Another record shown while these were read has filled the grid anew.
+    if (fill != m_fieldGridFills || m_fieldGrid != &grid)
+        return;
+    for (const PictureRow &picture : pictures)
+        grid.setRowPicture(picture.row, picture.cell.thumbnail);
 }
 
 void CVantaDB::ClearRecordSelection()

@@ -165,7 +165,10 @@ public:
     bool EditTextForIdx(const QString &column, int index, const QString &text);
     bool EditBlobForIdx(const QString &column, int index);
     bool LoadBlobData(CellPicture &cell, const QString &column, int index);
-    bool SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount = nullptr);
+    // Writes the record's picture to the file; sha256, when given, gets the SHA-256 of
+    // the bytes written, taken from them as they go out (no second read of the file).
+    bool SaveBlobDataInTable(const QString &filePath, const QString &column, int index, qint64 *byteCount = nullptr,
+                             QByteArray *sha256 = nullptr);
 
 private:
     bool openWithFlags(const QString &path, const QString &tableName, int flags);
