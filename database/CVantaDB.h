@@ -373,6 +373,8 @@ public:
     int m_currentRow = 0;
     // Counts the field grid's fills: a fill whose pictures come after a newer one is dropped.
     quint64 m_fieldGridFills = 0;
+    // A record's values are being applied to the printer library's document on a worker.
+    bool m_applyingRecord = false;
     std::atomic<int> m_record_begin_index{0};
     std::atomic<int> m_record_end_index{0};
     std::atomic<int> m_previousBeginIndex{0};

@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSet>
 #include <QThread>
@@ -212,30 +213,49 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     (void)row;
     if (!m_fieldSdk)
         return 0;
+    // A record shown while another one's pictures are applied (an event served during
+    // that wait) follows it: the printer library's document takes one record at a time.
+    if (m_applyingRecord && OffGuiThread::deferWhileWaiting([this, row, index] { ApplyRecordToDesign(row, index); }))
+        return 1;
     const BusyWhileApplying busy;
     TemporaryPictures pictures;
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
     NoLinkFile::makeFolders(m_projectFolder, folder);
     const auto library = previewLibrary();
-    for (int i = 0; i < m_bindings.size(); ++i) {
-        const BindingEntry &entry = m_bindings[i];
-        if (entry.columnKind == kTextColumn) {
-            QString value = index < 1 ? QString() : GetRecordValue(entry.tableField, index);
-            if (!value.isEmpty()) {
-                value.truncate(kValueLimit);
-                if (value.contains(u"=SEQ"_s))
-                    value = GetSeqPreviewValue(value);
+    bool applied = true;
+    const auto apply = [&] {
+        for (int i = 0; i < m_bindings.size() && applied; ++i) {
+            const BindingEntry &entry = m_bindings[i];
+            if (entry.columnKind == kTextColumn) {
+                QString value = index < 1 ? QString() : GetRecordValue(entry.tableField, index);
+                if (!value.isEmpty()) {
+                    value.truncate(kValueLimit);
+                    if (value.contains(u"=SEQ"_s))
+                        value = GetSeqPreviewValue(value);
+                }
+                m_fieldSdk->setFieldValue(library, entry.designField, value);
+            } else if (entry.columnKind == kImageColumn) {
+                QStringList files;
+                applied = applyImageEntry(i, entry, index, folder, files);
+                for (const QString &file : std::as_const(files))
+                    pictures.add(file);
             }
-            m_fieldSdk->setFieldValue(library, entry.designField, value);
-        } else if (entry.columnKind == kImageColumn) {
-            QStringList files;
-            const bool applied = applyImageEntry(i, entry, index, folder, files);
-            for (const QString &file : std::as_const(files))
-                pictures.add(file);
-            if (!applied)
-                return 0;
         }
+    };
+    const bool withPictures = index >= 1 && std::any_of(m_bindings.cbegin(), m_bindings.cend(), [](const BindingEntry &entry) {
+                                  return entry.columnKind == kImageColumn;
+                              });
+    if (withPictures) {
+        // The library decodes a record's photo whole to lay it out (a camera photo took
+        // half a second): the window keeps its events meanwhile.
+        m_applyingRecord = true;
+        const auto applying = qScopeGuard([this] { m_applyingRecord = false; });
+        RunOffGuiThread(apply);
+    } else {
+        apply();
     }
+    if (!applied)
+        return 0;
     LoadPreviewPages();
     return 1;
 }
