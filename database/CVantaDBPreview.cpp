@@ -13,6 +13,7 @@
 #include "RecordView.h"
 
 #include "foundation/sqlite/CellPicture.h"
+#include "foundation/sqlite/SqlText.h"
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
@@ -242,10 +243,11 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
             }
         }
     };
-    const bool withPictures = index >= 1 && std::any_of(m_bindings.cbegin(), m_bindings.cend(), [](const BindingEntry &entry) {
-                                  return entry.columnKind == kImageColumn;
-                              });
-    if (withPictures) {
+    QStringList pictureColumns;
+    for (const BindingEntry &entry : std::as_const(m_bindings))
+        if (entry.columnKind == kImageColumn)
+            pictureColumns.append(entry.tableField);
+    if (holdsLargePicture(index, pictureColumns)) {
         // The library decodes a record's photo whole to lay it out (a camera photo took
         // half a second): the window keeps its events meanwhile.
         m_applyingRecord = true;
@@ -417,6 +419,20 @@ bool CVantaDB::HasFilteredRecords()
     return FilteredRecordCount() > 0;
 }
 
+bool CVantaDB::holdsLargePicture(qint64 index, const QStringList &columns)
+{
+    if (index < 1 || !m_cardDatabase->isOpen())
+        return false;
+    for (const QString &column : columns) {
+        int bytes = 0;
+        const QString sql = u"SELECT length(%1) FROM %2 WHERE INDEX_ = ?"_s.arg(SqlText::quoteIdentifier(column),
+                                                                                SqlText::quoteIdentifier(m_tableName));
+        if (m_cardDatabase->PrepareQueryGetInt(sql, bytes, {index}) && bytes > kPaneWorkerPictureBytes)
+            return true;
+    }
+    return false;
+}
+
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
     // A current snapshot's records are among those the count counts: a row it maps to a
@@ -536,13 +552,20 @@ void CVantaDB::fillFieldGrid(qint64 index)
         blankRow(grid, row, FieldGridView::kRowTwips);
     if (pictures.empty())
         return;
-    // A camera photo takes tens of milliseconds to read and decode even at the size
-    // shown: the window keeps its events meanwhile.
     SQLiteWrapper *cards = m_cardDatabase.get();
-    RunOffGuiThread([cards, &pictures, index] {
+    const auto load = [cards, &pictures, index] {
         for (PictureRow &picture : pictures)
             cards->LoadBlobData(picture.cell, picture.column, index);
-    });
+    };
+    QStringList columns;
+    for (const PictureRow &picture : pictures)
+        columns.append(picture.column);
+    // A camera photo takes tens of milliseconds to read and decode even at the size
+    // shown: the window keeps its events meanwhile. A small picture is read at once.
+    if (holdsLargePicture(index, columns))
+        RunOffGuiThread(load);
+    else
+        load();
     // Another record shown while these were read has filled the grid anew.
     if (fill != m_fieldGridFills || m_fieldGrid != &grid)
         return;

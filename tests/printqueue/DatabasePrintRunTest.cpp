@@ -27,7 +27,9 @@
 #include "FakeProjectPaths.h"
 #include "PluginManagerFakes.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -413,16 +415,22 @@ struct ServedWhileWaiting
 TEST(DatabasePrintRun, ThePrintStartsPicturesAndThePanesPhotoAreMadeOffTheWindowThread)
 {
     DatabaseRunFixture f;
-    // A photo the size a camera makes: the pane shows it 80 pixels high.
+    // A photo as a camera makes it, grain and all, larger than the pane reads at once:
+    // the pane shows it 80 pixels high.
     {
-        const QString picture = f.folder.file(QStringLiteral("camera.jpg"));
         QImage photo(1200, 1600, QImage::Format_RGB32);
-        photo.fill(Qt::darkGreen);
-        ASSERT_TRUE(photo.save(picture, "JPEG", 90));
-        QFile file(picture);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QRandomGenerator grain(3);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) {
+                const int noise = int(grain.bounded(40u)) - 20;
+                photo.setPixel(x, y, qRgb(40 + noise, 128 + noise, 40 + noise));
+            }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 100));
+        ASSERT_GT(bytes.size(), CVantaDB::kPaneWorkerPictureBytes);
         ASSERT_TRUE(f.db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
-                                                     {file.readAll(), 8}));
+                                                     {bytes, 8}));
     }
     RecordedFieldGrid pane;
     f.db.setFieldGrid(&pane);
