@@ -17,6 +17,7 @@
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
+#include "document/DesignState.h"
 #include "ImageEditSettings.h"
 #include "RecordPreviewHooks.h"
 
@@ -35,6 +36,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -247,18 +249,44 @@ int CVantaDB::ApplyRecordToDesign(int row, qint64 index)
     for (const BindingEntry &entry : std::as_const(m_bindings))
         if (entry.columnKind == kImageColumn)
             pictureColumns.append(entry.tableField);
-    if (holdsLargePicture(index, pictureColumns)) {
-        // The library decodes a record's photo whole to lay it out (a camera photo took
-        // half a second): the window keeps its events meanwhile.
-        m_applyingRecord = true;
-        const auto applying = qScopeGuard([this] { m_applyingRecord = false; });
-        RunOffGuiThread(apply);
-    } else {
+    if (!holdsLargePicture(index, pictureColumns)) {
         apply();
+        if (!applied)
+            return 0;
+        LoadPreviewPages();
+        return 1;
     }
+    // The library decodes a record's photo whole to lay it out and scales it into each
+    // page it renders (a camera photo took half a second): the shown card's pages are
+    // rendered on the worker too, while the window keeps its events.
+    struct Page
+    {
+        int number;
+        bool inUse;
+        DesignFieldSdk::Library library;
+        QImage picture;
+    };
+    std::array<Page, 2> pages{};
+    for (int k = 0; k < 2; ++k) {
+        const int number = 2 * m_previewCard + 1 + k;
+        pages[std::size_t(k)] = {number, DesignState::current().SideInUse[std::size_t(number - 1)] != 0,
+                                 number > 2 || usesVanta60() ? DesignFieldSdk::Library::VantaComm60
+                                                             : DesignFieldSdk::Library::VantaComm2,
+                                 QImage()};
+    }
+    m_applyingRecord = true;
+    const auto applying = qScopeGuard([this] { m_applyingRecord = false; });
+    RunOffGuiThread([&] {
+        apply();
+        for (Page &page : pages)
+            if (applied && page.inUse && m_fieldSdk->getPreviewBitmap(page.library, page.number - 1, page.picture) != 0)
+                page.picture = QImage();
+    });
     if (!applied)
         return 0;
-    LoadPreviewPages();
+    if (m_previewHooks)
+        for (const Page &page : pages)
+            m_previewHooks->showPreviewPage(page.number, page.picture);
     return 1;
 }
 
