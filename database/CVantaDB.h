@@ -57,6 +57,9 @@ class RecordWindowLoader;
 class CVantaDB : public ProjectPaths, public DatabaseManagerHooks
 {
 public:
+    // A record picture larger than this is read, decoded and laid out for the pane on a
+    // worker while the window keeps its events (a camera photo); a smaller one at once.
+    static constexpr int kPaneWorkerPictureBytes = 1024 * 1024;
     // The three working files of a project, each with a copy in the Backup folder.
     enum class ProjectFileKind { Design, ProjectFile, Database };
 
@@ -287,7 +290,9 @@ public:
     // drop fails. A field bound to nothing drops nothing and succeeds.
     bool DropFieldColumns(const QString &designField);
     bool RebuildBindingTable();
-    bool TrimBindingTable();
+    // Drops the bindings from the first empty one on; the record grid is cleared unless
+    // the caller reads the records into it again at once.
+    bool TrimBindingTable(bool clearRecordGrid = true);
     bool ShowBindingInGrid();
     // Rereads design fields and table, brings them in line, saves the binding and
     // refreshes the grid; "M0034" or "M0109" and false on failure.
@@ -392,6 +397,12 @@ public:
     int m_activeRibbonTab = 0;
     QList<int> m_selectedRows;
     int m_currentRow = 0;
+    // Counts the field grid's fills: a fill whose pictures come after a newer one is dropped.
+    quint64 m_fieldGridFills = 0;
+    // A record's values are being applied to the printer library's document on a worker.
+    bool m_applyingRecord = false;
+    // A picture of the record in one of the columns is larger than the pane reads at once.
+    bool holdsLargePicture(std::optional<qint64> index, const QStringList &columns);
     std::atomic<int> m_record_begin_index{0};
     std::atomic<int> m_record_end_index{0};
     std::atomic<int> m_previousBeginIndex{0};

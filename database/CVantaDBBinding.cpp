@@ -251,12 +251,13 @@ bool CVantaDB::RebuildBindingTable()
     return true;
 }
 
-bool CVantaDB::TrimBindingTable()
+bool CVantaDB::TrimBindingTable(bool clearRecordGrid)
 {
     const auto empty = std::find_if(m_bindings.cbegin(), m_bindings.cend(), [](const BindingEntry &b) { return b.kind == 0; });
     m_bindings.erase(empty, m_bindings.cend());
     if (m_neighbours) {
-        m_neighbours->clearRecordGrid();
+        if (clearRecordGrid)
+            m_neighbours->clearRecordGrid();
         m_neighbours->refreshFieldPane();
     }
     return true;
@@ -304,7 +305,10 @@ bool CVantaDB::RefreshFieldInfo(int *failure)
     }
     if (m_recordView)
         m_recordView->initFilterCombos();
-    TrimBindingTable();
+    // The records are read into the grid again at once: it keeps its rows meanwhile, as
+    // emptying a grid of a million rows and laying them all out again took the window
+    // away at every save.
+    TrimBindingTable(m_databaseKind != 2 || m_bindings.isEmpty());
     if (m_databaseKind == 2)
         LoadDBData();
     return true;

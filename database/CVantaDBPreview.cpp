@@ -13,13 +13,16 @@
 #include "RecordView.h"
 
 #include "foundation/sqlite/CellPicture.h"
+#include "foundation/sqlite/SqlText.h"
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
+#include "document/DesignState.h"
 #include "ImageEditSettings.h"
 #include "RecordPreviewHooks.h"
 
 #include "foundation/FormatProgress.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
@@ -27,13 +30,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -211,31 +217,77 @@ int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
     (void)row;
     if (!m_fieldSdk)
         return 0;
+    // A record shown while another one's pictures are applied (an event served during
+    // that wait) follows it: the printer library's document takes one record at a time.
+    if (m_applyingRecord && OffGuiThread::deferWhileWaiting([this, row, index] { ApplyRecordToDesign(row, index); }))
+        return 1;
     const BusyWhileApplying busy;
     TemporaryPictures pictures;
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
     NoLinkFile::makeFolders(m_projectFolder, folder);
     const auto library = previewLibrary();
-    for (int i = 0; i < m_bindings.size(); ++i) {
-        const BindingEntry &entry = m_bindings[i];
-        if (entry.columnKind == kTextColumn) {
-            QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
-            if (!value.isEmpty()) {
-                value.truncate(kValueLimit);
-                if (value.contains(u"=SEQ"_s))
-                    value = GetSeqPreviewValue(value);
+    bool applied = true;
+    const auto apply = [&] {
+        for (int i = 0; i < m_bindings.size() && applied; ++i) {
+            const BindingEntry &entry = m_bindings[i];
+            if (entry.columnKind == kTextColumn) {
+                QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
+                if (!value.isEmpty()) {
+                    value.truncate(kValueLimit);
+                    if (value.contains(u"=SEQ"_s))
+                        value = GetSeqPreviewValue(value);
+                }
+                m_fieldSdk->setFieldValue(library, entry.designField, value);
+            } else if (entry.columnKind == kImageColumn) {
+                QStringList files;
+                applied = applyImageEntry(i, entry, index, folder, files);
+                for (const QString &file : std::as_const(files))
+                    pictures.add(file);
             }
-            m_fieldSdk->setFieldValue(library, entry.designField, value);
-        } else if (entry.columnKind == kImageColumn) {
-            QStringList files;
-            const bool applied = applyImageEntry(i, entry, index, folder, files);
-            for (const QString &file : std::as_const(files))
-                pictures.add(file);
-            if (!applied)
-                return 0;
         }
+    };
+    QStringList pictureColumns;
+    for (const BindingEntry &entry : std::as_const(m_bindings))
+        if (entry.columnKind == kImageColumn)
+            pictureColumns.append(entry.tableField);
+    if (!holdsLargePicture(index, pictureColumns)) {
+        apply();
+        if (!applied)
+            return 0;
+        LoadPreviewPages();
+        return 1;
     }
-    LoadPreviewPages();
+    // The library decodes a record's photo whole to lay it out and scales it into each
+    // page it renders (a camera photo took half a second): the shown card's pages are
+    // rendered on the worker too, while the window keeps its events.
+    struct Page
+    {
+        int number;
+        bool inUse;
+        DesignFieldSdk::Library library;
+        QImage picture;
+    };
+    std::array<Page, 2> pages{};
+    for (int k = 0; k < 2; ++k) {
+        const int number = 2 * m_previewCard + 1 + k;
+        pages[std::size_t(k)] = {number, DesignState::current().SideInUse[std::size_t(number - 1)] != 0,
+                                 number > 2 || usesVanta60() ? DesignFieldSdk::Library::VantaComm60
+                                                             : DesignFieldSdk::Library::VantaComm2,
+                                 QImage()};
+    }
+    m_applyingRecord = true;
+    const auto applying = qScopeGuard([this] { m_applyingRecord = false; });
+    RunOffGuiThread([&] {
+        apply();
+        for (Page &page : pages)
+            if (applied && page.inUse && m_fieldSdk->getPreviewBitmap(page.library, page.number - 1, page.picture) != 0)
+                page.picture = QImage();
+    });
+    if (!applied)
+        return 0;
+    if (m_previewHooks)
+        for (const Page &page : pages)
+            m_previewHooks->showPreviewPage(page.number, page.picture);
     return 1;
 }
 
@@ -396,6 +448,20 @@ bool CVantaDB::HasFilteredRecords()
     return FilteredRecordCount() > 0;
 }
 
+bool CVantaDB::holdsLargePicture(std::optional<qint64> index, const QStringList &columns)
+{
+    if (!index || !m_cardDatabase->isOpen())
+        return false;
+    for (const QString &column : columns) {
+        int bytes = 0;
+        const QString sql = u"SELECT length(%1) FROM %2 WHERE INDEX_ = ?"_s.arg(SqlText::quoteIdentifier(column),
+                                                                                SqlText::quoteIdentifier(m_tableName));
+        if (m_cardDatabase->PrepareQueryGetInt(sql, bytes, {*index}) && bytes > kPaneWorkerPictureBytes)
+            return true;
+    }
+    return false;
+}
+
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
     // A current snapshot's records are among those the count counts: a row it maps to a
@@ -425,19 +491,16 @@ namespace {
 constexpr std::uint32_t kNameRowColour = 0xFFECDE;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-// LoadBlobData's picture into a field grid row, as a thumbnail 80 pixels high.
+// LoadBlobData's picture for a field grid row, as a thumbnail 80 pixels high; made on
+// a worker, so it is only kept here and set into the grid by the GUI thread.
 class FieldRowPicture : public CellPicture
 {
 public:
-    FieldRowPicture(FieldGridView &grid, int row) : m_grid(grid), m_row(row) {}
     void setCellPicture(const QImage &picture, int) override
     {
-        m_grid.setRowPicture(m_row, picture.isNull() ? picture : picture.scaledToHeight(80, Qt::SmoothTransformation));
+        thumbnail = picture.isNull() ? picture : picture.scaledToHeight(80, Qt::SmoothTransformation);
     }
-
-private:
-    FieldGridView &m_grid;
-    int m_row;
+    QImage thumbnail;
 };
 
 // A field grid row with nothing in it, at the given height.
@@ -457,6 +520,15 @@ void CVantaDB::fillFieldGrid(qint64 index)
         return;
     FieldGridView &grid = *m_fieldGrid;
     const int tab = grid.nameTab();
+    const quint64 fill = ++m_fieldGridFills;
+    // The picture rows, read and decoded once the texts are in.
+    struct PictureRow
+    {
+        int row;
+        QString column;
+        FieldRowPicture cell;
+    };
+    std::vector<PictureRow> pictures;
     int row = 0;
     const auto nameRow = [&](const QString &name) {
         if (row >= grid.rowCount())
@@ -473,8 +545,8 @@ void CVantaDB::fillFieldGrid(qint64 index)
         grid.setRowColour(row, kWhite);
         if (kind == 11) {
             grid.setRowText(row, QString());
-            FieldRowPicture cell(grid, row);
-            m_cardDatabase->LoadBlobData(cell, column, index);
+            grid.setRowPicture(row, QImage());
+            pictures.push_back({row, column, {}});
             grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
         } else if (kind == 10) {
             grid.setRowPicture(row, QImage());
@@ -508,6 +580,27 @@ void CVantaDB::fillFieldGrid(qint64 index)
     // The rows left from a record with more fields are blanked.
     for (; row < grid.rowCount(); ++row)
         blankRow(grid, row, FieldGridView::kRowTwips);
+    if (pictures.empty())
+        return;
+    SQLiteWrapper *cards = m_cardDatabase.get();
+    const auto load = [cards, &pictures, index] {
+        for (PictureRow &picture : pictures)
+            cards->LoadBlobData(picture.cell, picture.column, index);
+    };
+    QStringList columns;
+    for (const PictureRow &picture : pictures)
+        columns.append(picture.column);
+    // A camera photo takes tens of milliseconds to read and decode even at the size
+    // shown: the window keeps its events meanwhile. A small picture is read at once.
+    if (holdsLargePicture(index, columns))
+        RunOffGuiThread(load);
+    else
+        load();
+    // Another record shown while these were read has filled the grid anew.
+    if (fill != m_fieldGridFills || m_fieldGrid != &grid)
+        return;
+    for (const PictureRow &picture : pictures)
+        grid.setRowPicture(picture.row, picture.cell.thumbnail);
 }
 
 void CVantaDB::ClearRecordSelection()

@@ -4,6 +4,7 @@
 // design into the printer library and saving the previews of chosen records. The
 // record preview installs itself; without it neither can be done.
 
+#include <QImage>
 #include <QList>
 
 class RecordPreviewHooks
@@ -17,6 +18,13 @@ public:
     virtual int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) = 0;
     // Loads a preview page (1-4) from the printer library into its pane.
     virtual void loadPreviewPage(int page) = 0;
+    // Shows a preview page (1-4) the printer library has already rendered (on a worker);
+    // null when the page is not in use or could not be rendered.
+    virtual void showPreviewPage(int page, const QImage &picture)
+    {
+        (void)picture;
+        loadPreviewPage(page);
+    }
     // Draws a preview page's pane with no picture.
     virtual void drawPreviewPage(int page) = 0;
 };

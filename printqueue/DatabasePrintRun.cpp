@@ -14,6 +14,7 @@
 #include "printer/SdkDeviceText.h"
 #include "printer/SdkTables.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -182,7 +184,20 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
     NoLinkFile::makeFolders(m_database.projectFolder(), folder);
     // The pictures of cards printed meanwhile are gone, and their results came with them.
     m_pictureDigests.removeIf([](const auto &entry) { return !QFileInfo::exists(entry.key()); });
-    SQLiteWrapper &cards = m_database.cardDatabase();
+    // The pictures are written, and their digests taken from the bytes as they go out,
+    // after the texts are read: camera photos of several MB each would keep the window
+    // from its events for seconds over a long run.
+    struct PendingPicture
+    {
+        qsizetype row = 0;
+        qsizetype value = 0;
+        QString path;
+        QString column;
+        qint64 index = 0;
+        bool written = false;
+        QByteArray digest;
+    };
+    std::vector<PendingPicture> pictures;
     for (int i = 0; i < rows.size(); ++i) {
         const int row = rows[i];
         // Any key a card table holds (0 and below too) is a record like any other, and
@@ -201,17 +216,31 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
                 sent.values.append(m_database.GetRecordValue(binding.tableField, index).left(kValueLimit));
                 continue;
             }
-            // An empty or unreadable picture is sent as no picture; the row still goes.
-            const QString picture = folder + temporaryPictureName(binding.designField, m_clock(), i);
-            const bool written = cards.SaveBlobDataInTable(picture, binding.tableField, index);
-            sent.values.append(written ? picture : QString());
-            if (written)
-                rememberPicture(picture);
+            // Filled in once written; an empty or unreadable picture is sent as no
+            // picture and the row still goes.
+            pictures.push_back({run.rows.size(), sent.values.size(),
+                                folder + temporaryPictureName(binding.designField, m_clock(), i), binding.tableField,
+                                index, false, {}});
+            sent.values.append(QString());
             settings.append(
                 m_database.GetRecordValue(ImageSettingsText::columnOf(binding.tableField), index).left(kValueLimit));
         }
         sent.values.append(settings);
         run.rows.append(sent);
+    }
+    if (!pictures.empty()) {
+        SQLiteWrapper &cards = m_database.cardDatabase();
+        RunOffGuiThread([&cards, &pictures] {
+            for (PendingPicture &picture : pictures)
+                picture.written =
+                    cards.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr, &picture.digest);
+        });
+    }
+    for (const PendingPicture &picture : pictures) {
+        if (!picture.written)
+            continue;
+        run.rows[picture.row].values[picture.value] = picture.path;
+        m_pictureDigests.insert(picture.path, picture.digest);
     }
     return run;
 }
@@ -232,13 +261,6 @@ QStringList DatabasePrintRun::cardFieldNames() const
     for (const BindingEntry &binding : sentBindings())
         names.append(binding.designField.left(ProtocolRecords::FieldTextLimit));
     return names;
-}
-
-void DatabasePrintRun::rememberPicture(const QString &path)
-{
-    QFile picture(path);
-    if (picture.open(QIODevice::ReadOnly))
-        m_pictureDigests.insert(path, PrintedSinceBackup::pictureDigest(picture.readAll()));
 }
 
 std::optional<PrintedSinceBackup::Values> DatabasePrintRun::printedValues(const VantaPrintJob &job) const

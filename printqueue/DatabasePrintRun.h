@@ -72,8 +72,6 @@ private:
     static void readDeviceInfo(const QString &printerName, SdkDeviceInfo &info);
     // The bindings a run sends: a design field bound to a card-table column.
     QList<BindingEntry> sentBindings() const;
-    // Keeps the digest of a temporary picture just written.
-    void rememberPicture(const QString &path);
 
     CPrintManager &m_manager;
     CVantaDB &m_database;

@@ -1,13 +1,14 @@
-// Opening and saving a project whose card database holds 1,000,000 records, as the
-// operator does it in the assembled program: File → Open after an unclean end (the
-// project file still says so, and records were added since the last backup, so the
-// database and its copy differ in size; the backup dialog keeps the working files), then
-// one record changed (to a text of the same length) and Save; and, in a program of its
-// own, File → Open of the project after a clean end, whose database and copy are of one
-// size and so both hashed. Each is timed from the click on the File tab's Open or the
-// ribbon's Save until the click's handling returns (the backup dialog is answered as
-// soon as it shows), and the longest stretch the GUI thread stayed away from its event
-// loop meanwhile is printed beside it.
+// Opening and saving a project whose card database holds 1,000,000 records of ten text
+// columns (about 684 MB), as the operator does it in the assembled program: File → Open
+// after an unclean end (the project file still says so, and records were added since
+// the last backup, so the database and its copy differ in size; the backup dialog keeps
+// the working files), then one record changed (to a text of the same length) and Save;
+// and, in a program of its own, File → Open of the project after a clean end, whose
+// database and copy are of one size and so both hashed. Each is timed from the click on
+// the File tab's Open or the ribbon's Save until the window is ready again: the click
+// handled, nothing busy, no page of records being read and the posted work done (the
+// backup dialog is answered as soon as it shows); the longest stretch the GUI thread
+// stayed away from its event loop meanwhile is printed beside it.
 //
 // The reference shares no code with the program: it does the work the backup of that
 // case needs, with its own reads (POSIX) and digests (OpenSSL's MD5): for each of the
@@ -15,7 +16,7 @@
 // that differs replaced by a whole copy, synced and renamed into place.
 //
 // Every round starts from the same files (restored and synced, untimed); the program and
-// the reference take turns; medians of five rounds after a warm-up round.
+// the reference take turns; medians of three rounds after a warm-up round.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_project_backup
 
 #include "tests/journeys/AssembledProgram.h"
@@ -28,6 +29,8 @@
 #include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
+#include "database/RecordWindowLoader.h"
+#include "foundation/texts/BusyState.h"
 #include "database/ui/CBackupDlg.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "platform/ui/RibbonBackstage.h"
@@ -62,7 +65,7 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kAddedSinceBackup = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
 constexpr int kOpen = 1178, kSave = 1179;
 
 // ---- The reference: nothing of the program's own. ----
@@ -148,23 +151,6 @@ bool onDatabase(const QString &path, const std::function<bool(sqlite3 *)> &work)
     return ok;
 }
 
-// The table's text columns, every one but the key.
-QStringList textColumns(sqlite3 *db, const QString &table)
-{
-    QStringList columns;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
-            if (name != QLatin1String("INDEX_"))
-                columns << name;
-        }
-    }
-    sqlite3_finalize(statement);
-    return columns;
-}
-
 // Rows first..last, every text column filled.
 bool addRows(sqlite3 *db, const QString &table, const QStringList &columns, int first, int last)
 {
@@ -240,19 +226,30 @@ double median(std::vector<double> values)
 
 void report(const char *what, double ours, double reference, double longestBlockMs)
 {
-    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms; longest GUI-thread "
-                "block %.0f ms]\n",
-                what, ours / reference, ours * 1e3, reference * 1e3, longestBlockMs);
+    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
+                ours * 1e3, reference * 1e3);
+    std::printf("  its longest GUI-thread block (ms) = %.0f (goal: at most 100)\n", longestBlockMs);
+    std::fflush(stdout);
 }
 
-// Clicks the widget; the time until the click's handling returned, in seconds, and the
-// longest GUI-thread block meanwhile.
+// Clicks the widget; the time until the window is ready again (the click handled,
+// nothing busy, no page of records being read, the posted work done), in seconds, and
+// the longest GUI-thread block meanwhile.
 std::pair<double, double> timedClick(GuiBlockMeter &meter, QWidget *widget)
 {
     if (!widget)
         return {0, 0};
     const double start = GuiBlockMeter::now();
     QTest::mouseClick(widget, Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if ((!BusyState::instance().isBusy() && !theVantaDB.loader().isLoading()) || waited.elapsed() > 60000)
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
     const double end = GuiBlockMeter::now();
     meter.settle();
     return {end - start, meter.longestBlockMs(start, end)};
@@ -265,21 +262,31 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AssembledProgram program;
 
-    // The project, made through File → New on the test card design, then filled.
+    // The project, made through File → New on a design of ten text fields, its columns
+    // and bindings from a text import of one record as an operator's first import makes
+    // them; then filled.
     const QString design = program.documents.file(QStringLiteral("Staff.vdz"));
-    if (!TestCardDesign::write(design) || !program.start() || !Steps::newProject(program, QStringLiteral("Staff"), design)) {
+    const QStringList fields = ProgramBench::textFieldNames();
+    const QString firstRecord = program.documents.write(
+        QStringLiteral("first.csv"), (fields.join(u',') + u'\n' + fields.join(u',') + u'\n').toUtf8());
+    if (!ProgramBench::writeTenFieldDesign(design) || !program.start()
+        || !Steps::newProject(program, QStringLiteral("Staff"), design) || !Steps::importText(program, firstRecord, fields)
+        || !Hands::click(program.ribbon(), kSave)) {
         std::printf("the project could not be made\n");
         return 1;
     }
+    QStringList columns;
+    for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings))
+        if (fields.contains(binding.designField))
+            columns.append(binding.tableField);
     const QString table = theVantaDB.m_tableName;
     const QStringList working{theVantaDB.m_vdz_path, theVantaDB.m_projectFilePath, theVantaDB.m_databasePath};
     const QStringList copies{theVantaDB.m_backupDesignPath, theVantaDB.m_backupProjectFilePath,
                              theVantaDB.m_backupDatabasePath};
     program.end();
-    QStringList columns;
     const bool filled = onDatabase(working[2], [&](sqlite3 *db) {
-        columns = textColumns(db, table);
-        return !columns.isEmpty() && addRows(db, table, columns, 1, kRecords);
+        return columns.size() == fields.size() && runSql(db, QStringLiteral("DELETE FROM \"%1\"").arg(table))
+               && addRows(db, table, columns, 1, kRecords);
     });
     // The copies as a clean save left them; then records added and the program ended
     // without a save: the project file still says the copies are not trusted.
@@ -418,11 +425,14 @@ int main(int argc, char **argv)
         std::printf("a round did not go as the operator's would\n");
         return 1;
     }
-    report("File -> Open of a 1,000,000-record project after an unclean end / its reads, hashes and copy", median(opens),
+    report("File -> Open of a 1,000,000-record project after an unclean end, until the window is ready / its reads, "
+           "hashes and copy", median(opens),
            median(referenceOpens), openBlock);
-    report("Save of that project after one record changed / its hashes and copy", median(saves), median(referenceSaves),
+    report("Save of that project after one record changed, until the window is ready / its hashes and copy",
+           median(saves), median(referenceSaves),
            saveBlock);
-    report("File -> Open of that project after a clean end / its reads and hashes", median(cleanOpens),
+    report("File -> Open of that project after a clean end, until the window is ready / its reads and hashes",
+           median(cleanOpens),
            median(referenceCleanOpens), cleanOpenBlock);
     return 0;
 }

@@ -8,10 +8,11 @@
 // move (the loader's read, the hand-over of the window to the grid and its relayout)
 // and the hand-over alone. Each against a peer on a connection of its own: the order
 // read with a plain SELECT plus the first window's rows by key; one SELECT that scans
-// the same text columns once; the window's rows by key (on a short-lived thread for the
-// whole page move, as the loader reads). Sides in turns, medians of the runs. Each
-// step also prints the longest time the GUI thread's event loop went unserved while it
-// ran, as a timer on that loop sees it. Run offscreen:
+// the same text columns once; the window's rows by key (for the whole page move on a
+// thread kept for it, as the loader reads). The first sort after the open counts, and
+// the records are shown right after each open. Sides in turns, medians of the runs.
+// Each step also prints the longest time the GUI thread's event loop went unserved
+// while it ran, as a timer on that loop sees it. Run offscreen:
 // QT_QPA_PLATFORM=offscreen bench_database
 
 #include "tests/journeys/AssembledProgram.h"
@@ -28,6 +29,7 @@
 #include "database/ui/RecordGridModel.h"
 #include "database/ui/RecordGridView.h"
 #include "database/ui/SearchHitModel.h"
+#include "foundation/PoolTask.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
@@ -43,6 +45,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -228,10 +231,15 @@ int main(int argc, char **argv)
     GuiBlockMeter meter;
 
     // Showing the records: the Database tab clicked, until the grid holds the first
-    // window and the pane the first record. Then the design tab and back, twice.
+    // window and the pane the first record; three times, each right after File → Open of
+    // the project (a show of records already shown reads nothing new).
     std::vector<double> shows;
     double showBlock = 0;
     for (int round = 0; round < 3; ++round) {
+        if (round > 0 && !Steps::openFile(program, projectFile)) {
+            std::printf("the project could not be opened again\n");
+            return 1;
+        }
         meter.settle();
         const double start = GuiBlockMeter::now();
         const bool shown = Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) && pane.view()
@@ -246,8 +254,6 @@ int main(int argc, char **argv)
         }
         if (round < 2)
             Hands::showTab(program.ribbon(), RibbonIds::HomeTab);
-        // A record written meanwhile: the next show reads the order again.
-        theVantaDB.recordsChanged();
     }
     std::printf("Database tab shown with the first record in the pane (ms) = %.0f, %.0f, %.0f\n", shows[0] * 1e3,
                 shows[1] * 1e3, shows[2] * 1e3);
@@ -359,8 +365,9 @@ int main(int argc, char **argv)
             double search = 0, searchGuiBlock = 0;
             hitCount[text] = std::size_t(std::max(0, searchInDialog(needle, search, searchGuiBlock)));
             const double searchPeer = secondsOf([&] { plainScan(needle); });
-            if (round < 0 || theVantaDB.m_bindings[0].sortState != state)
-                continue; // the warm-up round, or a click that missed the heading
+            if (theVantaDB.m_bindings[0].sortState != state)
+                continue; // a click that missed the heading
+            // The first sort after the open counts: it is the one the operator feels.
             sortBlock = std::max(sortBlock, block);
             searchBlock = std::max(searchBlock, searchGuiBlock);
             clicks.push_back(click);
@@ -395,6 +402,7 @@ int main(int argc, char **argv)
     std::uniform_int_distribution<int> place(2, kRecords - kWindow);
     std::vector<double> moves, movePeers;
     double moveBlock = 0;
+    QThreadPool *const peerReader = PoolTask::keptPool(1);
     for (int m = -1; m < 30; ++m) {
         const int top = place(random);
         meter.settle();
@@ -405,15 +413,25 @@ int main(int argc, char **argv)
         });
         meter.settle();
         moveBlock = std::max(moveBlock, meter.longestBlockMs(start, start + move));
-        // The peer reads on a short-lived thread of its own too, as the loader must.
-        const double peer = secondsOf([&] { std::thread([&] { plainWindow(*snapshot, top - 2); }).join(); });
+        // The peer reads off the GUI thread too, as the loader must, on a thread kept
+        // for it as the loader's are: starting a thread for each read would flatter.
+        const double peer = secondsOf([&] {
+            QSemaphore read;
+            PoolTask::start(
+                [&] {
+                    plainWindow(*snapshot, top - 2);
+                    read.release();
+                },
+                peerReader);
+            read.acquire();
+        });
         if (m >= 0) {
             moves.push_back(move);
             movePeers.push_back(peer);
         }
     }
-    report("page move (loader's read, hand-over and relayout) / plain SELECT of its rows by key on a thread of its "
-           "own", medianOf(moves), medianOf(movePeers), 2.0);
+    report("page move (loader's read, hand-over and relayout) / plain SELECT of its rows by key on a kept thread of "
+           "its own", medianOf(moves), medianOf(movePeers), 2.0);
     reportBlock("during page moves", moveBlock);
 
     // The hand-over alone, the part of a page move the GUI thread waits for: a window read

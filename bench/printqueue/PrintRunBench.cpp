@@ -13,7 +13,10 @@
 // of which a faster program may leave out: 50 ms after each of the two SDK calls that
 // set a field (one after reading a picture's unit for its settings), 100 ms before each
 // pass of the worker, and the end of printing seen by a status read once a second on
-// the VantaComm2 families (the card's printer time rounded up to a whole second).
+// the VantaComm2 families (the card's printer time rounded up to a whole second). The
+// direct VANTA-71 worker waits only for each card's print to start: its reference is the
+// rendering, the written pauses and a status read of 50 ms a card, without the printer's
+// own time, which it never waits for.
 //
 // The five printers print at once, each its own ten records; a run ends when its worker
 // ends (every card reported). Direct mode is what a run with encoding gets; here it is
@@ -78,6 +81,9 @@ const Family kFamilies[] = {
     {"Corvel VANTA-60 Card Printer", "Model=VANTA-60\nModules=0x10,0x40,0x60\n", 6},
 };
 constexpr int kFamilyCount = int(std::size(kFamilies));
+constexpr int kVanta71Type = 8;
+// The direct VANTA-71 worker reads the status every 50 ms until a card's print starts.
+constexpr double kVanta71StartPollSeconds = 0.050;
 
 // A private temporary folder, gone with the object.
 class TempFolder
@@ -414,6 +420,19 @@ int main(int argc, char **argv)
                             "printer %.2f s at %.1f s a card]\n",
                             kFamilies[f].printer + 7, kCards, ours / (draw + own), ours, draw + own, draw, own,
                             double(g_printMs) / 1000.0);
+                continue;
+            }
+            if (kFamilies[f].deviceType == kVanta71Type) {
+                // The direct VANTA-71 worker waits for each card's print to start, seen by a
+                // status read every 50 ms, never for its end: the printer's own time is no
+                // part of what it waits for.
+                const double pauses = kCards * (writtenPausesPerCard() + kVanta71StartPollSeconds);
+                const double reference = draw + pauses;
+                std::printf("%s, %d cards direct, real clock / rendering and panel files plus the written pauses plus a "
+                            "status read a card to see its print start = %.2f (goal: at most 1.2)   [%.2f s against the "
+                            "reference's %.2f s: rendering %.2f s, pauses and start reads %.2f s; the printer's own "
+                            "%.2f s not waited for]\n",
+                            kFamilies[f].printer + 7, kCards, ours / reference, ours, reference, draw, pauses, own);
                 continue;
             }
             const double pauses = kCards * writtenPausesPerCard() + median(pollWait[spool][f]);

@@ -364,8 +364,22 @@ QImage GetImageDispatch(const QString &imagePath)
 
 QImage GetBlobDispatch(const QByteArray &encodedPicture)
 {
-    QImage image;
-    if (!image.loadFromData(encodedPicture)) {
+    // Decoded at about the thumbnail's size: a camera photo (12 megapixels) decoded whole
+    // to be shrunk to 80 pixels took a tenth of a second.
+    QBuffer buffer;
+    buffer.setData(encodedPicture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > 0 && size.height() > 0) {
+        const qint64 width = std::min<qint64>(qint64(size.width()) * kThumbnailHeight / size.height(), kThumbnailMaxWidth);
+        // Twice the thumbnail, so the final smooth scaling still has pixels to blend.
+        const QSize decoded(int(std::max<qint64>(1, width * 2)), kThumbnailHeight * 2);
+        if (width >= 1 && decoded.width() < size.width() && decoded.height() < size.height())
+            reader.setScaledSize(decoded);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
         WriteLog(u"Utils::GetBlobDispatch", u"GetImageHandle ERROR = %d", EINVAL);
         return QImage();
     }

@@ -168,7 +168,10 @@ public:
     bool EditTextForIdx(const QString &column, qint64 index, const QString &text);
     bool EditBlobForIdx(const QString &column, qint64 index);
     bool LoadBlobData(CellPicture &cell, const QString &column, qint64 index);
-    bool SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount = nullptr);
+    // Writes the record's picture to the file; sha256, when given, gets the SHA-256 of
+    // the bytes written, taken from them as they go out (no second read of the file).
+    bool SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount = nullptr,
+                             QByteArray *sha256 = nullptr);
 
 private:
     bool openWithFlags(const QString &path, const QString &tableName, int flags);

@@ -14,6 +14,7 @@
 #include "foundation/images/ImageUtils.h"
 #include "platform/win/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <QImage>
@@ -462,11 +463,14 @@ QString SQLiteWrapper::LimitedCellQuery(const QString &column, const QString &ta
         .arg(q(column), q(table));
 }
 
-bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount)
+bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount,
+                                        QByteArray *sha256)
 {
     DbLock lock;
     if (byteCount)
         *byteCount = -1;
+    if (sha256)
+        sha256->clear();
     QFile file;
     if (!Utils::OpenProjectFileForWrite(file, filePath))
         return false;
@@ -505,15 +509,25 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         return false;
     }
     const qint64 held = sqlite3_column_bytes(statement, 1);
-    const qint64 written = file.write(static_cast<const char *>(sqlite3_column_blob(statement, 1)), held);
+    const char *blob = static_cast<const char *>(sqlite3_column_blob(statement, 1));
+    const qint64 written = file.write(blob, held);
+    if (sha256 && written == held && held > 0) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(QByteArrayView(blob, held));
+        *sha256 = hash.result();
+    }
     finish(statement);
     if (written != held || file.error() != QFileDevice::NoError || !file.flush()) {
         discard();
+        if (sha256)
+            sha256->clear();
         return false;
     }
     file.close();
     if (file.error() != QFileDevice::NoError) {
         Utils::RemoveProjectFile(filePath);
+        if (sha256)
+            sha256->clear();
         return false;
     }
     return true;

@@ -114,6 +114,49 @@ Contents read(const QString &path, qint64 maxBytes)
     return contents;
 }
 
+Contents readBlocks(const QString &path, qint64 maxBytes, qint64 blockBytes,
+                    const std::function<bool(QByteArrayView block)> &consume)
+{
+    Contents contents;
+    const int fd = openRegular(path, contents);
+    if (fd < 0)
+        return contents;
+    const qint64 size = contents.size;
+    if (size > maxBytes) {
+        ::close(fd);
+        return refused(Outcome::TooLarge, 0, size);
+    }
+    QByteArray block(qMax<qint64>(blockBytes, 1), Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refused(Outcome::Failed, error, size);
+        }
+        if (n == 0)
+            break;
+        got += n;
+        // More than the size said: the file is not what it claims, and the consumer
+        // must not have taken it.
+        if (got > size) {
+            ::close(fd);
+            return refused(Outcome::Changed, 0, size);
+        }
+        if (!consume(QByteArrayView(block.constData(), n))) {
+            ::close(fd);
+            return contents;
+        }
+    }
+    ::close(fd);
+    if (got != size)
+        return refused(Outcome::Changed, 0, size);
+    return contents;
+}
+
 QString describe(const Contents &contents)
 {
     switch (contents.outcome) {

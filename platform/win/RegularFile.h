@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace RegularFile {
 
 // The most of an import source (a text file, a workbook) read whole into memory.
@@ -34,6 +36,11 @@ struct Contents {
 
 // The whole file when it is a regular file of at most maxBytes.
 Contents read(const QString &path, qint64 maxBytes);
+// The same file handed to the consumer in blocks of at most blockBytes as it is read,
+// for a reader that need not hold it whole. The consumer's false stops the reading (the
+// outcome stays Read); Changed when the file gave another number of bytes than its size.
+Contents readBlocks(const QString &path, qint64 maxBytes, qint64 blockBytes,
+                    const std::function<bool(QByteArrayView block)> &consume);
 // Only the check, nothing read: Read when the path names a regular file (size given).
 Contents probe(const QString &path);
 // A short English reason for the log.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 // What the project life cycle reaches outside the card database and the design: the
 // frame it runs in and the parts the other subsystems supply. The program supplies
 // every part; the life cycle uses them without asking whether they are there.
@@ -81,6 +83,13 @@ public:
     virtual ~PreviewImages() = default;
     virtual bool LoadPreviewImage(int card) = 0;
     virtual void DrawPreviewImage(int card) = 0;
+    // A page the printer library has already rendered, shown as LoadPreviewImage shows
+    // the one it fetches.
+    virtual bool ShowPreviewImage(int card, const QImage &picture)
+    {
+        (void)picture;
+        return LoadPreviewImage(card);
+    }
 };
 
 // The database view's record selection and grid.

@@ -59,6 +59,11 @@ void SdkDesignRefresh::loadPreviewPage(int page)
     m_previews->LoadPreviewImage(page);
 }
 
+void SdkDesignRefresh::showPreviewPage(int page, const QImage &picture)
+{
+    m_previews->ShowPreviewImage(page, picture);
+}
+
 void SdkDesignRefresh::drawPreviewPage(int page)
 {
     m_previews->DrawPreviewImage(page);

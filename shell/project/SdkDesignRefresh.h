@@ -23,6 +23,7 @@ public:
     bool refreshDesign() override;
     int savePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows) override;
     void loadPreviewPage(int page) override;
+    void showPreviewPage(int page, const QImage &picture) override;
     void drawPreviewPage(int page) override;
 
 private:

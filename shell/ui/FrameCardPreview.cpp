@@ -90,6 +90,17 @@ bool FrameCardPreview::LoadPreviewImage(int page)
     return true;
 }
 
+bool FrameCardPreview::ShowPreviewImage(int page, const QImage &picture)
+{
+    if (page < 1 || page > 4)
+        return true;
+    QImage &slot = m_pages[std::size_t(page - 1)];
+    slot = picture;
+    if (cardOf(page) == m_db.m_previewCard)
+        DrawPreviewImage(isBack(page), slot);
+    return true;
+}
+
 void FrameCardPreview::DrawPreviewImage(int page)
 {
     if (page >= 1 && page <= 4 && cardOf(page) == m_db.m_previewCard)

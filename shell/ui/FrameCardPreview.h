@@ -37,6 +37,8 @@ public:
     bool LoadPreviewImage(int page) override;
     // The page's control drawn white (no picture) when its card is shown.
     void DrawPreviewImage(int page) override;
+    // Page 1-4 as the library rendered it, drawn when its card is shown; true.
+    bool ShowPreviewImage(int page, const QImage &picture) override;
 
     // The picture a control of that size shows for a page.
     static QImage render(QSize control, const QImage &page);

@@ -289,6 +289,20 @@ TEST_F(FieldBindingTest, RefreshBindsNewFieldsAndSavesTheLists)
     EXPECT_EQ(key(u"BIND"_s, u"VDZ_Fields"_s), u"A|Photo|New"_s);
     EXPECT_EQ(key(u"BIND"_s, u"TBL_Fields"_s), u"a|Photo|New"_s);
     EXPECT_EQ(key(u"BIND"_s, u"Col_Widths"_s), u"50|100|100"_s);
+    // The records are read into the grid again at once: a grid of a million rows is not
+    // emptied first to be laid out again row by row, the first refresh or the next.
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        EXPECT_FALSE(neighbours.calls.contains(u"clearRecordGrid"_s));
+        EXPECT_TRUE(neighbours.calls.contains(u"refreshFieldPane"_s));
+        neighbours.calls.clear();
+        ASSERT_TRUE(db.RefreshFieldInfo(&failure));
+    }
+    // Without a card database to read them from, the grid is emptied as before.
+    db.m_databaseKind = 0;
+    neighbours.calls.clear();
+    ASSERT_TRUE(db.RefreshFieldInfo(&failure));
+    EXPECT_TRUE(neighbours.calls.contains(u"clearRecordGrid"_s));
 }
 
 } // namespace

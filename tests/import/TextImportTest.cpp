@@ -4,6 +4,7 @@
 #include "TableGrid.h"
 
 #include "FakeProjectPaths.h"
+#include "TempFolder.h"
 
 #include "import/ImageFieldLookup.h"
 #include "import/TextImportRun.h"
@@ -133,6 +134,84 @@ TEST(TextRecordReader, UnreadableFileIsAFailure)
     const Result<TextRecords> read = TextRecordReader::readFile(QStringLiteral("/nonexistent/folder/records.csv"));
     EXPECT_FALSE(read.ok());
     EXPECT_FALSE(read.message().isEmpty());
+}
+
+// A file is read in blocks: what spans two blocks (a line end of CR LF, a doubled quote,
+// a closing quote before a comma, a byte-order mark of a file shorter than it) reads as
+// the same bytes read at once.
+TEST(TextRecordReader, AFileReadInBlocksReadsAsItsBytes)
+{
+    constexpr qsizetype kBlock = TextRecordReader::kReadBlockBytes;
+    // Lines that fill the file up to `at` bytes before the first block's end, then the
+    // tail: its byte at - 1 is the block's last.
+    const auto across = [](qsizetype at, const QByteArray &tail) {
+        QByteArray bytes = "Name,City\n";
+        while (bytes.size() < kBlock - at - 40)
+            bytes += "Kim,Seoul\n";
+        bytes += QByteArray(kBlock - at - bytes.size() - 1, 'x') + ",";
+        return bytes + tail;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR LF across the blocks", across(2, "y\r\nLee,Busan\r\n")},
+        {"a doubled quote across the blocks", across(3, "\"a\"\"b\"\nLee,Busan\n")},
+        {"a closing quote at the block's end", across(4, "\"ab\",\nLee,Busan\n")},
+        {"a quoted line break across the blocks", across(3, "\"a\nb\"\nLee,Busan")},
+        {"CR alone at the block's end", across(1, "\rLee,Busan\r")},
+        {"a short file with its byte-order mark", "\xEF\xBB"},
+        {"only a byte-order mark", "\xEF\xBB\xBF"},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.write(QStringLiteral("records.csv"), c.bytes);
+        const Result<TextRecords> whole = TextRecordReader::read(c.bytes);
+        const Result<TextRecords> inBlocks = TextRecordReader::readFile(path);
+        ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
+        ASSERT_TRUE(inBlocks.ok()) << inBlocks.message().toStdString();
+        EXPECT_EQ(inBlocks->rows, whole->rows);
+    }
+    // The rows that straddle: the value across the blocks whole, the next line its own.
+    const Result<TextRecords> quoted = TextRecordReader::readFile(
+        folder.write(QStringLiteral("quoted.csv"), across(3, "\"a\"\"b\"\nLee,Busan\n")));
+    ASSERT_TRUE(quoted.ok());
+    ASSERT_GE(quoted->rows.size(), 2);
+    EXPECT_EQ(quoted->rows[quoted->rows.size() - 2].value(1), u"a\"b"_s);
+    EXPECT_EQ(quoted->rows.back(), (QStringList{u"Lee"_s, u"Busan"_s}));
+}
+
+// A record longer than any card's values (a file of one endless line) is refused with
+// the reason, read or not from a file; a wide header of short fields is still only
+// counted, however long its line.
+TEST(TextRecordReader, ARecordLongerThanAnyCardsValuesIsRefused)
+{
+    const qsizetype most = TextRecordReader::kMaxRecordBytes;
+    TempFolder folder;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"one value of the most kept", "A\n" + QByteArray(most, 'x') + "\n", false},
+        {"one value a byte longer", "A\n" + QByteArray(most + 1, 'x') + "\n", true},
+        {"a header line of one endless value", QByteArray(most + 4096, 'x'), true},
+        {"a quoted value without end", "A\n\"" + QByteArray(most + 10, 'x'), true},
+        {"a wide header of short fields", fieldsLine(most / 2 + 10) + "\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<TextRecords> whole = TextRecordReader::read(c.bytes);
+        const Result<TextRecords> file = TextRecordReader::readFile(folder.write(QStringLiteral("long.csv"), c.bytes));
+        for (const Result<TextRecords> *read : {&whole, &file}) {
+            EXPECT_EQ(read->ok(), !c.refused) << read->message().toStdString();
+            if (c.refused)
+                EXPECT_TRUE(read->message().contains(u"16 MB"_s)) << read->message().toStdString();
+        }
+    }
 }
 
 TEST(TextImportRules, ConcatFormulaAndKindCheck)

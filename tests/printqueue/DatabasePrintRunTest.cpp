@@ -14,10 +14,12 @@
 #include "printqueue/VantaPrintJob.h"
 
 #include "database/CVantaDB.h"
+#include "database/FieldGridView.h"
 #include "database/RecordView.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "document/DesignState.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/texts/BusyState.h"
 #include "printer/SdkTables.h"
@@ -25,7 +27,9 @@
 #include "FakeProjectPaths.h"
 #include "PluginManagerFakes.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -405,6 +409,110 @@ TEST(DatabasePrintRun, APrintedCardsValuesAreReadBackFromItsJob)
         for (const auto &[name, value] : c.fields)
             job.addFieldItem(std::make_unique<JobFieldItem>(name, value, 1));
         EXPECT_FALSE(f.run->printedValues(job).has_value());
+    }
+}
+
+// The record pane's field grid: what each row shows.
+class RecordedFieldGrid : public FieldGridView
+{
+public:
+    int nameTab() const override { return 0; }
+    int rowCount() const override { return FieldGridView::kRows; }
+    void setRowColour(int, std::uint32_t) override {}
+    void setRowHeight(int, int) override {}
+    void setRowText(int row, const QString &text) override { texts[row] = text; }
+    void setRowPicture(int row, const QImage &picture) override { pictures[row] = picture; }
+    QMap<int, QString> texts;
+    QMap<int, QImage> pictures;
+};
+
+// Events posted to the GUI thread before an operation, and whether each was served
+// while the GUI thread waited on a worker (its loop turning), not after the operation.
+struct ServedWhileWaiting
+{
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { served.append(OffGuiThread::waiting()); }, Qt::QueuedConnection);
+    }
+    QList<bool> served;
+};
+
+// At the print start the chosen cards' pictures are written with their digests, and the
+// first card's record is shown in the pane with its photo: a camera photo of several MB
+// takes tens of milliseconds for each, so both run on a worker while the window keeps
+// serving its events, and what they make (digests, thumbnail) is still there after.
+TEST(DatabasePrintRun, ThePrintStartsPicturesAndThePanesPhotoAreMadeOffTheWindowThread)
+{
+    DatabaseRunFixture f;
+    // A photo as a camera makes it, grain and all, larger than the pane reads at once:
+    // the pane shows it 80 pixels high.
+    {
+        QImage photo(1200, 1600, QImage::Format_RGB32);
+        QRandomGenerator grain(3);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) {
+                const int noise = int(grain.bounded(40u)) - 20;
+                photo.setPixel(x, y, qRgb(40 + noise, 128 + noise, 40 + noise));
+            }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 100));
+        ASSERT_GT(bytes.size(), CVantaDB::kPaneWorkerPictureBytes);
+        ASSERT_TRUE(f.db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
+                                                     {bytes, 8}));
+    }
+    RecordedFieldGrid pane;
+    f.db.setFieldGrid(&pane);
+    struct Step
+    {
+        const char *what;
+        std::function<bool()> run;
+    };
+    PrintRequest request;
+    request.setPrinterName(kVanta31);
+    request.rows = {3, 2};
+    f.run->setPrintRequest(request);
+    const Step steps[] = {
+        {"the print start", [&] { return f.run->runRequest(); }},
+        {"Bob's record shown again", [&] { return f.db.ShowRecordInPane(3, false) == 1; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        pane.pictures.clear();
+        ServedWhileWaiting events;
+        events.post();
+        ASSERT_TRUE(step.run());
+        ASSERT_EQ(events.served.size(), 1) << "the event posted before was not served during the operation";
+        EXPECT_TRUE(events.served.first()) << "served only once the operation was over";
+        // The pane: Bob's name, then his photo at the height shown.
+        EXPECT_EQ(pane.texts.value(0), QStringLiteral("NAME"));
+        EXPECT_EQ(pane.texts.value(1), QStringLiteral("Bob"));
+        const QImage photo = pane.pictures.value(4);
+        ASSERT_FALSE(photo.isNull());
+        EXPECT_EQ(photo.height(), 80);
+        EXPECT_EQ(photo.width(), 60);
+        EXPECT_LT(qAbs(qGreen(photo.pixel(30, 40)) - 128), 12) << "the photo's own colour";
+    }
+    f.db.setFieldGrid(nullptr);
+
+    // The digests taken as the pictures were written tell what each card is printed with.
+    QMap<qint64, std::optional<PrintedSinceBackup::Values>> printed;
+    f.manager->recorder().setMarkHook([&](int64_t index, bool marked, const VantaPrintJob &job) {
+        if (marked)
+            printed[index] = f.run->printedValues(job);
+    });
+    ASSERT_TRUE(f.printInWindow());
+    for (const qint64 index : {7, 8}) {
+        SCOPED_TRACE(index);
+        QByteArray photo;
+        f.db.cardDatabase().SelectRows(QStringLiteral("SELECT Photo FROM Card_tbl WHERE INDEX_ = ?"), {index},
+                                       [&](const QVariantList &row) { photo = row.value(0).toByteArray(); });
+        ASSERT_TRUE(printed.value(index).has_value());
+        const PrintedSinceBackup::Values values = *printed.value(index);
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_TRUE(values[1].picture);
+        EXPECT_EQ(values[1].digest, PrintedSinceBackup::pictureDigest(photo));
     }
 }
 

@@ -1,0 +1,257 @@
+// The start of a print of 100 records with camera-size photos (3000 x 4000 JPEG, about
+// 5 MB each) in the assembled program, as the operator starts it: the rows chosen in
+// the record grid, Database → Print, the printer confirmed in the printer choice, until
+// the print window lists the cards and the record pane shows the first card's record.
+// Counted from the printer choice's confirm click: each card's picture written as a
+// temporary file with its SHA-256, the run sent, the pane's photo shown.
+//
+// Against a reference of its own that does only the unavoidable part on one thread:
+// each record's photo read on a connection of its own, written as a file and hashed,
+// and the first photo decoded at the pane's size. Each round starts the program and
+// opens the project anew, so every print starts in a fresh print window. Also printed:
+// the longest time the GUI thread's event loop went unserved from the confirm click to
+// the pane filled. Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_start
+
+#include "tests/journeys/AssembledProgram.h"
+#include "tests/journeys/JourneySteps.h"
+#include "tests/journeys/OperatorHands.h"
+
+#include "bench/common/BestTime.h"
+#include "bench/common/GuiBlockMeter.h"
+#include "bench/common/ProgramBench.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBView.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "printer/ui/CSelPrinterDlg.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ribbon/RibbonIds.h"
+#include "shell/ui/ProgramPrintManager.h"
+#include "shell/ui/ProgramRecordPane.h"
+
+#include "TestCardDesign.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kCards = 100;
+constexpr int kRounds = 3;
+constexpr int kPrintRecords = 2379; // Database → Print
+const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
+
+// A photo as a phone or camera makes it: 3000 x 4000, gradients with grain, as JPEG of
+// about 5 MB.
+QByteArray cameraPhoto()
+{
+    QImage photo(3000, 4000, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int noise = int(grain.bounded(24u));
+            line[x] = qRgb((x / 12 + noise) & 0xFF, (y / 16 + noise) & 0xFF, ((x + y) / 28 + noise) & 0xFF);
+        }
+    }
+    QByteArray bytes;
+    for (int quality = 95; quality >= 30; quality -= 5) {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", quality);
+        if (bytes.size() <= 5500000)
+            break;
+    }
+    return bytes;
+}
+
+// The reference: every card's photo read, written to a file and hashed, and the first
+// decoded at the pane's height, on the calling thread with a connection of its own.
+double plainPictures(const QString &database, const QString &table, const QString &column, const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE INDEX_ = ?").arg(column, table).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    const double seconds = secondsOf([&] {
+        for (int card = 1; card <= kCards; ++card) {
+            sqlite3_bind_int64(statement, 1, card);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, 0));
+                const int size = sqlite3_column_bytes(statement, 0);
+                QFile file(folder + QStringLiteral("/plain_%1.jpg").arg(card));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(blob, size);
+                file.close();
+                QCryptographicHash hash(QCryptographicHash::Sha256);
+                hash.addData(QByteArrayView(blob, size));
+                hash.result();
+                if (card == 1) {
+                    QByteArray bytes(blob, size);
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::ReadOnly);
+                    QImageReader reader(&buffer);
+                    const QSize full = reader.size();
+                    reader.setScaledSize(QSize(full.width() * 160 / full.height(), 160));
+                    reader.read();
+                }
+            }
+            sqlite3_reset(statement);
+        }
+    });
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    for (int card = 1; card <= kCards; ++card)
+        QFile::remove(folder + QStringLiteral("/plain_%1.jpg").arg(card));
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AssembledProgram program;
+
+    // The project: the staff card's NAME and PHOTO from a text import of one record, as
+    // an operator's first import makes the columns and bindings; then its record copied.
+    const QString design = program.documents.file(QStringLiteral("Photos.vdz"));
+    const QString photoFile = program.documents.file(QStringLiteral("camera.jpg"));
+    {
+        QFile photo(photoFile);
+        if (!photo.open(QIODevice::WriteOnly) || photo.write(cameraPhoto()) <= 0) {
+            std::printf("the photo could not be made\n");
+            return 1;
+        }
+    }
+    const QString firstRecord = program.documents.write(
+        QStringLiteral("first.csv"), (QStringLiteral("NAME,PHOTO\nCard holder 1,") + photoFile + u'\n').toUtf8());
+    if (!TestCardDesign::write(design) || !program.start() || !Steps::newProject(program, QStringLiteral("Photos"), design)
+        || !Steps::importText(program, firstRecord, {QStringLiteral("NAME"), QStringLiteral("PHOTO")})) {
+        std::printf("the project could not be made\n");
+        return 1;
+    }
+    const QString table = theVantaDB.m_tableName;
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString databasePath = theVantaDB.m_databasePath;
+    const QString databaseCopy = theVantaDB.m_backupDatabasePath;
+    QString photoColumn, nameColumn;
+    for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings)) {
+        if (binding.designField == u"PHOTO")
+            photoColumn = binding.tableField;
+        if (binding.designField == u"NAME")
+            nameColumn = binding.tableField;
+    }
+    program.end();
+    sqlite3 *raw = nullptr;
+    bool filled = !photoColumn.isEmpty() && !nameColumn.isEmpty()
+                  && sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK;
+    if (filled) {
+        // Every column of record 1 copied into records 2 to 100, each with a name of its own.
+        QStringList columns, values;
+        sqlite3_stmt *info = nullptr;
+        const QByteArray pragma = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
+        sqlite3_prepare_v2(raw, pragma.constData(), -1, &info, nullptr);
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
+            columns.append(u'"' + name + u'"');
+            if (name == u"INDEX_")
+                values.append(QStringLiteral("n.i"));
+            else if (name == nameColumn)
+                values.append(QStringLiteral("'Card holder ' || n.i"));
+            else
+                values.append(QStringLiteral("t.\"%1\"").arg(name));
+        }
+        sqlite3_finalize(info);
+        filled = ProgramBench::runSql(
+            raw, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO \"%2\" (%3) SELECT %4 FROM n, \"%2\" AS t WHERE t.INDEX_ = 1")
+                     .arg(kCards)
+                     .arg(table, columns.join(u", "), values.join(u", ")));
+        // The photo kept as the camera wrote it (the import stores a smaller copy).
+        QFile photo(photoFile);
+        const QByteArray bytes = photo.open(QIODevice::ReadOnly) ? photo.readAll() : QByteArray();
+        const QByteArray update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(table, photoColumn).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        filled = filled && !bytes.isEmpty() && sqlite3_prepare_v2(raw, update.constData(), -1, &statement, nullptr) == SQLITE_OK
+                 && sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC) == SQLITE_OK
+                 && sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(raw);
+    QFile::remove(databaseCopy);
+    filled = filled && QFile::copy(databasePath, databaseCopy);
+    if (!filled) {
+        std::printf("the project's records could not be made\n");
+        return 1;
+    }
+    std::printf("card table: %d records, each with a %.1f MB photo of 3000 x 4000; %.0f MB\n", kCards,
+                double(QFileInfo(photoFile).size()) / 1e6, double(QFileInfo(databasePath).size()) / 1e6);
+
+    std::vector<double> starts, references;
+    double longestBlock = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        if (!program.start() || !Steps::openFile(program, projectFile)
+            || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !program.program().records().view()) {
+            std::printf("the project could not be opened\n");
+            return 1;
+        }
+        SpreadList &grid = program.program().records().view()->page().grid();
+        Hands::waitFor([&] { return !grid.textMatrix(2, 3).isEmpty(); });
+        Steps::chooseRows(grid, 2, kCards + 1);
+        if (grid.GetSelectedRows().size() != kCards) {
+            std::printf("%d rows were chosen, not %d\n", int(grid.GetSelectedRows().size()), kCards);
+            return 1;
+        }
+        GuiBlockMeter meter;
+        meter.settle();
+        double confirmed = 0;
+        Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+            QComboBox *printers = dialog.printerList();
+            printers->setCurrentIndex(printers->findText(kPrinter, Qt::MatchStartsWith));
+            confirmed = GuiBlockMeter::now();
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        });
+        const bool clicked = Hands::click(program.ribbon(), kPrintRecords);
+        const double end = GuiBlockMeter::now();
+        auto *window = dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
+        const bool listed = clicked && confirmed > 0 && window && window->isVisible()
+                            && window->grid()->rows() == kCards + 1;
+        meter.settle();
+        if (!listed) {
+            std::printf("the print window did not list the %d cards\n", kCards);
+            return 1;
+        }
+        longestBlock = std::max(longestBlock, meter.longestBlockMs(confirmed, end));
+        starts.push_back(end - confirmed);
+        references.push_back(plainPictures(databasePath, table, photoColumn, program.documents.path()));
+        std::printf("round %d: print start %.0f ms, reference %.0f ms, longest GUI-thread block %.0f ms\n", round + 1,
+                    starts.back() * 1e3, references.back() * 1e3, meter.longestBlockMs(confirmed, end));
+        std::fflush(stdout);
+        program.prompt.setAnswer(PromptButton::Cancel);
+        program.end();
+    }
+    std::printf("print start of %d cards with 5 MB photos (printer confirmed until the print window lists them and "
+                "the pane shows the first) / the photos read, written and hashed and the first decoded at the "
+                "pane's size on one thread = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n",
+                kCards, medianOf(starts) / medianOf(references), medianOf(starts) * 1e3, medianOf(references) * 1e3);
+    std::printf("longest GUI-thread block of the print start (ms) = %.0f (goal: at most 100)\n", longestBlock);
+    return 0;
+}
