@@ -209,8 +209,7 @@ bool ProjectOperations::settleUnsavedDrawing(bool *madeProject)
 {
     if (madeProject)
         *madeProject = false;
-    if (g_docDevManager.m_open_state != CDocDevManager::NothingOpen || !m_db.m_projectFolder.isEmpty()
-        || !m_design.isModified())
+    if (!drawingUnsaved())
         return true;
     Utils::WriteLog(u"CMainFrame::SaveProject", u"NOT OPEND  PROJECT, But CHANGED VDZ");
     switch (askSave()) {
@@ -227,6 +226,23 @@ bool ProjectOperations::settleUnsavedDrawing(bool *madeProject)
     if (madeProject)
         *madeProject = made;
     return made;
+}
+
+bool ProjectOperations::drawingUnsaved() const
+{
+    return g_docDevManager.m_open_state == CDocDevManager::NothingOpen && m_db.m_projectFolder.isEmpty()
+           && m_design.isModified();
+}
+
+bool ProjectOperations::letDrawingGoForImport()
+{
+    if (!drawingUnsaved())
+        return true;
+    Utils::WriteLog(u"CNewProjectDlg::OnBnClickedBtnSetProject", u"CHANGED VDZ, AND A DESIGN TO IMPORT");
+    if (askSave() != SaveAnswer::Discard)
+        return false;
+    m_design.SetModifiedFlag(false);
+    return true;
 }
 
 QString ProjectOperations::lockPathOf(const QString &path)

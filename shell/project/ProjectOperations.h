@@ -88,6 +88,11 @@ public:
     // question was dismissed, or OK's project was not made. madeProject tells whether
     // a project was made.
     bool settleUnsavedDrawing(bool *madeProject = nullptr);
+    // Nothing open, the design drawn on, and a new project about to take another design
+    // in its place: M0045. Only Cancel lets the drawing go (true); OK and a dismissed
+    // question keep it, and the new project waits (unticking the import keeps the
+    // drawing in it).
+    bool letDrawingGoForImport();
 
     // A project name is one path component, and its project file name fits a file
     // name; the reserved column names and blanks are refused too.
@@ -108,6 +113,8 @@ private:
     // M0045: OK saves, the Cancel button discards; Escape or the close button leave
     // everything as it is.
     SaveAnswer askSave();
+    // Nothing is open and the design was drawn on since it was last saved.
+    bool drawingUnsaved() const;
     // The lock file that tells other running copies of the program the project named by
     // the path is open here.
     static QString lockPathOf(const QString &path);

@@ -643,3 +643,55 @@ TEST(ProjectSwitchJourney, AnUntouchedLoneDesignAsksNothingAndTheTitleFollowsThe
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
+
+// A drawing made with nothing open, and New Project told to import another design: the
+// imported design would take the drawing's place, so the save question comes first. OK
+// keeps the drawing and the dialog stays for the operator to untick the import; the
+// Cancel button lets the drawing go and the project is made from the imported design.
+TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
+{
+    constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559,
+                  kCancel = 1530;
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    const QString other = run.documents.file(u"Other.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(other));
+    drawRectangle(run);
+    ASSERT_EQ(objectsOnFront(), 1);
+
+    for (const PromptButton answer : {PromptButton::Ok, PromptButton::Dismissed, PromptButton::Cancel}) {
+        SCOPED_TRACE(int(answer));
+        run.prompt.clear();
+        run.prompt.setAnswer(answer);
+        bool stayed = false;
+        Hands::whenModal<CNewProjectDlg>([&](CNewProjectDlg &dialog) {
+            run.files.files = {other};
+            const bool filled = Hands::typeInto(dialog, kNameEdit, u"Imported"_s)
+                                && Hands::typeInto(dialog, kLocationEdit, run.documents.path())
+                                && Hands::clickId(dialog, kImportCheck) && Hands::clickId(dialog, kImportButton);
+            ASSERT_TRUE(filled);
+            Hands::clickId(dialog, kOk);
+            QApplication::processEvents();
+            stayed = dialog.isVisible();
+            if (stayed)
+                Hands::clickId(dialog, kCancel);
+        });
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kNew));
+        QApplication::processEvents();
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+        if (answer != PromptButton::Cancel) {
+            EXPECT_TRUE(stayed) << "the dialog went on without the drawing's answer";
+            EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
+            EXPECT_EQ(objectsOnFront(), 1) << "the drawing is gone";
+            EXPECT_TRUE(designView(run).model().isModified());
+        } else {
+            EXPECT_FALSE(stayed);
+            EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+            EXPECT_TRUE(theVantaDB.m_projectFilePath.endsWith(u"/Imported.vdq"_s)) << theVantaDB.m_projectFilePath.toStdString();
+        }
+        if (run.ribbon().backstage()->isVisible())
+            run.ribbon().backstage()->close();
+    }
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}

@@ -158,6 +158,10 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
             return false;
         }
         m_projects.CloseProject();
+    } else if (m_importCheck->isChecked() && !m_projects.letDrawingGoForImport()) {
+        // The imported design would take the drawing's place.
+        BusyState::instance().end();
+        return false;
     }
     const bool wasVisible = isVisible();
     hide();
