@@ -223,7 +223,8 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
 
     // A change of the session (Alice renamed in the grid), discarded at File → Exit with
     // Cancel.
-    ASSERT_NO_FATAL_FAILURE(Steps::editCellInPlace(*Steps::recordGrid(run), Steps::rowNamed(*Steps::recordGrid(run), kAlice.name), kNameColumn, u"Alicia"_s));
+    ASSERT_NO_FATAL_FAILURE(Steps::editCellInPlace(*Steps::recordGrid(run), Steps::rowNamed(*Steps::recordGrid(run), kAlice.name),
+                                                   kNameColumn, u"Alicia"_s));
     ASSERT_TRUE(Steps::printedMarksByName().contains(u"Alicia"_s)) << "the rename was not written";
     run.prompt.setAnswer(PromptButton::Cancel);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));

@@ -20,11 +20,9 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
-#include "platform/ui/RibbonControl.h"
 #include "printer/CDocDevManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
@@ -38,14 +36,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 

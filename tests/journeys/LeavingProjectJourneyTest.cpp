@@ -20,9 +20,7 @@
 #include "shell/ui/CMainFrame.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 

@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -41,8 +40,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,6 @@
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"

@@ -18,12 +18,10 @@
 
 #include "database/CVantaDB.h"
 #include "database/ui/CBackupDlg.h"
-#include "document/DesignState.h"
 #include "foundation/Places.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
@@ -62,8 +60,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
