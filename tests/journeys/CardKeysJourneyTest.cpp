@@ -104,15 +104,6 @@ QString table()
     return SqlText::quoteIdentifier(theVantaDB.m_tableName);
 }
 
-// NAME -> PRTMARK of every record of the open project's card table.
-QMap<QString, QString> marksByName()
-{
-    QMap<QString, QString> marks;
-    theVantaDB.cardDatabase().ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(table()),
-                                          [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
-    return marks;
-}
-
 // The photo stored in a record, as a picture.
 QImage storedPhoto(qint64 key)
 {
@@ -120,38 +111,6 @@ QImage storedPhoto(qint64 key)
     theVantaDB.cardDatabase().SelectRows(u"SELECT PHOTO FROM %1 WHERE INDEX_ = ?"_s.arg(table()), {key},
                                          [&](const QVariantList &row) { photo = QImage::fromData(row.value(0).toByteArray()); });
     return photo;
-}
-
-SpreadList &recordGrid(AssembledProgram &run)
-{
-    return run.program().records().view()->page().grid();
-}
-
-int rowOf(const SpreadList &grid, const QString &name)
-{
-    for (int row = 2; row < grid.rows(); ++row)
-        if (grid.textMatrix(row, kNameColumn) == name)
-            return row;
-    return -1;
-}
-
-// The NAME cell edited in place: a double click, the new text typed, Enter.
-void renameInGrid(SpreadList &grid, int row, const QString &name)
-{
-    const QPoint at = grid.cellRect(row, kNameColumn).center() - grid.viewport()->geometry().topLeft();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(Hands::waitFor([&] {
-        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
-            if (edit->isVisible())
-                editor = edit;
-        return editor != nullptr;
-    })) << "the cell opened no editor";
-    editor->selectAll();
-    QTest::keyClicks(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
 }
 
 // The project closed after a save, its card database changed as another site left it,
@@ -187,8 +146,8 @@ QStringList panels(AssembledProgram &run)
 // the print window's one row and the front of the one card printed.
 void printOne(AssembledProgram &run, const Person &person)
 {
-    SpreadList &grid = recordGrid(run);
-    const int row = rowOf(grid, person.name);
+    SpreadList &grid = *Steps::recordGrid(run);
+    const int row = Steps::rowNamed(grid, person.name);
     ASSERT_GE(row, 2) << person.name.toStdString() << " is not in the grid";
     Steps::clickCell(grid, row, kNameColumn);
     ASSERT_EQ(grid.GetSelectedRows(), QList<int>{row});
@@ -212,7 +171,7 @@ void printOne(AssembledProgram &run, const Person &person)
     QApplication::processEvents();
     ASSERT_EQ(window->grid()->rows(), 2) << "the print window lists what Select Printer counted";
     ASSERT_TRUE(Steps::printInWindow(*window));
-    ASSERT_TRUE(Hands::waitFor([&] { return marksByName().value(person.name) == u"*"_s; }))
+    ASSERT_TRUE(Hands::waitFor([&] { return Steps::printedMarksByName().value(person.name) == u"*"_s; }))
         << person.name.toStdString() << " was printed and is not marked";
     QStringList printed = panels(run);
     for (const QString &panel : before)
@@ -252,20 +211,21 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    ASSERT_EQ(recordGrid(run).rows(), 3 + 2);
+    ASSERT_EQ(Steps::recordGrid(run)->rows(), 3 + 2);
     run.prompt.clear();
 
     // Bob's card, then Zed's (key 0): each their own photo, each their own mark.
     ASSERT_NO_FATAL_FAILURE(printOne(run, kBob));
-    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, QString()}}));
+    EXPECT_EQ(Steps::printedMarksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, QString()}}));
     ASSERT_NO_FATAL_FAILURE(printOne(run, kZed));
-    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
+    EXPECT_EQ(Steps::printedMarksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
     EXPECT_EQ(run.prompt.keys(), QStringList());
 
     // A change of the session (Alice renamed in the grid), discarded at File → Exit with
     // Cancel.
-    ASSERT_NO_FATAL_FAILURE(renameInGrid(recordGrid(run), rowOf(recordGrid(run), kAlice.name), u"Alicia"_s));
-    ASSERT_TRUE(marksByName().contains(u"Alicia"_s)) << "the rename was not written";
+    ASSERT_NO_FATAL_FAILURE(Steps::editCellInPlace(*Steps::recordGrid(run), Steps::rowNamed(*Steps::recordGrid(run), kAlice.name),
+                                                   kNameColumn, u"Alicia"_s));
+    ASSERT_TRUE(Steps::printedMarksByName().contains(u"Alicia"_s)) << "the rename was not written";
     run.prompt.setAnswer(PromptButton::Cancel);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
     EXPECT_FALSE(run.frame().isVisible());
@@ -276,14 +236,14 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}))
+    EXPECT_EQ(Steps::printedMarksByName(), (QMap<QString, QString>{{u"Alice"_s, QString()}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}))
         << "the discard re-marked another record than the one printed";
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
     run.prompt.clear();
 
     // Edit Card on Bob, Modify and Close: every record keeps its own photo.
-    SpreadList &grid = recordGrid(run);
-    Steps::clickCell(grid, rowOf(grid, kBob.name), kNameColumn);
+    SpreadList &grid = *Steps::recordGrid(run);
+    Steps::clickCell(grid, Steps::rowNamed(grid, kBob.name), kNameColumn);
     bool modified = false;
     Hands::whenModal<CModifyCardDlg>([&](CModifyCardDlg &dialog) { modified = Hands::clickId(dialog, CModifyCardDlg::ModifyCloseId); });
     ASSERT_TRUE(Hands::click(run.ribbon(), kEditCard));
@@ -296,7 +256,7 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
 
     // Alice's card at last.
     ASSERT_NO_FATAL_FAILURE(printOne(run, kAlice));
-    EXPECT_EQ(marksByName(), (QMap<QString, QString>{{u"Alice"_s, u"*"_s}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
+    EXPECT_EQ(Steps::printedMarksByName(), (QMap<QString, QString>{{u"Alice"_s, u"*"_s}, {u"Bob"_s, u"*"_s}, {u"Zed"_s, u"*"_s}}));
     EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 3);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();

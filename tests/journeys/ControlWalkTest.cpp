@@ -101,13 +101,6 @@ void collect(QMenu &menu, QList<Entry> &into)
     }
 }
 
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(30, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 class ControlWalk
 {
 public:
@@ -116,7 +109,7 @@ public:
     void walk(const char *state, const Table &table)
     {
         SCOPED_TRACE(state);
-        settle();
+        Steps::runEventsBriefly();
         CMainFrame &frame = m_run.frame();
         const CommandRouter &router = frame.router();
         RibbonBar &bar = m_run.ribbon();
@@ -159,7 +152,7 @@ public:
         view.setMenuRunner([&](QMenu &menu, const ContextMenuModel &) { collect(menu, entries); });
         const QPoint at = view.viewport()->rect().center();
         QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
-        settle();
+        Steps::runEventsBriefly();
         view.setMenuRunner({});
         EXPECT_FALSE(entries.isEmpty()) << "a right click on the card opened no menu";
         for (const Entry &entry : entries)

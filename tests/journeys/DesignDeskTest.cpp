@@ -56,14 +56,6 @@ constexpr int kExit = 57665, kLanguage = 1315, kJapanese = 1234;
 constexpr int kFontUnit = 2370, kUnitPixels = 2368, kUnitPoints = 2369, kViewTab = 2358, kZoomBox = 1484;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
 
-int objectsOnFront()
-{
-    int count = 0;
-    for (const auto &layer : DesignState::current().LayerObjectLists[0])
-        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
-    return count;
-}
-
 CDView &designView(AssembledProgram &run)
 {
     return run.program().design().view();
@@ -145,9 +137,9 @@ TEST(DesignDesk, CtrlZAfterSaveAsUndoesTheLastEdit)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    const int before = objectsOnFront();
+    const int before = Steps::objectsOnFront();
     drawRectangle(run, QPoint(40, 40), QPoint(200, 120));
-    ASSERT_EQ(objectsOnFront(), before + 1);
+    ASSERT_EQ(Steps::objectsOnFront(), before + 1);
     const QString copy = run.documents.file(u"copy.vdz"_s);
     run.files.files << copy;
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kSaveAs));
@@ -156,9 +148,9 @@ TEST(DesignDesk, CtrlZAfterSaveAsUndoesTheLastEdit)
     EXPECT_TRUE(focus && (focus == &designView(run) || designView(run).isAncestorOf(focus)))
         << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
     ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
-    EXPECT_EQ(objectsOnFront(), before) << "Ctrl+Z after Save As left the rectangle";
+    EXPECT_EQ(Steps::objectsOnFront(), before) << "Ctrl+Z after Save As left the rectangle";
     ASSERT_TRUE(Hands::press(Qt::Key_Y, Qt::ControlModifier));
-    EXPECT_EQ(objectsOnFront(), before + 1) << "Ctrl+Y did not bring it back";
+    EXPECT_EQ(Steps::objectsOnFront(), before + 1) << "Ctrl+Y did not bring it back";
 }
 
 // The Home tab's Arrange drop-down opens whatever is selected; inside, each item is

@@ -20,11 +20,9 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
-#include "platform/ui/RibbonControl.h"
 #include "printer/CDocDevManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
@@ -38,14 +36,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,58 +55,6 @@ constexpr int kNameColumn = 3;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 
-QString person(int n)
-{
-    return u"Person-%1"_s.arg(n);
-}
-
-QByteArray people(int count)
-{
-    QByteArray csv = "NAME\n";
-    for (int n = 1; n <= count; ++n)
-        csv += person(n).toUtf8() + '\n';
-    return csv;
-}
-
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(30, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool enabled(RibbonBar &bar, int id)
-{
-    bool any = false;
-    for (RibbonControl *control : bar.findControls(id))
-        any = any || (control->isEnabled() && control->widget() && control->widget()->isEnabled());
-    return any;
-}
-
-// NAME -> PRTMARK of every record of the open project's card table.
-QMap<QString, QString> marksByName()
-{
-    QMap<QString, QString> marks;
-    theVantaDB.cardDatabase().ExcuseQuery(
-        u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
-        [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
-    return marks;
-}
-
-SpreadList *recordGrid(AssembledProgram &run)
-{
-    CVantaDBView *view = run.program().records().view();
-    return view ? &view->page().grid() : nullptr;
-}
-
-int rowOf(const SpreadList &grid, const QString &name)
-{
-    for (int row = 2; row < grid.rows(); ++row)
-        if (grid.textMatrix(row, kNameColumn) == name)
-            return row;
-    return -1;
-}
-
 // The names the grid shows, top to bottom.
 QStringList namesShown(const SpreadList &grid)
 {
@@ -121,30 +64,11 @@ QStringList namesShown(const SpreadList &grid)
     return names;
 }
 
-// A cell edited in place: a click, a double click, the text typed, Enter.
-void typeInCell(SpreadList &grid, int row, int col, const QString &text)
-{
-    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(Hands::waitFor([&] {
-        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
-            if (edit->isVisible())
-                editor = edit;
-        return editor != nullptr;
-    })) << "the cell opened no editor";
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
 // The record of that name chosen with a click and printed on the VANTA-31; the names
 // the print window listed for the card.
 QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &name)
 {
-    const int row = rowOf(grid, name);
+    const int row = Steps::rowNamed(grid, name);
     EXPECT_GE(row, 2) << name.toStdString() << " is not in the grid";
     if (row < 2)
         return {};
@@ -160,7 +84,7 @@ QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &
         listed << window->grid()->textMatrix(1, col);
     EXPECT_TRUE(Steps::printInWindow(*window));
     EXPECT_TRUE(Hands::waitFor([&] {
-        const int at = rowOf(grid, name);
+        const int at = Steps::rowNamed(grid, name);
         return at >= 2 && grid.GetRowBackColor(at) == kPrinted;
     })) << name.toStdString() << " shows unprinted after its print";
     return listed;
@@ -204,7 +128,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Office"_s, people(6));
+    SpreadList *grid = Steps::projectWithRecords(run, u"Office"_s, Steps::peopleCsv(6));
     ASSERT_NE(grid, nullptr);
     const QString projectFile = theVantaDB.m_projectFilePath;
     run.prompt.setAnswer(PromptButton::Ok);
@@ -215,22 +139,22 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     run.prompt.clear();
 
     // Person-2 renamed, then printed with the new name.
-    typeInCell(*grid, rowOf(*grid, person(2)), kNameColumn, u"Renamed Two"_s);
-    ASSERT_GE(rowOf(*grid, u"Renamed Two"_s), 2) << "the rename did not show";
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
+    ASSERT_GE(Steps::rowNamed(*grid, u"Renamed Two"_s), 2) << "the rename did not show";
     EXPECT_TRUE(printRecord(run, *grid, u"Renamed Two"_s).contains(u"Renamed Two"_s));
 
     // Person-4 printed, then deleted.
-    EXPECT_TRUE(printRecord(run, *grid, person(4)).contains(person(4)));
-    Steps::clickCell(*grid, rowOf(*grid, person(4)), kNameColumn);
+    EXPECT_TRUE(printRecord(run, *grid, Steps::personName(4)).contains(Steps::personName(4)));
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(4)), kNameColumn);
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kDeleteCard));
-    ASSERT_EQ(rowOf(*grid, person(4)), -1) << "the record was not deleted";
+    ASSERT_EQ(Steps::rowNamed(*grid, Steps::personName(4)), -1) << "the record was not deleted";
 
     // Newcomer added through Add Card, then printed.
     bool added = false;
     Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
         SpreadList *form = dialog.stringGrid();
-        typeInCell(*form, CardForm::kFirstRow, CardForm::ValueCol, u"Newcomer"_s);
+        Steps::editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, u"Newcomer"_s);
         added = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == u"Newcomer"_s;
         QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
         if (added && addAndClose && addAndClose->isVisible())
@@ -240,7 +164,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     });
     ASSERT_TRUE(Hands::click(run.ribbon(), kAddCard));
     ASSERT_TRUE(added) << "the form took no name";
-    ASSERT_TRUE(Hands::waitFor([&] { return rowOf(*grid, u"Newcomer"_s) >= 2; })) << "Newcomer is not in the grid";
+    ASSERT_TRUE(Hands::waitFor([&] { return Steps::rowNamed(*grid, u"Newcomer"_s) >= 2; })) << "Newcomer is not in the grid";
     EXPECT_TRUE(printRecord(run, *grid, u"Newcomer"_s).contains(u"Newcomer"_s));
     ASSERT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 3);
 
@@ -259,7 +183,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     const QString report = Utils::PromptText(told.last());
     EXPECT_TRUE(report.contains(u"Renamed Two"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"Newcomer"_s)) << report.toStdString();
-    EXPECT_FALSE(report.contains(person(4))) << "the deleted record came back as printed: " << report.toStdString();
+    EXPECT_FALSE(report.contains(Steps::personName(4))) << "the deleted record came back as printed: " << report.toStdString();
     EXPECT_TRUE(run.printers().log().contains(u"Newcomer"_s)) << "the program log does not list the card";
 
     ASSERT_TRUE(run.start());
@@ -268,8 +192,8 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     QMap<QString, QString> expected;
     for (int n = 1; n <= 6; ++n)
-        expected[person(n)] = n == 2 || n == 4 ? u"*"_s : QString();
-    EXPECT_EQ(marksByName(), expected);
+        expected[Steps::personName(n)] = n == 2 || n == 4 ? u"*"_s : QString();
+    EXPECT_EQ(Steps::printedMarksByName(), expected);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
@@ -282,7 +206,7 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Front"_s, people(6));
+    SpreadList *grid = Steps::projectWithRecords(run, u"Front"_s, Steps::peopleCsv(6));
     ASSERT_NE(grid, nullptr);
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
@@ -296,12 +220,12 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
     ASSERT_TRUE(Steps::printInWindow(*window));
     ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(3) == kPrinted; }));
     const QString printed1 = grid->textMatrix(2, kNameColumn), printed2 = grid->textMatrix(3, kNameColumn);
-    typeInCell(*grid, rowOf(*grid, person(6)), kNameColumn, u"Edited Six"_s);
-    ASSERT_GE(rowOf(*grid, u"Edited Six"_s), 2);
-    Steps::clickCell(*grid, rowOf(*grid, person(5)), kNameColumn);
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(6)), kNameColumn, u"Edited Six"_s);
+    ASSERT_GE(Steps::rowNamed(*grid, u"Edited Six"_s), 2);
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(5)), kNameColumn);
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kSetPrintedMark));
-    ASSERT_EQ(marksByName().value(person(5)), u"*"_s) << "the hand mark was not written";
+    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(5)), u"*"_s) << "the hand mark was not written";
 
     run.prompt.clear();
     CancelAtTheQuestion question(run.prompt);
@@ -312,18 +236,18 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
     EXPECT_TRUE(question.clicked);
     EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    settle();
-    grid = recordGrid(run);
+    Steps::runEventsBriefly();
+    grid = Steps::recordGrid(run);
     ASSERT_NE(grid, nullptr);
     WidgetShot::save(&run.frame(), u"journey_discard_grid_restored"_s);
-    EXPECT_EQ(rowOf(*grid, u"Edited Six"_s), -1) << "the grid still shows the discarded name";
-    ASSERT_GE(rowOf(*grid, person(6)), 2) << "the restored name is not shown: " << namesShown(*grid).join(u',').toStdString();
-    EXPECT_NE(grid->GetRowBackColor(rowOf(*grid, person(5))), kPrinted) << "the discarded hand mark shows";
+    EXPECT_EQ(Steps::rowNamed(*grid, u"Edited Six"_s), -1) << "the grid still shows the discarded name";
+    ASSERT_GE(Steps::rowNamed(*grid, Steps::personName(6)), 2) << "the restored name is not shown: " << namesShown(*grid).join(u',').toStdString();
+    EXPECT_NE(grid->GetRowBackColor(Steps::rowNamed(*grid, Steps::personName(5))), kPrinted) << "the discarded hand mark shows";
     for (const QString &name : {printed1, printed2})
-        EXPECT_EQ(grid->GetRowBackColor(rowOf(*grid, name)), kPrinted) << name.toStdString() << " shows unprinted";
-    EXPECT_TRUE(enabled(run.ribbon(), kPrintRecords));
+        EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, name)), kPrinted) << name.toStdString() << " shows unprinted";
+    EXPECT_TRUE(Steps::commandEnabled(run.ribbon(), kPrintRecords));
 
-    const int row = rowOf(*grid, person(6));
+    const int row = Steps::rowNamed(*grid, Steps::personName(6));
     const QString shown = grid->textMatrix(row, kNameColumn);
     const QStringList listed = printRecord(run, *grid, shown);
     EXPECT_TRUE(listed.contains(shown)) << "the grid shows " << shown.toStdString() << ", the card got "
@@ -339,7 +263,7 @@ TEST(DiscardJourney, ADiscardBeforeTheFirstRecordsVisitKeepsTheRecordsShown)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Desk"_s, people(5)), nullptr);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Desk"_s, Steps::peopleCsv(5)), nullptr);
     const QString projectFile = theVantaDB.m_projectFilePath;
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
@@ -363,18 +287,18 @@ TEST(DiscardJourney, ADiscardBeforeTheFirstRecordsVisitKeepsTheRecordsShown)
     EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
 
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    settle();
-    SpreadList *grid = recordGrid(run);
+    Steps::runEventsBriefly();
+    SpreadList *grid = Steps::recordGrid(run);
     ASSERT_NE(grid, nullptr);
     WidgetShot::save(&run.frame(), u"journey_discard_before_records_visit"_s);
     EXPECT_EQ(grid->rows(), 5 + 2) << "the records are not listed";
     // The pane shows the first record, and the preview its card.
     ProgramRecordPane &records = run.program().records();
     ASSERT_NE(records.fieldPane(), nullptr);
-    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), Steps::personName(1));
     EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
     for (const int id : {kAddCard, kDeleteCard, kPrintRecords, kSetPrintedMark})
-        EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
+        EXPECT_TRUE(Steps::commandEnabled(run.ribbon(), id)) << "command " << id << " is off";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
@@ -385,11 +309,11 @@ TEST(DiscardJourney, AProjectOpenedFromRecentOnTheDatabaseTabListsItsRecords)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Alpha"_s, people(4)), nullptr);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Alpha"_s, Steps::peopleCsv(4)), nullptr);
     const QString alpha = theVantaDB.m_projectFilePath;
     run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_NE(Steps::projectWithRecords(run, u"Beta"_s, people(7)), nullptr);
-    ASSERT_EQ(recordGrid(run)->rows(), 7 + 2);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Beta"_s, Steps::peopleCsv(7)), nullptr);
+    ASSERT_EQ(Steps::recordGrid(run)->rows(), 7 + 2);
 
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kRecentPage));
     auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
@@ -407,18 +331,18 @@ TEST(DiscardJourney, AProjectOpenedFromRecentOnTheDatabaseTabListsItsRecords)
     ASSERT_TRUE(Hands::waitFor([&] {
         return g_docDevManager.m_open_state == CDocDevManager::Open && theVantaDB.m_projectFilePath == alpha;
     }));
-    settle();
+    Steps::runEventsBriefly();
     EXPECT_EQ(run.ribbon().currentTabId(), kDatabaseTab) << "the Database tab is not showing";
-    SpreadList *grid = recordGrid(run);
+    SpreadList *grid = Steps::recordGrid(run);
     ASSERT_NE(grid, nullptr);
     WidgetShot::save(&run.frame(), u"journey_recent_on_database_tab"_s);
-    EXPECT_EQ(namesShown(*grid), (QStringList{person(1), person(2), person(3), person(4)}));
+    EXPECT_EQ(namesShown(*grid), (QStringList{Steps::personName(1), Steps::personName(2), Steps::personName(3), Steps::personName(4)}));
     ProgramRecordPane &records = run.program().records();
     ASSERT_NE(records.fieldPane(), nullptr);
-    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), person(1));
+    EXPECT_EQ(records.fieldPane()->fieldGrid().textMatrix(1, 0), Steps::personName(1));
     EXPECT_FALSE(records.cardPreview().page(1).isNull()) << "no card preview";
     for (const int id : {kAddCard, kDeleteCard, kPrintRecords})
-        EXPECT_TRUE(enabled(run.ribbon(), id)) << "command " << id << " is off";
+        EXPECT_TRUE(Steps::commandEnabled(run.ribbon(), id)) << "command " << id << " is off";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

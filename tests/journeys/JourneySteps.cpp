@@ -11,6 +11,10 @@
 #include "shell/ui/ProgramRecordPane.h"
 #include "TestCardDesign.h"
 #include "database/CVantaDB.h"
+#include "document/DesignState.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "platform/ui/RibbonControl.h"
 #include "import/ui/CImportExcelDlg.h"
 #include "import/ui/CImportResultDlg.h"
 #include "import/ui/CImportTextDlg.h"
@@ -25,12 +29,19 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace Steps {
 
@@ -39,6 +50,8 @@ constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050;
 constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
 constexpr int kPrintRecords = 2379, kDatabaseTab = 2356;
+constexpr int kNameColumn = 3;
+using namespace Qt::StringLiterals;
 } // namespace
 
 bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport)
@@ -151,8 +164,7 @@ SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const
     const QString text = run.documents.write(name + QStringLiteral(".csv"), csv);
     if (!importText(run, text, {QStringLiteral("NAME")}) || !Hands::showTab(run.ribbon(), kDatabaseTab))
         return nullptr;
-    CVantaDBView *view = run.program().records().view();
-    return view ? &view->page().grid() : nullptr;
+    return recordGrid(run);
 }
 
 void chooseRows(SpreadList &grid, int first, int last)
@@ -220,6 +232,98 @@ bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry)
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(item).center());
     QApplication::processEvents();
     return grid.textMatrix(row, col) == entry || grid.textMatrix(row, 3) == entry;
+}
+
+SpreadList *recordGrid(AssembledProgram &run)
+{
+    CVantaDBView *view = run.program().records().view();
+    return view ? &view->page().grid() : nullptr;
+}
+
+int rowNamed(const SpreadList &grid, const QString &name)
+{
+    for (int row = 2; row < grid.rows(); ++row)
+        if (grid.textMatrix(row, kNameColumn) == name)
+            return row;
+    return -1;
+}
+
+void editCellInPlace(SpreadList &grid, int row, int col, const QString &text)
+{
+    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->geometry().topLeft();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(Hands::waitFor([&] {
+        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                editor = edit;
+        return editor != nullptr;
+    })) << "the cell opened no editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QString personName(int n)
+{
+    return u"Person-%1"_s.arg(n);
+}
+
+QByteArray peopleCsv(int count)
+{
+    QByteArray csv = "NAME\n";
+    for (int n = 1; n <= count; ++n)
+        csv += personName(n).toUtf8() + '\n';
+    return csv;
+}
+
+QMap<QString, QString> printedMarksByName()
+{
+    return printedMarksByName(theVantaDB.m_tableName);
+}
+
+QMap<QString, QString> printedMarksByName(const QString &table)
+{
+    QMap<QString, QString> marks;
+    theVantaDB.cardDatabase().ExcuseQuery(
+        u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(table)),
+        [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
+    return marks;
+}
+
+int timesPrintLogged(const QString &printLog, const QString &name)
+{
+    return int(printLog.count(u"[Value] "_s + name + u"\r\n"_s));
+}
+
+bool commandEnabled(RibbonBar &bar, int id)
+{
+    bool any = false;
+    for (RibbonControl *control : bar.findControls(id))
+        any = any || (control->isEnabled() && control->widget() && control->widget()->isEnabled());
+    return any;
+}
+
+int objectsOnFront()
+{
+    int count = 0;
+    for (const auto &layer : DesignState::current().LayerObjectLists[0])
+        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
+    return count;
+}
+
+void runEventsBriefly()
+{
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void QuickPrintClock::sleepMs(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
 }
 
 } // namespace Steps

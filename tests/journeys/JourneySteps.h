@@ -3,6 +3,10 @@
 // Steps that several journeys take, each the way the operator takes it: through the
 // File tab, the ribbon and the dialogs' own buttons.
 
+#include "printqueue/PrintClock.h"
+
+#include <QElapsedTimer>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +15,7 @@
 class AssembledProgram;
 class QDialog;
 class CVantaPrintDlg;
+class RibbonBar;
 class SpreadList;
 
 namespace Steps {
@@ -50,5 +55,45 @@ bool printInWindow(CVantaPrintDlg &window);
 bool chooseInCell(SpreadList &grid, int row, int col, const QString &entry);
 // A click on a grid cell (right button: its context menu).
 void clickCell(SpreadList &grid, int row, int col, bool right = false);
+
+// The record grid of the Database tab; nullptr when no records view is made.
+SpreadList *recordGrid(AssembledProgram &run);
+// The record grid's row (from 2, the first record) whose NAME column shows the name; -1
+// when none does.
+int rowNamed(const SpreadList &grid, const QString &name);
+// A cell edited in place: a click, a double click, the text typed over the in-place
+// editor's, Return. A failure when no editor opened.
+void editCellInPlace(SpreadList &grid, int row, int col, const QString &text);
+
+// "Person-1" … the name of the numbered person.
+QString personName(int n);
+// A comma-separated text with a NAME column and the people 1 to count.
+QByteArray peopleCsv(int count);
+// NAME -> PRTMARK of every record of the open project's card table (or of the named
+// table in its card database).
+QMap<QString, QString> printedMarksByName();
+QMap<QString, QString> printedMarksByName(const QString &table);
+// How often the print log's value lines name the value.
+int timesPrintLogged(const QString &printLog, const QString &name);
+
+// Whether any control of the command id on the ribbon is enabled.
+bool commandEnabled(RibbonBar &bar, int id);
+// The front side's objects that are not deleted in the current design.
+int objectsOnFront();
+// The event loop run for a few milliseconds, so that due timers fire.
+void runEventsBriefly();
+
+// Real time, the workers' pauses cut to a twentieth: the printer's print time, not the
+// program's pauses, sets the pace of the run.
+class QuickPrintClock : public PrintClock
+{
+public:
+    QuickPrintClock() { m_started.start(); }
+    int64_t nowMs() override { return m_started.elapsed(); }
+    void sleepMs(int milliseconds) override;
+
+private:
+    QElapsedTimer m_started;
+};
 
 } // namespace Steps

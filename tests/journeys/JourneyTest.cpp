@@ -82,14 +82,6 @@ constexpr int kLanguage = 1315, kEnglish = 1228, kJapanese = 1234;
 constexpr int kStatusBar = 59393, kAbout = 57664;
 constexpr int kPrintRecords = 2379, kPrintQueue = 1176, kMagneticSetup = 1248;
 
-int objectsOnFront()
-{
-    int count = 0;
-    for (const auto &layer : DesignState::current().LayerObjectLists[0])
-        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
-    return count;
-}
-
 // The texts of the front's objects, an empty entry for an object without one. An
 // undone object stays in its list, marked deleted, and is not on the card.
 QStringList frontTexts()
@@ -198,14 +190,14 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     ASSERT_TRUE(Hands::clickBackstage(ribbon, kTemplate));
     ASSERT_TRUE(finished);
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
-    const int fromTemplate = objectsOnFront();
+    const int fromTemplate = Steps::objectsOnFront();
 
     // A text from the Home tab's gallery; Ctrl+Z right after the box takes it away,
     // Ctrl+Y brings it back.
     WidgetShot::save(&run.frame(), u"journey_design_home"_s);
     ASSERT_TRUE(Hands::clickGalleryItem(ribbon, kToolGallery, kDrawText));
     drawWith(run, QRect(40, 40, 160, 40), u"Visitor"_s);
-    ASSERT_EQ(objectsOnFront(), fromTemplate + 1) << "the Home tab's gallery drew no text";
+    ASSERT_EQ(Steps::objectsOnFront(), fromTemplate + 1) << "the Home tab's gallery drew no text";
     const QStringList drawn = frontTexts();
     ASSERT_TRUE(drawn.contains(u"Visitor"_s)) << drawn.join(u'|').toStdString();
     ASSERT_TRUE(Hands::press(Qt::Key_Z, Qt::ControlModifier));
@@ -225,7 +217,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     drawWith(run, QRect(260, 40, 90, 120));
     ASSERT_TRUE(Hands::click(ribbon, kDrawCode2D));
     drawWith(run, QRect(260, 180, 80, 80), u"VISITOR-1"_s);
-    EXPECT_EQ(objectsOnFront(), fromTemplate + 4) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(Steps::objectsOnFront(), fromTemplate + 4) << run.prompt.keys().join(u',').toStdString();
 
     // The View tab's Status Bar hides the status bar and shows it again.
     auto *statusBar = run.frame().findChild<SStatusBar *>();
@@ -273,7 +265,7 @@ TEST(DesignJourney, TemplateWizardToAReopenedProject)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     ASSERT_TRUE(Hands::waitFor([] { return g_docDevManager.m_open_state == CDocDevManager::Open; }));
     EXPECT_EQ(theVantaDB.m_projectFilePath, projectFile);
-    EXPECT_EQ(objectsOnFront(), fromTemplate + 4) << "the reopened design keeps what was drawn";
+    EXPECT_EQ(Steps::objectsOnFront(), fromTemplate + 4) << "the reopened design keeps what was drawn";
     shootInBothLanguages(run, &run.frame(), u"journey_design_reopened"_s);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
@@ -490,7 +482,7 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
          [](AssembledProgram &run) {
              ASSERT_TRUE(Hands::click(run.ribbon(), 1438));
              drawWith(run, QRect(60, 60, 120, 80));
-             ASSERT_EQ(objectsOnFront(), 1);
+             ASSERT_EQ(Steps::objectsOnFront(), 1);
          },
          {u"M0045"_s}},
         {"a project with a rectangle drawn",

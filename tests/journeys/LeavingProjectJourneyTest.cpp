@@ -20,9 +20,7 @@
 #include "shell/ui/CMainFrame.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,29 +36,14 @@ constexpr int kDatabaseTab = 2356, kManageDatabase = 1070, kAddCard = 1166, kDel
 const int kRecordCommands[] = {1173, 1174, 1170, 1171, 1172, 1180, 1181, 1182, 1183, 1166, 1167, 1168,
                                1072, 1415, 2379, 1176, 1248, 1410, 1414, 1188, 2208, 2209, 2211, 2331};
 
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(30, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool enabled(RibbonBar &bar, int id)
-{
-    bool any = false;
-    for (RibbonControl *control : bar.findControls(id))
-        any = any || (control->isEnabled() && control->widget() && control->widget()->isEnabled());
-    return any;
-}
-
 // Every record command disabled; Manage Database as asked.
 void expectRecordCommandsGone(AssembledProgram &run, bool manageDatabase)
 {
-    settle();
+    Steps::runEventsBriefly();
     RibbonBar &bar = run.ribbon();
     for (int id : kRecordCommands)
-        EXPECT_FALSE(enabled(bar, id)) << "command " << id << " is enabled";
-    EXPECT_EQ(enabled(bar, kManageDatabase), manageDatabase) << "Manage Database";
+        EXPECT_FALSE(Steps::commandEnabled(bar, id)) << "command " << id << " is enabled";
+    EXPECT_EQ(Steps::commandEnabled(bar, kManageDatabase), manageDatabase) << "Manage Database";
 }
 
 // A click on the Database tab's Add Card and Delete Card, as they are shown: nothing
@@ -72,7 +55,7 @@ void clickRecordCommands(AssembledProgram &run)
         for (RibbonControl *control : run.ribbon().findControls(id))
             if (control->widget() && control->widget()->isVisible())
                 QTest::mouseClick(control->widget(), Qt::LeftButton);
-    settle();
+    Steps::runEventsBriefly();
     EXPECT_EQ(run.prompt.keys(), QStringList()) << "a disabled command showed a box";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -100,15 +83,15 @@ TEST(LeavingProjectJourney, RecordCommandsGoWithTheProject)
         ASSERT_TRUE(Steps::openFile(run, members));
         ASSERT_EQ(theVantaDB.m_projectFilePath, members);
         ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-        settle();
-        ASSERT_TRUE(enabled(run.ribbon(), kAddCard)) << "the records' commands are off in Members";
-        EXPECT_FALSE(enabled(run.ribbon(), kManageDatabase));
+        Steps::runEventsBriefly();
+        ASSERT_TRUE(Steps::commandEnabled(run.ribbon(), kAddCard)) << "the records' commands are off in Members";
+        EXPECT_FALSE(Steps::commandEnabled(run.ribbon(), kManageDatabase));
     };
 
     {
         SCOPED_TRACE("a design opened alone");
         ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-        ASSERT_TRUE(enabled(run.ribbon(), kAddCard));
+        ASSERT_TRUE(Steps::commandEnabled(run.ribbon(), kAddCard));
         run.prompt.setAnswer(PromptButton::Ok);
         ASSERT_TRUE(Steps::openFile(run, lone));
         ASSERT_EQ(g_docDevManager.ProjectKind, CDocDevManager::DesignOnly);

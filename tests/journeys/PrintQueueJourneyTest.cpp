@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -41,8 +40,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -53,22 +50,6 @@ using namespace Qt::StringLiterals;
 constexpr int kPrintQueue = 1176, kLanguage = 1315, kJapanese = 1234, kDatabaseTab = 2356;
 constexpr int kNameColumn = 4, kStatusColumn = 2;
 constexpr int kCards = 20;
-
-// Real time, the workers' pauses cut to a twentieth: the printer's print time, not the
-// program's pauses, sets the pace of the run.
-class QuickClock : public PrintClock
-{
-public:
-    QuickClock() { m_started.start(); }
-    int64_t nowMs() override { return m_started.elapsed(); }
-    void sleepMs(int milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
-    }
-
-private:
-    QElapsedTimer m_started;
-};
 
 QString person(int n)
 {
@@ -134,12 +115,6 @@ void chooseInRowMenu(CVantaPrintQueueDlg &queue, const QString &name, int comman
     EXPECT_TRUE(chosen) << "the row's menu of " << name.toStdString() << " did not open";
 }
 
-// How often the print log names the value.
-int timesLogged(const QString &printLog, const QString &name)
-{
-    return int(printLog.count(u"[Value] "_s + name + u"\r\n"_s));
-}
-
 } // namespace
 
 // A run of twenty cards on the simulated VANTA-31. Through the queue window: one READY
@@ -150,7 +125,7 @@ int timesLogged(const QString &printLog, const QString &name)
 TEST(PrintQueueJourney, CardsStoppedFromTheQueueWindowNeverPrint)
 {
     // A card takes a fifth of a second on the printer: the run lasts long enough to act.
-    QuickClock clock;
+    Steps::QuickPrintClock clock;
     AssembledProgram run("PrintMs=200\n", clock);
     ASSERT_TRUE(run.start());
     RibbonBar &ribbon = run.ribbon();
@@ -253,7 +228,7 @@ TEST(PrintQueueJourney, CardsStoppedFromTheQueueWindowNeverPrint)
         const bool stopped = name == cancelled || name == removed || name == chosenA || name == chosenB;
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(marks.value(name), stopped ? QString() : u"*"_s);
-        EXPECT_EQ(timesLogged(printLog, name), stopped ? 0 : 1);
+        EXPECT_EQ(Steps::timesPrintLogged(printLog, name), stopped ? 0 : 1);
     }
     EXPECT_EQ(run.prompt.keys(), QStringList());
     queue->close();

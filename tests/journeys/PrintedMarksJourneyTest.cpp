@@ -16,7 +16,6 @@
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
@@ -53,67 +52,12 @@ constexpr int kLanguage = 1315, kJapanese = 1234, kRectangle = 1438;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 
-QString person(int n)
-{
-    return u"Person-%1"_s.arg(n);
-}
-
-QByteArray people(int count)
-{
-    QByteArray csv = "NAME\n";
-    for (int n = 1; n <= count; ++n)
-        csv += person(n).toUtf8() + '\n';
-    return csv;
-}
-
-// NAME -> PRTMARK of every record of the open project's card table.
-QMap<QString, QString> marksByName()
-{
-    QMap<QString, QString> marks;
-    theVantaDB.cardDatabase().ExcuseQuery(
-        u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
-        [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
-    return marks;
-}
-
-SpreadList &recordGrid(AssembledProgram &run)
-{
-    return run.program().records().view()->page().grid();
-}
-
-int rowOf(const SpreadList &grid, const QString &name)
-{
-    for (int row = 2; row < grid.rows(); ++row)
-        if (grid.textMatrix(row, kNameColumn) == name)
-            return row;
-    return -1;
-}
-
 // The close button of the print window, confirmed with OK.
 void closeWithoutPrinting(AssembledProgram &run, CVantaPrintDlg &window)
 {
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickId(window, 2));
     EXPECT_FALSE(window.isVisible()) << "the print window stays open";
-}
-
-// The NAME cell edited in place: a double click, the new text typed, Enter.
-void renameInGrid(SpreadList &grid, int row, const QString &name)
-{
-    const QPoint at = grid.cellRect(row, kNameColumn).center() - grid.viewport()->geometry().topLeft();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QLineEdit *editor = nullptr;
-    ASSERT_TRUE(Hands::waitFor([&] {
-        for (QLineEdit *edit : grid.findChildren<QLineEdit *>())
-            if (edit->isVisible())
-                editor = edit;
-        return editor != nullptr;
-    })) << "the cell opened no editor";
-    editor->selectAll();
-    QTest::keyClicks(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
 }
 
 // The operator's answers as recorded; the unsaved-changes question is also shown as
@@ -200,7 +144,7 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Office"_s, people(8)), nullptr);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Office"_s, Steps::peopleCsv(8)), nullptr);
     const QString projectFile = theVantaDB.m_projectFilePath;
     ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
     run.prompt.clear();
@@ -212,7 +156,7 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    SpreadList *grid = &recordGrid(run);
+    SpreadList *grid = Steps::recordGrid(run);
     ASSERT_EQ(grid->rows(), 8 + 2);
     run.prompt.clear();
 
@@ -225,7 +169,7 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Steps::printInWindow(*window));
     for (const QString &name : printed)
-        EXPECT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(rowOf(*grid, name)) == kPrinted; })) << name.toStdString();
+        EXPECT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, name)) == kPrinted; })) << name.toStdString();
     ASSERT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 5);
 
     // A card handed out earlier, marked by hand; another record renamed.
@@ -234,8 +178,8 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
     Steps::clickCell(*grid, 7, kNameColumn);
     ASSERT_EQ(grid->GetSelectedRows(), QList<int>{7});
     ASSERT_TRUE(Hands::click(run.ribbon(), kSetPrintedMark));
-    renameInGrid(*grid, 8, u"Changed"_s);
-    QMap<QString, QString> before = marksByName();
+    Steps::editCellInPlace(*grid, 8, kNameColumn, u"Changed"_s);
+    QMap<QString, QString> before = Steps::printedMarksByName();
     ASSERT_EQ(before.value(byHand), u"*"_s) << "the hand mark was not written";
     ASSERT_TRUE(before.contains(u"Changed"_s)) << "the rename was not written";
     for (const QString &name : printed)
@@ -252,7 +196,7 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    const QMap<QString, QString> after = marksByName();
+    const QMap<QString, QString> after = Steps::printedMarksByName();
     ASSERT_EQ(after.size(), 8);
     for (const QString &name : printed)
         EXPECT_EQ(after.value(name), u"*"_s) << name.toStdString() << " was printed and shows unprinted";
@@ -260,9 +204,9 @@ TEST(PrintedMarksJourney, CardsPrintedBeforeADiscardStayMarked)
     EXPECT_TRUE(after.contains(renamed)) << "the renamed record is not back";
     EXPECT_FALSE(after.contains(u"Changed"_s)) << "the rename outlived the discard";
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    grid = &recordGrid(run);
+    grid = Steps::recordGrid(run);
     for (const QString &name : printed)
-        EXPECT_EQ(grid->GetRowBackColor(rowOf(*grid, name)), kPrinted) << name.toStdString();
+        EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, name)), kPrinted) << name.toStdString();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
@@ -276,9 +220,9 @@ TEST(PrintedMarksJourney, PrintCardsTakesTheRowsChosenAfterAClosedPrintWindow)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Desk"_s, people(6)), nullptr);
+    ASSERT_NE(Steps::projectWithRecords(run, u"Desk"_s, Steps::peopleCsv(6)), nullptr);
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    SpreadList &grid = recordGrid(run);
+    SpreadList &grid = *Steps::recordGrid(run);
     ASSERT_EQ(grid.rows(), 6 + 2);
     run.prompt.clear();
 

@@ -18,12 +18,10 @@
 
 #include "database/CVantaDB.h"
 #include "database/ui/CBackupDlg.h"
-#include "document/DesignState.h"
 #include "foundation/Places.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
-#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
@@ -62,8 +60,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -76,29 +72,6 @@ constexpr int kHomeTab = 2341, kDatabaseTab = 2356, kToolGallery = 1161, kRectan
 constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kCards = 10;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
-
-// Real time, the workers' pauses cut to a twentieth: the printer's print time paces the run.
-class QuickClock : public PrintClock
-{
-public:
-    QuickClock() { m_started.start(); }
-    int64_t nowMs() override { return m_started.elapsed(); }
-    void sleepMs(int milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
-    }
-
-private:
-    QElapsedTimer m_started;
-};
-
-int objectsOnFront()
-{
-    int count = 0;
-    for (const auto &layer : DesignState::current().LayerObjectLists[0])
-        count += int(std::ranges::count_if(layer, [](const auto &object) { return !object->isDeleted(); }));
-    return count;
-}
 
 CDView &designView(AssembledProgram &run)
 {
@@ -173,21 +146,6 @@ private:
     QStringList m_shown;
 };
 
-QMap<QString, QString> marksByName(const QString &table)
-{
-    QMap<QString, QString> marks;
-    theVantaDB.cardDatabase().ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(table)),
-                                          [&](const QStringList &, const QStringList &row) {
-                                              marks[row.value(0)] = row.value(1);
-                                          });
-    return marks;
-}
-
-int timesLogged(const QString &printLog, const QString &name)
-{
-    return int(printLog.count(u"[Value] "_s + name + u"\r\n"_s));
-}
-
 QByteArray digestOf(const QString &path)
 {
     QFile file(path);
@@ -210,7 +168,7 @@ QString person(int n)
 // every card has its printed mark and its print log entry.
 TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
 {
-    QuickClock clock;
+    Steps::QuickPrintClock clock;
     AssembledProgram run("PrintMs=250\n", clock);
     ASSERT_TRUE(run.start());
     RibbonBar &ribbon = run.ribbon();
@@ -251,7 +209,7 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
         {"a change, then File → Save Project, Cancel", [&] {
              ASSERT_TRUE(Hands::showTab(ribbon, kHomeTab));
              drawRectangle(run);
-             drawnObjects = objectsOnFront();
+             drawnObjects = Steps::objectsOnFront();
              run.prompt.setAnswer(PromptButton::Cancel);
              Hands::click(ribbon, kSave);
          }, {u"M0045"_s, u"M0046"_s}},
@@ -276,14 +234,14 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
     ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
     ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
     QApplication::processEvents();
-    const QMap<QString, QString> marks = marksByName(table);
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
     const QString printLog = printLogText(folder);
     ASSERT_EQ(marks.size(), kCards);
-    EXPECT_EQ(objectsOnFront(), drawnObjects) << "the refused discard restored the design";
+    EXPECT_EQ(Steps::objectsOnFront(), drawnObjects) << "the refused discard restored the design";
     for (int n = 1; n <= kCards; ++n) {
         SCOPED_TRACE(person(n).toStdString());
         EXPECT_EQ(marks.value(person(n)), u"*"_s);
-        EXPECT_EQ(timesLogged(printLog, person(n)), 1);
+        EXPECT_EQ(Steps::timesPrintLogged(printLog, person(n)), 1);
     }
 
     // Once the run is over the other project opens.
@@ -344,15 +302,15 @@ TEST(ProjectSwitchJourney, AResultOfOneProjectChangesNothingInTheNext)
     ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
     QTest::qWait(50);
 
-    EXPECT_EQ(marksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Cy"_s, QString()}, {u"Di"_s, QString()}}));
+    EXPECT_EQ(Steps::printedMarksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Cy"_s, QString()}, {u"Di"_s, QString()}}));
     EXPECT_EQ(printLogText(secondFolder), QString());
 
     ASSERT_TRUE(Steps::openFile(run, first));
     ASSERT_EQ(theVantaDB.m_projectFilePath, first);
-    EXPECT_EQ(marksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Ann"_s, u"*"_s}, {u"Ben"_s, QString()}}));
+    EXPECT_EQ(Steps::printedMarksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Ann"_s, u"*"_s}, {u"Ben"_s, QString()}}));
     const QString firstLog = printLogText(firstFolder);
-    EXPECT_EQ(timesLogged(firstLog, u"Ann"_s), 1) << firstLog.toStdString();
-    EXPECT_EQ(timesLogged(firstLog, u"Ben"_s), 0);
+    EXPECT_EQ(Steps::timesPrintLogged(firstLog, u"Ann"_s), 1) << firstLog.toStdString();
+    EXPECT_EQ(Steps::timesPrintLogged(firstLog, u"Ben"_s), 0);
     EXPECT_FALSE(run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s)) << run.prompt.keys().join(u',').toStdString();
     run.prompt.setAnswer(PromptButton::Ok);
     run.frame().close();
@@ -471,7 +429,7 @@ TEST(ProjectSwitchJourney, ADrawingIsAskedForBeforeAnythingReplacesIt)
             ASSERT_TRUE(run.start());
         }
         drawRectangle(run);
-        ASSERT_EQ(objectsOnFront(), 1);
+        ASSERT_EQ(Steps::objectsOnFront(), 1);
 
         // OK, then the New Project dialog cancelled with its button.
         run.prompt.clear();
@@ -486,7 +444,7 @@ TEST(ProjectSwitchJourney, ADrawingIsAskedForBeforeAnythingReplacesIt)
         EXPECT_TRUE(offered) << "OK did not offer the drawing a project";
         EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
         EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
-        EXPECT_EQ(objectsOnFront(), 1) << "the drawing is gone";
+        EXPECT_EQ(Steps::objectsOnFront(), 1) << "the drawing is gone";
         EXPECT_TRUE(designView(run).model().isModified());
         EXPECT_EQ(run.files.files.size(), std::strcmp(way.way, "File → Open") == 0 ? 1 : 0)
             << "the Open dialog followed";
@@ -508,7 +466,7 @@ TEST(ProjectSwitchJourney, ADrawingIsAskedForBeforeAnythingReplacesIt)
         EXPECT_EQ(run.prompt.keys().value(0), u"M0045"_s);
         if (way.dialogAfterCancel) {
             EXPECT_EQ(shown, QString::fromLatin1(way.dialogAfterCancel));
-            EXPECT_EQ(objectsOnFront(), 1) << "the cancelled wizard dropped the drawing";
+            EXPECT_EQ(Steps::objectsOnFront(), 1) << "the cancelled wizard dropped the drawing";
         } else {
             EXPECT_EQ(theVantaDB.m_projectFilePath, target) << run.prompt.keys().join(u',').toStdString();
         }
@@ -579,14 +537,14 @@ TEST(ProjectSwitchJourney, TheSaveQuestionIsTrueAndOnlyItsCancelButtonDiscards)
         Hands::whenModal<QMessageBox>([&](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); });
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
         EXPECT_TRUE(run.frame().isVisible()) << "Escape closed the program";
-        EXPECT_EQ(objectsOnFront(), 1) << "Escape restored the design";
+        EXPECT_EQ(Steps::objectsOnFront(), 1) << "Escape restored the design";
         EXPECT_EQ(digestOf(design), before) << "Escape saved the design";
 
         // The close button: the same.
         Hands::whenModal<QMessageBox>([&](QMessageBox &box) { box.close(); });
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
         EXPECT_TRUE(run.frame().isVisible()) << "the close button closed the program";
-        EXPECT_EQ(objectsOnFront(), 1) << "the close button restored the design";
+        EXPECT_EQ(Steps::objectsOnFront(), 1) << "the close button restored the design";
         EXPECT_EQ(digestOf(design), before);
 
         // The Cancel button lets the rectangle go and the program closes.
