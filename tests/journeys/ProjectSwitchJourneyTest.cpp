@@ -615,7 +615,7 @@ TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
     const QString other = run.documents.file(u"Other.vdz"_s);
     ASSERT_TRUE(TestCardDesign::write(other));
     drawRectangle(run);
-    ASSERT_EQ(objectsOnFront(), 1);
+    ASSERT_EQ(Steps::objectsOnFront(), 1);
 
     for (const PromptButton answer : {PromptButton::Ok, PromptButton::Dismissed, PromptButton::Cancel}) {
         SCOPED_TRACE(int(answer));
@@ -640,7 +640,7 @@ TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
         if (answer != PromptButton::Cancel) {
             EXPECT_TRUE(stayed) << "the dialog went on without the drawing's answer";
             EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
-            EXPECT_EQ(objectsOnFront(), 1) << "the drawing is gone";
+            EXPECT_EQ(Steps::objectsOnFront(), 1) << "the drawing is gone";
             EXPECT_TRUE(designView(run).model().isModified());
         } else {
             EXPECT_FALSE(stayed);
