@@ -205,13 +205,13 @@ ProjectOperations::SaveAnswer ProjectOperations::askSave()
     return SaveAnswer::Stay;
 }
 
-bool ProjectOperations::settleUnsavedDrawing(bool *madeProject)
+bool ProjectOperations::settleUnsavedDrawing(bool *madeProject, QStringView logTag)
 {
     if (madeProject)
         *madeProject = false;
     if (!drawingUnsaved())
         return true;
-    Utils::WriteLog(u"CMainFrame::SaveProject", u"NOT OPEND  PROJECT, But CHANGED VDZ");
+    Utils::WriteLog(logTag, u"NOT OPEND  PROJECT, But CHANGED VDZ");
     switch (askSave()) {
     case SaveAnswer::Discard:
         m_design.SetModifiedFlag(false);
@@ -883,23 +883,8 @@ bool ProjectOperations::prepareClose()
         deleteImageTmp();
         return true;
     }
-    if (g_docDevManager.m_open_state == CDocDevManager::NothingOpen && m_db.m_projectFolder.isEmpty()
-        && m_design.isModified()) {
-        Utils::WriteLog(tag, u"NOT OPEND  PROJECT, But CHANGED VDZ");
-        switch (askSave()) {
-        case SaveAnswer::Discard:
-            m_design.SetModifiedFlag(false);
-            return true;
-        case SaveAnswer::Stay:
-            return false;
-        case SaveAnswer::Save:
-            break;
-        }
-        // The design is kept only in a project: without one the frame stays open. The
-        // new project holds the design just written.
-        return m_frame && m_frame->runNewProject();
-    }
-    return true;
+    // The drawing is kept only in a project: without one the frame stays open.
+    return settleUnsavedDrawing(nullptr, tag);
 }
 
 bool ProjectOperations::isDatabaseTab(int tabId)

@@ -87,7 +87,7 @@ public:
     // (the New Project dialog); Cancel lets it go. False when it stays as it is: the
     // question was dismissed, or OK's project was not made. madeProject tells whether
     // a project was made.
-    bool settleUnsavedDrawing(bool *madeProject = nullptr);
+    bool settleUnsavedDrawing(bool *madeProject = nullptr, QStringView logTag = u"CMainFrame::SaveProject");
     // Nothing open, the design drawn on, and a new project about to take another design
     // in its place: M0045. Only Cancel lets the drawing go (true); OK and a dismissed
     // question keep it, and the new project waits (unticking the import keeps the
