@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using RegularFile::Contents;
@@ -65,6 +68,55 @@ int openRegular(const QString &path, Contents &contents)
     return fd;
 }
 
+// Where the next read of a file goes: a pointer and how many bytes fit there.
+using Room = std::pair<char *, qint64>;
+
+// Opens a regular file of at most maxBytes and reads it to its end, each read into the
+// room `room` gives (told the file's size and what came so far) and handed to `took`;
+// false from `took` stops the reading, and the contents so far are the answer. A file
+// that gives more or fewer bytes than its size is refused as changed.
+Contents readThrough(const QString &path, qint64 maxBytes, const std::function<Room(qint64 size, qint64 got)> &room,
+                     const std::function<bool(const char *data, qint64 n)> &took)
+{
+    Contents contents;
+    const int fd = openRegular(path, contents);
+    if (fd < 0)
+        return contents;
+    const qint64 size = contents.size;
+    const auto fail = [fd, size](Outcome outcome, int error) {
+        ::close(fd);
+        return refused(outcome, error, size);
+    };
+    if (size > maxBytes)
+        return fail(Outcome::TooLarge, 0);
+    qint64 got = 0;
+    for (;;) {
+        const auto [into, count] = room(size, got);
+        if (count <= 0)
+            break;
+        const ssize_t n = ::read(fd, into, size_t(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(Outcome::Failed, errno);
+        if (n == 0)
+            break;
+        got += n;
+        // More than the size said: the file is not what it claims, and the consumer
+        // must not have taken it.
+        if (got > size)
+            return fail(Outcome::Changed, 0);
+        if (!took(into, n)) {
+            ::close(fd);
+            return contents;
+        }
+    }
+    ::close(fd);
+    if (got != size)
+        return refused(Outcome::Changed, 0, size);
+    return contents;
+}
+
 } // namespace
 
 namespace RegularFile {
@@ -80,81 +132,31 @@ Contents probe(const QString &path)
 
 Contents read(const QString &path, qint64 maxBytes)
 {
-    Contents contents;
-    const int fd = openRegular(path, contents);
-    if (fd < 0)
-        return contents;
-    const qint64 size = contents.size;
-    if (size > maxBytes) {
-        ::close(fd);
-        return refused(Outcome::TooLarge, 0, size);
-    }
     // One byte more than the size is asked for: a file that gives it is not what its
     // size says.
-    QByteArray bytes(size + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(Outcome::Failed, error, size);
-        }
-        if (n == 0)
-            break;
-        got += n;
+    QByteArray bytes;
+    Contents contents = readThrough(
+        path, maxBytes,
+        [&bytes](qint64 size, qint64 got) -> Room {
+            if (bytes.isNull())
+                bytes = QByteArray(size + 1, Qt::Uninitialized);
+            return {bytes.data() + got, bytes.size() - got};
+        },
+        [](const char *, qint64) { return true; });
+    if (contents.outcome == Outcome::Read) {
+        bytes.truncate(contents.size);
+        contents.bytes = std::move(bytes);
     }
-    ::close(fd);
-    if (got != size)
-        return refused(Outcome::Changed, 0, size);
-    bytes.truncate(size);
-    contents.bytes = std::move(bytes);
     return contents;
 }
 
 Contents readBlocks(const QString &path, qint64 maxBytes, qint64 blockBytes,
                     const std::function<bool(QByteArrayView block)> &consume)
 {
-    Contents contents;
-    const int fd = openRegular(path, contents);
-    if (fd < 0)
-        return contents;
-    const qint64 size = contents.size;
-    if (size > maxBytes) {
-        ::close(fd);
-        return refused(Outcome::TooLarge, 0, size);
-    }
     QByteArray block(qMax<qint64>(blockBytes, 1), Qt::Uninitialized);
-    qint64 got = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(Outcome::Failed, error, size);
-        }
-        if (n == 0)
-            break;
-        got += n;
-        // More than the size said: the file is not what it claims, and the consumer
-        // must not have taken it.
-        if (got > size) {
-            ::close(fd);
-            return refused(Outcome::Changed, 0, size);
-        }
-        if (!consume(QByteArrayView(block.constData(), n))) {
-            ::close(fd);
-            return contents;
-        }
-    }
-    ::close(fd);
-    if (got != size)
-        return refused(Outcome::Changed, 0, size);
-    return contents;
+    return readThrough(
+        path, maxBytes, [&block](qint64, qint64) -> Room { return {block.data(), block.size()}; },
+        [&consume](const char *data, qint64 n) { return consume(QByteArrayView(data, n)); });
 }
 
 QString describe(const Contents &contents)
