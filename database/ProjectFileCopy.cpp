@@ -1,5 +1,7 @@
 #include "ProjectFileCopy.h"
 
+#include "platform/win/RegularFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,17 +15,18 @@ namespace ProjectFileCopy {
 namespace {
 constexpr qint64 kCopyBlock = 1 << 20;
 
+// Only a regular file is read: a FIFO in a Backup copy's place would block the reader.
 bool readable(const QFileInfo &info)
 {
-    QFile file(info.filePath());
-    return !info.isDir() && file.open(QIODevice::ReadOnly);
+    QFile file;
+    return RegularFile::openRead(file, info.filePath());
 }
 } // namespace
 
 QByteArray digest(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openRead(file, path))
         return QByteArray();
     // Read in large blocks: a card database runs to hundreds of megabytes.
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -88,7 +91,7 @@ Status PendingCopy::write()
     errno = 0;
     const bool opened = NoLinkFile::isBelow(m_root, m_source)
                             ? NoLinkFile::openRead(in, m_root, m_source)
-                            : !QFileInfo(m_source).isDir() && in.open(QIODevice::ReadOnly);
+                            : RegularFile::openRead(in, m_source);
     if (!opened)
         return Status::failure(failureText(m_source, errno ? errno : EIO));
     // Never write through to the target: the copy must be whole before it replaces it.

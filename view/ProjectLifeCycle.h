@@ -17,6 +17,9 @@ public:
     // Opens a design (design-only mode) or a project, decided by the path; false when
     // it failed (the life cycle has shown why).
     virtual bool openProject(const QString &path) = 0;
+    // The same for the file named on the command line: a failure there ends the program,
+    // which a refusal's box says.
+    virtual bool openAtStart(const QString &path) { return openProject(path); }
     // Printing jobs, save questions and the project's temporary images before the
     // frame closes; false keeps the frame open.
     virtual bool prepareClose() = 0;

@@ -159,6 +159,22 @@ Contents readBlocks(const QString &path, qint64 maxBytes, qint64 blockBytes,
         [&consume](const char *data, qint64 n) { return consume(QByteArrayView(data, n)); });
 }
 
+bool openRead(QFile &file, const QString &path)
+{
+    Contents contents;
+    const int fd = openRegular(path, contents);
+    if (fd < 0) {
+        errno = contents.outcome == Outcome::NotRegular ? EINVAL : (contents.error ? contents.error : EIO);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 QString describe(const Contents &contents)
 {
     switch (contents.outcome) {

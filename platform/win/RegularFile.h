@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QFile;
+
 namespace RegularFile {
 
 // The most of an import source (a text file, a workbook) read whole into memory.
@@ -43,6 +45,9 @@ Contents readBlocks(const QString &path, qint64 maxBytes, qint64 blockBytes,
                     const std::function<bool(QByteArrayView block)> &consume);
 // Only the check, nothing read: Read when the path names a regular file (size given).
 Contents probe(const QString &path);
+// The file opened for reading into `file` when the path names a regular file, without
+// blocking; false with errno set otherwise (EINVAL: not a regular file).
+bool openRead(QFile &file, const QString &path);
 // A short English reason for the log.
 QString describe(const Contents &contents);
 

@@ -27,7 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
@@ -245,58 +245,21 @@ bool ProjectOperations::letDrawingGoForImport()
     return true;
 }
 
-QString ProjectOperations::lockPathOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.path() + QStringLiteral("/.") + info.completeBaseName() + QStringLiteral(".lock");
-}
-
 bool ProjectOperations::openElsewhere(const QString &path)
 {
-    const QString lockPath = lockPathOf(path);
-    if (m_projectLock && m_projectLock->fileName() == lockPath)
-        return false;
-    // A link in the lock's place is neither followed nor removed: no lock is kept there.
-    if (QFileInfo(lockPath).isSymLink())
-        return false;
-    QLockFile probe(lockPath);
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    if (probe.error() != QLockFile::LockFailedError)
-        return false;
-    Utils::WriteLog(u"CMainFrame::OpenProject", u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s", path);
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"), {QDir::toNativeSeparators(path)});
-    return true;
+    return !m_projectLock.mayOpen(path, m_afterRefusal);
 }
 
 bool ProjectOperations::lockProject(const QString &path)
 {
-    const QString lockPath = lockPathOf(path);
-    if (m_projectLock && m_projectLock->fileName() == lockPath)
-        return true;
-    m_projectLock.reset();
-    if (QFileInfo(lockPath).isSymLink()) {
-        Utils::WriteLog(u"CMainFrame::OpenProject", u"LOCK FILE IS A LINK, NOT USED: %s", lockPath);
-        return true;
-    }
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // Only a copy of the program that has ended leaves a lock that may be taken over.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_projectLock = std::move(lock);
-        return true;
-    }
-    if (lock->error() != QLockFile::LockFailedError) {
-        // A folder that takes no lock file (read-only media) still opens.
-        Utils::WriteLog(u"CMainFrame::OpenProject", u"NO LOCK FILE: %s", lockPath);
-        return true;
-    }
-    Utils::WriteLog(u"CMainFrame::OpenProject", u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s", path);
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"), {QDir::toNativeSeparators(path)});
-    return false;
+    return m_projectLock.take(path, m_afterRefusal);
+}
+
+bool ProjectOperations::openAtStart(const QString &path)
+{
+    const auto restore = qScopeGuard([this] { m_afterRefusal = ProjectLock::AfterRefusal::WindowStays; });
+    m_afterRefusal = ProjectLock::AfterRefusal::ProgramEnds;
+    return OpenProject(path) != 0;
 }
 
 bool ProjectOperations::openFailed()
@@ -528,7 +491,7 @@ int ProjectOperations::CloseProject()
         m_frame->setRibbonState(0);
         m_frame->setDocumentTitle(QString());
     }
-    m_projectLock.reset();
+    m_projectLock.release();
     newDesign();
     BusyState::instance().end();
     return 1;

@@ -7,6 +7,7 @@
 // design the design view shows and the device manager's open state; boxes go through
 // the prompt service and the busy state is off again on every way out.
 
+#include "ProjectLock.h"
 #include "ProjectParts.h"
 
 #include "shell/ui/FrameParts.h"
@@ -16,8 +17,6 @@
 
 #include <functional>
 #include <memory>
-
-class QLockFile;
 
 class CVantaDB;
 class DesignFileHost;
@@ -42,6 +41,7 @@ public:
     // ProjectLifeCycle
     void newDesign() override;
     bool openProject(const QString &path) override { return OpenProject(path) != 0; }
+    bool openAtStart(const QString &path) override;
     bool prepareClose() override;
     bool operationRunning() const override { return m_running > 0; }
     void afterOperation(std::function<void()> call) override;
@@ -115,13 +115,12 @@ private:
     SaveAnswer askSave();
     // Nothing is open and the design was drawn on since it was last saved.
     bool drawingUnsaved() const;
-    // The lock file that tells other running copies of the program the project named by
-    // the path is open here.
-    static QString lockPathOf(const QString &path);
-    // True when another running copy holds the project's lock (the operator is told).
+    // True when the project may not be opened here: another running copy holds its lock,
+    // or its lock cannot be judged and the operator did not agree to take it over (the
+    // operator is told).
     bool openElsewhere(const QString &path);
-    // Takes the project's lock for as long as it is open here; false when another
-    // running copy holds it (the operator is told).
+    // Takes the project's lock for as long as it is open here; false when refused (the
+    // operator is told).
     bool lockProject(const QString &path);
 
     // An open or a save for the life of the object; calls waiting for it are handed to
@@ -157,6 +156,8 @@ private:
     ProjectFrame *m_frame = nullptr;
     ProjectParts m_parts;
     int m_running = 0;
-    std::unique_ptr<QLockFile> m_projectLock;
+    ProjectLock m_projectLock;
+    // An open from the command line: a refusal ends the program.
+    ProjectLock::AfterRefusal m_afterRefusal = ProjectLock::AfterRefusal::WindowStays;
     QList<std::function<void()>> m_afterOperation;
 };

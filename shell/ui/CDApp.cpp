@@ -107,7 +107,7 @@ bool CDApp::InitInstance(const QStringList &arguments)
         }
     }
     if (!file.isEmpty()) {
-        if (!m_parts.projects->openProject(file))
+        if (!m_parts.projects->openAtStart(file))
             return false;
     } else {
         m_parts.projects->newDesign();

@@ -1,7 +1,9 @@
 #include "ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr const char *kAloneVariable = "KALVIO_TEST_ALONE";
 
 enum ChildExit { Passed = 0, Failed = 1, Threw = 2, CannotDrop = 3 };
 
@@ -91,6 +95,33 @@ void runWithoutRootRights(const QString &folder, const std::function<void()> &bo
     }
     handOver(folder);
     runInChild(body, true);
+}
+
+bool ranAloneWithin(int seconds)
+{
+    if (qEnvironmentVariableIsSet(kAloneVariable))
+        return false;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kAloneVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    const bool finished = child.waitForStarted(10000) && child.waitForFinished(seconds * 1000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(finished) << "the test hung: its child was killed after " << seconds << " s\n" << output.toStdString();
+    if (finished) {
+        const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                            && output.contains("[  PASSED  ] 1 test");
+        EXPECT_TRUE(passed) << "the test failed in its child:\n" << output.toStdString();
+    }
+    return true;
 }
 
 } // namespace ChildProcess

@@ -22,4 +22,11 @@ void expectPasses(const std::function<void()> &body);
 // place.
 void runWithoutRootRights(const QString &folder, const std::function<void()> &body);
 
+// For a test that could hang (a read that blocks for ever): called first in the test's
+// body. Outside the child it runs the current test again, alone, in a child of this
+// binary, takes its result over and returns true: the body ends there. A child that
+// has not ended after `seconds` is killed and the test fails as hung, so a hang never
+// stops the run. In the child it returns false and the body goes on.
+bool ranAloneWithin(int seconds);
+
 } // namespace ChildProcess

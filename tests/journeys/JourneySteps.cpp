@@ -25,10 +25,13 @@
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/ProgramPrintManager.h"
 #include "shell/project/ui/CNewProjectDlg.h"
+#include "shell/backstage/ui/CBackStageRecent.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QListWidget>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -46,7 +49,7 @@
 namespace Steps {
 
 namespace {
-constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050;
+constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050, kRecentPage = 1155;
 constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
 constexpr int kPrintRecords = 2379, kDatabaseTab = 2356;
@@ -140,6 +143,27 @@ bool openFile(AssembledProgram &run, const QString &path)
 {
     run.files.files << path;
     return Hands::clickBackstage(run.ribbon(), kOpen);
+}
+
+bool openRecent(AssembledProgram &run, const QString &path)
+{
+    if (!Hands::clickBackstage(run.ribbon(), kRecentPage))
+        return false;
+    auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
+    if (!recent)
+        return false;
+    QListWidget *list = recent->list();
+    for (int i = 0; i < list->count(); ++i) {
+        if (QDir::cleanPath(QDir::fromNativeSeparators(list->item(i)->text())) != QDir::cleanPath(path))
+            continue;
+        const QPoint at = list->visualItemRect(list->item(i)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        return true;
+    }
+    ADD_FAILURE() << "no recent entry for " << path.toStdString();
+    return false;
 }
 
 CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer)

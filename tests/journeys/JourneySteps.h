@@ -35,6 +35,8 @@ bool openImport(AssembledProgram &run, int sourceButton, const QString &path, co
                 std::function<void(QDialog &)> step);
 // File → Open with the file chosen in the file dialog.
 bool openFile(AssembledProgram &run, const QString &path);
+// File → Recent Projects, a double click on the entry of the file.
+bool openRecent(AssembledProgram &run, const QString &path);
 
 // Database → Print with the records chosen in the grid: the printer confirmed in the
 // printer choice; the printer's print window, nullptr when none opened.

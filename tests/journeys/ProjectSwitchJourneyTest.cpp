@@ -67,7 +67,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kNew = 1177, kOpen = 1178, kSave = 1179, kTemplate = 1053, kRecentPage = 1155, kExit = 57665;
+constexpr int kNew = 1177, kOpen = 1178, kSave = 1179, kTemplate = 1053, kExit = 57665;
 constexpr int kHomeTab = 2341, kDatabaseTab = 2356, kToolGallery = 1161, kRectangle = 1438;
 constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kCards = 10;
@@ -100,28 +100,6 @@ void dropOnCard(AssembledProgram &run, const QString &path)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     QApplication::processEvents();
-}
-
-// File → Recent Projects, a double click on the entry of the file.
-bool openRecent(AssembledProgram &run, const QString &path)
-{
-    if (!Hands::clickBackstage(run.ribbon(), kRecentPage))
-        return false;
-    auto *recent = qobject_cast<CBackStageRecent *>(run.ribbon().backstage()->page(kRecentPage));
-    if (!recent)
-        return false;
-    QListWidget *list = recent->list();
-    for (int i = 0; i < list->count(); ++i) {
-        if (QDir::cleanPath(QDir::fromNativeSeparators(list->item(i)->text())) != QDir::cleanPath(path))
-            continue;
-        const QPoint at = list->visualItemRect(list->item(i)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-        return true;
-    }
-    ADD_FAILURE() << "no recent entry for " << path.toStdString();
-    return false;
 }
 
 // Every modal dialog that shows while it lives is noted and closed: a refused command
@@ -202,7 +180,7 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
         QStringList asked;
     } ways[] = {
         {"File → Open", [&] { Steps::openFile(run, other); }, {u"M0046"_s}},
-        {"a Recent entry", [&] { openRecent(run, other); }, {u"M0046"_s}},
+        {"a Recent entry", [&] { Steps::openRecent(run, other); }, {u"M0046"_s}},
         {"New Project", [&] { Hands::clickBackstage(ribbon, kNew); }, {u"M0046"_s}},
         {"the Template Wizard", [&] { Hands::clickBackstage(ribbon, kTemplate); }, {u"M0046"_s}},
         {"a project file dropped on the card", [&] { dropOnCard(run, other); }, {u"M0046"_s}},
@@ -353,7 +331,7 @@ TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
     ASSERT_TRUE(QFileInfo::exists(lockOf(shared))) << "the other copy did not open the project";
 
     for (const auto &[way, open] : {std::pair<const char *, std::function<void()>>{"File → Open", [&] { Steps::openFile(run, shared); }},
-                                    {"a Recent entry", [&] { openRecent(run, shared); }},
+                                    {"a Recent entry", [&] { Steps::openRecent(run, shared); }},
                                     {"a dropped file", [&] { dropOnCard(run, shared); }}}) {
         SCOPED_TRACE(way);
         run.prompt.clear();
@@ -413,7 +391,7 @@ TEST(ProjectSwitchJourney, ADrawingIsAskedForBeforeAnythingReplacesIt)
         std::function<void()> take;
         const char *dialogAfterCancel; // what the step shows once the drawing is let go
     } ways[] = {
-        {"a Recent entry", [&] { openRecent(run, target); }, nullptr},
+        {"a Recent entry", [&] { Steps::openRecent(run, target); }, nullptr},
         {"a dropped project file", [&] { dropOnCard(run, target); }, nullptr},
         {"File → Open", [&] {
              run.files.files = {target};
