@@ -358,7 +358,7 @@ namespace {
 class ReportAfterCancel : public PromptService
 {
 public:
-    explicit ReportAfterCancel(RecordingPrompt &answers) : m_answers(answers) {}
+    ReportAfterCancel(RecordingPrompt &answers, const QString &shot) : m_answers(answers), m_shot(shot) {}
     PromptButton prompt(const PromptRequest &request) override
     {
         m_answers.prompt(request);
@@ -376,7 +376,7 @@ public:
                 if (ok) {
                     okOnScreen = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
                     screen = dialog.screen()->availableGeometry();
-                    WidgetShot::save(&dialog, u"journey_discard_report_300_eng"_s);
+                    WidgetShot::save(&dialog, m_shot);
                 }
                 if (ok && ok->isVisible())
                     QTest::mouseClick(ok, Qt::LeftButton);
@@ -393,6 +393,7 @@ public:
 
 private:
     RecordingPrompt &m_answers;
+    QString m_shot;
 };
 
 } // namespace
@@ -405,61 +406,53 @@ private:
 TEST(DiscardJourney, TheReportOfADaysBatchKeepsItsOkButtonOnTheScreen)
 {
     constexpr int kBatch = 300;
-    AssembledProgram run;
-    ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Batch"_s, "NAME\nFirst\n");
-    ASSERT_NE(grid, nullptr);
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    const QString batch = run.documents.write(u"batch.csv"_s, Steps::peopleCsv(kBatch));
-    ASSERT_TRUE(Steps::importText(run, batch, {u"NAME"_s}));
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    grid = Steps::recordGrid(run);
-    ASSERT_EQ(grid->rows(), kBatch + 1 + 2);
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jpn" : "eng");
+        AssembledProgram run;
+        ASSERT_TRUE(run.start());
+        SpreadList *grid = Steps::projectWithRecords(run, u"Batch"_s, "NAME\nFirst\n");
+        ASSERT_NE(grid, nullptr);
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        const QString batch = run.documents.write(u"batch.csv"_s, Steps::peopleCsv(kBatch));
+        ASSERT_TRUE(Steps::importText(run, batch, {u"NAME"_s}));
+        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+        grid = Steps::recordGrid(run);
+        ASSERT_EQ(grid->rows(), kBatch + 1 + 2);
 
-    Steps::chooseRows(*grid, 3, kBatch + 2);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
-    ASSERT_NE(window, nullptr);
-    {
-        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-        QTest::mouseClick(window->printButton(), Qt::LeftButton);
-        ASSERT_TRUE(ended.wait(600000)) << "the batch did not finish printing";
-        QApplication::processEvents();
+        Steps::chooseRows(*grid, 3, kBatch + 2);
+        CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+        ASSERT_NE(window, nullptr);
+        {
+            QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+            QTest::mouseClick(window->printButton(), Qt::LeftButton);
+            ASSERT_TRUE(ended.wait(600000)) << "the batch did not finish printing";
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(Hands::waitFor([&] { return Steps::printedMarksByName().value(Steps::personName(kBatch)) == u"*"_s; }));
+        if (japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ReportAfterCancel boxes(run.prompt, u"journey_discard_report_300_%1"_s.arg(japanese ? u"jpn"_s : u"eng"_s));
+        {
+            Prompts::ScopedService scoped(&boxes);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        }
+        ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_PRINTED_REPORT"_s}));
+        EXPECT_FALSE(run.frame().isVisible());
+        ASSERT_FALSE(boxes.okOnScreen.isEmpty()) << "the report had no OK button";
+        EXPECT_TRUE(boxes.screen.contains(boxes.okOnScreen))
+            << "OK at " << boxes.okOnScreen.y() << ".." << boxes.okOnScreen.bottom() << ", the screen ends at "
+            << boxes.screen.bottom();
+        const QString report = Utils::PromptText(run.prompt.requests().last());
+        EXPECT_TRUE(report.contains(Steps::personName(1))) << "the first card is not named";
+        EXPECT_TRUE(report.contains(QString::number(kBatch - 10))) << "no count of the cards not listed: " << report.toStdString();
+        EXPECT_EQ(report.contains(u"ログ"_s), japanese) << report.toStdString();
+        // Every card in the program log.
+        const QString log = run.printers().log();
+        for (const int n : {1, kBatch / 2, kBatch})
+            EXPECT_TRUE(log.contains(Steps::personName(n))) << Steps::personName(n).toStdString() << " is not in the log";
     }
-    ASSERT_TRUE(Hands::waitFor([&] { return Steps::printedMarksByName().value(Steps::personName(kBatch)) == u"*"_s; }));
-
-    run.prompt.clear();
-    run.prompt.setAnswer(PromptButton::Ok);
-    ReportAfterCancel boxes(run.prompt);
-    {
-        Prompts::ScopedService scoped(&boxes);
-        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-    }
-    ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_PRINTED_REPORT"_s}));
-    EXPECT_FALSE(run.frame().isVisible());
-    ASSERT_FALSE(boxes.okOnScreen.isEmpty()) << "the report had no OK button";
-    EXPECT_TRUE(boxes.screen.contains(boxes.okOnScreen))
-        << "OK at " << boxes.okOnScreen.y() << ".." << boxes.okOnScreen.bottom() << ", the screen ends at "
-        << boxes.screen.bottom();
-    const PromptRequest report = run.prompt.requests().last();
-    const QString english = Utils::PromptText(report);
-    EXPECT_TRUE(english.contains(Steps::personName(1))) << "the first card is not named";
-    EXPECT_TRUE(english.contains(QString::number(kBatch - 10))) << "no count of the cards not listed: " << english.toStdString();
-    // Every card in the program log.
-    const QString log = run.printers().log();
-    for (const int n : {1, kBatch / 2, kBatch})
-        EXPECT_TRUE(log.contains(Steps::personName(n))) << Steps::personName(n).toStdString() << " is not in the log";
-
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
-    const QString japanese = Utils::PromptText(report);
-    EXPECT_NE(japanese, english);
-    const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Info, japanese);
-    box->show();
-    QApplication::processEvents();
-    QAbstractButton *ok = box->button(QMessageBox::Ok);
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(box->screen()->availableGeometry().contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
-    WidgetShot::save(box.get(), u"journey_discard_report_300_jpn"_s);
-    run.frame().close();
 }
