@@ -180,7 +180,9 @@ void CVantaDB::SetProjectPaths()
     m_backupProjectFilePath = m_backupFolder + name + kProjectSuffix;
     m_backupDesignPath = m_backupFolder + name + kDesignSuffix;
     m_backupDatabasePath = m_backupFolder + name + kDatabaseSuffix;
-    if (!folder.isEmpty())
+    // A folder with a generated folder that is a link is not opened: nothing of ours is
+    // left beside it.
+    if (!folder.isEmpty() && linkedGeneratedFolder().isEmpty())
         NoLinkFile::makeFolders(folder, folder + kImageTmpFolder);
     m_record_begin_index = 0;
     m_record_end_index = kWindowSize;

@@ -181,10 +181,10 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
               m_databasePath, int(m_tableFields.size()), int(m_bindings.size()));
         const int previousRows = m_recordCells ? m_recordCells->rowCount() : 0;
         const int row = previousRows;
-        trace(u"SPREAD ROW RESERVE BEGIN :: previousMaxRows=%d, insertRow=%d", previousRows, row);
-        if (m_recordCells)
-            m_recordCells->setRowCount(row + 1);
-        trace(u"SPREAD ROW RESERVE END :: newMaxRows=%ld", row + 1);
+        // The new record's grid row and its cells are made only once the record is in:
+        // a refused add leaves the grid as it was (a row made before would stay empty,
+        // and the grid's records would be read again around it).
+        QList<std::function<void()>> showInGrid;
 
         SQLiteWrapper &db = *m_cardDatabase;
         trace(u"ClearSqliteData BEGIN");
@@ -215,13 +215,15 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                     if (mark && field.name == kPrintMarkColumn) {
                         value = QStringLiteral("*");
                         if (m_recordCells)
-                            m_recordCells->setRowColour(row, kAddedWithMarkColour);
+                            showInGrid.append([this, row] { m_recordCells->setRowColour(row, kAddedWithMarkColour); });
                     }
                     for (int b = 0; b < m_bindings.size(); ++b) {
                         if (m_bindings[b].tableField != field.name || !m_recordCells)
                             continue;
-                        m_recordCells->setRowHeight(row, kPictureRowHeight);
-                        m_recordCells->setCellText(row, b + kFirstFieldColumn, field.value);
+                        showInGrid.append([this, row, b, text = field.value] {
+                            m_recordCells->setRowHeight(row, kPictureRowHeight);
+                            m_recordCells->setCellText(row, b + kFirstFieldColumn, text);
+                        });
                     }
                 }
             } else if (field.kind == 11) {
@@ -250,8 +252,10 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                             temporaryImages.append(value);
                     }
                 }
-                showPictureInBoundCells(row, field.name,
-                                        value.isEmpty() ? QImage() : Utils::GetImageDispatch(value));
+                showInGrid.append([this, row, name = field.name,
+                                   picture = value.isEmpty() ? QImage() : Utils::GetImageDispatch(value)] {
+                    showPictureInBoundCells(row, name, picture);
+                });
             } else {
                 type = QStringLiteral("TEXT");
                 trace(u"FIELD TYPE FALLBACK :: field=%s, dbType=%d, sqliteType=TEXT", field.name, int(field.kind));
@@ -313,9 +317,16 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
         for (const QString &image : std::as_const(temporaryImages))
             SqliteServices::deleteAutoTempImageFile(image);
         if (!inserted) {
-            trace(u"FAIL :: database insert failed, reservedSpreadRow=%d remains", row);
+            trace(u"FAIL :: database insert failed, no grid row reserved (row %d stays free)", row);
             return false;
         }
+        trace(u"SPREAD ROW RESERVE BEGIN :: previousMaxRows=%d, insertRow=%d", previousRows, row);
+        if (m_recordCells) {
+            m_recordCells->setRowCount(row + 1);
+            for (const std::function<void()> &show : std::as_const(showInGrid))
+                show();
+        }
+        trace(u"SPREAD ROW RESERVE END :: newMaxRows=%ld", row + 1);
         recordsChanged();
         trace(u"DataSelect BEGIN");
         const bool reloaded = refreshIndexSnapshot();

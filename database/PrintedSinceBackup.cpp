@@ -86,7 +86,10 @@ QString textsOf(const std::optional<PrintedSinceBackup::Values> &values, const Q
         // The picture settings columns say nothing to the operator.
         if (value.picture || value.column.endsWith(QLatin1String("_CONFIG")))
             continue;
-        texts.append(row.isEmpty() ? value.text : row.value(i).toString().left(PrintedSinceBackup::kTextLimit));
+        const QString text = row.isEmpty() ? value.text : row.value(i).toString().left(PrintedSinceBackup::kTextLimit);
+        // An empty field would only leave a separator standing alone.
+        if (!text.isEmpty())
+            texts.append(text);
     }
     return texts.join(QStringLiteral(", "));
 }

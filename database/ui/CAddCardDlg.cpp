@@ -391,9 +391,12 @@ void CAddCardDlg::OnAddClose()
         step(QStringLiteral(" Add failed; MoveSpreadPos skipped"));
     }
     BusyState::instance().end();
-    step(QStringLiteral(" END :: addResult=%1, dialogClose=1").arg(added));
+    // A refused add keeps the dialog with what was typed: closing would lose the form
+    // although nothing was added.
+    step(QStringLiteral(" END :: addResult=%1, dialogClose=%2").arg(added).arg(added ? 1 : 0));
     m_traceId = 0;
-    accept();
+    if (added)
+        accept();
 }
 
 void CAddCardDlg::fillSeriesRecord()
@@ -444,10 +447,13 @@ void CAddCardDlg::OnBatchAdd()
         return;
     }
     if (m_database.m_sequences.isEmpty()) {
-        if (AddCardItem())
+        const bool added = AddCardItem();
+        if (added)
             MoveSpreadPos();
         BusyState::instance().end();
-        accept();
+        // As Add and Close: a refused add keeps the form.
+        if (added)
+            accept();
         return;
     }
     int length = 0;

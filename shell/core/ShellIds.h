@@ -16,6 +16,10 @@ constexpr UINT UM_FOCUSDBVIEW = 0x1640;
 // Commands.
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_ICON_CREDITS = 2408;
+constexpr int ID_FILE_NEW = 57600;  // Ctrl+N
+constexpr int ID_FILE_OPEN = 57601; // Ctrl+O
+constexpr int ID_FILE_SAVE = 57603; // Ctrl+S
+constexpr int ID_FILE_PRINT = 57607; // Ctrl+P
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_MRU_FILE1 = 57616;
 constexpr int ID_APP_EXIT = 57665;

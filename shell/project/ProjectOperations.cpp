@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -180,20 +181,20 @@ bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &
     return true;
 }
 
-bool ProjectOperations::refusedWhilePrinting()
+bool ProjectOperations::refusedWhilePrinting(QStringView logTag)
 {
     if (!m_parts.printing || !m_parts.printing->hasCardInRun())
         return false;
-    Utils::WriteLog(u"CMainFrame::OnClose", u"HAS PRINTING DATA");
+    Utils::WriteLog(logTag, u"HAS PRINTING DATA");
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
     return true;
 }
 
-ProjectOperations::SaveAnswer ProjectOperations::askSave()
+ProjectOperations::SaveAnswer ProjectOperations::askSave(const QString &question)
 {
     BusyState::instance().end();
-    switch (Prompts::show(PromptKind::SaveQuestion, QStringLiteral("M0045"))) {
+    switch (Prompts::show(PromptKind::SaveQuestion, question)) {
     case PromptButton::Ok:
         return SaveAnswer::Save;
     case PromptButton::Cancel:
@@ -239,8 +240,13 @@ bool ProjectOperations::letDrawingGoForImport()
     if (!drawingUnsaved())
         return true;
     Utils::WriteLog(u"CNewProjectDlg::OnBnClickedBtnSetProject", u"CHANGED VDZ, AND A DESIGN TO IMPORT");
-    if (askSave() != SaveAnswer::Discard)
+    // The save question's OK cannot keep the drawing here (the import takes its place):
+    // the operator is told so and goes on, or returns to the dialog.
+    BusyState::instance().end();
+    if (Prompts::show(PromptKind::Question, QStringLiteral("IMPORT_REPLACES_DRAWING")) != PromptButton::Ok) {
+        Utils::WriteLog(u"CNewProjectDlg::OnBnClickedBtnSetProject", u"DRAWING KEPT: BACK TO THE DIALOG");
         return false;
+    }
     m_design.SetModifiedFlag(false);
     return true;
 }
@@ -277,7 +283,7 @@ int ProjectOperations::OpenProject(const QString &requested)
     if (requested.isEmpty())
         return 0;
     // A card at the printer keeps its project open: its mark and log entry go there.
-    if (refusedWhilePrinting())
+    if (refusedWhilePrinting(tag))
         return 0;
     const QString given = QFileInfo(requested).absoluteFilePath();
     // The target is checked before the open project is saved or closed: a missing or
@@ -603,17 +609,27 @@ void tellMarks(const PrintedSinceBackup::MarkReport &report)
     const auto line = [](const char *key, const QStringList &values) {
         return Utils::PromptText({PromptKind::Info, QString::fromLatin1(key), values});
     };
+    // A day's batch would grow the box off the screen: each list shows its first cards
+    // and how many more there are, which the program log lists one by one.
+    constexpr qsizetype kShownPerList = 10;
+    const auto more = [&line](qsizetype total) {
+        return total > kShownPerList ? QStringList{line("DISCARD_REPORT_MORE", {QString::number(total - kShownPerList)})}
+                                     : QStringList();
+    };
     QStringList lines;
     if (!report.markedOther.isEmpty()) {
         // Each list after an empty line.
         lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
-        for (const PrintedSinceBackup::MarkReport::Other &other : report.markedOther)
+        for (const PrintedSinceBackup::MarkReport::Other &other : report.markedOther.first(
+                 std::min(kShownPerList, report.markedOther.size())))
             lines << line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
+        lines << more(report.markedOther.size());
     }
     if (!report.notMarked.isEmpty()) {
         lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
-        for (const auto &[index, card] : report.notMarked)
+        for (const auto &[index, card] : report.notMarked.first(std::min(kShownPerList, report.notMarked.size())))
             lines << line("DISCARD_NOT_MARKED_LINE", {QString::number(index), card});
+        lines << more(report.notMarked.size());
     }
     BusyState::instance().end();
     Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
@@ -708,7 +724,10 @@ int ProjectOperations::SaveProject()
     if (!moved && !databaseNeverSaved && !m_db.IsVDZChanged() && !m_db.IsVDQChanged() && !m_db.IsDBChanged() && m_db.m_modified == 0
         && !m_design.isModified())
         return 1;
-    const SaveAnswer answer = askSave();
+    // Without Backup copies there is nothing to return to: Cancel saves as OK does, and
+    // the question says so.
+    const bool noBackup = !QFileInfo::exists(m_db.m_backupDesignPath) || databaseNeverSaved;
+    const SaveAnswer answer = askSave(noBackup ? QStringLiteral("SAVE_QUESTION_NO_BACKUP") : QStringLiteral("M0045"));
     if (answer == SaveAnswer::Stay)
         return 0;
     if (answer == SaveAnswer::Save) {
@@ -718,10 +737,10 @@ int ProjectOperations::SaveProject()
     }
     // The restore replaces the card database under a card at the printer: its mark and
     // log entry would be lost.
-    if (refusedWhilePrinting())
+    if (refusedWhilePrinting(tag))
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
-    if (!QFileInfo::exists(m_db.m_backupDesignPath) || databaseNeverSaved) {
+    if (noBackup) {
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
             return 0;
@@ -835,19 +854,27 @@ bool ProjectOperations::prepareClose()
         Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
         return false;
     }
-    if (m_frame && m_frame->currentRibbonTabIndex() == 5)
+    // The tab moves for the close only: a refused close shows the tab it found, over the
+    // workspace that never changed.
+    const int tabBefore = m_frame ? m_frame->currentRibbonTabIndex() : -1;
+    if (m_frame && tabBefore == 5)
         m_frame->selectRibbonTabIndex(0);
+    const auto refused = [this, tabBefore] {
+        if (m_frame && tabBefore >= 0 && m_frame->currentRibbonTabIndex() != tabBefore)
+            m_frame->selectRibbonTabIndex(tabBefore);
+        return false;
+    };
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
         Utils::WriteLog(tag, u"OPENED PROJECT");
         if (SaveProject() == 0)
-            return false;
+            return refused();
         // The cards whose results came in while the question was up.
         m_parts.printing->recordQueuedResults();
         deleteImageTmp();
         return true;
     }
     // The drawing is kept only in a project: without one the frame stays open.
-    return settleUnsavedDrawing(nullptr, tag);
+    return settleUnsavedDrawing(nullptr, tag) || refused();
 }
 
 bool ProjectOperations::isDatabaseTab(int tabId)

@@ -81,17 +81,18 @@ public:
     bool replaceDesign(const QString &path);
 
     // A print run with a card still to go refuses what would close or replace the
-    // project (M0046, shown here): true when refused.
-    bool refusedWhilePrinting();
+    // project (M0046, shown here): true when refused. The refusal is logged under the
+    // refused command's tag.
+    bool refusedWhilePrinting(QStringView logTag);
     // Nothing open and the design drawn on: M0045. OK keeps the drawing in a new project
     // (the New Project dialog); Cancel lets it go. False when it stays as it is: the
     // question was dismissed, or OK's project was not made. madeProject tells whether
     // a project was made.
     bool settleUnsavedDrawing(bool *madeProject = nullptr, QStringView logTag = u"CMainFrame::SaveProject");
     // Nothing open, the design drawn on, and a new project about to take another design
-    // in its place: M0045. Only Cancel lets the drawing go (true); OK and a dismissed
-    // question keep it, and the new project waits (unticking the import keeps the
-    // drawing in it).
+    // in its place: the operator is asked whether the drawing may go. OK lets it go
+    // (true); Cancel and Escape keep it, and the new project waits (unticking the import
+    // keeps the drawing in it).
     bool letDrawingGoForImport();
 
     // A project name is one path component, and its project file name fits a file
@@ -110,9 +111,9 @@ public:
 
 private:
     enum class SaveAnswer { Save, Discard, Stay };
-    // M0045: OK saves, the Cancel button discards; Escape or the close button leave
-    // everything as it is.
-    SaveAnswer askSave();
+    // The save question (M0045 unless named): OK saves, the Cancel button discards;
+    // Escape or the close button leave everything as it is.
+    SaveAnswer askSave(const QString &question = QStringLiteral("M0045"));
     // Nothing is open and the design was drawn on since it was last saved.
     bool drawingUnsaved() const;
     // True when the project may not be opened here: another running copy holds its lock,

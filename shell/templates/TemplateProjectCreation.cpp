@@ -142,7 +142,7 @@ bool TemplateProjectCreation::CreateProject(const TemplateProjectRequest &reques
 
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
         // A run that went on while the wizard was up keeps its project open.
-        if (m_projects.refusedWhilePrinting() || m_projects.SaveProject() == 0)
+        if (m_projects.refusedWhilePrinting(u"CTemplateFinishDlg::CreateProject") || m_projects.SaveProject() == 0)
             return failShown(1);
         m_projects.CloseProject();
         BusyState::instance().begin();

@@ -11,10 +11,13 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStyle>
 #include <QSysInfo>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,13 @@ CAboutDesignDlg::CAboutDesignDlg(QWidget *parent)
     layout->addWidget(m_version);
     layout->addWidget(m_legal);
     layout->addWidget(buttons);
+    // The title bar shows the whole title beside the window's icon and buttons, in a bold
+    // face: the content alone is narrower than the title in some languages.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setMinimumWidth(std::max(minimumSizeHint().width(),
+                             QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 5 * titleBar));
 }
 
 QString CAboutDesignDlg::versionText() const

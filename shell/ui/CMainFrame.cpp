@@ -156,11 +156,15 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     // The popup only opens its menu: English is always there to choose.
     m_commands.addUpdate(RibbonIds::LanguagePopup, [](CommandState &state) { state.enabled = true; });
     // F6 and Shift+F6 move between the panes from wherever the focus is in the frame.
-    const std::pair<QKeyCombination, int> paneKeys[] = {{QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
-                                                        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE}};
-    for (const auto &paneKey : paneKeys) {
-        const int command = paneKey.second;
-        auto *shortcut = new QShortcut(QKeySequence(paneKey.first), this);
+    // The frame's table also gives New, Open, Save and Print their keys there, from
+    // start-up on, before the design was ever clicked.
+    const std::pair<QKeyCombination, int> frameKeys[] = {
+        {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE}, {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},         {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+        {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},        {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT}};
+    for (const auto &frameKey : frameKeys) {
+        const int command = frameKey.second;
+        auto *shortcut = new QShortcut(QKeySequence(frameKey.first), this);
         connect(shortcut, &QShortcut::activated, this, [this, command] { m_router.route(command); });
     }
     // The items the plug-in manager puts into the ribbon's plug-in popups.

@@ -52,9 +52,6 @@ constexpr int ID_HOME_SAVE_PROJECT = 1179;
 constexpr int ID_REPLACE_DESIGN = 1051;
 constexpr int ID_SAVE_AS_DESIGN = 1336;
 constexpr int ID_PRINT_SETUP = 1330;
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 // The ribbon tab whose selection the close and the replacement leave first.
 constexpr int kLeftTabIndex = 5;
@@ -81,11 +78,11 @@ void FrameProjectCommands::registerCommands()
 {
     CommandMap &commands = m_frame.commands();
     commands.add(ID_HOME_NEW_PROJECT, [this] { OnHomeNewProject(); });
-    commands.add(ID_FILE_NEW, [this] { OnHomeNewProject(); });
+    commands.add(ShellIds::ID_FILE_NEW, [this] { OnHomeNewProject(); });
     commands.add(ID_HOME_OPEN_PROJECT, [this] { OnHomeOpenProject(); });
-    commands.add(ID_FILE_OPEN, [this] { OnHomeOpenProject(); });
+    commands.add(ShellIds::ID_FILE_OPEN, [this] { OnHomeOpenProject(); });
     commands.add(ID_HOME_SAVE_PROJECT, [this] { OnHomeSaveProject(); });
-    commands.add(ID_FILE_SAVE, [this] { OnHomeSaveProject(); });
+    commands.add(ShellIds::ID_FILE_SAVE, [this] { OnHomeSaveProject(); });
     commands.add(ID_REPLACE_DESIGN, [this] { OnReplaceDesign(); });
     commands.add(ShellIds::ID_TEMPLATE_WIZARD, [this] { OnTemplateWizard(); });
     // Save As and print setup are the design view's: enabled once it answers them.
@@ -118,7 +115,7 @@ bool FrameProjectCommands::returnToDesignWorkspace()
 void FrameProjectCommands::OnHomeNewProject()
 {
     // Asked before anything moves: a card at the printer keeps its project open.
-    if (m_projects.refusedWhilePrinting())
+    if (m_projects.refusedWhilePrinting(u"CMainFrame::OnHomeNewProject"))
         return;
     returnToDesignWorkspace();
     runNewProject();
@@ -137,7 +134,7 @@ void FrameProjectCommands::OnHomeOpenProject()
 {
     constexpr QStringView tag = u"CMainFrame::OnHomeOpenProject";
     Utils::WriteLog(tag, u"START");
-    if (m_projects.refusedWhilePrinting())
+    if (m_projects.refusedWhilePrinting(tag))
         return;
     returnToDesignWorkspace();
     // An unsaved drawing stays unless it was kept in a new project or let go.
@@ -201,7 +198,7 @@ int FrameProjectCommands::OnReplaceDesign()
 
 void FrameProjectCommands::OnTemplateWizard()
 {
-    if (m_projects.refusedWhilePrinting())
+    if (m_projects.refusedWhilePrinting(u"CMainFrame::OnTemplateWizard"))
         return;
     returnToDesignWorkspace();
     // The wizard's project replaces the design shown: a drawing is kept or let go first.

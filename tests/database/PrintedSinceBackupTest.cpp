@@ -221,3 +221,28 @@ TEST_F(PrintedTable, ATableThatCannotBeReadIsAFailure)
 }
 
 } // namespace
+
+// A card whose record went with the discard is named by its text fields; an empty field
+// leaves no separator behind ("Zed Zulu," read as if a value were missing after it).
+TEST_F(PrintedTable, ACardIsNamedByItsFilledFieldsOnly)
+{
+    const struct
+    {
+        const char *what;
+        QString name, department, named;
+    } cases[] = {
+        {"both filled", u"Zed Zulu"_s, u"Sales"_s, u"Zed Zulu, Sales"_s},
+        {"last empty", u"Zed Zulu"_s, QString(), u"Zed Zulu"_s},
+        {"first empty", QString(), u"Sales"_s, u"Sales"_s},
+    };
+    qint64 key = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintedSinceBackup printed;
+        printed.printed(++key, PrintedSinceBackup::Values{{u"NAME"_s, false, c.name, {}}, {u"DEPARTMENT"_s, false, c.department, {}}});
+        const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+        ASSERT_TRUE(report.has_value());
+        ASSERT_EQ(report->notMarked.size(), 1);
+        EXPECT_EQ(report->notMarked[0], std::make_pair(key, c.named));
+    }
+}

@@ -12,9 +12,12 @@
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CAddCardDlg.h"
 #include "database/ui/CModifyCardDlg.h"
+#include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -313,6 +316,89 @@ TEST(CardKeysJourney, ATextImportAtTheHighestKeyIsRefused)
         QApplication::processEvents();
         WidgetShot::save(box.get(), japanese ? u"card_keys_exhausted_jpn"_s : u"card_keys_exhausted_eng"_s);
     }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The same table at the highest key: Add Card, a name typed, Add and Close. The refusal is
+// told, the dialog stays with the name typed, and the grid shows the same names in the
+// same rows with the same row chosen, after a second refusal too (each refusal left one
+// more blank row chosen, and every name blank, until a save); Edit Card then finds the
+// chosen record. In English and in Japanese.
+TEST(CardKeysJourney, AnAddCardAtTheHighestKeyLeavesTheGridAsItWas)
+{
+    constexpr qint64 kTop = std::numeric_limits<qint64>::max();
+    constexpr int kAddCard = 1166;
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Full"_s, "NAME\nAnn\nBen\nCid\n"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(reopenWithKeys(run, {{u"Ben"_s, kTop}}));
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    const auto namesShown = [&] {
+        const SpreadList &grid = *Steps::recordGrid(run);
+        QStringList names;
+        for (int row = 2; row < grid.rows(); ++row)
+            names << grid.textMatrix(row, kNameColumn);
+        return names;
+    };
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, u"Cid"_s), kNameColumn);
+    const QStringList names = namesShown();
+    ASSERT_EQ(names.size(), 3);
+
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jpn" : "eng");
+        if (japanese) {
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+            ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+            grid = Steps::recordGrid(run);
+            Steps::clickCell(*grid, Steps::rowNamed(*grid, u"Cid"_s), kNameColumn);
+        }
+        ASSERT_EQ(namesShown(), names);
+        const QList<int> chosen = grid->GetSelectedRows();
+        ASSERT_EQ(chosen, QList<int>{Steps::rowNamed(*grid, u"Cid"_s)});
+        run.prompt.clear();
+        bool clicked = false, stayed = false;
+        QString kept;
+        Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+            SpreadList *form = dialog.stringGrid();
+            Steps::editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, u"Dee"_s);
+            QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
+            clicked = addAndClose && addAndClose->isVisible() && addAndClose->isEnabled();
+            if (clicked)
+                QTest::mouseClick(addAndClose, Qt::LeftButton);
+            QApplication::processEvents();
+            stayed = dialog.isVisible();
+            kept = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol);
+            WidgetShot::save(&dialog, u"card_keys_add_refused_form_%1"_s.arg(japanese ? u"jpn"_s : u"eng"_s));
+            if (stayed)
+                EXPECT_TRUE(Hands::clickId(dialog, CAddCardDlg::CloseId));
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kAddCard));
+        ASSERT_TRUE(clicked) << "no Add and Close to click";
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"CARD_KEYS_EXHAUSTED"_s});
+        EXPECT_TRUE(stayed) << "the dialog closed although nothing was added";
+        EXPECT_EQ(kept, u"Dee"_s) << "the name typed was lost";
+        Steps::runEventsBriefly();
+        grid = Steps::recordGrid(run);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(namesShown(), names);
+        EXPECT_EQ(grid->rows(), int(names.size()) + 2) << "a row of no record shows";
+        EXPECT_EQ(grid->GetSelectedRows(), chosen);
+        WidgetShot::save(&run.frame(), u"card_keys_add_refused_grid_%1"_s.arg(japanese ? u"jpn"_s : u"eng"_s));
+    }
+
+    // The chosen row is Cid's record.
+    run.prompt.clear();
+    QString edited;
+    Hands::whenModal<CModifyCardDlg>([&](CModifyCardDlg &dialog) {
+        edited = dialog.stringGrid()->textMatrix(CardForm::kFirstRow, CardForm::ValueCol);
+        dialog.reject();
+    });
+    ASSERT_TRUE(Hands::click(run.ribbon(), kEditCard));
+    EXPECT_EQ(run.prompt.keys(), QStringList());
+    EXPECT_EQ(edited, u"Cid"_s);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

@@ -367,6 +367,8 @@ TEST(DesignDesk, ALoneDesignBesideALinkedBackupIsRefusedInItsOwnWords)
         WidgetShot::save(box.get(), u"desk_design_folder_is_link_%1"_s.arg(QLatin1String(language.code)));
     }
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Badge.vdz"_s});
+    // Nothing of the program's is left beside a design it did not open.
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/ImageTmp"_s)) << "an empty ImageTmp was made beside the refused design";
     QFile kept(theirs);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "someone's design");

@@ -24,6 +24,7 @@
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
+#include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
 #include "shell/ui/CMainFrame.h"
@@ -40,6 +41,8 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,7 @@ using namespace Qt::StringLiterals;
 constexpr int kDatabaseTab = 2356, kHomeTab = 2341, kSave = 1179, kExit = 57665, kRecentPage = 1155;
 constexpr int kSetPrintedMark = 1173, kAddCard = 1166, kDeleteCard = 1167, kPrintRecords = 2379;
 constexpr int kRectangle = 1438;
+constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kNameColumn = 3;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
@@ -345,4 +349,110 @@ TEST(DiscardJourney, AProjectOpenedFromRecentOnTheDatabaseTabListsItsRecords)
         EXPECT_TRUE(Steps::commandEnabled(run.ribbon(), id)) << "command " << id << " is off";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
+}
+
+namespace {
+
+// The save question answered with a click on its Cancel button and the discard report
+// looked at as shown: where its OK button is, then a click on it.
+class ReportAfterCancel : public PromptService
+{
+public:
+    ReportAfterCancel(RecordingPrompt &answers, const QString &shot) : m_answers(answers), m_shot(shot) {}
+    PromptButton prompt(const PromptRequest &request) override
+    {
+        m_answers.prompt(request);
+        if (request.messageKey == u"M0045"_s) {
+            Hands::whenModal("QMessageBox", [](QDialog &dialog) {
+                QAbstractButton *cancel = static_cast<QMessageBox &>(dialog).button(QMessageBox::Cancel);
+                if (cancel && cancel->isVisible())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                else
+                    dialog.reject();
+            });
+        } else if (request.messageKey == u"DISCARD_PRINTED_REPORT"_s) {
+            Hands::whenModal("QMessageBox", [this](QDialog &dialog) {
+                QAbstractButton *ok = static_cast<QMessageBox &>(dialog).button(QMessageBox::Ok);
+                if (ok) {
+                    okOnScreen = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+                    screen = dialog.screen()->availableGeometry();
+                    WidgetShot::save(&dialog, m_shot);
+                }
+                if (ok && ok->isVisible())
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                else
+                    dialog.reject();
+            });
+        } else {
+            return m_answers.prompt(request);
+        }
+        return MessageBoxPrompt().prompt(request);
+    }
+    QRect okOnScreen;
+    QRect screen;
+
+private:
+    RecordingPrompt &m_answers;
+    QString m_shot;
+};
+
+} // namespace
+
+// A day's batch: 300 people imported after the last save and printed, then File → Exit
+// and the Cancel button. The report of the cards whose records went keeps its OK button
+// on the screen (one line per card made a box of thousands of pixels): it names the
+// first cards and how many more there are, which the program log lists. In English as
+// shown, and in Japanese as it would be shown.
+TEST(DiscardJourney, TheReportOfADaysBatchKeepsItsOkButtonOnTheScreen)
+{
+    constexpr int kBatch = 300;
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese ? "jpn" : "eng");
+        AssembledProgram run;
+        ASSERT_TRUE(run.start());
+        SpreadList *grid = Steps::projectWithRecords(run, u"Batch"_s, "NAME\nFirst\n");
+        ASSERT_NE(grid, nullptr);
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        const QString batch = run.documents.write(u"batch.csv"_s, Steps::peopleCsv(kBatch));
+        ASSERT_TRUE(Steps::importText(run, batch, {u"NAME"_s}));
+        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+        grid = Steps::recordGrid(run);
+        ASSERT_EQ(grid->rows(), kBatch + 1 + 2);
+
+        Steps::chooseRows(*grid, 3, kBatch + 2);
+        CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+        ASSERT_NE(window, nullptr);
+        {
+            QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+            QTest::mouseClick(window->printButton(), Qt::LeftButton);
+            ASSERT_TRUE(ended.wait(600000)) << "the batch did not finish printing";
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(Hands::waitFor([&] { return Steps::printedMarksByName().value(Steps::personName(kBatch)) == u"*"_s; }));
+        if (japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ReportAfterCancel boxes(run.prompt, u"journey_discard_report_300_%1"_s.arg(japanese ? u"jpn"_s : u"eng"_s));
+        {
+            Prompts::ScopedService scoped(&boxes);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        }
+        ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_PRINTED_REPORT"_s}));
+        EXPECT_FALSE(run.frame().isVisible());
+        ASSERT_FALSE(boxes.okOnScreen.isEmpty()) << "the report had no OK button";
+        EXPECT_TRUE(boxes.screen.contains(boxes.okOnScreen))
+            << "OK at " << boxes.okOnScreen.y() << ".." << boxes.okOnScreen.bottom() << ", the screen ends at "
+            << boxes.screen.bottom();
+        const QString report = Utils::PromptText(run.prompt.requests().last());
+        EXPECT_TRUE(report.contains(Steps::personName(1))) << "the first card is not named";
+        EXPECT_TRUE(report.contains(QString::number(kBatch - 10))) << "no count of the cards not listed: " << report.toStdString();
+        EXPECT_EQ(report.contains(u"ログ"_s), japanese) << report.toStdString();
+        // Every card in the program log.
+        const QString log = run.printers().log();
+        for (const int n : {1, kBatch / 2, kBatch})
+            EXPECT_TRUE(log.contains(Steps::personName(n))) << Steps::personName(n).toStdString() << " is not in the log";
+    }
 }

@@ -51,6 +51,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -139,6 +140,12 @@ void shootAbout(RibbonBar &ribbon, const QString &name)
         for (const QLabel *label : about.findChildren<QLabel *>())
             texts += label->text() + u'\n';
         EXPECT_FALSE(texts.contains(u"()"_s)) << "an empty build text: " << texts.toStdString();
+        // The title bar shows the whole title, in a bold face, beside the window's icon and
+        // its three buttons (a title bar's button is about 24 pixels wide).
+        QFont bold = about.font();
+        bold.setBold(true);
+        EXPECT_GE(about.width(), QFontMetrics(bold).horizontalAdvance(about.windowTitle()) + 4 * 24)
+            << "the title is cut: " << about.windowTitle().toStdString();
         WidgetShot::save(&about, name);
         about.accept();
     });
@@ -485,13 +492,15 @@ TEST(ExitJourney, ExitAsksWhenThereIsSomethingToSave)
              ASSERT_EQ(Steps::objectsOnFront(), 1);
          },
          {u"M0045"_s}},
+        // A new project has no Backup copies yet: the question says its Cancel keeps the
+        // rectangle.
         {"a project with a rectangle drawn",
          [](AssembledProgram &run) {
              ASSERT_TRUE(Steps::newProject(run, u"Members"_s));
              ASSERT_TRUE(Hands::click(run.ribbon(), 1438));
              drawWith(run, QRect(60, 60, 120, 80));
          },
-         {u"M0045"_s}},
+         {u"SAVE_QUESTION_NO_BACKUP"_s}},
         // The switch to the database workspace saved the design: nothing is left to ask.
         {"a project with a rectangle drawn, left from the database workspace",
          [](AssembledProgram &run) {

@@ -71,8 +71,8 @@ public:
     }
     PromptButton prompt(const PromptRequest &request) override
     {
-        if (request.messageKey == u"M0045"_s) {
-            shown = Utils::GetMsgString(u"M0045");
+        if (request.messageKey == u"M0045"_s || request.messageKey == u"SAVE_QUESTION_NO_BACKUP"_s) {
+            shown = Utils::GetMsgString(request.messageKey);
             const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(request.kind, shown);
             box->show();
             QApplication::processEvents();
@@ -97,7 +97,8 @@ private:
 } // namespace
 
 // The unsaved-changes question serves a project, a lone design and a design without
-// either: it speaks of changes, never of "the project". Each is shot over the frame in
+// either: it speaks of changes, never of "the project" (nor does the question of a
+// project never saved). Each is shot over the frame in
 // English and in Japanese at File → Exit, answered with Cancel.
 TEST(PrintedMarksJourney, TheUnsavedChangesQuestionFitsAProjectAndALoneDesign)
 {
@@ -127,7 +128,8 @@ TEST(PrintedMarksJourney, TheUnsavedChangesQuestionFitsAProjectAndALoneDesign)
             ShootingQuestion question(run.prompt, run.frame(), name);
             Prompts::ScopedService scoped(&question);
             ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-            EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+            // A new project has no Backup copies yet: its question says Cancel keeps the work.
+            EXPECT_EQ(run.prompt.keys(), QStringList{project ? u"SAVE_QUESTION_NO_BACKUP"_s : u"M0045"_s});
             EXPECT_FALSE(question.shown.isEmpty());
             for (const QString &project : {u"project"_s, u"プロジェクト"_s})
                 EXPECT_FALSE(question.shown.contains(project, Qt::CaseInsensitive)) << question.shown.toStdString();

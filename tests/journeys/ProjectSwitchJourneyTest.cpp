@@ -19,6 +19,7 @@
 #include "database/CVantaDB.h"
 #include "database/ui/CBackupDlg.h"
 #include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -173,24 +174,33 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
     ASSERT_TRUE(Hands::waitFor([&] { return manager->hasPrintingJob(); })) << "no card went to the printer";
     int drawnObjects = -1;
 
+    // Each refusal is logged under the refused command's own tag, not the close's.
+    struct LogOn
+    {
+        LogOn() { Utils::SetLogSwitch(true); }
+        ~LogOn() { Utils::SetLogSwitch(false); }
+    } logOn;
     const struct
     {
         const char *way;
         std::function<void()> take;
         QStringList asked;
+        QString loggedUnder;
     } ways[] = {
-        {"File → Open", [&] { Steps::openFile(run, other); }, {u"M0046"_s}},
-        {"a Recent entry", [&] { Steps::openRecent(run, other); }, {u"M0046"_s}},
-        {"New Project", [&] { Hands::clickBackstage(ribbon, kNew); }, {u"M0046"_s}},
-        {"the Template Wizard", [&] { Hands::clickBackstage(ribbon, kTemplate); }, {u"M0046"_s}},
-        {"a project file dropped on the card", [&] { dropOnCard(run, other); }, {u"M0046"_s}},
+        {"File → Open", [&] { Steps::openFile(run, other); }, {u"M0046"_s}, u"CMainFrame::OnHomeOpenProject"_s},
+        {"a Recent entry", [&] { Steps::openRecent(run, other); }, {u"M0046"_s}, u"CMainFrame::OpenProject"_s},
+        {"New Project", [&] { Hands::clickBackstage(ribbon, kNew); }, {u"M0046"_s}, u"CMainFrame::OnHomeNewProject"_s},
+        {"the Template Wizard", [&] { Hands::clickBackstage(ribbon, kTemplate); }, {u"M0046"_s},
+         u"CMainFrame::OnTemplateWizard"_s},
+        {"a project file dropped on the card", [&] { dropOnCard(run, other); }, {u"M0046"_s}, u"CMainFrame::OpenProject"_s},
+        // The project was never saved: its question says Cancel saves too.
         {"a change, then File → Save Project, Cancel", [&] {
              ASSERT_TRUE(Hands::showTab(ribbon, kHomeTab));
              drawRectangle(run);
              drawnObjects = Steps::objectsOnFront();
              run.prompt.setAnswer(PromptButton::Cancel);
              Hands::click(ribbon, kSave);
-         }, {u"M0045"_s, u"M0046"_s}},
+         }, {u"SAVE_QUESTION_NO_BACKUP"_s, u"M0046"_s}, u"CMainFrame::SaveProject"_s},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);
@@ -199,9 +209,13 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
         run.prompt.setAnswer(PromptButton::Ok);
         run.files.files.clear();
         DialogWatch dialogs;
+        const qsizetype logged = programLogText(Places::logFolder()).size();
         way.take();
         QApplication::processEvents();
         EXPECT_EQ(run.prompt.keys(), way.asked);
+        const QString log = programLogText(Places::logFolder()).mid(logged);
+        EXPECT_TRUE(log.contains(u"[%1] HAS PRINTING DATA"_s.arg(way.loggedUnder))) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"[CMainFrame::OnClose]"_s)) << log.toStdString();
         EXPECT_EQ(dialogs.shown(), QStringList()) << "a dialog opened";
         EXPECT_EQ(theVantaDB.m_projectFilePath, printing);
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
@@ -572,7 +586,7 @@ TEST(ProjectSwitchJourney, AnUntouchedLoneDesignAsksNothingAndTheTitleFollowsThe
     ASSERT_TRUE(QFile::link(elsewhere.path(), cards + u"/Backup"_s));
     run.prompt.clear();
     ASSERT_TRUE(Steps::openFile(run, cards + u"/Badge.vdz"_s));
-    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DESIGN_FOLDER_IS_LINK"_s}));
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"SAVE_QUESTION_NO_BACKUP"_s, u"DESIGN_FOLDER_IS_LINK"_s}));
     EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
     EXPECT_FALSE(run.frame().windowTitle().contains(u"Titled"_s)) << run.frame().windowTitle().toStdString();
     EXPECT_FALSE(run.frame().windowTitle().contains(u"Badge"_s)) << run.frame().windowTitle().toStdString();
@@ -581,10 +595,11 @@ TEST(ProjectSwitchJourney, AnUntouchedLoneDesignAsksNothingAndTheTitleFollowsThe
 }
 
 // A drawing made with nothing open, and New Project told to import another design: the
-// imported design would take the drawing's place, so the save question comes first. OK
-// keeps the drawing and the dialog stays for the operator to untick the import; the
-// Cancel button lets the drawing go and the project is made from the imported design.
-TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
+// imported design takes the drawing's place, and the question says so (the save
+// question's OK promised a save it could not make, and asked again and again). Cancel and
+// Escape return to the dialog with the drawing kept, once each; OK goes on and the project
+// is made from the imported design, as the box said. The box in English and Japanese.
+TEST(ProjectSwitchJourney, ANewProjectImportingADesignSaysTheDrawingGoes)
 {
     constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559,
                   kCancel = 1530;
@@ -592,10 +607,16 @@ TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
     ASSERT_TRUE(run.start());
     const QString other = run.documents.file(u"Other.vdz"_s);
     ASSERT_TRUE(TestCardDesign::write(other));
+    QByteArray imported;
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        imported = file.readAll();
+    }
     drawRectangle(run);
     ASSERT_EQ(Steps::objectsOnFront(), 1);
 
-    for (const PromptButton answer : {PromptButton::Ok, PromptButton::Dismissed, PromptButton::Cancel}) {
+    for (const PromptButton answer : {PromptButton::Cancel, PromptButton::Dismissed, PromptButton::Ok}) {
         SCOPED_TRACE(int(answer));
         run.prompt.clear();
         run.prompt.setAnswer(answer);
@@ -614,8 +635,9 @@ TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
         });
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kNew));
         QApplication::processEvents();
-        EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
-        if (answer != PromptButton::Cancel) {
+        // One question, never the save question.
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"IMPORT_REPLACES_DRAWING"_s});
+        if (answer != PromptButton::Ok) {
             EXPECT_TRUE(stayed) << "the dialog went on without the drawing's answer";
             EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
             EXPECT_EQ(Steps::objectsOnFront(), 1) << "the drawing is gone";
@@ -624,9 +646,26 @@ TEST(ProjectSwitchJourney, ANewProjectImportingADesignAsksForTheDrawingFirst)
             EXPECT_FALSE(stayed);
             EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
             EXPECT_TRUE(theVantaDB.m_projectFilePath.endsWith(u"/Imported.vdq"_s)) << theVantaDB.m_projectFilePath.toStdString();
+            // The drawing went, as the box said: the project's design is the imported one.
+            QFile design(theVantaDB.m_vdz_path);
+            ASSERT_TRUE(design.open(QIODevice::ReadOnly));
+            EXPECT_EQ(design.readAll(), imported);
         }
         if (run.ribbon().backstage()->isVisible())
             run.ribbon().backstage()->close();
+    }
+
+    // The question as the operator reads it.
+    for (const bool japanese : {false, true}) {
+        if (japanese)
+            ASSERT_TRUE(Hands::clickMenuItem(run.ribbon(), kLanguage, kJapanese));
+        const QString text = Utils::PromptText({PromptKind::Question, u"IMPORT_REPLACES_DRAWING"_s, {}});
+        EXPECT_TRUE(text.contains(japanese ? u"VDZ ファイルをインポート"_s : u"Import VDZ File"_s)) << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Question, text);
+        box->show();
+        QApplication::processEvents();
+        EXPECT_EQ(box->buttons().size(), 2);
+        WidgetShot::save(box.get(), u"switch_import_replaces_drawing_%1"_s.arg(japanese ? u"jpn"_s : u"eng"_s));
     }
     run.prompt.setAnswer(PromptButton::Ok);
     run.frame().close();

@@ -45,7 +45,8 @@ TEST_F(ProgramProjectTest, NewEditSaveCloseAndRestartShowsTheEdit)
         prompt.setAnswer(PromptButton::Ok);
         prompt.clear();
         run.frame().router().route(kSaveProject);
-        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
+        // Never saved: the question says there is nothing to return to.
+        EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("SAVE_QUESTION_NO_BACKUP")});
         prompt.clear();
         EXPECT_TRUE(run.frame().close());
         EXPECT_TRUE(prompt.keys().isEmpty()) << "nothing left to save: " << prompt.keys().join(u',').toStdString();

@@ -310,9 +310,10 @@ TEST_F(ProjectFixture, SavingAsksOnlyWhenSomethingChangedAndDiscardingRestoresTh
         {"window moved", false, true, false, false, PromptButton::Ok, {QStringLiteral("M0045")}, 1, 1},
         {"edit saved", true, false, false, false, PromptButton::Ok, {QStringLiteral("M0045")}, 1, 2},
         {"edit discarded", true, false, false, false, PromptButton::Cancel, {QStringLiteral("M0045")}, 1, 1},
-        // Without backups the project is saved first: it ends as saved.
+        // Without backups the project is saved first: it ends as saved, and the question
+        // says so.
         {"edit discarded without backups", true, false, true, false, PromptButton::Cancel,
-         {QStringLiteral("M0045")}, 1, 2},
+         {QStringLiteral("SAVE_QUESTION_NO_BACKUP")}, 1, 2},
         {"restore copy fails", true, false, false, true, PromptButton::Cancel,
          {QStringLiteral("M0045"), QStringLiteral("M0124")}, 0, 1},
     };

@@ -60,7 +60,9 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace ViewCommandIds;
 
@@ -88,6 +90,9 @@ const Accelerator Accelerators[] = {
     {Qt::CTRL | Qt::Key_Y, 57644},         {Qt::CTRL | Qt::Key_Z, 57643},        {QKeyCombination(Qt::Key_F1), 1163},
     {Qt::CTRL | Qt::Key_F, 2438},
 };
+// New, Open, Save and Print: inside a frame, the frame's own keys run them wherever the
+// focus is, so the view leaves them to it (two shortcuts of one key would cancel out).
+constexpr int FrameFileCommands[] = {57600, 57601, 57603, 57607};
 // Bold, italic and underline also run the formatting commands.
 const std::pair<int, int> FormatFollowUps[] = {{1417, Bold}, {1423, Italic}, {1424, Underline}};
 
@@ -208,6 +213,8 @@ void CDView::attachFrame(FrameServices &frame, CommandRouter &router)
 {
     setFrameServices(&frame);
     setRouter(&router);
+    for (QShortcut *shortcut : std::as_const(m_fileShortcuts))
+        shortcut->setEnabled(false);
 }
 
 int CDView::currentPageRibbonType() const
@@ -464,6 +471,8 @@ void CDView::addShortcuts()
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int command = a.command;
         connect(shortcut, &QShortcut::activated, this, [this, command] { runShortcut(command); });
+        if (std::find(std::begin(FrameFileCommands), std::end(FrameFileCommands), command) != std::end(FrameFileCommands))
+            m_fileShortcuts.append(shortcut);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QImage>
+#include <QList>
 #include <QPolygon>
 
 #include <array>
@@ -31,6 +32,7 @@ class FieldCommandProject;
 class DesignViewModel;
 class FrameServices;
 class QMenu;
+class QShortcut;
 
 class CDView : public QAbstractScrollArea, public DesignViewPort, public ToolViewHost
 {
@@ -153,6 +155,8 @@ private:
     FrameServices *m_frame = nullptr;
     CommandRouter *m_router = nullptr;
     CommandMap m_commands;
+    // The view's New, Open, Save and Print keys, left to a frame once it is attached.
+    QList<QShortcut *> m_fileShortcuts;
     std::function<int()> m_projectKind;
     std::function<void(QMenu &, const ContextMenuModel &)> m_runMenu;
     EditDataCommand::Runner m_runDataEntry;

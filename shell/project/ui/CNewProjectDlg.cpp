@@ -153,7 +153,7 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
     BusyState::instance().begin();
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
         // A run that went on while the dialog was up keeps its project open.
-        if (m_projects.refusedWhilePrinting() || m_projects.SaveProject() == 0) {
+        if (m_projects.refusedWhilePrinting(tag) || m_projects.SaveProject() == 0) {
             BusyState::instance().end();
             return false;
         }
