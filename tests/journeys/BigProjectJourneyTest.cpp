@@ -410,13 +410,18 @@ TEST_F(SmallProjectJourney, ADropDuringTheSaveIsRefusedAndTold)
 // A picture dropped on the card while an open (of the project on the card, again) or a
 // save waits for its files: placed, it would land in the design the open replaces (lost
 // without a word) or change the design under the save. It is refused and the operator
-// told, as a dropped project is; the design is what the file holds, unchanged.
-TEST_F(SmallProjectJourney, APictureDroppedDuringAWaitIsRefusedAndTold)
+// told, as a dropped project is; the design is what the file holds, unchanged. (The
+// large project: the open of a small one can end between two firings of the timer.)
+TEST_F(BigProjectJourney, APictureDroppedDuringAWaitIsRefusedAndTold)
 {
     const QString picture = run.documents.file(u"Photo.png"_s);
     QImage photo(40, 30, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     ASSERT_TRUE(photo.save(picture));
+    const QString lone = run.documents.file(u"Lone.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    int objectsOpened = -1;
+    // The save first: its plain open tells how many objects the project's design holds.
     for (const bool duringSave : {true, false}) {
         SCOPED_TRACE(duringSave ? "dropped during the save" : "dropped during the open");
         restore();
@@ -429,16 +434,20 @@ TEST_F(SmallProjectJourney, APictureDroppedDuringAWaitIsRefusedAndTold)
             dropped = true;
             dropOnCard(run, picture);
         });
-        // The project open on the card, then saved or opened again.
-        QWidget *saveButton = openAndChange();
-        ASSERT_TRUE(saveButton);
-        const int objectsOpened = Steps::objectsOnFront();
-        run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Ok);
-        if (duringSave)
+        if (duringSave) {
+            // The project open on the card, then saved.
+            QWidget *saveButton = openAndChange();
+            ASSERT_TRUE(saveButton);
+            objectsOpened = Steps::objectsOnFront();
+            run.prompt.clear();
             watch.during([&] { QTest::mouseClick(saveButton, Qt::LeftButton); });
-        else
+        } else {
+            // A lone design on the card, then the project opened in its place.
+            ASSERT_TRUE(Steps::openFile(run, lone));
+            run.prompt.clear();
             watch.during([&] { EXPECT_TRUE(Steps::openFile(run, projectFile)); });
+        }
         ASSERT_TRUE(dropped) << "the work never waited";
         EXPECT_TRUE(Hands::waitFor([&] { return run.prompt.keys().contains(u"DROP_WHILE_BUSY"_s); }))
             << run.prompt.keys().join(u',').toStdString();
