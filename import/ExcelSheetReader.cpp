@@ -119,6 +119,8 @@ void ExcelTextTable::setText(int row, int column, QString text)
 
 Result<ExcelTextTable> ReadXlsxSheetText(const XlsxSheet &sheet)
 {
+    if (!sheet.refusal().isEmpty())
+        return Status::failure(sheet.refusal());
     int maxRow = 0;
     int maxColumn = 0;
     for (const XlsxCell *cell : sheet.cellsByColumn()) {
@@ -196,7 +198,10 @@ Result<ExcelWorkbookFile> ExcelWorkbookFile::load(const QString &path)
         file.m_xls = std::make_unique<XlsWorkbook>(xls.takeValue());
         return file;
     }
-    Result<XlsxWorkbook> xlsx = XlsxWorkbook::load(path);
+    // A sheet larger than the grid shows is refused as it is read, before its cells are kept.
+    XlsxLimits limits;
+    limits.maxSheetCells = kMaxTableCells;
+    Result<XlsxWorkbook> xlsx = XlsxWorkbook::load(path, limits);
     if (!xlsx)
         return Status::failure(xlsx.message());
     if (!xlsx->hasView())

@@ -60,29 +60,43 @@ struct RecordCells
     }
 };
 
-QStringList decodeCells(const RecordCells &record)
+bool isAsciiSpace(char c)
 {
-    QStringList row;
-    row.reserve(qsizetype(record.cells.size()));
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// One record's cells added to the rows: ASCII widened where it lies, other text decoded
+// cell by cell. A quoted value keeps its blanks and line breaks as written.
+void appendCells(const RecordCells &record, TextRecords &records)
+{
+    records.beginRow();
     // ASCII reads the same in every encoding the reader knows: no decoder needed.
     const bool utf8 = !record.ascii && isValidUtf8(record.bytes);
     qsizetype start = 0;
     for (const auto &[end, quoted] : record.cells) {
-        const QByteArrayView cell(record.bytes.constData() + start, end - start);
+        const char *from = record.bytes.constData() + start;
+        const char *to = record.bytes.constData() + end;
         start = end;
-        QString text;
         if (record.ascii) {
-            text = QString::fromLatin1(cell);
-        } else if (utf8) {
+            if (!quoted) {
+                while (from < to && isAsciiSpace(*from))
+                    ++from;
+                while (to > from && isAsciiSpace(to[-1]))
+                    --to;
+            }
+            records.appendAsciiCell(from, to - from);
+            continue;
+        }
+        const QByteArrayView cell(from, to - from);
+        QString text;
+        if (utf8) {
             QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
             text = decoder.decode(cell);
         } else {
             text = TextRecordReader::decodeRecordBytes(cell.toByteArray());
         }
-        // A quoted value keeps its blanks and line breaks as written.
-        row.append(quoted ? text : std::move(text).trimmed());
+        records.appendCell(quoted ? text : std::move(text).trimmed());
     }
-    return row;
 }
 
 } // namespace
@@ -222,6 +236,7 @@ public:
             if (m_recordHasContent || !m_record.cells.empty())
                 endRecord();
         }
+        m_records.squeeze();
         return std::move(m_records);
     }
 
@@ -238,7 +253,7 @@ private:
         if (m_record.bytes.size() <= TextRecordReader::kMaxRecordBytes)
             return true;
         return fail(QStringLiteral("record %1 holds more than %2 MB of values: no card record is that long")
-                        .arg(m_records.rows.size() + 1)
+                        .arg(m_records.rowCount() == 0 ? 1 : m_records.records + 2)
                         .arg(TextRecordReader::kMaxRecordBytes >> 20));
     }
     void endCell()
@@ -248,15 +263,19 @@ private:
         m_atCellStart = true;
     }
     // Each record is decoded as soon as it ends; its buffer then serves the next one.
-    // The header sets how many cells the later records keep.
+    // The header sets how many cells the later records keep. Past the most records one
+    // import takes, the lines are only counted: nothing of them is kept.
     void endRecord()
     {
         endCell();
-        if (m_records.rows.isEmpty()) {
+        if (m_records.rowCount() == 0) {
             m_records.headerFields = m_record.counted;
             m_record.limit = qsizetype(m_record.cells.size());
+        } else if (++m_records.records > TextRecordReader::kMaxRecords) {
+            m_record.limit = 0;
         }
-        m_records.rows.append(decodeCells(m_record));
+        if (m_record.limit > 0 || m_records.rowCount() == 0)
+            appendCells(m_record, m_records);
         m_record.clear();
         m_recordHasContent = false;
     }

@@ -9,36 +9,16 @@
 // left open at the end, a record of more than kMaxRecordBytes of values or a file that
 // cannot be read is refused with its reason. A file is read in blocks, never held whole.
 // Cells past the header's number are dropped as they are read, and a header wider than
-// an import takes is only counted, never kept whole.
+// an import takes, or records past the most one import takes, are only counted, never
+// kept.
+
+#include "import/TextRecords.h"
 
 #include "foundation/Result.h"
 #include "platform/win/RegularFile.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
-#include <QStringList>
-
-namespace TextRecordReader {
-
-// The most fields a header line may have; a wider file is refused before anything is laid
-// out (a first line read in pieces of 4,095 bytes never had more).
-constexpr int kMaxHeaderFields = 4096;
-
-} // namespace TextRecordReader
-
-struct TextRecords
-{
-    QList<QStringList> rows; // rows[0] is the header line; cells trimmed
-    // Every field of the first line, also those past kMaxHeaderFields, which are only counted.
-    qint64 headerFields = 0;
-    // The header's number of cells; a later row holds no more (its further fields are
-    // dropped) and may hold fewer.
-    int headerCells() const { return rows.isEmpty() ? 0 : int(rows.first().size()); }
-    // A header wider than an import takes: only the header's first cells were kept and
-    // no further line was read.
-    bool headerTooWide() const { return headerFields > TextRecordReader::kMaxHeaderFields; }
-};
 
 namespace TextRecordReader {
 

@@ -65,6 +65,9 @@ public:
 
     // Files dropped on the view that are not pictures: the frame opens them.
     virtual void openDroppedFiles(const QStringList &paths) { (void)paths; }
+    // True when a drop must wait because other work is under way (an open, a save, a
+    // search, ...): the operator has been told, and nothing of the drop is taken.
+    virtual bool refuseDropWhileBusy(const QStringList &paths) { (void)paths; return false; }
 
     // The database view, made once.
     virtual bool hasDatabaseView() const = 0;

@@ -1,11 +1,17 @@
-// The text import's reader given a source of one line of 500 MB, as a file that is no
-// list of records at all may be chosen: the most memory the reading took above what the
-// process held before, against the file's size, and how long it took. Two such lines:
-// one value without a comma, and short fields (a header far wider than an import takes,
-// whose fields are only counted). The peak is the kernel's (VmHWM, reset before each
-// read). Run: bench_text_reader_memory
+// The text import's reader given sources no list of records looks like, and one that is
+// an ordinary list of records at its largest: the most memory the reading took above what
+// the process held before, and how long it took. One line of 500 MB (one value without a
+// comma; short fields, a header far wider than an import takes, whose fields are only
+// counted) against the file's size; many short lines (ten million one-letter lines, 50 MB
+// of empty lines) and 500 MB of ten-field rows against three times the file's size and
+// 100 MB. Then the workbook reader given a small .xlsx of many small cells (600,000 rows
+// of 50 one-digit cells), against 300 MB. The peak is the kernel's (VmHWM, reset before
+// each read). Run: bench_text_reader_memory
 
+#include "import/ExcelSheetReader.h"
 #include "import/TextRecordReader.h"
+
+#include "platform/workbook/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,10 +19,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr qint64 kFileBytes = qint64(500) * 1000 * 1000;
+constexpr double kMB = 1e6;
 
 // A field of /proc/self/status in kB; -1 when it cannot be read.
 qint64 statusKb(const char *field)
@@ -38,22 +45,114 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-bool writeLine(const QString &path, const QByteArray &unit)
+// A file of `bytes` bytes made of the blocks `block` gives (the one of number n), then
+// the tail.
+bool writeSource(const QString &path, qint64 bytes, const std::function<QByteArray(qint64 n)> &block,
+                 const QByteArray &tail = QByteArray())
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray block;
-    while (block.size() < (1 << 20))
-        block += unit;
     qint64 written = 0;
-    while (written < kFileBytes) {
-        const qint64 part = std::min<qint64>(block.size(), kFileBytes - written);
-        if (file.write(block.constData(), part) != part)
+    for (qint64 n = 0; written < bytes; ++n) {
+        const QByteArray part = block(n);
+        const qint64 size = std::min<qint64>(part.size(), bytes - written);
+        if (file.write(part.constData(), size) != size)
             return false;
-        written += part;
+        written += size;
     }
-    return file.write("\n") == 1;
+    return file.write(tail) == tail.size();
+}
+
+// Repeats a unit to about a MB: one block of a source made of that unit.
+QByteArray repeatedBlock(const QByteArray &unit)
+{
+    return unit.repeated(std::max<qsizetype>(1, (1 << 20) / unit.size()));
+}
+
+// Ten fields as a card list has them, the numbers counting on from the block's first row.
+QByteArray recordRows(qint64 block)
+{
+    QByteArray rows;
+    rows.reserve((1 << 20) + 256);
+    for (qint64 r = block * 9000; rows.size() < (1 << 20) - 200; ++r)
+        rows += QByteArray::number(r).rightJustified(7, '0') + ",Kim Min-jun " + QByteArray::number(r % 997)
+                + ",Seoul Office,Department of Records,Clerk,2024-03-01,+82-2-555-0100,staff"
+                + QByteArray::number(r) + "@example.com,ACTIVE,Card holder\n";
+    return rows;
+}
+
+struct Peak
+{
+    qint64 before = 0;
+    double grownBytes = 0;
+    double seconds = 0;
+};
+
+Peak measure(const std::function<void()> &work)
+{
+    Peak peak;
+    if (!resetPeak()) {
+        std::printf("the peak cannot be reset here (/proc/self/clear_refs)\n");
+        std::exit(1);
+    }
+    peak.before = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    peak.seconds = double(clock.nsecsElapsed()) / 1e9;
+    peak.grownBytes = double(statusKb("VmHWM:") - peak.before) * 1024.0;
+    return peak;
+}
+
+QString outcomeOf(const Result<TextRecords> &read)
+{
+    if (!read.ok())
+        return QStringLiteral("refused: ") + read.message();
+    if (read->headerTooWide())
+        return QStringLiteral("refused, %1 header fields").arg(read->headerFields);
+    if (read->tooManyRecords())
+        return QStringLiteral("refused, %1 records (at most %2)").arg(read->records).arg(TextRecordReader::kMaxRecords);
+    return QStringLiteral("read, %1 records").arg(read->records);
+}
+
+struct Source
+{
+    const char *what;
+    qint64 bytes;
+    std::function<QByteArray(qint64)> block;
+    QByteArray tail;
+    bool againstSize; // the goal: at most twice the size; else three times the size and 100 MB
+};
+
+// A sheet of `rows` rows of `columns` one-digit cells in an .xlsx package; with the
+// dimension written before the cells or without one.
+QByteArray manySmallCells(int rows, int columns, bool dimension)
+{
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    if (dimension)
+        sheet += "<dimension ref=\"A1:AX" + QByteArray::number(rows) + "\"/>";
+    sheet += "<sheetData>";
+    const QByteArray cells = QByteArray("<c><v>7</v></c>").repeated(columns);
+    sheet.reserve(qsizetype(rows) * (cells.size() + 32) + 64);
+    for (int r = 1; r <= rows; ++r)
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+    sheet += "</sheetData></worksheet>";
+    ZipPackageWriter writer;
+    writer.add(QStringLiteral("[Content_Types].xml"),
+               "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    writer.add(QStringLiteral("xl/workbook.xml"),
+               "<workbook xmlns:r=\"r\"><bookViews><workbookView/></bookViews>"
+               "<sheets><sheet name=\"Cards\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+               "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+               "</Relationships>");
+    writer.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    sheet.clear();
+    sheet.squeeze();
+    return writer.finish().value();
 }
 
 } // namespace
@@ -62,43 +161,70 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
-    const struct
-    {
-        const char *what;
-        QByteArray unit;
-    } lines[] = {
-        {"one value", "abcdefghij"},
-        {"short fields", "abcd,"},
+    constexpr qint64 kOneLine = qint64(500) * 1000 * 1000;
+    const Source sources[] = {
+        {"one line of 500 MB (one value)", kOneLine, [](qint64) { return repeatedBlock("abcdefghij"); }, "\n", true},
+        {"one line of 500 MB (short fields)", kOneLine, [](qint64) { return repeatedBlock("abcd,"); }, "\n", true},
+        {"10,485,761 one-letter lines (20 MB)", qint64(10'485'761) * 2, [](qint64) { return repeatedBlock("x\n"); },
+         QByteArray(), false},
+        {"50 MB of empty lines", qint64(50) << 20, [](qint64) { return repeatedBlock("\n"); }, QByteArray(), false},
+        {"500 MB of ten-field rows", kOneLine, recordRows, QByteArray(), false},
     };
-    for (const auto &line : lines) {
-        const QString path = folder.filePath(QStringLiteral("one-line.csv"));
-        if (!writeLine(path, line.unit)) {
+    const QString path = folder.filePath(QStringLiteral("source.csv"));
+    for (const Source &source : sources) {
+        if (!writeSource(path, source.bytes, source.block, source.tail)) {
             std::printf("the source could not be written\n");
             return 1;
         }
-        const qint64 size = QFile(path).size();
-        qint64 before = 0, peak = 0;
-        double seconds = 0;
+        const double size = double(QFile(path).size());
         QString outcome;
+        const Peak peak = measure([&] { outcome = outcomeOf(TextRecordReader::readFile(path)); });
+        QFile::remove(path);
+        if (source.againstSize)
+            std::printf("peak memory reading a text source of %s / the file's size = %.2f (goal: at most 2)",
+                        source.what, peak.grownBytes / size);
+        else
+            std::printf("peak memory reading a text source of %s / (3 x the file's size + 100 MB) = %.2f (goal: at "
+                        "most 1)",
+                        source.what, peak.grownBytes / (3 * size + 100 * kMB));
+        std::printf("   [%.0f MB above the %.0f MB held before, %.1f s; %s]\n", peak.grownBytes / kMB,
+                    double(peak.before) * 1024.0 / kMB, peak.seconds, qPrintable(outcome));
+        std::fflush(stdout);
+    }
+
+    const struct
+    {
+        const char *what;
+        bool dimension;
+    } sheets[] = {
+        {"its dimension written", true},
+        {"no dimension: its cells counted", false},
+    };
+    const QString workbookPath = folder.filePath(QStringLiteral("cells.xlsx"));
+    for (const auto &sheet : sheets) {
         {
-            if (!resetPeak()) {
-                std::printf("the peak cannot be reset here (/proc/self/clear_refs)\n");
+            QFile file(workbookPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(manySmallCells(600'000, 50, sheet.dimension)) <= 0) {
+                std::printf("the workbook could not be written\n");
                 return 1;
             }
-            before = statusKb("VmRSS:");
-            QElapsedTimer clock;
-            clock.start();
-            const Result<TextRecords> read = TextRecordReader::readFile(path);
-            seconds = clock.nsecsElapsed() / 1e9;
-            peak = statusKb("VmHWM:");
-            outcome = read.ok() ? QStringLiteral("read, %1 header fields").arg(read->headerFields) : read.message();
         }
-        QFile::remove(path);
-        const double grown = double(peak - before) * 1024.0;
-        std::printf("peak memory reading a 500 MB text source of one line (%s) / the file's size = %.2f (goal: at most "
-                    "2)   [%.0f MB above the %.0f MB held before, %.1f s; %s]\n",
-                    line.what, grown / double(size), grown / 1e6, double(before) * 1024.0 / 1e6, seconds,
-                    qPrintable(outcome));
+        const double size = double(QFile(workbookPath).size());
+        QString outcome;
+        const Peak peak = measure([&] {
+            Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(workbookPath);
+            if (!book) {
+                outcome = QStringLiteral("not loaded: ") + book.message();
+                return;
+            }
+            const Result<ExcelTextTable> table = book->readSheet(0);
+            outcome = table ? QStringLiteral("shown, %1 rows").arg(table->rowCount())
+                            : QStringLiteral("refused: ") + table.message();
+        });
+        std::printf("peak memory refusing a sheet of 600,000 rows of 50 one-digit cells (%s) / 300 MB = %.2f (goal: at "
+                    "most 1)   [%.1f MB .xlsx, %.0f MB above the %.0f MB held before, %.1f s; %s]\n",
+                    sheet.what, peak.grownBytes / (300 * kMB), size / kMB, peak.grownBytes / kMB,
+                    double(peak.before) * 1024.0 / kMB, peak.seconds, qPrintable(outcome));
         std::fflush(stdout);
     }
     return 0;

@@ -16,14 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     QByteArray written;
-    for (const QStringList &row : read->rows) {
+    for (qsizetype r = 0; r < read->rowCount(); ++r) {
         QStringList cells;
-        for (QString cell : row)
+        for (QString cell : read->row(r))
             cells.append(QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
         written += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     const Result<TextRecords> again = TextRecordReader::read(written);
-    if (!again.ok() || again->rows != read->rows)
+    if (!again.ok() || again->rowCount() != read->rowCount())
         __builtin_trap();
+    for (qsizetype r = 0; r < read->rowCount(); ++r) {
+        if (again->row(r) != read->row(r))
+            __builtin_trap();
+        for (int c = 0; c < read->cellCount(r); ++c)
+            if (read->cell(r, c) != read->row(r).at(c))
+                __builtin_trap();
+    }
     return 0;
 }

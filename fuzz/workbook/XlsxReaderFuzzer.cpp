@@ -1,5 +1,6 @@
 // Any bytes as an .xlsx file: the load either fails with a message or gives sheets
-// whose every cell can be read and formatted.
+// whose every cell can be read and formatted; a sheet past the cell limit is refused and
+// keeps none.
 
 #include "platform/workbook/NumberFormatter.h"
 #include "platform/workbook/XlsxWorkbook.h"
@@ -12,11 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     XlsxLimits limits;
     limits.maxPartSize = 8 << 20;
     limits.maxTotalSize = 32 << 20;
+    limits.maxSheetCells = 10000;
     Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), limits);
     if (!book)
         return 0;
     for (int i = 0; i < book->sheetCount(); ++i) {
         const XlsxSheet *sheet = book->sheetByIndex(i);
+        if (qint64(sheet->cells().size()) > limits.maxSheetCells || (!sheet->refusal().isEmpty() && !sheet->cells().empty()))
+            __builtin_trap();
         (void)sheet->usedRange();
         for (const XlsxCell *cell : sheet->cellsByColumn()) {
             (void)cell->text();

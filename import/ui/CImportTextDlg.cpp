@@ -16,6 +16,7 @@
 #include <QLocale>
 
 using namespace ImportGridSetup;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,13 +61,18 @@ bool CImportTextDlg::SetInfo(const QString &path)
         Prompts::show(*m_refusal);
         return false;
     }
-    // A header wider than an import takes is refused before a grid is laid out.
-    if (m_read && m_read->headerTooWide()) {
-        const qint64 fields = m_read->headerFields;
+    // A header wider than an import takes, or more records than one import takes (only
+    // counted, not kept), is refused before a grid is laid out.
+    if (m_read && (m_read->headerTooWide() || m_read->tooManyRecords())) {
+        const bool wide = m_read->headerTooWide();
+        const qint64 count = wide ? m_read->headerFields : m_read->records;
+        const qint64 most = wide ? TextRecordReader::kMaxHeaderFields : TextRecordReader::kMaxRecords;
         m_read = TextRecords();
-        Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"FAIL FileLoad %s :: %d header fields", path, fields);
-        Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_TEXT_TOO_MANY_FIELDS"),
-                      {path, QLocale().toString(fields), QLocale().toString(TextRecordReader::kMaxHeaderFields)});
+        Utils::WriteLog(u"CImportTextDlg::OnInitDialog", u"FAIL FileLoad %s :: %d %s", path, count,
+                        wide ? u"header fields"_s : u"records"_s);
+        Prompts::show(PromptKind::Error,
+                      wide ? QStringLiteral("IMPORT_TEXT_TOO_MANY_FIELDS") : QStringLiteral("IMPORT_TEXT_TOO_MANY_RECORDS"),
+                      {path, QLocale().toString(count), QLocale().toString(most)});
         return false;
     }
     if (!m_read) {

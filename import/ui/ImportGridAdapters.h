@@ -52,18 +52,22 @@ private:
 class TextRecordsSource : public FlexTextSource
 {
 public:
-    explicit TextRecordsSource(TextRecords records) : m_records(std::move(records)) {}
-    int columnCount() const { return m_records.headerCells() + 1; }
-    int rowCount() const { return int(m_records.rows.size()); }
+    explicit TextRecordsSource(TextRecords records)
+        : m_records(std::move(records)), m_columns(m_records.headerCells() + 1)
+    {
+    }
+    int columnCount() const { return m_columns; }
+    int rowCount() const { return int(m_records.rowCount()); }
     QString text(int row, int column) const override
     {
-        if (row < 0 || row >= m_records.rows.size() || column < 1 || column >= columnCount())
+        if (column < 1 || column >= m_columns)
             return QString();
-        return m_records.rows.at(row).value(column - 1);
+        return m_records.cell(row, column - 1);
     }
 
 private:
     TextRecords m_records;
+    int m_columns;
 };
 
 // A sheet's texts as the source grid shows them (column 0 left to the row numbers).

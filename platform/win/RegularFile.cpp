@@ -106,7 +106,15 @@ Contents readThrough(const QString &path, qint64 maxBytes, const std::function<R
         // must not have taken it.
         if (got > size)
             return fail(Outcome::Changed, 0);
-        if (!took(into, n)) {
+        bool more = false;
+        try {
+            more = took(into, n);
+        } catch (...) {
+            // A consumer that ran out of memory: the file is not left open behind it.
+            ::close(fd);
+            throw;
+        }
+        if (!more) {
             ::close(fd);
             return contents;
         }

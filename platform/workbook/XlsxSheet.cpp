@@ -88,6 +88,27 @@ bool parseNumber(const char *text, double &value)
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
+// The last row and column a dimension reference ("A1:AX600000", "B2") reaches; false
+// for anything else.
+bool dimensionEnd(const char *reference, int &lastColumn, int &lastRow)
+{
+    const char *colon = std::strchr(reference, ':');
+    const std::string last = colon ? std::string(colon + 1) : std::string(reference);
+    std::string plain;
+    for (char c : last)
+        if (c != '$')
+            plain += c;
+    return parseReference(plain.c_str(), lastColumn, lastRow);
+}
+
+// The refusal of a sheet that spans more than maxCells grid cells.
+QString spanRefusal(int lastColumn, int lastRow, qint64 maxCells)
+{
+    if (maxCells <= 0 || qint64(lastRow) * (qint64(lastColumn) + 1) <= maxCells)
+        return QString();
+    return QStringLiteral("The sheet spans %1 rows and %2 columns, more than can be shown.").arg(lastRow).arg(lastColumn);
+}
+
 // What a cell element holds inside: its value, a formula, an inline string.
 struct CellParts
 {
@@ -188,9 +209,42 @@ QString columnLetters(int column)
     return letters;
 }
 
+XlsxSheet XlsxSheet::refused(const QString &title, const QString &reason)
+{
+    XlsxSheet sheet;
+    sheet.m_title = title;
+    sheet.m_refusal = reason;
+    sheet.m_sharedStrings = std::make_shared<const std::vector<QString>>();
+    sheet.indexRows();
+    return sheet;
+}
+
+QString XlsxSheet::dimensionRefusal(QByteArray partStart, qint64 maxCells)
+{
+    // The start of a part ends anywhere: the reader stops at the first fault of form.
+    XmlPullReader reader(partStart.data(), partStart.data() + partStart.size());
+    for (;;) {
+        const XmlPullReader::Token token = reader.next();
+        if (token == XmlPullReader::Token::End || token == XmlPullReader::Token::Error)
+            return QString();
+        if (token != XmlPullReader::Token::StartElement || reader.depth() != 2)
+            continue;
+        if (reader.nameIs("sheetData"))
+            return QString();
+        if (!reader.nameIs("dimension"))
+            continue;
+        int lastColumn = 0;
+        int lastRow = 0;
+        const char *reference = reader.attribute("ref");
+        if (!reference || !dimensionEnd(reference, lastColumn, lastRow))
+            return QString();
+        return spanRefusal(lastColumn, lastRow, maxCells);
+    }
+}
+
 Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                    std::shared_ptr<const std::vector<QString>> sharedStringList,
-                                   std::shared_ptr<const XlsxStyles> styles)
+                                   std::shared_ptr<const XlsxStyles> styles, qint64 maxCells)
 {
     XlsxSheet sheet;
     sheet.m_title = title;
@@ -210,7 +264,10 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                    .arg(title, QString::fromLatin1(what)).arg(row));
     };
     // Room for about a cell in every 64 bytes of the part; a denser sheet grows the list.
-    sheet.m_cells.reserve(size_t(xml.size()) / 64);
+    size_t room = size_t(xml.size()) / 64;
+    if (maxCells > 0)
+        room = std::min(room, size_t(maxCells) + 1);
+    sheet.m_cells.reserve(room);
     bool sorted = true;
     bool dataSeen = false; // only the first sheetData holds cells
     int rowNumber = 0;
@@ -224,6 +281,16 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
         if (token != XmlPullReader::Token::StartElement)
             continue;
         const int depth = reader.depth();
+        if (depth == 2 && maxCells > 0 && !dataSeen && reader.nameIs("dimension")) {
+            // Written before the cells: a sheet too large to show is refused before one is kept.
+            int lastColumn = 0;
+            int lastRow = 0;
+            const char *reference = reader.attribute("ref");
+            if (reference && dimensionEnd(reference, lastColumn, lastRow))
+                if (QString reason = spanRefusal(lastColumn, lastRow, maxCells); !reason.isEmpty())
+                    return refused(title, reason);
+            continue;
+        }
         if (depth == 2 && reader.nameIs("sheetData")) {
             if (dataSeen)
                 continue;
@@ -314,6 +381,10 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                     cell.m_type = CellType::Number;
                 }
                 sheet.m_cells.push_back(cell);
+                // A dimension missing or smaller than the cells: they are counted as they come.
+                if (maxCells > 0 && qint64(sheet.m_cells.size()) > maxCells)
+                    return refused(title, QStringLiteral("The sheet holds more than %1 cells, more than can be shown.")
+                                              .arg(maxCells));
             }
         }
     }

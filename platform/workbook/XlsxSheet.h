@@ -32,10 +32,19 @@ public:
     static constexpr int maxColumns = 16384;
 
     // Reads a worksheet part. Shared strings are the workbook's; a cell that refers to
-    // one it does not have, or a position outside the sheet, is a format error.
+    // one it does not have, or a position outside the sheet, is a format error. With
+    // maxCells above 0, a sheet whose dimension spans more cells than that (rows times
+    // columns, a column more for the row numbers), or that holds more, is refused as it is
+    // read: its cells are let go and the sheet keeps only its title and the reason.
     static Result<XlsxSheet> parse(QByteArray xml, const QString &title,
                                    std::shared_ptr<const std::vector<QString>> sharedStrings,
-                                   std::shared_ptr<const XlsxStyles> styles);
+                                   std::shared_ptr<const XlsxStyles> styles, qint64 maxCells = 0);
+    // A sheet refused before any of its cells was kept.
+    static XlsxSheet refused(const QString &title, const QString &reason);
+    // The reason a sheet spanning more than maxCells cells is refused, from the start of
+    // its part (the dimension written before the cells); empty when the start declares no
+    // such dimension.
+    static QString dimensionRefusal(QByteArray partStart, qint64 maxCells);
 
     // Cells point at the texts the sheet holds: a sheet moves but is never copied.
     XlsxSheet(XlsxSheet &&) = default;
@@ -44,6 +53,8 @@ public:
     XlsxSheet &operator=(const XlsxSheet &) = delete;
 
     const QString &title() const { return m_title; }
+    // Why the sheet was refused (it then has no cells); empty for a sheet that was read.
+    const QString &refusal() const { return m_refusal; }
 
     // Row by row, each row from column A on.
     const std::vector<XlsxCell> &cells() const { return m_cells; }
@@ -68,6 +79,7 @@ private:
     const QString *keep(QString text);
 
     QString m_title;
+    QString m_refusal;
     std::vector<XlsxCell> m_cells;
     // Where each row's cells begin in m_cells: row r spans [m_rowStarts[r - 1], m_rowStarts[r]).
     std::vector<quint32> m_rowStarts;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// How much of a sheet's part is read for its dimension, which comes before anything large.
+constexpr qint64 kSheetStartBytes = 64 * 1024;
+
 struct Relationship
 {
     QString type;
@@ -32,6 +35,8 @@ public:
         return bytes;
     }
     bool contains(const QString &name) const { return m_package.contains(name); }
+    // The start of a part, not counted: it is unpacked again with the rest when read.
+    Result<QByteArray> readStart(const QString &name, qint64 bytes) const { return m_package.readStart(name, bytes); }
 
 private:
     const ZipPackage &m_package;
@@ -201,10 +206,22 @@ Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const Xlsx
         const auto relationship = relationships.constFind(id);
         if (relationship == relationships.constEnd() || !reader.contains(relationship->target))
             return Status::failure(QStringLiteral("The sheet %1 is missing from the workbook.").arg(title));
+        if (limits.maxSheetCells > 0) {
+            // A sheet too large to show says so at its start: it is refused before its
+            // part, which may unpack to hundreds of MB, is unpacked.
+            if (Result<QByteArray> start = reader.readStart(relationship->target, kSheetStartBytes)) {
+                if (QString reason = XlsxSheet::dimensionRefusal(start.takeValue(), limits.maxSheetCells);
+                    !reason.isEmpty()) {
+                    workbook.m_sheets.push_back(XlsxSheet::refused(title, reason));
+                    continue;
+                }
+            }
+        }
         Result<QByteArray> sheetBytes = reader.read(relationship->target);
         if (!sheetBytes)
             return sheetBytes.status();
-        Result<XlsxSheet> sheet = XlsxSheet::parse(sheetBytes.takeValue(), title, sharedStringList, styles);
+        Result<XlsxSheet> sheet =
+            XlsxSheet::parse(sheetBytes.takeValue(), title, sharedStringList, styles, limits.maxSheetCells);
         if (!sheet)
             return sheet.status();
         workbook.m_sheets.push_back(sheet.takeValue());

@@ -17,6 +17,10 @@ struct XlsxLimits
     qint64 maxPartSize = qint64(512) << 20;
     // All parts read together, and the size of the file itself.
     qint64 maxTotalSize = qint64(2) << 30;
+    // Above 0: a sheet that spans or holds more cells than this is kept refused (its title
+    // and the reason, no cells), judged by its dimension before its part is unpacked, or
+    // by counting as its cells are read.
+    qint64 maxSheetCells = 0;
 };
 
 class XlsxWorkbook

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 namespace {
 
 QString zipErrorText(zip_error_t *error)
@@ -90,6 +92,33 @@ Result<QByteArray> ZipPackage::read(const QString &partName, qint64 maxSize) con
     zip_fclose(file);
     if (failed || filled != qint64(stat.size))
         return Status::failure(QStringLiteral("The part %1 is damaged.").arg(partName));
+    return data;
+}
+
+Result<QByteArray> ZipPackage::readStart(const QString &partName, qint64 bytes) const
+{
+    const zip_int64_t index = zip_name_locate(m_archive, partName.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return Status::failure(QStringLiteral("The package has no part %1.").arg(partName));
+    zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
+    if (!file)
+        return Status::failure(QStringLiteral("The part %1 cannot be opened: %2")
+                                   .arg(partName, QString::fromUtf8(zip_strerror(m_archive))));
+    QByteArray data(qsizetype(std::max<qint64>(bytes, 0)), Qt::Uninitialized);
+    qint64 filled = 0;
+    bool failed = false;
+    while (filled < data.size()) {
+        const zip_int64_t got = zip_fread(file, data.data() + filled, zip_uint64_t(data.size() - filled));
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        filled += got;
+    }
+    zip_fclose(file);
+    if (failed)
+        return Status::failure(QStringLiteral("The part %1 is damaged.").arg(partName));
+    data.truncate(filled);
     return data;
 }
 

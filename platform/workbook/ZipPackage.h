@@ -26,6 +26,9 @@ public:
     // The part's inflated bytes; fails when it is missing, damaged, or larger than
     // `maxSize` (checked against both the declared size and the bytes actually read).
     Result<QByteArray> read(const QString &partName, qint64 maxSize) const;
+    // Only the first bytes of a part (fewer when it is shorter), inflated without the rest:
+    // what a part declares at its start, read before the part is unpacked whole.
+    Result<QByteArray> readStart(const QString &partName, qint64 bytes) const;
 
     ZipPackage(const ZipPackage &) = delete;
     ZipPackage &operator=(const ZipPackage &) = delete;

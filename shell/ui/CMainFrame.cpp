@@ -915,19 +915,25 @@ void CMainFrame::OnDropFiles(const QList<QUrl> &dropped)
             break;
         }
     }
-    constexpr QStringView tag = u"CMainFrame::OnDropFiles";
-    Utils::WriteLog(tag, u"Drop Files Open!");
-    // An open or save under way (waiting for its files, or for an answer) would have
-    // this open run inside it: the file is not opened, and the operator is told so once
-    // the drop is over.
-    if (OffGuiThread::waiting() || m_parts.projects->operationRunning()) {
-        Utils::WriteLog(tag, u"AN OPEN OR SAVE RUNS: %s NOT OPENED", path);
-        QMetaObject::invokeMethod(
-            this, [path] { Prompts::show(PromptKind::Error, QStringLiteral("DROP_WHILE_BUSY"), {path}); },
-            Qt::QueuedConnection);
+    Utils::WriteLog(u"CMainFrame::OnDropFiles", u"Drop Files Open!");
+    if (refuseDropWhileBusy({path}))
         return;
-    }
     m_parts.projects->openProject(path);
+}
+
+bool CMainFrame::refuseDropWhileBusy(const QStringList &paths)
+{
+    // Work under way (an open or save waiting for its files or for an answer, a search,
+    // an export, ...) would have the drop run inside it: nothing of the drop is taken,
+    // and the operator is told so once the drop is over.
+    if (!OffGuiThread::waiting() && !m_parts.projects->operationRunning())
+        return false;
+    const QString path = paths.value(0);
+    Utils::WriteLog(u"CMainFrame::OnDropFiles", u"WORK RUNS: %s NOT TAKEN", path);
+    QMetaObject::invokeMethod(
+        this, [path] { Prompts::show(PromptKind::Error, QStringLiteral("DROP_WHILE_BUSY"), {path}); },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void CMainFrame::hideViewsForBackstage()

@@ -155,6 +155,7 @@ public:
     void updateTabForId(int id) override;
     void beginWait() override { OnBeginWait(); }
     void openDroppedFiles(const QStringList &paths) override;
+    bool refuseDropWhileBusy(const QStringList &paths) override;
     int saveProject() override;
     void endWait() override { OnEndWait(); }
     bool hasDatabaseView() const override;

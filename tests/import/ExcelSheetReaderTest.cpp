@@ -5,6 +5,8 @@
 #include "import/ExcelImport.h"
 #include "import/ExcelSheetReader.h"
 
+#include "platform/workbook/ZipPackage.h"
+
 #include "TempFolder.h"
 #include "TestPaths.h"
 
@@ -145,6 +147,36 @@ TEST(ExcelSheetReader, DamagedOrForeignFilesFail)
         EXPECT_FALSE(file.message().isEmpty());
     }
     EXPECT_FALSE(ExcelWorkbookFile::load(folder.file(QStringLiteral("missing.xlsx"))).ok());
+}
+
+// A sheet the grid cannot show (its dimension 600,000 rows by 50 columns, as a small
+// file of many small cells has) is refused when it is chosen, with its size, before any of
+// its cells is kept; the workbook's other sheet still shows.
+TEST(ExcelSheetReader, ASheetLargerThanTheGridShowsIsRefusedBeforeItsCellsAreKept)
+{
+    ZipPackageWriter writer;
+    writer.add(QStringLiteral("xl/workbook.xml"),
+               "<workbook xmlns:r=\"r\"><bookViews><workbookView/></bookViews><sheets>"
+               "<sheet name=\"Large\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Staff\" sheetId=\"2\" r:id=\"rId2\"/>"
+               "</sheets></workbook>");
+    writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+               "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+               "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>");
+    writer.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+               "<worksheet><dimension ref=\"A1:AX600000\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+               "</sheetData></worksheet>");
+    writer.add(QStringLiteral("xl/worksheets/sheet2.xml"),
+               "<worksheet><dimension ref=\"A1:A2\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t>"
+               "</is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ann</t></is></c></row></sheetData></worksheet>");
+    TempFolder folder;
+    const ExcelWorkbookFile book = load(folder.write(QStringLiteral("cells.xlsx"), writer.finish().value()));
+    EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Large"), QStringLiteral("Staff")}));
+    const Result<ExcelTextTable> large = book.readSheet(0);
+    EXPECT_FALSE(large.ok());
+    EXPECT_TRUE(large.message().contains(QStringLiteral("600000 rows and 50 columns"))) << large.message().toStdString();
+    const Result<ExcelTextTable> staff = book.readSheet(1);
+    ASSERT_TRUE(staff.ok()) << staff.message().toStdString();
+    EXPECT_EQ(staff->text(1, 1), QStringLiteral("Ann"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ImportFixture.h"
 #include "TableGrid.h"
 
+#include "AddressSpaceLimit.h"
+#include "ChildProcess.h"
 #include "FakeProjectPaths.h"
 #include "TempFolder.h"
 
@@ -13,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
+
 
 #include <list>
 #include <string>
@@ -33,6 +37,14 @@ struct ReaderCase
 QByteArray longLine()
 {
     return "Name\n" + QByteArray(5000, 'x') + "\n";
+}
+
+QList<QStringList> allRows(const TextRecords &records)
+{
+    QList<QStringList> rows;
+    for (qsizetype r = 0; r < records.rowCount(); ++r)
+        rows.append(records.row(r));
+    return rows;
 }
 
 } // namespace
@@ -70,18 +82,18 @@ TEST(TextRecordReader, ReadsRecordsAndCells)
             continue;
         }
         ASSERT_TRUE(read.ok()) << read.message().toStdString();
-        EXPECT_EQ(read->rows, rowsOf(c.rows));
+        EXPECT_EQ(allRows(*read), rowsOf(c.rows));
     }
     // Characters the table above cannot write: U+0000 in a value, a byte-order mark
     // in a later cell (only the file's first one is dropped).
     const Result<TextRecords> odd = TextRecordReader::read(QByteArray("A,B\nx\0y,\xEF\xBB\xBFz\n", 13));
     ASSERT_TRUE(odd.ok());
-    EXPECT_EQ(odd->rows, (QList<QStringList>{{u"A"_s, u"B"_s}, {u"x"_s + QChar(0) + u"y"_s, u"\uFEFFz"_s}}));
+    EXPECT_EQ(allRows(*odd), (QList<QStringList>{{u"A"_s, u"B"_s}, {u"x"_s + QChar(0) + u"y"_s, u"\uFEFFz"_s}}));
     // A line of 5000 bytes is one record, not split into pieces.
     const Result<TextRecords> longOne = TextRecordReader::read(longLine());
     ASSERT_TRUE(longOne.ok());
-    ASSERT_EQ(longOne->rows.size(), 2);
-    EXPECT_EQ(longOne->rows[1].value(0).size(), 5000);
+    ASSERT_EQ(longOne->rowCount(), 2);
+    EXPECT_EQ(longOne->cell(1, 0).size(), 5000);
 }
 
 namespace {
@@ -124,8 +136,8 @@ TEST(TextRecordReader, HeaderFieldsAreCountedAndAWideHeaderIsNotKept)
         EXPECT_EQ(read->headerFields, c.fields);
         EXPECT_EQ(read->headerTooWide(), c.fields > kMost);
         EXPECT_EQ(read->headerCells(), c.cellsKept);
-        ASSERT_EQ(read->rows.size(), c.rows);
-        EXPECT_EQ(read->rows.back().size(), c.cellsKept) << "a later line keeps the header's cells";
+        ASSERT_EQ(read->rowCount(), c.rows);
+        EXPECT_EQ(read->cellCount(c.rows - 1), c.cellsKept) << "a later line keeps the header's cells";
     }
 }
 
@@ -172,15 +184,15 @@ TEST(TextRecordReader, AFileReadInBlocksReadsAsItsBytes)
         const Result<TextRecords> inBlocks = TextRecordReader::readFile(path);
         ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
         ASSERT_TRUE(inBlocks.ok()) << inBlocks.message().toStdString();
-        EXPECT_EQ(inBlocks->rows, whole->rows);
+        EXPECT_EQ(allRows(*inBlocks), allRows(*whole));
     }
     // The rows that straddle: the value across the blocks whole, the next line its own.
     const Result<TextRecords> quoted = TextRecordReader::readFile(
         folder.write(QStringLiteral("quoted.csv"), across(3, "\"a\"\"b\"\nLee,Busan\n")));
     ASSERT_TRUE(quoted.ok());
-    ASSERT_GE(quoted->rows.size(), 2);
-    EXPECT_EQ(quoted->rows[quoted->rows.size() - 2].value(1), u"a\"b"_s);
-    EXPECT_EQ(quoted->rows.back(), (QStringList{u"Lee"_s, u"Busan"_s}));
+    ASSERT_GE(quoted->rowCount(), 2);
+    EXPECT_EQ(quoted->cell(quoted->rowCount() - 2, 1), u"a\"b"_s);
+    EXPECT_EQ(quoted->row(quoted->rowCount() - 1), (QStringList{u"Lee"_s, u"Busan"_s}));
 }
 
 // A record longer than any card's values (a file of one endless line) is refused with
@@ -212,6 +224,75 @@ TEST(TextRecordReader, ARecordLongerThanAnyCardsValuesIsRefused)
                 EXPECT_TRUE(read->message().contains(u"16 MB"_s)) << read->message().toStdString();
         }
     }
+}
+
+// A file of more records than one import takes is read to its end, the lines past the
+// most counted and never kept: what such a file costs stays small, whatever its shape,
+// and the count tells the operator how much to split off.
+TEST(TextRecordReader, RecordsPastTheMostAreCountedNotKept)
+{
+    constexpr qint64 kMost = TextRecordReader::kMaxRecords;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qint64 records;
+    } cases[] = {
+        {"the most records", "A\n" + QByteArray("x\n").repeated(kMost), kMost},
+        {"one record more", "A\n" + QByteArray("x\n").repeated(kMost + 1), kMost + 1},
+        {"empty lines are records too", "A\n" + QByteArray("\n").repeated(kMost + 1), kMost + 1},
+        {"a quoted line break ends no record", "A\n" + QByteArray("\"x\ny\"\n").repeated(kMost), kMost},
+        {"a last line without its end", "A\n" + QByteArray("x\r\n").repeated(kMost) + "x", kMost + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<TextRecords> read = TextRecordReader::read(c.bytes);
+        ASSERT_TRUE(read.ok()) << read.message().toStdString();
+        EXPECT_EQ(read->records, c.records);
+        EXPECT_EQ(read->tooManyRecords(), c.records > kMost);
+        ASSERT_EQ(read->rowCount(), std::min(c.records, kMost) + 1) << "rows kept";
+        EXPECT_EQ(read->row(0), QStringList{u"A"_s});
+        EXPECT_EQ(read->cellCount(kMost), 1);
+    }
+}
+
+// Sources of many short lines under an address-space limit, as on an office PC with
+// little memory: each line kept as a list of its own took 59 to 86 times the file and
+// ended in a bare allocation failure. They are refused with their number of records,
+// read in a few dozen MB.
+TEST(TextRecordReader, ManyShortLinesUnderAnAddressSpaceLimitAreRefusedWithTheirCount)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        qint64 lines;
+    } cases[] = {
+        {"ten million one-letter lines", "x\n", 10'485'761},
+        {"50 MB of empty lines", "\n", 50LL << 20},
+    };
+    QStringList paths;
+    for (const auto &c : cases) {
+        paths.append(folder.path() + u"/%1.csv"_s.arg(paths.size()));
+        QFile file(paths.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block = c.line.repeated(1 << 20);
+        for (qint64 written = 0; written < c.lines; written += 1 << 20) {
+            const qint64 lines = std::min<qint64>(1 << 20, c.lines - written);
+            ASSERT_EQ(file.write(block.constData(), lines * c.line.size()), lines * c.line.size());
+        }
+    }
+    ChildProcess::expectPasses([&] {
+        ASSERT_TRUE(AddressSpaceLimit::allowMore(192 << 20));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            const Result<TextRecords> read = TextRecordReader::readFile(paths[i]);
+            ASSERT_TRUE(read.ok()) << read.message().toStdString();
+            EXPECT_TRUE(read->tooManyRecords());
+            EXPECT_EQ(read->records, cases[i].lines - 1);
+        }
+    });
 }
 
 TEST(TextImportRules, ConcatFormulaAndKindCheck)

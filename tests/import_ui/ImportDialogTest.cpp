@@ -6,8 +6,17 @@
 #include "import/ui/CImportResultDlg.h"
 #include "import/ui/ImportGridAdapters.h"
 
+#include "AddressSpaceLimit.h"
+#include "ChildProcess.h"
+#include "DatedLogs.h"
 #include "GridTextTable.h"
 #include "TempFolder.h"
+
+#include "import/TextRecordReader.h"
+
+#include "foundation/OffGuiThread.h"
+#include "foundation/Places.h"
+#include "foundation/ProgramLog.h"
 
 #include "ProgramTexts.h"
 
@@ -285,6 +294,64 @@ TEST_F(ImportDialogTest, LauncherReadsOffTheDialogThreadThenRunsTheDialog)
         EXPECT_EQ(source.setInfoThread == std::this_thread::get_id(), readable);
     }
     EXPECT_EQ(runs, 1) << "a source that cannot be read opens no dialog";
+    SetImportDialogRunnerForTests({});
+}
+
+namespace {
+
+// The text import's reading of a real file, its records kept until the dialog would show.
+class TextFileSource : public ImportSource
+{
+public:
+    bool readSource(const QString &path) override
+    {
+        read = TextRecordReader::readFile(path);
+        return read.ok();
+    }
+    bool SetInfo(const QString &) override { return true; }
+    Result<TextRecords> read = TextRecords();
+};
+
+} // namespace
+
+// A source within every limit of the reader that still does not fit the memory left (a
+// small office PC under an address-space limit): the operator is told which file could not
+// be held, not the bare name of the allocation failure, no dialog shows, the failure is
+// logged, and what the reading took is given back.
+TEST_F(ImportDialogTest, ASourceTheMemoryCannotHoldIsToldWithItsFile)
+{
+    TempFolder folder;
+    const QString path = folder.path() + QStringLiteral("/rows.csv");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray row = "aaaaaaaaa,bbbbbbbbb,ccccccccc,ddddddddd,eeeeeeeee,fffffffff,ggggggggg,hhhhhhhhh\n";
+        const QByteArray block = row.repeated(10000);
+        ASSERT_GT(file.write(row), 0);
+        for (int i = 0; i < 80; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    Utils::SetLogSwitch(true);
+    ChildProcess::expectPasses([&] {
+        const OffGuiThread::InlineForTests inlineWork;
+        int runs = 0;
+        SetImportDialogRunnerForTests([&](CImportDialogBase &) { return ++runs; });
+        TestImportDialog dialog;
+        TextFileSource source;
+        m_prompt.clear();
+        // Room for a few blocks of the file, not for its 64 MB of records kept as text.
+        ASSERT_TRUE(AddressSpaceLimit::allowMore(48 << 20));
+        EXPECT_EQ(LaunchImportDialog(dialog, source, path), 0);
+        EXPECT_EQ(runs, 0) << "a dialog showed";
+        ASSERT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_SOURCE_NO_MEMORY")});
+        EXPECT_EQ(m_prompt.requests().first().arguments, QStringList{path});
+        EXPECT_TRUE(programLogText(Places::logFolder()).contains(QStringLiteral("NOT ENOUGH MEMORY TO READ %1").arg(path)));
+        // The same source again: refused the same way, nothing left held from the first.
+        m_prompt.clear();
+        EXPECT_EQ(LaunchImportDialog(dialog, source, path), 0);
+        EXPECT_EQ(m_prompt.keys(), QStringList{QStringLiteral("IMPORT_SOURCE_NO_MEMORY")});
+    });
+    Utils::SetLogSwitch(false);
     SetImportDialogRunnerForTests({});
 }
 

@@ -28,6 +28,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
@@ -137,6 +138,19 @@ QStringList logLinesFrom(qsizetype from)
             lines << text;
     }
     return lines;
+}
+
+// A file dropped on the card as the desktop delivers it: the drag enters the card, then
+// the file is let go.
+void dropOnCard(AssembledProgram &run, const QString &path)
+{
+    QWidget *card = run.program().design().view().viewport();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(card->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &enter);
+    QDropEvent drop(QPointF(card->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &drop);
 }
 
 struct Pass
@@ -376,14 +390,7 @@ TEST_F(SmallProjectJourney, ADropDuringTheSaveIsRefusedAndTold)
         if (dropped || !OffGuiThread::waiting())
             return;
         dropped = true;
-        QWidget *card = run.program().design().view().viewport();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(other)});
-        // As the desktop delivers it: the drag enters the card, then the file is let go.
-        QDragEnterEvent enter(card->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(card, &enter);
-        QDropEvent drop(QPointF(card->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(card, &drop);
+        dropOnCard(run, other);
     });
     saveWatch.during([&] { QTest::mouseClick(saveButton, Qt::LeftButton); });
     ASSERT_TRUE(dropped) << "the save never waited";
@@ -398,6 +405,61 @@ TEST_F(SmallProjectJourney, ADropDuringTheSaveIsRefusedAndTold)
     EXPECT_GE(log.indexOf(u"[CMainFrame::SaveProject] SAVE PROJECT"_s), 0);
     run.prompt.setAnswer(PromptButton::Ok);
     run.end();
+}
+
+// A picture dropped on the card while an open (of the project on the card, again) or a
+// save waits for its files: placed, it would land in the design the open replaces (lost
+// without a word) or change the design under the save. It is refused and the operator
+// told, as a dropped project is; the design is what the file holds, unchanged. (The
+// large project: the open of a small one can end between two firings of the timer.)
+TEST_F(BigProjectJourney, APictureDroppedDuringAWaitIsRefusedAndTold)
+{
+    const QString picture = run.documents.file(u"Photo.png"_s);
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(picture));
+    const QString lone = run.documents.file(u"Lone.vdz"_s);
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    int objectsOpened = -1;
+    // The save first: its plain open tells how many objects the project's design holds.
+    for (const bool duringSave : {true, false}) {
+        SCOPED_TRACE(duringSave ? "dropped during the save" : "dropped during the open");
+        restore();
+        const qsizetype logStart = programLogText(Places::logFolder()).size();
+        ASSERT_TRUE(run.start());
+        bool dropped = false;
+        GapWatch watch([&] {
+            if (dropped || !OffGuiThread::waiting())
+                return;
+            dropped = true;
+            dropOnCard(run, picture);
+        });
+        run.prompt.setAnswer(PromptButton::Ok);
+        if (duringSave) {
+            // The project open on the card, then saved.
+            QWidget *saveButton = openAndChange();
+            ASSERT_TRUE(saveButton);
+            objectsOpened = Steps::objectsOnFront();
+            run.prompt.clear();
+            watch.during([&] { QTest::mouseClick(saveButton, Qt::LeftButton); });
+        } else {
+            // A lone design on the card, then the project opened in its place.
+            ASSERT_TRUE(Steps::openFile(run, lone));
+            run.prompt.clear();
+            watch.during([&] { EXPECT_TRUE(Steps::openFile(run, projectFile)); });
+        }
+        ASSERT_TRUE(dropped) << "the work never waited";
+        EXPECT_TRUE(Hands::waitFor([&] { return run.prompt.keys().contains(u"DROP_WHILE_BUSY"_s); }))
+            << run.prompt.keys().join(u',').toStdString();
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(theVantaDB.m_projectFilePath, projectFile);
+        EXPECT_GT(objectsOpened, 0);
+        EXPECT_EQ(Steps::objectsOnFront(), objectsOpened);
+        EXPECT_FALSE(run.program().design().view().model().isModified());
+        EXPECT_GE(logLinesFrom(logStart).indexOf(u"[CMainFrame::OnDropFiles] WORK RUNS: %1 NOT TAKEN"_s.arg(picture)), 0);
+        run.prompt.setAnswer(PromptButton::Ok);
+        run.end();
+    }
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,4 +154,52 @@ TEST(RecordsJourney, WideTextSourcesShowQuicklyOrAreRefusedWithTheirWidth)
             }
         }
     }
+}
+
+// A source of one record more than one import takes (the lines of a log, say) is refused
+// with the file, its number of records and the most taken, once its lines are counted
+// behind the Loading window (they are never kept); the next source shows its dialog.
+TEST(RecordsJourney, ASourceOfMoreRecordsThanAnImportTakesIsRefusedWithItsCount)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Staff"_s, "NAME,TITLE\nKim,Clerk\n"), nullptr);
+    constexpr qint64 kMost = 5'000'000;
+    const QString path = run.documents.file(u"many.csv"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write("NAME\n"), 0);
+        const QByteArray block = QByteArray("x\n").repeated(1 << 16);
+        for (qint64 written = 0; written < kMost + 1; written += 1 << 16) {
+            const qint64 lines = std::min<qint64>(1 << 16, kMost + 1 - written);
+            ASSERT_EQ(file.write(block.constData(), lines * 2), lines * 2);
+        }
+    }
+    run.prompt.clear();
+    WindowWatch watch;
+    ASSERT_TRUE(Steps::openImport(run, kTextButton, path, CImportTextDlg::staticMetaObject.className(), {}));
+    ASSERT_EQ(run.prompt.keys(), QStringList{u"IMPORT_TEXT_TOO_MANY_RECORDS"_s});
+    const QString text = Utils::PromptText(run.prompt.requests().first());
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLocale().toString(kMost + 1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLocale().toString(kMost))) << text.toStdString();
+    EXPECT_TRUE(watch.loadingSeen()) << "the window's timer was not served while the lines were counted";
+
+    const QString small = run.documents.file(u"small.csv"_s);
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write("NAME\nLee\n"), 0);
+    }
+    run.prompt.clear();
+    int sourceRows = 0;
+    ASSERT_TRUE(Steps::openImport(run, kTextButton, small, CImportTextDlg::staticMetaObject.className(),
+                                  [&](QDialog &dialog) {
+                                      sourceRows = static_cast<CImportTextDlg &>(dialog).sourceGridControl()->rows();
+                                      dialog.reject();
+                                  }));
+    EXPECT_TRUE(Hands::waitFor([&] { return sourceRows > 0; }));
+    EXPECT_EQ(sourceRows, 2);
+    EXPECT_TRUE(run.prompt.keys().isEmpty()) << run.prompt.keys().join(u',').toStdString();
 }

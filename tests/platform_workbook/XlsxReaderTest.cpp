@@ -383,6 +383,64 @@ TEST(XlsxReader, DamagedInputFailsWithAMessage)
     EXPECT_FALSE(XlsxWorkbook::load(fixture("no-such-file.xlsx")).ok());
 }
 
+// A sheet larger than the caller shows is refused as it is read, before its cells are
+// kept: by its dimension before its part is unpacked (a small file of many small cells
+// unpacks to hundreds of MB), or, when the dimension is missing or says less than the
+// sheet holds, by counting the cells as they come. Without a limit every sheet is read.
+TEST(XlsxReader, ASheetLargerThanTheLimitIsRefusedAsItIsRead)
+{
+    // `rows` rows of `columns` one-digit cells without positions.
+    const auto rows = [](int count, int columns) {
+        QByteArray xml;
+        for (int r = 1; r <= count; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\">" + QByteArray("<c><v>1</v></c>").repeated(columns) + "</row>";
+        return xml;
+    };
+    const auto sheet = [](const QByteArray &dimension, const QByteArray &rowsXml) {
+        return "<worksheet><sheetPr/>" + dimension + "<sheetData>" + rowsXml + "</sheetData></worksheet>";
+    };
+    constexpr qint64 kMost = 100; // grid cells, the row-number column counted
+    const struct
+    {
+        const char *name;
+        QByteArray sheet;
+        const char *refusal; // empty: read
+    } cases[] = {
+        {"dimension of more cells", sheet("<dimension ref=\"A1:J20\"/>", rows(2, 2)), "spans 20 rows and 10 columns"},
+        {"dimension with dollar signs", sheet("<dimension ref=\"$A$1:$J$20\"/>", rows(2, 2)), "spans 20 rows"},
+        {"dimension saying less than the cells", sheet("<dimension ref=\"A1:B2\"/>", rows(20, 10)), "more than 100 cells"},
+        {"no dimension", sheet(QByteArray(), rows(20, 10)), "more than 100 cells"},
+        {"the most cells", sheet("<dimension ref=\"A1:I10\"/>", rows(10, 9)), ""},
+        {"a dimension that is no reference", sheet("<dimension ref=\"A1:?\"/>", rows(2, 2)), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        XlsxLimits limits;
+        limits.maxSheetCells = kMost;
+        const Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(package(c.sheet), limits);
+        ASSERT_TRUE(book.ok()) << book.message().toStdString();
+        const XlsxSheet *read = book->sheetByIndex(0);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->title(), QStringLiteral("S"));
+        EXPECT_TRUE(read->refusal().contains(QString::fromLatin1(c.refusal))) << read->refusal().toStdString();
+        EXPECT_EQ(read->refusal().isEmpty(), *c.refusal == 0);
+        if (*c.refusal != 0)
+            EXPECT_TRUE(read->cells().empty());
+        const Result<XlsxWorkbook> unlimited = XlsxWorkbook::fromBytes(package(c.sheet));
+        ASSERT_TRUE(unlimited.ok());
+        EXPECT_TRUE(unlimited->sheetByIndex(0)->refusal().isEmpty());
+        EXPECT_FALSE(unlimited->sheetByIndex(0)->cells().empty());
+    }
+    // The dimension is read before the part is unpacked: a part past what may be
+    // unpacked is refused by its dimension, not failed as too large.
+    XlsxLimits limits;
+    limits.maxSheetCells = kMost;
+    limits.maxPartSize = 1 << 20;
+    const Result<XlsxWorkbook> big = XlsxWorkbook::fromBytes(package(sheet("<dimension ref=\"A1:J20000\"/>", rows(20000, 10))), limits);
+    ASSERT_TRUE(big.ok()) << big.message().toStdString();
+    EXPECT_TRUE(big->sheetByIndex(0)->refusal().contains(QStringLiteral("spans 20000 rows"))) << big->sheetByIndex(0)->refusal().toStdString();
+}
+
 // A DOCTYPE declaring an external entity must never pull in the file it names.
 TEST(XlsxReader, ExternalEntitiesAreNotExpanded)
 {

@@ -694,6 +694,10 @@ void CDView::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     }
+    // A picture placed during an open would land in the design the open replaces; during
+    // other work the design must not change under it either.
+    if (m_frame && m_frame->refuseDropWhileBusy(paths))
+        return;
     const QStringList others = PictureDrop::drop(m_model, paths);
     if (!others.isEmpty() && m_frame)
         m_frame->openDroppedFiles(others);
