@@ -1,6 +1,7 @@
 #include "ProjectFileCopy.h"
 
-#include <QCryptographicHash>
+#include "foundation/Digests.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ QByteArray digest(const QString &path)
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     // Read in large blocks: a card database runs to hundreds of megabytes.
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    Digests::Running hash(Digests::Running::Kind::Md5);
     QByteArray block(kCopyBlock, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(block.data(), kCopyBlock);
@@ -34,7 +35,8 @@ QByteArray digest(const QString &path)
             return QByteArray();
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(block.constData(), got));
+        if (!hash.add(QByteArrayView(block.constData(), got)))
+            return QByteArray();
     }
     return hash.result();
 }
