@@ -57,8 +57,9 @@ class RecordWindowLoader;
 class CVantaDB : public ProjectPaths, public DatabaseManagerHooks
 {
 public:
-    // A record picture larger than this is read, decoded and laid out for the pane on a
-    // worker while the window keeps its events (a camera photo); a smaller one at once.
+    // A record picture of more bytes than this, or of more pixels than
+    // Utils::kWorkerPicturePixels, is read, decoded and laid out for the pane on a worker
+    // while the window keeps its events (a camera photo); a smaller one at once.
     static constexpr int kPaneWorkerPictureBytes = 1024 * 1024;
     // The three working files of a project, each with a copy in the Backup folder.
     enum class ProjectFileKind { Design, ProjectFile, Database };
@@ -401,7 +402,8 @@ public:
     quint64 m_fieldGridFills = 0;
     // A record's values are being applied to the printer library's document on a worker.
     bool m_applyingRecord = false;
-    // A picture of the record in one of the columns is larger than the pane reads at once.
+    // A picture of the record in one of the columns is larger (in pixels or bytes) than
+    // the pane reads at once.
     bool holdsLargePicture(std::optional<qint64> index, const QStringList &columns);
     std::atomic<int> m_record_begin_index{0};
     std::atomic<int> m_record_end_index{0};

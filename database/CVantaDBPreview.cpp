@@ -12,6 +12,7 @@
 #include "RecordCellView.h"
 #include "RecordView.h"
 
+#include "foundation/images/ImageUtils.h"
 #include "foundation/sqlite/CellPicture.h"
 #include "foundation/sqlite/SqlText.h"
 
@@ -453,10 +454,22 @@ bool CVantaDB::holdsLargePicture(std::optional<qint64> index, const QStringList 
     if (!index || !m_cardDatabase->isOpen())
         return false;
     for (const QString &column : columns) {
-        int bytes = 0;
-        const QString sql = u"SELECT length(%1) FROM %2 WHERE INDEX_ = ?"_s.arg(SqlText::quoteIdentifier(column),
-                                                                                SqlText::quoteIdentifier(m_tableName));
-        if (m_cardDatabase->PrepareQueryGetInt(sql, bytes, {*index}) && bytes > kPaneWorkerPictureBytes)
+        // The pixels decide, as the picture's header tells them: a phone's 12-megapixel
+        // photo often takes less than 1 MB. A picture whose first bytes do not tell its
+        // size goes to the worker too (bytes read whole that do not tell are no picture
+        // to decode), and so does one whose bytes alone take long to read.
+        const QString sql = u"SELECT length(%1), substr(%1, 1, ?) FROM %2 WHERE INDEX_ = ?"_s.arg(
+            SqlText::quoteIdentifier(column), SqlText::quoteIdentifier(m_tableName));
+        bool large = false;
+        m_cardDatabase->SelectRows(sql, {Utils::kPictureHeadBytes, *index}, [&](const QVariantList &cells) {
+            const qint64 bytes = cells.value(0).toLongLong();
+            if (bytes <= 0)
+                return;
+            const std::optional<quint64> pixels = Utils::EncodedPicturePixels(cells.value(1).toByteArray());
+            large = bytes > kPaneWorkerPictureBytes
+                    || (pixels ? *pixels > Utils::kWorkerPicturePixels : bytes > Utils::kPictureHeadBytes);
+        });
+        if (large)
             return true;
     }
     return false;

@@ -1,9 +1,9 @@
 #include "PrintedSinceBackup.h"
 
+#include "foundation/Digests.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 
-#include <QCryptographicHash>
 #include <QVariant>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ QList<qint64> PrintedSinceBackup::records() const
 
 QByteArray PrintedSinceBackup::pictureDigest(const QByteArray &bytes)
 {
-    return bytes.isEmpty() ? QByteArray() : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return bytes.isEmpty() ? QByteArray() : Digests::sha256(bytes);
 }
 
 namespace {

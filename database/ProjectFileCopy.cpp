@@ -1,8 +1,8 @@
 #include "ProjectFileCopy.h"
 
+#include "foundation/Digests.h"
 #include "platform/win/RegularFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ QByteArray digest(const QString &path)
     if (!RegularFile::openRead(file, path))
         return QByteArray();
     // Read in large blocks: a card database runs to hundreds of megabytes.
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    Digests::Running hash(Digests::Running::Kind::Md5);
     QByteArray block(kCopyBlock, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(block.data(), kCopyBlock);
@@ -37,7 +37,8 @@ QByteArray digest(const QString &path)
             return QByteArray();
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(block.constData(), got));
+        if (!hash.add(QByteArrayView(block.constData(), got)))
+            return QByteArray();
     }
     return hash.result();
 }

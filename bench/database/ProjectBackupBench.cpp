@@ -2,13 +2,15 @@
 // columns (about 684 MB), as the operator does it in the assembled program: File → Open
 // after an unclean end (the project file still says so, and records were added since
 // the last backup, so the database and its copy differ in size; the backup dialog keeps
-// the working files), then one record changed (to a text of the same length) and Save;
-// and, in a program of its own, File → Open of the project after a clean end, whose
-// database and copy are of one size and so both hashed. Each is timed from the click on
-// the File tab's Open or the ribbon's Save until the window is ready again: the click
-// handled, nothing busy, no page of records being read and the posted work done (the
-// backup dialog is answered as soon as it shows); the longest stretch the GUI thread
-// stayed away from its event loop meanwhile is printed beside it.
+// the working files), then one record changed in the record grid (a cell edited in place
+// to a text of the same length) and Save, after which the copy must hold the very bytes
+// of the database (MD5); and, in a program of its own, File → Open of the project after
+// a clean end, whose database and copy are of one size and so both hashed. Each is timed
+// from the click on the File tab's Open or the ribbon's Save until the window is ready
+// again: the click handled, nothing busy, no page of records being read, the posted work
+// done and, for an open, the first records shown in the grid (the backup dialog is
+// answered as soon as it shows); the longest stretch the GUI thread stayed away from its
+// event loop from the click until a second after that is printed beside it.
 //
 // The reference shares no code with the program: it does the work the backup of that
 // case needs, with its own reads (POSIX) and digests (OpenSSL's MD5): for each of the
@@ -32,6 +34,7 @@
 #include "database/RecordWindowLoader.h"
 #include "foundation/texts/BusyState.h"
 #include "database/ui/CBackupDlg.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
@@ -39,6 +42,7 @@
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
 #include "printer/CDocDevManager.h"
+#include "shell/ribbon/RibbonIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +50,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -224,18 +229,32 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void report(const char *what, double ours, double reference, double longestBlockMs)
+constexpr double kRatioGoal = 1.5;
+constexpr double kBlockGoalMs = 100;
+constexpr int kWatchAfterMs = 1000;
+
+// Prints the line and its block; false when either misses its goal.
+bool report(const char *what, double ours, double reference, double longestBlockMs)
 {
-    std::printf("%s = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
-                ours * 1e3, reference * 1e3);
-    std::printf("  its longest GUI-thread block (ms) = %.0f (goal: at most 100)\n", longestBlockMs);
+    std::printf("%s = %.2f (goal: at most %.1f)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
+                kRatioGoal, ours * 1e3, reference * 1e3);
+    std::printf("  its longest GUI-thread block (ms) = %.0f (goal: at most %.0f)\n", longestBlockMs, kBlockGoalMs);
     std::fflush(stdout);
+    return ours / reference <= kRatioGoal && longestBlockMs <= kBlockGoalMs;
+}
+
+// The first record's first text as the record grid shows it; empty before it shows.
+QString firstRecordShown(AssembledProgram &program)
+{
+    SpreadList *grid = Steps::recordGrid(program);
+    return grid && grid->rows() > 2 ? grid->textMatrix(2, 3) : QString();
 }
 
 // Clicks the widget; the time until the window is ready again (the click handled,
-// nothing busy, no page of records being read, the posted work done), in seconds, and
-// the longest GUI-thread block meanwhile.
-std::pair<double, double> timedClick(GuiBlockMeter &meter, QWidget *widget)
+// nothing busy, no page of records being read, the posted work done, and what `shown`
+// waits for there), in seconds, and the longest GUI-thread block from the click until a
+// second after that.
+std::pair<double, double> timedClick(GuiBlockMeter &meter, QWidget *widget, const std::function<bool()> &shown = {})
 {
     if (!widget)
         return {0, 0};
@@ -246,13 +265,14 @@ std::pair<double, double> timedClick(GuiBlockMeter &meter, QWidget *widget)
     for (;;) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if ((!BusyState::instance().isBusy() && !theVantaDB.loader().isLoading()) || waited.elapsed() > 60000)
+        const bool ready = !BusyState::instance().isBusy() && !theVantaDB.loader().isLoading() && (!shown || shown());
+        if (ready || waited.elapsed() > 60000)
             break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     }
     const double end = GuiBlockMeter::now();
-    meter.settle();
-    return {end - start, meter.longestBlockMs(start, end)};
+    meter.settle(kWatchAfterMs);
+    return {end - start, meter.longestBlockMs(start, end + kWatchAfterMs / 1000.0)};
 }
 
 } // namespace
@@ -348,16 +368,25 @@ int main(int argc, char **argv)
         ::sync();
         return ok;
     };
-    // One record changed to a text of the same length: the database keeps its size.
-    int change = 0;
-    const auto changeOneRecord = [&] {
-        ++change;
+    // One record changed in the record grid to a text of the same length (one digit
+    // other): the database keeps its size. The text it was changed to.
+    const auto changeOneRecord = [&]() -> QString {
+        SpreadList *grid = Steps::recordGrid(program);
+        QString text = firstRecordShown(program);
+        const qsizetype digit = text.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+        if (!grid || digit < 0)
+            return QString();
+        text[digit] = QChar(u'0' + (text[digit].digitValue() + 1) % 10);
+        Steps::editCellInPlace(*grid, 2, 3, text);
+        return firstRecordShown(program) == text ? text : QString();
+    };
+    // The same change on a connection of the reference's own.
+    const auto changeOneRecordPlainly = [&](const QString &text) {
         return onDatabase(working[2], [&](sqlite3 *db) {
-            return runSql(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = printf('%2 %07d of the staff list, kept in the records office', %3) WHERE INDEX_ = 1")
-                               .arg(table, columns[0])
-                               .arg(change % 10));
+            return runSql(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = '%3' WHERE INDEX_ = 1").arg(table, columns[0], text));
         });
     };
+    const auto openShown = [&] { return !firstRecordShown(program).isEmpty(); };
 
     std::vector<double> opens, saves, cleanOpens, referenceOpens, referenceSaves, referenceCleanOpens;
     double openBlock = 0, saveBlock = 0, cleanOpenBlock = 0;
@@ -371,18 +400,32 @@ int main(int argc, char **argv)
         QWidget *openEntry = fileTabEntry(program.ribbon(), kOpen);
         allWell = openEntry && allWell;
         answerBackupDialog();
-        const auto [open, openBlocked] = timedClick(meter, openEntry);
-        QTest::qWait(20);
+        const auto [open, openBlocked] = timedClick(meter, openEntry, openShown);
         allWell = g_docDevManager.m_open_state == CDocDevManager::Open && allWell;
-        allWell = changeOneRecord() && allWell;
+        Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab);
+        const QString changed = changeOneRecord();
+        allWell = !changed.isEmpty() && allWell;
         program.prompt.clear();
         QWidget *saveButton = ribbonButton(program.ribbon(), kSave);
         allWell = saveButton && allWell;
         const auto [save, saveBlocked] = timedClick(meter, saveButton);
         QTest::qWait(20);
         allWell = program.prompt.keys().contains(QStringLiteral("M0045")) && allWell;
-        allWell = sizeOf(working[2]) == sizeOf(copies[2]) && allWell;
+        // The copy holds the database's very bytes, the change among them.
+        allWell = !md5Of(working[2]).empty() && md5Of(working[2]) == md5Of(copies[2]) && allWell;
         program.end();
+        allWell = onDatabase(copies[2], [&](sqlite3 *db) {
+            const QByteArray sql =
+                QStringLiteral("SELECT 1 FROM \"%1\" WHERE INDEX_ = 1 AND \"%2\" = ?").arg(table, columns[0]).toUtf8();
+            const QByteArray text = changed.toUtf8();
+            sqlite3_stmt *statement = nullptr;
+            const bool found = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
+                               && sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT)
+                                      == SQLITE_OK
+                               && sqlite3_step(statement) == SQLITE_ROW;
+            sqlite3_finalize(statement);
+            return found;
+        }) && allWell;
 
         // The program again, after a clean end: File → Open hashes the database and its copy.
         allWell = restoreClean() && program.start() && allWell;
@@ -390,8 +433,7 @@ int main(int argc, char **argv)
         program.files.files << working[1];
         QWidget *cleanOpenEntry = fileTabEntry(program.ribbon(), kOpen);
         allWell = cleanOpenEntry && allWell;
-        const auto [cleanOpen, cleanOpenBlocked] = timedClick(meter, cleanOpenEntry);
-        QTest::qWait(20);
+        const auto [cleanOpen, cleanOpenBlocked] = timedClick(meter, cleanOpenEntry, openShown);
         allWell = g_docDevManager.m_open_state == CDocDevManager::Open && program.prompt.keys().isEmpty() && allWell;
         program.end();
 
@@ -401,7 +443,7 @@ int main(int argc, char **argv)
         clock.start();
         allWell = referenceBackup(working, copies) && allWell;
         const double referenceOpen = clock.nsecsElapsed() / 1e9;
-        allWell = changeOneRecord() && allWell;
+        allWell = changeOneRecordPlainly(changed) && allWell;
         clock.restart();
         allWell = referenceBackup(working, copies) && allWell;
         const double referenceSave = clock.nsecsElapsed() / 1e9;
@@ -425,14 +467,16 @@ int main(int argc, char **argv)
         std::printf("a round did not go as the operator's would\n");
         return 1;
     }
-    report("File -> Open of a 1,000,000-record project after an unclean end, until the window is ready / its reads, "
-           "hashes and copy", median(opens),
-           median(referenceOpens), openBlock);
-    report("Save of that project after one record changed, until the window is ready / its hashes and copy",
-           median(saves), median(referenceSaves),
-           saveBlock);
-    report("File -> Open of that project after a clean end, until the window is ready / its reads and hashes",
-           median(cleanOpens),
-           median(referenceCleanOpens), cleanOpenBlock);
-    return 0;
+    bool met = report("File -> Open of a 1,000,000-record project after an unclean end, until its first records show "
+                      "and the window is ready / its reads, hashes and copy",
+                      median(opens), median(referenceOpens), openBlock);
+    met = report("Save of that project after one record changed in the grid, until the window is ready and the copy "
+                 "holds the change / its hashes and copy",
+                 median(saves), median(referenceSaves), saveBlock)
+          && met;
+    met = report("File -> Open of that project after a clean end, until its first records show and the window is "
+                 "ready / its reads and hashes",
+                 median(cleanOpens), median(referenceCleanOpens), cleanOpenBlock)
+          && met;
+    return met ? 0 : 2;
 }

@@ -59,18 +59,25 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kWindow = 50;
+// Work a click posts runs after it returns: each block window runs this much longer.
+constexpr int kWatchAfterMs = 1000;
+
+// Whether every line so far met its goal: the program's exit code says so.
+bool g_goalsMet = true;
 
 void report(const char *what, double ours, double plain, double goal)
 {
     std::printf("%s = %.2f (goal: at most %.2f)   [%.2f ms against the peer's %.2f ms]\n", what, ours / plain, goal,
                 ours * 1e3, plain * 1e3);
     std::fflush(stdout);
+    g_goalsMet = g_goalsMet && ours / plain <= goal;
 }
 
 void reportBlock(const char *what, double milliseconds)
 {
     std::printf("longest GUI-thread block %s (ms) = %.0f (goal: at most 100)\n", what, milliseconds);
     std::fflush(stdout);
+    g_goalsMet = g_goalsMet && milliseconds <= 100;
 }
 
 // Steps a plain SELECT, reading every column as the window or the search would.
@@ -230,34 +237,35 @@ int main(int argc, char **argv)
     ProgramRecordPane &pane = program.program().records();
     GuiBlockMeter meter;
 
-    // Showing the records: the Database tab clicked, until the grid holds the first
-    // window and the pane the first record; three times, each right after File → Open of
-    // the project (a show of records already shown reads nothing new).
+    // Showing the records as the operator waits for them: File → Open of the project
+    // clicked (the Database tab showing), until the grid holds the first window and the
+    // pane the first record, three times (each open reads the records anew).
     std::vector<double> shows;
     double showBlock = 0;
+    if (!Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !pane.view()) {
+        std::printf("the Database tab could not be shown\n");
+        return 1;
+    }
     for (int round = 0; round < 3; ++round) {
-        if (round > 0 && !Steps::openFile(program, projectFile)) {
-            std::printf("the project could not be opened again\n");
-            return 1;
-        }
         meter.settle();
         const double start = GuiBlockMeter::now();
-        const bool shown = Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) && pane.view()
-                        && waitUntil([&] { return !pane.view()->page().grid().textMatrix(2, 3).isEmpty(); });
+        const bool shown = Steps::openFile(program, projectFile) && pane.view()
+                           && waitUntil([&] {
+                                  return !theVantaDB.loader().isLoading()
+                                         && !pane.view()->page().grid().textMatrix(2, 3).isEmpty();
+                              });
         const double end = GuiBlockMeter::now();
-        meter.settle();
-        showBlock = std::max(showBlock, meter.longestBlockMs(start, end));
+        meter.settle(kWatchAfterMs);
+        showBlock = std::max(showBlock, meter.longestBlockMs(start, end + kWatchAfterMs / 1000.0));
         shows.push_back(end - start);
         if (!shown) {
             std::printf("the records were not shown\n");
             return 1;
         }
-        if (round < 2)
-            Hands::showTab(program.ribbon(), RibbonIds::HomeTab);
     }
-    std::printf("Database tab shown with the first record in the pane (ms) = %.0f, %.0f, %.0f\n", shows[0] * 1e3,
-                shows[1] * 1e3, shows[2] * 1e3);
-    reportBlock("while the records are shown", showBlock);
+    std::printf("File -> Open until the first records show in the grid and the pane (ms) = %.0f, %.0f, %.0f\n",
+                shows[0] * 1e3, shows[1] * 1e3, shows[2] * 1e3);
+    reportBlock("while the project opens and its records are shown", showBlock);
 
     CVantaDBView &view = *pane.view();
     SpreadList &grid = view.page().grid();
@@ -330,8 +338,9 @@ int main(int argc, char **argv)
                 QTest::mouseClick(search, Qt::LeftButton);
             searched = GuiBlockMeter::now() - click;
             listed = int(dialog.hits().hits().size());
-            meter.settle();
-            block = meter.longestBlockMs(start, GuiBlockMeter::now());
+            const double listedAt = GuiBlockMeter::now();
+            meter.settle(kWatchAfterMs);
+            block = meter.longestBlockMs(start, listedAt + kWatchAfterMs / 1000.0);
             dialog.reject();
         });
         Hands::click(program.ribbon(), CSearchDlg::commandOf(CSearchDlg::TextMode));
@@ -353,8 +362,8 @@ int main(int argc, char **argv)
             meter.settle();
             const double start = GuiBlockMeter::now();
             const double click = secondsOf([&] { clickHeading(3); });
-            meter.settle();
-            const double block = meter.longestBlockMs(start, start + click);
+            meter.settle(kWatchAfterMs);
+            const double block = meter.longestBlockMs(start, start + click + kWatchAfterMs / 1000.0);
             std::vector<qint64> order;
             const double clickPeer = secondsOf([&] {
                 order = plainKeys(raw, orderSql(state, collate));
@@ -411,8 +420,8 @@ int main(int argc, char **argv)
             theVantaDB.requestWindow(top);
             waitUntil([&] { return !theVantaDB.loader().isLoading() && model->window().begin == top - 2; });
         });
-        meter.settle();
-        moveBlock = std::max(moveBlock, meter.longestBlockMs(start, start + move));
+        meter.settle(kWatchAfterMs);
+        moveBlock = std::max(moveBlock, meter.longestBlockMs(start, start + move + kWatchAfterMs / 1000.0));
         // The peer reads off the GUI thread too, as the loader must, on a thread kept
         // for it as the loader's are: starting a thread for each read would flatter.
         const double peer = secondsOf([&] {
@@ -459,5 +468,5 @@ int main(int argc, char **argv)
     sqlite3_close(raw);
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
-    return 0;
+    return g_goalsMet ? 0 : 2;
 }

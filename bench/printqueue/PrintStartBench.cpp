@@ -1,16 +1,19 @@
-// The start of a print of 100 records with camera-size photos (3000 x 4000 JPEG, about
-// 5 MB each) in the assembled program, as the operator starts it: the rows chosen in
+// The start of a print of 100 records with camera-size photos (3000 x 4000, 12
+// megapixels) in the assembled program, as the operator starts it: the rows chosen in
 // the record grid, Database → Print, the printer confirmed in the printer choice, until
 // the print window lists the cards and the record pane shows the first card's record.
-// Counted from the printer choice's confirm click: each card's picture written as a
-// temporary file with its SHA-256, the run sent, the pane's photo shown.
+// Every record holds photo bytes of its own; every third photo (the first card's among
+// them) is a phone's, 12 megapixels in under 1 MiB, the others a camera's of about
+// 4.5 MB. Counted from the printer choice's confirm click: each card's picture written
+// as a temporary file with its SHA-256, the run sent, the pane's photo shown.
 //
 // Against a reference of its own that does only the unavoidable part on one thread:
-// each record's photo read on a connection of its own, written as a file and hashed,
-// and the first photo decoded at the pane's size. Each round starts the program and
-// opens the project anew, so every print starts in a fresh print window. Also printed:
-// the longest time the GUI thread's event loop went unserved from the confirm click to
-// the pane filled. Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_start
+// each record's photo read on a connection of its own, written as a file and hashed
+// with OpenSSL's SHA-256, and the first photo decoded at the pane's size. Each round
+// starts the program and opens the project anew, so every print starts in a fresh print
+// window. Also printed: the longest time the GUI thread's event loop went unserved from
+// the confirm click until a second after the click returned.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_start
 
 #include "tests/journeys/AssembledProgram.h"
 #include "tests/journeys/JourneySteps.h"
@@ -36,7 +39,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -45,6 +47,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -55,30 +58,50 @@ constexpr int kCards = 100;
 constexpr int kRounds = 3;
 constexpr int kPrintRecords = 2379; // Database → Print
 const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
+constexpr double kRatioGoal = 1.5;
+constexpr double kBlockGoalMs = 100;
+constexpr int kWatchAfterMs = 1000;
 
-// A photo as a phone or camera makes it: 3000 x 4000, gradients with grain, as JPEG of
-// about 5 MB.
-QByteArray cameraPhoto()
+// A 3000 x 4000 photo: gradients with grain as a camera makes it, JPEG of about 4.5 MB;
+// or as a phone makes it, smoother and JPEG of under 1 MiB.
+QByteArray photo(bool phone)
 {
     QImage photo(3000, 4000, QImage::Format_RGB32);
-    QRandomGenerator grain(7);
+    QRandomGenerator grain(phone ? 11 : 7);
     for (int y = 0; y < photo.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
-            const int noise = int(grain.bounded(24u));
+            const int noise = phone ? int(grain.bounded(3u)) : int(grain.bounded(24u));
             line[x] = qRgb((x / 12 + noise) & 0xFF, (y / 16 + noise) & 0xFF, ((x + y) / 28 + noise) & 0xFF);
         }
     }
+    const int limit = phone ? 1000000 : 5500000;
     QByteArray bytes;
-    for (int quality = 95; quality >= 30; quality -= 5) {
+    for (int quality = 95; quality >= 20; quality -= 5) {
         bytes.clear();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "JPEG", quality);
-        if (bytes.size() <= 5500000)
+        if (bytes.size() <= limit)
             break;
     }
-    return bytes;
+    return bytes.size() <= limit ? bytes : QByteArray();
+}
+
+// The photo with a comment block of the record's own after its start marker: bytes of
+// its own, the same picture.
+QByteArray ownBytes(const QByteArray &jpeg, int record)
+{
+    const QByteArray text = QStringLiteral("record %1 of the staff list").arg(record).toLatin1();
+    const int length = int(text.size()) + 2;
+    QByteArray comment("\xFF\xFE", 2);
+    comment.append(char(length >> 8)).append(char(length & 0xFF)).append(text);
+    return jpeg.left(2) + comment + jpeg.mid(2);
+}
+
+bool isPhone(int record)
+{
+    return record % 3 == 1;
 }
 
 // The reference: every card's photo read, written to a file and hashed, and the first
@@ -100,9 +123,9 @@ double plainPictures(const QString &database, const QString &table, const QStrin
                 if (file.open(QIODevice::WriteOnly))
                     file.write(blob, size);
                 file.close();
-                QCryptographicHash hash(QCryptographicHash::Sha256);
-                hash.addData(QByteArrayView(blob, size));
-                hash.result();
+                unsigned char digest[EVP_MAX_MD_SIZE];
+                unsigned int length = 0;
+                EVP_Digest(blob, size_t(size), digest, &length, EVP_sha256(), nullptr);
                 if (card == 1) {
                     QByteArray bytes(blob, size);
                     QBuffer buffer(&bytes);
@@ -134,10 +157,13 @@ int main(int argc, char **argv)
     // an operator's first import makes the columns and bindings; then its record copied.
     const QString design = program.documents.file(QStringLiteral("Photos.vdz"));
     const QString photoFile = program.documents.file(QStringLiteral("camera.jpg"));
+    const QByteArray phonePhoto = photo(true);
+    const QByteArray cameraPhoto = photo(false);
     {
-        QFile photo(photoFile);
-        if (!photo.open(QIODevice::WriteOnly) || photo.write(cameraPhoto()) <= 0) {
-            std::printf("the photo could not be made\n");
+        QFile file(photoFile);
+        if (phonePhoto.isEmpty() || cameraPhoto.isEmpty() || !file.open(QIODevice::WriteOnly)
+            || file.write(cameraPhoto) <= 0) {
+            std::printf("the photos could not be made\n");
             return 1;
         }
     }
@@ -185,15 +211,20 @@ int main(int argc, char **argv)
                                 "INSERT INTO \"%2\" (%3) SELECT %4 FROM n, \"%2\" AS t WHERE t.INDEX_ = 1")
                      .arg(kCards)
                      .arg(table, columns.join(u", "), values.join(u", ")));
-        // The photo kept as the camera wrote it (the import stores a smaller copy).
-        QFile photo(photoFile);
-        const QByteArray bytes = photo.open(QIODevice::ReadOnly) ? photo.readAll() : QByteArray();
-        const QByteArray update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(table, photoColumn).toUtf8();
+        // Each record's photo of its own bytes, as the phone or camera wrote it (the
+        // import stores a smaller copy).
+        const QByteArray update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE INDEX_ = ?").arg(table, photoColumn).toUtf8();
         sqlite3_stmt *statement = nullptr;
-        filled = filled && !bytes.isEmpty() && sqlite3_prepare_v2(raw, update.constData(), -1, &statement, nullptr) == SQLITE_OK
-                 && sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC) == SQLITE_OK
-                 && sqlite3_step(statement) == SQLITE_DONE;
+        filled = filled && ProgramBench::runSql(raw, QStringLiteral("BEGIN"))
+                 && sqlite3_prepare_v2(raw, update.constData(), -1, &statement, nullptr) == SQLITE_OK;
+        for (int record = 1; filled && record <= kCards; ++record) {
+            const QByteArray bytes = ownBytes(isPhone(record) ? phonePhoto : cameraPhoto, record);
+            filled = sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK
+                     && sqlite3_bind_int(statement, 2, record) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE
+                     && sqlite3_reset(statement) == SQLITE_OK;
+        }
         sqlite3_finalize(statement);
+        filled = filled && ProgramBench::runSql(raw, QStringLiteral("COMMIT"));
     }
     sqlite3_close(raw);
     QFile::remove(databaseCopy);
@@ -202,8 +233,10 @@ int main(int argc, char **argv)
         std::printf("the project's records could not be made\n");
         return 1;
     }
-    std::printf("card table: %d records, each with a %.1f MB photo of 3000 x 4000; %.0f MB\n", kCards,
-                double(QFileInfo(photoFile).size()) / 1e6, double(QFileInfo(databasePath).size()) / 1e6);
+    std::printf("card table: %d records, each with photo bytes of its own of 3000 x 4000 (every third %.2f MB as a "
+                "phone's, the others %.1f MB as a camera's); %.0f MB\n",
+                kCards, double(phonePhoto.size()) / 1e6, double(cameraPhoto.size()) / 1e6,
+                double(QFileInfo(databasePath).size()) / 1e6);
 
     std::vector<double> starts, references;
     double longestBlock = 0;
@@ -234,24 +267,29 @@ int main(int argc, char **argv)
         auto *window = dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
         const bool listed = clicked && confirmed > 0 && window && window->isVisible()
                             && window->grid()->rows() == kCards + 1;
-        meter.settle();
+        // Work posted by the click runs after it returns: the window is watched a second longer.
+        meter.settle(kWatchAfterMs);
         if (!listed) {
             std::printf("the print window did not list the %d cards\n", kCards);
             return 1;
         }
-        longestBlock = std::max(longestBlock, meter.longestBlockMs(confirmed, end));
+        const double block = meter.longestBlockMs(confirmed, end + kWatchAfterMs / 1000.0);
+        longestBlock = std::max(longestBlock, block);
         starts.push_back(end - confirmed);
         references.push_back(plainPictures(databasePath, table, photoColumn, program.documents.path()));
         std::printf("round %d: print start %.0f ms, reference %.0f ms, longest GUI-thread block %.0f ms\n", round + 1,
-                    starts.back() * 1e3, references.back() * 1e3, meter.longestBlockMs(confirmed, end));
+                    starts.back() * 1e3, references.back() * 1e3, block);
         std::fflush(stdout);
         program.prompt.setAnswer(PromptButton::Cancel);
         program.end();
     }
-    std::printf("print start of %d cards with 5 MB photos (printer confirmed until the print window lists them and "
-                "the pane shows the first) / the photos read, written and hashed and the first decoded at the "
-                "pane's size on one thread = %.2f (goal: at most 1.5)   [%.0f ms against the reference's %.0f ms]\n",
-                kCards, medianOf(starts) / medianOf(references), medianOf(starts) * 1e3, medianOf(references) * 1e3);
-    std::printf("longest GUI-thread block of the print start (ms) = %.0f (goal: at most 100)\n", longestBlock);
-    return 0;
+    const double ratio = medianOf(starts) / medianOf(references);
+    std::printf("print start of %d cards with 12-megapixel photos (printer confirmed until the print window lists them "
+                "and the pane shows the first) / the photos read, written and hashed (OpenSSL's SHA-256) and the first "
+                "decoded at the pane's size on one thread = %.2f (goal: at most %.1f)   [%.0f ms against the "
+                "reference's %.0f ms]\n",
+                kCards, ratio, kRatioGoal, medianOf(starts) * 1e3, medianOf(references) * 1e3);
+    std::printf("longest GUI-thread block of the print start (ms) = %.0f (goal: at most %.0f)\n", longestBlock,
+                kBlockGoalMs);
+    return ratio <= kRatioGoal && longestBlock <= kBlockGoalMs ? 0 : 2;
 }

@@ -9,6 +9,7 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/images/ImageUtils.h"
@@ -66,8 +67,22 @@ void CModifyCardDlg::InitSpread(int recordRow)
         m_image->setCurrentCell(row, CardForm::ValueCol);
         const QString file = m_database.m_projectFolder + QStringLiteral("ImageTmp/init_spread_temp_%1.png").arg(j);
         Utils::RemoveProjectFile(file);
-        if (!m_database.HasRecordRow(recordRow)
-            || !m_database.cardDatabase().SaveBlobDataInTable(file, binding.tableField, index))
+        if (!m_database.HasRecordRow(recordRow))
+            continue;
+        // The picture is written out and shrunk for the form; a camera photo is decoded
+        // whole for that, on a worker while the window keeps its events.
+        bool written = false;
+        QString copy;
+        const auto prepare = [&] {
+            written = m_database.cardDatabase().SaveBlobDataInTable(file, binding.tableField, index);
+            if (written)
+                copy = Utils::ImageResize(file, 0);
+        };
+        if (m_database.holdsLargePicture(index, {binding.tableField}))
+            RunOffGuiThread(prepare);
+        else
+            prepare();
+        if (!written)
             continue;
         for (TableFieldEntry &field : m_database.m_tableFields) {
             if (field.name == binding.tableField) {
@@ -75,7 +90,6 @@ void CModifyCardDlg::InitSpread(int recordRow)
                 break;
             }
         }
-        const QString copy = Utils::ImageResize(file, 0);
         if (!copy.isEmpty())
             m_form->showPicture(row, copy);
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/controls/ClipboardText.h"
 #include "foundation/controls/FileDialogService.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/controls/ui/SpreadList.h"
@@ -393,12 +394,21 @@ void CardForm::OpenImageDlg(int row)
         return;
     }
     // A file that is no picture, or one that cannot be copied, changes nothing.
-    const QString copy = Utils::ImageResize(chosen, 0);
+    const QString copy = resizedCopy(chosen);
     if (copy.isEmpty())
         return;
     showPicture(row, copy);
     SetImageItem(row, copy);
     m_image.SelectRow(row);
+}
+
+QString CardForm::resizedCopy(const QString &picture)
+{
+    // A camera's photo is decoded whole to be shrunk: on a worker, while the window keeps
+    // its events.
+    QString copy;
+    RunOffGuiThread([&copy, &picture] { copy = Utils::ImageResize(picture, 0); });
+    return copy;
 }
 
 int CardForm::SetImageItem(int row, const QString &path)
@@ -430,7 +440,7 @@ void CardForm::runCapture(CardCapture &capture, bool camera, bool &running)
     Utils::MakeProjectFolder(folder);
     const QString picture = capture.capture(camera, name, folder);
     if (!picture.isEmpty() && row >= kFirstRow) {
-        const QString copy = Utils::ImageResize(picture, 0);
+        const QString copy = resizedCopy(picture);
         if (!copy.isEmpty()) {
             showPicture(row, copy);
             SetImageItem(row, copy);

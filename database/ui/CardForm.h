@@ -69,6 +69,8 @@ public:
     void runCapture(CardCapture &capture, bool camera, bool &running);
     // Stores a picture path as the value of the column the row's field is bound to.
     int SetImageItem(int row, const QString &path);
+    // Utils::ImageResize's copy of a picture file, made on a worker.
+    static QString resizedCopy(const QString &picture);
     // Pastes text into the string grid: into the open editor (its first line), the
     // current cell, or one line a row from the current row down to the last text row.
     void paste(const QString &text);

@@ -9,7 +9,6 @@ RecordGridModel::RecordGridModel(QObject *parent) : FlexGridModel(parent)
     m_pause.setSingleShot(true);
     m_pause.setInterval(200);
     connect(&m_pause, &QTimer::timeout, this, &RecordGridModel::windowWanted);
-    m_colours.assign(size_t(m_rows), kNoColour);
 }
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
@@ -44,7 +43,7 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
         return int(FlexGrid::AlignCenterCenter);
     if (role == FlexGrid::BackColorRole) {
         // The number column keeps the header look.
-        const std::uint32_t colour = row >= kHeaderRows && col > 0 ? m_colours[size_t(row)] : kNoColour;
+        const std::uint32_t colour = row >= kHeaderRows && col > 0 ? rowColour(row) : kNoColour;
         return colour == kNoColour ? QVariant() : QVariant(uint(colour));
     }
     if (row == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
@@ -82,7 +81,7 @@ bool RecordGridModel::setData(const QModelIndex &index, const QVariant &value, i
     const int row = index.row();
     if (role == FlexGrid::BackColorRole) {
         // A row has one colour: painting any of its cells paints the row.
-        m_colours[size_t(row)] = value.isValid() ? value.toUInt() : kNoColour;
+        setColour(row, value.isValid() ? value.toUInt() : kNoColour);
         Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(m_columns.size()) - 1), {role});
         return true;
     }
@@ -118,7 +117,7 @@ bool RecordGridModel::resizeGrid(int rows, int columns)
         return true;
     beginResetModel();
     m_rows = rows;
-    m_colours.resize(size_t(rows), kNoColour);
+    dropColoursFrom(rows);
     m_columns.resize(columns);
     m_windowColumn.resize(columns);
     endResetModel();
@@ -161,7 +160,7 @@ void RecordGridModel::setRecords(const IndexSnapshot &snapshot, int rows)
     beginResetModel();
     m_snapshot = snapshot;
     m_rows = std::max(rows, int(kHeaderRows));
-    m_colours.resize(size_t(m_rows), kNoColour);
+    dropColoursFrom(m_rows);
     m_window = {};
     endResetModel();
 }
@@ -177,7 +176,7 @@ void RecordGridModel::showWindow(const RecordWindowData &window, const QList<std
     for (int r = 0; r < colours.size() && r < window.rows.size(); ++r) {
         const int row = window.begin + kHeaderRows + r;
         if (colours[r] && row < m_rows)
-            m_colours[size_t(row)] = *colours[r];
+            setColour(row, *colours[r]);
     }
     const int first = std::min(oldFirst, window.begin + kHeaderRows);
     const int last = std::min(std::max(oldLast, window.begin + kHeaderRows + int(window.rows.size()) - 1), m_rows - 1);
@@ -215,10 +214,27 @@ int RecordGridModel::rowOfRecord(qint64 index) const
 
 std::uint32_t RecordGridModel::rowColour(int row) const
 {
-    return row >= 0 && row < m_rows ? m_colours[size_t(row)] : kNoColour;
+    const auto found = m_colours.find(row);
+    return found == m_colours.end() ? kNoColour : found->second;
+}
+
+void RecordGridModel::setColour(int row, std::uint32_t colour)
+{
+    if (colour == kNoColour)
+        m_colours.erase(row);
+    else
+        m_colours[row] = colour;
+}
+
+void RecordGridModel::dropColoursFrom(int row)
+{
+    std::erase_if(m_colours, [row](const auto &entry) { return entry.first >= row; });
 }
 
 double RecordGridModel::bytesPerRow() const
 {
-    return m_rows > 0 ? double(m_colours.capacity() * sizeof(std::uint32_t)) / m_rows : 0.0;
+    // A colour costs its entry and its node: only coloured rows have one.
+    constexpr double kEntryBytes = sizeof(std::pair<const int, std::uint32_t>) + 2 * sizeof(void *);
+    return m_rows > 0 ? (double(m_colours.size()) * kEntryBytes + double(m_colours.bucket_count()) * sizeof(void *)) / m_rows
+                      : 0.0;
 }

@@ -2,8 +2,9 @@
 
 // The record grid's model: a row for every record of the record query (INDEX_ order
 // from the index snapshot) under the two header rows, values only for the rows of the
-// record window. Row numbers are computed; each row keeps one back colour (its print
-// state), which the printer selection and the delete command read back. A row outside
+// record window. Row numbers are computed; a row may keep one back colour (its print
+// state), which the printer selection and the delete command read back: only the rows
+// given one hold it, so a million rows cost no per-row state. A row outside
 // the window shows empty; asking for one starts a pause timer, and when the asking
 // stops for 200 ms the model says once that it wants a window (windowWanted). Pictures
 // come from a lookup that answers from a cache or later through pictureArrived.
@@ -19,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 struct RecordGridColumn
 {
@@ -82,13 +83,15 @@ Q_SIGNALS:
 
 private:
     int windowPosition(int row) const;
+    void setColour(int row, std::uint32_t colour);
+    void dropColoursFrom(int row);
 
     QList<RecordGridColumn> m_columns;
     QList<int> m_windowColumn; // per grid column: its index in the window's columns, or -1
     IndexSnapshot m_snapshot;
     int m_rows = kHeaderRows;
     RecordWindowData m_window;
-    std::vector<std::uint32_t> m_colours;
+    std::unordered_map<int, std::uint32_t> m_colours; // rows without one: kNoColour
     PictureLookup m_pictures;
     mutable QTimer m_pause;
 };

@@ -109,9 +109,26 @@ cv::Mat decodeFile(const QString &path, const ResizeTrace &trace)
     return decoded;
 }
 
+// Asks the reader for about twice the thumbnail's size when the picture is larger: a
+// camera photo (12 megapixels) decoded whole to be shrunk to 80 pixels took a tenth of
+// a second, and a JPEG is decoded scaled.
+void decodeForThumbnail(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const qint64 width =
+        std::min<qint64>(qint64(size.width()) * Utils::kThumbnailHeight / size.height(), Utils::kThumbnailMaxWidth);
+    // Twice the thumbnail, so the final smooth scaling still has pixels to blend.
+    const QSize decoded(int(std::max<qint64>(1, width * 2)), Utils::kThumbnailHeight * 2);
+    if (width >= 1 && decoded.width() < size.width() && decoded.height() < size.height())
+        reader.setScaledSize(decoded);
+}
+
 // The picture of a file, read only when it is a regular file within the size limit
 // (a FIFO would block the grid, a device never end); the extension hints the format.
-QImage readPictureFile(const QString &path)
+// For a thumbnail it is decoded at about the thumbnail's size.
+QImage readPictureFile(const QString &path, bool forThumbnail = false)
 {
     const RegularFile::Contents file = RegularFile::read(path, Utils::kMaxImageFileBytes);
     if (!file.ok()) {
@@ -122,6 +139,8 @@ QImage readPictureFile(const QString &path)
     buffer.setData(file.bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, Utils::GetFileExt(path).toLatin1());
+    if (forThumbnail)
+        decodeForThumbnail(reader);
     return reader.read();
 }
 
@@ -354,7 +373,7 @@ QImage GetDispatch(const QString &imagePath)
 QImage GetImageDispatch(const QString &imagePath)
 {
     WriteLog(u"Utils::GetImageDispatch", u"File Path = %s", imagePath);
-    const QImage image = readPictureFile(imagePath);
+    const QImage image = readPictureFile(imagePath, true);
     if (image.isNull()) {
         WriteLog(u"Utils::GetImageDispatch", u"GetImageHandle ERROR = %d", ENOENT);
         return QImage();
@@ -364,26 +383,31 @@ QImage GetImageDispatch(const QString &imagePath)
 
 QImage GetBlobDispatch(const QByteArray &encodedPicture)
 {
-    // Decoded at about the thumbnail's size: a camera photo (12 megapixels) decoded whole
-    // to be shrunk to 80 pixels took a tenth of a second.
     QBuffer buffer;
     buffer.setData(encodedPicture);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.width() > 0 && size.height() > 0) {
-        const qint64 width = std::min<qint64>(qint64(size.width()) * kThumbnailHeight / size.height(), kThumbnailMaxWidth);
-        // Twice the thumbnail, so the final smooth scaling still has pixels to blend.
-        const QSize decoded(int(std::max<qint64>(1, width * 2)), kThumbnailHeight * 2);
-        if (width >= 1 && decoded.width() < size.width() && decoded.height() < size.height())
-            reader.setScaledSize(decoded);
-    }
+    decodeForThumbnail(reader);
     const QImage image = reader.read();
     if (image.isNull()) {
         WriteLog(u"Utils::GetBlobDispatch", u"GetImageHandle ERROR = %d", EINVAL);
         return QImage();
     }
     return MakeThumbnail(image);
+}
+
+std::optional<quint64> EncodedPicturePixels(const QByteArray &head)
+{
+    if (head.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return std::nullopt;
+    return quint64(size.width()) * quint64(size.height());
 }
 
 QImage Dib24::toImage() const

@@ -44,6 +44,16 @@ QImage GetDispatch(const QString &imagePath);
 QImage GetImageDispatch(const QString &imagePath);
 QImage GetBlobDispatch(const QByteArray &encodedPicture);
 
+// The first bytes of an encoded picture that tell its size (a JPEG's size follows its
+// Exif block, up to 64 KB, and any other leading blocks).
+constexpr qint64 kPictureHeadBytes = 256 * 1024;
+// A picture of more pixels than this is decoded on a worker, never on the GUI thread:
+// its decode (a 12-megapixel photo in under 1 MB) keeps the window from its events.
+constexpr quint64 kWorkerPicturePixels = 1000000;
+// The pixel count the header of an encoded picture gives, read without decoding it;
+// std::nullopt when the bytes (from their beginning) do not tell it.
+std::optional<quint64> EncodedPicturePixels(const QByteArray &head);
+
 // A 24-bit bottom-up device-independent bitmap: the 40-byte information header
 // followed by 4 zero bytes (44 bytes), and the pixel rows, each padded to 4 bytes,
 // the last row of the picture first, blue-green-red.

@@ -8,13 +8,13 @@
 #include "SqliteServices.h"
 #include "SqliteSupport.h"
 
+#include "foundation/Digests.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 
 #include "foundation/images/ImageUtils.h"
 #include "platform/win/RegularFile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <QImage>
@@ -511,11 +511,8 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
     const qint64 held = sqlite3_column_bytes(statement, 1);
     const char *blob = static_cast<const char *>(sqlite3_column_blob(statement, 1));
     const qint64 written = file.write(blob, held);
-    if (sha256 && written == held && held > 0) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(QByteArrayView(blob, held));
-        *sha256 = hash.result();
-    }
+    if (sha256 && written == held && held > 0)
+        *sha256 = Digests::sha256(QByteArrayView(blob, held));
     finish(statement);
     if (written != held || file.error() != QFileDevice::NoError || !file.flush()) {
         discard();

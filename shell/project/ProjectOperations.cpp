@@ -36,6 +36,27 @@
 
 namespace {
 
+// The card preview's pages held while an open runs (PreviewImages::holdPages).
+class HeldPreviewPages
+{
+public:
+    explicit HeldPreviewPages(PreviewImages *previews) : m_previews(previews)
+    {
+        if (m_previews)
+            m_previews->holdPages(true);
+    }
+    ~HeldPreviewPages()
+    {
+        if (m_previews)
+            m_previews->holdPages(false);
+    }
+    HeldPreviewPages(const HeldPreviewPages &) = delete;
+    HeldPreviewPages &operator=(const HeldPreviewPages &) = delete;
+
+private:
+    PreviewImages *m_previews;
+};
+
 // The longest file name the file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
 
@@ -313,6 +334,7 @@ int ProjectOperations::OpenProject(const QString &requested)
         }
     }
     g_docDevManager.m_open_state = CDocDevManager::Opening;
+    const HeldPreviewPages held(m_parts.previews);
     m_db.ClearProject();
 
     QString path = given;
@@ -453,6 +475,9 @@ bool ProjectOperations::AfterOpenProject()
 {
     constexpr QStringView tag = u"CMainFrame::AfterOpenProject";
     BusyScope busy;
+    // The design is opened in the libraries and its fields read again before the first
+    // record is shown: its pages are rendered once, with that record.
+    const HeldPreviewPages held(m_parts.previews);
     const bool project = g_docDevManager.ProjectKind == CDocDevManager::Project;
     m_db.m_documentPrinterName = g_docDevManager.m_globalDocDevMode.deviceName();
     if (m_frame)
@@ -563,10 +588,15 @@ bool ProjectOperations::saveProjectFiles()
     if (!saveDesign())
         return false;
     Utils::WriteLog(u"CMainFrame::SaveVDQ", u"SAVE VDQ");
-    if (!m_parts.fields->RefreshFieldInfo())
-        return false;
-    if (!SaveTempVDQ())
-        return false;
+    {
+        // The design goes into the printer libraries twice and the record is shown again:
+        // the card's pages are rendered once, after.
+        const HeldPreviewPages held(m_parts.previews);
+        if (!m_parts.fields->RefreshFieldInfo())
+            return false;
+        if (!SaveTempVDQ())
+            return false;
+    }
     // Marks a discard could not set again go into this save's Backup copy.
     if (m_db.marksPending()) {
         if (const auto marked = m_db.markPrintedSinceBackup(); !marked) {

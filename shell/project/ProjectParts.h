@@ -90,6 +90,11 @@ public:
         (void)picture;
         return LoadPreviewImage(card);
     }
+    // While held (an open in progress: the design is opened in the libraries twice, then
+    // the first record applied) no page is fetched: when the last hold ends, each page
+    // asked for meanwhile is fetched once, with the record shown by then, unless it came
+    // already rendered with that record (ShowPreviewImage) during the hold. Holds nest.
+    virtual void holdPages(bool held) { (void)held; }
 };
 
 // The database view's record selection and grid.

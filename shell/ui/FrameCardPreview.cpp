@@ -10,6 +10,9 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,6 +73,11 @@ bool FrameCardPreview::LoadPreviewImage(int page)
     const int number = page < 0 ? -page : page;
     if (number < 1 || number > 4)
         return true;
+    if (m_holds > 0) {
+        if (!m_shownWhileHeld[std::size_t(number - 1)])
+            m_asked[std::size_t(number - 1)] = page;
+        return true;
+    }
     QImage &slot = m_pages[std::size_t(number - 1)];
     const int side = number - 1;
     DesignFieldSdk *sdk = m_db.designFieldSdk();
@@ -94,11 +102,27 @@ bool FrameCardPreview::ShowPreviewImage(int page, const QImage &picture)
 {
     if (page < 1 || page > 4)
         return true;
+    if (m_holds > 0) {
+        m_asked[std::size_t(page - 1)] = 0;
+        m_shownWhileHeld[std::size_t(page - 1)] = true;
+    }
     QImage &slot = m_pages[std::size_t(page - 1)];
     slot = picture;
     if (cardOf(page) == m_db.m_previewCard)
         DrawPreviewImage(isBack(page), slot);
     return true;
+}
+
+void FrameCardPreview::holdPages(bool held)
+{
+    m_holds = std::max(0, m_holds + (held ? 1 : -1));
+    if (m_holds > 0)
+        return;
+    m_shownWhileHeld = {};
+    const std::array<int, 4> asked = std::exchange(m_asked, {});
+    for (const int page : asked)
+        if (page != 0)
+            LoadPreviewImage(page);
 }
 
 void FrameCardPreview::DrawPreviewImage(int page)

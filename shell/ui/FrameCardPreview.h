@@ -39,6 +39,7 @@ public:
     void DrawPreviewImage(int page) override;
     // Page 1-4 as the library rendered it, drawn when its card is shown; true.
     bool ShowPreviewImage(int page, const QImage &picture) override;
+    void holdPages(bool held) override;
 
     // The picture a control of that size shows for a page.
     static QImage render(QSize control, const QImage &page);
@@ -48,4 +49,9 @@ private:
     CVantaDBPaneDlg *m_pane = nullptr;
     std::function<void()> m_refillFilters;
     std::array<QImage, 4> m_pages;
+    // How many holds are on; while any is: the pages asked for (a positive or negative
+    // page number, 0 for none), and those shown as rendered on a worker.
+    int m_holds = 0;
+    std::array<int, 4> m_asked{};
+    std::array<bool, 4> m_shownWhileHeld{};
 };

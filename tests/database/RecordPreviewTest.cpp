@@ -6,12 +6,16 @@
 #include "database/DesignFieldSdk.h"
 #include "database/RecordPreviewHooks.h"
 #include "foundation/FormatProgress.h"
+#include "foundation/OffGuiThread.h"
 #include "document/DesignState.h"
 #include "foundation/texts/BusyState.h"
 
+#include "PictureBytes.h"
 #include "RecordingPrompt.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QPainter>
 
 #include <sqlite3.h>
@@ -62,6 +66,8 @@ public:
         if (!failure.empty())
             throw std::runtime_error(failure);
         values << name + u'=' + (value.isEmpty() ? u""_s : u"<picture>"_s);
+        if (!value.isEmpty() && name == u"PHOTO"_s)
+            pictureSetOnGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
         return 0;
     }
     int getLinkedUnit(Library, const QString &name, SdkImageUnit &unit, bool next) override
@@ -112,6 +118,7 @@ public:
     int reads = 0;
     int closed = 0;
     QStringList values;
+    QList<bool> pictureSetOnGuiThread; // a picture handed to the library, which decodes it
     QList<SdkImageUnit> written;
     std::string failure; // thrown by the next value set
 };
@@ -217,6 +224,39 @@ TEST_F(RecordPreviewTest, RecordsAtKeysBelowOneShowAndTheEmptyPreviewShowsNone)
     db.ResetPreview();
     ASSERT_FALSE(sdk.values.isEmpty());
     EXPECT_EQ(sdk.values.last(), u"PHOTO="_s) << "the empty preview shows the record at key 0";
+}
+
+// The library decodes a record's photo whole to lay it out: a photo of many pixels is
+// handed to it on a worker while the window serves its events, however few bytes it
+// takes (a phone's 12 megapixels in under 1 MiB); a small picture at once.
+TEST_F(RecordPreviewTest, APhotoOfManyPixelsGoesToTheLibraryOnAWorkerHoweverFewItsBytes)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool onWorker;
+    } cases[] = {
+        {"a 12-megapixel phone photo", phonePhotoBytes(), true},
+        {"a picture of 640 x 480", pngBytes(640, 480), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        ASSERT_LT(c.bytes.size(), CVantaDB::kPaneWorkerPictureBytes);
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ?, Photo_CONFIG = '' WHERE INDEX_ = 1"_s,
+                                                   {c.bytes}));
+        sdk.pictureSetOnGuiThread.clear();
+        QList<bool> served;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&served] { served.append(OffGuiThread::waiting()); }, Qt::QueuedConnection);
+        ASSERT_EQ(db.ApplyRecordToDesign(2, 1), 1);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(sdk.pictureSetOnGuiThread.size(), 1);
+        EXPECT_EQ(sdk.pictureSetOnGuiThread.first(), !c.onWorker);
+        ASSERT_EQ(served.size(), 1);
+        EXPECT_EQ(served.first(), c.onWorker) << "the window's event was served while the photo was applied";
+    }
 }
 
 TEST_F(RecordPreviewTest, LinkedUnitsShareTheBlockAndACyclingLibraryEnds)

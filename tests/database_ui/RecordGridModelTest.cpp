@@ -86,7 +86,7 @@ TEST(RecordGridModel, MillionRowsMapToIndexAndNumberThemselves)
     EXPECT_EQ(text(model, kMillion + 1, 0), u"1000000"_s);
     EXPECT_EQ(text(model, 0, 0), u"VDZ"_s);
     EXPECT_EQ(text(model, 1, 3), u"NAME"_s);
-    EXPECT_LE(model.bytesPerRow(), 8.0) << "rows cost their colour, not their text";
+    EXPECT_LT(model.bytesPerRow(), 1.0) << "a row costs nothing until it is given a colour";
 }
 
 TEST(RecordGridModel, ShowsTheWindowAndAsksOncePerPauseForOtherRows)

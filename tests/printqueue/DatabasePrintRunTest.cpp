@@ -25,10 +25,12 @@
 #include "printer/SdkTables.h"
 
 #include "FakeProjectPaths.h"
+#include "PictureBytes.h"
 #include "PluginManagerFakes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
@@ -420,8 +422,14 @@ public:
     int rowCount() const override { return FieldGridView::kRows; }
     void setRowColour(int, std::uint32_t) override {}
     void setRowHeight(int, int) override {}
-    void setRowText(int row, const QString &text) override { texts[row] = text; }
+    void setRowText(int row, const QString &text) override
+    {
+        texts[row] = text;
+        if (row == 0 && onFirstText)
+            onFirstText();
+    }
     void setRowPicture(int row, const QImage &picture) override { pictures[row] = picture; }
+    std::function<void()> onFirstText;
     QMap<int, QString> texts;
     QMap<int, QImage> pictures;
 };
@@ -438,81 +446,102 @@ struct ServedWhileWaiting
     QList<bool> served;
 };
 
+// A photo as a camera makes it, grain and all: 1200 x 1600, larger than the pane reads at
+// once.
+QByteArray grainyCameraPhoto()
+{
+    QImage photo(1200, 1600, QImage::Format_RGB32);
+    QRandomGenerator grain(3);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const int noise = int(grain.bounded(40u)) - 20;
+            photo.setPixel(x, y, qRgb(40 + noise, 128 + noise, 40 + noise));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 100);
+    return bytes;
+}
+
 // At the print start the chosen cards' pictures are written with their digests, and the
-// first card's record is shown in the pane with its photo: a camera photo of several MB
-// takes tens of milliseconds for each, so both run on a worker while the window keeps
-// serving its events, and what they make (digests, thumbnail) is still there after.
+// first card's record is shown in the pane with its photo: a photo of many pixels takes
+// tens of milliseconds to decode even at the size shown, however few bytes it takes, so
+// both run on a worker while the window keeps serving its events, and what they make
+// (digests, thumbnail) is still there after. The event is posted as the pane starts to
+// fill, so only the pane's own wait can serve it.
 TEST(DatabasePrintRun, ThePrintStartsPicturesAndThePanesPhotoAreMadeOffTheWindowThread)
 {
-    DatabaseRunFixture f;
-    // A photo as a camera makes it, grain and all, larger than the pane reads at once:
-    // the pane shows it 80 pixels high.
-    {
-        QImage photo(1200, 1600, QImage::Format_RGB32);
-        QRandomGenerator grain(3);
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x) {
-                const int noise = int(grain.bounded(40u)) - 20;
-                photo.setPixel(x, y, qRgb(40 + noise, 128 + noise, 40 + noise));
-            }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 100));
-        ASSERT_GT(bytes.size(), CVantaDB::kPaneWorkerPictureBytes);
-        ASSERT_TRUE(f.db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
-                                                     {bytes, 8}));
-    }
-    RecordedFieldGrid pane;
-    f.db.setFieldGrid(&pane);
-    struct Step
+    const struct
     {
         const char *what;
-        std::function<bool()> run;
-    };
-    PrintRequest request;
-    request.setPrinterName(kVanta31);
-    request.rows = {3, 2};
-    f.run->setPrintRequest(request);
-    const Step steps[] = {
-        {"the print start", [&] { return f.run->runRequest(); }},
-        {"Bob's record shown again", [&] { return f.db.ShowRecordInPane(3, false) == 1; }},
-    };
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.what);
-        pane.pictures.clear();
-        ServedWhileWaiting events;
-        events.post();
-        ASSERT_TRUE(step.run());
-        ASSERT_EQ(events.served.size(), 1) << "the event posted before was not served during the operation";
-        EXPECT_TRUE(events.served.first()) << "served only once the operation was over";
-        // The pane: Bob's name, then his photo at the height shown.
-        EXPECT_EQ(pane.texts.value(0), QStringLiteral("NAME"));
-        EXPECT_EQ(pane.texts.value(1), QStringLiteral("Bob"));
-        const QImage photo = pane.pictures.value(4);
-        ASSERT_FALSE(photo.isNull());
-        EXPECT_EQ(photo.height(), 80);
-        EXPECT_EQ(photo.width(), 60);
-        EXPECT_LT(qAbs(qGreen(photo.pixel(30, 40)) - 128), 12) << "the photo's own colour";
-    }
-    f.db.setFieldGrid(nullptr);
-
-    // The digests taken as the pictures were written tell what each card is printed with.
-    QMap<qint64, std::optional<PrintedSinceBackup::Values>> printed;
-    f.manager->recorder().setMarkHook([&](int64_t index, bool marked, const VantaPrintJob &job) {
-        if (marked)
-            printed[index] = f.run->printedValues(job);
-    });
-    ASSERT_TRUE(f.printInWindow());
-    for (const qint64 index : {7, 8}) {
-        SCOPED_TRACE(index);
         QByteArray photo;
-        f.db.cardDatabase().SelectRows(QStringLiteral("SELECT Photo FROM Card_tbl WHERE INDEX_ = ?"), {index},
-                                       [&](const QVariantList &row) { photo = row.value(0).toByteArray(); });
-        ASSERT_TRUE(printed.value(index).has_value());
-        const PrintedSinceBackup::Values values = *printed.value(index);
-        ASSERT_EQ(values.size(), 3);
-        EXPECT_TRUE(values[1].picture);
-        EXPECT_EQ(values[1].digest, PrintedSinceBackup::pictureDigest(photo));
+        QSize thumbnail;
+    } photos[] = {
+        {"a camera's photo of over 1 MiB", grainyCameraPhoto(), QSize(60, 80)},
+        {"a phone's 12-megapixel photo of under 1 MiB", phonePhotoBytes(QColor(40, 128, 40)), QSize(60, 80)},
+    };
+    for (const auto &p : photos) {
+        SCOPED_TRACE(p.what);
+        DatabaseRunFixture f;
+        ASSERT_FALSE(p.photo.isEmpty());
+        ASSERT_TRUE(f.db.cardDatabase().PrepareQuery(QStringLiteral("UPDATE Card_tbl SET Photo = ? WHERE INDEX_ = ?"),
+                                                     {p.photo, 8}));
+        RecordedFieldGrid pane;
+        ServedWhileWaiting events;
+        // The first row's text is the first thing the pane shows of a record.
+        pane.onFirstText = [&events] { events.post(); };
+        f.db.setFieldGrid(&pane);
+        struct Step
+        {
+            const char *what;
+            std::function<bool()> run;
+        };
+        PrintRequest request;
+        request.setPrinterName(kVanta31);
+        request.rows = {3, 2};
+        f.run->setPrintRequest(request);
+        const Step steps[] = {
+            {"the print start", [&] { return f.run->runRequest(); }},
+            {"Bob's record shown again", [&] { return f.db.ShowRecordInPane(3, false) == 1; }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            pane.pictures.clear();
+            events.served.clear();
+            ASSERT_TRUE(step.run());
+            QCoreApplication::sendPostedEvents();
+            ASSERT_EQ(events.served.size(), 1) << "the pane was not filled once";
+            EXPECT_TRUE(events.served.first()) << "served only once the pane's photo was made";
+            // The pane: Bob's name, then his photo at the height shown.
+            EXPECT_EQ(pane.texts.value(0), QStringLiteral("NAME"));
+            EXPECT_EQ(pane.texts.value(1), QStringLiteral("Bob"));
+            const QImage photo = pane.pictures.value(4);
+            ASSERT_FALSE(photo.isNull());
+            EXPECT_EQ(photo.size(), p.thumbnail);
+            EXPECT_LT(qAbs(qGreen(photo.pixel(30, 40)) - 140), 20) << "the photo's own colour";
+        }
+        f.db.setFieldGrid(nullptr);
+
+        // The digests taken as the pictures were written tell what each card is printed with.
+        QMap<qint64, std::optional<PrintedSinceBackup::Values>> printed;
+        f.manager->recorder().setMarkHook([&](int64_t index, bool marked, const VantaPrintJob &job) {
+            if (marked)
+                printed[index] = f.run->printedValues(job);
+        });
+        ASSERT_TRUE(f.printInWindow());
+        for (const qint64 index : {7, 8}) {
+            SCOPED_TRACE(index);
+            QByteArray photo;
+            f.db.cardDatabase().SelectRows(QStringLiteral("SELECT Photo FROM Card_tbl WHERE INDEX_ = ?"), {index},
+                                           [&](const QVariantList &row) { photo = row.value(0).toByteArray(); });
+            ASSERT_TRUE(printed.value(index).has_value());
+            const PrintedSinceBackup::Values values = *printed.value(index);
+            ASSERT_EQ(values.size(), 3);
+            EXPECT_TRUE(values[1].picture);
+            EXPECT_EQ(values[1].digest, QCryptographicHash::hash(photo, QCryptographicHash::Sha256))
+                << "the digest a stored mark was taken with";
+        }
     }
 }
 

@@ -39,6 +39,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <cstring>
@@ -1436,6 +1437,67 @@ TEST_F(ProjectFixture, TheCardPreviewShowsTheRecordAsTheLibraryRendersIt)
     EXPECT_TRUE(previews.LoadPreviewImage(1));
     EXPECT_TRUE(previews.page(1).isNull());
     EXPECT_EQ(QColor(pane.shownPreview(0).pixel(150, 90)), QColor(Qt::white));
+}
+
+namespace {
+
+// The printer library's renders of the card's pages, counted by side.
+class CountedLibraryFields : public SdkDesignFields
+{
+public:
+    int getPreviewBitmap(Library library, int side, QImage &page) override
+    {
+        if (side >= 0 && side < 4)
+            ++renders[std::size_t(side)];
+        return SdkDesignFields::getPreviewBitmap(library, side, page);
+    }
+    std::array<int, 4> renders{};
+};
+
+} // namespace
+
+// An open puts the design into the printer library more than once (for its fields, then
+// with the records) and applies the first record before the card shows: each of the
+// card's pages is rendered once, at the end, not at every step.
+TEST_F(ProjectFixture, AnOpenRendersEachPageOfTheCardOnce)
+{
+    // The test card, whose two sides are in use, as the project's design and a lone one.
+    const QString project = makeProject();
+    const QString projectDesign = QFileInfo(project).path() + QStringLiteral("/Staff.vdz");
+    ASSERT_TRUE(QFileInfo::exists(projectDesign));
+    ASSERT_TRUE(TestCardDesign::write(projectDesign));
+    const QString lone = folder.file(QStringLiteral("lone/Member.vdz"));
+    QDir().mkpath(QFileInfo(lone).path());
+    ASSERT_TRUE(TestCardDesign::write(lone));
+    LibraryParts libraries(ops);
+    CountedLibraryFields counted;
+    theVantaDB.setDesignFieldSdk(&counted);
+    ShownPreviews shown(libraries.sdk);
+    const ProjectParts before = ops.parts();
+    ProjectParts parts = before;
+    parts.previews = &shown.previews;
+    ops.setParts(parts);
+    SimProgramFolder printers(SimProgramFolder::defaultPrinters());
+    prompt.setAnswer(PromptButton::Cancel);
+    const struct
+    {
+        const char *what;
+        QString path;
+    } opens[] = {{"a project", project}, {"a lone design", lone}};
+    for (const auto &open : opens) {
+        SCOPED_TRACE(open.what);
+        counted.renders = {};
+        ASSERT_EQ(ops.OpenProject(open.path), 1) << prompt.keys().join(u',').toStdString();
+        EXPECT_EQ(counted.renders[0], 1) << "the front";
+        EXPECT_EQ(counted.renders[1], 1) << "the back";
+        for (int side = 2; side < 4; ++side)
+            EXPECT_EQ(counted.renders[std::size_t(side)], 0) << "a one-card design has no side " << side;
+        EXPECT_FALSE(shown.previews.page(1).isNull()) << "the front shows";
+        ops.CloseProject();
+    }
+    CloseEmptyDevice();
+    ops.setParts(before);
+    theVantaDB.setDesignFieldSdk(&libraries.libraryFields);
 }
 
 // A design of two cards in the pane: each card tab shows its own front and back with the
