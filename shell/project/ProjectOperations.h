@@ -11,6 +11,8 @@
 
 #include "shell/ui/FrameParts.h"
 
+#include "foundation/Result.h"
+
 #include <QList>
 #include <QString>
 
@@ -145,6 +147,8 @@ private:
     bool windowChanged() const;
     void storeWindow();
     bool restoreProject();
+    // Marks that could not be set again, with the reason: told once for the project.
+    void tellMarksNotSet(const char *key, const Status &reason);
     bool restoreDesign();
     // After an open or a restore: the bindings, the record window, the record pane and
     // the previews loaded from the card database.
@@ -157,6 +161,7 @@ private:
     ProjectFrame *m_frame = nullptr;
     ProjectParts m_parts;
     int m_running = 0;
+    bool m_marksFailureTold = false;
     std::unique_ptr<QLockFile> m_projectLock;
     QList<std::function<void()>> m_afterOperation;
 };
