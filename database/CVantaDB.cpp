@@ -12,6 +12,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/RegistryStore.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLookup.h"
 
@@ -262,8 +263,41 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         return fail(kMsgProjectFileFailed, {m_projectFilePath});
     }
 
+    // What a save or a restore killed before its renames left beside the working files:
+    // whole copies of the card database among them.
+    for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::ProjectFile, ProjectFileKind::Database})
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
+    QString unreadable;
+    std::optional<PendingMarksFile::Content> pending = PendingMarksFile::read(m_projectFolder, pendingMarksPath(), &unreadable);
+    if (!unreadable.isEmpty()) {
+        // The file is left for a look at it; the open goes on as without it.
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS NOT READ: %s", unreadable);
+        Prompts::show(PromptKind::Error, kMsgPendingMarksUnreadable, {unreadable});
+    }
+    bool discardFinished = false;
+    if (pending) {
+        m_printedSinceBackup = std::move(pending->printed);
+        m_marksPending = true;
+        if (pending->stage == PendingMarksFile::Stage::Restoring) {
+            // The working files may be a mix of the session and the Backup copies: the
+            // discard the operator chose is finished before anything is compared or
+            // copied into Backup.
+            Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"A DISCARD WAS CUT SHORT: FINISHING IT");
+            if (const Status restored = restoreProjectFiles(); !restored) {
+                Prompts::showFailure(PromptKind::Error, kMsgDiscardNotFinishedAtOpen, restored);
+                if (errorFlag)
+                    *errorFlag = 1;
+                return false;
+            }
+            discardFinished = true;
+        }
+    }
+
     const ProjectFileKeys keys = readProjectKeys();
-    if (keys.backup == kTrue) {
+    if (discardFinished) {
+        // The working files are the Backup copies again: nothing to choose.
+        m_backupState = 0;
+    } else if (keys.backup == kTrue) {
         m_backupState = 1;
     } else {
         m_backupState = 0;
@@ -282,16 +316,45 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     if (m_neighbours)
         m_neighbours->readPluginProfile(1, true);
 
+    // The marks of cards printed before a discard, set before the Backup copy is made so
+    // that it holds them.
+    std::optional<Result<PrintedSinceBackup::MarkReport>> marked;
+    if (m_marksPending) {
+        if (!m_cardDatabase->isOpen() && QFileInfo::exists(m_databasePath))
+            m_cardDatabase->Open(m_databasePath, m_tableName);
+        marked = markPrintedSinceBackup();
+    }
     const quint64 printedBefore = m_printedSinceBackup.position();
     if (const Status backedUp = BackupProjectFiles(); !backedUp)
         return backupFailed(backedUp);
     // The Backup copy holds every printed mark recorded before it was made.
-    m_printedSinceBackup.clearRecordedBefore(printedBefore);
+    backupCopyMade(printedBefore);
     m_backupState = 0;
     if (!SaveProjectFile())
         return fail(kMsgProjectFileFailed, {m_projectFilePath});
+    if (marked && *marked)
+        dropPendingMarks();
     StoreProjectFolder();
+    if (marked)
+        tellPendingMarksAtOpen(*marked, discardFinished);
     return true;
+}
+
+void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkReport> &marked, bool discardFinished)
+{
+    // Without marks the cards are named: the operator can mark them by hand.
+    const QStringList notSet = marked ? QStringList()
+                                      : QStringList{marked.status().message()} + pendingCardLines();
+    if (discardFinished) {
+        const QStringList lines =
+            marked ? markReportLines(*marked)
+                   : QStringList{QString(), Utils::PromptText({PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet})};
+        Prompts::show(marked ? PromptKind::Info : PromptKind::Error, kMsgDiscardFinishedAtOpen, lines);
+    } else if (!marked) {
+        Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet);
+    } else if (!marked->marked.isEmpty() || !marked->notMarked.isEmpty()) {
+        Prompts::show(PromptKind::Info, kMsgPendingMarksSetAtOpen, markReportLines(*marked));
+    }
 }
 
 bool CVantaDB::SaveProjectFile()

@@ -11,6 +11,7 @@
 
 #include "DatabaseRecords.h"
 #include "DesignFieldSdk.h"
+#include "PendingMarksFile.h"
 #include "PrintedSinceBackup.h"
 #include "ProjectFile.h"
 #include "RecordQuery.h"
@@ -146,6 +147,16 @@ public:
     // Tests: called after each rename of restoreProjectFiles; false stops the restore
     // right there, as a kill would.
     void setRestoreRenameHook(std::function<bool(ProjectFileKind)> hook) { m_restoreRenameHook = std::move(hook); }
+    // Tests: the points of a discard besides the renames where a kill may hit it: the
+    // list kept in its file before anything changed, the marks set again, the project
+    // file written after them.
+    enum class DiscardStep { ListKept, MarksSet, ProjectFileWritten };
+    void setDiscardStepHook(std::function<void(DiscardStep)> hook) { m_discardStepHook = std::move(hook); }
+    void discardStep(DiscardStep step) const
+    {
+        if (m_discardStepHook)
+            m_discardStepHook(step);
+    }
     // The cards printed since the Backup copy of the card database was made (the print
     // results record them); emptied with the project and whenever the copy is made anew.
     PrintedSinceBackup &printedSinceBackup() { return m_printedSinceBackup; }
@@ -154,8 +165,25 @@ public:
     // and the program log lists what the report holds. The reason when the card
     // database could not be read or written; the list is kept for the next try.
     Result<PrintedSinceBackup::MarkReport> markPrintedSinceBackup();
-    // A re-marking failed and waits for the next save or discard.
+    // A re-marking failed (or a discard is under way): the list waits in the pending
+    // marks file for the next save or open.
     bool marksPending() const { return m_marksPending; }
+    // The file beside the project that keeps the list from a discard's start until its
+    // marks are set.
+    QString pendingMarksPath() const;
+    // Writes the list into that file; the reason when it could not be written.
+    Status keepPendingMarks(PendingMarksFile::Stage stage);
+    // The marks are set: the file goes.
+    void dropPendingMarks();
+    // A Backup copy of the card database was made; the list stood at the position when
+    // it started. The cards recorded before are in the copy with their marks and leave
+    // the list, unless marks still wait to be set (the copy lacks them then).
+    void backupCopyMade(quint64 position);
+    // The lines a box shows for a re-marking's report: the records marked on other
+    // values and the cards no record carries, each list after an empty line.
+    static QStringList markReportLines(const PrintedSinceBackup::MarkReport &report);
+    // The lines naming every card of the list, for marks that could not be set.
+    QStringList pendingCardLines() const;
 
     // --- card table ---
     // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
@@ -173,6 +201,11 @@ public:
     // tables cannot be read, or a stray table that could not be given the name.
     enum class TableCheck { Present, NoTable, Unreadable, NotRenamed };
     TableCheck checkTableName(const QString &expected);
+    // Every record is printed and marked by its key (INDEX_): a key held twice, an empty
+    // key or one that is not a whole number (a table made elsewhere with INDEX_ as a
+    // plain column) would print one person's card for another. The reason, in the
+    // operator's language, or empty when every key is a whole number of its own.
+    QString cardKeyFault();
     // Brings the binding table and the card table in line with the design fields: drops
     // bindings of fields that left the design, retypes bound columns whose field changed
     // kind, binds a field to its column (names compared also upper-cased) or adds one.
@@ -493,6 +526,9 @@ private:
     // Drops the index snapshot and what was built from it.
     void forgetRecords();
     ProjectFileKeys readProjectKeys();
+    // After an open set (or could not set) the marks the pending marks file held: what
+    // was done, in one box; a finished discard says so too.
+    void tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkReport> &marked, bool discardFinished);
     QString capturePluginName() const;
     void setCapturePluginName(const QString &name);
     // Runs the action with the card database closed under the DB mutex and reopens it
@@ -516,6 +552,7 @@ private:
     DatabaseNeighbours *m_neighbours = nullptr;
     std::function<void()> m_backupChooser;
     std::function<bool(ProjectFileKind)> m_restoreRenameHook;
+    std::function<void(DiscardStep)> m_discardStepHook;
     bool m_marksPending = false;
     QString m_capturePluginName; // kept while no plug-in manager is there
     int m_projectKind = 0;

@@ -314,10 +314,27 @@ Status CVantaDB::restoreProjectFiles()
         // What a restore killed before its renames left beside the working files.
         NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
     }
+    // The printed cards go into the file beside the project before anything is changed:
+    // a restore cut short is finished at the next open, and the cards get their marks
+    // then, whatever ends the program.
+    if (const Status kept = keepPendingMarks(PendingMarksFile::Stage::Restoring); !kept)
+        return kept;
+    discardStep(DiscardStep::ListKept);
+    const bool marksWaitedBefore = m_marksPending;
+    m_marksPending = true;
+    // Nothing was changed: the file says what it said before.
+    const auto untouched = [&](const Status &failure) {
+        m_marksPending = marksWaitedBefore;
+        if (marksWaitedBefore)
+            keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
+        else
+            dropPendingMarks();
+        return failure;
+    };
     // The restored project file says "not ended cleanly" until the caller is done.
     const QByteArray projectFile = withBackupState(m_backupProjectFilePath, false);
     if (projectFile.isEmpty())
-        return Status::failure(ProjectFileCopy::failureText(m_backupProjectFilePath, errno ? errno : EIO));
+        return untouched(Status::failure(ProjectFileCopy::failureText(m_backupProjectFilePath, errno ? errno : EIO)));
 
     // Every temporary written whole first; dropped uncommitted on every way out, the
     // copies take their temporaries along.
@@ -327,7 +344,7 @@ Status CVantaDB::restoreProjectFiles()
         Status written = Status::success();
         offGuiThread([&] { written = kind == ProjectFileKind::ProjectFile ? copy->write(projectFile) : copy->write(); });
         if (!written)
-            return written;
+            return untouched(written);
         copies[kind] = std::move(copy);
     }
     // The working project file says the same before the first rename: a project saved
@@ -336,16 +353,18 @@ Status CVantaDB::restoreProjectFiles()
         IniFile working(m_projectFilePath);
         if (!working.hold() || !working.writeString(kSectionBackup, kKeyBackup, kFalse)
             || !working.commit(m_projectFolder))
-            return Status::failure(ProjectFileCopy::failureText(m_projectFilePath, errno ? errno : EIO));
+            return untouched(Status::failure(ProjectFileCopy::failureText(m_projectFilePath, errno ? errno : EIO)));
     }
 
     Status renamed = Status::failure(ProjectFileCopy::failureText(m_databasePath, EBUSY));
+    int renames = 0;
     withCardDatabaseClosed([&] {
         offGuiThread([&] {
             for (const ProjectFileKind kind : kOrder) {
                 renamed = copies[kind]->commit();
                 if (!renamed)
                     return;
+                ++renames;
                 if (m_restoreRenameHook && !m_restoreRenameHook(kind)) {
                     renamed = Status::failure(QStringLiteral("stopped after the rename of %1").arg(workingPath(kind)));
                     return;
@@ -357,8 +376,12 @@ Status CVantaDB::restoreProjectFiles()
     // Whatever was read of the records before is not what the file holds now, also
     // after a rename that stopped half way.
     recordsChanged();
+    // After a rename the working files may be a mix of the two sets: the file keeps
+    // saying the restore is under way, and the next open finishes it.
     if (!renamed)
-        return renamed;
+        return renames == 0 ? untouched(renamed) : renamed;
+    // The set is whole; only the marks wait.
+    keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
     digests().copied(m_backupDesignPath, m_vdz_path);
     digests().copied(m_backupDatabasePath, m_databasePath);
     m_projectFileRestored = true;

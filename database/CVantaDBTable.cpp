@@ -11,7 +11,9 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/DbLock.h"
+#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include "platform/win/IniFile.h"
 
@@ -116,6 +118,45 @@ CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
     if (!db.GetTableName(existing))
         return TableCheck::Unreadable;
     return db.RenameTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
+}
+
+QString CVantaDB::cardKeyFault()
+{
+    SQLiteWrapper &db = *m_cardDatabase;
+    QString error;
+    bool hasKey = false;
+    if (!db.SelectRows(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = 'INDEX_';"), {m_tableName},
+                       [&](const QVariantList &) { hasKey = true; }, &error))
+        return error;
+    // A table without the column is the field checks' business.
+    if (!hasKey)
+        return QString();
+    const QString table = SqlText::quoteIdentifier(m_tableName);
+    const auto text = [](const char *key, const QStringList &values) {
+        return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
+    };
+    // An empty key is NULL or the empty text; any other key that SQLite does not hold as
+    // an integer (a text, a real, a BLOB) is not one.
+    QVariantList counts;
+    if (!db.SelectRows(QStringLiteral("SELECT count(*) FILTER (WHERE INDEX_ IS NULL OR INDEX_ = ''), "
+                                      "count(*) FILTER (WHERE typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> ''), "
+                                      "min(CASE WHEN typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> '' "
+                                      "THEN CAST(INDEX_ AS TEXT) END) FROM %1;")
+                           .arg(table),
+                       {}, [&](const QVariantList &row) { counts = row; }, &error))
+        return error;
+    if (counts.value(0).toLongLong() > 0)
+        return text("CARD_KEY_EMPTY", {counts.value(0).toString()});
+    if (counts.value(1).toLongLong() > 0)
+        return text("CARD_KEY_NOT_INTEGER", {counts.value(1).toString(), counts.value(2).toString()});
+    QVariantList twice;
+    if (!db.SelectRows(QStringLiteral("SELECT INDEX_, count(*) FROM %1 GROUP BY INDEX_ HAVING count(*) > 1 LIMIT 1;")
+                           .arg(table),
+                       {}, [&](const QVariantList &row) { twice = row; }, &error))
+        return error;
+    if (!twice.isEmpty())
+        return text("CARD_KEY_TWICE", {twice.value(0).toString(), twice.value(1).toString()});
+    return QString();
 }
 
 bool CVantaDB::RetypeColumn(const QString &oldName, const QString &newName, int kind)

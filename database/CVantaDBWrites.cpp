@@ -679,36 +679,3 @@ int CVantaDB::CheckBarcodeValue(int position)
     // Only the EAN-13 is checked before a write.
     return limits.contains(12) && entry.value.size() > 12 ? 0 : 1;
 }
-
-Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
-{
-    constexpr QStringView tag = u"CVantaDB::markPrintedSinceBackup";
-    if (m_printedSinceBackup.isEmpty()) {
-        m_marksPending = false;
-        return PrintedSinceBackup::MarkReport();
-    }
-    std::optional<PrintedSinceBackup::MarkReport> report;
-    QString reason;
-    const bool written = inTransaction([&] {
-        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason);
-        return report.has_value();
-    });
-    recordsChanged();
-    if (!written) {
-        m_marksPending = true;
-        if (reason.isEmpty())
-            reason = QDir::toNativeSeparators(m_databasePath);
-        Utils::WriteLogForced(tag, u"printed marks not set again: %s", reason);
-        return Result<PrintedSinceBackup::MarkReport>::failure(reason);
-    }
-    m_marksPending = false;
-    Utils::WriteLog(tag, u"%d of %d printed records marked again", int(report->marked.size()),
-                    int(m_printedSinceBackup.records().size()));
-    for (const PrintedSinceBackup::MarkReport::Other &other : std::as_const(report->markedOther))
-        Utils::WriteLogForced(tag, u"INDEX_ %s marked again, its values differ from its card: now [%s], card [%s]",
-                              QString::number(other.index), other.now, other.card);
-    for (const auto &[index, card] : std::as_const(report->notMarked))
-        Utils::WriteLogForced(tag, u"card of INDEX_ %s printed, no record to mark: card [%s]", QString::number(index),
-                              card);
-    return *report;
-}

@@ -63,6 +63,12 @@ inline const QString kMsgProjectFileFailed = QStringLiteral("M0109");
 inline const QString kMsgBackupFailed = QStringLiteral("M0115");
 inline const QString kMsgUncleanEnd = QStringLiteral("M0120");
 inline const QString kMsgRestoreFailed = QStringLiteral("M0124");
+inline const QString kMsgDiscardFinishedAtOpen = QStringLiteral("DISCARD_FINISHED_AT_OPEN");
+inline const QString kMsgDiscardNotFinishedAtOpen = QStringLiteral("DISCARD_NOT_FINISHED_AT_OPEN");
+inline const QString kMsgPendingMarksSetAtOpen = QStringLiteral("PENDING_MARKS_SET_AT_OPEN");
+inline const QString kMsgPendingMarksNotSetAtOpen = QStringLiteral("PENDING_MARKS_NOT_SET_AT_OPEN");
+inline const QString kMsgPendingMarksUnreadable = QStringLiteral("PENDING_MARKS_UNREADABLE");
+inline const QString kMsgCardKeysRefused = QStringLiteral("CARD_TABLE_KEYS_REFUSED");
 
 // UI texts of the sequence dialog.
 constexpr int kTextStepNeedsStartAboveEnd = 2266;

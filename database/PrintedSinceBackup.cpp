@@ -4,6 +4,8 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QVariant>
 
 #include <algorithm>
@@ -94,7 +96,128 @@ QString textsOf(const std::optional<PrintedSinceBackup::Values> &values, const Q
     return texts.join(QStringLiteral(", "));
 }
 
+// Keys and counters are 64 bits wide: written as decimal text, which a JSON number
+// would round.
+QJsonValue number(qint64 value)
+{
+    return QString::number(value);
+}
+
+std::optional<qint64> numberOf(const QJsonValue &value)
+{
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
 } // namespace
+
+QList<std::pair<qint64, QString>> PrintedSinceBackup::cards() const
+{
+    QList<std::pair<qint64, QString>> named;
+    for (const auto &[index, cards] : m_printed) {
+        for (const std::optional<Entry> *entry : {&cards.original, &cards.reused}) {
+            if (*entry)
+                named.append({index, textsOf((*entry)->values)});
+        }
+    }
+    return named;
+}
+
+QJsonObject PrintedSinceBackup::toJson() const
+{
+    const auto entryJson = [](const std::optional<Entry> &entry) -> QJsonValue {
+        if (!entry)
+            return QJsonValue::Null;
+        QJsonObject object{{QStringLiteral("recorded"), number(qint64(entry->recorded))}};
+        if (entry->values) {
+            QJsonArray values;
+            for (const Value &value : *entry->values)
+                values.append(QJsonObject{{QStringLiteral("column"), value.column},
+                                          {QStringLiteral("picture"), value.picture},
+                                          {QStringLiteral("text"), value.text},
+                                          {QStringLiteral("digest"), QString::fromLatin1(value.digest.toBase64())}});
+            object.insert(QStringLiteral("values"), values);
+        }
+        return object;
+    };
+    QJsonArray printed;
+    for (const auto &[index, cards] : m_printed)
+        printed.append(QJsonObject{{QStringLiteral("index"), number(index)},
+                                   {QStringLiteral("original"), entryJson(cards.original)},
+                                   {QStringLiteral("reused"), entryJson(cards.reused)}});
+    QJsonArray deleted;
+    for (const auto &[index, recorded] : m_deleted)
+        deleted.append(QJsonObject{{QStringLiteral("index"), number(index)},
+                                   {QStringLiteral("recorded"), number(qint64(recorded))}});
+    return QJsonObject{{QStringLiteral("recorded"), number(qint64(m_recorded))},
+                       {QStringLiteral("printed"), printed},
+                       {QStringLiteral("deleted"), deleted}};
+}
+
+std::optional<PrintedSinceBackup> PrintedSinceBackup::fromJson(const QJsonObject &object, QString *error)
+{
+    const auto fail = [error](const QString &reason) -> std::optional<PrintedSinceBackup> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    PrintedSinceBackup list;
+    const std::optional<qint64> recorded = numberOf(object.value(QStringLiteral("recorded")));
+    if (!recorded || *recorded < 0)
+        return fail(QStringLiteral("no count of recorded cards"));
+    list.m_recorded = quint64(*recorded);
+    if (!object.value(QStringLiteral("printed")).isArray() || !object.value(QStringLiteral("deleted")).isArray())
+        return fail(QStringLiteral("no list of printed cards"));
+    const auto entryOf = [&](const QJsonValue &value, std::optional<Entry> &slot) {
+        if (value.isNull())
+            return true;
+        if (!value.isObject())
+            return false;
+        const QJsonObject entry = value.toObject();
+        const std::optional<qint64> at = numberOf(entry.value(QStringLiteral("recorded")));
+        if (!at || *at < 0 || quint64(*at) >= list.m_recorded)
+            return false;
+        slot = Entry{std::nullopt, quint64(*at)};
+        if (!entry.contains(QStringLiteral("values")))
+            return true;
+        const QJsonValue values = entry.value(QStringLiteral("values"));
+        if (!values.isArray())
+            return false;
+        Values read;
+        for (const QJsonValue &cell : values.toArray()) {
+            const QJsonObject v = cell.toObject();
+            if (!v.value(QStringLiteral("column")).isString() || !v.value(QStringLiteral("picture")).isBool()
+                || !v.value(QStringLiteral("text")).isString() || !v.value(QStringLiteral("digest")).isString())
+                return false;
+            read.append(Value{v.value(QStringLiteral("column")).toString(), v.value(QStringLiteral("picture")).toBool(),
+                              v.value(QStringLiteral("text")).toString(),
+                              QByteArray::fromBase64(v.value(QStringLiteral("digest")).toString().toLatin1())});
+        }
+        slot->values = std::move(read);
+        return true;
+    };
+    for (const QJsonValue &item : object.value(QStringLiteral("printed")).toArray()) {
+        const QJsonObject card = item.toObject();
+        const std::optional<qint64> index = numberOf(card.value(QStringLiteral("index")));
+        if (!index || list.m_printed.contains(*index))
+            return fail(QStringLiteral("a printed card without a key of its own"));
+        Cards cards;
+        if (!entryOf(card.value(QStringLiteral("original")), cards.original)
+            || !entryOf(card.value(QStringLiteral("reused")), cards.reused) || (!cards.original && !cards.reused))
+            return fail(QStringLiteral("a damaged card of key %1").arg(*index));
+        list.m_printed.emplace(*index, std::move(cards));
+    }
+    for (const QJsonValue &item : object.value(QStringLiteral("deleted")).toArray()) {
+        const QJsonObject key = item.toObject();
+        const std::optional<qint64> index = numberOf(key.value(QStringLiteral("index")));
+        const std::optional<qint64> at = numberOf(key.value(QStringLiteral("recorded")));
+        if (!index || !at || *at < 0 || quint64(*at) >= list.m_recorded)
+            return fail(QStringLiteral("a damaged deleted key"));
+        list.m_deleted[*index] = quint64(*at);
+    }
+    return list;
+}
 
 std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLiteWrapper &database,
                                                                             const QString &table,

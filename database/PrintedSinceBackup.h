@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 
+class QJsonObject;
 class SQLiteWrapper;
 
 class PrintedSinceBackup
@@ -84,6 +85,14 @@ public:
     // table could not be read or written.
     std::optional<MarkReport> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn,
                                         QString *error = nullptr) const;
+    // Every printed card by its key and text values, as a report names a card no mark
+    // could be set for.
+    QList<std::pair<qint64, QString>> cards() const;
+
+    // The whole list, to be kept in a file across an end of the program, and back; a
+    // damaged object gives nullopt and the reason.
+    QJsonObject toJson() const;
+    static std::optional<PrintedSinceBackup> fromJson(const QJsonObject &object, QString *error);
 
 private:
     struct Entry

@@ -336,6 +336,7 @@ int ProjectOperations::OpenProject(const QString &requested)
     g_docDevManager.m_open_state = CDocDevManager::Opening;
     const HeldPreviewPages held(m_parts.previews);
     m_db.ClearProject();
+    m_marksFailureTold = false;
 
     QString path = given;
     bool designOnly = isDesignPath(path);
@@ -453,6 +454,12 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
     // hide its records.
     switch (m_db.checkTableName(m_db.m_tableName)) {
     case CVantaDB::TableCheck::Present:
+        if (const QString fault = m_db.cardKeyFault(); !fault.isEmpty()) {
+            Utils::WriteLogForced(tag, u"CARD KEYS REFUSED: %s", fault);
+            Prompts::show(PromptKind::Error, QStringLiteral("CARD_TABLE_KEYS_REFUSED"),
+                          {m_db.m_tableName, QDir::toNativeSeparators(m_db.m_databasePath), fault});
+            return fail();
+        }
         return 1;
     case CVantaDB::TableCheck::Unreadable:
         error("M0109");
@@ -514,6 +521,7 @@ int ProjectOperations::CloseProject()
         m_parts.printing->projectClosing();
     g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
     m_db.ClearProject();
+    m_marksFailureTold = false;
     m_db.m_modified = 0;
     m_design.SetModifiedFlag(false);
     // The record commands go with the project: left on, they reached a closed card
@@ -597,20 +605,33 @@ bool ProjectOperations::saveProjectFiles()
         if (!SaveTempVDQ())
             return false;
     }
-    // Marks a discard could not set again go into this save's Backup copy.
-    if (m_db.marksPending()) {
-        if (const auto marked = m_db.markPrintedSinceBackup(); !marked) {
-            BusyState::instance().end();
-            Prompts::showFailure(PromptKind::Error, QStringLiteral("DISCARD_MARKS_NOT_SET"), marked.status());
-            return false;
-        }
+    // Marks a discard could not set again go into this save's Backup copy. Still not
+    // set, they stay in their file for the next save or open: the save goes ahead.
+    const bool marksWaited = m_db.marksPending();
+    if (marksWaited) {
+        if (const auto marked = m_db.markPrintedSinceBackup(); !marked)
+            tellMarksNotSet("PRINTED_MARKS_NOT_SET", marked.status());
     }
     const quint64 printedBefore = m_db.printedSinceBackup().position();
     if (const Status backedUp = m_db.BackupProjectFiles(); !backedUp)
         return backupFailed(backedUp);
     // The Backup copy holds every printed mark recorded before it was made.
-    m_db.printedSinceBackup().clearRecordedBefore(printedBefore);
+    m_db.backupCopyMade(printedBefore);
+    if (marksWaited && !m_db.marksPending())
+        m_db.dropPendingMarks();
     return true;
+}
+
+void ProjectOperations::tellMarksNotSet(const char *key, const Status &reason)
+{
+    // Once for the project: a second failure of the same list tells nothing new.
+    if (m_marksFailureTold) {
+        Utils::WriteLog(u"CMainFrame::SaveProject", u"PRINTED MARKS STILL NOT SET: %s", reason.message());
+        return;
+    }
+    m_marksFailureTold = true;
+    BusyState::instance().end();
+    Prompts::showFailure(PromptKind::Error, QString::fromLatin1(key), reason);
 }
 
 bool ProjectOperations::restoreDesign()
@@ -628,45 +649,6 @@ bool ProjectOperations::restoreDesign()
     return reloadDesign();
 }
 
-namespace {
-
-// The records a re-marking set again with other values than their card's, and the
-// printed cards no record carries now, told to the operator.
-void tellMarks(const PrintedSinceBackup::MarkReport &report)
-{
-    if (report.markedOther.isEmpty() && report.notMarked.isEmpty())
-        return;
-    const auto line = [](const char *key, const QStringList &values) {
-        return Utils::PromptText({PromptKind::Info, QString::fromLatin1(key), values});
-    };
-    // A day's batch would grow the box off the screen: each list shows its first cards
-    // and how many more there are, which the program log lists one by one.
-    constexpr qsizetype kShownPerList = 10;
-    const auto more = [&line](qsizetype total) {
-        return total > kShownPerList ? QStringList{line("DISCARD_REPORT_MORE", {QString::number(total - kShownPerList)})}
-                                     : QStringList();
-    };
-    QStringList lines;
-    if (!report.markedOther.isEmpty()) {
-        // Each list after an empty line.
-        lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
-        for (const PrintedSinceBackup::MarkReport::Other &other : report.markedOther.first(
-                 std::min(kShownPerList, report.markedOther.size())))
-            lines << line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
-        lines << more(report.markedOther.size());
-    }
-    if (!report.notMarked.isEmpty()) {
-        lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
-        for (const auto &[index, card] : report.notMarked.first(std::min(kShownPerList, report.notMarked.size())))
-            lines << line("DISCARD_NOT_MARKED_LINE", {QString::number(index), card});
-        lines << more(report.notMarked.size());
-    }
-    BusyState::instance().end();
-    Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
-}
-
-} // namespace
-
 bool ProjectOperations::restoreProject()
 {
     m_design.SetModifiedFlag(false);
@@ -677,21 +659,26 @@ bool ProjectOperations::restoreProject()
     }
     // What the session changed goes, but a card printed meanwhile stays printed.
     const Result<PrintedSinceBackup::MarkReport> marked = m_db.markPrintedSinceBackup();
-    bool saved = true;
-    if (marked) {
-        // Only now is the set whole: the project file says so.
-        m_db.m_backupState = 1;
-        saved = m_db.SaveProjectFile();
+    if (marked)
+        m_db.discardStep(CVantaDB::DiscardStep::MarksSet);
+    // Only with the marks is the set whole: until then the project file says it is not,
+    // and the marks wait in their file for the next save or open.
+    m_db.m_backupState = marked ? 1 : 0;
+    const bool saved = m_db.SaveProjectFile();
+    if (marked && saved) {
+        m_db.discardStep(CVantaDB::DiscardStep::ProjectFileWritten);
+        m_db.dropPendingMarks();
     }
     m_db.m_modified = 0;
     const bool reloaded = reloadDesign();
     loadRecords();
     if (!marked) {
+        // The files were restored: what called the discard goes on.
+        tellMarksNotSet("DISCARD_MARKS_NOT_SET", marked.status());
+    } else if (const QStringList lines = CVantaDB::markReportLines(*marked); !lines.isEmpty()) {
         BusyState::instance().end();
-        Prompts::showFailure(PromptKind::Error, QStringLiteral("DISCARD_MARKS_NOT_SET"), marked.status());
-        return false;
+        Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
     }
-    tellMarks(*marked);
     if (!saved)
         return error("M0109");
     return reloaded;

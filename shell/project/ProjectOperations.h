@@ -12,6 +12,8 @@
 
 #include "shell/ui/FrameParts.h"
 
+#include "foundation/Result.h"
+
 #include <QList>
 #include <QString>
 
@@ -145,6 +147,8 @@ private:
     bool windowChanged() const;
     void storeWindow();
     bool restoreProject();
+    // Marks that could not be set again, with the reason: told once for the project.
+    void tellMarksNotSet(const char *key, const Status &reason);
     bool restoreDesign();
     // After an open or a restore: the bindings, the record window, the record pane and
     // the previews loaded from the card database.
@@ -160,5 +164,6 @@ private:
     ProjectLock m_projectLock;
     // An open from the command line: a refusal ends the program.
     ProjectLock::AfterRefusal m_afterRefusal = ProjectLock::AfterRefusal::WindowStays;
+    bool m_marksFailureTold = false;
     QList<std::function<void()>> m_afterOperation;
 };

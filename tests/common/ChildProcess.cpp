@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <grp.h>
 #include <sys/wait.h>
@@ -85,6 +86,30 @@ namespace ChildProcess {
 void expectPasses(const std::function<void()> &body)
 {
     runInChild(body, false);
+}
+
+bool endsKilled(const std::function<void()> &body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        try {
+            body();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "the child was not killed on its way\n");
+        std::fflush(stderr);
+        std::_Exit(Failed);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 void runWithoutRootRights(const QString &folder, const std::function<void()> &body)

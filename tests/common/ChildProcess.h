@@ -17,6 +17,11 @@ constexpr unsigned kUnprivilegedId = 65534;
 // Runs the body in a child and expects it to pass.
 void expectPasses(const std::function<void()> &body);
 
+// Runs the body in a child that is to be killed on its way (it raises SIGKILL itself,
+// as a crash or the operating system would end it): true when it ended so. The child's
+// file work is done when this returns; nothing of its memory comes back.
+bool endsKilled(const std::function<void()> &body);
+
 // Runs the body without root rights. As root: in a child that hands the folder (and
 // everything in it) to the unprivileged user and then becomes that user. Otherwise: in
 // place.

@@ -1,6 +1,7 @@
 // The cards printed since the Backup copy was made, marked again after a discard: the
 // record its key held before the print, or a record holding what was printed.
 
+#include "database/PendingMarksFile.h"
 #include "database/PrintedSinceBackup.h"
 
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -8,6 +9,9 @@
 #include "TempFolder.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
@@ -245,4 +249,107 @@ TEST_F(PrintedTable, ACardIsNamedByItsFilledFieldsOnly)
         ASSERT_EQ(report->notMarked.size(), 1);
         EXPECT_EQ(report->notMarked[0], std::make_pair(key, c.named));
     }
+}
+
+namespace {
+
+// What a re-marking did, as one comparable text: marked keys, the lines of both lists
+// and the marks the table holds afterwards.
+QString markingOf(const PrintedSinceBackup &printed, SQLiteWrapper &database)
+{
+    EXPECT_TRUE(database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = ''"_s));
+    const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
+    if (!report)
+        return u"(failed)"_s;
+    QStringList lines;
+    for (const qint64 index : report->marked)
+        lines << u"marked %1"_s.arg(index);
+    for (const auto &other : report->markedOther)
+        lines << u"other %1 %2 %3"_s.arg(other.index).arg(other.now, other.card);
+    for (const auto &[index, card] : report->notMarked)
+        lines << u"named %1 %2"_s.arg(index).arg(card);
+    database.ExcuseQuery(u"SELECT INDEX_, PRTMARK FROM Card_tbl ORDER BY INDEX_"_s,
+                         [&](const QStringList &, const QStringList &row) { lines << row.join(u'='); });
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// The list kept in its file beside the project across an end of the program: read back,
+// it marks the same records and names the same cards as the list it was written from,
+// keys beyond 32 bits and pictures' digests included, and a discard under way is told
+// from marks that only wait. A file damaged anywhere is refused with the reason, never
+// read as a shorter list.
+TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
+{
+    const qint64 big = (qint64(1) << 62) + 3;
+    add(1, {u"Ada"_s, "jpeg-1"});
+    add(2, {u"Bob"_s, {}});
+    add(big, {u"Cy"_s, {}});
+    add(5, {u"Gus"_s, {}});
+    PrintedSinceBackup printed;
+    printed.printed(1, printedWith({u"Ada"_s, "jpeg-1"}));
+    printed.printed(2, printedWith({u"Bobby"_s, {}}));
+    printed.printed(big, std::nullopt);
+    printed.printed(5, printedWith({u"Gus"_s, {}}));
+    printed.deleted(5);
+    printed.printed(5, printedWith({u"Hal"_s, {}}));
+    printed.printed(9, printedWith({u"Newcomer"_s, {}}));
+    printed.deleted(12);
+
+    const QString path = PendingMarksFile::pathFor(folder.path(), u"Card"_s);
+    EXPECT_EQ(QFileInfo(path).fileName(), u".Card.marks"_s);
+    for (const PendingMarksFile::Stage stage : {PendingMarksFile::Stage::Restoring, PendingMarksFile::Stage::MarksWaiting}) {
+        ASSERT_TRUE(PendingMarksFile::write(folder.path(), path, stage, printed));
+        QString reason;
+        const std::optional<PendingMarksFile::Content> read = PendingMarksFile::read(folder.path(), path, &reason);
+        ASSERT_TRUE(read.has_value()) << reason.toStdString();
+        EXPECT_EQ(read->stage, stage);
+        EXPECT_EQ(read->printed.records(), printed.records());
+        EXPECT_EQ(read->printed.cards(), printed.cards());
+        EXPECT_EQ(markingOf(read->printed, database), markingOf(printed, database));
+        EXPECT_EQ(read->printed.position(), printed.position());
+    }
+
+    const QByteArray whole = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut short", whole.left(whole.size() / 2)},
+        {"not an object", "[1, 2]"},
+        {"no stage", QByteArray(whole).replace("\"stage\"", "\"stages\"")},
+        {"an unknown stage", QByteArray(whole).replace("\"marks\"", "\"later\"")},
+        {"a key that is no number", QByteArray(whole).replace("\"index\":\"2\"", "\"index\":\"two\"")},
+        {"a key twice", QByteArray(whole).replace("\"index\":\"2\"", "\"index\":\"1\"")},
+        {"no list of cards", QByteArray(whole).replace("\"printed\":[", "\"printedd\":[")},
+        {"a value without its text", QByteArray(whole).replace("\"text\":", "\"txt\":")},
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.what);
+        ASSERT_NE(d.bytes, whole) << "the damage did not apply";
+        folder.write(QFileInfo(path).fileName(), d.bytes);
+        QString reason;
+        EXPECT_FALSE(PendingMarksFile::read(folder.path(), path, &reason).has_value());
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(path))) << reason.toStdString();
+    }
+    ASSERT_TRUE(PendingMarksFile::remove(folder.path(), path));
+    QString reason = u"stale"_s;
+    EXPECT_FALSE(PendingMarksFile::read(folder.path(), path, &reason).has_value());
+    EXPECT_TRUE(reason.isEmpty()) << "no file is not a damaged file";
+
+    // A link planted in the file's place is neither written through nor read.
+    TempFolder elsewhere;
+    const QString victim = elsewhere.write(u"own.txt"_s, "the user's own file");
+    ASSERT_TRUE(QFile::link(victim, path));
+    EXPECT_FALSE(PendingMarksFile::write(folder.path(), path, PendingMarksFile::Stage::Restoring, printed));
+    EXPECT_FALSE(PendingMarksFile::read(folder.path(), path, &reason).has_value());
+    EXPECT_FALSE(reason.isEmpty());
+    QFile own(victim);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the user's own file"));
 }

@@ -359,19 +359,26 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepOfARestoreKeepsTheWorkingSet)
             EXPECT_EQ(bytesOf(db.workingPath(kind)), bytesOf(db.backupPath(kind))) << int(kind);
         EXPECT_EQ(key(kSectionDb, kKeyUid), u"u1");
         EXPECT_EQ(key(kSectionBackup, kKeyBackup), u"FALSE");
+        // The list of printed cards waits beside the project until its caller set the marks.
+        EXPECT_TRUE(QFileInfo::exists(db.pendingMarksPath()));
+        db.dropPendingMarks();
         EXPECT_EQ(projectEntries(), entries);
         EXPECT_TRUE(db.cardDatabase().isOpen());
     }
 }
 
-// A restore killed after any of its renames leaves a set the next open does not trust:
-// it shows M0120 and offers the backup dialog while Backup still holds the old set,
-// also for a project saved in the session (its project file said it had ended cleanly).
-TEST_F(ProjectBackupTest, ARestoreKilledAfterAnyRenameIsComparedAtTheNextOpen)
+// A restore killed after any of its renames leaves a mix of the two sets. The next open
+// finishes the discard the operator chose before it compares or copies anything: the
+// working files are the Backup set again, Backup never receives the mix, no chooser is
+// offered, and one box says what was done. The temporaries the kill left beside the
+// working files go too. Also for a project saved in the session (its project file said
+// it had ended cleanly).
+TEST_F(ProjectBackupTest, ARestoreKilledAfterAnyRenameIsFinishedAtTheNextOpen)
 {
     const auto savedCleanly = [&] {
         ASSERT_TRUE(IniFile(db.m_projectFilePath).writeString(kSectionBackup, kKeyBackup, kTrue));
     };
+    const QStringList leftBeside = {u".Card.db.4242.2.tmp"_s, u".Card.vdz.4242.1.tmp"_s, u".Card.vdq.4242.0.tmp"_s};
     for (const Kind killedAfter : {Kind::Design, Kind::Database, Kind::ProjectFile}) {
         SCOPED_TRACE(int(killedAfter));
         writeGrowingFiles(1);
@@ -393,20 +400,36 @@ TEST_F(ProjectBackupTest, ARestoreKilledAfterAnyRenameIsComparedAtTheNextOpen)
         EXPECT_EQ(renamed.last(), killedAfter);
         // The project file is renamed last.
         EXPECT_EQ(renamed.contains(Kind::ProjectFile), killedAfter == Kind::ProjectFile);
+        for (const QString &name : leftBeside)
+            write(name, "left by the kill");
 
-        // The next open.
+        // The next open, by a program that knows nothing of the session.
         ASSERT_TRUE(db.cardDatabase().Close());
+        db.ClearProject();
+        open(u"Card"_s);
         prompts.clear();
         bool offered = false;
-        db.setBackupChooser([&] {
-            offered = true;
-            for (const Kind kind : {Kind::Design, Kind::ProjectFile, Kind::Database})
-                EXPECT_EQ(bytesOf(db.backupPath(kind)), old[kind]) << int(kind);
-        });
+        db.setBackupChooser([&] { offered = true; });
         ASSERT_TRUE(db.OpenProjectFile(db.m_projectFilePath, 1));
         db.setBackupChooser(nullptr);
-        EXPECT_TRUE(offered) << "the backup dialog was not offered";
-        EXPECT_EQ(prompts.keys(), QStringList{kMsgUncleanEnd});
+        EXPECT_FALSE(offered) << "the backup dialog was offered over a mix";
+        EXPECT_EQ(prompts.keys(), QStringList{kMsgDiscardFinishedAtOpen});
+        for (const Kind kind : {Kind::Design, Kind::Database}) {
+            EXPECT_EQ(bytesOf(db.workingPath(kind)), old[kind]) << int(kind);
+            EXPECT_EQ(bytesOf(db.backupPath(kind)), old[kind]) << "Backup took the mix: " << int(kind);
+        }
+        EXPECT_EQ(key(kSectionDb, kKeyUid), u"u1");
+        EXPECT_EQ(key(kSectionBackup, kKeyBackup), u"FALSE");
+        for (const QString &name : leftBeside)
+            EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString() << " is left";
+        EXPECT_FALSE(QFileInfo::exists(db.pendingMarksPath())) << "the discard is still pending";
+
+        // The discard is not finished a second time.
+        ASSERT_TRUE(db.cardDatabase().Close());
+        prompts.clear();
+        ASSERT_TRUE(db.OpenProjectFile(db.m_projectFilePath, 1));
+        EXPECT_FALSE(prompts.keys().contains(kMsgDiscardFinishedAtOpen)) << prompts.keys().join(u' ').toStdString();
+        ASSERT_TRUE(db.cardDatabase().Close());
     }
 }
 

@@ -94,33 +94,6 @@ QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &
     return listed;
 }
 
-// The unsaved-changes question shown as the real box and answered by a click on its
-// Cancel button; every other box recorded and answered as the run's recorder says.
-class CancelAtTheQuestion : public PromptService
-{
-public:
-    explicit CancelAtTheQuestion(RecordingPrompt &answers) : m_answers(answers) {}
-    PromptButton prompt(const PromptRequest &request) override
-    {
-        if (request.messageKey != u"M0045"_s)
-            return m_answers.prompt(request);
-        m_answers.prompt(request);
-        Hands::whenModal("QMessageBox", [this](QDialog &dialog) {
-            QAbstractButton *cancel = static_cast<QMessageBox &>(dialog).button(QMessageBox::Cancel);
-            clicked = cancel && cancel->isVisible() && cancel->isEnabled();
-            if (clicked)
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            else
-                dialog.reject();
-        });
-        return MessageBoxPrompt().prompt(request);
-    }
-    bool clicked = false;
-
-private:
-    RecordingPrompt &m_answers;
-};
-
 } // namespace
 
 // Saved with six people, then the session: Person-2 renamed and printed so; Person-4
@@ -175,7 +148,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     // File → Exit, the Cancel button.
     run.prompt.clear();
     run.prompt.setAnswer(PromptButton::Ok);
-    CancelAtTheQuestion question(run.prompt);
+    Steps::CancelAtTheQuestion question(run.prompt);
     {
         Prompts::ScopedService scoped(&question);
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
@@ -232,7 +205,7 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
     ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(5)), u"*"_s) << "the hand mark was not written";
 
     run.prompt.clear();
-    CancelAtTheQuestion question(run.prompt);
+    Steps::CancelAtTheQuestion question(run.prompt);
     {
         Prompts::ScopedService scoped(&question);
         ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
@@ -282,7 +255,7 @@ TEST(DiscardJourney, ADiscardBeforeTheFirstRecordsVisitKeepsTheRecordsShown)
     const POINT card = view.cardOriginClient();
     Hands::drag(view.viewport(), QPoint(card.x + 60, card.y + 60), QPoint(card.x + 180, card.y + 140));
     run.prompt.clear();
-    CancelAtTheQuestion question(run.prompt);
+    Steps::CancelAtTheQuestion question(run.prompt);
     {
         Prompts::ScopedService scoped(&question);
         ASSERT_TRUE(Hands::click(run.ribbon(), kSave));

@@ -1,4 +1,8 @@
 #include "JourneySteps.h"
+#include <QMessageBox>
+#include <QAbstractButton>
+#include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "RecordingPrompt.h"
 
 #include "AssembledProgram.h"
 #include "OperatorHands.h"
@@ -348,6 +352,22 @@ void runEventsBriefly()
 void QuickPrintClock::sleepMs(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
+}
+
+PromptButton CancelAtTheQuestion::prompt(const PromptRequest &request)
+{
+    if (request.messageKey != QLatin1String("M0045"))
+        return m_answers.prompt(request);
+    m_answers.prompt(request);
+    Hands::whenModal("QMessageBox", [this](QDialog &dialog) {
+        QAbstractButton *cancel = static_cast<QMessageBox &>(dialog).button(QMessageBox::Cancel);
+        clicked = cancel && cancel->isVisible() && cancel->isEnabled();
+        if (clicked)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            dialog.reject();
+    });
+    return MessageBoxPrompt().prompt(request);
 }
 
 } // namespace Steps

@@ -5,6 +5,8 @@
 
 #include "printqueue/PrintClock.h"
 
+#include "foundation/PromptService.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QString>
@@ -14,6 +16,7 @@
 
 class AssembledProgram;
 class QDialog;
+class RecordingPrompt;
 class CVantaPrintDlg;
 class RibbonBar;
 class SpreadList;
@@ -84,6 +87,20 @@ bool commandEnabled(RibbonBar &bar, int id);
 int objectsOnFront();
 // The event loop run for a few milliseconds, so that due timers fire.
 void runEventsBriefly();
+
+// The unsaved-changes question (M0045) shown as the real box and answered by a click on
+// its Cancel button; every other box recorded and answered as the run's recorder says.
+class CancelAtTheQuestion : public PromptService
+{
+public:
+    explicit CancelAtTheQuestion(RecordingPrompt &answers) : m_answers(answers) {}
+    PromptButton prompt(const PromptRequest &request) override;
+    // Whether the Cancel button was there, shown and on, to click.
+    bool clicked = false;
+
+private:
+    RecordingPrompt &m_answers;
+};
 
 // Real time, the workers' pauses cut to a twentieth: the printer's print time, not the
 // program's pauses, sets the pace of the run.

@@ -14,6 +14,7 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 #include "database/PrintedSinceBackup.h"
+#include "platform/win/IniFile.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
 #include "shell/project/ProgramProjectParts.h"
@@ -454,13 +455,14 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
 
     // A Backup copy whose card table cannot be read: the files are restored, the marks
     // are not, and the box says so with the reason, not that the files were not restored.
+    // The discard is done all the same: what asked for it goes on.
     SQLiteWrapper backup;
     ASSERT_TRUE(backup.Open(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName));
     ASSERT_TRUE(backup.RenameTable(theVantaDB.m_tableName, QStringLiteral("elsewhere")));
     backup.Close();
     model.SetModifiedFlag(true);
     prompt.clear();
-    EXPECT_EQ(ops.SaveProject(), 0);
+    EXPECT_EQ(ops.SaveProject(), 1);
     EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
     EXPECT_FALSE(prompt.requests().last().arguments.isEmpty()) << "no reason given";
     const PromptRequest notSet = prompt.requests().last();
@@ -472,6 +474,10 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     });
     EXPECT_TRUE(theVantaDB.marksPending());
     EXPECT_FALSE(printed.isEmpty()) << "the list went with the failed re-marking";
+    EXPECT_TRUE(QFileInfo::exists(theVantaDB.pendingMarksPath())) << "the list lives only in memory";
+    EXPECT_EQ(IniFile(theVantaDB.m_projectFilePath).getString(QStringLiteral("BACKUP"), QStringLiteral("Backup"), {}, 100),
+              QStringLiteral("FALSE"))
+        << "the project file says the set is whole without its marks";
     EXPECT_FALSE(BusyState::instance().isBusy());
     ops.CloseProject();
     EXPECT_TRUE(printed.isEmpty()) << "the list outlived its project";
@@ -504,7 +510,7 @@ TEST_F(ProjectFixture, MarksADiscardCouldNotSetAreSetAtTheNextSave)
     const int discarded = ops.SaveProject();
     full.reset();
     theVantaDB.setRestoreRenameHook(nullptr);
-    EXPECT_EQ(discarded, 0);
+    EXPECT_EQ(discarded, 1);
     EXPECT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("DISCARD_MARKS_NOT_SET")}));
     EXPECT_TRUE(theVantaDB.marksPending());
     EXPECT_EQ(cardRecords().value(1).value(0), QString()) << "the restored record is marked";
@@ -521,6 +527,7 @@ TEST_F(ProjectFixture, MarksADiscardCouldNotSetAreSetAtTheNextSave)
     EXPECT_EQ(cardRecords(), expected);
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(bytes(theVantaDB.m_backupDatabasePath), bytes(theVantaDB.m_databasePath)) << "the Backup copy lacks the mark";
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.pendingMarksPath())) << "the marks are set, their list is left";
 }
 
 // A full disk at a discard's copies leaves the working set as it was, never the Backup

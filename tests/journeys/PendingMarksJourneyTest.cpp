@@ -1,0 +1,127 @@
+// A card printed in a session the operator discards keeps its mark: File → Exit closes
+// the program although the marks cannot be set (one box says so), and the next open
+// names the card or sets its mark.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "RecordingPrompt.h"
+
+#include "PrintedMarksRefused.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "printer/CDocDevManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
+constexpr int kNameColumn = 3;
+constexpr uint32_t kPrinted = 0xC0F4FA;
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+// The record of that name chosen with a click and printed on the VANTA-31; true once
+// its row shows printed.
+bool printRecord(AssembledProgram &run, SpreadList &grid, const QString &name)
+{
+    Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    if (!window || !Steps::printInWindow(*window))
+        return false;
+    return Hands::waitFor([&] {
+        const int at = Steps::rowNamed(grid, name);
+        return at >= 2 && grid.GetRowBackColor(at) == kPrinted;
+    });
+}
+
+// A project of five people saved, then the session: Person-3 printed, Person-1 renamed.
+// The grid; nullptr when a step failed.
+SpreadList *savedProjectWithASession(AssembledProgram &run, const QString &name)
+{
+    SpreadList *grid = Steps::projectWithRecords(run, name, Steps::peopleCsv(5));
+    if (!grid)
+        return nullptr;
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!Hands::click(run.ribbon(), kSave) || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    EXPECT_TRUE(printRecord(run, *grid, Steps::personName(3))) << "Person-3 was not printed";
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
+    EXPECT_GE(Steps::rowNamed(*grid, u"Changed One"_s), 2) << "the rename did not show";
+    run.prompt.clear();
+    return grid;
+}
+
+} // namespace
+
+// The Backup copy refuses every printed mark (a trigger, as a damaged or foreign card
+// database might): File → Exit, the Cancel button. One box tells the marks were not set
+// and the program closes. The next open names Person-3's card; with the trigger gone,
+// File → Exit, OK saves with the mark, and the open after shows Person-3 printed.
+TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(savedProjectWithASession(run, u"Counter"_s), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName, u"marks refused"_s));
+
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
+    EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_MARKS_NOT_SET"_s}));
+    EXPECT_FALSE(run.frame().isVisible()) << "the program stayed open";
+
+    // The project file says the set was left without its marks: the Part's question and
+    // chooser, the working files kept.
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    bool chosen = false;
+    Hands::whenModal<CBackupDlg>([&](CBackupDlg &dialog) {
+        QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId);
+        chosen = ok && ok->isVisible() && ok->isEnabled();
+        if (chosen)
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_TRUE(chosen) << "the chooser's OK was not there to click";
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0120"_s, u"PENDING_MARKS_NOT_SET_AT_OPEN"_s}));
+    const QString named = Utils::PromptText(run.prompt.requests().last());
+    EXPECT_TRUE(named.contains(Steps::personName(3))) << named.toStdString();
+    EXPECT_EQ(Steps::printedMarksByName().value(u"Changed One"_s, u"(gone)"_s), u"(gone)"_s) << "the session came back";
+
+    // The trigger removed by hand; the save at the close sets the mark.
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_marks"_s));
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0045"_s});
+    EXPECT_FALSE(run.frame().isVisible());
+
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(3)), u"*"_s);
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.pendingMarksPath()));
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
