@@ -758,6 +758,9 @@ int ProjectOperations::SaveProject()
     if (refusedWhilePrinting())
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
+    // Left in the print windows they would print the discarded values.
+    if (m_parts.printing)
+        m_parts.printing->dropLeftCards();
     if (!QFileInfo::exists(m_db.m_backupDesignPath) || databaseNeverSaved) {
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
@@ -866,12 +869,10 @@ void ProjectOperations::deleteImageTmp()
 bool ProjectOperations::prepareClose()
 {
     constexpr QStringView tag = u"CMainFrame::OnClose";
-    if (m_parts.printing->hasPrintingJob()) {
-        Utils::WriteLog(tag, u"HAS PRINTING DATA");
-        BusyState::instance().end();
-        Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
+    // A card sent to the printer but not printing yet still comes out: closed now, its
+    // record would not be marked. The close waits as every other way out of the project.
+    if (refusedWhilePrinting())
         return false;
-    }
     if (m_frame && m_frame->currentRibbonTabIndex() == 5)
         m_frame->selectRibbonTabIndex(0);
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {

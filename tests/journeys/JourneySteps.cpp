@@ -326,4 +326,9 @@ void QuickPrintClock::sleepMs(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
 }
 
+void StandingPrintClock::sleepMs(int)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace Steps
