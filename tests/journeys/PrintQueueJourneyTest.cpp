@@ -18,6 +18,7 @@
 #include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
 #include "printqueue/PrintClock.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
@@ -255,6 +256,8 @@ TEST(PrintQueueJourney, ASpooledRunOnTheRealClockPrintsEveryCard)
     const QString table = theVantaDB.m_tableName;
     const QString folder = theVantaDB.projectFolder();
     run.prompt.clear();
+    // The design is set up for another printer: printing on this one anyway.
+    run.prompt.setAnswer(PromptButton::Ok);
     Steps::chooseRows(*records, 2, kRun + 1);
     CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-20 Card Printer"_s);
     ASSERT_NE(window, nullptr);
@@ -268,7 +271,7 @@ TEST(PrintQueueJourney, ASpooledRunOnTheRealClockPrintsEveryCard)
     ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
     QApplication::processEvents();
 
-    EXPECT_EQ(run.prompt.keys(), QStringList());
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0129"_s});
     for (const PrinterErrorRequest &error : run.prompt.printerErrors())
         ADD_FAILURE() << "printer error " << std::hex << uint32_t(error.resultCode);
     const QMap<QString, QString> marks = Steps::printedMarksByName(table);
