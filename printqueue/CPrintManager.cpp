@@ -1,9 +1,11 @@
 #include "CPrintManager.h"
 
 #include "JobStatusTarget.h"
+#include "PrintJobStatus.h"
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 #include "PrintQueueState.h"
+#include "VantaPrintJob.h"
 
 #include "encoding/CPluginManager.h"
 #include "encoding/EncodingRecords.h"
@@ -11,8 +13,10 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 
@@ -36,6 +40,21 @@ bool spoolWanted()
 QString tagOf(const char16_t *operation)
 {
     return kTag + QString::fromUtf16(operation);
+}
+
+// The values a card was printed with, as the operator knows its person: neither the
+// picture settings nor the temporary picture files.
+QString cardText(const VantaPrintJob &job)
+{
+    QStringList texts;
+    for (const JobFieldItem *item : job.GetFieldItems()) {
+        const QString value = item->value();
+        if (item->name().endsWith(QLatin1String("_CONFIG")) ||
+            QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
+            continue;
+        texts.append(value);
+    }
+    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -213,17 +232,36 @@ void CPrintManager::recordQueuedResults()
         OnPrintResult();
 }
 
-void CPrintManager::projectClosing()
+void CPrintManager::projectClosing(const QString &projectName)
 {
     recordQueuedResults();
-    m_project.fetch_add(1);
     std::lock_guard lock(m_lock);
+    m_closedProjects[m_project.fetch_add(1)] = projectName;
     Utils::WriteLog(tagOf(u"projectClosing"), u"results of the closed project's cards are dropped from now on");
     m_states.clear();
     // Rows of the closed project's records: printed after the close they would reach
     // another project's records.
     for (const std::unique_ptr<PrintWindow> &window : m_windows)
         window->ResetGrid();
+}
+
+void CPrintManager::dropLeftCards()
+{
+    std::lock_guard lock(m_lock);
+    Utils::WriteLog(tagOf(u"dropLeftCards"), u"the cards left in the print windows go with the discarded changes");
+    for (const std::unique_ptr<PrintWindow> &window : m_windows) {
+        PrintProcess *engine = window->engine();
+        if (engine && !engine->workerRunning()) {
+            std::lock_guard jobs(window->jobLock());
+            engine->removeJobs([](VantaPrintJob &job) {
+                if (job.status() != int32_t(PrintJobStatus::READY))
+                    return false;
+                job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
+                return true;
+            });
+        }
+        window->ResetGrid();
+    }
 }
 
 PrintJobRef CPrintManager::latestJobOf(int64_t recordIndex) const
@@ -472,6 +510,7 @@ void CPrintManager::OnPrintResult()
 {
     ProtocolRecords::PrintResult result;
     PrintJobRef job;
+    std::optional<QString> closedProject;
     {
         std::lock_guard lock(m_lock);
         if (m_results.empty())
@@ -487,11 +526,23 @@ void CPrintManager::OnPrintResult()
         // A card of a project closed since: its record is not in the card database
         // open now, whatever its INDEX_ names there.
         if (job->project() != m_project.load()) {
+            closedProject = m_closedProjects[job->project()];
             Utils::WriteLogForced(tagOf(u"OnPrintResult"),
-                                  u"result of INDEX_ %I64d (status %d) of a closed project dropped",
-                                  job->recordIndex(), result.status);
-            return;
+                                  u"result of INDEX_ %I64d (%s, status %d) of the closed project \"%s\" not recorded",
+                                  job->recordIndex(), cardText(*job), result.status, *closedProject);
         }
+    }
+    if (closedProject) {
+        // A printed card needs its mark by hand; the card's start and a failure need none.
+        if (result.status == PrintMessage::RESULT_PRINTSUCCESS) {
+            BusyState::instance().end();
+            Prompts::show(PromptKind::Error, QStringLiteral("PRINTED_AFTER_PROJECT_CLOSED"),
+                          {QString::number(job->recordIndex()), cardText(*job), *closedProject});
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(m_lock);
         // The card's own record: another may have taken its grid row since.
         const int64_t recordIndex = job->recordIndex();
         const bool finished =

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,10 +109,17 @@ public:
     bool hasCardInRun() const;
     // The results already in, each marked and logged now, into the project still open.
     void recordQueuedResults();
-    // The open project closes: its results already in are recorded first; a result of
-    // one of its cards that comes later is dropped (never written into the next
-    // project), and the rows it sent to the print windows are cleared.
-    void projectClosing();
+    // The open project (named projectName) closes: its results already in are recorded
+    // first; a result of one of its cards that comes later is written into no project's
+    // files (never into the next one's): a printed card is told with its record, its
+    // values and the project's name, so the operator marks it by hand. The rows it sent
+    // to the print windows are cleared.
+    void projectClosing(const QString &projectName = QString());
+    // The open project's changes are discarded: the cards a stopped run left queued and
+    // the rows sent to the print windows hold the discarded values, and go as they go
+    // with a closed project. A printer whose worker runs keeps its queue (the discard
+    // waits for a run with cards to go).
+    void dropLeftCards();
     // PrintJobRows: the newest job of the record gets the status (a printed mark set or
     // cleared by hand settles it).
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
@@ -188,5 +196,7 @@ private:
     std::deque<QueuedResult> m_results;
     // Counts the projects opened since the manager was made: a card is bound to one.
     std::atomic<uint64_t> m_project{1};
+    // The names of the projects closed since, by their count.
+    std::map<uint64_t, QString> m_closedProjects;
     std::function<void(int64_t, const QString &, const QString &)> m_valueWritten;
 };

@@ -231,10 +231,18 @@ SdkResult Comm2Sequences::waitStartPrinting()
     return waitByRule(*rule, PrintEngineDevice::kStartWaitLimitMs, tag(u"WaitStartPrinting"), u"Print Start");
 }
 
-SdkResult Comm2Sequences::waitVanta71Start()
+SdkResult Comm2Sequences::waitVanta71Start(bool orDone)
 {
     constexpr int M = 0, E = 1;
     const QString logTag = tag(u"WaitStartPrinting");
+    // Nothing taken in, printing or waiting: the card was printed between two reads.
+    auto done = [&] {
+        if (!orDone || (m_device.status[M] & (bit(1) | bit(8))) != 0 ||
+            spoolFlags(m_profile.family, m_device.status, false).dataWaiting)
+            return false;
+        Utils::WriteLog(logTag, u"Print End");
+        return true;
+    };
     auto error = [&] {
         if ((m_device.status[E] & 0x003B003F5F5D6D7F) == 0 && (m_device.status[M] & bit(51)) == 0)
             return false;
@@ -247,6 +255,8 @@ SdkResult Comm2Sequences::waitVanta71Start()
         if (error())
             return SdkCode::Print;
         const bool taking = (m_device.status[M] & bit(1)) != 0;
+        if (done())
+            return SdkResult(0);
         if (!seen) {
             if (taking) {
                 seen = true;
@@ -265,7 +275,7 @@ SdkResult Comm2Sequences::waitVanta71Start()
         if (error())
             return SdkCode::Print;
         if ((m_device.status[M] & bit(8)) == 0)
-            return SdkResult(1);
+            return done() ? SdkResult(0) : SdkResult(1);
         Utils::WriteLog(logTag, u"Print Start");
         return SdkResult(0);
     });
@@ -282,6 +292,8 @@ SdkResult Comm2Sequences::waitPrinting()
 
 SdkResult Comm2Sequences::waitStartedOrDone()
 {
+    if (m_profile.family == PrinterFamily::Vanta71)
+        return waitVanta71Start(true);
     const WaitRule *start = waitRule(m_profile.family, WaitKind::StartPrinting);
     const WaitRule *end = waitRule(m_profile.family, WaitKind::EndPrinting);
     if (!start || !end)

@@ -27,7 +27,8 @@ private:
     QString tag(QStringView operation) const;
     // Reads the settings record; its ribbon type and orientation on success.
     SdkResult readSettings(int32_t &ribbon, int16_t &orientation);
-    SdkResult waitVanta71Start();
+    // The card taken in, then its print's start; orDone: or the card already done.
+    SdkResult waitVanta71Start(bool orDone = false);
     // Polls the status until the rule's verdict, logging the end (and, when given, the
     // card being inserted while it goes on).
     SdkResult waitByRule(const PrinterStatusRules::WaitRule &rule, int64_t limitMs, const QString &logTag,

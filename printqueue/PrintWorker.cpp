@@ -402,7 +402,9 @@ int WorkerRun::spool()
         }
         if (result == 0) {
             Utils::WriteLog(m_tag, u"#### SEND SUCCESS ####");
-            result = m_engine.sequences()->waitStartPrinting();
+            // A card may start and end between two status reads: one the printer has done
+            // is printed, not a card that never started.
+            result = m_engine.sequences()->waitStartedOrDone();
             const PrintJobRef spooled = m_engine.GetSpoolJob();
             if (result == 0 && spooled) {
                 if (vanta60Spool) {

@@ -33,9 +33,10 @@ public:
     virtual SdkResult cardIn() = 0;
     virtual SdkResult waitStartPrinting() = 0;
     virtual SdkResult waitPrinting() = 0;
-    // The start wait run again after the last card was seen to start: it ends as soon as
-    // that card prints with no spooled card behind it, or is done (without this, a card
-    // printed before the wait began held the run until the wait's limit).
+    // The start wait of a spooled card: it ends as soon as the card prints with no
+    // spooled card waiting, or is done. A card that starts and ends between two status
+    // reads is never seen printing; waiting for its start held the run until the wait's
+    // limit and failed a printed card.
     virtual SdkResult waitStartedOrDone() = 0;
     // Whether a flip unit is fitted (false when the status cannot be read).
     virtual bool hasFlipUnit() = 0;

@@ -757,6 +757,9 @@ int ProjectOperations::SaveProject()
     if (refusedWhilePrinting(tag))
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
+    // Left in the print windows they would print the discarded values.
+    if (m_parts.printing)
+        m_parts.printing->dropLeftCards();
     if (noBackup) {
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
@@ -865,12 +868,10 @@ void ProjectOperations::deleteImageTmp()
 bool ProjectOperations::prepareClose()
 {
     constexpr QStringView tag = u"CMainFrame::OnClose";
-    if (m_parts.printing->hasPrintingJob()) {
-        Utils::WriteLog(tag, u"HAS PRINTING DATA");
-        BusyState::instance().end();
-        Prompts::show(PromptKind::Error, QStringLiteral("M0046"));
+    // A card sent to the printer but not printing yet still comes out: closed now, its
+    // record would not be marked. The close waits as every other way out of the project.
+    if (refusedWhilePrinting(tag))
         return false;
-    }
     // The tab moves for the close only: a refused close shows the tab it found, over the
     // workspace that never changed.
     const int tabBefore = m_frame ? m_frame->currentRibbonTabIndex() : -1;

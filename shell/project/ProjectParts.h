@@ -66,6 +66,9 @@ public:
     // The open project closes: its results in are recorded first; later results of its
     // cards reach no other project.
     virtual void projectClosing() {}
+    // The open project's changes are discarded: the cards left in the print windows (a
+    // stopped run's queued cards, rows not printed yet) go with them.
+    virtual void dropLeftCards() {}
 };
 
 // The plug-in manager's menus.

@@ -136,7 +136,13 @@ void ProgramPrintManager::recordQueuedResults()
 void ProgramPrintManager::projectClosing()
 {
     if (m_manager)
-        m_manager->projectClosing();
+        m_manager->projectClosing(m_database.m_projectName);
+}
+
+void ProgramPrintManager::dropLeftCards()
+{
+    if (m_manager)
+        m_manager->dropLeftCards();
 }
 
 bool ProgramPrintManager::settleJobOfRecord(qint64 recordIndex, int status)

@@ -51,6 +51,7 @@ public:
     bool hasCardInRun() const override;
     void recordQueuedResults() override;
     void projectClosing() override;
+    void dropLeftCards() override;
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // Command 2379's run: the printer choice's request, collected from the card database.
     PrintManagerAccess *access() override;

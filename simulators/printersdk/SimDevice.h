@@ -56,6 +56,8 @@ struct SimDevice
     bool preemptionWithheld = false;      // preemption requests succeed but grant no id
     int printReads = 1;                   // status reads that show a print in progress
     int printMs = 0;                      // or, when above 0, real milliseconds
+    int holdCard = 0;                     // the card (1 the first printed) held while holdFile exists; 0 none
+    QString holdFile;
     QList<SimCardFault> cardFaults;
     // The cards in the encoding stations; without one a station answers every command
     // with 90 00. Shared by the copies of the device.
@@ -91,6 +93,8 @@ struct SimDevice
     QList<int64_t> queuedStartsMs;
     QList<int32_t> queuedJobs; // their job numbers, in order
     int32_t printingJob = -1;  // the job printing or printed last; -1 none yet
+    int printsHandedOver = 0;  // print calls since the library was loaded
+    int32_t heldJob = -1;      // the job of the held card until it begins; -1 none
     bool neverFinishes = false;
     int cardNumber = 0;       // cards fed since the library was loaded
     QList<SimActiveFault> activeFaults;

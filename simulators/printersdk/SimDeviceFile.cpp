@@ -82,7 +82,8 @@ void warnUnknownKeys(const IniFile &file, const QString &section, const QString 
         QStringLiteral("Status2"), QStringLiteral("Status3"), QStringLiteral("StatusScript"),
         QStringLiteral("Faults"), QStringLiteral("CardFaults"), QStringLiteral("Modules"),
         QStringLiteral("Hopper"), QStringLiteral("Preemption"), QStringLiteral("PrintReads"),
-        QStringLiteral("PrintMs"), QStringLiteral("Install"), QStringLiteral("Port"),
+        QStringLiteral("PrintMs"), QStringLiteral("HoldCard"), QStringLiteral("HoldFile"),
+        QStringLiteral("Install"), QStringLiteral("Port"),
         QStringLiteral("Attributes"), QStringLiteral("Driver"), QStringLiteral("DriverKey"),
         QStringLiteral("DriverFolder"), QStringLiteral("InfPath"), QStringLiteral("Escape"),
         QStringLiteral("LaserSerial"), QStringLiteral("LaserVersion"), QStringLiteral("LaserPosition"),
@@ -236,8 +237,12 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     device.hopperCards = intValue(file, section, QStringLiteral("Hopper"), -1);
     device.preemptionWithheld =
         value(file, section, QStringLiteral("Preemption")).trimmed().compare(u"withheld", Qt::CaseInsensitive) == 0;
-    device.printReads = std::max(1, intValue(file, section, QStringLiteral("PrintReads"), 1));
+    device.printReads = std::max(0, intValue(file, section, QStringLiteral("PrintReads"), 1));
     device.printMs = std::max(0, intValue(file, section, QStringLiteral("PrintMs"), 0));
+    device.holdCard = std::max(0, intValue(file, section, QStringLiteral("HoldCard"), 0));
+    device.holdFile = value(file, section, QStringLiteral("HoldFile")).trimmed();
+    if ((device.holdCard > 0) != !device.holdFile.isEmpty())
+        warnings.append(QStringLiteral("%1 HoldCard and HoldFile go together; no card is held").arg(where));
     warnUnknownKeys(file, section, where, warnings);
 
     readSpoolerSide(file, section, device, warnings);
@@ -327,7 +332,12 @@ SimSetup read(const QString &path)
         if (value(file, section, QStringLiteral("PrintMs")).isEmpty())
             device.printMs = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintMs"), 0));
         if (value(file, section, QStringLiteral("PrintReads")).isEmpty())
-            device.printReads = std::max(1, intValue(file, kSimulatorSection, QStringLiteral("PrintReads"), 1));
+            device.printReads = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintReads"), 1));
+        if (value(file, section, QStringLiteral("HoldCard")).isEmpty() &&
+            value(file, section, QStringLiteral("HoldFile")).isEmpty()) {
+            device.holdCard = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("HoldCard"), 0));
+            device.holdFile = value(file, kSimulatorSection, QStringLiteral("HoldFile")).trimmed();
+        }
         setup.devices.append(std::move(device));
     }
     return setup;

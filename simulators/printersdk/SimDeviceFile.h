@@ -8,7 +8,9 @@
 //   PrintMs=<ms>               how long a print lasts in real time, for every printer
 //                              without its own PrintMs (default: PrintReads status reads)
 //   PrintReads=<n>             status reads a print shows as in progress, for every
-//                              printer without its own PrintReads (default 1)
+//                              printer without its own PrintReads (default 1; 0: a card
+//                              starts and ends between two status reads)
+//   HoldCard, HoldFile         as below, for every printer without its own
 //   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
 //                              "printed" beside the journal, or in the log folder)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
@@ -35,13 +37,19 @@
 //   Modules=<hex>,...          modular printers: attached modules
 //   Hopper=<n>                 cards in the hopper (default: never runs out)
 //   Preemption=withheld        preemption requests succeed but never grant an id
-//   PrintReads=<n>             status reads a print shows as in progress (default 1)
+//   PrintReads=<n>             status reads a print shows as in progress (default 1; 0:
+//                              a card starts and ends between two status reads)
 //   PrintMs=<ms>               or real milliseconds (a VANTA-71 takes the card in for the
 //                              first half). A print that takes the card in itself (spool
 //                              mode) first feeds it for 1.2 s, shown as data waiting; a
 //                              card handed over while another prints waits for it and is
 //                              fed then (without PrintMs, one read for the change)
 //   CardFaults=...             faults per card and stage (SimCardScript.h)
+//   HoldCard=<n>  HoldFile=<path>   the n-th card handed to the print (counted since the
+//                              library was loaded) waits, shown as data waiting, and the
+//                              cards after it behind it, for as long as the file exists:
+//                              a test holds a run between two cards and releases it by
+//                              removing the file
 //   The laser module of a VANTA-60 whose name holds "Laser" (current and default values):
 //   LaserSerial=<16 characters>  LaserVersion=<1 or 2>  LaserPosition=<4 numbers>
 //   LaserGalvo=<11 numbers>      LaserPower=<17 numbers>

@@ -299,6 +299,7 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->takeInEndedMs = -1;
             device->printStartedMs = -1;
             device->queuedPrints = 0;
+            device->heldJob = -1;
             device->gapReadsLeft = 0;
             device->queuedStartsMs.clear();
             device->queuedJobs.clear();
@@ -398,13 +399,44 @@ void SimEngine::startPrint(SimDevice &device, int64_t nowMs, int32_t job)
     device.takeInEndedMs = -1;
 }
 
+bool SimEngine::held(const SimDevice &device, int32_t job)
+{
+    return device.heldJob >= 0 && job == device.heldJob && QFileInfo::exists(device.holdFile);
+}
+
 void SimEngine::startDuePrint(SimDevice &device)
 {
     // A take-in held up by a slow reader holds the next card back as well.
     if (printInProgress(device) || takingIn(device))
         return;
-    if (!device.queuedStartsMs.isEmpty() && m_clock.elapsed() >= device.queuedStartsMs.constFirst())
-        startPrint(device, device.queuedStartsMs.takeFirst(), nextQueuedJob(device));
+    if (device.queuedStartsMs.isEmpty() || m_clock.elapsed() < device.queuedStartsMs.constFirst())
+        return;
+    const int32_t job = device.queuedJobs.isEmpty() ? device.lastJobNumber : device.queuedJobs.constFirst();
+    if (held(device, job))
+        return;
+    int64_t start = device.queuedStartsMs.takeFirst();
+    if (job == device.heldJob) {
+        // Released: it begins now, and the cards behind it as much later.
+        const int64_t late = std::max<int64_t>(0, m_clock.elapsed() - start);
+        for (int64_t &later : device.queuedStartsMs)
+            later += late;
+        start += late;
+        device.heldJob = -1;
+    }
+    startPrint(device, start, nextQueuedJob(device));
+}
+
+void SimEngine::startQueuedPrint(SimDevice &device)
+{
+    if (device.queuedPrints <= 0)
+        return;
+    const int32_t job = device.queuedJobs.isEmpty() ? device.lastJobNumber : device.queuedJobs.constFirst();
+    if (held(device, job))
+        return;
+    if (job == device.heldJob)
+        device.heldJob = -1;
+    --device.queuedPrints;
+    startPrint(device, m_clock.elapsed(), nextQueuedJob(device));
 }
 
 void SimEngine::afterStatusRead(SimDevice &device)
@@ -414,9 +446,12 @@ void SimEngine::afterStatusRead(SimDevice &device)
     } else if (device.printReadsLeft > 0) {
         if (--device.printReadsLeft == 0 && device.queuedPrints > 0)
             device.gapReadsLeft = 1;
-    } else if (device.gapReadsLeft > 0 && --device.gapReadsLeft == 0 && device.queuedPrints > 0) {
-        --device.queuedPrints;
-        startPrint(device, m_clock.elapsed(), nextQueuedJob(device));
+    } else if (device.gapReadsLeft > 0) {
+        if (--device.gapReadsLeft == 0)
+            startQueuedPrint(device);
+    } else if (device.printMs == 0) {
+        // A held card that was released since.
+        startQueuedPrint(device);
     }
     for (qsizetype i = device.activeFaults.size() - 1; i >= 0; --i) {
         SimActiveFault &active = device.activeFaults[i];
@@ -813,8 +848,10 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
         if (session.document)
             writePrintedPanels(*session.document, nextPanelNumber(), sides);
         const int32_t job = (device->lastJobNumber + 1) & 0xFFFF;
+        if (++device->printsHandedOver == device->holdCard && !device->holdFile.isEmpty())
+            device->heldJob = job;
         const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
-                          device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty();
+                          device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty() || held(*device, job);
         if (device->printMs > 0 && (busy || feeds)) {
             // A card not taken in yet is fed first, from the hopper or after the card before.
             const int64_t lastStart =

@@ -186,6 +186,10 @@ private:
     void startPrint(SimDevice &device, int64_t nowMs, int32_t job);
     // With PrintMs: the next spooled print begins once its time has come.
     void startDuePrint(SimDevice &device);
+    // Without PrintMs: the next spooled print begins, unless it is held.
+    void startQueuedPrint(SimDevice &device);
+    // The job is the held card's and its hold file exists.
+    static bool held(const SimDevice &device, int32_t job);
     // With PrintMs, the feed of a card the print takes in itself, or of one handed over
     // while another prints (shown as data waiting, not as printing): longer than an end
     // wait's poll, so the end of the card before is seen.

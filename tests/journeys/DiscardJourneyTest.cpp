@@ -68,6 +68,23 @@ QStringList namesShown(const SpreadList &grid)
     return names;
 }
 
+// The program started with a project of that many people, saved, its records shown;
+// nullptr when a step failed.
+SpreadList *savedProject(AssembledProgram &run, const QString &name, int people)
+{
+    if (!run.start())
+        return nullptr;
+    SpreadList *grid = Steps::projectWithRecords(run, name, Steps::peopleCsv(people));
+    if (!grid)
+        return nullptr;
+    run.prompt.setAnswer(PromptButton::Ok);
+    // Save is on Home: back to the records.
+    if (!Hands::click(run.ribbon(), kSave) || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    run.prompt.clear();
+    return grid;
+}
+
 // The record of that name chosen with a click and printed on the VANTA-31; the names
 // the print window listed for the card.
 QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &name)
@@ -182,14 +199,8 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
 TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
 {
     AssembledProgram run;
-    ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Front"_s, Steps::peopleCsv(6));
+    SpreadList *grid = savedProject(run, u"Front"_s, 6);
     ASSERT_NE(grid, nullptr);
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    // Save is on Home: back to the records.
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    run.prompt.clear();
 
     Steps::chooseRows(*grid, 2, 3);
     CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
@@ -229,6 +240,48 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
     const QStringList listed = printRecord(run, *grid, shown);
     EXPECT_TRUE(listed.contains(shown)) << "the grid shows " << shown.toStdString() << ", the card got "
                                         << listed.join(u',').toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A renamed record sent to the print window and left there unprinted, then File → Save
+// Project and the Cancel button: the discard takes the card out of the window, as
+// leaving the project does. Print in that window then sends nothing: no card with the
+// discarded name, no mark on the restored record.
+TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
+{
+    AssembledProgram run;
+    SpreadList *grid = savedProject(run, u"Desk"_s, 3);
+    ASSERT_NE(grid, nullptr);
+
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
+    const int row = Steps::rowNamed(*grid, u"Renamed Two"_s);
+    ASSERT_GE(row, 2) << "the rename did not show";
+    Steps::clickCell(*grid, row, kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists no card";
+
+    CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    }
+    EXPECT_TRUE(question.clicked);
+    EXPECT_EQ(window->grid()->rows(), 1) << "the window still lists the discarded card";
+
+    run.prompt.clear();
+    ASSERT_TRUE(window->isVisible() && window->printButton()->isVisible() && window->printButton()->isEnabled());
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    Steps::runEventsBriefly();
+    if (window->engine()->workerRunning()) {
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        ASSERT_TRUE(ended.wait(30000));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 0) << "a card was printed";
+    EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(2)), QString()) << "the restored record was marked";
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0078"_s}) << "Print with no card is told";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

@@ -370,4 +370,9 @@ PromptButton CancelAtTheQuestion::prompt(const PromptRequest &request)
     return MessageBoxPrompt().prompt(request);
 }
 
+void StandingPrintClock::sleepMs(int)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace Steps

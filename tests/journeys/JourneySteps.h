@@ -115,4 +115,14 @@ private:
     QElapsedTimer m_started;
 };
 
+// Time stands still for the print workers: none of their waits runs out, each pause
+// yields a millisecond. For runs paced by the printer's status reads and held by the
+// test (PrinterHold): nothing depends on how fast the machine is.
+class StandingPrintClock : public PrintClock
+{
+public:
+    int64_t nowMs() override { return 0; }
+    void sleepMs(int milliseconds) override;
+};
+
 } // namespace Steps

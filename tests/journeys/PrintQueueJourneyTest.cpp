@@ -18,6 +18,7 @@
 #include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
 #include "printqueue/PrintClock.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
@@ -234,5 +235,55 @@ TEST(PrintQueueJourney, CardsStoppedFromTheQueueWindowNeverPrint)
     queue->close();
     window->close();
     run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Ten records chosen in the grid and printed on a simulated VANTA-20 on the real clock,
+// spooled as the program prints without encoding. The printer feeds and prints each card
+// in its own time, and the program's pauses are real: a card whose start came and went
+// between two status reads must not hold the run for the start wait's two minutes and
+// fail. Every card is reported printed once, with no printer error.
+TEST(PrintQueueJourney, ASpooledRunOnTheRealClockPrintsEveryCard)
+{
+    constexpr int kRun = 10;
+    AssembledProgram run("PrintMs=300\n", true);
+    ASSERT_TRUE(run.start());
+    QByteArray csv = "NAME\n";
+    for (int n = 1; n <= kRun; ++n)
+        csv += person(n).toUtf8() + '\n';
+    SpreadList *records = Steps::projectWithRecords(run, u"Spooled"_s, csv);
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    run.prompt.clear();
+    // The design is set up for another printer: printing on this one anyway.
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::chooseRows(*records, 2, kRun + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-20 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kRun + 1; }));
+    ASSERT_TRUE(window->engine()->spool()) << "a run without encoding is spooled";
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    // Only a bound for a run that hangs: a stalled card fails after its wait runs out.
+    ASSERT_TRUE(ended.wait(15 * 60 * 1000)) << "the run did not end";
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0129"_s});
+    for (const PrinterErrorRequest &error : run.prompt.printerErrors())
+        ADD_FAILURE() << "printer error " << std::hex << uint32_t(error.resultCode);
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+    const QString printLog = printLogText(folder);
+    for (int n = 1; n <= kRun; ++n) {
+        SCOPED_TRACE(person(n).toStdString());
+        EXPECT_EQ(marks.value(person(n)), u"*"_s);
+        EXPECT_EQ(Steps::timesPrintLogged(printLog, person(n)), 1);
+    }
+    EXPECT_EQ(printLog.count(u"RESULT >> FAIL"_s), 0);
+    EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), kRun);
+    run.prompt.setAnswer(PromptButton::Ok);
+    window->close();
     run.frame().close();
 }

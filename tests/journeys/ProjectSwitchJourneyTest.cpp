@@ -12,6 +12,7 @@
 #include "OperatorHands.h"
 
 #include "DatedLogs.h"
+#include "tests/printer/PrinterHold.h"
 #include "TestCardDesign.h"
 #include "TestPaths.h"
 #include "WidgetShot.h"
@@ -140,15 +141,18 @@ QString person(int n)
 
 } // namespace
 
-// A run of ten cards on a slow simulated VANTA-31. While it prints, File → Open, a
-// Recent entry, New Project, the Template Wizard, a project file dropped on the card and
-// File → Save Project answered with Cancel are each refused with M0046, asked first:
-// no file dialog, no save question, no wizard; the project stays open. After the run
-// every card has its printed mark and its print log entry.
+// A run of ten cards on a simulated VANTA-31 that holds the fourth card before it
+// starts: three cards printed, the fourth sent, the rest queued, none printing. Between
+// those two cards File → Open, a Recent entry, New Project, the Template Wizard, a
+// project file dropped on the card, File → Save Project answered with Cancel, File →
+// Exit and the window's close box are each refused with M0046, asked first: no file
+// dialog, no save question, no wizard; the project stays open and nothing closes.
+// Released, the run ends with every card's printed mark and its one print log entry.
 TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
 {
-    Steps::QuickPrintClock clock;
-    AssembledProgram run("PrintMs=250\n", clock);
+    PrinterHold hold(4);
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=2\n" + hold.keys(), clock);
     ASSERT_TRUE(run.start());
     RibbonBar &ribbon = run.ribbon();
     ASSERT_NE(Steps::projectWithRecords(run, u"Other"_s, "NAME\nOla\n"), nullptr);
@@ -171,7 +175,9 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     CPrintManager *manager = run.program().printManager().manager();
-    ASSERT_TRUE(Hands::waitFor([&] { return manager->hasPrintingJob(); })) << "no card went to the printer";
+    const auto sent = [&] { return int(run.printers().journal().count(u"| VantaDCL_Print |"_s)); };
+    ASSERT_TRUE(Hands::waitFor([&] { return sent() == 4 && !manager->hasPrintingJob() && manager->hasCardInRun(); }))
+        << sent() << " cards sent; a card printing: " << manager->hasPrintingJob();
     int drawnObjects = -1;
 
     // Each refusal is logged under the refused command's own tag, not the close's.
@@ -201,10 +207,13 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
              run.prompt.setAnswer(PromptButton::Cancel);
              Hands::click(ribbon, kSave);
          }, {u"SAVE_QUESTION_NO_BACKUP"_s, u"M0046"_s}, u"CMainFrame::SaveProject"_s},
+        {"File → Exit", [&] { Hands::clickBackstage(ribbon, kExit); }, {u"M0046"_s}, u"CMainFrame::OnClose"_s},
+        {"the window's close box", [&] { run.frame().close(); }, {u"M0046"_s}, u"CMainFrame::OnClose"_s},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);
         ASSERT_TRUE(manager->hasCardInRun()) << "the run ended before the step";
+        ASSERT_FALSE(manager->hasPrintingJob()) << "the run is no longer between two cards";
         run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Ok);
         run.files.files.clear();
@@ -215,14 +224,18 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
         EXPECT_EQ(run.prompt.keys(), way.asked);
         const QString log = programLogText(Places::logFolder()).mid(logged);
         EXPECT_TRUE(log.contains(u"[%1] HAS PRINTING DATA"_s.arg(way.loggedUnder))) << log.toStdString();
-        EXPECT_FALSE(log.contains(u"[CMainFrame::OnClose]"_s)) << log.toStdString();
+        if (way.loggedUnder != u"CMainFrame::OnClose"_s)
+            EXPECT_FALSE(log.contains(u"[CMainFrame::OnClose]"_s)) << log.toStdString();
         EXPECT_EQ(dialogs.shown(), QStringList()) << "a dialog opened";
         EXPECT_EQ(theVantaDB.m_projectFilePath, printing);
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        ASSERT_TRUE(run.frame().isVisible()) << "the program closed between two cards";
         if (ribbon.backstage()->isVisible())
             ribbon.backstage()->close();
     }
+    EXPECT_EQ(sent(), 4) << "the held card let the run go on";
 
+    hold.release();
     ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
     ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
     QApplication::processEvents();

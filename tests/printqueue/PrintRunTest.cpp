@@ -75,6 +75,19 @@ struct RunFixture
         ASSERT_TRUE(ended.wait(20000));
         QCoreApplication::sendPostedEvents(manager.get());
     }
+    // The run of the rows sent to the printer's window and printed; its window.
+    CVantaPrintDlg *printRun(const QString &printer, const QList<std::tuple<int32_t, int64_t, QString>> &rows)
+    {
+        int slot = -1;
+        if (manager->RunPrintApp(printer, slot) != 0 || !manager->sendRun(slot, run(rows))) {
+            ADD_FAILURE() << "the run was not sent";
+            return nullptr;
+        }
+        print(printer);
+        auto *window = dynamic_cast<CVantaPrintDlg *>(manager->printWindow(manager->FindPrintWindow(printer)));
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
     QStringList marks()
     {
         QStringList values;
@@ -152,11 +165,7 @@ TEST(PrintRun, ARunMarksAndLogsEveryRecord)
 TEST(PrintRun, AClosingProjectKeepsItsResultsToItself)
 {
     RunFixture f;
-    int slot = -1;
-    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
-    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{1, 1001, QStringLiteral("Ada")}, {2, 1002, QStringLiteral("Bob")}})));
-    f.print(kVanta31);
-    auto *window = dynamic_cast<CVantaPrintDlg *>(f.manager->currentPrintWindow());
+    CVantaPrintDlg *window = f.printRun(kVanta31, {{1, 1001, QStringLiteral("Ada")}, {2, 1002, QStringLiteral("Bob")}});
     ASSERT_NE(window, nullptr);
     PrintProcess &engine = *window->engine();
     ASSERT_EQ(engine.jobs().size(), 2u);
@@ -179,22 +188,69 @@ TEST(PrintRun, AClosingProjectKeepsItsResultsToItself)
     // Cy's result is in, not handled yet, when the project closes.
     f.manager->printResult({3, PrintMessage::RESULT_PRINTSUCCESS, engine.pid()}, card(1003, QStringLiteral("Cy")));
     const uint64_t closing = f.manager->currentProject();
-    f.manager->projectClosing();
+    f.manager->projectClosing(QStringLiteral("Staff"));
     EXPECT_EQ(f.manager->pendingResults(), 0);
     EXPECT_EQ(f.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QString()}));
     EXPECT_EQ(f.printLog().count(QStringLiteral("[Value] Cy")), 1);
     EXPECT_EQ(window->grid()->rows(), 1) << "the closed project's rows are still printable";
     EXPECT_NE(f.manager->currentProject(), closing);
 
-    // Dee's card was queued before the close; its result comes after: dropped.
+    // Dee's card was queued before the close; its results come after: written into no
+    // project. Its start and a failure are only logged; once printed, the operator is
+    // told whose card it is and in which project to mark it.
     const PrintJobRef dee = card(1004, QStringLiteral("Dee"));
+    dee->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("PHOTO"), f.project.file(QStringLiteral("ImageTmp/PRT_img_temp_1.png")), 7));
+    dee->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("PHOTO_CONFIG"), QStringLiteral("0,0,100"), 7));
     dee->setProject(closing);
-    f.manager->printResult({4, PrintMessage::RESULT_PRINTSUCCESS, engine.pid()}, dee);
-    QCoreApplication::sendPostedEvents(f.manager.get());
-    EXPECT_EQ(f.manager->pendingResults(), 0);
-    EXPECT_EQ(f.marks().value(3), QString());
-    EXPECT_EQ(f.printLog().count(QStringLiteral("[Value] Dee")), 0);
-    EXPECT_EQ(f.prompt.keys(), QStringList());
+    const struct
+    {
+        int32_t status;
+        QList<PromptRequest> told;
+    } results[] = {
+        {PrintMessage::RESULT_PRINTING, {}},
+        {PrintMessage::RESULT_ERROR, {}},
+        {PrintMessage::RESULT_PRINTSUCCESS,
+         {{PromptKind::Error, QStringLiteral("PRINTED_AFTER_PROJECT_CLOSED"),
+           {QStringLiteral("1004"), QStringLiteral("Dee"), QStringLiteral("Staff")}}}},
+    };
+    for (const auto &result : results) {
+        SCOPED_TRACE(result.status);
+        f.prompt.clear();
+        f.manager->printResult({4, result.status, engine.pid()}, dee);
+        QCoreApplication::sendPostedEvents(f.manager.get());
+        EXPECT_EQ(f.manager->pendingResults(), 0);
+        EXPECT_EQ(f.prompt.requests(), result.told);
+        EXPECT_EQ(f.marks().value(3), QString());
+        EXPECT_EQ(f.printLog().count(QStringLiteral("[Value] Dee")), 0);
+    }
+}
+
+// A discard: the card a stopped run left queued (as Retry on an error box that came after
+// the worker ended leaves it) and the rows sent to the window but not printed go. The
+// next run prints only its own cards; Bob's card is not printed a second time.
+TEST(PrintRun, ADiscardTakesTheCardsLeftInThePrintWindows)
+{
+    RunFixture f;
+    CVantaPrintDlg *window = f.printRun(kVanta31, {{1, 1001, QStringLiteral("Ada")}, {2, 1002, QStringLiteral("Bob")}});
+    ASSERT_NE(window, nullptr);
+    PrintProcess &engine = *window->engine();
+    ASSERT_EQ(engine.jobs().size(), 2u);
+    engine.jobs()[1]->SetStatus(int32_t(PrintJobStatus::READY));
+    int slot = -1;
+    ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
+    ASSERT_TRUE(f.manager->sendRun(slot, f.run({{3, 1003, QStringLiteral("Cy")}})));
+    ASSERT_EQ(window->grid()->rows(), 2);
+
+    f.manager->dropLeftCards();
+    EXPECT_EQ(window->grid()->rows(), 1) << "Cy's row is still printable";
+    EXPECT_EQ(engine.GetReadyJob(), nullptr) << "Bob's card is still queued";
+
+    ASSERT_NE(f.printRun(kVanta31, {{4, 1004, QStringLiteral("Dee")}}), nullptr);
+    const QString log = f.printLog();
+    EXPECT_EQ(log.count(QStringLiteral("[Value] Bob")), 1) << qPrintable(log);
+    EXPECT_EQ(log.count(QStringLiteral("[Value] Cy")), 0) << qPrintable(log);
+    EXPECT_EQ(log.count(QStringLiteral("[Value] Dee")), 1) << qPrintable(log);
+    EXPECT_EQ(f.folder.journal().count(QStringLiteral("| VantaDCL_Print |")), 3);
 }
 
 TEST(PrintRun, TwoPrintersKeepTheirResultsApart)

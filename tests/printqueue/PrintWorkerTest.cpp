@@ -443,4 +443,26 @@ TEST(PrintWorker, TheLastCardsSecondStartWaitEndsOnceTheCardIsDone)
     }
 }
 
+// A printer that starts and ends each spooled card between two status reads never shows
+// one printing: the worker finds every card done where it looks for its start. Each card
+// is reported printed, once, and no wait runs to its limit.
+TEST(PrintWorker, ASpooledCardStartedAndEndedBetweenTwoStatusReadsIsPrinted)
+{
+    for (const Family &family : kFamilies) {
+        SCOPED_TRACE(family.printer);
+        WorkerFixture f("[P]\nPrinterName=" + QByteArray(family.printer) + "\nPrintReads=0\n" + family.section);
+        ASSERT_TRUE(f.open(QString::fromUtf8(family.printer)));
+        f.queue(4);
+        f.run(true);
+        EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kSuccess, kSuccess, kSuccess}));
+        EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS), QList<int32_t>({1, 2, 3, 4}));
+        EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_ERROR), QList<int32_t>());
+        EXPECT_EQ(panelFiles(f).size(), 4) << "each card printed once";
+        EXPECT_TRUE(f.prompt.keys().isEmpty()) << qPrintable(f.prompt.keys().join(u' '));
+        for (const PrinterErrorRequest &error : f.prompt.printerErrors())
+            ADD_FAILURE() << "printer error " << std::hex << uint32_t(error.resultCode);
+        EXPECT_LT(f.clock.nowMs(), PrintEngineDevice::kStartWaitLimitMs) << "a wait ran to its limit";
+    }
+}
+
 } // namespace

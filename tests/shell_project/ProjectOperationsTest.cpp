@@ -619,7 +619,7 @@ public:
 
 } // namespace
 
-TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFindsNoProject)
+TEST_F(ProjectFixture, ClosingIsRefusedWhileARunHasACardOrWhenAnUnsavedDesignFindsNoProject)
 {
     ScriptedPrinting printing;
     ProjectParts parts = ops.parts();
@@ -629,6 +629,7 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
     {
         const char *what;
         bool printingJob;
+        bool cardInRun; // sent to the printer or queued, none printing
         bool modified;
         PromptButton answer;
         bool newProjectMade;
@@ -636,20 +637,24 @@ TEST_F(ProjectFixture, ClosingIsRefusedOnlyWhilePrintingOrWhenAnUnsavedDesignFin
         QStringList keys;
     };
     const QList<Case> cases{
-        {"a card printing", true, false, PromptButton::Ok, false, false, {QStringLiteral("M0046")}},
-        {"no job printing", false, false, PromptButton::Ok, false, true, {}},
+        {"a card printing", true, false, false, PromptButton::Ok, false, false, {QStringLiteral("M0046")}},
+        {"a card sent, none printing", false, true, false, PromptButton::Ok, false, false, {QStringLiteral("M0046")}},
+        {"a card sent, unsaved design: asked first", false, true, true, PromptButton::Ok, true, false,
+         {QStringLiteral("M0046")}},
+        {"no job printing", false, false, false, PromptButton::Ok, false, true, {}},
         // The new project holds the design: no second question.
-        {"unsaved design, project made", false, true, PromptButton::Ok, true, true, {QStringLiteral("M0045")}},
-        {"unsaved design, New Project cancelled", false, true, PromptButton::Ok, false, false,
+        {"unsaved design, project made", false, false, true, PromptButton::Ok, true, true, {QStringLiteral("M0045")}},
+        {"unsaved design, New Project cancelled", false, false, true, PromptButton::Ok, false, false,
          {QStringLiteral("M0045")}},
-        {"unsaved design dropped", false, true, PromptButton::Cancel, false, true, {QStringLiteral("M0045")}},
-        {"the question closed by Escape", false, true, PromptButton::Dismissed, false, false,
+        {"unsaved design dropped", false, false, true, PromptButton::Cancel, false, true, {QStringLiteral("M0045")}},
+        {"the question closed by Escape", false, false, true, PromptButton::Dismissed, false, false,
          {QStringLiteral("M0045")}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.what);
         ops.CloseProject();
         printing.printing = row.printingJob;
+        printing.queued = row.cardInRun;
         model.SetModifiedFlag(row.modified);
         frame.newProject = [this, &row] {
             if (!row.newProjectMade)

@@ -406,3 +406,50 @@ TEST_F(SimEngineTest, PrintedPanelsAreNumberedOnAcrossARestart)
     printCards(1);
     EXPECT_TRUE(printed.exists(QStringLiteral("card0042_side0_colour.png"))) << cards();
 }
+
+// A held card waits at the printer, shown as data waiting with the card after it behind
+// it, however many status reads pass; once its file is gone it prints and the next card
+// follows. Without print reads each card starts and ends between two status reads.
+TEST_F(SimEngineTest, AHeldCardWaitsUntilItsFileIsGone)
+{
+    using namespace Qt::StringLiterals;
+    constexpr uint64_t kPrinting = uint64_t(1) << 12, kWaiting = uint64_t(1) << 25;
+    const struct
+    {
+        int printReads;
+        // What each read shows after the release: P printing, W waiting, - neither.
+        QStringList afterRelease;
+    } cases[] = {
+        {1, {u"W"_s, u"PW"_s, u"W"_s, u"P"_s, u"-"_s}},
+        {0, {u"W"_s, u"W"_s, u"-"_s, u"-"_s}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.printReads);
+        const QString hold = m_folder.write(QStringLiteral("hold"), QByteArray());
+        const QString file = m_folder.write(
+            QStringLiteral("held.ini"),
+            "[Simulator]\n[P]\nPrinterName=Corvel VANTA-20 Card Printer\nModel=VANTA-20\nConnection=USB 0002\n"
+            "PrintReads=" + QByteArray::number(row.printReads) + "\nHoldCard=2\nHoldFile=" + QFile::encodeName(hold) + "\n");
+        SimEngine engine(SdkLibrary::Comm2, file);
+        EXPECT_EQ(engine.warnings(), QStringList());
+        const SdkHandle device = open(engine, kPlain20);
+        auto read = [&] {
+            uint64_t status = 0;
+            EXPECT_EQ(engine.readStatus("Status", device, -1, &status, 1), SdkCode::Success);
+            QString shown = QString(status & kPrinting ? u"P"_s : QString()) + (status & kWaiting ? u"W"_s : QString());
+            return shown.isEmpty() ? u"-"_s : shown;
+        };
+        for (int card = 1; card <= 3; ++card)
+            ASSERT_EQ(engine.print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        // Card 1 ends; card 2 waits for as long as it is held.
+        for (int n = 0; n < 2 + row.printReads; ++n)
+            read();
+        for (int n = 0; n < 50; ++n)
+            ASSERT_EQ(read(), u"W"_s) << "read " << n;
+        ASSERT_TRUE(QFile::remove(hold));
+        QStringList shown;
+        for (qsizetype n = 0; n < row.afterRelease.size(); ++n)
+            shown.append(read());
+        EXPECT_EQ(shown, row.afterRelease);
+    }
+}
