@@ -262,7 +262,7 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists no card";
 
-    CancelAtTheQuestion question(run.prompt);
+    Steps::CancelAtTheQuestion question(run.prompt);
     {
         Prompts::ScopedService scoped(&question);
         ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
