@@ -222,12 +222,15 @@ public:
     void setRecordView(RecordView *view) { m_recordView = view; }
     RecordQueryState recordQueryState() const;
     SqlStatement BuildIndexQuery(const QString &columns) const;
-    // How many records the current filter lets through; 0 when the card database is
-    // closed or the count fails.
+    // How many records the current filter lets through, counted off the GUI thread; 0
+    // when the card database is closed or the count fails.
     int FilteredRecordCount();
     // Whether the print filter lets a record through: a current snapshot holding a record
-    // answers at once (its records are among those counted), anything else counts.
+    // answers at once (its records are among those counted), anything else looks for one.
     bool HasFilteredRecords();
+    // Whether the print filter lets the record of this key through, or without a key any
+    // record: a lookup that stops at the first record found, not a count.
+    bool holdsFilteredRecord(std::optional<qint64> key);
     SqlStatement BuildRecordQuery(const QString &columns) const;
     SqlStatement BuildPrintMarkQuery(const QString &columns, int printFilter) const;
     // Every write of records calls it: the index snapshot is read again at its next use.
@@ -517,6 +520,8 @@ public:
 
 private:
     void resetState();
+    // Runs a long read of the card database off the GUI thread, under the wait cursor.
+    void readOffGuiThread(const std::function<void()> &read);
     // The record grid's field columns from the binding table; the ribbon's state for an
     // open card database when they are laid out anew.
     void layOutRecordGrid();

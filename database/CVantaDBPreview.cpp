@@ -437,16 +437,27 @@ int CVantaDB::FilteredRecordCount()
     if (!m_cardDatabase->isOpen())
         return 0;
     const SqlStatement counting = BuildIndexQuery(u"COUNT(*)"_s);
-    if (!m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values))
-        return 0;
-    return count;
+    // A count reads every record of the table.
+    bool counted = false;
+    readOffGuiThread([&] { counted = m_cardDatabase->PrepareQueryGetInt(counting.sql, count, counting.values); });
+    return counted ? count : 0;
 }
 
 bool CVantaDB::HasFilteredRecords()
 {
     if (indexSnapshotCurrent() && !m_snapshot->empty())
         return true;
-    return FilteredRecordCount() > 0;
+    return holdsFilteredRecord(std::nullopt);
+}
+
+bool CVantaDB::holdsFilteredRecord(std::optional<qint64> key)
+{
+    if (!m_cardDatabase->isOpen())
+        return false;
+    const SqlStatement presence = RecordQueries::presenceQuery(recordQueryState(), key);
+    bool found = false;
+    m_cardDatabase->SelectRows(presence.sql, presence.values, [&](const QVariantList &) { found = true; });
+    return found;
 }
 
 bool CVantaDB::holdsLargePicture(std::optional<qint64> index, const QStringList &columns)
@@ -477,15 +488,13 @@ bool CVantaDB::holdsLargePicture(std::optional<qint64> index, const QStringList 
 
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
-    // A current snapshot's records are among those the count counts: a row it maps to a
-    // record lies within count + 1 and the count is above 0, so the count (a scan of the
-    // table) is needed only without one.
-    const bool mustCount = !indexSnapshotCurrent();
-    const int count = mustCount ? FilteredRecordCount() : 0;
-    const bool withinCount = !mustCount || (count > 0 && row <= count + 1);
+    // The rows map to the snapshot's keys. After a write the grid keeps its rows (an edit
+    // in place, a mark) while the snapshot is no longer current: the row shows its record
+    // if the print filter still lets that record through, looked up by its key (counting
+    // the table would read every record on the GUI thread).
     const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
-    // Any key is a record's, -1 too: the row tells whether it shows one.
-    if (row <= 1 || !withinCount || !gridHolds || !HasRecordRow(row)) {
+    if (row <= 1 || !gridHolds || !HasRecordRow(row)
+        || (!indexSnapshotCurrent() && !holdsFilteredRecord(GetRecordIndex(row)))) {
         ClearFieldGrid();
         ResetPreview();
         return 0;

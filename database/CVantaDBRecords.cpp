@@ -95,6 +95,20 @@ bool CVantaDB::indexSnapshotCurrent() const
         && sameStatement(BuildRecordQuery(kIndexColumn), m_snapshotQuery);
 }
 
+void CVantaDB::readOffGuiThread(const std::function<void()> &read)
+{
+    const bool wasBusy = BusyState::instance().isBusy();
+    BusyState::instance().begin();
+    // Off the GUI thread, which keeps painting and holds input back meanwhile; inline
+    // when the caller holds the DB mutex, which the worker would wait for.
+    if (DbLock::depth() > 0)
+        read();
+    else
+        RunOffGuiThread(read);
+    if (!wasBusy)
+        BusyState::instance().end();
+}
+
 bool CVantaDB::refreshIndexSnapshot()
 {
     const SqlStatement query = BuildRecordQuery(kIndexColumn);
@@ -102,24 +116,10 @@ bool CVantaDB::refreshIndexSnapshot()
     if (m_snapshot && sameStatement(query, m_snapshotQuery) && generation == m_snapshotGeneration)
         return true;
     loader().stop();
-    const bool wasBusy = BusyState::instance().isBusy();
-    BusyState::instance().begin();
-    const auto readOrder = [this, query] {
-        auto indexes = std::make_shared<std::vector<qint64>>();
-        QString error;
-        const bool ok = m_cardDatabase->SelectInt64Column(query.sql, query.values, *indexes, &error);
-        return std::make_tuple(ok, IndexSnapshot(std::move(indexes)), error);
-    };
-    // Off the GUI thread, which keeps painting and holds input back meanwhile; inline
-    // when the caller holds the DB mutex, which the worker would wait for.
-    std::tuple<bool, IndexSnapshot, QString> read;
-    if (DbLock::depth() > 0)
-        read = readOrder();
-    else
-        RunOffGuiThread([&] { read = readOrder(); });
-    auto [ok, snapshot, error] = std::move(read);
-    if (!wasBusy)
-        BusyState::instance().end();
+    auto snapshot = std::make_shared<std::vector<qint64>>();
+    QString error;
+    bool ok = false;
+    readOffGuiThread([&] { ok = m_cardDatabase->SelectInt64Column(query.sql, query.values, *snapshot, &error); });
     if (!ok) {
         Utils::WriteLog(u"CVantaDB::refreshIndexSnapshot", u"%s", error);
         m_snapshot = std::make_shared<const std::vector<qint64>>();

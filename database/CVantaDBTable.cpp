@@ -132,28 +132,44 @@ QString CVantaDB::cardKeyFault()
     if (!hasKey)
         return QString();
     const QString table = SqlText::quoteIdentifier(m_tableName);
-    const auto text = [](const char *key, const QStringList &values) {
-        return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
-    };
+    // A key that is the table's row id (INTEGER PRIMARY KEY, as this program makes its
+    // tables) is a whole number of its own in every record: SQLite takes nothing else.
+    // The plan of a lookup by key tells so without reading the table.
+    bool rowIdKey = false;
+    if (!db.SelectRows(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE INDEX_ = ?;").arg(table), {1},
+                       [&](const QVariantList &row) {
+                           rowIdKey = rowIdKey || row.value(3).toString().contains(u"USING INTEGER PRIMARY KEY");
+                       },
+                       &error))
+        return error;
+    if (rowIdKey)
+        return QString();
+    // Any other key column is read whole, which takes a while for a big table.
     // An empty key is NULL or the empty text; any other key that SQLite does not hold as
     // an integer (a text, a real, a BLOB) is not one.
     QVariantList counts;
-    if (!db.SelectRows(QStringLiteral("SELECT count(*) FILTER (WHERE INDEX_ IS NULL OR INDEX_ = ''), "
-                                      "count(*) FILTER (WHERE typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> ''), "
-                                      "min(CASE WHEN typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> '' "
-                                      "THEN CAST(INDEX_ AS TEXT) END) FROM %1;")
-                           .arg(table),
-                       {}, [&](const QVariantList &row) { counts = row; }, &error))
+    QVariantList twice;
+    bool read = false;
+    readOffGuiThread([&] {
+        read = db.SelectRows(QStringLiteral("SELECT count(*) FILTER (WHERE INDEX_ IS NULL OR INDEX_ = ''), "
+                                            "count(*) FILTER (WHERE typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> ''), "
+                                            "min(CASE WHEN typeof(INDEX_) NOT IN ('integer', 'null') AND INDEX_ <> '' "
+                                            "THEN CAST(INDEX_ AS TEXT) END) FROM %1;")
+                                 .arg(table),
+                             {}, [&](const QVariantList &row) { counts = row; }, &error)
+               && db.SelectRows(QStringLiteral("SELECT INDEX_, count(*) FROM %1 GROUP BY INDEX_ HAVING count(*) > 1 LIMIT 1;")
+                                    .arg(table),
+                                {}, [&](const QVariantList &row) { twice = row; }, &error);
+    });
+    if (!read)
         return error;
+    const auto text = [](const char *key, const QStringList &values) {
+        return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
+    };
     if (counts.value(0).toLongLong() > 0)
         return text("CARD_KEY_EMPTY", {counts.value(0).toString()});
     if (counts.value(1).toLongLong() > 0)
         return text("CARD_KEY_NOT_INTEGER", {counts.value(1).toString(), counts.value(2).toString()});
-    QVariantList twice;
-    if (!db.SelectRows(QStringLiteral("SELECT INDEX_, count(*) FROM %1 GROUP BY INDEX_ HAVING count(*) > 1 LIMIT 1;")
-                           .arg(table),
-                       {}, [&](const QVariantList &row) { twice = row; }, &error))
-        return error;
     if (!twice.isEmpty())
         return text("CARD_KEY_TWICE", {twice.value(0).toString(), twice.value(1).toString()});
     return QString();

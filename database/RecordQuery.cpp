@@ -77,4 +77,16 @@ SqlStatement printMarkQuery(const RecordQueryState &state, const QString &column
     return select(state, columns, printFilterCondition(printFilter), {}, orderBy(state));
 }
 
+SqlStatement presenceQuery(const RecordQueryState &state, std::optional<qint64> key)
+{
+    QString condition = printFilterCondition(state.printFilter);
+    SqlValues values;
+    if (key) {
+        const QString byKey = QStringLiteral("INDEX_ = ?");
+        condition = condition.isEmpty() ? byKey : byKey + QStringLiteral(" AND ") + condition;
+        values.append(*key);
+    }
+    return select(state, QStringLiteral("1"), condition, values, QStringLiteral(" LIMIT 1"));
+}
+
 } // namespace RecordQueries

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // One term of the operator's filter; the join links it to the term before it.
 struct UserFilterTerm
 {
@@ -49,5 +51,8 @@ SqlStatement indexQuery(const RecordQueryState &state, const QString &columns);
 SqlStatement recordQuery(const RecordQueryState &state, const QString &columns);
 // Sorted like the record query, with the given print filter and no operator's filter.
 SqlStatement printMarkQuery(const RecordQueryState &state, const QString &columns, int printFilter);
+// One row when the print filter lets a record through; with a key, when it lets that
+// record through. A lookup, not a count: it stops at the first record it finds.
+SqlStatement presenceQuery(const RecordQueryState &state, std::optional<qint64> key = std::nullopt);
 
 } // namespace RecordQueries

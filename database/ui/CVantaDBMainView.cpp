@@ -537,7 +537,7 @@ void CVantaDBMainView::OnBnClickedAdd()
 
 void CVantaDBMainView::OnBnClickedApply()
 {
-    if (m_db.FilteredRecordCount() > 0)
+    if (m_db.HasFilteredRecords())
         ApplyFilter();
 }
 

@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace DatabaseConstants;
@@ -136,6 +138,49 @@ TEST_F(CardTableTest, TableNameIsFoundOrGivenToTheOnlyTable)
         QStringList tables;
         db.cardDatabase().PrepareQueryGetStrArray_1(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s, tables);
         EXPECT_EQ(tables, c.tablesAfter);
+    }
+}
+
+// The keys of a table whose INDEX_ is its row id are whole numbers of their own by
+// SQLite's own rule: the open judges them without reading a record (a million records
+// took over a second on the GUI thread). A key declared otherwise is still read, the
+// row-id look-alike "INTEGER PRIMARY KEY DESC" among them.
+TEST_F(CardTableTest, KeysThatAreTheRowIdAreJudgedWithoutReadingTheRecords)
+{
+    const struct
+    {
+        const char *key;
+        bool readsRecords;
+        bool refused; // with a text key 'A5' among its records, where the column takes one
+    } cases[] = {
+        {"INDEX_ INTEGER PRIMARY KEY", false, false},
+        {"INDEX_ INTEGER PRIMARY KEY DESC", true, true},
+        {"INDEX_ INT PRIMARY KEY", true, true},
+        {"INDEX_ INTEGER UNIQUE", true, true},
+    };
+    const QString table = SqlText::quoteIdentifier(db.m_tableName);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        run(u"DROP TABLE IF EXISTS %1"_s.arg(table));
+        run(u"CREATE TABLE %1 (%2, PRTMARK TEXT, PRTINFO TEXT)"_s.arg(table, QString::fromLatin1(c.key)));
+        run(u"INSERT INTO %1 (INDEX_) VALUES (1), (2), (3)"_s.arg(table));
+        if (c.refused)
+            run(u"INSERT INTO %1 (INDEX_) VALUES ('A5')"_s.arg(table));
+        int scans = 0;
+        sqlite3_trace_v2(
+            db.cardDatabase().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *counter, void *, void *sql) {
+                const QByteArray text(static_cast<const char *>(sql));
+                // The plan and the column list read no record.
+                if (!text.startsWith("EXPLAIN") && !text.contains("pragma_table_info") && !text.contains("PRAGMA table_info"))
+                    ++*static_cast<int *>(counter);
+                return 0;
+            },
+            &scans);
+        const QString fault = db.cardKeyFault();
+        sqlite3_trace_v2(db.cardDatabase().handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(scans > 0, c.readsRecords);
+        EXPECT_EQ(fault.contains(u"A5"_s), c.refused) << fault.toStdString();
     }
 }
 

@@ -478,11 +478,11 @@ private:
 
 } // namespace
 
-// The count of the records is a scan of the table: while the snapshot just read is
-// current, a row it maps to a record is within the count already, and the result is the
-// same without it. A stale snapshot (records written, another filter) is counted as before;
-// with a user filter the snapshot holds fewer records than the count.
-TEST_F(RecordPreviewTest, TheRecordsAreCountedOnlyWithoutACurrentSnapshot)
+// Counting the records is a scan of the table, on the GUI thread at every record shown:
+// the pane never counts. While the snapshot just read is current, a row it maps to a
+// record shows it; with a stale one (records written since, another filter) the row's
+// record shows when the print filter still lets it through, looked up by its key.
+TEST_F(RecordPreviewTest, TheRecordsAreNeverCountedToShowOne)
 {
     struct Case
     {
@@ -490,19 +490,25 @@ TEST_F(RecordPreviewTest, TheRecordsAreCountedOnlyWithoutACurrentSnapshot)
         bool userFilter;
         std::function<void()> before; // after the snapshot was read
         QList<std::pair<int, int>> shownByRow;
-        int counts; // per row shown
     };
     const QList<Case> cases{
-        {"current snapshot", false, [] {}, {{1, 0}, {2, 1}, {121, 1}, {122, 0}}, 0},
-        {"a user filter lets ten of the 120 through", true, [] {}, {{2, 1}, {11, 1}, {12, 0}, {121, 0}}, 0},
+        {"current snapshot", false, [] {}, {{1, 0}, {2, 1}, {121, 1}, {122, 0}}},
+        {"a user filter lets ten of the 120 through", true, [] {}, {{2, 1}, {11, 1}, {12, 0}, {121, 0}}},
         {"a record added since the snapshot was read", false,
          [this] {
              ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO Card_tbl VALUES (121, NULL, '', 'N000', NULL, NULL)"_s));
              db.recordsChanged();
          },
-         {{2, 1}, {121, 1}, {122, 0}},
-         1},
-        {"the print filter changed since", false, [this] { db.m_printFilter = 1; }, {{2, 1}, {41, 1}, {42, 0}}, 1},
+         {{2, 1}, {121, 1}, {122, 0}}},
+        // Rows map to keys 1 to 120 in order; every third record is printed.
+        {"the print filter changed since", false, [this] { db.m_printFilter = 1; }, {{2, 0}, {4, 1}, {121, 1}, {122, 0}}},
+        // Last: the other cases read the same 120 records.
+        {"a record deleted since", false,
+         [this] {
+             ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"DELETE FROM Card_tbl WHERE INDEX_ = 5"_s));
+             db.recordsChanged();
+         },
+         {{5, 1}, {6, 0}, {7, 1}}}
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -518,7 +524,7 @@ TEST_F(RecordPreviewTest, TheRecordsAreCountedOnlyWithoutACurrentSnapshot)
             SCOPED_TRACE(row);
             CountStatements counted(db.cardDatabase().handle());
             EXPECT_EQ(db.ShowRecordInPane(row, false), shown);
-            EXPECT_EQ(counted.count, c.counts);
+            EXPECT_EQ(counted.count, 0);
         }
     }
 }

@@ -356,6 +356,15 @@ TEST(ProjectSwitchJourney, AProjectOpenInAnotherCopyIsNotOpenedAgain)
     while (!QFileInfo::exists(lockOf(shared)) && waited.elapsed() < 60000 && other.state() == QProcess::Running)
         QTest::qWait(50);
     ASSERT_TRUE(QFileInfo::exists(lockOf(shared))) << "the other copy did not open the project";
+    // The lock comes first in its open; the project file says it is in use (Backup=FALSE)
+    // once its open has taken the Backup copies: only then does a kill leave it unclean.
+    const auto saysInUse = [&] {
+        QFile file(shared);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("Backup=FALSE");
+    };
+    while (!saysInUse() && waited.elapsed() < 60000 && other.state() == QProcess::Running)
+        QTest::qWait(50);
+    ASSERT_TRUE(saysInUse()) << "the other copy did not finish opening the project";
 
     for (const auto &[way, open] : {std::pair<const char *, std::function<void()>>{"File → Open", [&] { Steps::openFile(run, shared); }},
                                     {"a Recent entry", [&] { Steps::openRecent(run, shared); }},
