@@ -1,6 +1,7 @@
 #include "RecordThumbnails.h"
 
 #include "foundation/PoolTask.h"
+#include "foundation/images/ImageUtils.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include <QThread>
@@ -34,11 +35,11 @@ std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QS
         QByteArray bytes;
         const bool read = database->SelectRows(sql, {SQLiteWrapper::kBlobSizeLimit, key.index},
                                                [&](const QVariantList &cells) { bytes = cells.value(1).toByteArray(); });
-        QImage image;
-        if (!bytes.isEmpty() && image.loadFromData(bytes))
+        // Decoded near the thumbnail's size: a 12-megapixel photo decoded whole took a
+        // tenth of a second of a worker for each row in view.
+        QImage image = bytes.isEmpty() ? QImage() : Utils::DecodeForThumbnail(bytes);
+        if (!image.isNull())
             image = image.scaledToHeight(kHeight, Qt::SmoothTransformation);
-        else
-            image = QImage();
         QMetaObject::invokeMethod(this, [this, key, image, read] { arrived(key, image, read); }, Qt::QueuedConnection);
         --m_inFlight;
     }, &m_pool);

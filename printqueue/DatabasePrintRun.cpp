@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -119,7 +120,18 @@ bool DatabasePrintRun::runRequest()
             window->hideWindow();
         return false;
     }
-    CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic);
+    // The pane and the previews follow the first card, on whichever row its record is
+    // now. They are made while the run's pictures are written: the preview decodes the
+    // card's photo whole, which takes about as long as writing a hundred camera photos,
+    // and neither waits for the other.
+    const auto showFirstCard = [this](const CPrintManager::RunData &collected) {
+        const int shown = collected.rows.isEmpty() ? -1 : m_database.GetRecordRow(collected.rows.first().recordIndex);
+        if (shown < 0 || m_database.ShowRecordInPane(shown, false) == 0) {
+            m_database.ClearFieldGrid();
+            m_database.ResetPreview();
+        }
+    };
+    CPrintManager::RunData run = collect(m_database.m_vdz_path, request.rows, contact, contactless, magnetic, showFirstCard);
     // A VANTA-60 that encodes contactless chips may do so at its flipper too.
     constexpr int kVanta60Contactless = 3;
     run.rfEncoderKind = contactless && PrtUtils::IsVanta60Printer(printer) ? kVanta60Contactless : 0;
@@ -127,14 +139,8 @@ bool DatabasePrintRun::runRequest()
         Utils::WriteLog(kTag, u"Failed SetDocInfo()");
         return false;
     }
-    // The chosen rows are sent: the next print starts from a new choice. The pane and the
-    // previews follow the first card sent, on whichever row its record is now.
+    // The chosen rows are sent: the next print starts from a new choice.
     m_database.ClearRecordSelection();
-    const int shown = run.rows.isEmpty() ? -1 : m_database.GetRecordRow(run.rows.first().recordIndex);
-    if (shown < 0 || m_database.ShowRecordInPane(shown, false) == 0) {
-        m_database.ClearFieldGrid();
-        m_database.ResetPreview();
-    }
     return true;
 }
 
@@ -150,7 +156,8 @@ QString DatabasePrintRun::temporaryPictureName(const QString &fieldName, const Q
 }
 
 CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, const QList<int> &rows, bool contact,
-                                                 bool contactless, bool magnetic)
+                                                 bool contactless, bool magnetic,
+                                                 const std::function<void(const CPrintManager::RunData &)> &whileWriting)
 {
     CPrintManager::RunData run;
     // The encoding set-up of a chip kind, from the project's encoding profile.
@@ -228,14 +235,19 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
         sent.values.append(settings);
         run.rows.append(sent);
     }
+    std::future<void> writing;
     if (!pictures.empty()) {
         SQLiteWrapper &cards = m_database.cardDatabase();
-        RunOffGuiThread([&cards, &pictures] {
+        writing = std::async(std::launch::async, [&cards, &pictures] {
             for (PendingPicture &picture : pictures)
                 picture.written =
                     cards.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr, &picture.digest);
         });
     }
+    if (whileWriting)
+        whileWriting(run);
+    if (writing.valid())
+        RunOffGuiThread([&writing] { writing.wait(); });
     for (const PendingPicture &picture : pictures) {
         if (!picture.written)
             continue;

@@ -48,9 +48,11 @@ public:
     // is listed. True when a laser device was found.
     bool FindLaserPrinter();
     // The run the request makes without sending it: the rows whose record is gone are
-    // left out (and logged). Temporary pictures are written as for a real run.
+    // left out (and logged). Temporary pictures are written as for a real run, on a
+    // worker; meanwhile the GUI thread runs whileWriting with the rows collected.
     CPrintManager::RunData collect(const QString &designPath, const QList<int> &rows, bool contact, bool contactless,
-                                   bool magnetic);
+                                   bool magnetic,
+                                   const std::function<void(const CPrintManager::RunData &)> &whileWriting = {});
     // The name of a row's temporary picture: the field name reduced to a safe file-name
     // part, so no value or name can move the file out of ImageTmp.
     static QString temporaryPictureName(const QString &fieldName, const QDateTime &when, int position);

@@ -381,14 +381,19 @@ QImage GetImageDispatch(const QString &imagePath)
     return MakeThumbnail(image);
 }
 
-QImage GetBlobDispatch(const QByteArray &encodedPicture)
+QImage DecodeForThumbnail(const QByteArray &encodedPicture)
 {
     QBuffer buffer;
     buffer.setData(encodedPicture);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     decodeForThumbnail(reader);
-    const QImage image = reader.read();
+    return reader.read();
+}
+
+QImage GetBlobDispatch(const QByteArray &encodedPicture)
+{
+    const QImage image = DecodeForThumbnail(encodedPicture);
     if (image.isNull()) {
         WriteLog(u"Utils::GetBlobDispatch", u"GetImageHandle ERROR = %d", EINVAL);
         return QImage();

@@ -43,6 +43,10 @@ QImage GetDispatch(const QString &imagePath);
 // The thumbnail a grid cell shows for an image file or an encoded picture.
 QImage GetImageDispatch(const QString &imagePath);
 QImage GetBlobDispatch(const QByteArray &encodedPicture);
+// An encoded picture decoded for a thumbnail: at about twice the thumbnail's size when
+// it is larger (a JPEG is decoded scaled, not whole), else whole; null when the bytes
+// are no picture.
+QImage DecodeForThumbnail(const QByteArray &encodedPicture);
 
 // The first bytes of an encoded picture that tell its size (a JPEG's size follows its
 // Exif block, up to 64 KB, and any other leading blocks).

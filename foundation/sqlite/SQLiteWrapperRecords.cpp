@@ -466,7 +466,6 @@ QString SQLiteWrapper::LimitedCellQuery(const QString &column, const QString &ta
 bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount,
                                         QByteArray *sha256)
 {
-    DbLock lock;
     if (byteCount)
         *byteCount = -1;
     if (sha256)
@@ -479,42 +478,47 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
         Utils::RemoveProjectFile(filePath);
     };
 
-    bulkWritePragmas();
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
-                          &statement)) {
-        discard();
-        return false;
-    }
-    const int stepped = CheckStep(statement);
-    if (stepped != SQLITE_ROW) {
-        discard();
-        Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"DB SaveBlobDataInTable Fail... error = %d :: %s",
-                        stepped, errorMessage());
+    // Only the read holds the database: the file is written and hashed after it, so the
+    // GUI thread's reads are not kept waiting while a run's pictures are written.
+    QByteArray bytes;
+    {
+        DbLock lock;
+        bulkWritePragmas();
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
+                              &statement)) {
+            discard();
+            return false;
+        }
+        const int stepped = CheckStep(statement);
+        if (stepped != SQLITE_ROW) {
+            discard();
+            Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"DB SaveBlobDataInTable Fail... error = %d :: %s",
+                            stepped, errorMessage());
+            finish(statement);
+            return false;
+        }
+        const qint64 size = sqlite3_column_int64(statement, 0);
+        if (byteCount)
+            *byteCount = size;
+        if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+            finish(statement);
+            discard();
+            return false;
+        }
+        if (size > kBlobSizeLimit) {
+            finish(statement);
+            discard();
+            Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
+            return false;
+        }
+        bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)), sqlite3_column_bytes(statement, 1));
         finish(statement);
-        return false;
     }
-    const qint64 size = sqlite3_column_int64(statement, 0);
-    if (byteCount)
-        *byteCount = size;
-    if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-        finish(statement);
-        discard();
-        return false;
-    }
-    if (size > kBlobSizeLimit) {
-        finish(statement);
-        discard();
-        Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
-        return false;
-    }
-    const qint64 held = sqlite3_column_bytes(statement, 1);
-    const char *blob = static_cast<const char *>(sqlite3_column_blob(statement, 1));
-    const qint64 written = file.write(blob, held);
-    if (sha256 && written == held && held > 0)
-        *sha256 = Digests::sha256(QByteArrayView(blob, held));
-    finish(statement);
-    if (written != held || file.error() != QFileDevice::NoError || !file.flush()) {
+    const qint64 written = file.write(bytes);
+    if (sha256 && written == bytes.size() && !bytes.isEmpty())
+        *sha256 = Digests::sha256(bytes);
+    if (written != bytes.size() || file.error() != QFileDevice::NoError || !file.flush()) {
         discard();
         if (sha256)
             sha256->clear();
