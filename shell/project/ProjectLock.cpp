@@ -1,5 +1,6 @@
 #include "ProjectLock.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
@@ -20,6 +21,15 @@
 #include <unistd.h>
 
 namespace {
+
+// Taking a lock writes its file and syncs it to the disk: on a disk busy with other
+// writes that took 70 ms and more, which the window does not wait out.
+bool tryLockOffGuiThread(QLockFile &lock)
+{
+    bool locked = false;
+    RunOffGuiThread([&lock, &locked] { locked = lock.tryLock(0); });
+    return locked;
+}
 
 constexpr QStringView kTag = u"CMainFrame::OpenProject";
 
@@ -177,7 +187,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
     QLockFile probe(lockPath);
     // Only a copy on this computer that has ended leaves a lock taken over unasked.
     probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
+    if (tryLockOffGuiThread(probe)) {
         probe.unlock();
         return true;
     }
@@ -199,7 +209,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
     Verdict verdict = Verdict::Free;
-    if (!lock->tryLock(0)) {
+    if (!tryLockOffGuiThread(*lock)) {
         if (lock->error() != QLockFile::LockFailedError) {
             // A folder that takes no lock file (read-only media) still opens.
             m_agreed.clear();
@@ -220,7 +230,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
             Utils::WriteLog(kTag, u"LOCK ON READ-ONLY MEDIA, OPENED WITHOUT A LOCK: %s", lockPath);
             return true;
         }
-        if (!removed || !lock->tryLock(0)) {
+        if (!removed || !tryLockOffGuiThread(*lock)) {
             const QString reason = holdOf(lockPath) == Hold::Held ? Utils::GetMsgString(u"LOCK_IN_USE")
                                                                   : QString::fromLocal8Bit(std::strerror(error));
             Utils::WriteLog(kTag, u"LOCK NOT TAKEN OVER: %s (%s)", lockPath, reason);
