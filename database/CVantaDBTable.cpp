@@ -33,9 +33,17 @@ const QString kConfigSuffix = QStringLiteral("_CONFIG");
 const QString kText = QStringLiteral("TEXT");
 const QString kBlob = QStringLiteral("BLOB");
 
+// SQLite finds a column by its name in any case: a table made elsewhere with "index_"
+// answers every statement by INDEX_.
+bool isKeyColumn(const QString &name)
+{
+    return name.compare(kIndexColumn, Qt::CaseInsensitive) == 0;
+}
+
 bool isFixedColumn(const QString &name)
 {
-    return name == kIndexColumn || name == QLatin1String("PRTMARK") || name == QLatin1String("PRTINFO");
+    return isKeyColumn(name) || name.compare(QLatin1String("PRTMARK"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("PRTINFO"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -45,7 +53,7 @@ short CVantaDB::kindOfColumn(const QString &name, const QString &declaredType)
     // By SQLite's column affinity, in any case: an adopted VARCHAR(50) or integer column
     // is a text column and keeps its values.
     const QString type = declaredType.toUpper();
-    if (name == kIndexColumn && type.contains(QLatin1String("INT")))
+    if (isKeyColumn(name) && type.contains(QLatin1String("INT")))
         return 4;
     if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
         return 11;
@@ -105,12 +113,16 @@ CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
 {
     SQLiteWrapper &db = *m_cardDatabase;
     int count = 0;
-    if (db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"),
+    // Names as SQLite resolves them, in any case. A view of the name is what every
+    // statement reaches as well: the key check names it to the operator.
+    if (db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') "
+                                             "AND name = ? COLLATE NOCASE;"),
                               count, {expected})
         && count > 0)
         return TableCheck::Present;
-    if (!db.PrepareQueryGetInt(
-            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"), count))
+    if (!db.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';"),
+                               count))
         return TableCheck::Unreadable;
     if (count == 0)
         return TableCheck::NoTable;
@@ -120,27 +132,54 @@ CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
     return db.RenameTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
 }
 
+namespace {
+
+// Whether the key column is the table's row id, told by the table's own structure: the
+// sole primary key column, declared exactly INTEGER, with no index of its own for the key.
+// "INTEGER PRIMARY KEY DESC" and a WITHOUT ROWID table keep their key in such an index.
+bool keyIsRowId(SQLiteWrapper &db, const QString &table, const QVariantList &key, QString *error, bool *judged)
+{
+    *judged = true;
+    if (key.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0 || key.value(2).toInt() != 1)
+        return false;
+    QVariantList counts;
+    *judged = db.SelectRows(QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE pk > 0), "
+                                           "(SELECT count(*) FROM pragma_index_list(?1) WHERE origin = 'pk');"),
+                            {table}, [&](const QVariantList &row) { counts = row; }, error)
+              && counts.size() == 2;
+    return *judged && counts.value(0).toInt() == 1 && counts.value(1).toInt() == 0;
+}
+
+} // namespace
+
 QString CVantaDB::cardKeyFault()
 {
     SQLiteWrapper &db = *m_cardDatabase;
     QString error;
-    bool hasKey = false;
-    if (!db.SelectRows(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = 'INDEX_';"), {m_tableName},
-                       [&](const QVariantList &) { hasKey = true; }, &error))
+    const auto text = [](const char *key, const QStringList &values) {
+        return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
+    };
+    QString kind;
+    if (!db.SelectRows(QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table', 'view') "
+                                      "AND name = ? COLLATE NOCASE;"),
+                       {m_tableName}, [&](const QVariantList &row) { kind = row.value(0).toString(); }, &error))
+        return error;
+    // Records are written, marked and deleted in the card table: a view takes none of it.
+    if (kind == QLatin1String("view"))
+        return text("CARD_TABLE_IS_VIEW", {});
+    QVariantList key;
+    if (!db.SelectRows(QStringLiteral("SELECT name, type, pk FROM pragma_table_xinfo(?) WHERE name = ? COLLATE NOCASE;"),
+                       {m_tableName, kIndexColumn}, [&](const QVariantList &row) { key = row; }, &error))
         return error;
     // A table without the column is the field checks' business.
-    if (!hasKey)
+    if (key.isEmpty())
         return QString();
     const QString table = SqlText::quoteIdentifier(m_tableName);
     // A key that is the table's row id (INTEGER PRIMARY KEY, as this program makes its
     // tables) is a whole number of its own in every record: SQLite takes nothing else.
-    // The plan of a lookup by key tells so without reading the table.
-    bool rowIdKey = false;
-    if (!db.SelectRows(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM %1 WHERE INDEX_ = ?;").arg(table), {1},
-                       [&](const QVariantList &row) {
-                           rowIdKey = rowIdKey || row.value(3).toString().contains(u"USING INTEGER PRIMARY KEY");
-                       },
-                       &error))
+    bool judged = false;
+    const bool rowIdKey = keyIsRowId(db, m_tableName, key, &error, &judged);
+    if (!judged)
         return error;
     if (rowIdKey)
         return QString();
@@ -163,9 +202,6 @@ QString CVantaDB::cardKeyFault()
     });
     if (!read)
         return error;
-    const auto text = [](const char *key, const QStringList &values) {
-        return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
-    };
     if (counts.value(0).toLongLong() > 0)
         return text("CARD_KEY_EMPTY", {counts.value(0).toString()});
     if (counts.value(1).toLongLong() > 0)

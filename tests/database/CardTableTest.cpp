@@ -56,6 +56,7 @@ TEST_F(CardTableTest, ColumnKindsFollowTheDeclaredTypesAffinity)
         {u"INDEX_"_s, u"INTEGER"_s, 4},   {u"Name"_s, u"TEXT"_s, 10},      {u"Name"_s, u"VARCHAR(50)"_s, 10},
         {u"Age"_s, u"integer"_s, 10},     {u"Score"_s, u"REAL"_s, 10},     {u"Photo"_s, u"BLOB"_s, 11},
         {u"Photo"_s, u"blob"_s, 11},      {u"Any"_s, QString(), 11},       {u"Note"_s, u"Text"_s, 10},
+        {u"index_"_s, u"integer"_s, 4},   {u"Index_"_s, u"INT"_s, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.name + u' ' + c.type).toStdString());
@@ -144,7 +145,8 @@ TEST_F(CardTableTest, TableNameIsFoundOrGivenToTheOnlyTable)
 // The keys of a table whose INDEX_ is its row id are whole numbers of their own by
 // SQLite's own rule: the open judges them without reading a record (a million records
 // took over a second on the GUI thread). A key declared otherwise is still read, the
-// row-id look-alike "INTEGER PRIMARY KEY DESC" among them.
+// row-id look-alikes "INTEGER PRIMARY KEY DESC" and a table without row ids among them,
+// and so is one whose lookup plan an index's name imitates.
 TEST_F(CardTableTest, KeysThatAreTheRowIdAreJudgedWithoutReadingTheRecords)
 {
     const struct
@@ -152,17 +154,29 @@ TEST_F(CardTableTest, KeysThatAreTheRowIdAreJudgedWithoutReadingTheRecords)
         const char *key;
         bool readsRecords;
         bool refused; // with a text key 'A5' among its records, where the column takes one
+        const char *constraint = "";
+        const char *tail = "";
+        const char *index = nullptr;
     } cases[] = {
         {"INDEX_ INTEGER PRIMARY KEY", false, false},
+        {"index_ integer primary key", false, false},
+        {"INDEX_ INTEGER", false, false, ", PRIMARY KEY (INDEX_ DESC)"},
         {"INDEX_ INTEGER PRIMARY KEY DESC", true, true},
         {"INDEX_ INT PRIMARY KEY", true, true},
         {"INDEX_ INTEGER UNIQUE", true, true},
+        {"Index_ INTEGER", true, true, "", "", "\"USING INTEGER PRIMARY KEY\""},
+        {"INDEX_ INTEGER PRIMARY KEY", true, false, "", " WITHOUT ROWID"},
+        {"INDEX_ INTEGER", true, true, ", PRIMARY KEY (INDEX_, PRTINFO)"},
     };
     const QString table = SqlText::quoteIdentifier(db.m_tableName);
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + c.constraint + c.tail);
         run(u"DROP TABLE IF EXISTS %1"_s.arg(table));
-        run(u"CREATE TABLE %1 (%2, PRTMARK TEXT, PRTINFO TEXT)"_s.arg(table, QString::fromLatin1(c.key)));
+        run(u"CREATE TABLE %1 (%2, PRTMARK TEXT, PRTINFO TEXT%3)%4"_s.arg(table, QString::fromLatin1(c.key),
+                                                                       QString::fromLatin1(c.constraint),
+                                                                       QString::fromLatin1(c.tail)));
+        if (c.index)
+            run(u"CREATE INDEX %1 ON %2 (INDEX_)"_s.arg(QString::fromLatin1(c.index), table));
         run(u"INSERT INTO %1 (INDEX_) VALUES (1), (2), (3)"_s.arg(table));
         if (c.refused)
             run(u"INSERT INTO %1 (INDEX_) VALUES ('A5')"_s.arg(table));
@@ -171,8 +185,8 @@ TEST_F(CardTableTest, KeysThatAreTheRowIdAreJudgedWithoutReadingTheRecords)
             db.cardDatabase().handle(), SQLITE_TRACE_STMT,
             [](unsigned, void *counter, void *, void *sql) {
                 const QByteArray text(static_cast<const char *>(sql));
-                // The plan and the column list read no record.
-                if (!text.startsWith("EXPLAIN") && !text.contains("pragma_table_info") && !text.contains("PRAGMA table_info"))
+                // The table's structure is read from the schema, not its records.
+                if (!text.contains("pragma_") && !text.contains("PRAGMA ") && !text.contains("sqlite_master"))
                     ++*static_cast<int *>(counter);
                 return 0;
             },

@@ -265,6 +265,58 @@ TEST(CardKeysJourney, EachCardCarriesItsOwnRecordWhateverItsKey)
     run.frame().close();
 }
 
+// A card table made elsewhere whose key column is spelled in another case, as the row id
+// or as a plain column of unique keys: SQLite finds it by INDEX_ all the same. The project
+// opens and each person's row prints their own card, the second after the first.
+TEST(CardKeysJourney, AKeyColumnSpelledInAnotherCasePrintsEachPersonsOwnCard)
+{
+    const struct
+    {
+        const char *key;
+        bool rowId;
+    } spellings[] = {{"index_", true}, {"Index_", false}};
+    for (const auto &spelling : spellings) {
+        SCOPED_TRACE(spelling.key);
+        AssembledProgram run;
+        ASSERT_TRUE(run.start());
+        ASSERT_NE(Steps::projectWithRecords(run, u"Spelt"_s, "NAME\nAlice\nBob\n"), nullptr);
+        const QString projectFile = theVantaDB.m_projectFilePath;
+        const QString databasePath = theVantaDB.m_databasePath;
+        const QString tableName = SqlText::quoteIdentifier(theVantaDB.m_tableName);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        run.prompt.clear();
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_FALSE(run.frame().isVisible());
+        {
+            SQLiteWrapper cards;
+            ASSERT_TRUE(cards.Open(databasePath, theVantaDB.m_tableName));
+            for (const Person *person : {&kAlice, &kBob})
+                ASSERT_TRUE(cards.PrepareQuery(u"UPDATE %1 SET INDEX_ = ?, PHOTO = ? WHERE NAME = ?"_s.arg(tableName),
+                                               {person->key == kBob.key ? 7 : person->key, photoOf(*person), person->name}));
+            if (!spelling.rowId) {
+                // The same records in a table of plain columns.
+                ASSERT_TRUE(cards.PrepareQuery(u"ALTER TABLE %1 RENAME TO made_elsewhere"_s.arg(tableName)));
+                ASSERT_TRUE(cards.PrepareQuery(u"CREATE TABLE %1 AS SELECT * FROM made_elsewhere"_s.arg(tableName)));
+                ASSERT_TRUE(cards.PrepareQuery(u"DROP TABLE made_elsewhere"_s));
+            }
+            ASSERT_TRUE(cards.PrepareQuery(
+                u"ALTER TABLE %1 RENAME COLUMN INDEX_ TO %2"_s.arg(tableName, QString::fromLatin1(spelling.key))));
+            cards.Close();
+        }
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+        run.prompt.clear();
+        ASSERT_NO_FATAL_FAILURE(printOne(run, kBob));
+        ASSERT_NO_FATAL_FAILURE(printOne(run, kAlice));
+        EXPECT_EQ(Steps::printedMarksByName(), (QMap<QString, QString>{{u"Alice"_s, u"*"_s}, {u"Bob"_s, u"*"_s}}));
+        EXPECT_EQ(run.prompt.keys(), QStringList());
+        run.prompt.setAnswer(PromptButton::Cancel);
+        run.frame().close();
+    }
+}
+
 // A card table whose largest key is the highest a key can be (2^63 - 1): a text import
 // into it is refused with a message before its first record, and every record stays as
 // it was (the next key wrapped round onto the lowest keys).

@@ -247,6 +247,7 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
         const char *column;
         const char *values;
         QString reason; // empty: opens
+        QStringList after = {}; // statements run on the table (%1; %2 its name in lower case) once it is made
     } cases[] = {
         {"key 5 twice", "INDEX_ INTEGER", "(5, 'Alice'), (5, 'Bob'), (6, 'Cy')", u"the key 5 is held by 2 records"_s},
         {"an empty key", "INDEX_ INTEGER", "(NULL, 'Alice'), (6, 'Cy')", u"1 records have no key"_s},
@@ -256,9 +257,26 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
         {"a key without a type", "INDEX_", "('x', 'Alice'), (6, 'Cy')", u"(such as x)"_s},
         {"unique keys, not declared the key", "INDEX_ INTEGER", "(5, 'Alice'), (7, 'Bob'), ('8', 'Cy')", QString()},
         {"the declared key", "INDEX_ INTEGER PRIMARY KEY", "(5, 'Alice'), (7, 'Bob')", QString()},
+        // SQLite finds the key column in any case, and the words of a lookup's plan come
+        // from names the table's maker chose.
+        {"key 5 twice under index_", "index_ INTEGER", "(5, 'Alice'), (5, 'Bob')", u"the key 5 is held by 2 records"_s},
+        {"key 5 twice under Index_", "Index_ INTEGER", "(5, 'Alice'), (5, 'Bob')", u"the key 5 is held by 2 records"_s},
+        {"an index named as the row id's plan",
+         "INDEX_ INTEGER",
+         "(5, 'Alice'), (5, 'Bob')",
+         u"the key 5 is held by 2 records"_s,
+         {u"CREATE INDEX \"USING INTEGER PRIMARY KEY\" ON %1 (INDEX_)"_s}},
+        {"unique keys under index_", "index_ INTEGER", "(5, 'Alice'), (7, 'Bob')", QString()},
+        {"the declared key as Index_", "Index_ integer primary key", "(5, 'Alice'), (7, 'Bob')", QString()},
+        {"the table's name in another case", "INDEX_ INTEGER PRIMARY KEY", "(5, 'Alice'), (7, 'Bob')", QString(),
+         {u"ALTER TABLE %1 RENAME TO lower_case_tbl"_s, u"ALTER TABLE lower_case_tbl RENAME TO \"%2\""_s}},
+        {"a view in the table's place", "INDEX_ INTEGER PRIMARY KEY", "(5, 'Alice'), (7, 'Bob')",
+         u"it is a view, not a table"_s,
+         {u"ALTER TABLE %1 RENAME TO records_tbl"_s, u"CREATE VIEW %1 AS SELECT * FROM records_tbl"_s}},
     };
     // The working card database and its Backup copy replaced by the table made elsewhere.
-    const auto tableMadeElsewhere = [](const QString &vdq, const char *column, const char *values) {
+    const auto tableMadeElsewhere = [](const QString &vdq, const char *column, const char *values,
+                                       const QStringList &after = {}) {
         const QString table = CVantaDB::tableNameFor(QFileInfo(vdq).completeBaseName());
         const QString database = QFileInfo(vdq).path() + u'/' + QFileInfo(vdq).completeBaseName() + u".db"_s;
         for (const QString &file : {database, QFileInfo(vdq).path() + u"/Backup/"_s + QFileInfo(database).fileName()}) {
@@ -269,6 +287,9 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
                 u"CREATE TABLE %1 (%2, PRTMARK TEXT, PRTINFO TEXT)"_s.arg(table, QString::fromLatin1(column))));
             ASSERT_TRUE(
                 made.PrepareQuery(u"INSERT INTO %1 (INDEX_, PRTINFO) VALUES %2"_s.arg(table, QString::fromLatin1(values))));
+            for (const QString &sql : after)
+                ASSERT_TRUE(made.PrepareQuery(QString(sql).replace(u"%1"_s, table).replace(u"%2"_s, table.toLower())))
+                    << sql.toStdString();
             made.Close();
         }
     };
@@ -280,7 +301,7 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
             SCOPED_TRACE(c.what);
             const QString vdq = makeProject(u"Keys%1"_s.arg(++round));
             const QString table = CVantaDB::tableNameFor(QFileInfo(vdq).completeBaseName());
-            tableMadeElsewhere(vdq, c.column, c.values);
+            tableMadeElsewhere(vdq, c.column, c.values, c.after);
             prompt.clear();
             const int opened = ops.OpenProject(vdq);
             if (c.reason.isEmpty()) {
