@@ -4,6 +4,7 @@
 
 #include "platform/win/FileIdentity.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 namespace Utils {
 
@@ -49,12 +51,11 @@ FileVersionInfo GetModuleVersionInfo()
 
 QString GetFileTimeString(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Looked at, never opened: a FIFO in a copy's place would hold the window for good.
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QString();
-    const QDateTime time = file.fileTime(QFileDevice::FileModificationTime);
-    if (!time.isValid())
-        return QString();
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

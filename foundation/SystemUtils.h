@@ -15,8 +15,8 @@ namespace Utils {
 QString GetModuleFolder();
 // The version record of the running program file.
 FileVersionInfo GetModuleVersionInfo();
-// The file's last-write time in local time, "YYYY-MM-DD hh:mm:ss"; empty when the
-// file cannot be opened.
+// The file's last-write time in local time, "YYYY-MM-DD hh:mm:ss", from the file
+// system without opening it; empty when the path names no regular file.
 QString GetFileTimeString(const QString &path);
 
 // Fits the rectangle into the work area and centres it there; sets smallFlag to 1

@@ -12,6 +12,8 @@
 
 #include "foundation/texts/LanguagePack.h"
 
+#include "ChildProcess.h"
+#include "FifoGuard.h"
 #include "FileSizeLimit.h"
 #include "WidgetShot.h"
 #include "TestPaths.h"
@@ -578,6 +580,38 @@ TEST_F(BackupDialogTest, EachChosenCopyReplacesOnlyItsWorkingFile)
         if (chosen == Kind::Database)
             EXPECT_TRUE(db.cardDatabase().isOpen());
         db.cardDatabase().Close();
+    }
+}
+
+// A FIFO in the place of a copy after an unclean end: the chooser shows no time for it
+// (its time was read by opening it, and the window waited for a writer for good), and
+// the open ends with the box of the copy that cannot be made. Run alone in a child: a
+// hang fails the test instead of stopping the run.
+TEST_F(BackupDialogTest, AFifoAsACopyEndsTheOpenWithItsBox)
+{
+    if (ChildProcess::ranAloneWithin(60))
+        return;
+    for (const Kind fifoKind : {Kind::Design, Kind::ProjectFile, Kind::Database}) {
+        SCOPED_TRACE(int(fifoKind));
+        uncleanEnd();
+        const QString copy = db.backupPath(fifoKind);
+        ASSERT_TRUE(QFile::remove(copy));
+        const FifoGuard fifo(copy);
+        ASSERT_TRUE(fifo.made());
+        prompts.clear();
+        const bool opened = fifo.finishesInTime([&] {
+            return openChoosing([&](CBackupDlg &dialog) {
+                EXPECT_TRUE(dialog.differs(fifoKind));
+                EXPECT_EQ(dialog.backupButton(fifoKind)->text(), u"Backup Folder: "_s);
+            });
+        });
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(prompts.keys(), (QStringList{kMsgUncleanEnd, kMsgBackupFailed}));
+        EXPECT_TRUE(fifo.stillAFifo());
+        for (const Kind kind : {Kind::Design, Kind::Database})
+            EXPECT_EQ(bytesOf(db.workingPath(kind)), original[kind]) << int(kind);
+        db.cardDatabase().Close();
+        ASSERT_TRUE(QFile::remove(copy));
     }
 }
 

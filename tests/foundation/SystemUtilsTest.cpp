@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 TEST(CenterRectInWorkArea, FitsAndCentres)
@@ -49,6 +51,10 @@ TEST(FileTime, FormatsLocalTimeOrNothing)
     file.close();
     EXPECT_EQ(Utils::GetFileTimeString(path), QStringLiteral("2024-03-07 14:05:09"));
     EXPECT_EQ(Utils::GetFileTimeString(folder.file(QStringLiteral("missing"))), QString());
+    // A FIFO has no writer here: opening it would wait for ever.
+    const QString fifo = folder.file(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(Utils::GetFileTimeString(fifo), QString());
 }
 
 TEST(FileVersionInfo, FirstTranslationWithAValueWins)
