@@ -1,17 +1,20 @@
 #pragma once
 
 // The lock file beside a project (".<name>.lock") that tells other running copies of the
-// program the project is open here. Only a regular file in its place is read as a lock;
-// anything else there (a folder, a link, a FIFO, a device) is never opened, so a planted
-// FIFO cannot stop the window. A lock this copy cannot show is held for the project -
-// another computer's, an empty one, one copied with the project folder - is named to the
-// operator with what it says, and taken over only after they agree.
+// program the project is open here, in the lines earlier builds wrote and read (process,
+// program, computer, machine id, boot id). The running holder keeps the file locked
+// (flock): a lock that is held now is never taken over, and its box names the holder.
+// Only a regular file in its place is read, through one descriptor opened without
+// blocking or following a link and read within the size a lock can have; anything else
+// there (a folder, a link, a FIFO, a device) is never read, followed or removed. A lock
+// nobody holds that names a copy on this computer (both its computer name and machine
+// id) that has ended is taken over unasked; any other - another computer's, an empty or
+// unreadable one, one copied with the project folder - is named to the operator with
+// what it says, and taken over only after they agree.
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
+#include <functional>
 
 class ProjectLock
 {
@@ -39,13 +42,13 @@ public:
     bool holds(const QString &path) const;
     void release();
 
-private:
-    enum class Verdict { Free, Refused, TakeOver };
-    // The lock the file names, found taken by someone: refused when it is known to be
-    // held for the project, otherwise the operator is asked (unless agreed already).
-    Verdict judgeTaken(QLockFile &lock, const QString &path, AfterRefusal after);
+    // Tests: called with the lock file's path after its place was looked at and before
+    // it is opened, where another process could put something else there.
+    static void setBeforeOpenForTests(std::function<void(const QString &lockPath)> hook);
 
-    std::unique_ptr<QLockFile> m_lock;
+private:
+    int m_fd = -1;
+    QString m_lockPath;
     // The lock file the operator agreed to take over in mayOpen.
     QString m_agreed;
 };

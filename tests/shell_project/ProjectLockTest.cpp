@@ -5,11 +5,14 @@
 
 #include "ProjectFixture.h"
 
+#include "AddressSpaceLimit.h"
 #include "ChildProcess.h"
 #include "FifoGuard.h"
 #include "ProgramTexts.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/texts/LanguagePack.h"
+#include "shell/project/ProjectLock.h"
 #include "foundation/texts/MessageBoxes.h"
 
 #include <QDir>
@@ -18,8 +21,12 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +104,7 @@ struct LockCase
     QString key;          // the one box shown; empty: none
     bool opens;
     QStringList shown;    // what the box's text names besides the project and the lock file
+    QStringList hidden = {}; // what it must not say
 };
 
 class ProjectLockFixture : public ProjectFixture
@@ -133,6 +141,23 @@ TEST_F(ProjectLockFixture, OnlyARegularFileInTheLocksPlaceIsReadAndAnUnjudgedLoc
     ASSERT_TRUE(held.tryLock(0));
 
     const QString otherHost = u"front-desk-pc"_s;
+    // Locks a running copy holds now: a file of this test's own locked as that copy does.
+    QList<int> holders;
+    const auto heldLock = [&](const QByteArray &text) {
+        return [&, text](const QString &at) {
+            writeLock(at, text);
+            const int fd = ::open(QFile::encodeName(at).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            holders << fd;
+        };
+    };
+    // Another copy of the program running on this computer, which holds nothing.
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        std::_Exit(0);
+    }
     const QList<LockCase> cases{
         {"a FIFO", [](const QString &at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); },
          PromptButton::Ok, u"PROJECT_LOCK_NOT_A_FILE"_s, false, {u"special file"_s}},
@@ -157,6 +182,20 @@ TEST_F(ProjectLockFixture, OnlyARegularFileInTheLocksPlaceIsReadAndAnUnjudgedLoc
              writeLock(at, lockText(::getpid(), QSysInfo::machineHostName()));
          },
          PromptButton::Ok, u"PROJECT_LOCK_UNSURE"_s, true, {QString::number(::getpid())}},
+        {"a lock copied from another running copy on this computer",
+         [&](const QString &at) { writeLock(at, lockText(running, QSysInfo::machineHostName())); }, PromptButton::Cancel,
+         u"PROJECT_LOCK_UNSURE"_s, false, {QString::number(running)}, {QString::number(::getpid())}},
+        // Computers installed from one disk image share the machine id.
+        {"a lock of an ended copy with this machine id and another computer's name",
+         [&](const QString &at) { writeLock(at, lockText(endedProcess(), otherHost)); }, PromptButton::Cancel,
+         u"PROJECT_LOCK_UNSURE"_s, false, {otherHost}},
+        // Held now: never "cannot tell", never taken over, never to be removed.
+        {"another computer's lock, held now",
+         heldLock(lockText(4242, otherHost, "0123456789abcdef0123456789abcdef")), PromptButton::Ok,
+         u"PROJECT_HELD_ELSEWHERE"_s, false, {otherHost, u"4242"_s, u"Close the project in that copy"_s},
+         {u"Remove"_s, u"cannot tell"_s}},
+        {"an empty lock, held now", heldLock(QByteArray("\n")), PromptButton::Ok, u"PROJECT_HELD_ELSEWHERE"_s, false,
+         {u"cannot be read"_s, u"Close the project in that copy"_s}, {u"Remove"_s, u"cannot tell"_s}},
         {"a lock left by a copy on this computer that has ended",
          [&](const QString &at) {
              writeLock(at, lockText(endedProcess(), QSysInfo::machineHostName()));
@@ -182,6 +221,8 @@ TEST_F(ProjectLockFixture, OnlyARegularFileInTheLocksPlaceIsReadAndAnUnjudgedLoc
             EXPECT_FALSE(text.contains(u"another window"_s)) << text.toStdString();
             for (const QString &part : row.shown)
                 EXPECT_TRUE(text.contains(part)) << text.toStdString();
+            for (const QString &part : row.hidden)
+                EXPECT_FALSE(text.contains(part)) << text.toStdString();
         }
         if (row.opens) {
             // The lock is this copy's now: a second holder is kept out, and it goes with
@@ -210,6 +251,10 @@ TEST_F(ProjectLockFixture, OnlyARegularFileInTheLocksPlaceIsReadAndAnUnjudgedLoc
         }
     }
     EXPECT_TRUE(held.isLocked());
+    for (const int fd : std::as_const(holders))
+        ::close(fd);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
 }
 
 // A project held by a running copy on this computer is refused with a box that says so
@@ -334,5 +379,161 @@ TEST_F(ProjectLockFixture, AFifoInTheBackupIsNeverRead)
             ops.CloseProject();
         ASSERT_TRUE(QFile::remove(copy));
         ASSERT_TRUE(write(copy, kept));
+    }
+}
+
+// A copy that crashed left its lock, and something other than a lock file lies where the
+// removal's guard (".rmlock") goes: the open ends with a box that names it, never waiting
+// on it or reading it; a guard left by an ended copy is cleared and the open goes on.
+TEST_F(ProjectLockFixture, WhatLiesInTheRemovalGuardsPlaceIsNeverRead)
+{
+    if (!aloneWithAProject())
+        return;
+    const QString lock = lockOf(project);
+    const QString guard = lock + u".rmlock"_s;
+    const struct
+    {
+        const char *what;
+        std::function<void()> place;
+        bool opens;
+        QString shown;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(guard).constData(), 0600), 0); }, false, u"special file"_s},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(u"/dev/zero"_s, guard)); }, false, u"a link"_s},
+        {"a guard an ended copy left", [&] { writeLock(guard, lockText(endedProcess(), QSysInfo::machineHostName())); },
+         true, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLock(lock, lockText(endedProcess(), QSysInfo::machineHostName()));
+        c.place();
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        EXPECT_EQ(ops.OpenProject(project) != 0, c.opens) << prompt.keys().join(u',').toStdString();
+        if (c.opens) {
+            EXPECT_EQ(prompt.keys(), QStringList());
+            EXPECT_FALSE(QFileInfo::exists(guard));
+            ops.CloseProject();
+            continue;
+        }
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_LOCK_NOT_A_FILE"_s});
+        const QString text = Utils::PromptText(prompt.requests().first());
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(guard))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+        EXPECT_FALSE(openHere(project));
+        EXPECT_TRUE(QFileInfo(guard).isSymLink() || !QFileInfo(guard).isFile()) << "the guard's place was replaced";
+        ASSERT_TRUE(QFile::remove(guard));
+        ASSERT_TRUE(QFile::remove(lock));
+    }
+}
+
+// The lock's place replaced by a FIFO after the program looked at it and before it opens
+// it: the open ends with the box, without waiting for a writer.
+TEST_F(ProjectLockFixture, AFifoPutInTheLocksPlaceAfterTheLookIsNotWaitedOn)
+{
+    if (!aloneWithAProject())
+        return;
+    const QString lock = lockOf(project);
+    writeLock(lock, lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef"));
+    int swapped = 0;
+    ProjectLock::setBeforeOpenForTests([&](const QString &at) {
+        if (at != lock || swapped++)
+            return;
+        ASSERT_TRUE(QFile::remove(at));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+    });
+    prompt.setAnswer(PromptButton::Ok);
+    EXPECT_EQ(ops.OpenProject(project), 0);
+    ProjectLock::setBeforeOpenForTests({});
+    EXPECT_EQ(swapped, 1);
+    ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_LOCK_NOT_A_FILE"_s});
+    EXPECT_TRUE(Utils::PromptText(prompt.requests().first()).contains(u"special file"_s));
+    EXPECT_FALSE(openHere(project));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was removed";
+}
+
+// A lock of 2 GB (a sparse file) on a computer with little memory: not read, named as
+// one that cannot be read, and the program goes on.
+TEST_F(ProjectLockFixture, ALockLargerThanALockCanBeIsNotRead)
+{
+    if (!aloneWithAProject())
+        return;
+    const QString lock = lockOf(project);
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(AddressSpaceLimit::allowMore(qint64(1536) << 20));
+    prompt.setAnswer(PromptButton::Cancel);
+    EXPECT_EQ(ops.OpenProject(project), 0);
+    ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_LOCK_UNSURE"_s});
+    EXPECT_TRUE(Utils::PromptText(prompt.requests().first()).contains(u"cannot be read"_s));
+    EXPECT_EQ(QFileInfo(lock).size(), qint64(2) << 30);
+    // Agreed: taken over without a read.
+    prompt.clear();
+    prompt.setAnswer(PromptButton::Ok);
+    EXPECT_EQ(ops.OpenProject(project), 1) << prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(openHere(project));
+    EXPECT_LT(QFileInfo(lock).size(), 4096);
+    ops.CloseProject();
+}
+
+// Thirty copies opening one project at once, from a free place and from a crashed copy's
+// lock: exactly one holds it, and every other is refused while it does.
+TEST_F(ProjectLockFixture, OfCopiesOpeningAtOnceExactlyOneHoldsTheLock)
+{
+    if (!aloneWithAProject())
+        return;
+    constexpr int kCopies = 30;
+    const QString lock = lockOf(project);
+    for (const bool crashedFirst : {false, true}) {
+        SCOPED_TRACE(crashedFirst ? "a crashed copy's lock first" : "no lock first");
+        if (crashedFirst)
+            writeLock(lock, lockText(endedProcess(), QSysInfo::machineHostName()));
+        int tried[2];
+        int release[2];
+        ASSERT_EQ(::pipe(tried), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        QList<pid_t> copies;
+        for (int i = 0; i < kCopies; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(tried[0]);
+                ::close(release[1]);
+                const OffGuiThread::InlineForTests inlineWork;
+                ProjectLock own;
+                prompt.setAnswer(PromptButton::Cancel);
+                const bool took = own.take(project, ProjectLock::AfterRefusal::WindowStays);
+                const char done = 1;
+                [[maybe_unused]] const ssize_t told = ::write(tried[1], &done, 1);
+                char end = 0;
+                [[maybe_unused]] const ssize_t read = ::read(release[0], &end, 1);
+                own.release();
+                std::_Exit(took ? 1 : 0);
+            }
+            copies << pid;
+        }
+        ::close(tried[1]);
+        ::close(release[0]);
+        char done = 0;
+        int triedCount = 0;
+        while (triedCount < kCopies && ::read(tried[0], &done, 1) == 1)
+            ++triedCount;
+        EXPECT_EQ(triedCount, kCopies);
+        ::close(release[1]);
+        int holders = 0;
+        for (const pid_t pid : std::as_const(copies)) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            holders += WEXITSTATUS(status);
+        }
+        ::close(tried[0]);
+        EXPECT_EQ(holders, 1);
+        EXPECT_FALSE(QFileInfo::exists(lock)) << "the holder's lock stayed after its release";
+        QFile::remove(lock);
     }
 }
