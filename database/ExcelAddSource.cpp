@@ -64,8 +64,11 @@ Result<ExcelAddWorkbook> ExcelAddWorkbook::load(const QString &path)
     Result<XlsxWorkbook> xlsx = XlsxWorkbook::load(path);
     if (!xlsx)
         return Status::failure(xlsx.message());
-    if (!xlsx->hasView() || !xlsx->activeSheet())
+    if (!xlsx->hasView())
         return Status::failure(QStringLiteral("The workbook %1 has no active sheet.").arg(path));
+    // The active sheet is read now, the only one read.
+    if (QString failure; !xlsx->activeSheet(&failure))
+        return Status::failure(failure);
     book.m_xlsx = std::make_unique<XlsxWorkbook>(xlsx.takeValue());
     return book;
 }

@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 
 #include "platform/workbook/XlsWorkbook.h"
+#include "platform/workbook/XlsxSheet.h"
 #include "platform/workbook/XlsxWorkbook.h"
 
 #include <QFileInfo>
@@ -198,7 +199,8 @@ Result<ExcelWorkbookFile> ExcelWorkbookFile::load(const QString &path)
         file.m_xls = std::make_unique<XlsWorkbook>(xls.takeValue());
         return file;
     }
-    // A sheet larger than the grid shows is refused as it is read, before its cells are kept.
+    // A sheet larger than the grid shows is refused as it is read, before its cells are
+    // kept; the sheets are read when they are chosen.
     XlsxLimits limits;
     limits.maxSheetCells = kMaxTableCells;
     Result<XlsxWorkbook> xlsx = XlsxWorkbook::load(path, limits);
@@ -219,11 +221,30 @@ QStringList ExcelWorkbookFile::sheetNames() const
     return {};
 }
 
+const XlsxSheet *ExcelWorkbookFile::xlsxSheet(int index, QString *failure) const
+{
+    if (m_xlsxSheetIndex != index) {
+        // The sheet before is let go first: only one is held at a time.
+        m_xlsxSheet.reset();
+        m_xlsxSheetIndex = -1;
+        Result<XlsxSheet> sheet = m_xlsx->readSheet(index);
+        if (!sheet) {
+            *failure = sheet.message();
+            return nullptr;
+        }
+        m_xlsxSheet = std::make_unique<XlsxSheet>(sheet.takeValue());
+        m_xlsxSheetIndex = index;
+    }
+    return m_xlsxSheet.get();
+}
+
 Result<ExcelTextTable> ExcelWorkbookFile::readSheet(int index) const
 {
     if (m_xlsx) {
-        if (const XlsxSheet *sheet = m_xlsx->sheetByIndex(index))
+        QString failure;
+        if (const XlsxSheet *sheet = xlsxSheet(index, &failure))
             return ReadXlsxSheetText(*sheet);
+        return Status::failure(failure);
     } else if (m_xls) {
         if (const XlsSheet *sheet = m_xls->sheet(index))
             return ReadXlsSheetText(*sheet);
@@ -234,7 +255,8 @@ Result<ExcelTextTable> ExcelWorkbookFile::readSheet(int index) const
 QString ExcelWorkbookFile::plainCellText(int sheetIndex, int gridRow, int gridColumn) const
 {
     if (m_xlsx) {
-        if (const XlsxSheet *sheet = m_xlsx->sheetByIndex(sheetIndex))
+        QString failure;
+        if (const XlsxSheet *sheet = xlsxSheet(sheetIndex, &failure))
             return PlainXlsxCellText(*sheet, gridRow, gridColumn);
     } else if (m_xls) {
         if (const XlsSheet *sheet = m_xls->sheet(sheetIndex))

@@ -4,7 +4,8 @@
 // texts whose row 0 is the sheet's first row (the column names) and whose column 0
 // is left for the row numbers, so grid cell (r, c) holds sheet row r + 1, column c
 // (A is 1). The reading needs no window: the dialog, the tests and the benchmark use it
-// alike. A workbook is read into memory whole and never kept open or locked.
+// alike. A workbook's file is read into memory whole and never kept open or locked; an
+// .xlsx sheet is unpacked when it is chosen, and only the sheet chosen last is kept.
 
 #include "foundation/Result.h"
 
@@ -77,6 +78,11 @@ public:
     QString plainCellText(int sheetIndex, int gridRow, int gridColumn) const;
 
 private:
+    // The .xlsx sheet read last, with its index.
+    const XlsxSheet *xlsxSheet(int index, QString *failure) const;
+
     std::unique_ptr<XlsxWorkbook> m_xlsx;
     std::unique_ptr<XlsWorkbook> m_xls;
+    mutable std::unique_ptr<XlsxSheet> m_xlsxSheet;
+    mutable int m_xlsxSheetIndex = -1;
 };

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::make_shared<const std::vector<QString>>(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
     // With a limit: a refused sheet keeps no cells, one read keeps no more than the limit.
     constexpr qint64 kMostCells = 1000;
-    (void)XlsxSheet::dimensionRefusal(bytes, kMostCells);
+    (void)XlsxSheet::dimensionRefusal(bytes, kMostCells, bytes.size());
     if (Result<XlsxSheet> limited = XlsxSheet::parse(bytes, QStringLiteral("Sheet1"), strings, styles, kMostCells)) {
         if (qint64(limited->cells().size()) > kMostCells || (!limited->refusal().isEmpty() && !limited->cells().empty()))
             __builtin_trap();

@@ -1,5 +1,5 @@
-// Any bytes as an .xlsx file: the load either fails with a message or gives sheets
-// whose every cell can be read and formatted; a sheet past the cell limit is refused and
+// Any bytes as an .xlsx file: the load and each sheet's read either fail with a message
+// or give sheets whose every cell can be read and formatted; a sheet past the cell limit is refused and
 // keeps none.
 
 #include "platform/workbook/NumberFormatter.h"
@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!book)
         return 0;
     for (int i = 0; i < book->sheetCount(); ++i) {
+        // Each sheet is read when asked for: a damaged one fails then.
         const XlsxSheet *sheet = book->sheetByIndex(i);
+        if (!sheet)
+            continue;
         if (qint64(sheet->cells().size()) > limits.maxSheetCells || (!sheet->refusal().isEmpty() && !sheet->cells().empty()))
             __builtin_trap();
         (void)sheet->usedRange();

@@ -250,15 +250,8 @@ int LaunchImportDialog(CImportDialogBase &dialog, ImportSource &source, const QS
 {
     BusyState::instance().begin();
     bool read = false;
-    try {
-        CImportLoadingGuard(&dialog).run([&] { read = source.readSource(path); });
-    } catch (const std::bad_alloc &) {
-        // What the reading had taken is given back as it unwinds; the operator learns which
-        // file could not be held, not the bare name of the failure.
+    if (!CImportLoadingGuard(&dialog).runWithinMemory(path, [&] { read = source.readSource(path); }))
         read = false;
-        Utils::WriteLogForced(u"LaunchImportDialog", u"NOT ENOUGH MEMORY TO READ %s", path);
-        Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_SOURCE_NO_MEMORY"), {path});
-    }
     const bool shown = read && source.SetInfo(path);
     BusyState::instance().end();
     if (!shown)

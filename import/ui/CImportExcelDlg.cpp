@@ -185,6 +185,7 @@ bool CImportExcelDlg::readSource(const QString &path)
         return true;
     }
     m_workbook = book.takeValue();
+    m_path = path;
     Result<ExcelTextTable> first = m_workbook.readSheet(0);
     m_readStatus = first.status();
     if (first)
@@ -228,7 +229,9 @@ bool CImportExcelDlg::SetInfo(const QString &path)
 std::optional<ExcelTextTable> CImportExcelDlg::readSheetShowingProgress(int index)
 {
     std::optional<Result<ExcelTextTable>> read;
-    CImportLoadingGuard(this).run([&] { read.emplace(m_workbook.readSheet(index)); });
+    // A later sheet is read as the first was: a sheet too large for the memory is told so.
+    if (!CImportLoadingGuard(this).runWithinMemory(m_path, [&] { read.emplace(m_workbook.readSheet(index)); }))
+        return std::nullopt;
     if (!read || !read->ok()) {
         Utils::WriteLog(logTag(u"LoadExcel"), u"FAIL %s", read ? read->message() : QString());
         Prompts::show(PromptKind::Error, QStringLiteral("M0099"));

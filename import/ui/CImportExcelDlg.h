@@ -105,6 +105,7 @@ private:
 
     CVantaDB &m_database;
     ExcelWorkbookFile m_workbook;
+    QString m_path; // the workbook's file
     std::optional<Status> m_readStatus;
     // Why the picked file was not read, when it is no file an import reads.
     std::optional<PromptRequest> m_refusal;

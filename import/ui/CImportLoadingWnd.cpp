@@ -1,11 +1,15 @@
 #include "CImportLoadingWnd.h"
 
 #include "foundation/OffGuiThread.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+
+#include <new>
 
 CImportLoadingWnd::CImportLoadingWnd()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
@@ -65,4 +69,18 @@ void CImportLoadingGuard::run(const std::function<void()> &slowRead)
     window.CreatePopup(CalcLoadingWindowRect(m_owner));
     // The dots keep moving and the window repaints; input to the dialog waits.
     RunOffGuiThread(slowRead);
+}
+
+bool CImportLoadingGuard::runWithinMemory(const QString &path, const std::function<void()> &slowRead)
+{
+    try {
+        run(slowRead);
+        return true;
+    } catch (const std::bad_alloc &) {
+        // What the reading had taken is given back as it unwinds; the operator learns which
+        // file could not be held, not the bare name of the failure.
+        Utils::WriteLogForced(u"CImportLoadingGuard", u"NOT ENOUGH MEMORY TO READ %s", path);
+        Prompts::show(PromptKind::Error, QStringLiteral("IMPORT_SOURCE_NO_MEMORY"), {path});
+        return false;
+    }
 }

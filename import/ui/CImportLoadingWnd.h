@@ -43,6 +43,9 @@ public:
 
     // Runs the read on a worker with the loading window up; returns once it has ended.
     void run(const std::function<void()> &slowRead);
+    // The same for a read of the source at path that may take more memory than there is:
+    // false when it ran out, the operator told which file could not be held.
+    bool runWithinMemory(const QString &path, const std::function<void()> &slowRead);
 
 private:
     QWidget *m_owner;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -101,10 +102,13 @@ bool dimensionEnd(const char *reference, int &lastColumn, int &lastRow)
     return parseReference(plain.c_str(), lastColumn, lastRow);
 }
 
-// The refusal of a sheet that spans more than maxCells grid cells.
-QString spanRefusal(int lastColumn, int lastRow, qint64 maxCells)
+// The refusal of a sheet that spans more than maxCells grid cells, when its part of
+// partBytes can hold that many: some writers declare the sheet's whole height over a
+// few rows, and such a sheet is judged by the cells it holds.
+QString spanRefusal(int lastColumn, int lastRow, qint64 maxCells, qint64 partBytes)
 {
-    if (maxCells <= 0 || qint64(lastRow) * (qint64(lastColumn) + 1) <= maxCells)
+    const qint64 span = qint64(lastRow) * (qint64(lastColumn) + 1);
+    if (maxCells <= 0 || span <= maxCells || partBytes / XlsxSheet::kLeastCellBytes < span)
         return QString();
     return QStringLiteral("The sheet spans %1 rows and %2 columns, more than can be shown.").arg(lastRow).arg(lastColumn);
 }
@@ -219,7 +223,7 @@ XlsxSheet XlsxSheet::refused(const QString &title, const QString &reason)
     return sheet;
 }
 
-QString XlsxSheet::dimensionRefusal(QByteArray partStart, qint64 maxCells)
+QString XlsxSheet::dimensionRefusal(QByteArray partStart, qint64 maxCells, qint64 partBytes)
 {
     // The start of a part ends anywhere: the reader stops at the first fault of form.
     XmlPullReader reader(partStart.data(), partStart.data() + partStart.size());
@@ -238,7 +242,7 @@ QString XlsxSheet::dimensionRefusal(QByteArray partStart, qint64 maxCells)
         const char *reference = reader.attribute("ref");
         if (!reference || !dimensionEnd(reference, lastColumn, lastRow))
             return QString();
-        return spanRefusal(lastColumn, lastRow, maxCells);
+        return spanRefusal(lastColumn, lastRow, maxCells, partBytes);
     }
 }
 
@@ -246,11 +250,28 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                    std::shared_ptr<const std::vector<QString>> sharedStringList,
                                    std::shared_ptr<const XlsxStyles> styles, qint64 maxCells)
 {
+    const auto all = sharedStringList ? std::move(sharedStringList) : std::make_shared<const std::vector<QString>>();
+    return parse(
+        std::move(xml), title,
+        [&all](const std::vector<quint32> &indices) -> Result<std::vector<QString>> {
+            std::vector<QString> strings;
+            strings.reserve(indices.size());
+            for (const quint32 index : indices) {
+                if (index >= all->size())
+                    break;
+                strings.push_back((*all)[index]);
+            }
+            return strings;
+        },
+        std::move(styles), maxCells);
+}
+
+Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title, const SharedStringFetch &fetchSharedStrings,
+                                   std::shared_ptr<const XlsxStyles> styles, qint64 maxCells)
+{
     XlsxSheet sheet;
     sheet.m_title = title;
     sheet.m_styles = std::move(styles);
-    sheet.m_sharedStrings = sharedStringList ? std::move(sharedStringList) : std::make_shared<const std::vector<QString>>();
-    const std::vector<QString> &sharedStrings = *sheet.m_sharedStrings;
     const int styleCount = sheet.m_styles ? sheet.m_styles->count() : 0;
     // A sheet is read as it streams by, without a tree: sheets are the largest parts.
     xml = OoxmlText::partAsUtf8(std::move(xml));
@@ -287,7 +308,7 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
             int lastRow = 0;
             const char *reference = reader.attribute("ref");
             if (reference && dimensionEnd(reference, lastColumn, lastRow))
-                if (QString reason = spanRefusal(lastColumn, lastRow, maxCells); !reason.isEmpty())
+                if (QString reason = spanRefusal(lastColumn, lastRow, maxCells, xml.size()); !reason.isEmpty())
                     return refused(title, reason);
             continue;
         }
@@ -352,10 +373,11 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                     double index = parseIndex(valueChars);
                     if (index < 0 && !parseNumber(valueChars, index))
                         index = -1;
-                    if (index < 0 || index >= double(sharedStrings.size()) || index != std::floor(index))
+                    if (index < 0 || index >= double(std::numeric_limits<quint32>::max()) || index != std::floor(index))
                         return fail("a shared string that does not exist", row);
+                    // The index, until the strings the cells use are fetched once all are read.
                     cell.m_type = CellType::SharedString;
-                    cell.m_text = &sharedStrings[size_t(index)];
+                    cell.m_number = index;
                 } else if (type == "str") {
                     cell.m_type = CellType::FormulaString;
                     cell.m_text = sheet.keep(OoxmlText::decodeUtf8(value));
@@ -387,6 +409,28 @@ Result<XlsxSheet> XlsxSheet::parse(QByteArray xml, const QString &title,
                                               .arg(maxCells));
             }
         }
+    }
+    // Each shared string the cells use, once, in the workbook's order.
+    std::vector<quint32> used;
+    for (const XlsxCell &cell : sheet.m_cells)
+        if (cell.m_type == CellType::SharedString)
+            used.push_back(quint32(cell.m_number));
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    Result<std::vector<QString>> fetched = used.empty() ? Result<std::vector<QString>>(std::vector<QString>())
+                                                        : fetchSharedStrings(used);
+    if (!fetched)
+        return fetched.status();
+    sheet.m_sharedStrings = std::make_shared<const std::vector<QString>>(fetched.takeValue());
+    const std::vector<QString> &sharedStrings = *sheet.m_sharedStrings;
+    for (XlsxCell &cell : sheet.m_cells) {
+        if (cell.m_type != CellType::SharedString)
+            continue;
+        const size_t place = size_t(std::lower_bound(used.begin(), used.end(), quint32(cell.m_number)) - used.begin());
+        if (place >= sharedStrings.size())
+            return fail("a shared string that does not exist", cell.m_row);
+        cell.m_text = &sharedStrings[place];
+        cell.m_number = 0;
     }
     if (!sorted) {
         // Out-of-order or repeated positions: keep the last cell written at each place.

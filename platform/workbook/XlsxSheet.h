@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,15 +37,25 @@ public:
     // maxCells above 0, a sheet whose dimension spans more cells than that (rows times
     // columns, a column more for the row numbers), or that holds more, is refused as it is
     // read: its cells are let go and the sheet keeps only its title and the reason.
+    // The dimension is believed only when the part is large enough to hold that many
+    // cells (kLeastCellBytes each); otherwise the cells are counted as they are read.
     static Result<XlsxSheet> parse(QByteArray xml, const QString &title,
                                    std::shared_ptr<const std::vector<QString>> sharedStrings,
+                                   std::shared_ptr<const XlsxStyles> styles, qint64 maxCells = 0);
+    // The workbook's shared strings at the indices a sheet's cells use (ascending, each
+    // once), in their order, ending before the first index the workbook does not have.
+    using SharedStringFetch = std::function<Result<std::vector<QString>>(const std::vector<quint32> &indices)>;
+    // The same, with only the shared strings the sheet uses fetched once its cells are read.
+    static Result<XlsxSheet> parse(QByteArray xml, const QString &title, const SharedStringFetch &sharedStrings,
                                    std::shared_ptr<const XlsxStyles> styles, qint64 maxCells = 0);
     // A sheet refused before any of its cells was kept.
     static XlsxSheet refused(const QString &title, const QString &reason);
     // The reason a sheet spanning more than maxCells cells is refused, from the start of
-    // its part (the dimension written before the cells); empty when the start declares no
-    // such dimension.
-    static QString dimensionRefusal(QByteArray partStart, qint64 maxCells);
+    // its part (the dimension written before the cells) whose whole unpacks to partBytes;
+    // empty when the start declares no such dimension, or one the part cannot hold.
+    static QString dimensionRefusal(QByteArray partStart, qint64 maxCells, qint64 partBytes);
+    // The fewest bytes a cell is written in ("<c/>").
+    static constexpr qint64 kLeastCellBytes = 4;
 
     // Cells point at the texts the sheet holds: a sheet moves but is never copied.
     XlsxSheet(XlsxSheet &&) = default;

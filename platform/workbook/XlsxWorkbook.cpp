@@ -3,6 +3,7 @@
 #include "platform/win/RegularFile.h"
 
 #include "platform/workbook/OoxmlText.h"
+#include "platform/workbook/XlsxCellCounter.h"
 #include "platform/workbook/XlsxXml.h"
 #include "platform/workbook/XmlPullReader.h"
 #include "platform/workbook/ZipPackage.h"
@@ -13,6 +14,8 @@ namespace {
 
 // How much of a sheet's part is read for its dimension, which comes before anything large.
 constexpr qint64 kSheetStartBytes = 64 * 1024;
+// The blocks a sheet's part is unpacked in while its cells are counted.
+constexpr qint64 kCountBlockBytes = 1 << 20;
 
 struct Relationship
 {
@@ -24,7 +27,11 @@ struct Relationship
 class PartReader
 {
 public:
-    PartReader(const ZipPackage &package, const XlsxLimits &limits) : m_package(package), m_limits(limits) {}
+    PartReader(const ZipPackage &package, const XlsxLimits &limits, qint64 total = 0)
+        : m_package(package), m_limits(limits), m_total(total)
+    {
+    }
+    qint64 total() const { return m_total; }
 
     Result<QByteArray> read(const QString &name)
     {
@@ -41,7 +48,7 @@ public:
 private:
     const ZipPackage &m_package;
     const XlsxLimits &m_limits;
-    qint64 m_total = 0;
+    qint64 m_total;
 };
 
 QString folderOf(const QString &part)
@@ -108,35 +115,53 @@ QString targetOfType(const QHash<QString, Relationship> &relationships, QStringV
     return QString();
 }
 
-Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString &part)
+// The shared strings at the indices asked for (ascending, each once), in their order,
+// ending before the first index the part has not; the others are passed over without
+// being kept. At most maxChars characters of text are kept.
+Result<std::vector<QString>> readSharedStrings(PartReader &reader, const QString &part, const std::vector<quint32> &wanted,
+                                               qint64 maxChars)
 {
     std::vector<QString> strings;
-    if (part.isEmpty() || !reader.contains(part))
+    if (wanted.empty() || part.isEmpty() || !reader.contains(part))
         return strings;
     Result<QByteArray> bytes = reader.read(part);
     if (!bytes)
         return bytes.status();
     QByteArray xml = OoxmlText::partAsUtf8(bytes.takeValue());
     XmlPullReader items(xml.data(), xml.data() + xml.size());
-    for (;;) {
+    const auto damaged = [&items] {
+        return Status::failure(QStringLiteral("The shared strings are damaged: %1")
+                                   .arg(QString::fromUtf8(items.error() ? items.error() : "Unexpected end of data")));
+    };
+    strings.reserve(wanted.size());
+    quint32 index = 0;
+    qint64 chars = 0;
+    while (strings.size() < wanted.size()) {
         const XmlPullReader::Token token = items.next();
         if (token == XmlPullReader::Token::End)
             break;
         if (token == XmlPullReader::Token::Error)
-            return Status::failure(QStringLiteral("The shared strings are damaged: %1").arg(QString::fromUtf8(items.error())));
-        if (token != XmlPullReader::Token::StartElement)
+            return damaged();
+        if (token != XmlPullReader::Token::StartElement || items.depth() != 2 || !items.nameIs("si"))
             continue;
-        if (items.depth() == 1) {
-            // The declared count is only a hint; each item takes at least nine bytes of XML.
-            const char *count = items.attribute("uniqueCount");
-            strings.reserve(std::min<size_t>(count ? std::strtoul(count, nullptr, 10) : 0, size_t(xml.size()) / 9));
-        } else if (items.depth() == 2 && items.nameIs("si")) {
-            QString text;
-            if (!OoxmlText::readItem(items, text))
-                return Status::failure(QStringLiteral("The shared strings are damaged: %1")
-                                           .arg(QString::fromUtf8(items.error() ? items.error() : "Unexpected end of data")));
-            strings.push_back(std::move(text));
+        if (wanted[strings.size()] != index++) {
+            // Not used by the sheet: walked past.
+            for (;;) {
+                const XmlPullReader::Token inner = items.next();
+                if (inner == XmlPullReader::Token::Error || inner == XmlPullReader::Token::End)
+                    return damaged();
+                if (inner == XmlPullReader::Token::EndElement && items.depth() < 2)
+                    break;
+            }
+            continue;
         }
+        QString text;
+        if (!OoxmlText::readItem(items, text))
+            return damaged();
+        chars += text.size();
+        if (chars > maxChars)
+            return Status::failure(QStringLiteral("The texts the sheet uses are larger than can be shown."));
+        strings.push_back(std::move(text));
     }
     return strings;
 }
@@ -155,12 +180,20 @@ Result<XlsxWorkbook> XlsxWorkbook::load(const QString &path, const XlsxLimits &l
     return fromBytes(file.bytes, limits);
 }
 
+XlsxWorkbook::XlsxWorkbook() = default;
+XlsxWorkbook::XlsxWorkbook(XlsxWorkbook &&) noexcept = default;
+XlsxWorkbook &XlsxWorkbook::operator=(XlsxWorkbook &&) noexcept = default;
+XlsxWorkbook::~XlsxWorkbook() = default;
+
 Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const XlsxLimits &limits)
 {
     Result<std::shared_ptr<ZipPackage>> package = ZipPackage::open(bytes);
     if (!package)
         return package.status();
-    PartReader reader(**package, limits);
+    XlsxWorkbook workbook;
+    workbook.m_package = package.takeValue();
+    workbook.m_limits = limits;
+    PartReader reader(*workbook.m_package, workbook.m_limits);
 
     QString workbookPart = targetOfType(readRelationships(reader, QString()), u"/officeDocument");
     if (workbookPart.isEmpty())
@@ -189,12 +222,9 @@ Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const Xlsx
             return stylesBytes.status();
         *styles = XlsxStyles::parse(stylesBytes.takeValue());
     }
-    Result<std::vector<QString>> sharedStrings = readSharedStrings(reader, targetOfType(relationships, u"/sharedStrings"));
-    if (!sharedStrings)
-        return sharedStrings.status();
-    const auto sharedStringList = std::make_shared<const std::vector<QString>>(sharedStrings.takeValue());
+    workbook.m_styles = std::move(styles);
+    workbook.m_sharedStringsPart = targetOfType(relationships, u"/sharedStrings");
 
-    XlsxWorkbook workbook;
     const pugi::xml_node views = XlsxXml::child(root, "bookViews");
     const pugi::xml_node view = XlsxXml::child(views, "workbookView");
     workbook.m_hasView = bool(view);
@@ -206,50 +236,91 @@ Result<XlsxWorkbook> XlsxWorkbook::fromBytes(const QByteArray &bytes, const Xlsx
         const auto relationship = relationships.constFind(id);
         if (relationship == relationships.constEnd() || !reader.contains(relationship->target))
             return Status::failure(QStringLiteral("The sheet %1 is missing from the workbook.").arg(title));
-        if (limits.maxSheetCells > 0) {
-            // A sheet too large to show says so at its start: it is refused before its
-            // part, which may unpack to hundreds of MB, is unpacked.
-            if (Result<QByteArray> start = reader.readStart(relationship->target, kSheetStartBytes)) {
-                if (QString reason = XlsxSheet::dimensionRefusal(start.takeValue(), limits.maxSheetCells);
-                    !reason.isEmpty()) {
-                    workbook.m_sheets.push_back(XlsxSheet::refused(title, reason));
-                    continue;
-                }
-            }
-        }
-        Result<QByteArray> sheetBytes = reader.read(relationship->target);
-        if (!sheetBytes)
-            return sheetBytes.status();
-        Result<XlsxSheet> sheet =
-            XlsxSheet::parse(sheetBytes.takeValue(), title, sharedStringList, styles, limits.maxSheetCells);
-        if (!sheet)
-            return sheet.status();
-        workbook.m_sheets.push_back(sheet.takeValue());
+        workbook.m_entries.push_back({title, relationship->target});
     }
-    if (workbook.m_sheets.empty())
+    if (workbook.m_entries.empty())
         return Status::failure(QStringLiteral("The workbook has no sheets."));
+    workbook.m_kept.resize(workbook.m_entries.size());
+    workbook.m_workbookBytes = reader.total();
     const int active = view.attribute("activeTab").as_int(0);
     workbook.m_activeSheet = active >= 0 && active < workbook.sheetCount() ? active : 0;
     return workbook;
 }
 
+Result<XlsxSheet> XlsxWorkbook::readSheet(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        return Status::failure(QStringLiteral("The workbook has no sheet %1.").arg(index + 1));
+    const Entry &entry = m_entries[size_t(index)];
+    PartReader reader(*m_package, m_limits, m_workbookBytes);
+    const qint64 maxCells = m_limits.maxSheetCells;
+    if (maxCells > 0) {
+        const qint64 partBytes = m_package->unpackedSize(entry.part);
+        // A sheet too large to show says so at its start: it is refused before its part,
+        // which may unpack to hundreds of MB, is unpacked.
+        if (Result<QByteArray> start = reader.readStart(entry.part, kSheetStartBytes)) {
+            if (QString reason = XlsxSheet::dimensionRefusal(start.takeValue(), maxCells, partBytes); !reason.isEmpty())
+                return XlsxSheet::refused(entry.title, reason);
+        }
+        // A part that can hold more cells than are shown, with no dimension to believe:
+        // its cells are counted as it is unpacked, block by block, before it is held whole.
+        if (partBytes < 0 || partBytes / XlsxSheet::kLeastCellBytes > maxCells) {
+            XlsxCellCounter counter;
+            const Status counted = m_package->readBlocks(entry.part, m_limits.maxPartSize, kCountBlockBytes,
+                                                         [&](QByteArrayView block) {
+                                                             counter.feed(block);
+                                                             return counter.cells() <= maxCells;
+                                                         });
+            if (counter.cells() > maxCells)
+                return XlsxSheet::refused(entry.title, QStringLiteral("The sheet holds more than %1 cells, more than can be shown.")
+                                                           .arg(maxCells));
+            if (!counted)
+                return counted;
+        }
+    }
+    Result<QByteArray> sheetBytes = reader.read(entry.part);
+    if (!sheetBytes)
+        return sheetBytes.status();
+    return XlsxSheet::parse(
+        sheetBytes.takeValue(), entry.title,
+        [&](const std::vector<quint32> &indices) {
+            return readSharedStrings(reader, m_sharedStringsPart, indices, m_limits.maxPartSize / 2);
+        },
+        m_styles, maxCells);
+}
+
 QStringList XlsxWorkbook::sheetTitles() const
 {
     QStringList titles;
-    for (const XlsxSheet &sheet : m_sheets)
-        titles.append(sheet.title());
+    for (const Entry &entry : m_entries)
+        titles.append(entry.title);
     return titles;
 }
 
-const XlsxSheet *XlsxWorkbook::sheetByIndex(int index) const
+const XlsxSheet *XlsxWorkbook::sheetByIndex(int index, QString *failure) const
 {
-    return index >= 0 && index < sheetCount() ? &m_sheets[size_t(index)] : nullptr;
+    if (index < 0 || index >= sheetCount()) {
+        if (failure)
+            *failure = QStringLiteral("The workbook has no sheet %1.").arg(index + 1);
+        return nullptr;
+    }
+    std::unique_ptr<XlsxSheet> &kept = m_kept[size_t(index)];
+    if (!kept) {
+        Result<XlsxSheet> sheet = readSheet(index);
+        if (!sheet) {
+            if (failure)
+                *failure = sheet.message();
+            return nullptr;
+        }
+        kept = std::make_unique<XlsxSheet>(sheet.takeValue());
+    }
+    return kept.get();
 }
 
 const XlsxSheet *XlsxWorkbook::sheetByTitle(const QString &title) const
 {
-    for (const XlsxSheet &sheet : m_sheets)
-        if (sheet.title() == title)
-            return &sheet;
+    for (int i = 0; i < sheetCount(); ++i)
+        if (m_entries[size_t(i)].title == title)
+            return sheetByIndex(i);
     return nullptr;
 }

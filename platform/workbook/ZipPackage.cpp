@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -120,6 +121,49 @@ Result<QByteArray> ZipPackage::readStart(const QString &partName, qint64 bytes) 
         return Status::failure(QStringLiteral("The part %1 is damaged.").arg(partName));
     data.truncate(filled);
     return data;
+}
+
+qint64 ZipPackage::unpackedSize(const QString &partName) const
+{
+    const zip_int64_t index = zip_name_locate(m_archive, partName.toUtf8().constData(), ZIP_FL_NOCASE);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
+}
+
+Status ZipPackage::readBlocks(const QString &partName, qint64 maxSize, qint64 blockBytes,
+                              const std::function<bool(QByteArrayView block)> &consume) const
+{
+    const zip_int64_t index = zip_name_locate(m_archive, partName.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return Status::failure(QStringLiteral("The package has no part %1.").arg(partName));
+    zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
+    if (!file)
+        return Status::failure(QStringLiteral("The part %1 cannot be opened: %2")
+                                   .arg(partName, QString::fromUtf8(zip_strerror(m_archive))));
+    QByteArray block(qsizetype(std::max<qint64>(blockBytes, 1)), Qt::Uninitialized);
+    qint64 total = 0;
+    Status status = Status::success();
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, block.data(), zip_uint64_t(block.size()));
+        if (got < 0) {
+            status = Status::failure(QStringLiteral("The part %1 is damaged.").arg(partName));
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > maxSize) {
+            status = Status::failure(QStringLiteral("The part %1 unpacks to more than %2 bytes.").arg(partName).arg(maxSize));
+            break;
+        }
+        if (!consume(QByteArrayView(block.constData(), qsizetype(got))))
+            break;
+    }
+    zip_fclose(file);
+    return status;
 }
 
 void ZipPackageWriter::add(const QString &partName, const QByteArray &bytes)

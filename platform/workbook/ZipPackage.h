@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct zip;
@@ -29,6 +30,13 @@ public:
     // Only the first bytes of a part (fewer when it is shorter), inflated without the rest:
     // what a part declares at its start, read before the part is unpacked whole.
     Result<QByteArray> readStart(const QString &partName, qint64 bytes) const;
+    // The size the part's directory entry says it unpacks to; -1 when it says none.
+    qint64 unpackedSize(const QString &partName) const;
+    // The part unpacked a block of at most blockBytes at a time, each handed to the
+    // consumer and let go; the consumer's false stops the unpacking. Fails when the part
+    // is missing or damaged, or gives more than maxSize bytes.
+    Status readBlocks(const QString &partName, qint64 maxSize, qint64 blockBytes,
+                      const std::function<bool(QByteArrayView block)> &consume) const;
 
     ZipPackage(const ZipPackage &) = delete;
     ZipPackage &operator=(const ZipPackage &) = delete;

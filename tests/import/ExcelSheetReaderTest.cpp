@@ -149,10 +149,10 @@ TEST(ExcelSheetReader, DamagedOrForeignFilesFail)
     EXPECT_FALSE(ExcelWorkbookFile::load(folder.file(QStringLiteral("missing.xlsx"))).ok());
 }
 
-// A sheet the grid cannot show (its dimension 600,000 rows by 50 columns, as a small
-// file of many small cells has) is refused when it is chosen, with its size, before any of
-// its cells is kept; the workbook's other sheet still shows.
-TEST(ExcelSheetReader, ASheetLargerThanTheGridShowsIsRefusedBeforeItsCellsAreKept)
+// Each sheet is read when it is chosen, and only the one chosen last is kept. A dimension
+// far larger than its part can hold (a sheet's whole height declared over three rows)
+// does not refuse the sheet: it reads as the rows it holds.
+TEST(ExcelSheetReader, ASheetIsReadWhenChosenAndADimensionItsPartCannotHoldIsNotBelieved)
 {
     ZipPackageWriter writer;
     writer.add(QStringLiteral("xl/workbook.xml"),
@@ -162,9 +162,12 @@ TEST(ExcelSheetReader, ASheetLargerThanTheGridShowsIsRefusedBeforeItsCellsAreKep
     writer.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
                "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
                "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>");
+    // Three rows under the sheet's whole height, as some programs write the dimension: its
+    // part cannot hold the cells it declares, and it is judged by those it holds.
     writer.add(QStringLiteral("xl/worksheets/sheet1.xml"),
-               "<worksheet><dimension ref=\"A1:AX600000\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-               "</sheetData></worksheet>");
+               "<worksheet><dimension ref=\"A1:J1048576\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+               "<c r=\"J1\"><v>10</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\">"
+               "<c r=\"A3\"><v>3</v></c></row></sheetData></worksheet>");
     writer.add(QStringLiteral("xl/worksheets/sheet2.xml"),
                "<worksheet><dimension ref=\"A1:A2\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t>"
                "</is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ann</t></is></c></row></sheetData></worksheet>");
@@ -172,11 +175,17 @@ TEST(ExcelSheetReader, ASheetLargerThanTheGridShowsIsRefusedBeforeItsCellsAreKep
     const ExcelWorkbookFile book = load(folder.write(QStringLiteral("cells.xlsx"), writer.finish().value()));
     EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Large"), QStringLiteral("Staff")}));
     const Result<ExcelTextTable> large = book.readSheet(0);
-    EXPECT_FALSE(large.ok());
-    EXPECT_TRUE(large.message().contains(QStringLiteral("600000 rows and 50 columns"))) << large.message().toStdString();
+    ASSERT_TRUE(large.ok()) << large.message().toStdString();
+    EXPECT_EQ(large->rowCount(), 3);
+    EXPECT_EQ(large->columnCount(), 11);
+    EXPECT_EQ(large->text(2, 1), QStringLiteral("3"));
+    EXPECT_EQ(book.plainCellText(0, 0, 10), QStringLiteral("10"));
     const Result<ExcelTextTable> staff = book.readSheet(1);
     ASSERT_TRUE(staff.ok()) << staff.message().toStdString();
     EXPECT_EQ(staff->text(1, 1), QStringLiteral("Ann"));
+    // The sheet before is read again when asked for.
+    EXPECT_EQ(book.plainCellText(0, 1, 1), QStringLiteral("2"));
+    EXPECT_EQ(book.plainCellText(1, 1, 1), QStringLiteral("Ann"));
 }
 
 } // namespace

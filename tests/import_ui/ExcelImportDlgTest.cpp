@@ -9,12 +9,16 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
 
 #include "platform/workbook/XlsxWriter.h"
+#include "platform/workbook/ZipPackage.h"
 
+#include "AddressSpaceLimit.h"
+#include "ChildProcess.h"
 #include "FakeProjectPaths.h"
 #include "FifoGuard.h"
 #include "PictureBytes.h"
@@ -30,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -434,3 +439,103 @@ TEST_F(ExcelImportDlgTest, Screenshots)
 }
 
 } // namespace
+
+namespace {
+
+// An .xlsx of the sheets given as (title, part) with the shared strings part; sheets may
+// share a part.
+QByteArray workbookOf(const QList<std::pair<QString, QString>> &sheets, const QMap<QString, QByteArray> &parts,
+                      const QByteArray &sharedStrings)
+{
+    QByteArray book = "<workbook xmlns:r=\"r\"><bookViews><workbookView/></bookViews><sheets>";
+    QByteArray relationships = "<Relationships><Relationship Id=\"rS\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QByteArray id = "rId" + QByteArray::number(i + 1);
+        book += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"" + id
+                + "\"/>";
+        relationships += "<Relationship Id=\"" + id + "\" Type=\"x/worksheet\" Target=\"" + sheets[i].second.toUtf8() + "\"/>";
+    }
+    ZipPackageWriter writer;
+    writer.add(u"xl/workbook.xml"_s, book + "</sheets></workbook>");
+    writer.add(u"xl/_rels/workbook.xml.rels"_s, relationships + "</Relationships>");
+    for (auto part = parts.cbegin(); part != parts.cend(); ++part)
+        writer.add(u"xl/"_s + part.key(), part.value());
+    if (!sharedStrings.isEmpty())
+        writer.add(u"xl/sharedStrings.xml"_s, sharedStrings);
+    return writer.finish().value();
+}
+
+// `rows` rows of `columns` cells: the header row names them, then one-digit numbers.
+QByteArray sheetOfDigits(int rows, int columns)
+{
+    QByteArray xml = "<worksheet><sheetData><row r=\"1\">";
+    for (int c = 0; c < columns; ++c)
+        xml += "<c t=\"inlineStr\"><is><t>F" + QByteArray::number(c) + "</t></is></c>";
+    xml += "</row>";
+    const QByteArray cells = QByteArray("<c><v>7</v></c>").repeated(columns);
+    for (int r = 2; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+    return xml + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+// On an office PC with little memory (an address-space limit of 1.5 GB): a workbook of
+// 1,000 sheets of 2,000 rows of 50 cells, and one of 29 million one-letter shared strings,
+// each show their sheet 1 in the dialog, and a sheet chosen later shows as well. Every
+// sheet was read at the load (3.2 GB), every shared string kept (2.1 GB).
+TEST_F(ExcelImportDlgTest, LargeWorkbooksShowTheirSheetUnderAMemoryLimit)
+{
+    // The thousand sheets share one part, which the file then holds once.
+    QList<std::pair<QString, QString>> thousand;
+    for (int i = 1; i <= 1000; ++i)
+        thousand.append({u"Sheet%1"_s.arg(i), u"worksheets/cells.xml"_s});
+    const QString manySheets =
+        m_folder.write(u"sheets.xlsx"_s, workbookOf(thousand, {{u"worksheets/cells.xml"_s, sheetOfDigits(2000, 50)}}, {}));
+    QByteArray strings = "<sst>" + QByteArray("<si><t>x</t></si>").repeated(29'000'000) + "</sst>";
+    const QString manyStrings = m_folder.write(
+        u"strings.xlsx"_s,
+        workbookOf({{u"Names"_s, u"worksheets/names.xml"_s}, {u"More"_s, u"worksheets/more.xml"_s}},
+                   {{u"worksheets/names.xml"_s,
+                     "<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>Name</t></is></c></row><row r=\"2\">"
+                     "<c t=\"s\"><v>28999999</v></c></row></sheetData></worksheet>"},
+                    {u"worksheets/more.xml"_s,
+                     "<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>"}},
+                   strings));
+    strings = QByteArray();
+    const struct
+    {
+        const char *what;
+        QString path;
+        int rows; // of sheet 1 in the source grid, the header counted
+        QString firstValue;
+    } books[] = {
+        {"1,000 sheets", manySheets, 2000, u"7"_s},
+        {"29 million shared strings", manyStrings, 2, u"x"_s},
+    };
+    for (const auto &book : books) {
+        SCOPED_TRACE(book.what);
+        ChildProcess::expectPasses([&] {
+            const OffGuiThread::InlineForTests inlineWork;
+            ASSERT_TRUE(AddressSpaceLimit::allowMore(qint64(1536) << 20));
+            CImportExcelDlg dialog(m_db);
+            dialog.setDesignFieldCheck([] { return true; });
+            dialog.setImageFolderPicker(&m_picker);
+            int shown = 0;
+            SetImportDialogRunnerForTests([&](CImportDialogBase &) {
+                ++shown;
+                EXPECT_EQ(dialog.sourceSpread()->rows(), book.rows);
+                EXPECT_EQ(dialog.sourceSpread()->textMatrix(1, 1), book.firstValue);
+                dialog.OnSheetChanged(1);
+                EXPECT_EQ(dialog.sheetIndex(), 2);
+                EXPECT_GE(dialog.sourceSpread()->rows(), 1);
+                return 0;
+            });
+            m_prompt.clear();
+            LaunchImportDialog(dialog, dialog, book.path);
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(m_prompt.keys(), QStringList()) << "a box instead of the sheet";
+            SetImportDialogRunnerForTests({});
+        });
+    }
+}

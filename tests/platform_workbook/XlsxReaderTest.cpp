@@ -1,3 +1,4 @@
+#include "platform/workbook/XlsxCellCounter.h"
 #include "platform/workbook/XlsxWorkbook.h"
 #include "platform/workbook/ZipPackage.h"
 #include "TestPaths.h"
@@ -374,19 +375,23 @@ TEST(XlsxReader, DamagedInputFailsWithAMessage)
     limits.maxPartSize = 1 << 20;
     for (const DamagedCase &damaged : cases) {
         SCOPED_TRACE(damaged.name);
+        // A damaged sheet fails when it is read, not at the load: the other sheets can be.
         Result<XlsxWorkbook> book = XlsxWorkbook::fromBytes(damaged.bytes, limits);
-        EXPECT_FALSE(book.ok());
-        EXPECT_FALSE(book.message().isEmpty());
+        const QString message = book.ok() ? book->readSheet(0).message() : book.message();
+        EXPECT_FALSE(message.isEmpty());
+        if (book.ok())
+            EXPECT_EQ(book->sheetByIndex(0), nullptr);
         if (qEnvironmentVariableIsSet("KALVIO_SHOW_MESSAGES"))
-            std::printf("%s: %s\n", damaged.name, qPrintable(book.message()));
+            std::printf("%s: %s\n", damaged.name, qPrintable(message));
     }
     EXPECT_FALSE(XlsxWorkbook::load(fixture("no-such-file.xlsx")).ok());
 }
 
 // A sheet larger than the caller shows is refused as it is read, before its cells are
 // kept: by its dimension before its part is unpacked (a small file of many small cells
-// unpacks to hundreds of MB), or, when the dimension is missing or says less than the
-// sheet holds, by counting the cells as they come. Without a limit every sheet is read.
+// unpacks to hundreds of MB) when the part can hold that many cells, or, when the
+// dimension is missing, says less than the sheet holds or more than its part can hold,
+// by counting the cells as they come. Without a limit every sheet is read.
 TEST(XlsxReader, ASheetLargerThanTheLimitIsRefusedAsItIsRead)
 {
     // `rows` rows of `columns` one-digit cells without positions.
@@ -399,6 +404,8 @@ TEST(XlsxReader, ASheetLargerThanTheLimitIsRefusedAsItIsRead)
     const auto sheet = [](const QByteArray &dimension, const QByteArray &rowsXml) {
         return "<worksheet><sheetPr/>" + dimension + "<sheetData>" + rowsXml + "</sheetData></worksheet>";
     };
+    // Bytes that hold no cell (a comment), so that a part can hold what its dimension says.
+    const auto room = [](int bytes) { return "<!--" + QByteArray(bytes, 'x') + "-->"; };
     constexpr qint64 kMost = 100; // grid cells, the row-number column counted
     const struct
     {
@@ -406,8 +413,16 @@ TEST(XlsxReader, ASheetLargerThanTheLimitIsRefusedAsItIsRead)
         QByteArray sheet;
         const char *refusal; // empty: read
     } cases[] = {
-        {"dimension of more cells", sheet("<dimension ref=\"A1:J20\"/>", rows(2, 2)), "spans 20 rows and 10 columns"},
-        {"dimension with dollar signs", sheet("<dimension ref=\"$A$1:$J$20\"/>", rows(2, 2)), "spans 20 rows"},
+        {"dimension of more cells", sheet("<dimension ref=\"A1:J20\"/>", rows(2, 2) + room(1000)),
+         "spans 20 rows and 10 columns"},
+        {"dimension with dollar signs", sheet("<dimension ref=\"$A$1:$J$20\"/>", rows(2, 2) + room(1000)), "spans 20 rows"},
+        // As some programs write it: the sheet's whole height over a few rows.
+        {"dimension the part cannot hold", sheet("<dimension ref=\"A1:J1048576\"/>", rows(3, 9)), ""},
+        {"dimension the part cannot hold over more cells", sheet("<dimension ref=\"A1:J1048576\"/>", rows(20, 10)),
+         "more than 100 cells"},
+        // Long enough to be counted as it is unpacked, before a cell is kept.
+        {"no dimension, counted first", sheet(QByteArray(), rows(200, 10)), "more than 100 cells"},
+        {"no dimension, counted and read", sheet(QByteArray(), rows(2, 2) + room(1000)), ""},
         {"dimension saying less than the cells", sheet("<dimension ref=\"A1:B2\"/>", rows(20, 10)), "more than 100 cells"},
         {"no dimension", sheet(QByteArray(), rows(20, 10)), "more than 100 cells"},
         {"the most cells", sheet("<dimension ref=\"A1:I10\"/>", rows(10, 9)), ""},
@@ -455,3 +470,20 @@ TEST(XlsxReader, ExternalEntitiesAreNotExpanded)
 }
 
 } // namespace
+
+// The cells of a part are counted whatever blocks it comes in: a tag cut by a block's end
+// counts once, and what a comment, a CDATA section or an instruction holds never counts.
+TEST(XlsxCellCounter, CountsTheCellsWhateverTheBlocks)
+{
+    const QByteArray part =
+        "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"s\"><!-- <c r=\"Z9\"/> --><x:sheetData>"
+        "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c><c/><c\tt=\"s\"><v>0</v></c><col/><cx/></x:row>"
+        "<row><c t=\"inlineStr\"><is><t><![CDATA[<c>]]></t></is></c><?pi <c>?></row></x:sheetData></x:worksheet>";
+    for (const qsizetype block : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), part.size()}) {
+        SCOPED_TRACE(block);
+        XlsxCellCounter counter;
+        for (qsizetype at = 0; at < part.size(); at += block)
+            counter.feed(QByteArrayView(part.constData() + at, std::min(block, part.size() - at)));
+        EXPECT_EQ(counter.cells(), 4);
+    }
+}
