@@ -96,15 +96,26 @@ Result<QByteArray> ZipPackage::read(const QString &partName, qint64 maxSize) con
     return data;
 }
 
-Result<QByteArray> ZipPackage::readStart(const QString &partName, qint64 bytes) const
+zip_file *ZipPackage::openPart(const QString &partName, Status &status) const
 {
     const zip_int64_t index = zip_name_locate(m_archive, partName.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0)
-        return Status::failure(QStringLiteral("The package has no part %1.").arg(partName));
+    if (index < 0) {
+        status = Status::failure(QStringLiteral("The package has no part %1.").arg(partName));
+        return nullptr;
+    }
     zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
-        return Status::failure(QStringLiteral("The part %1 cannot be opened: %2")
-                                   .arg(partName, QString::fromUtf8(zip_strerror(m_archive))));
+        status = Status::failure(QStringLiteral("The part %1 cannot be opened: %2")
+                                     .arg(partName, QString::fromUtf8(zip_strerror(m_archive))));
+    return file;
+}
+
+Result<QByteArray> ZipPackage::readStart(const QString &partName, qint64 bytes) const
+{
+    Status opened = Status::success();
+    zip_file_t *file = openPart(partName, opened);
+    if (!file)
+        return opened;
     QByteArray data(qsizetype(std::max<qint64>(bytes, 0)), Qt::Uninitialized);
     qint64 filled = 0;
     bool failed = false;
@@ -136,13 +147,10 @@ qint64 ZipPackage::unpackedSize(const QString &partName) const
 Status ZipPackage::readBlocks(const QString &partName, qint64 maxSize, qint64 blockBytes,
                               const std::function<bool(QByteArrayView block)> &consume) const
 {
-    const zip_int64_t index = zip_name_locate(m_archive, partName.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0)
-        return Status::failure(QStringLiteral("The package has no part %1.").arg(partName));
-    zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
+    Status opened = Status::success();
+    zip_file_t *file = openPart(partName, opened);
     if (!file)
-        return Status::failure(QStringLiteral("The part %1 cannot be opened: %2")
-                                   .arg(partName, QString::fromUtf8(zip_strerror(m_archive))));
+        return opened;
     QByteArray block(qsizetype(std::max<qint64>(blockBytes, 1)), Qt::Uninitialized);
     qint64 total = 0;
     Status status = Status::success();

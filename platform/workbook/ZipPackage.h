@@ -15,6 +15,7 @@
 #include <memory>
 
 struct zip;
+struct zip_file;
 
 class ZipPackage
 {
@@ -43,6 +44,8 @@ public:
 
 private:
     ZipPackage(QByteArray bytes, struct zip *archive);
+    // The part opened for unpacking; null with the reason in status.
+    zip_file *openPart(const QString &partName, Status &status) const;
     QByteArray m_bytes;
     struct zip *m_archive = nullptr;
 };
