@@ -252,6 +252,15 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
     return Verdict::TakeOver;
 }
 
+// Removes the file at path when it is still the one the descriptor or look names.
+bool removeIfSame(const QString &path, dev_t device, ino_t inode)
+{
+    struct stat st {};
+    if (::lstat(encoded(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
+        return false;
+    return ::unlink(encoded(path).constData()) == 0;
+}
+
 // What this copy writes as its lock: the lines earlier builds wrote.
 QByteArray lockContents()
 {
@@ -272,13 +281,23 @@ int makeLock(const QString &lockPath, bool sync)
     // Locked before a byte is written. Another copy looking at the new file holds it
     // for a moment only.
     int tries = 0;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && ++tries < 200)
+    bool locked = false;
+    while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK && ++tries < 200)
         QThread::msleep(5);
-    // A copy that judged an earlier lock of the same file number may have removed this
-    // one before it was locked: it is another's place then.
     struct stat own {};
     struct stat there {};
-    if (::fstat(fd, &own) != 0 || ::lstat(encoded(lockPath).constData(), &there) != 0 || own.st_dev != there.st_dev
+    const bool stat = ::fstat(fd, &own) == 0;
+    if (!locked) {
+        // A file this copy cannot lock tells nobody it is held: it goes again.
+        if (stat)
+            removeIfSame(lockPath, own.st_dev, own.st_ino);
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    // A copy that judged an earlier lock of the same file number may have removed this
+    // one before it was locked: it is another's place then.
+    if (!stat || ::lstat(encoded(lockPath).constData(), &there) != 0 || own.st_dev != there.st_dev
         || own.st_ino != there.st_ino) {
         ::close(fd);
         errno = EEXIST;
@@ -288,7 +307,7 @@ int makeLock(const QString &lockPath, bool sync)
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
     if (!written || (sync && ::fsync(fd) != 0)) {
         const int error = errno ? errno : EIO;
-        ::unlink(encoded(lockPath).constData());
+        removeIfSame(lockPath, own.st_dev, own.st_ino);
         ::close(fd);
         errno = error;
         return -1;
@@ -306,15 +325,6 @@ int makeLockOffGuiThread(const QString &lockPath, int *error)
         *error = fd < 0 ? errno : 0;
     });
     return fd;
-}
-
-// Removes the file at path when it is still the one the descriptor or look names.
-bool removeIfSame(const QString &path, dev_t device, ino_t inode)
-{
-    struct stat st {};
-    if (::lstat(encoded(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
-        return false;
-    return ::unlink(encoded(path).constData()) == 0;
 }
 
 enum class Removal { Removed, Refused, ReadOnly, Changed };
