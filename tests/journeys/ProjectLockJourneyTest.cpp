@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,46 @@ TEST(ProjectLockJourney, AnotherComputersLockIsNamedAndTakenOverOnlyWhenTheOpera
         leaveBackstage(run);
     }
     run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// A lock a copy on another computer holds now (it keeps the file locked): File → Open
+// names that computer and its process and says to close the project there; OK opens
+// nothing, and the lock is neither taken over nor said to be removed.
+TEST(ProjectLockJourney, ALockHeldOnAnotherComputerIsNamedAndNeverTakenOver)
+{
+    if (ChildProcess::ranAloneWithin(kHangGuardSeconds))
+        return;
+    AssembledProgram run;
+    QString shared;
+    QString mine;
+    ASSERT_TRUE(sharedAndMine(run, shared, mine));
+    const QByteArray lock = foreignLock(run.documents.file(u"scratch.lock"_s));
+    ASSERT_FALSE(lock.isEmpty());
+    ASSERT_TRUE(write(lockOf(shared), lock));
+    const int holder = ::open(QFile::encodeName(lockOf(shared)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, shared));
+        ASSERT_EQ(run.prompt.keys(), QStringList{u"PROJECT_HELD_ELSEWHERE"_s});
+        const QString text = Utils::PromptText(run.prompt.requests().first());
+        for (const QString &part : {u"front-desk-pc"_s, u"4242"_s, QDir::toNativeSeparators(lockOf(shared)),
+                                    u"Close the project in that copy"_s})
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        for (const QString &part : {u"Remove"_s, u"cannot tell"_s, u"OK takes the lock over"_s})
+            EXPECT_FALSE(text.contains(part)) << text.toStdString();
+        EXPECT_EQ(theVantaDB.m_projectFilePath, mine);
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        QFile left(lockOf(shared));
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), lock);
+        leaveBackstage(run);
+    }
+    ::close(holder);
     run.frame().close();
 }
 
