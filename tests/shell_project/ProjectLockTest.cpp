@@ -9,16 +9,21 @@
 #include "ChildProcess.h"
 #include "FifoGuard.h"
 #include "ProgramTexts.h"
+#include "TestPaths.h"
+#include "WidgetShot.h"
 
 #include "foundation/OffGuiThread.h"
 #include "foundation/texts/LanguagePack.h"
 #include "shell/project/ProjectLock.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/ui/MessageBoxPrompt.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QSysInfo>
 
 #include <csignal>
@@ -536,4 +541,32 @@ TEST_F(ProjectLockFixture, OfCopiesOpeningAtOnceExactlyOneHoldsTheLock)
         EXPECT_FALSE(QFileInfo::exists(lock)) << "the holder's lock stayed after its release";
         QFile::remove(lock);
     }
+}
+
+// The box of a lock held now, as the operator reads it in English and in Japanese: it
+// names the holder and says to close the project there.
+TEST_F(ProjectLockFixture, TheBoxOfALockHeldNowInEachLanguage)
+{
+    if (!aloneWithAProject())
+        return;
+    const QString lock = lockOf(project);
+    writeLock(lock, lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef"));
+    const int holder = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
+        prompt.clear();
+        EXPECT_EQ(ops.OpenProject(project), 0);
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_HELD_ELSEWHERE"_s});
+        const QString text = Utils::PromptText(prompt.requests().first());
+        EXPECT_TRUE(text.contains(u"front-desk-pc"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(language == u"jpn" ? u"そちらのプログラムでプロジェクトを閉じて"_s
+                                                     : u"Close the project in that copy of the program"_s))
+            << text.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"project_lock_held_"_s + language);
+    });
+    ::close(holder);
 }
