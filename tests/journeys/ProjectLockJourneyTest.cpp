@@ -78,6 +78,13 @@ bool sharedAndMine(AssembledProgram &run, QString &shared, QString &mine)
     return QFileInfo::exists(shared) && !QFileInfo::exists(lockOf(shared));
 }
 
+// Another computer's lock written beside the project; its lines, empty when not made.
+QByteArray foreignLockOn(AssembledProgram &run, const QString &project)
+{
+    const QByteArray lock = foreignLock(run.documents.file(u"scratch.lock"_s));
+    return !lock.isEmpty() && write(lockOf(project), lock) ? lock : QByteArray();
+}
+
 void leaveBackstage(AssembledProgram &run)
 {
     if (run.ribbon().backstage()->isVisible())
@@ -129,9 +136,8 @@ TEST(ProjectLockJourney, AnotherComputersLockIsNamedAndTakenOverOnlyWhenTheOpera
     QString shared;
     QString mine;
     ASSERT_TRUE(sharedAndMine(run, shared, mine));
-    const QByteArray lock = foreignLock(run.documents.file(u"scratch.lock"_s));
+    const QByteArray lock = foreignLockOn(run, shared);
     ASSERT_FALSE(lock.isEmpty());
-    ASSERT_TRUE(write(lockOf(shared), lock));
 
     // Cancel: nothing opens, the lock stays; OK: the lock is taken over and it opens.
     for (const auto &[way, open, answer] :
@@ -171,9 +177,8 @@ TEST(ProjectLockJourney, ALockHeldOnAnotherComputerIsNamedAndNeverTakenOver)
     QString shared;
     QString mine;
     ASSERT_TRUE(sharedAndMine(run, shared, mine));
-    const QByteArray lock = foreignLock(run.documents.file(u"scratch.lock"_s));
+    const QByteArray lock = foreignLockOn(run, shared);
     ASSERT_FALSE(lock.isEmpty());
-    ASSERT_TRUE(write(lockOf(shared), lock));
     const int holder = ::open(QFile::encodeName(lockOf(shared)).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
