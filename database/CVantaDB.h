@@ -107,7 +107,11 @@ public:
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);
 
-    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr);
+    // `accepted` judges, by reading alone, whether the project may open at all: it runs once
+    // the project file is read and before anything in the project is written (the Backup
+    // copies, the project file); false refuses the open (the judge shows its own box).
+    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr,
+                         const std::function<bool()> &accepted = {});
     bool SaveProjectFile();
     bool SetDefaultTableName();
     bool CopyBindingFromProject(const QString &otherProjectFile);

@@ -144,6 +144,12 @@ private:
     // why and false is returned.
     bool designReads(const QString &designPath);
     bool openFailed();
+    // What refuses a project's open by reading alone, judged before the open writes
+    // anything in the project: the design missing, the card database or its table
+    // unreadable, its card keys refused. False when refused (the operator is told).
+    bool openAcceptedByReading();
+    // The card table's keys refused (the operator is told).
+    bool cardKeysRefused();
     bool windowChanged() const;
     void storeWindow();
     bool restoreProject();
@@ -165,5 +171,7 @@ private:
     // An open from the command line: a refusal ends the program.
     ProjectLock::AfterRefusal m_afterRefusal = ProjectLock::AfterRefusal::WindowStays;
     bool m_marksFailureTold = false;
+    // The open judged the card table's keys before writing: not read a second time.
+    bool m_cardKeysJudged = false;
     QList<std::function<void()>> m_afterOperation;
 };

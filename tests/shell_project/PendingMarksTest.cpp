@@ -306,9 +306,9 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
     ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
         prompt.clear();
         EXPECT_EQ(ops.OpenProject(vdq), 0);
-        // The refused open before this one did not end cleanly either: M0120 may come first.
-        ASSERT_FALSE(prompt.keys().isEmpty());
-        ASSERT_EQ(prompt.keys().last(), u"CARD_TABLE_KEYS_REFUSED"_s);
+        // The refused open before this one left the project as it was: no question about
+        // an unclean end comes first.
+        ASSERT_EQ(prompt.keys(), QStringList{u"CARD_TABLE_KEYS_REFUSED"_s});
         const QString text = Utils::PromptText(prompt.requests().last());
         EXPECT_TRUE(text.contains(u"Twice_tbl"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(language == u"jpn" ? u"キー 5 を 2 件"_s : u"the key 5 is held by 2 records"_s))
