@@ -702,7 +702,7 @@ bool ProjectOperations::restoreDesign()
     return reloadDesign();
 }
 
-bool ProjectOperations::restoreProject()
+bool ProjectOperations::restoreProject(const QList<std::pair<qint64, QString>> &takenOut)
 {
     m_design.SetModifiedFlag(false);
     // The three files are restored as one set, or none of them is.
@@ -725,12 +725,20 @@ bool ProjectOperations::restoreProject()
     m_db.m_modified = 0;
     const bool reloaded = reloadDesign();
     loadRecords();
-    if (!marked) {
+    // The cards the discard took out of the print windows are named with the printed ones.
+    QStringList takenOutLines;
+    if (!takenOut.isEmpty())
+        takenOutLines << QString() << Utils::GetMsgString(u"DISCARD_CARDS_TAKEN_OUT")
+                      << CVantaDB::cardLines("DISCARD_CARDS_TAKEN_OUT_LINE", takenOut);
+    const QStringList printedLines = marked ? CVantaDB::markReportLines(*marked) : QStringList();
+    if (!marked)
         // The files were restored: what called the discard goes on.
         tellMarksNotSet("DISCARD_MARKS_NOT_SET", marked.status());
-    } else if (const QStringList lines = CVantaDB::markReportLines(*marked); !lines.isEmpty()) {
+    if (!printedLines.isEmpty() || !takenOutLines.isEmpty()) {
         BusyState::instance().end();
-        Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
+        Prompts::show(PromptKind::Info,
+                      printedLines.isEmpty() ? QStringLiteral("DISCARD_CARDS_REPORT") : QStringLiteral("DISCARD_PRINTED_REPORT"),
+                      printedLines + takenOutLines);
     }
     if (!saved)
         return error("M0109");
@@ -810,15 +818,17 @@ int ProjectOperations::SaveProject()
     if (refusedWhilePrinting(tag))
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
-    // Left in the print windows they would print the discarded values.
-    if (m_parts.printing)
-        m_parts.printing->dropLeftCards();
     if (noBackup) {
+        // Nothing is discarded: the print windows keep their cards.
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
             return 0;
+        return restoreProject({}) ? 1 : 0;
     }
-    return restoreProject() ? 1 : 0;
+    // Left in the print windows they would print the discarded values.
+    const QList<std::pair<qint64, QString>> takenOut =
+        m_parts.printing ? m_parts.printing->dropLeftCards() : QList<std::pair<qint64, QString>>();
+    return restoreProject(takenOut) ? 1 : 0;
 }
 
 int ProjectOperations::SaveTempVDQ(int *errorFlag)

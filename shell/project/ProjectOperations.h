@@ -152,7 +152,9 @@ private:
     bool cardKeysRefused();
     bool windowChanged() const;
     void storeWindow();
-    bool restoreProject();
+    // The Backup copies restored; the report names the cards the discard took out of the
+    // print windows too.
+    bool restoreProject(const QList<std::pair<qint64, QString>> &takenOut);
     // Marks that could not be set again, with the reason: told once for the project.
     void tellMarksNotSet(const char *key, const Status &reason);
     bool restoreDesign();

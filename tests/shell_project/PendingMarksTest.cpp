@@ -249,8 +249,8 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
         QString reason; // empty: opens
     } cases[] = {
         {"key 5 twice", "INDEX_ INTEGER", "(5, 'Alice'), (5, 'Bob'), (6, 'Cy')", u"the key 5 is held by 2 records"_s},
-        {"an empty key", "INDEX_ INTEGER", "(NULL, 'Alice'), (6, 'Cy')", u"1 records have no key"_s},
-        {"an empty text as key", "INDEX_ INTEGER", "('', 'Alice'), (6, 'Cy')", u"1 records have no key"_s},
+        {"an empty key", "INDEX_ INTEGER", "(NULL, 'Alice'), (6, 'Cy')", u"cannot be used: no key in 1 of its records.\r\n"_s},
+        {"an empty text as key", "INDEX_ INTEGER", "('', 'Alice'), (6, 'Cy')", u"cannot be used: no key in 1 of its records.\r\n"_s},
         {"a text key", "INDEX_ INTEGER", "('A5', 'Alice'), (6, 'Cy')", u"(such as A5)"_s},
         {"a fraction", "INDEX_ INTEGER", "(5.5, 'Alice'), (6, 'Cy')", u"(such as 5.5)"_s},
         {"a key without a type", "INDEX_", "('x', 'Alice'), (6, 'Cy')", u"(such as x)"_s},
