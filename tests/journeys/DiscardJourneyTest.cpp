@@ -114,6 +114,26 @@ QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &
     return listed;
 }
 
+// The person's row clicked and sent to the VANTA-31's print window, where the card waits
+// unprinted; the window, nullptr when it did not list the card.
+CVantaPrintDlg *leaveInPrintWindow(AssembledProgram &run, SpreadList &grid, const QString &name)
+{
+    Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == 2; }))
+        return nullptr;
+    return window;
+}
+
+// File → Save, the question answered with a click on its Cancel button; false when there
+// was none to click.
+bool saveAndCancel(AssembledProgram &run)
+{
+    Steps::CancelAtTheQuestion question(run.prompt);
+    Prompts::ScopedService scoped(&question);
+    return Hands::click(run.ribbon(), kSave) && question.clicked;
+}
+
 } // namespace
 
 // Saved with six people, then the session: Person-2 renamed and printed so; Person-4
@@ -259,19 +279,11 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
     ASSERT_NE(grid, nullptr);
 
     Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
-    const int row = Steps::rowNamed(*grid, u"Renamed Two"_s);
-    ASSERT_GE(row, 2) << "the rename did not show";
-    Steps::clickCell(*grid, row, kNameColumn);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_GE(Steps::rowNamed(*grid, u"Renamed Two"_s), 2) << "the rename did not show";
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, u"Renamed Two"_s);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists no card";
 
-    Steps::CancelAtTheQuestion question(run.prompt);
-    {
-        Prompts::ScopedService scoped(&question);
-        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    }
-    EXPECT_TRUE(question.clicked);
+    EXPECT_TRUE(saveAndCancel(run));
     EXPECT_EQ(window->grid()->rows(), 1) << "the window still lists the discarded card";
     ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_CARDS_REPORT"_s}));
     const QString report = Utils::PromptText(run.prompt.requests().last());
@@ -302,8 +314,8 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
 
 // A project never saved (its records imported in this session) with a card waiting in
 // the print window: File → Save and the question's Cancel, which saves as OK does,
-// discards nothing and leaves the card in the window (it was taken out). Print there
-// prints it, once.
+// discards nothing and leaves the card in the window (the Cancel took it out as a
+// discard does). Print there prints it, once.
 TEST(DiscardJourney, TheNeverSavedQuestionsCancelLeavesTheWaitingCard)
 {
     AssembledProgram run;
@@ -311,17 +323,10 @@ TEST(DiscardJourney, TheNeverSavedQuestionsCancelLeavesTheWaitingCard)
     SpreadList *grid = Steps::projectWithRecords(run, u"Fresh"_s, Steps::peopleCsv(3));
     ASSERT_NE(grid, nullptr);
     run.prompt.clear();
-    Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, Steps::personName(2));
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists no card";
 
-    Steps::CancelAtTheQuestion question(run.prompt);
-    {
-        Prompts::ScopedService scoped(&question);
-        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    }
-    EXPECT_TRUE(question.clicked);
+    EXPECT_TRUE(saveAndCancel(run));
     EXPECT_EQ(run.prompt.keys(), QStringList{u"SAVE_QUESTION_NO_BACKUP"_s}) << "a discard was reported";
     ASSERT_EQ(window->grid()->rows(), 2) << "the card waiting in the print window was taken out";
     QStringList listed;

@@ -76,43 +76,19 @@ bool rightClickRow(AssembledProgram &run, const QString &shotName, const QString
     return shown && QTest::qWaitForWindowActive(&run.frame());
 }
 
-// A click on the window's button of that control id; false when it is not there to click.
-bool clickControl(QWidget &window, int id)
-{
-    auto *button = ControlIds::find<QPushButton>(&window, id);
-    if (!button || !button->isVisible() || !button->isEnabled())
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-    return true;
-}
-
-// The text typed into the window's line edit of that control id, over what it held.
-bool typeIntoControl(QWidget &window, int id, const QString &text)
-{
-    auto *edit = ControlIds::find<QLineEdit>(&window, id);
-    if (!edit || !edit->isVisible() || !edit->isEnabled())
-        return false;
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    return edit->text() == text;
-}
-
 // Find → Text: the name searched, its hit clicked, the dialog closed.
 bool findByName(AssembledProgram &run, const QString &name)
 {
     bool clicked = false;
     Hands::whenModal<CSearchDlg>([&](CSearchDlg &dialog) {
-        EXPECT_TRUE(typeIntoControl(dialog, CSearchDlg::InputId, name));
-        EXPECT_TRUE(clickControl(dialog, CSearchDlg::SearchId));
+        EXPECT_TRUE(Hands::typeInto(dialog, CSearchDlg::InputId, name));
+        EXPECT_TRUE(Hands::clickId(dialog, CSearchDlg::SearchId));
         auto *hits = ControlIds::find<SpreadList>(&dialog, CSearchDlg::ResultsId);
         if (hits && hits->rows() > 1) {
             Steps::clickCell(*hits, 1, 2);
             clicked = true;
         }
-        EXPECT_TRUE(clickControl(dialog, CSearchDlg::CloseId));
+        EXPECT_TRUE(Hands::clickId(dialog, CSearchDlg::CloseId));
     });
     return Hands::click(run.ribbon(), kFindText) && clicked;
 }
@@ -128,9 +104,9 @@ bool filterByName(AssembledProgram &run, const QString &name)
         return false;
     field->setCurrentIndex(nameField);
     op->setCurrentIndex(op->findText(u"="_s));
-    if (!typeIntoControl(records, CVantaDBMainView::ValueId, name) || !clickControl(records, CVantaDBMainView::AddId))
+    if (!Hands::typeInto(records, CVantaDBMainView::ValueId, name) || !Hands::clickId(records, CVantaDBMainView::AddId))
         return false;
-    return clickControl(records, CVantaDBMainView::ApplyId);
+    return Hands::clickId(records, CVantaDBMainView::ApplyId);
 }
 
 } // namespace
@@ -200,8 +176,8 @@ TEST(RecordPaneJourney, ThePaneShowsTheCurrentRecordHoweverTheRowBecameCurrent)
         WidgetShot::save(&run.frame(), u"record_pane_filtered_"_s + language);
 
         // The filter cleared for the next language.
-        ASSERT_TRUE(typeIntoControl(page(run), CVantaDBMainView::FilterTextId, QString()));
-        ASSERT_TRUE(clickControl(page(run), CVantaDBMainView::ApplyId));
+        ASSERT_TRUE(Hands::typeInto(page(run), CVantaDBMainView::FilterTextId, QString()));
+        ASSERT_TRUE(Hands::clickId(page(run), CVantaDBMainView::ApplyId));
         ASSERT_TRUE(Hands::waitFor([&] { return Steps::recordGrid(run)->rows() == int(kPeople.size()) + 2; }));
     }
     run.prompt.setAnswer(PromptButton::Cancel);
