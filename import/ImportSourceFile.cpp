@@ -30,7 +30,7 @@ std::optional<PromptRequest> refusal(const QString &path, const RegularFile::Con
                              {path, Utils::SystemReason(contents.error ? contents.error : ENOENT)}};
     case Outcome::Changed:
         return PromptRequest{PromptKind::Error, QStringLiteral("IMPORT_SOURCE_UNREADABLE"),
-                             {path, RegularFile::describe(contents)}};
+                             {path, Utils::ReadFailureReason(contents)}};
     }
     return std::nullopt;
 }

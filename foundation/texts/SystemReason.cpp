@@ -55,6 +55,27 @@ const char *keyOf(int error)
 
 } // namespace
 
+QString ReadFailureReason(const RegularFile::Contents &contents)
+{
+    switch (contents.outcome) {
+    case RegularFile::Outcome::Read:
+        return QString();
+    case RegularFile::Outcome::Missing:
+        return SystemReason(ENOENT);
+    case RegularFile::Outcome::NotRegular:
+        return SystemReason(EINVAL);
+    case RegularFile::Outcome::TooLarge:
+        return SystemReason(EFBIG);
+    case RegularFile::Outcome::Changed: {
+        const QString text = GetMsgString("SYSTEM_REASON_CHANGED_WHILE_READ");
+        return text.isEmpty() ? RegularFile::describe(contents) : text;
+    }
+    case RegularFile::Outcome::Failed:
+        break;
+    }
+    return SystemReason(contents.error ? contents.error : EIO);
+}
+
 QString SystemReason(int error)
 {
     QString text = GetMsgString(keyOf(error));

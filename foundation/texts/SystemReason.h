@@ -4,10 +4,14 @@
 // it in a box: in the loaded language from the text database; the system's own English
 // text only when the database has none.
 
+#include "platform/win/RegularFile.h"
+
 #include <QString>
 
 namespace Utils {
 
 QString SystemReason(int error);
+// Why a file was not read whole (RegularFile's outcome), in the same words.
+QString ReadFailureReason(const RegularFile::Contents &contents);
 
 } // namespace Utils
