@@ -702,7 +702,7 @@ bool ProjectOperations::restoreDesign()
     return reloadDesign();
 }
 
-bool ProjectOperations::restoreProject(const QList<std::pair<qint64, QString>> &takenOut)
+bool ProjectOperations::restoreProject(bool takeOutCards)
 {
     m_design.SetModifiedFlag(false);
     // The three files are restored as one set, or none of them is.
@@ -710,6 +710,11 @@ bool ProjectOperations::restoreProject(const QList<std::pair<qint64, QString>> &
         Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
         return false;
     }
+    // Left in the print windows they would print the discarded values. (A discard that
+    // restored nothing leaves them: they hold what the files still hold.)
+    const QList<std::pair<qint64, QString>> takenOut = takeOutCards && m_parts.printing
+                                                           ? m_parts.printing->dropLeftCards()
+                                                           : QList<std::pair<qint64, QString>>();
     // What the session changed goes, but a card printed meanwhile stays printed.
     const Result<PrintedSinceBackup::MarkReport> marked = m_db.markPrintedSinceBackup();
     if (marked)
@@ -731,9 +736,10 @@ bool ProjectOperations::restoreProject(const QList<std::pair<qint64, QString>> &
         takenOutLines << QString() << Utils::GetMsgString(u"DISCARD_CARDS_TAKEN_OUT")
                       << CVantaDB::cardLines("DISCARD_CARDS_TAKEN_OUT_LINE", takenOut);
     const QStringList printedLines = marked ? CVantaDB::markReportLines(*marked) : QStringList();
-    if (!marked)
+    if (!marked) {
         // The files were restored: what called the discard goes on.
         tellMarksNotSet("DISCARD_MARKS_NOT_SET", marked.status());
+    }
     if (!printedLines.isEmpty() || !takenOutLines.isEmpty()) {
         BusyState::instance().end();
         Prompts::show(PromptKind::Info,
@@ -823,12 +829,9 @@ int ProjectOperations::SaveProject()
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
             return 0;
-        return restoreProject({}) ? 1 : 0;
+        return restoreProject(false) ? 1 : 0;
     }
-    // Left in the print windows they would print the discarded values.
-    const QList<std::pair<qint64, QString>> takenOut =
-        m_parts.printing ? m_parts.printing->dropLeftCards() : QList<std::pair<qint64, QString>>();
-    return restoreProject(takenOut) ? 1 : 0;
+    return restoreProject(true) ? 1 : 0;
 }
 
 int ProjectOperations::SaveTempVDQ(int *errorFlag)

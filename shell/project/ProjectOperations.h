@@ -152,9 +152,9 @@ private:
     bool cardKeysRefused();
     bool windowChanged() const;
     void storeWindow();
-    // The Backup copies restored; the report names the cards the discard took out of the
-    // print windows too.
-    bool restoreProject(const QList<std::pair<qint64, QString>> &takenOut);
+    // The Backup copies restored. With takeOutCards (the session's changes discarded) the
+    // cards waiting in the print windows go too, and the report names them.
+    bool restoreProject(bool takeOutCards);
     // Marks that could not be set again, with the reason: told once for the project.
     void tellMarksNotSet(const char *key, const Status &reason);
     bool restoreDesign();
