@@ -39,6 +39,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMap>
@@ -309,6 +310,33 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
     EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(2)), QString()) << "the restored record was marked";
     EXPECT_EQ(run.prompt.keys(), QStringList{u"M0078"_s}) << "Print with no card is told";
     run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The same with the Backup copy of the card database unreadable (a folder in its place):
+// the discard restores nothing and says so, and the card stays in the print window, as
+// the files still hold what it shows.
+TEST(DiscardJourney, ADiscardThatRestoredNothingLeavesTheWaitingCard)
+{
+    AssembledProgram run;
+    SpreadList *grid = savedProject(run, u"Stuck"_s, 3);
+    ASSERT_NE(grid, nullptr);
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, u"Renamed Two"_s);
+    ASSERT_NE(window, nullptr);
+    const QString backup = theVantaDB.m_backupDatabasePath;
+    const QString kept = run.documents.path() + u"/kept.db"_s;
+    ASSERT_TRUE(QFile::rename(backup, kept));
+    ASSERT_TRUE(QDir().mkpath(backup + u"/inside"_s));
+
+    EXPECT_TRUE(saveAndCancel(run));
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"M0124"_s}));
+    EXPECT_EQ(window->grid()->rows(), 2) << "the card was taken out although nothing was discarded";
+    EXPECT_TRUE(Steps::printedMarksByName().contains(u"Renamed Two"_s)) << "the session's rename is gone";
+
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(QFile::rename(kept, backup));
+    run.prompt.setAnswer(PromptButton::Ok);
     run.frame().close();
 }
 
