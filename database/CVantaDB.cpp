@@ -232,7 +232,8 @@ ProjectFileKeys CVantaDB::readProjectKeys()
     return keys;
 }
 
-bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorFlag)
+bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorFlag,
+                               const std::function<bool()> &accepted)
 {
     const auto fail = [errorFlag](const QString &messageKey, const QStringList &arguments = {}) {
         Prompts::show(PromptKind::Error, messageKey, arguments);
@@ -312,6 +313,13 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
             if (m_projectFileRestored)
                 readProjectKeys();
         }
+    }
+    // A refusal that reading can tell comes before the Backup copies and the project file
+    // are written: the last good copies stay as they were.
+    if (accepted && !accepted()) {
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
     }
     if (m_neighbours)
         m_neighbours->readPluginProfile(1, true);

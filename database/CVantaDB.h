@@ -107,7 +107,11 @@ public:
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);
 
-    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr);
+    // `accepted` judges, by reading alone, whether the project may open at all: it runs once
+    // the project file is read and before anything in the project is written (the Backup
+    // copies, the project file); false refuses the open (the judge shows its own box).
+    bool OpenProjectFile(const QString &path, int projectFlag, int *errorFlag = nullptr,
+                         const std::function<bool()> &accepted = {});
     bool SaveProjectFile();
     bool SetDefaultTableName();
     bool CopyBindingFromProject(const QString &otherProjectFile);
@@ -184,6 +188,9 @@ public:
     static QStringList markReportLines(const PrintedSinceBackup::MarkReport &report);
     // The lines naming every card of the list, for marks that could not be set.
     QStringList pendingCardLines() const;
+    // A line of the text key (%1 the record's key, %2 its values) for each card, the
+    // first ones of a long list and how many more.
+    static QStringList cardLines(const char *key, const QList<std::pair<qint64, QString>> &cards);
 
     // --- card table ---
     // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other

@@ -99,7 +99,7 @@ void appendCapped(QStringList &lines, const List &list, Line lineOf)
     for (qsizetype i = 0; i < shown; ++i)
         lines << lineOf(list[i]);
     if (list.size() > shown)
-        lines << line("DISCARD_REPORT_MORE", {QString::number(list.size() - shown)});
+        lines << line("DISCARD_REPORT_MORE", {QString::number(list.size() - shown), Utils::ProgramLogPath()});
 }
 
 QString notMarkedLine(const std::pair<qint64, QString> &card)
@@ -122,6 +122,13 @@ QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &repo
         lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
         appendCapped(lines, report.notMarked, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
     }
+    return lines;
+}
+
+QStringList CVantaDB::cardLines(const char *key, const QList<std::pair<qint64, QString>> &cards)
+{
+    QStringList lines;
+    appendCapped(lines, cards, [key](const auto &card) { return line(key, {QString::number(card.first), card.second}); });
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "ProjectFileCopy.h"
 
 #include "foundation/Digests.h"
+#include "foundation/texts/SystemReason.h"
 #include "platform/win/RegularFile.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ bool copyReplacing(const QString &source, const QString &target, const QString &
 
 QString failureText(const QString &path, int error)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), Utils::SystemReason(error));
 }
 
 PendingCopy::PendingCopy(QString source, QString target, QString root)

@@ -189,6 +189,11 @@ QString ProgramLogFileName(const QDate &date)
     return winFormat(u"vantaproc_%d_%d_%d.log", date.year(), date.month(), date.day());
 }
 
+QString ProgramLogPath()
+{
+    return QDir::toNativeSeparators(Places::join(Places::logFolder(), ProgramLogFileName(now().date())));
+}
+
 QString EncoderLogFileName(const QDate &date)
 {
     return winFormat(u"vantaenc_%d_%d_%d.log", date.year(), date.month(), date.day());

@@ -84,6 +84,8 @@ void DeleteLOGFile(int count);
 QString ProgramLogFileName(const QDate &date);
 QString EncoderLogFileName(const QDate &date);
 QString PrintLogFileName(const QDate &date);
+// The program log written to now, as the operator finds it on the disk.
+QString ProgramLogPath();
 
 // Test seam: the clock the writers read; an empty function restores local time.
 void SetLogClockForTests(std::function<QDateTime()> clock);

@@ -1,5 +1,7 @@
 #include "ImportSourceFile.h"
 
+#include "foundation/texts/SystemReason.h"
+
 #include <QLocale>
 
 #include <cerrno>
@@ -25,10 +27,10 @@ std::optional<PromptRequest> refusal(const QString &path, const RegularFile::Con
     case Outcome::Failed:
         return PromptRequest{PromptKind::Error,
                              QStringLiteral("IMPORT_SOURCE_UNREADABLE"),
-                             {path, QString::fromLocal8Bit(std::strerror(contents.error ? contents.error : ENOENT))}};
+                             {path, Utils::SystemReason(contents.error ? contents.error : ENOENT)}};
     case Outcome::Changed:
         return PromptRequest{PromptKind::Error, QStringLiteral("IMPORT_SOURCE_UNREADABLE"),
-                             {path, RegularFile::describe(contents)}};
+                             {path, Utils::ReadFailureReason(contents)}};
     }
     return std::nullopt;
 }

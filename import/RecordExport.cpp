@@ -5,6 +5,7 @@
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/SystemReason.h"
 
 #include "platform/workbook/XlsWriter.h"
 #include "platform/workbook/XlsxWriter.h"
@@ -232,7 +233,7 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
                         | QFileDevice::ReadOther);
     // The finished copy takes the target's name in one step, replacing an old file.
     if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Status::failure(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return Status::failure(QStringLiteral("%1: %2").arg(path, Utils::SystemReason(errno)));
     copy.setAutoRemove(false);
     return Status::success();
 }

@@ -2,6 +2,8 @@
 
 #include "platform/win/RegularFile.h"
 
+#include "foundation/texts/SystemReason.h"
+
 #include "platform/win/AnsiCodePage.h"
 
 #include <QFile>
@@ -313,7 +315,7 @@ Result<TextRecords> readFile(const QString &path)
         return Result<TextRecords>::failure(QStringLiteral("the file is larger than %1 MB").arg(kMaxFileBytes >> 20));
     Result<TextRecords> records = parser.finish();
     if (!file.ok() && records.ok())
-        return Result<TextRecords>::failure(RegularFile::describe(file));
+        return Result<TextRecords>::failure(Utils::ReadFailureReason(file));
     return records;
 }
 

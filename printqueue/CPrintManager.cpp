@@ -42,19 +42,26 @@ QString tagOf(const char16_t *operation)
     return kTag + QString::fromUtf16(operation);
 }
 
-// The values a card was printed with, as the operator knows its person: neither the
-// picture settings nor the temporary picture files.
-QString cardText(const VantaPrintJob &job)
+// The values of a card, as the operator knows its person: neither the picture settings
+// nor the temporary picture files, nor empty fields (each would leave a lone separator).
+QString cardText(const std::vector<std::pair<QString, QString>> &fields)
 {
     QStringList texts;
-    for (const JobFieldItem *item : job.GetFieldItems()) {
-        const QString value = item->value();
-        if (item->name().endsWith(QLatin1String("_CONFIG")) ||
+    for (const auto &[name, value] : fields) {
+        if (value.isEmpty() || name.endsWith(QLatin1String("_CONFIG")) ||
             QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
             continue;
         texts.append(value);
     }
     return texts.join(QStringLiteral(", "));
+}
+
+QString cardText(const VantaPrintJob &job)
+{
+    std::vector<std::pair<QString, QString>> fields;
+    for (const JobFieldItem *item : job.GetFieldItems())
+        fields.emplace_back(item->name(), item->value());
+    return cardText(fields);
 }
 
 } // namespace
@@ -245,23 +252,33 @@ void CPrintManager::projectClosing(const QString &projectName)
         window->ResetGrid();
 }
 
-void CPrintManager::dropLeftCards()
+QList<std::pair<qint64, QString>> CPrintManager::dropLeftCards()
 {
     std::lock_guard lock(m_lock);
-    Utils::WriteLog(tagOf(u"dropLeftCards"), u"the cards left in the print windows go with the discarded changes");
+    const QString tag = tagOf(u"dropLeftCards");
+    Utils::WriteLog(tag, u"the cards left in the print windows go with the discarded changes");
+    QList<std::pair<qint64, QString>> dropped;
     for (const std::unique_ptr<PrintWindow> &window : m_windows) {
         PrintProcess *engine = window->engine();
         if (engine && !engine->workerRunning()) {
             std::lock_guard jobs(window->jobLock());
-            engine->removeJobs([](VantaPrintJob &job) {
+            engine->removeJobs([&dropped](VantaPrintJob &job) {
                 if (job.status() != int32_t(PrintJobStatus::READY))
                     return false;
                 job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
+                dropped.append({job.recordIndex(), cardText(job)});
                 return true;
             });
         }
+        for (const PrintWindow::ListedCard &card : window->cardsNotSent())
+            dropped.append({card.recordIndex, cardText(card.fields)});
         window->ResetGrid();
     }
+    // Every one in the program log: the operator's report may show only the first.
+    for (const auto &[index, text] : std::as_const(dropped))
+        Utils::WriteLogForced(tag, u"card of INDEX_ %s taken out of its print window, not printed: [%s]",
+                              QString::number(index), text);
+    return dropped;
 }
 
 PrintJobRef CPrintManager::latestJobOf(int64_t recordIndex) const

@@ -17,6 +17,7 @@
 #include "encoding/EncInfo.h"
 #include "encoding/MsInfo.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -119,7 +120,8 @@ public:
     // the rows sent to the print windows hold the discarded values, and go as they go
     // with a closed project. A printer whose worker runs keeps its queue (the discard
     // waits for a run with cards to go).
-    void dropLeftCards();
+    // The cards taken out, each its record's key and its values.
+    QList<std::pair<qint64, QString>> dropLeftCards();
     // PrintJobRows: the newest job of the record gets the status (a printed mark set or
     // cleared by hand settles it).
     bool settleJobOfRecord(qint64 recordIndex, int status) override;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class PrintProcess;
 
@@ -77,6 +79,15 @@ public:
     virtual void present() = 0;
     virtual void hideWindow() = 0;
     virtual void ResetGrid() = 0;
+    // A card listed in the window: its record's key (-1 when not known) and its fields,
+    // each a name and a value.
+    struct ListedCard
+    {
+        int64_t recordIndex = -1;
+        std::vector<std::pair<QString, QString>> fields;
+    };
+    // The cards listed and not sent to the printer yet (Print not pressed since they came).
+    virtual std::vector<ListedCard> cardsNotSent() { return {}; }
     virtual void setCloseEnabled(bool enabled) = 0;
     virtual void rememberRecord(int32_t row, int64_t recordIndex) = 0;
     virtual int languageIndex() const = 0;

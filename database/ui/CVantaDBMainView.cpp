@@ -277,6 +277,12 @@ void CVantaDBMainView::showRecord(int row, int select)
         m_host->showRecord(row, select);
 }
 
+void CVantaDBMainView::showCurrentRecord()
+{
+    if (!isLoading())
+        showRecord(m_grid->row(), 0);
+}
+
 void CVantaDBMainView::dropSelection()
 {
     m_grid->SetIsSelected(-1, false);
@@ -288,6 +294,8 @@ void CVantaDBMainView::OnGridClick()
 {
     if (m_suppressClick) {
         m_suppressClick = false;
+        // Swallowed as a command, the click may still have made another row current.
+        showCurrentRecord();
         return;
     }
     const int row = m_grid->mouseRow();
@@ -381,6 +389,9 @@ void CVantaDBMainView::OnGridMouseUp(int button)
 {
     if (button != kRightButton)
         return;
+    // The right button made its row current: the pane shows the record the menu's
+    // commands act on, as after a click.
+    showCurrentRecord();
     m_suppressClick = true;
     QMenu menu(this);
     const int layout[] = {PopupAddCard, PopupModifyCard, PopupDeleteCard, 0, PopupMarkPrinted, PopupClearPrinted, 0,

@@ -127,6 +127,8 @@ protected:
 private:
     void dropSelection();
     void showRecord(int row, int select);
+    // The record of the grid's current row in the pane (emptied on a row of no record).
+    void showCurrentRecord();
     void cycleSort(int binding, int headerRow);
 
     CVantaDB &m_db;

@@ -20,13 +20,17 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/ProjectPaths.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/SystemReason.h"
 
 #include "platform/win/NoLinkFile.h"
 #include "platform/win/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -147,23 +151,31 @@ Status CDDoc::OnSaveDocument(const QString &path)
 {
     Utils::WriteLog(u"CDDoc::OnSaveDocument", u"SAVE VDZ");
     const QByteArray bytes = DesignFile::write(DesignState::current(), m_host, m_keeper);
-    QString failure;
+    int error = 0;
+    QString systemText;
     const QString project = Utils::GetProjectFolder();
     // A design opened alone is the operator's pick, written where it leads.
     if (!project.isEmpty() && Utils::GetProjectKind() != 1 && NoLinkFile::isBelow(project, path)) {
         // The project's own design: replaced in one step, never written through a link.
         NoLinkFile::Replacement file(project, path);
-        if (!file.open() || !file.write(bytes) || !file.commit())
-            failure = QString::fromLocal8Bit(std::strerror(file.error()));
+        if (!file.open() || !file.write(bytes) || !file.commit()) {
+            error = file.error() ? file.error() : EIO;
+            systemText = QString::fromLocal8Bit(std::strerror(error));
+        }
     } else {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            failure = file.errorString();
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            // The system's error of the step that failed, read before anything else runs.
+            error = errno ? errno : EIO;
+            systemText = file.errorString();
+        }
     }
-    if (!failure.isEmpty()) {
-        const QString message = QStringLiteral("The design could not be saved to %1: %2").arg(path, failure);
-        Utils::WriteLog(u"CDDoc::OnSaveDocument", u"%s", message);
-        return Status::failure(message);
+    if (error != 0) {
+        // The box's text in the operator's language; the log keeps the system's own words.
+        Utils::WriteLog(u"CDDoc::OnSaveDocument", u"the design could not be saved to %s: %s", path, systemText);
+        return Status::failure(Utils::PromptText(
+            {PromptKind::Error, QStringLiteral("DESIGN_NOT_SAVED"), {QDir::toNativeSeparators(path), Utils::SystemReason(error)}}));
     }
     m_pathName = path;
     return Status::success();

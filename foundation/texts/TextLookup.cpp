@@ -15,11 +15,13 @@ struct BuiltInText
     const char16_t *text;
 };
 
-constexpr std::array<BuiltInText, 4> BuiltInTexts = {{
+constexpr std::array<BuiltInText, 5> BuiltInTexts = {{
     {u"M0033", u"The database could not be opened."},
     {u"M0119", u"The database file is damaged."},
     {u"M0122", u"The database is busy or locked by another program. Please try again."},
     {u"M0123", u"A database error occurred."},
+    // Work not saved is told in any case.
+    {u"DESIGN_NOT_SAVED", u"The design could not be saved to %1: %2."},
 }};
 
 } // namespace

@@ -16,7 +16,8 @@ QString GetResString(int id);
 
 // The message text, or when the database has none, the program's own English text
 // for the few messages it must be able to show without a text database (opening and
-// reading databases). Other keys give the empty text as GetMsgString does.
+// reading databases, a design not saved). Other keys give the empty text as
+// GetMsgString does.
 QString GetMsgStringOrBuiltIn(QStringView key);
 
 // The process-wide UI language index (0 English … 9 Japanese, 10 Arabic) that the next

@@ -196,6 +196,7 @@ void CVantaPrintDlg::PushPrintData(uint64_t trace)
         job->setIndex(m_nextJobIndex++);
         m_engine->appendJob(std::move(job));
     }
+    m_rowsSent = true;
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] PUSH END :: queueAfter=%I64u", trace,
                     uint64_t(m_engine->jobs().size()));
 }
@@ -224,6 +225,25 @@ void CVantaPrintDlg::ResetGrid()
     m_grid->setCols(FirstFieldColumn);
     m_grid->setRows(1);
     m_records.clear();
+    m_rowsSent = false;
+}
+
+std::vector<PrintWindow::ListedCard> CVantaPrintDlg::cardsNotSent()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<ListedCard> cards;
+    if (m_rowsSent)
+        return cards;
+    for (int row = 1; row < m_grid->rows(); ++row) {
+        bool isNumber = false;
+        const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
+        ListedCard card;
+        card.recordIndex = isNumber ? m_records.value(recordRow, -1) : -1;
+        for (int col = FirstFieldColumn; col < m_grid->cols(); ++col)
+            card.fields.emplace_back(m_grid->textMatrix(0, col), m_grid->textMatrix(row, col));
+        cards.push_back(std::move(card));
+    }
+    return cards;
 }
 
 void CVantaPrintDlg::DeletePrintTempFiles()

@@ -54,6 +54,7 @@ public:
     void setLanguageIndex(int index, bool relabel) override;
     int languageIndex() const override { return m_languageIndex; }
     void ResetGrid() override;
+    std::vector<ListedCard> cardsNotSent() override;
 
     void OnBnClickedButtonPrint();
     void PushPrintData(uint64_t trace);
@@ -86,6 +87,8 @@ private:
     QPushButton *m_closeButton = nullptr;
     QHash<int32_t, int64_t> m_records; // grid row -> INDEX_
     int32_t m_nextJobIndex = 0;
+    // Print was pressed for the rows listed: they are in the engine's queue.
+    bool m_rowsSent = false;
     int m_languageIndex = -1;
     QRect m_lastNormal;
     bool m_centred = false;

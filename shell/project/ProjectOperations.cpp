@@ -3,6 +3,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "database/CVantaDB.h"
+#include "database/DatabaseConstants.h"
 #include "database/ProjectFileCopy.h"
 
 #include "view/DesignViewModel.h"
@@ -343,6 +344,13 @@ int ProjectOperations::OpenProject(const QString &requested)
     if (m_frame)
         m_frame->setLastProjectPath(path);
     const QFileInfo info(path);
+    // An open refused leaves no ImageTmp folder it made behind.
+    const QString imageTmp = info.path() + u'/' + QString(DatabaseConstants::kImageTmpFolder).chopped(1);
+    const bool imageTmpBefore = QFileInfo::exists(imageTmp);
+    const auto leaveNoImageTmp = qScopeGuard([&] {
+        if (!imageTmpBefore && g_docDevManager.m_open_state != CDocDevManager::Open)
+            NoLinkFile::removeFolder(info.path(), imageTmp);
+    });
     m_db.setProject(info.path(), info.completeBaseName());
     m_db.SetProjectPaths();
     const bool hasProjectFiles = QFileInfo::exists(m_db.m_projectFilePath) && QFileInfo::exists(m_db.m_databasePath);
@@ -369,7 +377,9 @@ int ProjectOperations::OpenProject(const QString &requested)
         m_db.m_projectFilePath = path;
     }
 
-    if (!m_db.OpenProjectFile(path, designOnly ? 0 : 1))
+    m_cardKeysJudged = false;
+    const auto judged = qScopeGuard([this] { m_cardKeysJudged = false; });
+    if (!m_db.OpenProjectFile(path, designOnly ? 0 : 1, nullptr, [this] { return openAcceptedByReading(); }))
         return openFailed();
     if (designOnly) {
         Utils::WriteLog(tag, u"OPEN VDZ");
@@ -377,10 +387,8 @@ int ProjectOperations::OpenProject(const QString &requested)
     } else {
         Utils::WriteLog(tag, u"OPEN VDQ");
         g_docDevManager.ProjectKind = CDocDevManager::Project;
-        if (m_frame) {
+        if (m_frame)
             m_frame->ensureDatabaseView();
-            m_frame->addRecentFile(path);
-        }
     }
 
     Utils::WriteLog(u"CMainFrame::CheckVDZFile", u"m_vdz_path = %s", m_db.m_vdz_path);
@@ -414,7 +422,56 @@ int ProjectOperations::OpenProject(const QString &requested)
     }
     if (!AfterOpenProject())
         return openFailed();
+    // Only a project that opened is a recent one.
+    if (!designOnly && m_frame)
+        m_frame->addRecentFile(path);
     return 1;
+}
+
+bool ProjectOperations::openAcceptedByReading()
+{
+    if (!QFileInfo::exists(m_db.m_vdz_path)) {
+        error("M0055");
+        return false;
+    }
+    // Without a card database one is made once the project is open.
+    if (!QFileInfo::exists(m_db.m_databasePath))
+        return true;
+    if (!m_db.OpenDatabase()) {
+        error("M0109");
+        return false;
+    }
+    // The table the open takes: the project's own, or else the database's lone table,
+    // which is given the project's name later (a write, so not here).
+    QString table = m_db.m_tableName.isEmpty() ? CVantaDB::tableNameFor(m_db.m_projectName) : m_db.m_tableName;
+    int named = 0;
+    if (!m_db.cardDatabase().PrepareQueryGetInt(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"), named, {table})) {
+        error("M0109");
+        return false;
+    }
+    if (named == 0 && !m_db.cardDatabase().GetTableName(table))
+        return true;
+    const QString tableName = std::exchange(m_db.m_tableName, table);
+    const auto restore = qScopeGuard([&] { m_db.m_tableName = tableName; });
+    if (cardKeysRefused())
+        return false;
+    m_cardKeysJudged = true;
+    return true;
+}
+
+bool ProjectOperations::cardKeysRefused()
+{
+    const QString fault = m_db.cardKeyFault();
+    if (fault.isEmpty())
+        return false;
+    Utils::WriteLogForced(u"CMainFrame::CheckDBFile", u"CARD KEYS REFUSED: %s", fault);
+    QStringList arguments{m_db.m_tableName, QDir::toNativeSeparators(m_db.m_databasePath), fault};
+    // Named on the command line, the project not opened ends the program.
+    if (m_afterRefusal == ProjectLock::AfterRefusal::ProgramEnds)
+        arguments << Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK");
+    Prompts::show(PromptKind::Error, QStringLiteral("CARD_TABLE_KEYS_REFUSED"), arguments);
+    return true;
 }
 
 int ProjectOperations::CheckDBFile(int *errorFlag)
@@ -454,12 +511,8 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
     // hide its records.
     switch (m_db.checkTableName(m_db.m_tableName)) {
     case CVantaDB::TableCheck::Present:
-        if (const QString fault = m_db.cardKeyFault(); !fault.isEmpty()) {
-            Utils::WriteLogForced(tag, u"CARD KEYS REFUSED: %s", fault);
-            Prompts::show(PromptKind::Error, QStringLiteral("CARD_TABLE_KEYS_REFUSED"),
-                          {m_db.m_tableName, QDir::toNativeSeparators(m_db.m_databasePath), fault});
+        if (!m_cardKeysJudged && cardKeysRefused())
             return fail();
-        }
         return 1;
     case CVantaDB::TableCheck::Unreadable:
         error("M0109");
@@ -649,7 +702,7 @@ bool ProjectOperations::restoreDesign()
     return reloadDesign();
 }
 
-bool ProjectOperations::restoreProject()
+bool ProjectOperations::restoreProject(bool takeOutCards)
 {
     m_design.SetModifiedFlag(false);
     // The three files are restored as one set, or none of them is.
@@ -657,6 +710,11 @@ bool ProjectOperations::restoreProject()
         Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
         return false;
     }
+    // Left in the print windows they would print the discarded values. (A discard that
+    // restored nothing leaves them: they hold what the files still hold.)
+    const QList<std::pair<qint64, QString>> takenOut = takeOutCards && m_parts.printing
+                                                           ? m_parts.printing->dropLeftCards()
+                                                           : QList<std::pair<qint64, QString>>();
     // What the session changed goes, but a card printed meanwhile stays printed.
     const Result<PrintedSinceBackup::MarkReport> marked = m_db.markPrintedSinceBackup();
     if (marked)
@@ -672,12 +730,21 @@ bool ProjectOperations::restoreProject()
     m_db.m_modified = 0;
     const bool reloaded = reloadDesign();
     loadRecords();
+    // The cards the discard took out of the print windows are named with the printed ones.
+    QStringList takenOutLines;
+    if (!takenOut.isEmpty())
+        takenOutLines << QString() << Utils::GetMsgString(u"DISCARD_CARDS_TAKEN_OUT")
+                      << CVantaDB::cardLines("DISCARD_CARDS_TAKEN_OUT_LINE", takenOut);
+    const QStringList printedLines = marked ? CVantaDB::markReportLines(*marked) : QStringList();
     if (!marked) {
         // The files were restored: what called the discard goes on.
         tellMarksNotSet("DISCARD_MARKS_NOT_SET", marked.status());
-    } else if (const QStringList lines = CVantaDB::markReportLines(*marked); !lines.isEmpty()) {
+    }
+    if (!printedLines.isEmpty() || !takenOutLines.isEmpty()) {
         BusyState::instance().end();
-        Prompts::show(PromptKind::Info, QStringLiteral("DISCARD_PRINTED_REPORT"), lines);
+        Prompts::show(PromptKind::Info,
+                      printedLines.isEmpty() ? QStringLiteral("DISCARD_CARDS_REPORT") : QStringLiteral("DISCARD_PRINTED_REPORT"),
+                      printedLines + takenOutLines);
     }
     if (!saved)
         return error("M0109");
@@ -757,15 +824,14 @@ int ProjectOperations::SaveProject()
     if (refusedWhilePrinting(tag))
         return 0;
     Utils::WriteLog(tag, u"DO NOT SAVE PROJECT");
-    // Left in the print windows they would print the discarded values.
-    if (m_parts.printing)
-        m_parts.printing->dropLeftCards();
     if (noBackup) {
+        // Nothing is discarded: the print windows keep their cards.
         Utils::WriteLog(tag, u"BUT NO BACKUP DATA, SO SAVE");
         if (!saveProjectFiles())
             return 0;
+        return restoreProject(false) ? 1 : 0;
     }
-    return restoreProject() ? 1 : 0;
+    return restoreProject(true) ? 1 : 0;
 }
 
 int ProjectOperations::SaveTempVDQ(int *errorFlag)

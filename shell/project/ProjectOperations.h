@@ -144,9 +144,17 @@ private:
     // why and false is returned.
     bool designReads(const QString &designPath);
     bool openFailed();
+    // What refuses a project's open by reading alone, judged before the open writes
+    // anything in the project: the design missing, the card database or its table
+    // unreadable, its card keys refused. False when refused (the operator is told).
+    bool openAcceptedByReading();
+    // The card table's keys refused (the operator is told).
+    bool cardKeysRefused();
     bool windowChanged() const;
     void storeWindow();
-    bool restoreProject();
+    // The Backup copies restored. With takeOutCards (the session's changes discarded) the
+    // cards waiting in the print windows go too, and the report names them.
+    bool restoreProject(bool takeOutCards);
     // Marks that could not be set again, with the reason: told once for the project.
     void tellMarksNotSet(const char *key, const Status &reason);
     bool restoreDesign();
@@ -165,5 +173,7 @@ private:
     // An open from the command line: a refusal ends the program.
     ProjectLock::AfterRefusal m_afterRefusal = ProjectLock::AfterRefusal::WindowStays;
     bool m_marksFailureTold = false;
+    // The open judged the card table's keys before writing: not read a second time.
+    bool m_cardKeysJudged = false;
     QList<std::function<void()>> m_afterOperation;
 };

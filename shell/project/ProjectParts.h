@@ -8,6 +8,7 @@
 
 #include "view/DesignDeviceEnvironment.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -67,8 +68,9 @@ public:
     // cards reach no other project.
     virtual void projectClosing() {}
     // The open project's changes are discarded: the cards left in the print windows (a
-    // stopped run's queued cards, rows not printed yet) go with them.
-    virtual void dropLeftCards() {}
+    // stopped run's queued cards, rows not printed yet) go with them; the cards taken out,
+    // each its record's key and its values.
+    virtual QList<std::pair<qint64, QString>> dropLeftCards() { return {}; }
 };
 
 // The plug-in manager's menus.

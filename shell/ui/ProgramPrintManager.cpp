@@ -139,10 +139,9 @@ void ProgramPrintManager::projectClosing()
         m_manager->projectClosing(m_database.m_projectName);
 }
 
-void ProgramPrintManager::dropLeftCards()
+QList<std::pair<qint64, QString>> ProgramPrintManager::dropLeftCards()
 {
-    if (m_manager)
-        m_manager->dropLeftCards();
+    return m_manager ? m_manager->dropLeftCards() : QList<std::pair<qint64, QString>>();
 }
 
 bool ProgramPrintManager::settleJobOfRecord(qint64 recordIndex, int status)

@@ -51,7 +51,7 @@ public:
     bool hasCardInRun() const override;
     void recordQueuedResults() override;
     void projectClosing() override;
-    void dropLeftCards() override;
+    QList<std::pair<qint64, QString>> dropLeftCards() override;
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // Command 2379's run: the printer choice's request, collected from the card database.
     PrintManagerAccess *access() override;

@@ -8,6 +8,7 @@
 #include "database/ProjectFileCopy.h"
 #include "database/ui/CBackupDlg.h"
 
+#include "foundation/texts/SystemReason.h"
 #include "foundation/controls/ui/ControlIds.h"
 
 #include "foundation/texts/LanguagePack.h"
@@ -266,7 +267,7 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepKeepsTheOldSet)
         EXPECT_EQ(backupEntries(), c.firstCopies ? QStringList() : threeCopies()) << "no temporary is left";
         EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(db.backupPath(c.failing))))
             << result.message().toStdString();
-        EXPECT_TRUE(result.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        EXPECT_TRUE(result.message().contains(Utils::SystemReason(EFBIG)))
             << result.message().toStdString();
         EXPECT_TRUE(db.cardDatabase().isOpen()) << "the database is open again";
 
@@ -306,7 +307,7 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepKeepsTheOldSet)
     ASSERT_EQ(prompts.keys(), (QStringList{kMsgUncleanEnd, kMsgBackupFailed}));
     const QString text = Utils::PromptText(prompts.requests().last());
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(db.m_backupDatabasePath))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utils::SystemReason(EFBIG))) << text.toStdString();
 }
 
 // A discard's restore writes every copy to a temporary beside its working file before it
@@ -352,7 +353,7 @@ TEST_F(ProjectBackupTest, AFullDiskAtAnyStepOfARestoreKeepsTheWorkingSet)
         EXPECT_EQ(projectEntries(), entries) << "a temporary is left";
         EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(db.workingPath(c.failing))))
             << result.message().toStdString();
-        EXPECT_TRUE(result.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        EXPECT_TRUE(result.message().contains(Utils::SystemReason(EFBIG)))
             << result.message().toStdString();
         EXPECT_TRUE(db.cardDatabase().isOpen()) << "the database is not open again";
 

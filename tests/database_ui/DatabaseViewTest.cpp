@@ -310,7 +310,7 @@ TEST_F(DatabaseViewTest, FilterCombosListTheTextBindings)
     EXPECT_EQ(grid().cols(), 3);
 }
 
-TEST_F(DatabaseViewTest, ContextMenuSwallowsTheNextClick)
+TEST_F(DatabaseViewTest, ContextMenuShowsItsRowAndSwallowsTheNextClicksCommand)
 {
     const ProgramTexts texts(0);
     ASSERT_TRUE(texts.loaded());
@@ -326,17 +326,30 @@ TEST_F(DatabaseViewTest, ContextMenuSwallowsTheNextClick)
     page().OnGridMouseUp(2);
     EXPECT_EQ(entries, (QStringList{u"1301 off"_s, u"1303 off"_s, u"1302 off"_s, u"-"_s, u"1305"_s, u"1308"_s, u"-"_s, u"1306"_s}))
         << "add, edit and delete wait for the frame's commands";
+    EXPECT_EQ(host.calls, QStringList{u"showRecord 4 0"_s}) << "the row the right button made current is shown";
     EXPECT_TRUE(page().suppressClick());
+    // The click after the menu does nothing of its own (a header clicked is not sorted),
+    // but the pane still shows the current row.
+    host.calls.clear();
+    const int sortState = db.m_bindings[0].sortState;
+    clickCell(1, 3);
+    EXPECT_EQ(db.m_bindings[0].sortState, sortState) << "the click after the menu sorted";
+    EXPECT_EQ(host.calls, QStringList{u"showRecord 4 0"_s});
+    EXPECT_FALSE(page().suppressClick());
+    host.calls.clear();
+    page().OnGridMouseUp(2);
+    host.calls.clear();
     clickCell(6, 3);
-    EXPECT_TRUE(host.calls.isEmpty()) << "the click after the menu is swallowed";
-    clickCell(6, 3);
-    EXPECT_EQ(host.calls, QStringList{u"showRecord 6 0"_s});
+    EXPECT_EQ(host.calls, QStringList{u"showRecord 6 0"_s}) << "the row the click made current is not shown";
+    host.calls.clear();
+    clickCell(5, 3);
+    EXPECT_EQ(host.calls, QStringList{u"showRecord 5 0"_s});
 
     host.enabled = {1166};
     host.calls.clear();
     answer = CVantaDBMainView::PopupAddCard;
     page().OnGridMouseUp(2);
-    EXPECT_EQ(host.calls, QStringList{u"run 1166"_s});
+    EXPECT_EQ(host.calls, (QStringList{u"showRecord 5 0"_s, u"run 1166"_s}));
     EXPECT_FALSE(page().suppressClick()) << "a menu command clears the flag";
 
     // Mark printed asks first; Cancel marks nothing.

@@ -9,6 +9,7 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/texts/SystemReason.h"
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/LanguagePack.h"
@@ -277,7 +278,7 @@ TEST_F(ExchangeDialogTest, TextSourcesAreRefusedWithTheirReason)
         {"larger than an import reads", huge, QStringLiteral("IMPORT_SOURCE_TOO_LARGE"),
          {huge, QLocale().toString(600), QLocale().toString(512)}},
         {"no such file", missing, QStringLiteral("IMPORT_SOURCE_UNREADABLE"),
-         {missing, QString::fromLocal8Bit(std::strerror(ENOENT))}},
+         {missing, Utils::SystemReason(ENOENT)}},
     };
     int runs = 0;
     SetImportDialogRunnerForTests([&runs](CImportDialogBase &) { return ++runs; });

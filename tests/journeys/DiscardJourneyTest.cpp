@@ -20,7 +20,9 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/ProgramLog.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
@@ -37,6 +39,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
@@ -109,6 +113,26 @@ QStringList printRecord(AssembledProgram &run, SpreadList &grid, const QString &
         return at >= 2 && grid.GetRowBackColor(at) == kPrinted;
     })) << name.toStdString() << " shows unprinted after its print";
     return listed;
+}
+
+// The person's row clicked and sent to the VANTA-31's print window, where the card waits
+// unprinted; the window, nullptr when it did not list the card.
+CVantaPrintDlg *leaveInPrintWindow(AssembledProgram &run, SpreadList &grid, const QString &name)
+{
+    Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == 2; }))
+        return nullptr;
+    return window;
+}
+
+// File → Save, the question answered with a click on its Cancel button; false when there
+// was none to click.
+bool saveAndCancel(AssembledProgram &run)
+{
+    Steps::CancelAtTheQuestion question(run.prompt);
+    Prompts::ScopedService scoped(&question);
+    return Hands::click(run.ribbon(), kSave) && question.clicked;
 }
 
 } // namespace
@@ -246,8 +270,9 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
 
 // A renamed record sent to the print window and left there unprinted, then File → Save
 // Project and the Cancel button: the discard takes the card out of the window, as
-// leaving the project does. Print in that window then sends nothing: no card with the
-// discarded name, no mark on the restored record.
+// leaving the project does, and its report names the card (it went without a word, and
+// Print there then said no card was ready). Print in that window then sends nothing: no
+// card with the discarded name, no mark on the restored record.
 TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
 {
     AssembledProgram run;
@@ -255,20 +280,22 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
     ASSERT_NE(grid, nullptr);
 
     Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
-    const int row = Steps::rowNamed(*grid, u"Renamed Two"_s);
-    ASSERT_GE(row, 2) << "the rename did not show";
-    Steps::clickCell(*grid, row, kNameColumn);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_GE(Steps::rowNamed(*grid, u"Renamed Two"_s), 2) << "the rename did not show";
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, u"Renamed Two"_s);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; })) << "the window lists no card";
 
-    Steps::CancelAtTheQuestion question(run.prompt);
-    {
-        Prompts::ScopedService scoped(&question);
-        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    }
-    EXPECT_TRUE(question.clicked);
+    EXPECT_TRUE(saveAndCancel(run));
     EXPECT_EQ(window->grid()->rows(), 1) << "the window still lists the discarded card";
+    ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_CARDS_REPORT"_s}));
+    const QString report = Utils::PromptText(run.prompt.requests().last());
+    EXPECT_TRUE(report.contains(Utils::GetMsgString(u"DISCARD_CARDS_TAKEN_OUT"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Renamed Two"_s)) << "the card taken out is not named: " << report.toStdString();
+    {
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Info, report);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"journey_discard_cards_taken_out_eng"_s);
+    }
 
     run.prompt.clear();
     ASSERT_TRUE(window->isVisible() && window->printButton()->isVisible() && window->printButton()->isEnabled());
@@ -282,6 +309,65 @@ TEST(DiscardJourney, ACardLeftInThePrintWindowGoesWithTheDiscard)
     EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 0) << "a card was printed";
     EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(2)), QString()) << "the restored record was marked";
     EXPECT_EQ(run.prompt.keys(), QStringList{u"M0078"_s}) << "Print with no card is told";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The same with the Backup copy of the card database unreadable (a folder in its place):
+// the discard restores nothing and says so, and the card stays in the print window, as
+// the files still hold what it shows.
+TEST(DiscardJourney, ADiscardThatRestoredNothingLeavesTheWaitingCard)
+{
+    AssembledProgram run;
+    SpreadList *grid = savedProject(run, u"Stuck"_s, 3);
+    ASSERT_NE(grid, nullptr);
+    Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn, u"Renamed Two"_s);
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, u"Renamed Two"_s);
+    ASSERT_NE(window, nullptr);
+    const QString backup = theVantaDB.m_backupDatabasePath;
+    const QString kept = run.documents.path() + u"/kept.db"_s;
+    ASSERT_TRUE(QFile::rename(backup, kept));
+    ASSERT_TRUE(QDir().mkpath(backup + u"/inside"_s));
+
+    EXPECT_TRUE(saveAndCancel(run));
+    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"M0124"_s}));
+    EXPECT_EQ(window->grid()->rows(), 2) << "the card was taken out although nothing was discarded";
+    EXPECT_TRUE(Steps::printedMarksByName().contains(u"Renamed Two"_s)) << "the session's rename is gone";
+
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(QFile::rename(kept, backup));
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+// A project never saved (its records imported in this session) with a card waiting in
+// the print window: File → Save and the question's Cancel, which saves as OK does,
+// discards nothing and leaves the card in the window (the Cancel took it out as a
+// discard does). Print there prints it, once.
+TEST(DiscardJourney, TheNeverSavedQuestionsCancelLeavesTheWaitingCard)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Fresh"_s, Steps::peopleCsv(3));
+    ASSERT_NE(grid, nullptr);
+    run.prompt.clear();
+    CVantaPrintDlg *window = leaveInPrintWindow(run, *grid, Steps::personName(2));
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_TRUE(saveAndCancel(run));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"SAVE_QUESTION_NO_BACKUP"_s}) << "a discard was reported";
+    ASSERT_EQ(window->grid()->rows(), 2) << "the card waiting in the print window was taken out";
+    QStringList listed;
+    for (int col = 3; col < window->grid()->cols(); ++col)
+        listed << window->grid()->textMatrix(1, col);
+    EXPECT_TRUE(listed.contains(Steps::personName(2))) << listed.join(u'|').toStdString();
+
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    EXPECT_EQ(run.prompt.keys(), QStringList());
+    EXPECT_EQ(run.printers().journal().count(u"| VantaDCL_Print |"_s), 1) << "the card was not printed once";
+    EXPECT_TRUE(Hands::waitFor([&] { return Steps::printedMarksByName().value(Steps::personName(2)) == u"*"_s; }))
+        << "the printed record is not marked";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
@@ -476,6 +562,9 @@ TEST(DiscardJourney, TheReportOfADaysBatchKeepsItsOkButtonOnTheScreen)
         EXPECT_TRUE(report.contains(Steps::personName(1))) << "the first card is not named";
         EXPECT_TRUE(report.contains(QString::number(kBatch - 10))) << "no count of the cards not listed: " << report.toStdString();
         EXPECT_EQ(report.contains(u"ログ"_s), japanese) << report.toStdString();
+        // The box says where the program log is, and it is there.
+        EXPECT_TRUE(report.contains(Utils::ProgramLogPath())) << report.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(Utils::ProgramLogPath())) << Utils::ProgramLogPath().toStdString();
         // Every card in the program log.
         const QString log = run.printers().log();
         for (const int n : {1, kBatch / 2, kBatch})

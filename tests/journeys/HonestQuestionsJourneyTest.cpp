@@ -3,7 +3,9 @@
 // return to: its save question says that Cancel keeps the drawing too, and the drawing
 // is there at the next open. Escape at the question of File → Exit on the Database tab
 // leaves that tab with its records and panes (it showed Home over the record grid). New
-// and Open answer their keys right after start-up, before the card was ever clicked.
+// and Open answer their keys right after start-up, before the card was ever clicked. A
+// save that fails says why in the operator's language (the Japanese program showed an
+// English sentence with the system's English reason).
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -15,6 +17,7 @@
 #include "database/CVantaDB.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
@@ -27,7 +30,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
@@ -37,7 +42,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kDatabaseTab = 2356, kToolGallery = 1161, kRectangle = 1438;
+constexpr int kSave = 1179, kExit = 57665, kDatabaseTab = 2356, kToolGallery = 1161, kRectangle = 1438;
 constexpr int kLanguage = 1315, kJapanese = 1234;
 
 struct Language
@@ -216,6 +221,52 @@ TEST(HonestQuestions, NewAndOpenKeysAnswerRightAfterStartUp)
         QApplication::processEvents();
         EXPECT_TRUE(offered) << "Ctrl+N showed no New Project dialog";
         run.prompt.setAnswer(PromptButton::Ok);
+        run.frame().close();
+    }
+}
+
+// A project whose design file has a folder in its place: Save, OK at the question. The
+// box says in the program's language that the design was not saved and why, its whole
+// text from the text database.
+TEST(HonestQuestions, AFailedSaveSaysWhyInTheProgramsLanguage)
+{
+    for (const Language &language : kLanguages) {
+        SCOPED_TRACE(language.code);
+        AssembledProgram run;
+        ASSERT_TRUE(startIn(run, language));
+        ASSERT_TRUE(Steps::newProject(run, u"Blocked"_s));
+        const QString design = theVantaDB.m_vdz_path;
+        drawRectangle(run);
+        // Another program left a folder (not empty) where the design file was.
+        const QString kept = run.documents.path() + u"/kept.vdz"_s;
+        ASSERT_TRUE(QFile::rename(design, kept));
+        ASSERT_TRUE(QDir().mkpath(design + u"/inside"_s));
+
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        ASSERT_FALSE(run.prompt.requests().isEmpty());
+        const PromptRequest shown = run.prompt.requests().last();
+        ASSERT_EQ(shown.kind, PromptKind::Error) << run.prompt.keys().join(u' ').toStdString();
+        const QString said = Utils::PromptText(shown);
+        const QString native = QDir::toNativeSeparators(design);
+        EXPECT_EQ(said, Utils::PromptText({PromptKind::Error, u"DESIGN_NOT_SAVED"_s, {native, Utils::SystemReason(EINVAL)}}))
+            << said.toStdString();
+        EXPECT_EQ(said.contains(u"保存できませんでした"_s), language.japanese) << said.toStdString();
+        EXPECT_EQ(said.contains(u"通常のファイル以外"_s), language.japanese) << "the reason is not the program's: " << said.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, said);
+        box->show();
+        QApplication::processEvents();
+        WidgetShot::save(box.get(), u"honest_failed_save_%1"_s.arg(QLatin1String(language.code)));
+
+        // The file back, and the save goes through.
+        ASSERT_TRUE(QDir(design).removeRecursively());
+        ASSERT_TRUE(QFile::rename(kept, design));
+        run.prompt.clear();
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        for (const PromptRequest &request : run.prompt.requests())
+            EXPECT_NE(request.kind, PromptKind::Error) << Utils::PromptText(request).toStdString();
+        run.prompt.setAnswer(PromptButton::Cancel);
         run.frame().close();
     }
 }

@@ -356,7 +356,7 @@ void QuickPrintClock::sleepMs(int milliseconds)
 
 PromptButton CancelAtTheQuestion::prompt(const PromptRequest &request)
 {
-    if (request.messageKey != QLatin1String("M0045"))
+    if (request.kind != PromptKind::SaveQuestion)
         return m_answers.prompt(request);
     m_answers.prompt(request);
     Hands::whenModal("QMessageBox", [this](QDialog &dialog) {

@@ -88,8 +88,9 @@ int objectsOnFront();
 // The event loop run for a few milliseconds, so that due timers fire.
 void runEventsBriefly();
 
-// The unsaved-changes question (M0045) shown as the real box and answered by a click on
-// its Cancel button; every other box recorded and answered as the run's recorder says.
+// The unsaved-changes question (M0045, or the one of a project never saved) shown as the
+// real box and answered by a click on its Cancel button; every other box recorded and
+// answered as the run's recorder says.
 class CancelAtTheQuestion : public PromptService
 {
 public:

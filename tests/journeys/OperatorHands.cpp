@@ -1,5 +1,6 @@
 #include "OperatorHands.h"
 
+#include "foundation/controls/ui/ControlIds.h"
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/ui/RibbonButton.h"
@@ -292,10 +293,18 @@ bool clickButton(QWidget &dialog, const QString &caption)
     return false;
 }
 
+// The window's control of the id: named by it, or carrying it as its control id.
+template<typename Control>
+Control *controlOf(QWidget &window, int id)
+{
+    auto *control = window.findChild<Control *>(QString::number(id));
+    return control ? control : ControlIds::find<Control>(&window, id);
+}
+
 bool clickId(QWidget &window, int id)
 {
     settle();
-    auto *button = window.findChild<QAbstractButton *>(QString::number(id));
+    auto *button = controlOf<QAbstractButton>(window, id);
     if (!button || !button->isVisible()) {
         ADD_FAILURE() << "button " << id << " is not shown in " << window.metaObject()->className();
         return false;
@@ -319,7 +328,7 @@ bool clickId(QWidget &window, int id)
 bool typeInto(QWidget &window, int id, const QString &text)
 {
     settle();
-    auto *edit = window.findChild<QLineEdit *>(QString::number(id));
+    auto *edit = controlOf<QLineEdit>(window, id);
     if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly()) {
         ADD_FAILURE() << "edit " << id << " is not there to type into";
         return false;

@@ -241,7 +241,9 @@ TEST(PrintRun, ADiscardTakesTheCardsLeftInThePrintWindows)
     ASSERT_TRUE(f.manager->sendRun(slot, f.run({{3, 1003, QStringLiteral("Cy")}})));
     ASSERT_EQ(window->grid()->rows(), 2);
 
-    f.manager->dropLeftCards();
+    // Bob's queued card and Cy's listed one are named, each with its record's key.
+    const QList<std::pair<qint64, QString>> dropped = f.manager->dropLeftCards();
+    EXPECT_EQ(dropped, (QList<std::pair<qint64, QString>>{{1002, QStringLiteral("Bob")}, {1003, QStringLiteral("Cy")}}));
     EXPECT_EQ(window->grid()->rows(), 1) << "Cy's row is still printable";
     EXPECT_EQ(engine.GetReadyJob(), nullptr) << "Bob's card is still queued";
 

@@ -250,8 +250,8 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
         QStringList after = {}; // statements run on the table (%1; %2 its name in lower case) once it is made
     } cases[] = {
         {"key 5 twice", "INDEX_ INTEGER", "(5, 'Alice'), (5, 'Bob'), (6, 'Cy')", u"the key 5 is held by 2 records"_s},
-        {"an empty key", "INDEX_ INTEGER", "(NULL, 'Alice'), (6, 'Cy')", u"1 records have no key"_s},
-        {"an empty text as key", "INDEX_ INTEGER", "('', 'Alice'), (6, 'Cy')", u"1 records have no key"_s},
+        {"an empty key", "INDEX_ INTEGER", "(NULL, 'Alice'), (6, 'Cy')", u"cannot be used: no key in 1 of its records.\r\n"_s},
+        {"an empty text as key", "INDEX_ INTEGER", "('', 'Alice'), (6, 'Cy')", u"cannot be used: no key in 1 of its records.\r\n"_s},
         {"a text key", "INDEX_ INTEGER", "('A5', 'Alice'), (6, 'Cy')", u"(such as A5)"_s},
         {"a fraction", "INDEX_ INTEGER", "(5.5, 'Alice'), (6, 'Cy')", u"(such as 5.5)"_s},
         {"a key without a type", "INDEX_", "('x', 'Alice'), (6, 'Cy')", u"(such as x)"_s},
@@ -327,9 +327,9 @@ TEST_F(PendingMarks, CardTablesWhoseKeysAreNotUniqueWholeNumbersAreRefusedAtOpen
     ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
         prompt.clear();
         EXPECT_EQ(ops.OpenProject(vdq), 0);
-        // The refused open before this one did not end cleanly either: M0120 may come first.
-        ASSERT_FALSE(prompt.keys().isEmpty());
-        ASSERT_EQ(prompt.keys().last(), u"CARD_TABLE_KEYS_REFUSED"_s);
+        // The refused open before this one left the project as it was: no question about
+        // an unclean end comes first.
+        ASSERT_EQ(prompt.keys(), QStringList{u"CARD_TABLE_KEYS_REFUSED"_s});
         const QString text = Utils::PromptText(prompt.requests().last());
         EXPECT_TRUE(text.contains(u"Twice_tbl"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(language == u"jpn" ? u"キー 5 を 2 件"_s : u"the key 5 is held by 2 records"_s))

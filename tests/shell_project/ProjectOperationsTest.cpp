@@ -7,6 +7,7 @@
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/common/TestCardDesign.h"
 
+#include "foundation/texts/SystemReason.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 #include "foundation/texts/MessageBoxes.h"
@@ -566,7 +567,7 @@ TEST_F(ProjectFixture, AFullDiskAtADiscardLeavesTheWorkingSetWhole)
     ASSERT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0124")}));
     const QString text = Utils::PromptText(prompt.requests().last());
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(theVantaDB.m_databasePath))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utils::SystemReason(EFBIG))) << text.toStdString();
     for (qsizetype i = 0; i < working.size(); ++i)
         EXPECT_EQ(bytes(working[i]), session[i]) << working[i].toStdString() << " is not the session's any more";
     EXPECT_FALSE(BusyState::instance().isBusy());
@@ -863,7 +864,7 @@ TEST_F(ProjectFixture, TheDesignIsNeverSavedThroughALink)
     EXPECT_FALSE(ops.PrepareDatabasePage());
     ASSERT_EQ(prompt.requests().size(), 1);
     const QString text = Utils::PromptText(prompt.requests().first());
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utils::SystemReason(ELOOP))) << text.toStdString();
     EXPECT_EQ(bytes(theirs), before);
     EXPECT_TRUE(QFileInfo(design).isSymLink());
 }
@@ -912,7 +913,7 @@ TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
     ASSERT_EQ(prompt.requests().size(), 1);
     const QString text = Utils::PromptText(prompt.requests().first());
     EXPECT_TRUE(text.contains(theVantaDB.m_vdz_path)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utils::SystemReason(EFBIG))) << text.toStdString();
     EXPECT_EQ(bytes(theVantaDB.m_vdz_path), saved) << "nothing was lost";
     const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, text);
     box->show();
@@ -954,7 +955,7 @@ TEST_F(ProjectFixture, AFullDiskDuringTheBackupKeepsTheOldSetAndSaysWhy)
     ASSERT_EQ(prompt.keys(), (QStringList{QStringLiteral("M0045"), QStringLiteral("M0115")}));
     const QString text = Utils::PromptText(prompt.requests().last());
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(theVantaDB.m_backupDatabasePath))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utils::SystemReason(EFBIG))) << text.toStdString();
     for (qsizetype i = 0; i < copies.size(); ++i)
         EXPECT_EQ(bytes(copies[i]), oldSet[i]) << copies[i].toStdString();
     EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary is left";

@@ -1,6 +1,7 @@
 // Text maps and lookups: the stored escapes, missing keys, the row handlers' rules
 // and the whole-set swap that lets other threads read while a language loads.
 
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/TextMaps.h"
 #include "foundation/texts/TextTables.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -159,3 +162,39 @@ TEST_F(TextLookupTest, ReadersNeverSeeAHalfLoadedTable)
 }
 
 } // namespace
+
+// A system error is told in the loaded language: errors of one meaning share a text, any
+// other one is told by its number, and without the text database the system's own words
+// stand (a box is never left without its reason).
+TEST_F(TextLookupTest, SystemReasonsComeFromTheTexts)
+{
+    using namespace Qt::StringLiterals;
+    EXPECT_EQ(Utils::SystemReason(ENOSPC), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    publishMessages({{"SYSTEM_REASON_DISK_FULL", u"ディスクの空き領域がありません"_s},
+                     {"SYSTEM_REASON_NOT_FOUND", u"ファイルまたはフォルダーが存在しません"_s},
+                     {"SYSTEM_REASON_NOT_A_FILE", u"その場所には通常のファイル以外のものがあります"_s},
+                     {"SYSTEM_REASON_CHANGED_WHILE_READ", u"読み取り中にファイルが変更されました"_s},
+                     {"SYSTEM_REASON_OTHER", u"システム エラー %1"_s}});
+    const struct
+    {
+        int error;
+        QString text;
+    } cases[] = {
+        {ENOSPC, u"ディスクの空き領域がありません"_s},
+        {EDQUOT, u"ディスクの空き領域がありません"_s},
+        {ENOENT, u"ファイルまたはフォルダーが存在しません"_s},
+        {EINVAL, u"その場所には通常のファイル以外のものがあります"_s},
+        {EHOSTDOWN, u"システム エラー %1"_s.arg(EHOSTDOWN)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Utils::SystemReason(c.error), c.text) << c.error;
+
+    RegularFile::Contents read;
+    read.outcome = RegularFile::Outcome::Changed;
+    EXPECT_EQ(Utils::ReadFailureReason(read), u"読み取り中にファイルが変更されました"_s);
+    read.outcome = RegularFile::Outcome::Missing;
+    EXPECT_EQ(Utils::ReadFailureReason(read), u"ファイルまたはフォルダーが存在しません"_s);
+    read.outcome = RegularFile::Outcome::Failed;
+    read.error = ENOSPC;
+    EXPECT_EQ(Utils::ReadFailureReason(read), u"ディスクの空き領域がありません"_s);
+}
