@@ -445,8 +445,12 @@ bool ProjectOperations::openAcceptedByReading()
     // which is given the project's name later (a write, so not here).
     QString table = m_db.m_tableName.isEmpty() ? CVantaDB::tableNameFor(m_db.m_projectName) : m_db.m_tableName;
     int named = 0;
+    // SQLite finds a name in any case, and a view in the table's place is judged (and
+    // refused) as the table.
     if (!m_db.cardDatabase().PrepareQueryGetInt(
-            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;"), named, {table})) {
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                           "COLLATE NOCASE;"),
+            named, {table})) {
         error("M0109");
         return false;
     }
