@@ -49,6 +49,10 @@ namespace {
 constexpr int kValueLimit = 1023;
 constexpr int kTextColumn = 10;
 constexpr int kImageColumn = 11;
+// A picture unit's zoom at the picture's own scale, where its pixels decide its size.
+constexpr quint8 kOwnScaleZoom = 3;
+// A picture shown in a fitted frame needs no longer side than a card's at 300 dpi.
+constexpr int kShownPictureLongSide = 1040;
 
 // The temporary pictures of one operation, deleted by exact path when it ends.
 class TemporaryPictures
@@ -154,6 +158,16 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
     if (!index || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, *index))
         return true;
     if (!m_imageSettingsFlag) {
+        // A photo fitted to its frame needs no more pixels than the card shows: one of
+        // 12 megapixels is handed to the library at the card's size (decoded scaled, as
+        // the thumbnails are), where it lays out the same and is read and drawn many
+        // times faster. A picture at its own scale keeps every pixel.
+        const QString shrunk = picture.chopped(4) + u"_shown.png"_s;
+        if (unit.zoomMethod != kOwnScaleZoom && Utils::WriteShrunkPicture(picture, shrunk, kShownPictureLongSide)) {
+            temporaryFiles.append(shrunk);
+            sdk.setFieldValue(library, entry.designField, shrunk);
+            return true;
+        }
         sdk.setFieldValue(library, entry.designField, picture);
         return true;
     }

@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <optional>
+
 struct _tagGImgProp {
     std::int32_t pixelWidth = 0; // of the working picture after load, resample and rotation
     std::int32_t pixelHeight = 0;
@@ -124,7 +126,9 @@ public:
 private:
     void freePicture();
     bool decodeBytes(const QByteArray &bytes, ImageFileType type);
-    void adoptDecoded(CxxImage decoded);
+    // The picture of the bytes as the element starts from it, decoded or the one kept.
+    std::optional<CxxImage> decodedPicture(const QByteArray &bytes, ImageFileType type);
+    void adoptDecoded(const CxxImage &decoded);
     bool redecode();
     void requestReload();
     void applyPanel(int newPanel, const DesignState &state);
@@ -132,6 +136,18 @@ private:
     void drawPicture(QPainter &painter, const DesignState &state);
     ImagePlacement placement() const;
 
+    // The last bytes decoded and their picture before any processing. A processing pass
+    // starts again from the stored bytes, and loading a record's photo runs several
+    // passes over the same bytes: decoding it each time took most of a card's preview.
+    // The picture shares its pixels with m_picture until a pass changes them.
+    struct DecodedBytes
+    {
+        QByteArray bytes;
+        ImageFileType type = ImageFileType::Unknown;
+        bool reduced = false;
+        CxxImage picture;
+    };
+    DecodedBytes m_decoded;
     CxxImage m_picture;
     CxxImage m_black; // the black panel's copy at the displayed size
     QPainterPath m_clip; // card units, for hit testing

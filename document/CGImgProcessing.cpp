@@ -85,9 +85,8 @@ bool CGImg::LoadFromMemory(const QByteArray &bytes)
         return false;
     }
     const QByteArray copy(bytes.constData(), bytes.size());
-    CxxImage decoded;
-    if (!decoded.decode(copy, ImageFileTypes::fromBytes(copy))) {
-        m_lastError = decoded.errorString();
+    const std::optional<CxxImage> decoded = decodedPicture(copy, ImageFileTypes::fromBytes(copy));
+    if (!decoded) {
         freePicture();
         raw.clear();
         return false;
@@ -97,59 +96,62 @@ bool CGImg::LoadFromMemory(const QByteArray &bytes)
     m_applied = 0;
     m_backup.clear();
     raw = copy;
-    adoptDecoded(std::move(decoded));
+    adoptDecoded(*decoded);
     return true;
 }
 
 bool CGImg::decodeBytes(const QByteArray &bytes, ImageFileType type)
 {
-    CxxImage decoded;
-    if (!decoded.decode(bytes, type)) {
-        m_lastError = decoded.errorString();
+    const std::optional<CxxImage> decoded = decodedPicture(bytes, type);
+    if (!decoded)
         return false;
-    }
-    adoptDecoded(std::move(decoded));
+    adoptDecoded(*decoded);
     return true;
 }
 
-void CGImg::adoptDecoded(CxxImage decoded)
+std::optional<CxxImage> CGImg::decodedPicture(const QByteArray &bytes, ImageFileType type)
 {
-    m_picture = std::move(decoded);
-    m_picture.setDotsPerInch(300);
     // Big pictures are reduced on their long side unless the operator set the zoom.
-    if (zoomMethod != ZoomMethod::User) {
-        const qint64 w = m_picture.width(), h = m_picture.height();
-        int nw = 0, nh = 0;
-        if (w > MaxLongSide) {
-            nw = MaxLongSide;
-            nh = int(h * MaxLongSide / w);
-        } else if (h > MaxLongSide) {
-            nw = int(w * MaxLongSide / h);
-            nh = MaxLongSide;
-        }
-        if (nw > 0 && nh > 0)
-            m_picture.resample(nw, nh, true);
+    const bool reduced = zoomMethod != ZoomMethod::User;
+    if (m_decoded.picture.isValid() && m_decoded.type == type && m_decoded.reduced == reduced
+        && m_decoded.bytes == bytes)
+        return m_decoded.picture;
+    // A picture whose format tells its size is decoded at the reduced size at once.
+    CxxImage decoded;
+    if (!decoded.decode(bytes, type, reduced ? MaxLongSide : 0)) {
+        m_lastError = decoded.errorString();
+        return std::nullopt;
     }
+    decoded.setDotsPerInch(300);
+    const QSize fitted = CxxImage::fitLongSide(QSize(decoded.width(), decoded.height()), MaxLongSide);
+    if (reduced && !fitted.isEmpty())
+        decoded.resample(fitted.width(), fitted.height(), true);
+    m_decoded = {bytes, type, reduced, decoded};
+    return decoded;
+}
+
+void CGImg::adoptDecoded(const CxxImage &decoded)
+{
+    m_picture = decoded;
     m_black.clear();
     pixelWidth = m_picture.width();
     pixelHeight = m_picture.height();
     BuildAlphaMap();
 }
 
-// Decodes the stored bytes afresh for a processing pass; the source path, the applied
-// face flags and the backup stay, so a pass does not repeat the face search.
+// Starts the picture again from the stored bytes for a processing pass; the source path,
+// the applied face flags and the backup stay, so a pass does not repeat the face search.
 bool CGImg::redecode()
 {
     if (raw.isEmpty())
         return false;
-    CxxImage decoded;
-    if (!decoded.decode(raw, ImageFileTypes::fromBytes(raw))) {
-        m_lastError = decoded.errorString();
+    const std::optional<CxxImage> decoded = decodedPicture(raw, ImageFileTypes::fromBytes(raw));
+    if (!decoded) {
         freePicture();
         raw.clear();
         return false;
     }
-    adoptDecoded(std::move(decoded));
+    adoptDecoded(*decoded);
     return true;
 }
 
@@ -502,12 +504,16 @@ void CGImg::ApplyAlpha(int percent)
     if (map.size() != QSize(m_picture.width(), m_picture.height()))
         return;
     const int p = panel == 1 ? percent : 100;
-    m_picture.alphaCreate();
+    // Every pixel's alpha is set, row by row: a call a pixel took a photo's preview a
+    // good part of its time.
+    QImage alpha(map.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < map.height(); ++y) {
         const uchar *line = map.constScanLine(y);
+        uchar *out = alpha.scanLine(y);
         for (int x = 0; x < map.width(); ++x)
-            m_picture.setAlpha(x, y, line[x] * p * 255 / 25500);
+            out[x] = uchar(std::clamp(line[x] * p * 255 / 25500, 0, 255));
     }
+    m_picture.setAlphaChannel(alpha);
     if (panel == 2 && m_black.isValid()) {
         CxxImage copy = m_picture;
         if (copy.resample(m_black.width(), m_black.height(), true))

@@ -32,6 +32,7 @@ namespace {
 constexpr QStringView kTag = u"CPrintManager::PrintProcess";
 constexpr int kImageColumn = 11;
 constexpr qsizetype kValueLimit = PrintedSinceBackup::kTextLimit;
+constexpr size_t kPictureWriters = 2;
 
 } // namespace
 
@@ -121,9 +122,8 @@ bool DatabasePrintRun::runRequest()
         return false;
     }
     // The pane and the previews follow the first card, on whichever row its record is
-    // now. They are made while the run's pictures are written: the preview decodes the
-    // card's photo whole, which takes about as long as writing a hundred camera photos,
-    // and neither waits for the other.
+    // now. They are made while the run's pictures are written, and neither waits for
+    // the other.
     const auto showFirstCard = [this](const CPrintManager::RunData &collected) {
         const int shown = collected.rows.isEmpty() ? -1 : m_database.GetRecordRow(collected.rows.first().recordIndex);
         if (shown < 0 || m_database.ShowRecordInPane(shown, false) == 0) {
@@ -235,19 +235,26 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
         sent.values.append(settings);
         run.rows.append(sent);
     }
-    std::future<void> writing;
-    if (!pictures.empty()) {
-        SQLiteWrapper &cards = m_database.cardDatabase();
-        writing = std::async(std::launch::async, [&cards, &pictures] {
-            for (PendingPicture &picture : pictures)
+    // Two writers take the pictures in turns: each picture holds the database only while
+    // it is read, and its writing and hashing are what a run of photos waits for.
+    std::vector<std::future<void>> writers;
+    const size_t writerCount = std::min<size_t>(kPictureWriters, pictures.size());
+    SQLiteWrapper &cards = m_database.cardDatabase();
+    for (size_t writer = 0; writer < writerCount; ++writer)
+        writers.push_back(std::async(std::launch::async, [&cards, &pictures, writer, writerCount] {
+            for (size_t i = writer; i < pictures.size(); i += writerCount) {
+                PendingPicture &picture = pictures[i];
                 picture.written =
                     cards.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr, &picture.digest);
-        });
-    }
+            }
+        }));
     if (whileWriting)
         whileWriting(run);
-    if (writing.valid())
-        RunOffGuiThread([&writing] { writing.wait(); });
+    if (!writers.empty())
+        RunOffGuiThread([&writers] {
+            for (std::future<void> &writer : writers)
+                writer.wait();
+        });
     for (const PendingPicture &picture : pictures) {
         if (!picture.written)
             continue;

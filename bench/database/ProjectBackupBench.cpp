@@ -27,6 +27,7 @@
 
 #include "TestCardDesign.h"
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
 #include "bench/common/ProgramBench.h"
 
@@ -233,14 +234,12 @@ constexpr double kRatioGoal = 1.5;
 constexpr double kBlockGoalMs = 100;
 constexpr int kWatchAfterMs = 1000;
 
-// Prints the line and its block; false when either misses its goal.
-bool report(const char *what, double ours, double reference, double longestBlockMs)
+// Prints the line and its block.
+void report(const char *what, double ours, double reference, double longestBlockMs)
 {
-    std::printf("%s = %.2f (goal: at most %.1f)   [%.0f ms against the reference's %.0f ms]\n", what, ours / reference,
-                kRatioGoal, ours * 1e3, reference * 1e3);
-    std::printf("  its longest GUI-thread block (ms) = %.0f (goal: at most %.0f)\n", longestBlockMs, kBlockGoalMs);
-    std::fflush(stdout);
-    return ours / reference <= kRatioGoal && longestBlockMs <= kBlockGoalMs;
+    GoalLine::report(what, ours / reference, kRatioGoal, 2,
+                     GoalLine::format("[%.0f ms against the reference's %.0f ms]", ours * 1e3, reference * 1e3));
+    GoalLine::report("  its longest GUI-thread block (ms)", longestBlockMs, kBlockGoalMs, 0);
 }
 
 // The first record's first text as the record grid shows it; empty before it shows.
@@ -467,16 +466,14 @@ int main(int argc, char **argv)
         std::printf("a round did not go as the operator's would\n");
         return 1;
     }
-    bool met = report("File -> Open of a 1,000,000-record project after an unclean end, until its first records show "
+    report("File -> Open of a 1,000,000-record project after an unclean end, until its first records show "
                       "and the window is ready / its reads, hashes and copy",
                       median(opens), median(referenceOpens), openBlock);
-    met = report("Save of that project after one record changed in the grid, until the window is ready and the copy "
+    report("Save of that project after one record changed in the grid, until the window is ready and the copy "
                  "holds the change / its hashes and copy",
-                 median(saves), median(referenceSaves), saveBlock)
-          && met;
-    met = report("File -> Open of that project after a clean end, until its first records show and the window is "
+                 median(saves), median(referenceSaves), saveBlock);
+    report("File -> Open of that project after a clean end, until its first records show and the window is "
                  "ready / its reads and hashes",
-                 median(cleanOpens), median(referenceCleanOpens), cleanOpenBlock)
-          && met;
-    return met ? 0 : 2;
+                 median(cleanOpens), median(referenceCleanOpens), cleanOpenBlock);
+    return GoalLine::exitCode();
 }

@@ -4,9 +4,12 @@
 // them over; reading them is the loader's work and not timed. Also printed: the time to
 // give the grid 1,000,000 rows and the record model's bytes per row.
 
+#include "bench/common/GoalLine.h"
+
 #include "database/ui/RecordGridModel.h"
 
 #include "foundation/controls/ui/SpreadList.h"
+
 
 #include <QApplication>
 #include <QImage>
@@ -157,11 +160,13 @@ int main(int argc, char **argv)
         constantBest = std::min(constantBest, scrollSeconds(constantGrid, [](int) {}));
     }
 
-    std::printf("record grid scrolling %d pages / constant-text grid = %.2f (goal: at most 1.50)\n", kPages,
-                recordBest / constantBest);
-    std::printf("  record grid %.1f ms, constant-text grid %.1f ms\n", recordBest * 1000, constantBest * 1000);
-    std::printf("giving the record grid 1,000,000 rows: %.1f ms\n", setSeconds * 1000);
-    std::printf("record model bytes per row: %.1f (the index snapshot, 8 per row, is shared)\n",
-                recordModel.bytesPerRow());
-    return 0;
+    GoalLine::report(GoalLine::format("record grid scrolling %d pages / constant-text grid", kPages),
+                     recordBest / constantBest, 1.5, 2,
+                     GoalLine::format("[record grid %.1f ms, constant-text grid %.1f ms]", recordBest * 1000,
+                                      constantBest * 1000));
+    // The grid is given its rows on the window thread when a project opens or a sort ends.
+    GoalLine::report("giving the record grid 1,000,000 rows, ms", setSeconds * 1000, 100, 1);
+    GoalLine::report("record model bytes per row (the index snapshot, 8 per row, is shared)",
+                     recordModel.bytesPerRow(), 1, 1);
+    return GoalLine::exitCode();
 }

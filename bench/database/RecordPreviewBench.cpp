@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GoalLine.h"
 
 #include "FakeDesignFileHost.h"
 
@@ -234,8 +235,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a record could not be shown\n");
         return 1;
     }
-    std::printf("200 records shown: %.1f ms, the same library calls prepared: %.1f ms\n", shown * 1000,
-                prepared * 1000);
-    std::printf("records shown / library calls prepared = %.2f (goal: at most 1.50)\n", shown / prepared);
-    return 0;
+    GoalLine::report("200 records shown / the same library calls prepared", shown / prepared, 1.5, 2,
+                     GoalLine::format("[%.1f ms against %.1f ms]", shown * 1000, prepared * 1000));
+    return GoalLine::exitCode();
 }

@@ -38,6 +38,7 @@
 
 #include "bench/common/BestTime.h"
 #include "bench/common/GuiBlockMeter.h"
+#include "bench/common/GoalLine.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -62,22 +63,15 @@ constexpr int kWindow = 50;
 // Work a click posts runs after it returns: each block window runs this much longer.
 constexpr int kWatchAfterMs = 1000;
 
-// Whether every line so far met its goal: the program's exit code says so.
-bool g_goalsMet = true;
-
 void report(const char *what, double ours, double plain, double goal)
 {
-    std::printf("%s = %.2f (goal: at most %.2f)   [%.2f ms against the peer's %.2f ms]\n", what, ours / plain, goal,
-                ours * 1e3, plain * 1e3);
-    std::fflush(stdout);
-    g_goalsMet = g_goalsMet && ours / plain <= goal;
+    GoalLine::report(what, ours / plain, goal, 2,
+                     GoalLine::format("[%.2f ms against the peer's %.2f ms]", ours * 1e3, plain * 1e3));
 }
 
 void reportBlock(const char *what, double milliseconds)
 {
-    std::printf("longest GUI-thread block %s (ms) = %.0f (goal: at most 100)\n", what, milliseconds);
-    std::fflush(stdout);
-    g_goalsMet = g_goalsMet && milliseconds <= 100;
+    GoalLine::report(GoalLine::format("longest GUI-thread block %s (ms)", what), milliseconds, 100, 0);
 }
 
 // Steps a plain SELECT, reading every column as the window or the search would.
@@ -468,5 +462,5 @@ int main(int argc, char **argv)
     sqlite3_close(raw);
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
-    return g_goalsMet ? 0 : 2;
+    return GoalLine::exitCode();
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -248,11 +249,12 @@ int main(int argc, char **argv)
     const double rawPerRow = reporter.time("BM_RawPreparedPerRowRecord");
     // Times are in the benchmarks' unit (milliseconds).
     if (wrapper > 0 && raw > 0)
-        std::printf("InsertRecord of 100-row buffers / raw prepared statements, 100-row commits = %.2f "
-                    "(goal: at most 1.50)   [reference %.2f s]\n", wrapper / raw, raw / 1000.0);
+        GoalLine::report("InsertRecord of 100-row buffers / raw prepared statements, 100-row commits", wrapper / raw,
+                         1.5, 2, GoalLine::format("[reference %.2f s]", raw / 1000.0));
     if (perRow > 0 && rawPerRow > 0)
-        std::printf("per-row InsertRecord as the import calls it / raw prepared statement per row, 100-row commits "
-                    "= %.2f (goal: at most 1.2)   [reference %.2f s]\n", perRow / rawPerRow, rawPerRow / 1000.0);
+        GoalLine::report("per-row InsertRecord as the import calls it / raw prepared statement per row, 100-row "
+                         "commits",
+                         perRow / rawPerRow, 1.2, 2, GoalLine::format("[reference %.2f s]", rawPerRow / 1000.0));
     benchmark::Shutdown();
-    return 0;
+    return GoalLine::exitCode();
 }

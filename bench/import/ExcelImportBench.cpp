@@ -12,6 +12,7 @@
 
 #include "tests/journeys/JourneySteps.h"
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/ProgramBench.h"
 #include "bench/common/RawBatches.h"
 
@@ -20,6 +21,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -88,11 +90,22 @@ int main(int argc, char **argv)
                     referenceCommits);
         return 1;
     }
-    std::printf(".xlsx import of %d rows of %d columns, the operator's click path in the program / own sheet reader and "
-                "SQLite 100-row batches = %.2f (goal: at most 1.5)   [%.2f s against %.2f s]\n",
-                kRows, int(fields.size()), rounds.ours / rounds.reference, rounds.ours, rounds.reference);
+    GoalLine::report(GoalLine::format(".xlsx import of %d rows of %d columns, the operator's click path in the program "
+                                      "/ own sheet reader and SQLite 100-row batches",
+                                      kRows, int(fields.size())),
+                     rounds.ours / rounds.reference, 1.5, 2,
+                     GoalLine::format("[%.2f s against %.2f s]", rounds.ours, rounds.reference));
     printImportBlocks(rounds.blocks);
+    // The bound every import source keeps: three times what it holds, and 100 MB.
+    const double unpacked = double(PlainXlsx::unpackedBytes(workbook.toStdString()));
+    const double bound = 3 * unpacked + 100e6;
+    GoalLine::report("peak memory of the first import of this workbook after the program started / (3 x the workbook's unpacked "
+                     "size + 100 MB)",
+                     rounds.firstImport.grownBytes / bound, 1, 2,
+                     GoalLine::format("[%.0f MB above the %.0f MB held before; %.1f MB .xlsx, %.0f MB unpacked]",
+                                      rounds.firstImport.grownBytes / 1e6, double(rounds.firstImport.beforeKb) * 1024 / 1e6,
+                                      double(QFileInfo(workbook).size()) / 1e6, unpacked / 1e6));
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
-    return 0;
+    return GoalLine::exitCode();
 }

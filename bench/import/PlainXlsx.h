@@ -115,4 +115,22 @@ inline bool readFirstSheet(const std::string &path, std::vector<std::vector<std:
     return true;
 }
 
+// The size of every part of the package unpacked, as its zip directory gives it; -1 when
+// the package cannot be opened.
+inline long long unpackedBytes(const std::string &path)
+{
+    zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+    if (!archive)
+        return -1;
+    long long total = 0;
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            total += (long long)stat.size;
+    }
+    zip_close(archive);
+    return total;
+}
+
 } // namespace PlainXlsx

@@ -14,7 +14,9 @@
 #include "tests/journeys/OperatorHands.h"
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
+#include "bench/common/PeakMemory.h"
 #include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
@@ -87,21 +89,24 @@ ImportClick clickImport(AssembledProgram &program, GuiBlockMeter &meter, int sou
 // The longest blocks over the runs, as the benchmarks print them.
 inline void printImportBlocks(const double blocks[3])
 {
-    std::printf("longest GUI-thread block of the click path, ms = %.0f (goal: at most 100)\n",
-                std::max({blocks[0], blocks[1], blocks[2]}));
-    std::printf("  of which: source chosen to the dialog shown %.0f, Import clicked to the report %.0f, report's OK to "
-                "the dialog closed and the grid refreshed %.0f\n", blocks[0], blocks[1], blocks[2]);
+    GoalLine::report("longest GUI-thread block of the click path, ms", std::max({blocks[0], blocks[1], blocks[2]}), 100,
+                     0,
+                     GoalLine::format("[source chosen to the dialog shown %.0f, Import clicked to the report %.0f, "
+                                      "report's OK to the dialog closed and the grid refreshed %.0f]",
+                                      blocks[0], blocks[1], blocks[2]));
 }
 
 // Rounds of the import and of the reference in turns, each from an empty card table (and
 // the reference's own, which freshReference makes), after a warm-up round: the medians
-// of both sides' seconds, the longest blocks, and the records the last import stored.
+// of both sides' seconds, the longest blocks, the records the last import stored, and the
+// most memory the first import after the program started took.
 struct ImportRounds
 {
     double ours = 0;
     double reference = 0;
     double blocks[3] = {};
     int stored = 0;
+    PeakMemory::Peak firstImport;
 };
 
 template<typename Dialog>
@@ -118,7 +123,12 @@ ImportRounds runImportRounds(AssembledProgram &program, int sourceButton, const 
             QStringLiteral("DELETE FROM %1;").arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)));
         theVantaDB.recordsChanged();
         freshReference();
-        const ImportClick click = clickImport(program, meter, sourceButton, file, matchGrid, importId);
+        ImportClick click;
+        const auto import = [&] { click = clickImport(program, meter, sourceButton, file, matchGrid, importId); };
+        if (run == 0)
+            rounds.firstImport = PeakMemory::measure(import);
+        else
+            import();
         rounds.stored = theVantaDB.cardDatabase().GetRecordCount();
         const double plain = secondsOf(reference);
         if (run == 0)

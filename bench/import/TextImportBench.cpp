@@ -22,6 +22,7 @@
 
 #include "bench/common/PlainCsv.h"
 #include "bench/common/RawBatches.h"
+#include "bench/common/GoalLine.h"
 
 #include <QApplication>
 
@@ -92,11 +93,13 @@ int main(int argc, char **argv)
                     referenceCommits);
         return 1;
     }
-    std::printf("text import of %d rows of %d columns, the operator's click path in the program / own CSV parse and "
-                "SQLite 100-row batches = %.2f (goal: at most 1.5)   [%.2f s against %.2f s]\n",
-                kRows, int(fields.size()), rounds.ours / rounds.reference, rounds.ours, rounds.reference);
+    GoalLine::report(GoalLine::format("text import of %d rows of %d columns, the operator's click path in the program "
+                                      "/ own CSV parse and SQLite 100-row batches",
+                                      kRows, int(fields.size())),
+                     rounds.ours / rounds.reference, 1.5, 2,
+                     GoalLine::format("[%.2f s against %.2f s]", rounds.ours, rounds.reference));
     printImportBlocks(rounds.blocks);
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
-    return 0;
+    return GoalLine::exitCode();
 }

@@ -13,6 +13,9 @@
 
 #include "platform/workbook/ZipPackage.h"
 
+#include "bench/common/GoalLine.h"
+#include "bench/common/PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,26 +27,6 @@
 namespace {
 
 constexpr double kMB = 1e6;
-
-// A field of /proc/self/status in kB; -1 when it cannot be read.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// The process's peak set back to what it holds now.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // A file of `bytes` bytes made of the blocks `block` gives (the one of number n), then
 // the tail.
@@ -80,29 +63,6 @@ QByteArray recordRows(qint64 block)
                 + ",Seoul Office,Department of Records,Clerk,2024-03-01,+82-2-555-0100,staff"
                 + QByteArray::number(r) + "@example.com,ACTIVE,Card holder\n";
     return rows;
-}
-
-struct Peak
-{
-    qint64 before = 0;
-    double grownBytes = 0;
-    double seconds = 0;
-};
-
-Peak measure(const std::function<void()> &work)
-{
-    Peak peak;
-    if (!resetPeak()) {
-        std::printf("the peak cannot be reset here (/proc/self/clear_refs)\n");
-        std::exit(1);
-    }
-    peak.before = statusKb("VmRSS:");
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    peak.seconds = double(clock.nsecsElapsed()) / 1e9;
-    peak.grownBytes = double(statusKb("VmHWM:") - peak.before) * 1024.0;
-    return peak;
 }
 
 QString outcomeOf(const Result<TextRecords> &read)
@@ -178,18 +138,18 @@ int main(int argc, char **argv)
         }
         const double size = double(QFile(path).size());
         QString outcome;
-        const Peak peak = measure([&] { outcome = outcomeOf(TextRecordReader::readFile(path)); });
+        const PeakMemory::Peak peak = PeakMemory::measure([&] { outcome = outcomeOf(TextRecordReader::readFile(path)); });
         QFile::remove(path);
+        const std::string detail =
+            GoalLine::format("[%.0f MB above the %.0f MB held before, %.1f s; %s]", peak.grownBytes / kMB,
+                             double(peak.beforeKb) * 1024.0 / kMB, peak.seconds, qPrintable(outcome));
         if (source.againstSize)
-            std::printf("peak memory reading a text source of %s / the file's size = %.2f (goal: at most 2)",
-                        source.what, peak.grownBytes / size);
+            GoalLine::report(GoalLine::format("peak memory reading a text source of %s / the file's size", source.what),
+                             peak.grownBytes / size, 2, 2, detail);
         else
-            std::printf("peak memory reading a text source of %s / (3 x the file's size + 100 MB) = %.2f (goal: at "
-                        "most 1)",
-                        source.what, peak.grownBytes / (3 * size + 100 * kMB));
-        std::printf("   [%.0f MB above the %.0f MB held before, %.1f s; %s]\n", peak.grownBytes / kMB,
-                    double(peak.before) * 1024.0 / kMB, peak.seconds, qPrintable(outcome));
-        std::fflush(stdout);
+            GoalLine::report(GoalLine::format("peak memory reading a text source of %s / (3 x the file's size + 100 MB)",
+                                              source.what),
+                             peak.grownBytes / (3 * size + 100 * kMB), 1, 2, detail);
     }
 
     const struct
@@ -211,7 +171,7 @@ int main(int argc, char **argv)
         }
         const double size = double(QFile(workbookPath).size());
         QString outcome;
-        const Peak peak = measure([&] {
+        const PeakMemory::Peak peak = PeakMemory::measure([&] {
             Result<ExcelWorkbookFile> book = ExcelWorkbookFile::load(workbookPath);
             if (!book) {
                 outcome = QStringLiteral("not loaded: ") + book.message();
@@ -221,11 +181,13 @@ int main(int argc, char **argv)
             outcome = table ? QStringLiteral("shown, %1 rows").arg(table->rowCount())
                             : QStringLiteral("refused: ") + table.message();
         });
-        std::printf("peak memory refusing a sheet of 600,000 rows of 50 one-digit cells (%s) / 300 MB = %.2f (goal: at "
-                    "most 1)   [%.1f MB .xlsx, %.0f MB above the %.0f MB held before, %.1f s; %s]\n",
-                    sheet.what, peak.grownBytes / (300 * kMB), size / kMB, peak.grownBytes / kMB,
-                    double(peak.before) * 1024.0 / kMB, peak.seconds, qPrintable(outcome));
-        std::fflush(stdout);
+        GoalLine::report(
+            GoalLine::format("peak memory refusing a sheet of 600,000 rows of 50 one-digit cells (%s) / 300 MB",
+                             sheet.what),
+            peak.grownBytes / (300 * kMB), 1, 2,
+            GoalLine::format("[%.1f MB .xlsx, %.0f MB above the %.0f MB held before, %.1f s; %s]", size / kMB,
+                             peak.grownBytes / kMB, double(peak.beforeKb) * 1024.0 / kMB, peak.seconds,
+                             qPrintable(outcome)));
     }
-    return 0;
+    return GoalLine::exitCode();
 }

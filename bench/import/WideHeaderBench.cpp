@@ -9,6 +9,7 @@
 #include "tests/journeys/AssembledProgram.h"
 #include "tests/journeys/JourneySteps.h"
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
 
 #include <QApplication>
@@ -92,14 +93,14 @@ int main(int argc, char **argv)
                 blocks.push_back(meter.longestBlockMs(start, end));
         }
     }
-    std::printf("longest GUI-thread block refusing a text source of %lld header fields, one core busy, ms = %.0f "
-                "(goal: at most 100)\n",
-                static_cast<long long>(kColumns), *std::max_element(blocks.begin(), blocks.end()));
-    std::printf("  each round:");
+    std::string rounds = "[each round:";
     for (double block : blocks)
-        std::printf(" %.0f", block);
-    std::printf("\n");
+        rounds += GoalLine::format(" %.0f", block);
+    GoalLine::report(GoalLine::format("longest GUI-thread block refusing a text source of %lld header fields, one core "
+                                      "busy, ms",
+                                      static_cast<long long>(kColumns)),
+                     *std::max_element(blocks.begin(), blocks.end()), 100, 0, rounds + "]");
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
-    return 0;
+    return GoalLine::exitCode();
 }

@@ -2,6 +2,8 @@
 // lines: the time per name at 20,000 names against 2,000 (goal: within 2 times; a
 // listing that compares each name with every earlier one grows tenfold).
 
+#include "bench/common/GoalLine.h"
+
 #include "platform/win/IniFile.h"
 
 #include <QCoreApplication>
@@ -68,7 +70,7 @@ int main(int argc, char **argv)
         / secondsPerName([&] { return fewSections.sectionNames().size(); });
     const double keyRatio = secondsPerName([&] { return manyKeys.keyNames(QStringLiteral("S")).size(); })
         / secondsPerName([&] { return fewKeys.keyNames(QStringLiteral("S")).size(); });
-    std::printf("sectionNames time per section, 20000 / 2000 sections = %.2f (goal: at most 2.00)\n", sectionRatio);
-    std::printf("keyNames time per key, 20000 / 2000 keys = %.2f (goal: at most 2.00)\n", keyRatio);
-    return 0;
+    GoalLine::report("sectionNames time per section, 20000 / 2000 sections", sectionRatio, 2);
+    GoalLine::report("keyNames time per key, 20000 / 2000 keys", keyRatio, 2);
+    return GoalLine::exitCode();
 }

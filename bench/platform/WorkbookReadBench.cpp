@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -152,9 +153,9 @@ int main(int argc, char **argv)
     const double raw = reporter.time("BM_UnzipAndParseOnly");
     if (read > 0 && raw > 0) {
         // Times are in the benchmarks' unit (milliseconds).
-        std::printf("workbook read with every shown text / unzip and XML parse = %.2f (goal: at most 2)\n", read / raw);
-        std::printf("rows per second: %.0f\n", kRows / (read / 1000.0));
+        GoalLine::report("workbook read with every shown text / unzip and XML parse", read / raw, 2, 2,
+                         GoalLine::format("[%.0f rows a second]", kRows / (read / 1000.0)));
     }
     benchmark::Shutdown();
-    return 0;
+    return GoalLine::exitCode();
 }

@@ -26,6 +26,8 @@
 // (--print-ms sets another print time, to see which costs grow with it and which are
 // fixed per card).
 
+#include "bench/common/GoalLine.h"
+
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ProtocolRecords.h"
 #include "printqueue/PrintProcess.h"
@@ -415,11 +417,13 @@ int main(int argc, char **argv)
             const double draw = median(rendering[f]);
             const double own = median(printer[spool][f]);
             if (spool) {
-                std::printf("%s, %d cards spooled, real clock / rendering and panel files plus the printer's print time = "
-                            "%.2f (goal: at most 1.2)   [%.2f s against the reference's %.2f s: rendering %.2f s, "
-                            "printer %.2f s at %.1f s a card]\n",
-                            kFamilies[f].printer + 7, kCards, ours / (draw + own), ours, draw + own, draw, own,
-                            double(g_printMs) / 1000.0);
+                GoalLine::report(GoalLine::format("%s, %d cards spooled, real clock / rendering and panel files plus "
+                                                  "the printer's print time",
+                                                  kFamilies[f].printer + 7, kCards),
+                                 ours / (draw + own), 1.2, 2,
+                                 GoalLine::format("[%.2f s against the reference's %.2f s: rendering %.2f s, printer "
+                                                  "%.2f s at %.1f s a card]",
+                                                  ours, draw + own, draw, own, double(g_printMs) / 1000.0));
                 continue;
             }
             if (kFamilies[f].deviceType == kVanta71Type) {
@@ -428,21 +432,25 @@ int main(int argc, char **argv)
                 // part of what it waits for.
                 const double pauses = kCards * (writtenPausesPerCard() + kVanta71StartPollSeconds);
                 const double reference = draw + pauses;
-                std::printf("%s, %d cards direct, real clock / rendering and panel files plus the written pauses plus a "
-                            "status read a card to see its print start = %.2f (goal: at most 1.2)   [%.2f s against the "
-                            "reference's %.2f s: rendering %.2f s, pauses and start reads %.2f s; the printer's own "
-                            "%.2f s not waited for]\n",
-                            kFamilies[f].printer + 7, kCards, ours / reference, ours, reference, draw, pauses, own);
+                GoalLine::report(GoalLine::format("%s, %d cards direct, real clock / rendering and panel files plus the "
+                                                  "written pauses plus a status read a card to see its print start",
+                                                  kFamilies[f].printer + 7, kCards),
+                                 ours / reference, 1.2, 2,
+                                 GoalLine::format("[%.2f s against the reference's %.2f s: rendering %.2f s, pauses and "
+                                                  "start reads %.2f s; the printer's own %.2f s not waited for]",
+                                                  ours, reference, draw, pauses, own));
                 continue;
             }
             const double pauses = kCards * writtenPausesPerCard() + median(pollWait[spool][f]);
             const double reference = draw + own + pauses;
-            std::printf("%s, %d cards direct, real clock / rendering and panel files plus the printer's print time plus "
-                        "the written pauses = %.2f (goal: at most 1.2)   [%.2f s against the reference's %.2f s: "
-                        "rendering %.2f s, printer %.2f s at %.1f s a card, pauses %.2f s]\n",
-                        kFamilies[f].printer + 7, kCards, ours / reference, ours, reference, draw, own,
-                        double(g_printMs) / 1000.0, pauses);
+            GoalLine::report(GoalLine::format("%s, %d cards direct, real clock / rendering and panel files plus the "
+                                              "printer's print time plus the written pauses",
+                                              kFamilies[f].printer + 7, kCards),
+                             ours / reference, 1.2, 2,
+                             GoalLine::format("[%.2f s against the reference's %.2f s: rendering %.2f s, printer %.2f s "
+                                              "at %.1f s a card, pauses %.2f s]",
+                                              ours, reference, draw, own, double(g_printMs) / 1000.0, pauses));
         }
     }
-    return 0;
+    return GoalLine::exitCode();
 }

@@ -1,18 +1,18 @@
-// The start of a print of 100 records with camera-size photos (3000 x 4000, 12
-// megapixels) in the assembled program, as the operator starts it: the rows chosen in
-// the record grid, Database → Print, the printer confirmed in the printer choice, until
-// the print window lists the cards and the record pane shows the first card's record.
-// Every record holds photo bytes of its own; every third photo (the first card's among
-// them) is a phone's, 12 megapixels in under 1 MiB, the others a camera's of about
-// 4.5 MB. Counted from the printer choice's confirm click: each card's picture written
-// as a temporary file with its SHA-256, the run sent, the pane's photo shown.
+// The start of a print of 100 records with 12-megapixel photos (3000 x 4000) in the
+// assembled program, as the operator starts it: the rows chosen in the record grid,
+// Database → Print, the printer confirmed in the printer choice, until the print window
+// lists the cards and the record pane shows the first card: its record in the field grid
+// and its card drawn anew in the preview. Twice: every photo a phone's (12 megapixels in
+// under 1 MiB) and every photo a camera's (about 4.5 MB); every record holds photo bytes
+// of its own. Counted from the printer choice's confirm click: each card's picture
+// written as a temporary file with its SHA-256, the run sent, the first card shown.
 //
 // Against a reference of its own that does only the unavoidable part on one thread:
 // each record's photo read on a connection of its own, written as a file and hashed
 // with OpenSSL's SHA-256, and the first photo decoded at the pane's size. Each round
 // starts the program and opens the project anew, so every print starts in a fresh print
 // window. Also printed: the longest time the GUI thread's event loop went unserved from
-// the confirm click until a second after the click returned.
+// the confirm click until a second after the pane showed the first card.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_start
 
 #include "tests/journeys/AssembledProgram.h"
@@ -20,11 +20,13 @@
 #include "tests/journeys/OperatorHands.h"
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
 #include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CVantaDBMainView.h"
+#include "database/ui/CVantaDBPaneDlg.h"
 #include "database/ui/CVantaDBView.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "printer/ui/CSelPrinterDlg.h"
@@ -40,6 +42,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -51,6 +54,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -99,11 +103,6 @@ QByteArray ownBytes(const QByteArray &jpeg, int record)
     return jpeg.left(2) + comment + jpeg.mid(2);
 }
 
-bool isPhone(int record)
-{
-    return record % 3 == 1;
-}
-
 // The reference: every card's photo read, written to a file and hashed, and the first
 // decoded at the pane's height, on the calling thread with a connection of its own.
 double plainPictures(const QString &database, const QString &table, const QString &column, const QString &folder)
@@ -144,6 +143,129 @@ double plainPictures(const QString &database, const QString &table, const QStrin
     for (int card = 1; card <= kCards; ++card)
         QFile::remove(folder + QStringLiteral("/plain_%1.jpg").arg(card));
     return seconds;
+}
+
+// Each record's photo of its own bytes, as the phone or camera wrote it (the import
+// stores a smaller copy); the Backup copy made equal, as after a save.
+bool givePhotos(const QString &databasePath, const QString &databaseCopy, const QString &table,
+                const QString &photoColumn, const QByteArray &jpeg)
+{
+    sqlite3 *raw = nullptr;
+    bool filled = sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK;
+    const QByteArray update =
+        QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE INDEX_ = ?").arg(table, photoColumn).toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    filled = filled && ProgramBench::runSql(raw, QStringLiteral("BEGIN"))
+             && sqlite3_prepare_v2(raw, update.constData(), -1, &statement, nullptr) == SQLITE_OK;
+    for (int record = 1; filled && record <= kCards; ++record) {
+        const QByteArray bytes = ownBytes(jpeg, record);
+        filled = sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK
+                 && sqlite3_bind_int(statement, 2, record) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE
+                 && sqlite3_reset(statement) == SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    filled = filled && ProgramBench::runSql(raw, QStringLiteral("COMMIT"));
+    sqlite3_close(raw);
+    QFile::remove(databaseCopy);
+    return filled && QFile::copy(databasePath, databaseCopy);
+}
+
+// Whether the record pane shows the card of the given record: its name in the field grid
+// and a preview drawn since the one given.
+bool paneShows(AssembledProgram &program, int record, qint64 previewBefore)
+{
+    CVantaDBPaneDlg *pane = program.program().records().fieldPane();
+    if (!pane || pane->fieldGrid().textMatrix(1, 0) != QStringLiteral("Card holder %1").arg(record))
+        return false;
+    const QImage shown = pane->shownPreview(0);
+    return !shown.isNull() && shown.cacheKey() != previewBefore;
+}
+
+// Serves the events until done holds, looking each millisecond; false after 30 s.
+bool waitClosely(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+    return true;
+}
+
+// Rounds of the print start and the reference; prints the ratio and the longest block.
+bool timePrintStarts(AssembledProgram &program, const QString &projectFile, const QString &databasePath,
+                     const QString &table, const QString &photoColumn, const char *kind)
+{
+    std::vector<double> starts, references;
+    double longestBlock = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        if (!program.start() || !Steps::openFile(program, projectFile)
+            || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !program.program().records().view()) {
+            std::printf("the project could not be opened\n");
+            return false;
+        }
+        SpreadList &grid = program.program().records().view()->page().grid();
+        Hands::waitFor([&] { return !grid.textMatrix(2, 3).isEmpty(); });
+        Steps::chooseRows(grid, 2, kCards + 1);
+        if (grid.GetSelectedRows().size() != kCards) {
+            std::printf("%d rows were chosen, not %d\n", int(grid.GetSelectedRows().size()), kCards);
+            return false;
+        }
+        // The last row chosen is the current one: the pane shows the last card until the
+        // print start shows the first.
+        if (!Hands::waitFor([&] { return paneShows(program, kCards, 0); })) {
+            std::printf("the pane did not show the last card chosen\n");
+            return false;
+        }
+        const qint64 previewBefore = program.program().records().fieldPane()->shownPreview(0).cacheKey();
+        GuiBlockMeter meter;
+        meter.settle();
+        double confirmed = 0;
+        Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+            QComboBox *printers = dialog.printerList();
+            printers->setCurrentIndex(printers->findText(kPrinter, Qt::MatchStartsWith));
+            confirmed = GuiBlockMeter::now();
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        });
+        const bool clicked = Hands::click(program.ribbon(), kPrintRecords);
+        auto *window = dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
+        const bool listed = clicked && confirmed > 0 && window && window->isVisible()
+                            && window->grid()->rows() == kCards + 1;
+        // What the click posts may still be on its way to the pane: the start ends when
+        // the pane shows the first card.
+        const bool shown = listed && waitClosely([&] { return paneShows(program, 1, previewBefore); });
+        const double end = GuiBlockMeter::now();
+        // Work posted by the click runs after it returns: the window is watched a second longer.
+        meter.settle(kWatchAfterMs);
+        if (!listed || !shown) {
+            std::printf(!listed ? "the print window did not list the %d cards\n"
+                                : "the pane did not show the first of the %d cards\n",
+                        kCards);
+            return false;
+        }
+        const double block = meter.longestBlockMs(confirmed, end + kWatchAfterMs / 1000.0);
+        longestBlock = std::max(longestBlock, block);
+        starts.push_back(end - confirmed);
+        references.push_back(plainPictures(databasePath, table, photoColumn, program.documents.path()));
+        std::printf("round %d: print start %.0f ms, reference %.0f ms, longest GUI-thread block %.0f ms\n", round + 1,
+                    starts.back() * 1e3, references.back() * 1e3, block);
+        std::fflush(stdout);
+        program.prompt.setAnswer(PromptButton::Cancel);
+        program.end();
+    }
+    GoalLine::report(GoalLine::format("print start of %d cards with %s photos of 12 megapixels (printer confirmed until "
+                                      "the print window lists them and the pane shows the first) / the photos read, "
+                                      "written and hashed (OpenSSL's SHA-256) and the first decoded at the pane's size "
+                                      "on one thread",
+                                      kCards, kind),
+                     medianOf(starts) / medianOf(references), kRatioGoal, 2,
+                     GoalLine::format("[%.0f ms against the reference's %.0f ms]", medianOf(starts) * 1e3,
+                                      medianOf(references) * 1e3));
+    GoalLine::report(GoalLine::format("longest GUI-thread block of the print start with %s photos (ms)", kind),
+                     longestBlock, kBlockGoalMs, 0);
+    return true;
 }
 
 } // namespace
@@ -211,85 +333,24 @@ int main(int argc, char **argv)
                                 "INSERT INTO \"%2\" (%3) SELECT %4 FROM n, \"%2\" AS t WHERE t.INDEX_ = 1")
                      .arg(kCards)
                      .arg(table, columns.join(u", "), values.join(u", ")));
-        // Each record's photo of its own bytes, as the phone or camera wrote it (the
-        // import stores a smaller copy).
-        const QByteArray update = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE INDEX_ = ?").arg(table, photoColumn).toUtf8();
-        sqlite3_stmt *statement = nullptr;
-        filled = filled && ProgramBench::runSql(raw, QStringLiteral("BEGIN"))
-                 && sqlite3_prepare_v2(raw, update.constData(), -1, &statement, nullptr) == SQLITE_OK;
-        for (int record = 1; filled && record <= kCards; ++record) {
-            const QByteArray bytes = ownBytes(isPhone(record) ? phonePhoto : cameraPhoto, record);
-            filled = sqlite3_bind_blob(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK
-                     && sqlite3_bind_int(statement, 2, record) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE
-                     && sqlite3_reset(statement) == SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-        filled = filled && ProgramBench::runSql(raw, QStringLiteral("COMMIT"));
     }
     sqlite3_close(raw);
-    QFile::remove(databaseCopy);
-    filled = filled && QFile::copy(databasePath, databaseCopy);
     if (!filled) {
         std::printf("the project's records could not be made\n");
         return 1;
     }
-    std::printf("card table: %d records, each with photo bytes of its own of 3000 x 4000 (every third %.2f MB as a "
-                "phone's, the others %.1f MB as a camera's); %.0f MB\n",
-                kCards, double(phonePhoto.size()) / 1e6, double(cameraPhoto.size()) / 1e6,
-                double(QFileInfo(databasePath).size()) / 1e6);
-
-    std::vector<double> starts, references;
-    double longestBlock = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        if (!program.start() || !Steps::openFile(program, projectFile)
-            || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !program.program().records().view()) {
-            std::printf("the project could not be opened\n");
+    for (const bool phone : {true, false}) {
+        if (!givePhotos(databasePath, databaseCopy, table, photoColumn, phone ? phonePhoto : cameraPhoto)) {
+            std::printf("the records' photos could not be written\n");
             return 1;
         }
-        SpreadList &grid = program.program().records().view()->page().grid();
-        Hands::waitFor([&] { return !grid.textMatrix(2, 3).isEmpty(); });
-        Steps::chooseRows(grid, 2, kCards + 1);
-        if (grid.GetSelectedRows().size() != kCards) {
-            std::printf("%d rows were chosen, not %d\n", int(grid.GetSelectedRows().size()), kCards);
+        std::printf("card table: %d records, each with photo bytes of its own of 3000 x 4000, %.2f MB as a %s's; "
+                    "%.0f MB\n",
+                    kCards, double((phone ? phonePhoto : cameraPhoto).size()) / 1e6, phone ? "phone" : "camera",
+                    double(QFileInfo(databasePath).size()) / 1e6);
+        if (!timePrintStarts(program, projectFile, databasePath, table, photoColumn, phone ? "phone" : "camera"))
             return 1;
-        }
-        GuiBlockMeter meter;
-        meter.settle();
-        double confirmed = 0;
-        Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
-            QComboBox *printers = dialog.printerList();
-            printers->setCurrentIndex(printers->findText(kPrinter, Qt::MatchStartsWith));
-            confirmed = GuiBlockMeter::now();
-            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
-        });
-        const bool clicked = Hands::click(program.ribbon(), kPrintRecords);
-        const double end = GuiBlockMeter::now();
-        auto *window = dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
-        const bool listed = clicked && confirmed > 0 && window && window->isVisible()
-                            && window->grid()->rows() == kCards + 1;
-        // Work posted by the click runs after it returns: the window is watched a second longer.
-        meter.settle(kWatchAfterMs);
-        if (!listed) {
-            std::printf("the print window did not list the %d cards\n", kCards);
-            return 1;
-        }
-        const double block = meter.longestBlockMs(confirmed, end + kWatchAfterMs / 1000.0);
-        longestBlock = std::max(longestBlock, block);
-        starts.push_back(end - confirmed);
-        references.push_back(plainPictures(databasePath, table, photoColumn, program.documents.path()));
-        std::printf("round %d: print start %.0f ms, reference %.0f ms, longest GUI-thread block %.0f ms\n", round + 1,
-                    starts.back() * 1e3, references.back() * 1e3, block);
-        std::fflush(stdout);
-        program.prompt.setAnswer(PromptButton::Cancel);
-        program.end();
     }
-    const double ratio = medianOf(starts) / medianOf(references);
-    std::printf("print start of %d cards with 12-megapixel photos (printer confirmed until the print window lists them "
-                "and the pane shows the first) / the photos read, written and hashed (OpenSSL's SHA-256) and the first "
-                "decoded at the pane's size on one thread = %.2f (goal: at most %.1f)   [%.0f ms against the "
-                "reference's %.0f ms]\n",
-                kCards, ratio, kRatioGoal, medianOf(starts) * 1e3, medianOf(references) * 1e3);
-    std::printf("longest GUI-thread block of the print start (ms) = %.0f (goal: at most %.0f)\n", longestBlock,
-                kBlockGoalMs);
-    return ratio <= kRatioGoal && longestBlock <= kBlockGoalMs ? 0 : 2;
+    return GoalLine::exitCode();
 }
+

@@ -11,6 +11,7 @@
 #include "document/CardObjectFactory.h"
 #include "document/DesignState.h"
 
+#include "bench/common/GoalLine.h"
 #include "bench/common/RatioReporter.h"
 
 #include <QApplication>
@@ -95,9 +96,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.time("BM_PaneRefresh"), plain = reporter.time("BM_PlainWalk");
     if (ours > 0 && plain > 0)
-        std::printf("pane refresh over %d objects / plain walk = %.2f (goal: at most 3.00)\n", kObjects, ours / plain);
+        GoalLine::report(GoalLine::format("pane refresh over %d objects / plain walk", kObjects), ours / plain, 3);
     context().state.SelectionList.clear();
     objects().clear();
     benchmark::Shutdown();
-    return 0;
+    return GoalLine::exitCode();
 }

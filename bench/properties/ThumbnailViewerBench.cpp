@@ -8,6 +8,7 @@
 #include "properties/ui/CImageViewer.h"
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GoalLine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -117,8 +118,7 @@ void decodeFacesInView()
 
 void report(const char *what, double ours, double peer, double goal)
 {
-    std::printf("%s = %.2f (goal: at most %.2f)   [%.1f ms against %.1f ms]\n", what, ours / peer, goal, ours * 1e3,
-                peer * 1e3);
+    GoalLine::report(what, ours / peer, goal, 2, GoalLine::format("[%.1f ms against %.1f ms]", ours * 1e3, peer * 1e3));
 }
 
 } // namespace
@@ -155,5 +155,5 @@ int main(int argc, char **argv)
     report("first screen of faces with 2000 pictures / Qt's reader decoding the faces in view", screen[0], screen[1],
            2.0);
     report("first screen of faces with 2000 pictures / with 40", screen[0], screen[2], 2.0);
-    return 0;
+    return GoalLine::exitCode();
 }

@@ -21,6 +21,7 @@
 #include <QTransform>
 
 #include "bench/common/BestTime.h"
+#include "bench/common/GoalLine.h"
 
 #include <cstdio>
 #include <map>
@@ -149,8 +150,9 @@ struct PlainFills {
 
 void report(const char *what, double ours, double fill, int paints)
 {
-    std::printf("%s = %.2f (goal: at most 25.00)   [%.3f ms a paint against %.3f ms a fill]\n", what, ours / fill,
-                ours / paints * 1e3, fill / paints * 1e3);
+    GoalLine::report(what, ours / fill, 25, 2,
+                     GoalLine::format("[%.3f ms a paint against %.3f ms a fill]", ours / paints * 1e3,
+                                      fill / paints * 1e3));
 }
 
 } // namespace
@@ -175,5 +177,5 @@ int main(int argc, char **argv)
     report("full side with the photo dragged, pixel ratio 2 / plain fill", t[6], t[3], kPaints);
     std::printf("(a changed paint at pixel ratio 2 costs %.1f times one at ratio 1, for 4 times the pixels)\n",
                 t[4] / t[2]);
-    return 0;
+    return GoalLine::exitCode();
 }

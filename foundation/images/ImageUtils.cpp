@@ -401,6 +401,34 @@ QImage GetBlobDispatch(const QByteArray &encodedPicture)
     return MakeThumbnail(image);
 }
 
+bool WriteShrunkPicture(const QString &sourcePath, const QString &targetPath, int longSide)
+{
+    const RegularFile::Contents file = RegularFile::read(sourcePath, kMaxImageFileBytes);
+    if (!file.ok() || longSide <= 0)
+        return false;
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || (size.width() <= 2 * longSide && size.height() <= 2 * longSide))
+        return false;
+    if (quint64(size.width()) * quint64(size.height()) > kMaxImagePixels)
+        return false;
+    reader.setScaledSize(size.scaled(longSide, longSide, Qt::KeepAspectRatio));
+    const QImage shrunk = reader.read();
+    if (shrunk.isNull())
+        return false;
+    QFile target;
+    if (!OpenProjectFileForWrite(target, targetPath))
+        return false;
+    if (shrunk.save(&target, "BMP"))
+        return true;
+    target.close();
+    RemoveProjectFile(targetPath);
+    return false;
+}
+
 std::optional<quint64> EncodedPicturePixels(const QByteArray &head)
 {
     if (head.isEmpty())

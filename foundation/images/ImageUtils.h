@@ -48,6 +48,12 @@ QImage GetBlobDispatch(const QByteArray &encodedPicture);
 // are no picture.
 QImage DecodeForThumbnail(const QByteArray &encodedPicture);
 
+// Writes a copy of a picture file with its long side cut to longSide, when its header
+// tells a size more than twice that: decoded at the reduced size (a JPEG is decoded
+// scaled, not whole) and written as BMP, quick to write and to read again. False when
+// the picture is not that large or cannot be read or written (no copy is left).
+bool WriteShrunkPicture(const QString &sourcePath, const QString &targetPath, int longSide);
+
 // The first bytes of an encoded picture that tell its size (a JPEG's size follows its
 // Exif block, up to 64 KB, and any other leading blocks).
 constexpr qint64 kPictureHeadBytes = 256 * 1024;

@@ -70,7 +70,10 @@ CImportExcelDlg::CImportExcelDlg(CVantaDB &database, QWidget *parent)
     };
 }
 
-CImportExcelDlg::~CImportExcelDlg() = default;
+CImportExcelDlg::~CImportExcelDlg()
+{
+    FreeSourceOffGuiThread(*m_sourceModel);
+}
 
 void CImportExcelDlg::buildControls()
 {

@@ -45,6 +45,11 @@ CImportTextDlg::CImportTextDlg(CVantaDB &database, QWidget *parent)
     };
 }
 
+CImportTextDlg::~CImportTextDlg()
+{
+    FreeSourceOffGuiThread(*m_sourceModel);
+}
+
 bool CImportTextDlg::readSource(const QString &path)
 {
     m_refusal = ImportSourceFile::check(path, TextRecordReader::kMaxFileBytes);

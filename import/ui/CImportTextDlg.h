@@ -27,6 +27,7 @@ public:
     };
 
     explicit CImportTextDlg(CVantaDB &database, QWidget *parent = nullptr);
+    ~CImportTextDlg() override;
 
     // ImportSource: the file read (on a worker); the grids filled, or the reason the
     // file cannot be read told.

@@ -9,6 +9,7 @@
 #include "import/ImportSnapshot.h"
 #include "import/TextRecordReader.h"
 
+#include "foundation/PoolTask.h"
 #include "platform/ui/CVSFlexGrid.h"
 #include "platform/ui/FlexTextModel.h"
 
@@ -87,6 +88,14 @@ public:
 private:
     ExcelTextTable m_table;
 };
+
+// Frees what a source grid shows on a worker: the buffers of a large text source take
+// the window a tenth of a second to give back.
+inline void FreeSourceOffGuiThread(FlexTextModel &model)
+{
+    if (std::shared_ptr<const FlexTextSource> source = model.takeSource())
+        PoolTask::start([source]() mutable { source.reset(); });
+}
 
 // The grid's selected rows in row order, listed once: asking the grid row by row would
 // list its whole selection again for every row.

@@ -67,7 +67,18 @@ void CxxImage::clear()
     m_paletteBits = 8;
 }
 
-bool CxxImage::decode(QByteArrayView bytes, ImageFileType type)
+QSize CxxImage::fitLongSide(QSize size, int longSide)
+{
+    const qint64 w = size.width(), h = size.height();
+    QSize fitted;
+    if (w > longSide)
+        fitted = QSize(longSide, int(h * longSide / w));
+    else if (h > longSide)
+        fitted = QSize(int(w * longSide / h), longSide);
+    return fitted.width() > 0 && fitted.height() > 0 ? fitted : QSize();
+}
+
+bool CxxImage::decode(QByteArrayView bytes, ImageFileType type, int longSide)
 {
     clear();
     m_error.clear();
@@ -102,6 +113,11 @@ bool CxxImage::decode(QByteArrayView bytes, ImageFileType type)
         if (announced.isValid() && tooLarge(announced.width(), announced.height())) {
             m_error = QStringLiteral("The picture is larger than 25,000,000 pixels.");
             return false;
+        }
+        if (longSide > 0 && announced.isValid()) {
+            const QSize reduced = fitLongSide(announced, longSide);
+            if (!reduced.isEmpty())
+                reader.setScaledSize(reduced);
         }
         if (!reader.read(&decoded)) {
             m_error = QStringLiteral("The picture cannot be decoded: %1").arg(reader.errorString());

@@ -29,8 +29,14 @@ public:
     explicit CxxImage(const QImage &image);
 
     // Decodes a picture file's bytes. Unknown lets the kit detect the format. On failure
-    // the picture is left empty and errorString() says why.
-    bool decode(QByteArrayView bytes, ImageFileType type);
+    // the picture is left empty and errorString() says why. With a long side given, a
+    // picture whose header tells a larger size is decoded straight at the size
+    // fitLongSide gives (a JPEG skips most of its pixels' work).
+    bool decode(QByteArrayView bytes, ImageFileType type, int longSide = 0);
+    // The size a picture of this size takes when its long side is cut to the given one:
+    // the other side shrinks in proportion, cut to whole pixels; an empty size when the
+    // picture fits or a side would be cut to nothing.
+    static QSize fitLongSide(QSize size, int longSide);
     QString errorString() const { return m_error; }
 
     bool isValid() const { return !m_image.isNull(); }

@@ -100,8 +100,15 @@ void FlexTextModel::dropEditsOutside()
 
 void FlexTextModel::clearCells()
 {
+    takeSource();
+}
+
+std::shared_ptr<const FlexTextSource> FlexTextModel::takeSource()
+{
+    std::shared_ptr<const FlexTextSource> source = std::move(m_table.m_source);
     m_table.m_source.reset();
     m_table.m_edits.clear();
     if (m_table.m_rows > 0 && m_table.m_columns > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_table.m_rows - 1, m_table.m_columns - 1));
+    return source;
 }

@@ -68,6 +68,9 @@ public:
     bool resizeGrid(int rows, int columns) override;
     // Drops the source and the edits; the size stays.
     void clearCells() override;
+    // Drops the edits and hands the source over, for its owner to free where freeing it
+    // holds up no one (a large source's buffers take a while to give back).
+    std::shared_ptr<const FlexTextSource> takeSource();
     bool numbersRows() const override { return m_table.m_firstNumberedRow >= 0; }
 
 private:

@@ -142,7 +142,9 @@ void CVantaPrintDlg::fieldDataArrived(const ProtocolRecords::FieldData &row)
     const int gridRow = m_grid->rows();
     m_grid->SetRowCount(gridRow + 1);
     m_grid->setTextMatrix(gridRow, 1, QString::number(row.row));
-    m_grid->SetRowBackColor(gridRow, kWhite);
+    // Painted without the selection a row colour otherwise moves: every cell is selected
+    // below, and moving it for each of a run's hundred rows held the print start.
+    m_grid->PaintRow(gridRow, kWhite);
     m_grid->setTextMatrix(gridRow, 2, kReady);
     const std::vector<PrintProcess::Field> &fields = m_engine->fields();
     for (qsizetype i = 0; i < row.values.size() && i < qsizetype(fields.size()); ++i)

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 #include <QThread>
 #include <QPainter>
 
@@ -66,8 +67,10 @@ public:
         if (!failure.empty())
             throw std::runtime_error(failure);
         values << name + u'=' + (value.isEmpty() ? u""_s : u"<picture>"_s);
-        if (!value.isEmpty() && name == u"PHOTO"_s)
+        if (!value.isEmpty() && name == u"PHOTO"_s) {
             pictureSetOnGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+            pictureSizes << QImageReader(value).size();
+        }
         return 0;
     }
     int getLinkedUnit(Library, const QString &name, SdkImageUnit &unit, bool next) override
@@ -119,6 +122,7 @@ public:
     int closed = 0;
     QStringList values;
     QList<bool> pictureSetOnGuiThread; // a picture handed to the library, which decodes it
+    QList<QSize> pictureSizes;
     QList<SdkImageUnit> written;
     std::string failure; // thrown by the next value set
 };
@@ -256,6 +260,36 @@ TEST_F(RecordPreviewTest, APhotoOfManyPixelsGoesToTheLibraryOnAWorkerHoweverFewI
         EXPECT_EQ(sdk.pictureSetOnGuiThread.first(), !c.onWorker);
         ASSERT_EQ(served.size(), 1);
         EXPECT_EQ(served.first(), c.onWorker) << "the window's event was served while the photo was applied";
+    }
+}
+
+// A photo of many pixels in a frame it is fitted to reaches the library at the card's
+// size; a picture at its own scale, whose pixels decide its size on the card, and a small
+// one reach it as they are.
+TEST_F(RecordPreviewTest, AFittedPhotoReachesTheLibraryAtTheCardsSize)
+{
+    constexpr quint8 kFitWidth = 0, kOwnScale = 3;
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        quint8 zoom;
+        QSize handed;
+    } cases[] = {
+        {"a 12-megapixel photo fitted to its frame", phonePhotoBytes(), kFitWidth, QSize(780, 1040)},
+        {"the same photo at its own scale", phonePhotoBytes(), kOwnScale, QSize(3000, 4000)},
+        {"a picture of 640 x 480 fitted to its frame", pngBytes(640, 480), kFitWidth, QSize(640, 480)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ?, Photo_CONFIG = '' WHERE INDEX_ = 1"_s,
+                                                   {c.bytes}));
+        sdk.design.zoomMethod = c.zoom;
+        sdk.current = sdk.design;
+        db.m_designUnits = {sdk.design};
+        sdk.pictureSizes.clear();
+        ASSERT_EQ(db.ApplyRecordToDesign(2, 1), 1);
+        EXPECT_EQ(sdk.pictureSizes, QList<QSize>{c.handed});
     }
 }
 

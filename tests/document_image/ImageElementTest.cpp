@@ -165,6 +165,22 @@ TEST_F(ImageElementTest, GreyOffShowsTheColoursAgain)
     EXPECT_EQ(img.picture().pixel(15, 5), qRgb(0, 0, 255));
 }
 
+// A pass starts again from the bytes the element holds now, however they came there: a
+// picture decoded before, for other bytes of the same size, never stands in for them.
+TEST_F(ImageElementTest, APassStartsFromTheBytesHeldNow)
+{
+    CGImg img;
+    makeElement(img, halves(20, 10));
+    const QByteArray first = img.raw;
+    ASSERT_TRUE(img.LoadFile(png(QStringLiteral("swapped.png"), halves(20, 10).mirrored(true, false))));
+    EXPECT_EQ(img.picture().pixel(15, 5), qRgb(255, 0, 0));
+    img.raw = first; // as undoing a picture change puts the bytes back
+    img.SetColorEffect(1, true);
+    img.SetColorEffect(0, true);
+    EXPECT_EQ(img.picture().pixel(15, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(img.picture().pixel(0, 0), qRgb(0, 255, 0));
+}
+
 TEST_F(ImageElementTest, BrightnessWaitsWhileAutoEffectIsOn)
 {
     CGImg img;

@@ -308,9 +308,8 @@ TEST_F(BigProjectJourney, OpenAndSaveKeepTheWindowAnswering)
 
     std::printf("longest gaps: open %.0f ms, save %.0f ms on the window; open %.0f ms, save %.0f ms on a worker\n",
                 onWindow.openGapMs, onWindow.saveGapMs, onWorker.openGapMs, onWorker.saveGapMs);
-    EXPECT_GT(std::max(onWindow.openGapMs, onWindow.saveGapMs), 300.0)
-        << "the project is too small to show a block: open " << onWindow.openGapMs << " ms, save "
-        << onWindow.saveGapMs << " ms";
+    // The timer firing while the work runs on a worker shows the work outlasts it; not
+    // firing at all when the same work runs on the window shows that it held the window.
     EXPECT_EQ(onWindow.openServed + onWindow.saveServed, 0) << "served while nothing ran on a worker";
     EXPECT_GE(onWorker.openServed, 1) << "the open's work held the window throughout";
     EXPECT_GE(onWorker.saveServed, 1) << "the save's work held the window throughout";

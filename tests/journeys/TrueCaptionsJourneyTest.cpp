@@ -316,8 +316,10 @@ TEST(TrueCaptions, LanguageButtonUnpressedAfterAChoice)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    for (const auto &[language, code] : {std::pair{kJapanese, "jpn"}, std::pair{kEnglish, "eng"}}) {
+    for (const auto &[choice, code] : {std::pair{kJapanese, "jpn"}, std::pair{kEnglish, "eng"}}) {
         SCOPED_TRACE(code);
+        // A structured binding is not captured by a lambda in every compiler this builds with.
+        const auto language = choice;
         RibbonControl *control = Hands::reveal(run.ribbon(), kLanguage);
         ASSERT_NE(control, nullptr);
         auto *button = qobject_cast<RibbonButton *>(control->widget());
