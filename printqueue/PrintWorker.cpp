@@ -82,6 +82,8 @@ private:
     // The checks before a card; false ends the run (the queue cleared).
     bool checksBeforeCard(bool &backSide, bool backSideCheck);
     bool ribbonMatches();
+    // The queue cleared after a failed check.
+    void clearQueue();
     void laserPortAndFlip(SdkResult &result);
     SdkResult setConfig(int item, int value);
     SdkResult printCall(bool backSide);
@@ -126,6 +128,8 @@ bool WorkerRun::reset()
 
 void WorkerRun::end()
 {
+    // No card stays at the printer in the queue once its worker has gone.
+    m_engine.settleCardsAtPrinter();
     if (PrinterSequences *sequences = m_engine.sequences())
         sequences->releasePrinter();
     m_engine.StopPrinting();
@@ -135,6 +139,13 @@ bool WorkerRun::stopRequested()
 {
     int expected = 1;
     return m_device.stopRequest.compare_exchange_strong(expected, 0);
+}
+
+void WorkerRun::clearQueue()
+{
+    // Clearing would drop the cards the printer holds: they are settled first.
+    m_engine.settleCardsAtPrinter();
+    m_engine.ResetDataStatus(0);
 }
 
 bool WorkerRun::ribbonMatches()
@@ -147,7 +158,7 @@ bool WorkerRun::ribbonMatches()
         return true;
     Utils::WriteLog(u"PrtUtils::IsRibbonMatched", u"Real Ribbon = %d, Doc Ribbon = %d", printer, document);
     Prompts::show(PromptKind::Error, QStringLiteral("2272"));
-    m_engine.ResetDataStatus(0);
+    clearQueue();
     return false;
 }
 
@@ -168,19 +179,21 @@ bool WorkerRun::checksBeforeCard(bool &backSide, bool backSideCheck)
 {
     SdkResult result = m_engine.CheckPrinterState(true);
     if (result != 0) {
+        // The cards the printer holds are settled before its box.
+        m_engine.settleCardsAtPrinter();
         showStatusError(result);
-        m_engine.ResetDataStatus(0);
+        clearQueue();
         return false;
     }
     if (m_device.deviceType == 7 && m_kind.family != PrinterFamily::Vanta60Laser) {
         laserPortAndFlip(result);
         if (result != 0) {
-            m_engine.ResetDataStatus(0);
+            clearQueue();
             return false;
         }
     } else if (backSideCheck) {
         if (m_engine.CheckBackSide(backSide) != 0) {
-            m_engine.ResetDataStatus(0);
+            clearQueue();
             return false;
         }
     }
@@ -435,7 +448,7 @@ int WorkerRun::spool()
         if (result != 0) {
             m_engine.SendErrorResult(failed.get(), result);
             if (PrintProcess::asyncPopup())
-                m_engine.ErrorProcess(job);
+                m_engine.ErrorProcess();
         }
     }
     end();

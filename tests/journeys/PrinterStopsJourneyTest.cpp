@@ -1,0 +1,235 @@
+// A printer that stops in the middle of a run: its hopper runs empty, a card jams, it
+// goes offline. Every card's record ends as the printer left it: the cards that came
+// out marked with one SUCCESS entry each, the ones that did not unmarked with a FAIL
+// entry, none left PRINTING or SPOOL, and File → Exit closes the program once the boxes
+// are answered. Each printer is paced by its status reads on a clock that stands still.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "DatedLogs.h"
+#include "RecordingPrompt.h"
+#include "TempFolder.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kExit = 57665;
+constexpr int kCards = 4;
+
+struct Model
+{
+    const char *family;
+    QString printer;
+    // The VANTA family reads its empty hopper in the state check before a card: the
+    // run stops there, no card is handed over in vain, and its box has no Retry.
+    bool handsOverInVain = true;
+};
+
+// One spooled model of each family, and the model that prints each card directly.
+const Model kModels[] = {
+    {"VANTA", u"Corvel VANTA-20 Card Printer"_s, false}, {"VANTA31", u"Corvel VANTA-31 Card Printer"_s},
+    {"VANTA32", u"Corvel VANTA-32 Card Printer"_s},      {"VANTA71", u"Corvel VANTA-71 Card Printer"_s},
+    {"VANTA60", u"Corvel VANTA-60 Card Printer"_s},      {"direct", u"Corvel VANTA-11 Card Printer"_s},
+};
+
+// The RESULT word of each print log entry that names the person, in order.
+QStringList resultsLogged(const QString &printLog, const QString &name)
+{
+    QStringList results;
+    const QString value = u"[Value] "_s + name + u"\r\n"_s;
+    for (const QString &block : printLog.split(u"===================== PRINT DATA"_s)) {
+        if (!block.contains(value))
+            continue;
+        const qsizetype at = block.indexOf(u"RESULT >> "_s);
+        results << (at < 0 ? u"?"_s : block.mid(at + 10).section(u'\r', 0, 0).trimmed());
+    }
+    return results;
+}
+
+// The printer error box answered as the operator does at the printer: cards put in the
+// hopper before Retry.
+class RefillAtTheBox : public PromptService
+{
+public:
+    RefillAtTheBox(RecordingPrompt &answers, QString refill) : m_answers(answers), m_refill(std::move(refill)) {}
+    PromptButton prompt(const PromptRequest &request) override { return m_answers.prompt(request); }
+    PromptButton printerError(const PrinterErrorRequest &request) override
+    {
+        QFile file(m_refill);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("10");
+        file.close();
+        ++boxes;
+        m_answers.printerError(request);
+        return PromptButton::Ok;
+    }
+    std::atomic<int> boxes{0};
+
+private:
+    RecordingPrompt &m_answers;
+    QString m_refill;
+};
+
+struct Outcome
+{
+    QMap<QString, QString> marks;
+    QString printLog;
+    QStringList keys;
+    int printerBoxes = 0;
+};
+
+// A project of four people printed on the printer, the printer error box answered with
+// answer; File → Exit once the run is over. The marks, the print log and the boxes.
+void printFour(const QString &printer, const QByteArray &keys, PromptButton answer, Outcome &out,
+               PromptService *atTheBox = nullptr)
+{
+    Steps::StandingPrintClock clock;
+    AssembledProgram run(keys, clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Stops"_s, Steps::peopleCsv(kCards));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    run.prompt.clear();
+    run.prompt.setAnswer(answer);
+    std::optional<Prompts::ScopedService> box;
+    if (atTheBox)
+        box.emplace(atTheBox);
+    ASSERT_TRUE(Steps::printInWindow(*window)) << "the run did not end";
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(manager->hasPrintingJob()) << "a card stays PRINTING after its worker";
+    EXPECT_FALSE(manager->hasCardInRun()) << "a card stays at the printer after its worker";
+    box.reset();
+    out.marks = Steps::printedMarksByName(table);
+    out.printLog = printLogText(folder);
+    out.keys = run.prompt.keys();
+    out.printerBoxes = int(run.prompt.printerErrors().size());
+
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_FALSE(run.prompt.keys().contains(u"M0046"_s)) << "Exit refused: a card still in a run";
+    EXPECT_FALSE(run.frame().isVisible()) << "File → Exit did not close the program";
+}
+
+void expectCards(const Outcome &run, const QList<int> &printed, const QList<int> &failed)
+{
+    for (int n = 1; n <= kCards; ++n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        if (printed.contains(n)) {
+            EXPECT_EQ(run.marks.value(person), u"*"_s);
+            EXPECT_EQ(resultsLogged(run.printLog, person), QStringList{u"SUCCECSS"_s});
+        } else {
+            EXPECT_EQ(run.marks.value(person), QString()) << "a card that never came out is marked";
+            EXPECT_EQ(resultsLogged(run.printLog, person),
+                      failed.contains(n) ? QStringList{u"FAIL"_s} : QStringList()) << run.printLog.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// Two cards in the hopper, four records, the box answered with Cancel: the two cards
+// that came out are marked and logged, the third, whose hand-over failed, is unmarked
+// with a FAIL entry; the fourth was never handed over and leaves the queue.
+TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
+{
+    for (const Model &model : kModels) {
+        SCOPED_TRACE(model.family);
+        Outcome run;
+        printFour(model.printer, "Hopper=2\n", PromptButton::Cancel, run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GE(run.printerBoxes, 1) << "the empty hopper was not told";
+        EXPECT_FALSE(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s));
+        expectCards(run, {1, 2}, model.handsOverInVain ? QList<int>{3} : QList<int>{});
+    }
+}
+
+// The same hopper refilled at the box, then Retry: all four cards come out, each marked
+// and logged once as printed; the failed hand-over's entry stays in the log.
+TEST(PrinterStopsJourney, ARefilledHopperAndRetryPrintEveryCard)
+{
+    for (const Model &model : kModels) {
+        if (!model.handsOverInVain)
+            continue;
+        SCOPED_TRACE(model.family);
+        TempFolder refill;
+        const QString file = refill.file(u"refill"_s);
+        RecordingPrompt answers;
+        RefillAtTheBox atTheBox(answers, file);
+        Outcome run;
+        printFour(model.printer, "Hopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n", PromptButton::Ok, run,
+                  &atTheBox);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GE(atTheBox.boxes.load(), 1);
+        for (int n = 1; n <= kCards; ++n) {
+            const QString person = Steps::personName(n);
+            SCOPED_TRACE(person.toStdString());
+            EXPECT_EQ(run.marks.value(person), u"*"_s);
+            EXPECT_EQ(resultsLogged(run.printLog, person).count(u"SUCCECSS"_s), 1) << run.printLog.toStdString();
+        }
+    }
+}
+
+// A spooled run on the VANTA-31 stopped by the printer: a card that jams at the third of
+// four, a printer that goes offline at the last card for a while, and one that stays
+// offline. The cards before are marked with one entry each; the card at the fault is
+// unmarked with its FAIL entry. A card the offline printer still held cannot be told: it
+// is failed and named in a box.
+TEST(PrinterStopsJourney, AJamOrAnOfflinePrinterFailsOnlyTheCardsItStopped)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray keys;
+        QList<int> printed;
+        QList<int> failed;
+        bool untold;
+    } cases[] = {
+        {"jam at card 3", "CardFaults=cardjam@3\n", {1, 2}, {3}, false},
+        {"offline for three reads at card 4", "CardFaults=offline@4*3\n", {1, 2, 3}, {4}, false},
+        {"offline from card 4 on", "CardFaults=offline@4\n", {1, 2}, {3, 4}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run;
+        // A card prints for ten status reads: the one before is still printing when the
+        // next is handed over, whatever the machine's pace.
+        printFour(u"Corvel VANTA-31 Card Printer"_s, "PrintReads=10\n" + c.keys, PromptButton::Cancel, run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s), c.untold) << run.keys.join(u',').toStdString();
+        expectCards(run, c.printed, c.failed);
+    }
+}
