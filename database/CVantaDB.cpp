@@ -3,6 +3,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "DatabaseConstants.h"
+#include "HandedCardsFile.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
 #include "ProjectFile.h"
@@ -267,6 +268,9 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     // whole copies of the card database among them.
     for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::ProjectFile, ProjectFileKind::Database})
         NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
+    // The lists beside the project leave theirs too: they name printed cards.
+    for (const QString &list : {pendingMarksPath(), handedCardsPath()})
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, list);
     QString unreadable;
     std::optional<PendingMarksFile::Content> pending = PendingMarksFile::read(m_projectFolder, pendingMarksPath(), &unreadable);
     if (!unreadable.isEmpty()) {
@@ -337,7 +341,30 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     StoreProjectFolder();
     if (marked)
         tellPendingMarksAtOpen(*marked, discardFinished);
+    tellCardsLeftAtPrinter();
     return true;
+}
+
+void CVantaDB::tellCardsLeftAtPrinter()
+{
+    // Cards a printer had when the program ended: whether they came out cannot be told,
+    // so no mark is changed; the operator marks a card that came out by hand.
+    QString unreadable;
+    const std::optional<QList<HandedCardsFile::Card>> cards =
+        HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
+    if (!unreadable.isEmpty()) {
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER NOT READ: %s", unreadable);
+        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterUnreadable, {unreadable});
+        return;
+    }
+    if (!cards || cards->isEmpty())
+        return;
+    Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER WHEN THE PROGRAM ENDED: %d",
+                          int(cards->size()));
+    Prompts::show(PromptKind::Error, kMsgCardsAtPrinterAtOpen, {HandedCardsFile::lines(*cards).join(u'\n')});
+    // Told once: the next open has nothing more to say about them.
+    if (const Status removed = HandedCardsFile::write(m_projectFolder, handedCardsPath(), {}); !removed)
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"%s", removed.message());
 }
 
 void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkReport> &marked, bool discardFinished)

@@ -116,6 +116,8 @@ public:
 
     // ProjectPaths
     QString projectFolder() const override { return m_projectFolder; }
+    // The list of the project's cards at a printer (".<name>.cards").
+    QString handedCardsPath() const;
     int projectKind() const override { return m_projectKind; }
 
     // --- backup ---
@@ -171,6 +173,8 @@ public:
     // The file beside the project that keeps the list from a discard's start until its
     // marks are set.
     QString pendingMarksPath() const;
+    // At an open: names the cards a printer had when the program ended, then forgets them.
+    void tellCardsLeftAtPrinter();
     // Writes the list into that file; the reason when it could not be written.
     Status keepPendingMarks(PendingMarksFile::Stage stage);
     // The marks are set: the file goes.

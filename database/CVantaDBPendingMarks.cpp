@@ -4,6 +4,7 @@
 #include "CVantaDB.h"
 
 #include "DatabaseConstants.h"
+#include "HandedCardsFile.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -19,6 +20,11 @@ namespace {
 const QString kPrintMarkColumn = QStringLiteral("PRTMARK");
 
 } // namespace
+
+QString CVantaDB::handedCardsPath() const
+{
+    return HandedCardsFile::pathFor(m_projectFolder, m_projectName);
+}
 
 QString CVantaDB::pendingMarksPath() const
 {

@@ -7,6 +7,9 @@
 #include "PrintQueueState.h"
 #include "VantaPrintJob.h"
 
+#include "HandedCards.h"
+
+#include "database/CVantaDB.h"
 #include "encoding/CPluginManager.h"
 #include "encoding/EncodingRecords.h"
 #include "foundation/OffGuiThread.h"
@@ -42,21 +45,6 @@ QString tagOf(const char16_t *operation)
     return kTag + QString::fromUtf16(operation);
 }
 
-// The values a card was printed with, as the operator knows its person: neither the
-// picture settings nor the temporary picture files.
-QString cardText(const VantaPrintJob &job)
-{
-    QStringList texts;
-    for (const JobFieldItem *item : job.GetFieldItems()) {
-        const QString value = item->value();
-        if (item->name().endsWith(QLatin1String("_CONFIG")) ||
-            QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
-            continue;
-        texts.append(value);
-    }
-    return texts.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, QObject *parent)
@@ -71,6 +59,13 @@ CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, Q
 CPrintManager::~CPrintManager()
 {
     RemoveAllPrintDlg();
+}
+
+std::pair<QString, QString> CPrintManager::handedCardsList() const
+{
+    if (theVantaDB.projectKind() != 2 || theVantaDB.projectFolder().isEmpty())
+        return {};
+    return {theVantaDB.projectFolder(), theVantaDB.handedCardsPath()};
 }
 
 int CPrintManager::FindPrintWindow(const QString &printerName) const
@@ -529,15 +524,18 @@ void CPrintManager::OnPrintResult()
             closedProject = m_closedProjects[job->project()];
             Utils::WriteLogForced(tagOf(u"OnPrintResult"),
                                   u"result of INDEX_ %I64d (%s, status %d) of the closed project \"%s\" not recorded",
-                                  job->recordIndex(), cardText(*job), result.status, *closedProject);
+                                  job->recordIndex(), job->cardText(), result.status, *closedProject);
         }
     }
     if (closedProject) {
+        // Its box names the card: the list beside the closed project need not.
+        if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
+            HandedCards::settled(*job);
         // A printed card needs its mark by hand; the card's start and a failure need none.
         if (result.status == PrintMessage::RESULT_PRINTSUCCESS) {
             BusyState::instance().end();
             Prompts::show(PromptKind::Error, QStringLiteral("PRINTED_AFTER_PROJECT_CLOSED"),
-                          {QString::number(job->recordIndex()), cardText(*job), *closedProject});
+                          {QString::number(job->recordIndex()), job->cardText(), *closedProject});
         }
         return;
     }

@@ -413,8 +413,11 @@ std::recursive_mutex &PrintProcess::queueLock() const
 void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
 {
     // The card's result goes to the project it was queued in, and to no other.
-    if (m_ports.manager && job->project() == 0)
+    if (m_ports.manager && job->project() == 0) {
         job->setProject(m_ports.manager->currentProject());
+        const auto [folder, path] = m_ports.manager->handedCardsList();
+        job->setHandedCardsList(folder, path);
+    }
     std::lock_guard lock(queueLock());
     m_queue.push_back(std::move(job));
 }
@@ -1059,12 +1062,7 @@ void PrintProcess::nameUntoldCards(const std::vector<PrintJobRef> &untold)
         return;
     QStringList cards;
     for (const PrintJobRef &job : untold) {
-        QStringList values;
-        for (const JobFieldItem *item : job->GetFieldItems()) {
-            if (ImageUnitSettings::imageFieldOf(item->name()).isEmpty() && !item->value().contains(u"PRT_img_temp_"))
-                values.append(item->value());
-        }
-        cards.append(values.join(QStringLiteral(", ")));
+        cards.append(job->cardText());
         Utils::WriteLogForced(tagOf(u"ErrorProcess"), u"[PrintQueue][Trace=%I64u] JOB UNTOLD :: row=%d, values=%s",
                               m_trace.load(), job->row(), cards.constLast());
     }

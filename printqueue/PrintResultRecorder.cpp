@@ -1,5 +1,6 @@
 #include "PrintResultRecorder.h"
 
+#include "HandedCards.h"
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 
@@ -77,6 +78,9 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         else
             Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %I64d not written: its printer is gone", index);
     }
+    // With its result on record the card leaves the list of cards at a printer.
+    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
+        HandedCards::settled(job);
     // The run goes on; the operator learns that the month's log misses the entry.
     if (!logged)
         Prompts::show(PromptKind::Error, QString(), {logged.message()});

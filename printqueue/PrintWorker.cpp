@@ -1,5 +1,6 @@
 #include "PrintWorker.h"
 
+#include "HandedCards.h"
 #include "Vanta60Sequences.h"
 
 #include "foundation/ProgramLog.h"
@@ -288,6 +289,8 @@ int WorkerRun::plain()
         VantaPrintJob *job = held.get();
         if (!job)
             continue;
+        // On disk before the card comes in: a program ended now still names the card.
+        HandedCards::handedOver(*job);
         SdkResult result = m_engine.sequences()->cardIn();
         if (result != 0) {
             m_engine.SendErrorResult(job, result);
@@ -388,6 +391,8 @@ int WorkerRun::spool()
         m_engine.SetRowData(job);
         if (job->status() != int32_t(PrintJobStatus::READY))
             continue;
+        // On disk before the printer has it: a program ended now still names the card.
+        HandedCards::handedOver(*job);
         job->SetStatus(int32_t(PrintJobStatus::SPOOL));
         setConfig(42, m_engine.drawTextOption() ? 1 : 0);
         Utils::WriteLog(m_tag, u"#### SEND PRINT !!! ####");

@@ -6,6 +6,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -162,6 +163,19 @@ std::vector<JobFieldItem *> VantaPrintJob::GetFieldItems() const
     for (const auto &item : m_items)
         items.push_back(item.get());
     return items;
+}
+
+QStringList VantaPrintJob::cardValues() const
+{
+    QStringList texts;
+    for (const JobFieldItem *item : GetFieldItems()) {
+        const QString value = item->value();
+        if (item->name().endsWith(QLatin1String("_CONFIG")) ||
+            QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
+            continue;
+        texts.append(value);
+    }
+    return texts;
 }
 
 void VantaPrintJob::DeleteTempFiles() const

@@ -13,6 +13,11 @@
 #include "TempFolder.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonBar.h"
 #include "printqueue/CPrintManager.h"
@@ -22,7 +27,12 @@
 #include "shell/ui/ProgramPrintManager.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -237,4 +247,115 @@ TEST(PrinterStopsJourney, AJamOrAnOfflinePrinterFailsOnlyTheCardsItStopped)
         EXPECT_EQ(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s), c.untold) << run.keys.join(u',').toStdString();
         expectCards(run, c.printed, c.failed);
     }
+}
+
+namespace {
+
+const char *const kKilledRunEnv = "KALVIO_KILLED_RUN_PROJECT";
+
+// NAME -> PRTMARK of a card database file, read without the program.
+QMap<QString, QString> marksInFile(const QString &database, const QString &table)
+{
+    QMap<QString, QString> marks;
+    SQLiteWrapper file(SQLiteWrapper::Role::Other);
+    EXPECT_TRUE(file.Open(database, table));
+    file.ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(table)),
+                     [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
+    return marks;
+}
+
+} // namespace
+
+// Run by the test below in a child of this binary: the project printed on the VANTA-31
+// until the printer library ends the process at the first status read after the third
+// card's hand-over, as a power cut would.
+TEST(PrinterStopsKilledChild, PrintsUntilKilled)
+{
+    const QString project = qEnvironmentVariable(kKilledRunEnv);
+    if (project.isEmpty())
+        GTEST_SKIP() << "run by PrinterStopsJourney.ACardHandedOverWhenTheProgramIsKilledIsNamedAtTheNextOpen";
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=10\nCardFaults=VantaComm_GetStatus=sigkill@3\n", clock);
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, project));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, project) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2356));
+    SpreadList *records = Steps::recordGrid(run);
+    ASSERT_NE(records, nullptr);
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    Steps::printInWindow(*window);
+    ADD_FAILURE() << "the run was not killed";
+}
+
+// A program killed right after a card went to the printer: the next open names the
+// cards the printer had, with their values and printer, in one box, and changes no
+// printed mark. The child runs with a hang guard: one that does not end is killed and
+// the test fails.
+TEST(PrinterStopsJourney, ACardHandedOverWhenTheProgramIsKilledIsNamedAtTheNextOpen)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Killed"_s, Steps::peopleCsv(kCards)), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString database = theVantaDB.m_databasePath;
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = QFileInfo(projectFile).absolutePath();
+    ASSERT_TRUE(Hands::click(run.ribbon(), 1179)); // Save
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    run.end();
+    TempFolder keep;
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kKilledRunEnv), projectFile);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // A killed child cannot remove its private temporary folder: keep it in ours.
+    environment.insert(u"TMPDIR"_s, keep.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=PrinterStopsKilledChild.PrintsUntilKilled"_s});
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        FAIL() << "the killed run hung";
+    }
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    const QMap<QString, QString> left = marksInFile(database, table);
+    ASSERT_EQ(left.size(), kCards);
+    EXPECT_EQ(left.value(Steps::personName(3)), QString()) << "the card at the printer was marked";
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Hands::whenModal<CBackupDlg>([](CBackupDlg &dialog) {
+        if (QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    const QList<PromptRequest> asked = run.prompt.requests();
+    const auto named = std::find_if(asked.cbegin(), asked.cend(), [](const PromptRequest &request) {
+        return request.messageKey == u"CARDS_AT_PRINTER_AT_OPEN"_s;
+    });
+    ASSERT_NE(named, asked.cend()) << run.prompt.keys().join(u',').toStdString();
+    const QString text = Utils::PromptText(*named);
+    EXPECT_TRUE(text.contains(Steps::personName(3))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"VANTA-31"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(Steps::personName(1))) << "a card with its result recorded is named";
+    EXPECT_EQ(Steps::printedMarksByName(table), left) << "the open changed a printed mark";
+    EXPECT_EQ(run.prompt.keys().count(u"CARDS_AT_PRINTER_AT_OPEN"_s), 1);
+
+    // Told once: the next open says nothing more about them.
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    EXPECT_FALSE(run.prompt.keys().contains(u"CARDS_AT_PRINTER_AT_OPEN"_s));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/.Killed.cards"_s));
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
 }
