@@ -303,6 +303,11 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         m_backupState = 0;
     } else if (keys.backup == kTrue) {
         m_backupState = 1;
+    } else if (pending && pending->stage == PendingMarksFile::Stage::MarksWaiting && !IsVDZChanged() && !IsDBChanged()) {
+        // A close that kept the list of marks not set: the design and the cards are the
+        // Backup copies, only the project file still says it was in use.
+        m_backupState = 0;
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"MARKS KEPT AT THE LAST CLOSE: THE WORKING FILES ARE THE BACKUP COPIES");
     } else {
         m_backupState = 0;
         if (IsVDZChanged() || IsVDQChanged() || IsDBChanged()) {

@@ -230,6 +230,7 @@ void CPrintManager::recordQueuedResults()
 void CPrintManager::projectClosing(const QString &projectName)
 {
     recordQueuedResults();
+    m_recorder.tellUnsavedMarks();
     std::lock_guard lock(m_lock);
     m_closedProjects[m_project.fetch_add(1)] = projectName;
     Utils::WriteLog(tagOf(u"projectClosing"), u"results of the closed project's cards are dropped from now on");
@@ -377,6 +378,12 @@ void CPrintManager::hello(int32_t pid, PrintProcess *engine)
             break;
         }
     }
+    // The marks a run could not write are told once, when it is over.
+    if (engine)
+        connect(engine, &PrintProcess::workerFinished, this, [this] {
+            recordQueuedResults();
+            m_recorder.tellUnsavedMarks();
+        });
 }
 
 void CPrintManager::requestTerminate(int32_t pid, int32_t stat)

@@ -8,6 +8,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include <utility>
+
 namespace {
 
 const QString kTag = QStringLiteral("CPrintManager::OnPrintResult");
@@ -85,9 +87,19 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
     if (!logged)
         Prompts::show(PromptKind::Error, QString(), {logged.message()});
     if (!marked) {
-        // Told after the entry is written: the box may wait for the operator.
+        // Told once for the run, with the others: a box per card would stack up.
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written", index);
-        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"));
+        const QString card = QStringLiteral("INDEX_ %1: %2").arg(index).arg(job.cardText());
+        if (!m_unsaved.contains(card))
+            m_unsaved.append(card);
     }
     return marked;
+}
+
+void PrintResultRecorder::tellUnsavedMarks()
+{
+    if (m_unsaved.isEmpty())
+        return;
+    const QStringList cards = std::exchange(m_unsaved, {});
+    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"), {cards.join(u'\n')});
 }

@@ -11,8 +11,6 @@
 #include "PrintedMarksRefused.h"
 
 #include "database/CVantaDB.h"
-#include "database/ui/CBackupDlg.h"
-#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "printer/CDocDevManager.h"
@@ -20,7 +18,6 @@
 #include "shell/ui/CMainFrame.h"
 
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,7 +26,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
+constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665, kPrintRecords = 2379;
 constexpr int kNameColumn = 3;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
@@ -69,8 +66,9 @@ SpreadList *savedProjectWithASession(AssembledProgram &run, const QString &name)
 
 // The Backup copy refuses every printed mark (a trigger, as a damaged or foreign card
 // database might): File → Exit, the Cancel button. One box tells the marks were not set
-// and the program closes. The next open names Person-3's card; with the trigger gone,
-// File → Exit, OK saves with the mark, and the open after shows Person-3 printed.
+// and the program closes. The next open names Person-3's card, without the unclean-end
+// question, shows it printed and Print Cards leaves it out; with the trigger gone, File →
+// Exit, OK saves with the mark, and the open after shows Person-3 printed.
 TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
 {
     AssembledProgram run;
@@ -89,25 +87,31 @@ TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
     EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_MARKS_NOT_SET"_s}));
     EXPECT_FALSE(run.frame().isVisible()) << "the program stayed open";
 
-    // The project file says the set was left without its marks: the Part's question and
-    // chooser, the working files kept.
+    // A designed close that kept the list: the working files are the Backup copies, so
+    // the open goes to the marks without the unclean-end question and the chooser. They
+    // still cannot be set: the box names Person-3's card.
     ASSERT_TRUE(run.start());
     run.prompt.clear();
     run.prompt.setAnswer(PromptButton::Ok);
-    bool chosen = false;
-    Hands::whenModal<CBackupDlg>([&](CBackupDlg &dialog) {
-        QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId);
-        chosen = ok && ok->isVisible() && ok->isEnabled();
-        if (chosen)
-            QTest::mouseClick(ok, Qt::LeftButton);
-    });
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    EXPECT_TRUE(chosen) << "the chooser's OK was not there to click";
-    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0120"_s, u"PENDING_MARKS_NOT_SET_AT_OPEN"_s}));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"PENDING_MARKS_NOT_SET_AT_OPEN"_s});
     const QString named = Utils::PromptText(run.prompt.requests().last());
     EXPECT_TRUE(named.contains(Steps::personName(3))) << named.toStdString();
     EXPECT_EQ(Steps::printedMarksByName().value(u"Changed One"_s, u"(gone)"_s), u"(gone)"_s) << "the session came back";
+
+    // Person-3's card came out: the row shows printed and Print Cards leaves it out.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    const int printed = Steps::rowNamed(*grid, Steps::personName(3));
+    ASSERT_GE(printed, 2);
+    EXPECT_EQ(grid->GetRowBackColor(printed), kPrinted) << "a printed card without its mark shows unprinted";
+    EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(3)), QString());
+    Steps::clickCell(*grid, printed, kNameColumn);
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0001"_s}) << "a second card of Person-3 could be printed";
 
     // The trigger removed by hand; the save at the close sets the mark.
     ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_marks"_s));
