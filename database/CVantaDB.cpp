@@ -278,6 +278,11 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS NOT READ: %s", unreadable);
         Prompts::show(PromptKind::Error, kMsgPendingMarksUnreadable, {unreadable});
     }
+    if (!takeOwnPendingMarks(pending)) {
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
+    }
     bool discardFinished = false;
     if (pending) {
         m_printedSinceBackup = std::move(pending->printed);
@@ -288,7 +293,8 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
             // copied into Backup.
             Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"A DISCARD WAS CUT SHORT: FINISHING IT");
             if (const Status restored = restoreProjectFiles(); !restored) {
-                Prompts::showFailure(PromptKind::Error, kMsgDiscardNotFinishedAtOpen, restored);
+                Prompts::show(PromptKind::Error, kMsgDiscardNotFinishedAtOpen,
+                              {restored.message(), QDir::toNativeSeparators(pendingMarksPath())});
                 if (errorFlag)
                     *errorFlag = 1;
                 return false;

@@ -177,6 +177,13 @@ public:
     void tellCardsLeftAtPrinter();
     // Writes the list into that file; the reason when it could not be written.
     Status keepPendingMarks(PendingMarksFile::Stage stage);
+    // What the list of marks belongs to now: this project, its cards, its Backup set.
+    PendingMarksFile::Owner pendingMarksOwner();
+    bool backupCopiesPresent() const;
+    // A list of another project, card database or Backup set, or of the earlier build,
+    // is set aside with its box and forgotten; false when it could not be moved away
+    // (the open stops).
+    bool takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending);
     // The marks are set: the file goes.
     void dropPendingMarks();
     // A Backup copy of the card database was made; the list stood at the position when

@@ -4,6 +4,7 @@
 #include "CVantaDB.h"
 
 #include "DatabaseConstants.h"
+#include "FileDigests.h"
 #include "HandedCardsFile.h"
 
 #include "foundation/ProgramLog.h"
@@ -12,6 +13,7 @@
 #include "foundation/texts/TextLookup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace DatabaseConstants;
 
@@ -31,9 +33,27 @@ QString CVantaDB::pendingMarksPath() const
     return PendingMarksFile::pathFor(m_projectFolder, m_projectName);
 }
 
+PendingMarksFile::Owner CVantaDB::pendingMarksOwner()
+{
+    // The Backup set by its design and cards: a list written against other copies, or
+    // before any, names another set.
+    QStringList set;
+    for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::Database}) {
+        const QString path = backupPath(kind);
+        set.append(QFileInfo(path).isFile() ? QString::fromLatin1(digests().digest(path).toHex()) : QStringLiteral("-"));
+    }
+    return {QFileInfo(m_projectFilePath).fileName(), QFileInfo(m_databasePath).fileName(), set.join(u':')};
+}
+
+bool CVantaDB::backupCopiesPresent() const
+{
+    return QFileInfo(backupPath(ProjectFileKind::Design)).isFile() && QFileInfo(backupPath(ProjectFileKind::Database)).isFile();
+}
+
 Status CVantaDB::keepPendingMarks(PendingMarksFile::Stage stage)
 {
-    const Status written = PendingMarksFile::write(m_projectFolder, pendingMarksPath(), stage, m_printedSinceBackup);
+    const Status written =
+        PendingMarksFile::write(m_projectFolder, pendingMarksPath(), stage, m_printedSinceBackup, pendingMarksOwner());
     if (!written)
         Utils::WriteLogForced(u"CVantaDB::keepPendingMarks", u"%s", written.message());
     return written;
@@ -113,6 +133,13 @@ QString notMarkedLine(const std::pair<qint64, QString> &card)
     return line("DISCARD_NOT_MARKED_LINE", {QString::number(card.first), card.second});
 }
 
+QStringList cardLines(const PrintedSinceBackup &printed)
+{
+    QStringList lines;
+    appendCapped(lines, printed.cards(), [](const auto &card) { return notMarkedLine({card.first, card.second}); });
+    return lines;
+}
+
 } // namespace
 
 QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &report)
@@ -133,7 +160,35 @@ QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &repo
 
 QStringList CVantaDB::pendingCardLines() const
 {
-    QStringList lines;
-    appendCapped(lines, m_printedSinceBackup.cards(), [](const auto &card) { return notMarkedLine({card.first, card.second}); });
-    return lines;
+    return cardLines(m_printedSinceBackup);
 }
+
+bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending)
+{
+    if (!pending)
+        return true;
+    const PendingMarksFile::Owner now = pendingMarksOwner();
+    const std::optional<PendingMarksFile::Owner> &owner = pending->owner;
+    bool own = owner && owner->project == now.project && owner->database == now.database;
+    // A restore whose Backup copy is gone is this project's still: the open says what is
+    // missing and what can be done by hand.
+    if (own && owner->backupSet != now.backupSet)
+        own = pending->stage == PendingMarksFile::Stage::Restoring && !backupCopiesPresent();
+    if (own)
+        return true;
+    const QStringList cards = cardLines(pending->printed);
+    const QString aside = PendingMarksFile::setAside(m_projectFolder, pendingMarksPath());
+    Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS OF ANOTHER SET: %s -> %s",
+                          pendingMarksPath(), aside);
+    pending.reset();
+    if (aside.isEmpty()) {
+        // Left in place it would be met again at every open: the open stops here.
+        Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAside,
+                      {QDir::toNativeSeparators(pendingMarksPath()), cards.join(u'\n')});
+        return false;
+    }
+    Prompts::show(PromptKind::Error, kMsgPendingMarksSetAside,
+                  {QDir::toNativeSeparators(pendingMarksPath()), QDir::toNativeSeparators(aside), cards.join(u'\n')});
+    return true;
+}
+

@@ -4,6 +4,7 @@
 
 #include "platform/win/NoLinkFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,9 @@ const QString kStageKey = QStringLiteral("stage");
 const QString kRestoring = QStringLiteral("restoring");
 const QString kMarksWaiting = QStringLiteral("marks");
 const QString kPrintedKey = QStringLiteral("printed");
+const QString kProjectKey = QStringLiteral("project");
+const QString kDatabaseKey = QStringLiteral("database");
+const QString kBackupKey = QStringLiteral("backup");
 
 } // namespace
 
@@ -34,9 +38,13 @@ QString pathFor(const QString &projectFolder, const QString &projectName)
     return folder + u'.' + projectName + QStringLiteral(".marks");
 }
 
-Status write(const QString &projectFolder, const QString &path, Stage stage, const PrintedSinceBackup &printed)
+Status write(const QString &projectFolder, const QString &path, Stage stage, const PrintedSinceBackup &printed,
+             const Owner &owner)
 {
     const QJsonObject object{{kStageKey, stage == Stage::Restoring ? kRestoring : kMarksWaiting},
+                             {kProjectKey, owner.project},
+                             {kDatabaseKey, owner.database},
+                             {kBackupKey, owner.backupSet},
                              {kPrintedKey, printed.toJson()}};
     if (!NoLinkFile::replace(projectFolder, path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
         return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
@@ -78,12 +86,23 @@ std::optional<Content> read(const QString &projectFolder, const QString &path, Q
     if (!printed)
         return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
     content.printed = std::move(*printed);
+    if (object.value(kProjectKey).isString() && object.value(kDatabaseKey).isString() &&
+        object.value(kBackupKey).isString())
+        content.owner = Owner{object.value(kProjectKey).toString(), object.value(kDatabaseKey).toString(),
+                              object.value(kBackupKey).toString()};
     return content;
 }
 
 bool remove(const QString &projectFolder, const QString &path)
 {
     return NoLinkFile::remove(projectFolder, path) || errno == ENOENT;
+}
+
+QString setAside(const QString &projectFolder, const QString &path)
+{
+    const QString aside = path + QStringLiteral(".set-aside-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return NoLinkFile::rename(projectFolder, path, aside) ? aside : QString();
 }
 
 } // namespace PendingMarksFile

@@ -300,11 +300,13 @@ TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
     const QString path = PendingMarksFile::pathFor(folder.path(), u"Card"_s);
     EXPECT_EQ(QFileInfo(path).fileName(), u".Card.marks"_s);
     for (const PendingMarksFile::Stage stage : {PendingMarksFile::Stage::Restoring, PendingMarksFile::Stage::MarksWaiting}) {
-        ASSERT_TRUE(PendingMarksFile::write(folder.path(), path, stage, printed));
+        const PendingMarksFile::Owner owner{u"Card.vdq"_s, u"Card.db"_s, u"0f1e"_s};
+        ASSERT_TRUE(PendingMarksFile::write(folder.path(), path, stage, printed, owner));
         QString reason;
         const std::optional<PendingMarksFile::Content> read = PendingMarksFile::read(folder.path(), path, &reason);
         ASSERT_TRUE(read.has_value()) << reason.toStdString();
         EXPECT_EQ(read->stage, stage);
+        EXPECT_EQ(read->owner, std::optional(owner));
         EXPECT_EQ(read->printed.records(), printed.records());
         EXPECT_EQ(read->printed.cards(), printed.cards());
         EXPECT_EQ(markingOf(read->printed, database), markingOf(printed, database));
@@ -346,7 +348,7 @@ TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
     TempFolder elsewhere;
     const QString victim = elsewhere.write(u"own.txt"_s, "the user's own file");
     ASSERT_TRUE(QFile::link(victim, path));
-    EXPECT_FALSE(PendingMarksFile::write(folder.path(), path, PendingMarksFile::Stage::Restoring, printed));
+    EXPECT_FALSE(PendingMarksFile::write(folder.path(), path, PendingMarksFile::Stage::Restoring, printed, {}));
     EXPECT_FALSE(PendingMarksFile::read(folder.path(), path, &reason).has_value());
     EXPECT_FALSE(reason.isEmpty());
     QFile own(victim);
