@@ -1,14 +1,12 @@
 #include "HandedCardsFile.h"
 
+#include "BesideProjectJson.h"
 #include "ProjectFileCopy.h"
 
 #include "platform/win/NoLinkFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -29,10 +27,7 @@ const QString kValuesKey = QStringLiteral("values");
 
 QString pathFor(const QString &projectFolder, const QString &projectName)
 {
-    QString folder = projectFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + u'.' + projectName + QStringLiteral(".cards");
+    return BesideProjectJson::pathFor(projectFolder, projectName, QStringLiteral("cards"));
 }
 
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards)
@@ -47,37 +42,23 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
         list.append(QJsonObject{{kIndexKey, QString::number(card.recordIndex)},
                                 {kPrinterKey, card.printer},
                                 {kValuesKey, QJsonArray::fromStringList(card.values)}});
-    if (!NoLinkFile::replace(projectFolder, path, QJsonDocument(QJsonObject{{kCardsKey, list}}).toJson(QJsonDocument::Compact)))
-        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
-    return Status::success();
+    return BesideProjectJson::write(projectFolder, path, QJsonObject{{kCardsKey, list}});
 }
 
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason)
 {
+    const std::optional<QJsonObject> object = BesideProjectJson::read(projectFolder, path, kLargestFile, reason);
+    if (!object)
+        return std::nullopt;
     const auto fail = [&](const QString &why) -> std::optional<QList<Card>> {
         if (reason)
             *reason = why;
         return std::nullopt;
     };
-    if (reason)
-        reason->clear();
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return std::nullopt;
-    QFile file;
-    if (!NoLinkFile::openRead(file, projectFolder, path))
-        return fail(ProjectFileCopy::failureText(path, errno ? errno : EIO));
-    if (file.size() > kLargestFile)
-        return fail(ProjectFileCopy::failureText(path, EFBIG));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(ProjectFileCopy::failureText(path, EIO));
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
-    if (parsed.error != QJsonParseError::NoError || !document.isObject() ||
-        !document.object().value(kCardsKey).isArray())
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString()));
+    if (!object->value(kCardsKey).isArray())
+        return fail(QStringLiteral("%1: no list of cards").arg(QDir::toNativeSeparators(path)));
     QList<Card> cards;
-    for (const QJsonValue &entry : document.object().value(kCardsKey).toArray()) {
+    for (const QJsonValue &entry : object->value(kCardsKey).toArray()) {
         const QJsonObject object = entry.toObject();
         bool number = false;
         Card card;

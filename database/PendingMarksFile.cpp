@@ -1,14 +1,11 @@
 #include "PendingMarksFile.h"
 
-#include "ProjectFileCopy.h"
+#include "BesideProjectJson.h"
 
 #include "platform/win/NoLinkFile.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -32,10 +29,7 @@ const QString kBackupKey = QStringLiteral("backup");
 
 QString pathFor(const QString &projectFolder, const QString &projectName)
 {
-    QString folder = projectFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + u'.' + projectName + QStringLiteral(".marks");
+    return BesideProjectJson::pathFor(projectFolder, projectName, QStringLiteral("marks"));
 }
 
 Status write(const QString &projectFolder, const QString &path, Stage stage, const PrintedSinceBackup &printed,
@@ -46,9 +40,7 @@ Status write(const QString &projectFolder, const QString &path, Stage stage, con
                              {kDatabaseKey, owner.database},
                              {kBackupKey, owner.backupSet},
                              {kPrintedKey, printed.toJson()}};
-    if (!NoLinkFile::replace(projectFolder, path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
-        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
-    return Status::success();
+    return BesideProjectJson::write(projectFolder, path, object);
 }
 
 std::optional<Content> read(const QString &projectFolder, const QString &path, QString *reason)
@@ -58,23 +50,10 @@ std::optional<Content> read(const QString &projectFolder, const QString &path, Q
             *reason = why;
         return std::nullopt;
     };
-    if (reason)
-        reason->clear();
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+    const std::optional<QJsonObject> read = BesideProjectJson::read(projectFolder, path, kLargestFile, reason);
+    if (!read)
         return std::nullopt;
-    QFile file;
-    if (!NoLinkFile::openRead(file, projectFolder, path))
-        return fail(ProjectFileCopy::failureText(path, errno ? errno : EIO));
-    if (file.size() > kLargestFile)
-        return fail(ProjectFileCopy::failureText(path, EFBIG));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(ProjectFileCopy::failureText(path, EIO));
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
-    if (parsed.error != QJsonParseError::NoError || !document.isObject())
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString()));
-    const QJsonObject object = document.object();
+    const QJsonObject &object = *read;
     Content content;
     const QString stage = object.value(kStageKey).toString();
     if (stage == kRestoring)

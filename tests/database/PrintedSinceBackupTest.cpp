@@ -1,6 +1,7 @@
 // The cards printed since the Backup copy was made, marked again after a discard: the
 // record its key held before the print, or a record holding what was printed.
 
+#include "database/HandedCardsFile.h"
 #include "database/PendingMarksFile.h"
 #include "database/PrintedSinceBackup.h"
 
@@ -354,4 +355,33 @@ TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
     QFile own(victim);
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_EQ(own.readAll(), QByteArray("the user's own file"));
+}
+
+// The list of cards at a printer reads back as written, an empty list leaves no file,
+// and a damaged one is a reason naming the file, never cards.
+TEST(HandedCards, TheListReadsBackAsWrittenAndADamagedOneIsAReason)
+{
+    using namespace Qt::StringLiterals;
+    TempFolder folder;
+    const QString path = HandedCardsFile::pathFor(folder.path(), u"Desk"_s);
+    EXPECT_EQ(QFileInfo(path).fileName(), u".Desk.cards"_s);
+    const QList<HandedCardsFile::Card> cards = {{7, u"Corvel VANTA-31 Card Printer"_s, {u"Ada"_s, u"7"_s}},
+                                                {9007199254740993, u"Corvel VANTA-60 Card Printer"_s, {}}};
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, cards));
+    QString reason;
+    EXPECT_EQ(HandedCardsFile::read(folder.path(), path, &reason), std::optional(cards)) << reason.toStdString();
+    EXPECT_EQ(HandedCardsFile::lines(cards).value(0), u"INDEX_ 7: Ada, 7 (Corvel VANTA-31 Card Printer)"_s);
+
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, {}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(HandedCardsFile::read(folder.path(), path, &reason).has_value());
+    EXPECT_TRUE(reason.isEmpty()) << "no file is not a damaged file";
+
+    for (const QByteArray damaged : {QByteArray("{\"cards\":[{\"index\":\"x\"}]}"), QByteArray("{\"cardz\":[]}"),
+                                     QByteArray("{\"cards\":[")}) {
+        SCOPED_TRACE(damaged.constData());
+        folder.write(QFileInfo(path).fileName(), damaged);
+        EXPECT_FALSE(HandedCardsFile::read(folder.path(), path, &reason).has_value());
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(path))) << reason.toStdString();
+    }
 }
