@@ -332,6 +332,10 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
         procedure = s_chooser ? s_chooser(m_printWindow, m_device.deviceType, m_spool)
                               : PrintWorker::choose(m_printWindow, m_device.deviceType, m_spool);
     }
+    // The boxes are posted only for a worker that waits for their answers: a printer that
+    // never spools (device types 1 and 7) asks from its worker, which waits at the box.
+    if (const std::optional<bool> spooling = PrintWorker::spools(procedure))
+        s_asyncPopup = *spooling;
     m_device.stopRequest = 0;
     bool started = false;
     if (procedure) {
@@ -972,7 +976,10 @@ void PrintProcess::watchPrinter(bool afterFailure)
         Utils::WriteLog(tag, u"hasData = %s", yesNo(flags.dataWaiting));
         if (flags.printing) {
             if (!atPrinter) {
-                // A card already settled still goes through: it is waited for.
+                // A card already settled still goes through: it is waited for while the
+                // operator has a box to answer, no longer.
+                if (!errorBoxOpen)
+                    break;
                 m_device.clock->sleepMs(50);
                 continue;
             }

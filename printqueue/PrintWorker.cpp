@@ -576,6 +576,15 @@ QString nameOf(PrintProcess::WorkerProcedure procedure)
     return QString();
 }
 
+std::optional<bool> spools(PrintProcess::WorkerProcedure procedure)
+{
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        if (kProcedures[i] == procedure)
+            return kKinds[i].spool;
+    }
+    return std::nullopt;
+}
+
 int firmwareNumber(const QString &text)
 {
     static const QRegularExpression version(QStringLiteral("^\\s*(\\d+)\\.(\\d+)\\.(\\d+)"));

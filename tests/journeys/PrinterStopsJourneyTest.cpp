@@ -158,15 +158,12 @@ void expectCards(const Outcome &run, const QList<int> &printed, const QList<int>
         if (printed.contains(n)) {
             EXPECT_EQ(run.marks.value(person), u"*"_s);
             EXPECT_EQ(resultsLogged(run.printLog, person), QStringList{u"SUCCECSS"_s});
-        } else if (failed.contains(n)) {
-            EXPECT_EQ(run.marks.value(person), QString()) << "a card that never came out is marked";
-            EXPECT_EQ(resultsLogged(run.printLog, person), QStringList{u"FAIL"_s}) << run.printLog.toStdString();
         } else {
-            // Never handed over: it left the queue with the box, or, queued after the
-            // box, its own hand-over failed too.
+            // A failed card has its FAIL entry; one never handed over left the queue with
+            // the box and has none.
             EXPECT_EQ(run.marks.value(person), QString()) << "a card that never came out is marked";
-            const QStringList results = resultsLogged(run.printLog, person);
-            EXPECT_TRUE(results.isEmpty() || results == QStringList{u"FAIL"_s}) << run.printLog.toStdString();
+            EXPECT_EQ(resultsLogged(run.printLog, person),
+                      failed.contains(n) ? QStringList{u"FAIL"_s} : QStringList()) << run.printLog.toStdString();
         }
     }
 }
