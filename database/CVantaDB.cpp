@@ -3,6 +3,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "DatabaseConstants.h"
+#include "HandedCardsFile.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
 #include "ProjectFile.h"
@@ -268,12 +269,20 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     // whole copies of the card database among them.
     for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::ProjectFile, ProjectFileKind::Database})
         NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
+    // The lists beside the project leave theirs too: they name printed cards.
+    for (const QString &list : {pendingMarksPath(), handedCardsPath()})
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, list);
     QString unreadable;
     std::optional<PendingMarksFile::Content> pending = PendingMarksFile::read(m_projectFolder, pendingMarksPath(), &unreadable);
     if (!unreadable.isEmpty()) {
         // The file is left for a look at it; the open goes on as without it.
         Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS NOT READ: %s", unreadable);
         Prompts::show(PromptKind::Error, kMsgPendingMarksUnreadable, {unreadable});
+    }
+    if (!takeOwnPendingMarks(pending)) {
+        if (errorFlag)
+            *errorFlag = 1;
+        return false;
     }
     bool discardFinished = false;
     if (pending) {
@@ -285,7 +294,8 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
             // copied into Backup.
             Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"A DISCARD WAS CUT SHORT: FINISHING IT");
             if (const Status restored = restoreProjectFiles(); !restored) {
-                Prompts::showFailure(PromptKind::Error, kMsgDiscardNotFinishedAtOpen, restored);
+                Prompts::show(PromptKind::Error, kMsgDiscardNotFinishedAtOpen,
+                              {restored.message(), QDir::toNativeSeparators(pendingMarksPath())});
                 if (errorFlag)
                     *errorFlag = 1;
                 return false;
@@ -300,6 +310,11 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         m_backupState = 0;
     } else if (keys.backup == kTrue) {
         m_backupState = 1;
+    } else if (pending && pending->stage == PendingMarksFile::Stage::MarksWaiting && !IsVDZChanged() && !IsDBChanged()) {
+        // A close that kept the list of marks not set: the design and the cards are the
+        // Backup copies, only the project file still says it was in use.
+        m_backupState = 0;
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"MARKS KEPT AT THE LAST CLOSE: THE WORKING FILES ARE THE BACKUP COPIES");
     } else {
         m_backupState = 0;
         if (IsVDZChanged() || IsVDQChanged() || IsDBChanged()) {
@@ -345,7 +360,30 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     StoreProjectFolder();
     if (marked)
         tellPendingMarksAtOpen(*marked, discardFinished);
+    tellCardsLeftAtPrinter();
     return true;
+}
+
+void CVantaDB::tellCardsLeftAtPrinter()
+{
+    // Cards a printer had when the program ended: whether they came out cannot be told,
+    // so no mark is changed; the operator marks a card that came out by hand.
+    QString unreadable;
+    const std::optional<QList<HandedCardsFile::Card>> cards =
+        HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
+    if (!unreadable.isEmpty()) {
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER NOT READ: %s", unreadable);
+        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterUnreadable, {unreadable});
+        return;
+    }
+    if (!cards || cards->isEmpty())
+        return;
+    Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER WHEN THE PROGRAM ENDED: %d",
+                          int(cards->size()));
+    Prompts::show(PromptKind::Error, kMsgCardsAtPrinterAtOpen, {HandedCardsFile::lines(*cards).join(u'\n')});
+    // Told once: the next open has nothing more to say about them.
+    if (const Status removed = HandedCardsFile::write(m_projectFolder, handedCardsPath(), {}); !removed)
+        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"%s", removed.message());
 }
 
 void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkReport> &marked, bool discardFinished)

@@ -120,6 +120,8 @@ public:
 
     // ProjectPaths
     QString projectFolder() const override { return m_projectFolder; }
+    // The list of the project's cards at a printer (".<name>.cards").
+    QString handedCardsPath() const;
     int projectKind() const override { return m_projectKind; }
 
     // --- backup ---
@@ -175,8 +177,17 @@ public:
     // The file beside the project that keeps the list from a discard's start until its
     // marks are set.
     QString pendingMarksPath() const;
+    // At an open: names the cards a printer had when the program ended, then forgets them.
+    void tellCardsLeftAtPrinter();
     // Writes the list into that file; the reason when it could not be written.
     Status keepPendingMarks(PendingMarksFile::Stage stage);
+    // What the list of marks belongs to now: this project, its cards, its Backup set.
+    PendingMarksFile::Owner pendingMarksOwner();
+    bool backupCopiesPresent() const;
+    // A list of another project, card database or Backup set, or of the earlier build,
+    // is set aside with its box and forgotten; false when it could not be moved away
+    // (the open stops).
+    bool takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending);
     // The marks are set: the file goes.
     void dropPendingMarks();
     // A Backup copy of the card database was made; the list stood at the position when

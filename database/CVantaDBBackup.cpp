@@ -234,7 +234,11 @@ Status CVantaDB::BackupProjectFiles()
         if (const Status written = copyToTemporary(kind, copies); !written)
             return written;
     }
-    return commitCopies(copies);
+    const Status committed = commitCopies(copies);
+    // The list of marks not set yet names the Backup set it stands against: the new one.
+    if (committed && m_marksPending)
+        keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
+    return committed;
 }
 
 Status CVantaDB::BackupVDZFile()

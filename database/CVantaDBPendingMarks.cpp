@@ -4,6 +4,8 @@
 #include "CVantaDB.h"
 
 #include "DatabaseConstants.h"
+#include "FileDigests.h"
+#include "HandedCardsFile.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -11,6 +13,7 @@
 #include "foundation/texts/TextLookup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace DatabaseConstants;
 
@@ -20,14 +23,37 @@ const QString kPrintMarkColumn = QStringLiteral("PRTMARK");
 
 } // namespace
 
+QString CVantaDB::handedCardsPath() const
+{
+    return HandedCardsFile::pathFor(m_projectFolder, m_projectName);
+}
+
 QString CVantaDB::pendingMarksPath() const
 {
     return PendingMarksFile::pathFor(m_projectFolder, m_projectName);
 }
 
+PendingMarksFile::Owner CVantaDB::pendingMarksOwner()
+{
+    // The Backup set by its design and cards: a list written against other copies, or
+    // before any, names another set.
+    QStringList set;
+    for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::Database}) {
+        const QString path = backupPath(kind);
+        set.append(QFileInfo(path).isFile() ? QString::fromLatin1(digests().digest(path).toHex()) : QStringLiteral("-"));
+    }
+    return {QFileInfo(m_projectFilePath).fileName(), QFileInfo(m_databasePath).fileName(), set.join(u':')};
+}
+
+bool CVantaDB::backupCopiesPresent() const
+{
+    return QFileInfo(backupPath(ProjectFileKind::Design)).isFile() && QFileInfo(backupPath(ProjectFileKind::Database)).isFile();
+}
+
 Status CVantaDB::keepPendingMarks(PendingMarksFile::Stage stage)
 {
-    const Status written = PendingMarksFile::write(m_projectFolder, pendingMarksPath(), stage, m_printedSinceBackup);
+    const Status written =
+        PendingMarksFile::write(m_projectFolder, pendingMarksPath(), stage, m_printedSinceBackup, pendingMarksOwner());
     if (!written)
         Utils::WriteLogForced(u"CVantaDB::keepPendingMarks", u"%s", written.message());
     return written;
@@ -134,7 +160,35 @@ QStringList CVantaDB::cardLines(const char *key, const QList<std::pair<qint64, Q
 
 QStringList CVantaDB::pendingCardLines() const
 {
-    QStringList lines;
-    appendCapped(lines, m_printedSinceBackup.cards(), [](const auto &card) { return notMarkedLine({card.first, card.second}); });
-    return lines;
+    return cardLines("DISCARD_NOT_MARKED_LINE", m_printedSinceBackup.cards());
 }
+
+bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending)
+{
+    if (!pending)
+        return true;
+    const PendingMarksFile::Owner now = pendingMarksOwner();
+    const std::optional<PendingMarksFile::Owner> &owner = pending->owner;
+    bool own = owner && owner->project == now.project && owner->database == now.database;
+    // A restore whose Backup copy is gone is this project's still: the open says what is
+    // missing and what can be done by hand.
+    if (own && owner->backupSet != now.backupSet)
+        own = pending->stage == PendingMarksFile::Stage::Restoring && !backupCopiesPresent();
+    if (own)
+        return true;
+    const QStringList cards = cardLines("DISCARD_NOT_MARKED_LINE", pending->printed.cards());
+    const QString aside = PendingMarksFile::setAside(m_projectFolder, pendingMarksPath());
+    Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS OF ANOTHER SET: %s -> %s",
+                          pendingMarksPath(), aside);
+    pending.reset();
+    if (aside.isEmpty()) {
+        // Left in place it would be met again at every open: the open stops here.
+        Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAside,
+                      {QDir::toNativeSeparators(pendingMarksPath()), cards.join(u'\n')});
+        return false;
+    }
+    Prompts::show(PromptKind::Error, kMsgPendingMarksSetAside,
+                  {QDir::toNativeSeparators(pendingMarksPath()), QDir::toNativeSeparators(aside), cards.join(u'\n')});
+    return true;
+}
+

@@ -18,6 +18,8 @@
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/texts/BusyState.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <future>
 
@@ -241,13 +243,18 @@ int CVantaDB::GetRecordRow(qint64 index) const
 namespace {
 
 // The colours of a window's rows, from their printed marks and the jobs that hold them.
-QList<std::optional<std::uint32_t>> colours(const RecordWindowData &window, DatabaseNeighbours *neighbours)
+// A record whose card was printed but whose mark could not be set yet shows printed:
+// printer selection leaves it out as it does a marked one.
+QList<std::optional<std::uint32_t>> colours(const RecordWindowData &window, DatabaseNeighbours *neighbours,
+                                            const QSet<qint64> &printedUnmarked)
 {
     QList<std::optional<std::uint32_t>> list;
     for (int r = 0; r < window.rows.size(); ++r) {
-        const int status = neighbours && r < window.keys.size() ? neighbours->jobStatusOfRecord(window.keys[r])
-                                                                 : RecordRowColours::NoJob;
-        list.append(RecordRowColours::colourFor(window.value(r, kPrintMarkColumn), status));
+        const bool keyed = r < window.keys.size();
+        const int status = neighbours && keyed ? neighbours->jobStatusOfRecord(window.keys[r]) : RecordRowColours::NoJob;
+        const QString mark = keyed && printedUnmarked.contains(window.keys[r]) ? QStringLiteral("*")
+                                                                              : window.value(r, kPrintMarkColumn);
+        list.append(RecordRowColours::colourFor(mark, status));
     }
     return list;
 }
@@ -341,7 +348,12 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
     m_recordView->setRowCount(count + 2);
     layOutRecordGrid();
     Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
-    m_recordView->showWindow(window, colours(window, m_neighbours));
+    QSet<qint64> printedUnmarked;
+    if (m_marksPending) {
+        const QList<qint64> records = m_printedSinceBackup.records();
+        printedUnmarked = QSet<qint64>(records.cbegin(), records.cend());
+    }
+    m_recordView->showWindow(window, colours(window, m_neighbours, printedUnmarked));
     return true;
 }
 

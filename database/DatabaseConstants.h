@@ -68,6 +68,10 @@ inline const QString kMsgDiscardNotFinishedAtOpen = QStringLiteral("DISCARD_NOT_
 inline const QString kMsgPendingMarksSetAtOpen = QStringLiteral("PENDING_MARKS_SET_AT_OPEN");
 inline const QString kMsgPendingMarksNotSetAtOpen = QStringLiteral("PENDING_MARKS_NOT_SET_AT_OPEN");
 inline const QString kMsgPendingMarksUnreadable = QStringLiteral("PENDING_MARKS_UNREADABLE");
+inline const QString kMsgPendingMarksSetAside = QStringLiteral("PENDING_MARKS_SET_ASIDE");
+inline const QString kMsgPendingMarksNotSetAside = QStringLiteral("PENDING_MARKS_NOT_SET_ASIDE");
+inline const QString kMsgCardsAtPrinterAtOpen = QStringLiteral("CARDS_AT_PRINTER_AT_OPEN");
+inline const QString kMsgCardsAtPrinterUnreadable = QStringLiteral("CARDS_AT_PRINTER_UNREADABLE");
 inline const QString kMsgCardKeysRefused = QStringLiteral("CARD_TABLE_KEYS_REFUSED");
 
 // UI texts of the sequence dialog.

@@ -7,6 +7,9 @@
 #include "PrintQueueState.h"
 #include "VantaPrintJob.h"
 
+#include "HandedCards.h"
+
+#include "database/CVantaDB.h"
 #include "encoding/CPluginManager.h"
 #include "encoding/EncodingRecords.h"
 #include "foundation/OffGuiThread.h"
@@ -42,28 +45,6 @@ QString tagOf(const char16_t *operation)
     return kTag + QString::fromUtf16(operation);
 }
 
-// The values of a card, as the operator knows its person: neither the picture settings
-// nor the temporary picture files, nor empty fields (each would leave a lone separator).
-QString cardText(const std::vector<std::pair<QString, QString>> &fields)
-{
-    QStringList texts;
-    for (const auto &[name, value] : fields) {
-        if (value.isEmpty() || name.endsWith(QLatin1String("_CONFIG")) ||
-            QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
-            continue;
-        texts.append(value);
-    }
-    return texts.join(QStringLiteral(", "));
-}
-
-QString cardText(const VantaPrintJob &job)
-{
-    std::vector<std::pair<QString, QString>> fields;
-    for (const JobFieldItem *item : job.GetFieldItems())
-        fields.emplace_back(item->name(), item->value());
-    return cardText(fields);
-}
-
 } // namespace
 
 CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, QObject *parent)
@@ -78,6 +59,13 @@ CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, Q
 CPrintManager::~CPrintManager()
 {
     RemoveAllPrintDlg();
+}
+
+std::pair<QString, QString> CPrintManager::handedCardsList() const
+{
+    if (theVantaDB.projectKind() != 2 || theVantaDB.projectFolder().isEmpty())
+        return {};
+    return {theVantaDB.projectFolder(), theVantaDB.handedCardsPath()};
 }
 
 int CPrintManager::FindPrintWindow(const QString &printerName) const
@@ -242,6 +230,7 @@ void CPrintManager::recordQueuedResults()
 void CPrintManager::projectClosing(const QString &projectName)
 {
     recordQueuedResults();
+    m_recorder.tellUnsavedMarks();
     std::lock_guard lock(m_lock);
     m_closedProjects[m_project.fetch_add(1)] = projectName;
     Utils::WriteLog(tagOf(u"projectClosing"), u"results of the closed project's cards are dropped from now on");
@@ -266,12 +255,12 @@ QList<std::pair<qint64, QString>> CPrintManager::dropLeftCards()
                 if (job.status() != int32_t(PrintJobStatus::READY))
                     return false;
                 job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
-                dropped.append({job.recordIndex(), cardText(job)});
+                dropped.append({job.recordIndex(), job.cardText()});
                 return true;
             });
         }
         for (const PrintWindow::ListedCard &card : window->cardsNotSent())
-            dropped.append({card.recordIndex, cardText(card.fields)});
+            dropped.append({card.recordIndex, VantaPrintJob::cardValues(card.fields).join(QStringLiteral(", "))});
         window->ResetGrid();
     }
     // Every one in the program log: the operator's report may show only the first.
@@ -399,6 +388,12 @@ void CPrintManager::hello(int32_t pid, PrintProcess *engine)
             break;
         }
     }
+    // The marks a run could not write are told once, when it is over.
+    if (engine)
+        connect(engine, &PrintProcess::workerFinished, this, [this] {
+            recordQueuedResults();
+            m_recorder.tellUnsavedMarks();
+        });
 }
 
 void CPrintManager::requestTerminate(int32_t pid, int32_t stat)
@@ -546,15 +541,18 @@ void CPrintManager::OnPrintResult()
             closedProject = m_closedProjects[job->project()];
             Utils::WriteLogForced(tagOf(u"OnPrintResult"),
                                   u"result of INDEX_ %I64d (%s, status %d) of the closed project \"%s\" not recorded",
-                                  job->recordIndex(), cardText(*job), result.status, *closedProject);
+                                  job->recordIndex(), job->cardText(), result.status, *closedProject);
         }
     }
     if (closedProject) {
+        // Its box names the card: the list beside the closed project need not.
+        if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
+            HandedCards::settled(*job);
         // A printed card needs its mark by hand; the card's start and a failure need none.
         if (result.status == PrintMessage::RESULT_PRINTSUCCESS) {
             BusyState::instance().end();
             Prompts::show(PromptKind::Error, QStringLiteral("PRINTED_AFTER_PROJECT_CLOSED"),
-                          {QString::number(job->recordIndex()), cardText(*job), *closedProject});
+                          {QString::number(job->recordIndex()), job->cardText(), *closedProject});
         }
         return;
     }

@@ -161,6 +161,7 @@ public:
     void endWait() override;
     void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
     uint64_t currentProject() const override { return m_project.load(); }
+    std::pair<QString, QString> handedCardsList() const override;
 
     PrintResultRecorder &recorder() { return m_recorder; }
     // Told on the GUI thread after a plug-in's value was written into its record's

@@ -200,8 +200,9 @@ SdkResult Comm2Sequences::cardIn()
     VantaComm2Table &table = *m_device.comm2;
     const SdkResult fed = locked([&] { return table.callDevice(table.m_pfnCardIn); });
     const WaitRule *rule = waitRule(m_profile.family, WaitKind::CardIn);
-    // Device type 5 and the multi-word families do not wait for the card.
-    if (!rule || m_device.deviceType == 5)
+    // Device type 5 and the multi-word families do not wait for the card; a card-in the
+    // printer refused (an empty hopper) brings no card to wait for.
+    if (fed != 0 || !rule || m_device.deviceType == 5)
         return fed;
     const QString logTag = m_profile.family == PrinterFamily::Vanta31 ? QStringLiteral("PrintProcess::Vanta31_WaitCardInserting")
                                                                       : tag(u"WaitCardInserting");

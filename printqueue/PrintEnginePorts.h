@@ -36,6 +36,9 @@ public:
     virtual void terminate(int32_t pid, int32_t stat) = 0;
     // The project a card queued now belongs to; 0 when the manager keeps none.
     virtual uint64_t currentProject() const { return 0; }
+    // The folder and the file of that project's list of cards at a printer; empty
+    // when there is none.
+    virtual std::pair<QString, QString> handedCardsList() const { return {}; }
 };
 
 // The printer the operator chose in the printer selection dialog, as its text.

@@ -332,6 +332,10 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
         procedure = s_chooser ? s_chooser(m_printWindow, m_device.deviceType, m_spool)
                               : PrintWorker::choose(m_printWindow, m_device.deviceType, m_spool);
     }
+    // The boxes are posted only for a worker that waits for their answers: a printer that
+    // never spools (device types 1 and 7) asks from its worker, which waits at the box.
+    if (const std::optional<bool> spooling = PrintWorker::spools(procedure))
+        s_asyncPopup = *spooling;
     m_device.stopRequest = 0;
     bool started = false;
     if (procedure) {
@@ -413,8 +417,11 @@ std::recursive_mutex &PrintProcess::queueLock() const
 void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
 {
     // The card's result goes to the project it was queued in, and to no other.
-    if (m_ports.manager && job->project() == 0)
+    if (m_ports.manager && job->project() == 0) {
         job->setProject(m_ports.manager->currentProject());
+        const auto [folder, path] = m_ports.manager->handedCardsList();
+        job->setHandedCardsList(folder, path);
+    }
     std::lock_guard lock(queueLock());
     m_queue.push_back(std::move(job));
 }
@@ -551,8 +558,14 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
                     job ? job->trace() : m_trace.load(), uint32_t(result), static_cast<const void *>(job),
                     job ? job->row() : -1, job ? job->index() : -1, int(s_asyncPopup.load()), threadNumber());
     if (s_asyncPopup.load()) {
-        PrintMessage::postErrorPop(this, std::make_unique<PrintMessage::ErrorPopRequest>(
-                                             PrintMessage::ErrorPopRequest{job ? job->ref() : PrintJobRef(), result}));
+        // Failed at once: until its box is shown the card must not count as one the
+        // printer still holds.
+        if (job)
+            job->SetStatus(int32_t(PrintJobStatus::ERROR));
+        ++m_errorPopsWaiting;
+        if (!PrintMessage::postErrorPop(this, std::make_unique<PrintMessage::ErrorPopRequest>(
+                                                  PrintMessage::ErrorPopRequest{job ? job->ref() : PrintJobRef(), result})))
+            --m_errorPopsWaiting;
     } else {
         Utils::WriteLog(tag, u"nResult => %08x", uint32_t(result));
         Utils::WriteLog(tag, u"vantaData = %s", job ? QStringLiteral("Not NULL") : QStringLiteral("NULL"));
@@ -660,6 +673,12 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
 {
     if (!request)
         return;
+    // The worker waits for the operator's answer before it goes on.
+    struct Answered
+    {
+        std::atomic<int> &waiting;
+        ~Answered() { --waiting; }
+    } answered{m_errorPopsWaiting};
     const QString tag = tagOf(u"OnShowErrorPop");
     // The job may have left the queue since the worker posted the request: the box
     // still shows, the job is not touched.
@@ -915,35 +934,70 @@ void PrintProcess::SetRowData(VantaPrintJob *job)
     }
 }
 
-void PrintProcess::ErrorProcess(VantaPrintJob *job)
+void PrintProcess::ErrorProcess()
+{
+    m_device.clock->sleepMs(1000);
+    watchPrinter(true);
+}
+
+void PrintProcess::watchPrinter(bool afterFailure)
 {
     const QString tag = tagOf(u"ErrorProcess");
     const PrinterFamily family = m_device.family();
-    m_device.clock->sleepMs(1000);
-    // A stop request ends the watch too: without one a silent printer held the worker.
-    while (!m_device.stopRequested()) {
-        if (m_sequences)
-            m_sequences->loadStatus();
+    constexpr int kSilentReads = 20;
+    int silentReads = 0;
+    std::vector<PrintJobRef> untold;
+    for (;;) {
+        const bool errorBoxOpen = PrtUtils::m_errorDlg.load() > 0 || m_errorPopsWaiting.load() > 0;
+        PrintJobRef atPrinter = GetPrintingJob();
+        if (!atPrinter)
+            atPrinter = GetSpoolJob();
+        if (m_device.stopRequested()) {
+            failCardsAtPrinter(untold);
+            break;
+        }
+        const SdkResult read = m_sequences ? m_sequences->loadStatus() : SdkResult(-1);
+        if (read != 0) {
+            // The printer does not answer: while a box is open the operator may bring it
+            // back; a printer that stays silent is given up after a second of reads.
+            Utils::WriteLog(tag, u"status not read: %08x", uint32_t(read));
+            if (errorBoxOpen || (m_sequences && ++silentReads < kSilentReads)) {
+                m_device.clock->sleepMs(50);
+                continue;
+            }
+            failCardsAtPrinter(untold);
+            break;
+        }
+        silentReads = 0;
         const PrinterStatusRules::SpoolFlags flags =
             PrinterStatusRules::spoolFlags(family, m_device.status, GetSpoolJob() != nullptr);
         Utils::WriteLog(tag, u"isAvailable = %s", yesNo(flags.available));
         Utils::WriteLog(tag, u"isPrinting = %s", yesNo(flags.printing));
         Utils::WriteLog(tag, u"hasData = %s", yesNo(flags.dataWaiting));
-        const bool errorBoxOpen = PrtUtils::m_errorDlg.load() > 0;
         if (flags.printing) {
-            PrintDataPrinting(job);
-            SdkResult result = m_sequences ? m_sequences->waitPrinting() : 0;
-            result = CheckPrinterState(family != PrinterFamily::Vanta);
-            if (result != 0) {
-                job->SetStatus(int32_t(PrintJobStatus::ERROR));
-                if (m_printWindow)
-                    Send_PrintResult(job, PrintMessage::RESULT_ERROR);
-                Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
-                                m_trace.load(), static_cast<const void *>(job), job->row(), job->status());
-            } else {
-                PrintDataSuccess(job);
+            if (!atPrinter) {
+                // A card already settled still goes through: it is waited for while the
+                // operator has a box to answer, no longer.
+                if (!errorBoxOpen)
+                    break;
+                m_device.clock->sleepMs(50);
+                continue;
             }
-            break;
+            // The card in the printer is the one that started, else the first spooled.
+            if (atPrinter->status() == int32_t(PrintJobStatus::SPOOL))
+                PrintDataPrinting(atPrinter.get());
+            SdkResult result = m_sequences ? m_sequences->waitPrinting() : 0;
+            if (result == 0)
+                result = CheckPrinterState(family != PrinterFamily::Vanta);
+            if (result == 0) {
+                PrintDataSuccess(atPrinter.get());
+            } else {
+                PrintDataError(atPrinter.get());
+                // A wait cut short or a printer that stopped answering tells nothing.
+                if (m_device.stopRequested() || result == SdkCode::WaitTimeout || m_sequences->loadStatus() != 0)
+                    untold.push_back(atPrinter);
+            }
+            continue;
         }
         if (flags.dataWaiting) {
             Utils::WriteLog(tag, u"(g_VantaDB.m_errorDlg != NULL) = %s", yesNo(errorBoxOpen));
@@ -955,26 +1009,69 @@ void PrintProcess::ErrorProcess(VantaPrintJob *job)
             Utils::WriteLog(tag, u"(res == IDYES) = %s", yesNo(yes));
             if (yes)
                 continue;
+            failCardsAtPrinter(untold);
             ResetDataStatus(0);
             break;
+        }
+        if (flags.available && atPrinter) {
+            // Idle and well: the card it printed is done; a spooled card it no longer
+            // holds cannot be told from one it dropped.
+            if (atPrinter->status() == int32_t(PrintJobStatus::PRINTING)) {
+                PrintDataSuccess(atPrinter.get());
+            } else {
+                untold.push_back(atPrinter);
+                PrintDataError(atPrinter.get());
+            }
+            continue;
+        }
+        if (!flags.available && atPrinter) {
+            // An error shows and nothing prints: the card at the printer stopped there.
+            PrintDataError(atPrinter.get());
+            continue;
         }
         if (errorBoxOpen) {
             m_device.clock->sleepMs(50);
             continue;
         }
-        if (flags.available)
-            break;
-        bool pending = GetReadyJob() != nullptr;
-        if (!pending) {
-            pending = GetPrintingJob() != nullptr;
-            Utils::WriteLog(tagOf(u"HasPrintingPrintData"), u"%s", yesNo(pending));
-        }
-        if (pending) {
+        if (afterFailure && !flags.available && GetReadyJob()) {
             const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
             PrtUtils::ShowErrorBox(m_device.deviceType, 0, &words, false);
             ResetDataStatus(0);
         }
         break;
     }
+    nameUntoldCards(untold);
     Utils::WriteLog(tag, u"END!");
+}
+
+void PrintProcess::settleCardsAtPrinter()
+{
+    if (GetPrintingJob() || GetSpoolJob())
+        watchPrinter(false);
+}
+
+void PrintProcess::failCardsAtPrinter(std::vector<PrintJobRef> &untold)
+{
+    for (;;) {
+        PrintJobRef job = GetPrintingJob();
+        if (!job)
+            job = GetSpoolJob();
+        if (!job)
+            return;
+        PrintDataError(job.get());
+        untold.push_back(std::move(job));
+    }
+}
+
+void PrintProcess::nameUntoldCards(const std::vector<PrintJobRef> &untold)
+{
+    if (untold.empty())
+        return;
+    QStringList cards;
+    for (const PrintJobRef &job : untold) {
+        cards.append(job->cardText());
+        Utils::WriteLogForced(tagOf(u"ErrorProcess"), u"[PrintQueue][Trace=%I64u] JOB UNTOLD :: row=%d, values=%s",
+                              m_trace.load(), job->row(), cards.constLast());
+    }
+    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_UNTOLD"), {m_device.printerName, cards.join(u'\n')});
 }

@@ -185,7 +185,15 @@ public:
     // The message of a failed encoding of kind 0 (contact), 1 (contactless), 2 (magnetic).
     static QString encodingErrorKey(int kind);
     void SetRowData(VantaPrintJob *job);
-    void ErrorProcess(VantaPrintJob *job);
+    // After a failure in a spooled run: watches the printer until every card it holds
+    // (the PRINTING job, then the SPOOL ones) is settled by what the printer did with it
+    // and no error box of this engine is waiting for the operator. A card the printer
+    // finishes without an error is printed; one an error stops is failed; one whose fate
+    // cannot be read from the printer is failed and named in a box.
+    void ErrorProcess();
+    // At a worker's end: the cards still at the printer settled as above, so that none
+    // stays PRINTING or SPOOL after its worker.
+    void settleCardsAtPrinter();
     bool IsVanta60Family() const { return m_device.deviceType == 6 || m_device.deviceType == 7; }
 
     PrintThreadStatus threadStatus() const { return m_threadStatus.load(); }
@@ -262,6 +270,15 @@ private:
     std::thread m_worker;
     std::atomic<std::thread::id> m_workerId{};
     std::atomic<bool> m_workerRunning{false};
+    // The watch of ErrorProcess; after a failure an error with cards waiting is told and
+    // the queue cleared.
+    void watchPrinter(bool afterFailure);
+    // Fails every card still at the printer and adds it to the untold ones.
+    void failCardsAtPrinter(std::vector<PrintJobRef> &untold);
+    // One box naming the cards whose fate the printer could not tell.
+    void nameUntoldCards(const std::vector<PrintJobRef> &untold);
+    // Error boxes posted to the GUI thread and not answered yet.
+    std::atomic<int> m_errorPopsWaiting{0};
     std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};
     bool m_restartWhenEnded = false;
     bool m_released = false;

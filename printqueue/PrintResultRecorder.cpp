@@ -1,11 +1,14 @@
 #include "PrintResultRecorder.h"
 
+#include "HandedCards.h"
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <utility>
 
 namespace {
 
@@ -77,13 +80,26 @@ bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         else
             Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %I64d not written: its printer is gone", index);
     }
+    // With its result on record the card leaves the list of cards at a printer.
+    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
+        HandedCards::settled(job);
     // The run goes on; the operator learns that the month's log misses the entry.
     if (!logged)
         Prompts::show(PromptKind::Error, QString(), {logged.message()});
     if (!marked) {
-        // Told after the entry is written: the box may wait for the operator.
+        // Told once for the run, with the others: a box per card would stack up.
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written", index);
-        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"));
+        const QString card = QStringLiteral("INDEX_ %1: %2").arg(index).arg(job.cardText());
+        if (!m_unsaved.contains(card))
+            m_unsaved.append(card);
     }
     return marked;
+}
+
+void PrintResultRecorder::tellUnsavedMarks()
+{
+    if (m_unsaved.isEmpty())
+        return;
+    const QStringList cards = std::exchange(m_unsaved, {});
+    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"), {cards.join(u'\n')});
 }

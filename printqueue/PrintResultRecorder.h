@@ -9,6 +9,8 @@
 
 #include "ProtocolRecords.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 
@@ -33,12 +35,17 @@ public:
 
     // Marks the job's record and writes the entry of an ERROR or SUCCESS result. A
     // result for row 0 or below is logged and dropped. False when the mark could not be
-    // written (the card database says why); the entry is written all the same.
+    // written (the card database says why); the entry is written all the same, and the
+    // card is kept for tellUnsavedMarks.
     bool record(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job);
+    // One box naming every card whose mark could not be written since the last one (a
+    // run's end, a project's close); nothing when there is none.
+    void tellUnsavedMarks();
 
 private:
     SQLiteWrapper &m_database;
     EngineLookup m_engines;
     std::function<void()> m_afterMark;
     MarkHook m_markHook;
+    QStringList m_unsaved; // "INDEX_ n: values" of each card whose mark was not written
 };

@@ -1,5 +1,6 @@
 #include "PrintWorker.h"
 
+#include "HandedCards.h"
 #include "Vanta60Sequences.h"
 
 #include "foundation/ProgramLog.h"
@@ -82,6 +83,8 @@ private:
     // The checks before a card; false ends the run (the queue cleared).
     bool checksBeforeCard(bool &backSide, bool backSideCheck);
     bool ribbonMatches();
+    // The queue cleared after a failed check.
+    void clearQueue();
     void laserPortAndFlip(SdkResult &result);
     SdkResult setConfig(int item, int value);
     SdkResult printCall(bool backSide);
@@ -126,6 +129,8 @@ bool WorkerRun::reset()
 
 void WorkerRun::end()
 {
+    // No card stays at the printer in the queue once its worker has gone.
+    m_engine.settleCardsAtPrinter();
     if (PrinterSequences *sequences = m_engine.sequences())
         sequences->releasePrinter();
     m_engine.StopPrinting();
@@ -135,6 +140,13 @@ bool WorkerRun::stopRequested()
 {
     int expected = 1;
     return m_device.stopRequest.compare_exchange_strong(expected, 0);
+}
+
+void WorkerRun::clearQueue()
+{
+    // Clearing would drop the cards the printer holds: they are settled first.
+    m_engine.settleCardsAtPrinter();
+    m_engine.ResetDataStatus(0);
 }
 
 bool WorkerRun::ribbonMatches()
@@ -147,7 +159,7 @@ bool WorkerRun::ribbonMatches()
         return true;
     Utils::WriteLog(u"PrtUtils::IsRibbonMatched", u"Real Ribbon = %d, Doc Ribbon = %d", printer, document);
     Prompts::show(PromptKind::Error, QStringLiteral("2272"));
-    m_engine.ResetDataStatus(0);
+    clearQueue();
     return false;
 }
 
@@ -168,19 +180,21 @@ bool WorkerRun::checksBeforeCard(bool &backSide, bool backSideCheck)
 {
     SdkResult result = m_engine.CheckPrinterState(true);
     if (result != 0) {
+        // The cards the printer holds are settled before its box.
+        m_engine.settleCardsAtPrinter();
         showStatusError(result);
-        m_engine.ResetDataStatus(0);
+        clearQueue();
         return false;
     }
     if (m_device.deviceType == 7 && m_kind.family != PrinterFamily::Vanta60Laser) {
         laserPortAndFlip(result);
         if (result != 0) {
-            m_engine.ResetDataStatus(0);
+            clearQueue();
             return false;
         }
     } else if (backSideCheck) {
         if (m_engine.CheckBackSide(backSide) != 0) {
-            m_engine.ResetDataStatus(0);
+            clearQueue();
             return false;
         }
     }
@@ -275,6 +289,8 @@ int WorkerRun::plain()
         VantaPrintJob *job = held.get();
         if (!job)
             continue;
+        // On disk before the card comes in: a program ended now still names the card.
+        HandedCards::handedOver(*job);
         SdkResult result = m_engine.sequences()->cardIn();
         if (result != 0) {
             m_engine.SendErrorResult(job, result);
@@ -375,6 +391,8 @@ int WorkerRun::spool()
         m_engine.SetRowData(job);
         if (job->status() != int32_t(PrintJobStatus::READY))
             continue;
+        // On disk before the printer has it: a program ended now still names the card.
+        HandedCards::handedOver(*job);
         job->SetStatus(int32_t(PrintJobStatus::SPOOL));
         setConfig(42, m_engine.drawTextOption() ? 1 : 0);
         Utils::WriteLog(m_tag, u"#### SEND PRINT !!! ####");
@@ -435,7 +453,7 @@ int WorkerRun::spool()
         if (result != 0) {
             m_engine.SendErrorResult(failed.get(), result);
             if (PrintProcess::asyncPopup())
-                m_engine.ErrorProcess(job);
+                m_engine.ErrorProcess();
         }
     }
     end();
@@ -556,6 +574,15 @@ QString nameOf(PrintProcess::WorkerProcedure procedure)
             return QString::fromUtf16(kKinds[i].name);
     }
     return QString();
+}
+
+std::optional<bool> spools(PrintProcess::WorkerProcedure procedure)
+{
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        if (kProcedures[i] == procedure)
+            return kKinds[i].spool;
+    }
+    return std::nullopt;
 }
 
 int firmwareNumber(const QString &text)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace PrintWorker {
 
 // The procedure for an engine with or without a print window, by device type and spool
@@ -17,6 +19,9 @@ namespace PrintWorker {
 PrintProcess::WorkerProcedure choose(bool printWindow, int deviceType, bool spool);
 // The procedure's name as the log writes it; empty for one not of this table.
 QString nameOf(PrintProcess::WorkerProcedure procedure);
+// Whether the procedure hands cards over while others print (and waits for the error
+// boxes it posts); nullopt for one not of this table.
+std::optional<bool> spools(PrintProcess::WorkerProcedure procedure);
 
 // A VANTA60 version text "%d.%d.%d" as (major × 100 + minor) × 100 + build; 0 when it
 // does not read.

@@ -6,6 +6,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -162,6 +163,26 @@ std::vector<JobFieldItem *> VantaPrintJob::GetFieldItems() const
     for (const auto &item : m_items)
         items.push_back(item.get());
     return items;
+}
+
+QStringList VantaPrintJob::cardValues() const
+{
+    std::vector<std::pair<QString, QString>> fields;
+    for (const JobFieldItem *item : GetFieldItems())
+        fields.emplace_back(item->name(), item->value());
+    return cardValues(fields);
+}
+
+QStringList VantaPrintJob::cardValues(const std::vector<std::pair<QString, QString>> &fields)
+{
+    QStringList texts;
+    for (const auto &[name, value] : fields) {
+        if (value.isEmpty() || name.endsWith(QLatin1String("_CONFIG"))
+            || QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
+            continue;
+        texts.append(value);
+    }
+    return texts;
 }
 
 void VantaPrintJob::DeleteTempFiles() const

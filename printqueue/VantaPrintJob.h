@@ -9,11 +9,13 @@
 #include "PrintJobStatus.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class VantaPrintJob;
@@ -81,6 +83,22 @@ public:
     void addFieldItem(std::unique_ptr<JobFieldItem> item);
     // A copy of the item list; the items stay the job's.
     std::vector<JobFieldItem *> GetFieldItems() const;
+    // The values the card is printed with, as the operator knows its person: neither the
+    // picture settings nor the temporary picture files, nor empty fields (each would leave
+    // a lone separator).
+    QStringList cardValues() const;
+    // The same of any card's fields, by name and value.
+    static QStringList cardValues(const std::vector<std::pair<QString, QString>> &fields);
+    QString cardText() const { return cardValues().join(QStringLiteral(", ")); }
+    // The list beside its project that holds the card while a printer has it (folder
+    // and file); empty when the card belongs to no project. Set before it is queued.
+    void setHandedCardsList(const QString &folder, const QString &path)
+    {
+        m_listFolder = folder;
+        m_listPath = path;
+    }
+    const QString &handedCardsFolder() const { return m_listFolder; }
+    const QString &handedCardsPath() const { return m_listPath; }
     // Deletes the job's temporary image files (only PRT_img_temp_ files in ImageTmp).
     void DeleteTempFiles() const;
     // The job as its owners share it; empty for a job no queue ever held.
@@ -98,4 +116,6 @@ private:
     const uint64_t m_trace;
     std::atomic<uint64_t> m_project{0};
     std::vector<std::unique_ptr<JobFieldItem>> m_items;
+    QString m_listFolder;
+    QString m_listPath;
 };

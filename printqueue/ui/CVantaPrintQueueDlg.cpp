@@ -42,10 +42,11 @@ bool isAtThePrinter(const VantaPrintJob *job)
 }
 
 // A job the worker has taken (feeding, filling in, encoding a READY card) or whose
-// result waits is in use as much as one at the printer: it is not removed.
+// result waits is in use as much as one at the printer: it is not removed. A row left
+// PRINTING or SPOOL by a worker that has ended is at no printer any more.
 bool isBusy(const PrintProcess &engine, const VantaPrintJob *job)
 {
-    return isAtThePrinter(job) || engine.isInUse(job);
+    return (isAtThePrinter(job) && engine.workerRunning()) || engine.isInUse(job);
 }
 
 QString threadStateText(PrintThreadStatus status)

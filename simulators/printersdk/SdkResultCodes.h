@@ -19,6 +19,7 @@ constexpr SdkResult InvalidBufPointer = code(0x80000002);
 constexpr SdkResult NotExistDev = code(0x80000003);
 constexpr SdkResult InvalidParam = code(0x80000004);
 constexpr SdkResult DevOpenFailed = code(0x80000005);
+constexpr SdkResult DevIo = code(0x80000006);
 constexpr SdkResult InvalidHandle = code(0x80000008);
 constexpr SdkResult CardIsInside = code(0x80000009);
 constexpr SdkResult NoCardIsInside = code(0x8000000A);

@@ -13,7 +13,7 @@ constexpr KindName kKinds[] = {
     {u"coveropen", SimFaultKind::CoverOpen},     {u"hopperempty", SimFaultKind::HopperEmpty},
     {u"printfail", SimFaultKind::PrintFailure},  {u"neverfinish", SimFaultKind::NeverFinish},
     {u"magdiff", SimFaultKind::MagneticDifference}, {u"magblank", SimFaultKind::MagneticBlank},
-    {u"magshort", SimFaultKind::MagneticShort},
+    {u"magshort", SimFaultKind::MagneticShort}, {u"offline", SimFaultKind::Offline},
 };
 
 // Where each family shows a fault: status word, bit, and whether the bit is cleared

@@ -2,13 +2,17 @@
 
 // Scripted trouble for a simulated printer: faults that strike at a given card and
 // stage (card jam, ribbon out, cover open, hopper empty, print failure, a print that
-// never finishes, or one export answering a code) and show through the status bits of
-// the printer's family until a number of status reads has passed or the device is
-// closed (a reset).
+// never finishes, a printer gone offline, or one export answering a code) and show
+// through the status bits of the printer's family until a number of status reads has
+// passed or the device is closed (a reset). A print-stage fault of a card handed over
+// while another prints strikes when that card begins to print.
 //
 // Device file key, one entry per fault, comma separated:
 //   CardFaults=<what>@<card>[:<stage>][*<reads>]
 //   what:  cardjam | ribbonout | coveropen | hopperempty | printfail | neverfinish
+//          | offline  (from the card's print call on, that call included, every call
+//            on the device answers VA_F_DEVIO; its reads count the status reads so
+//            answered; the cards the printer holds print on meanwhile)
 //          | magdiff  (the next stripe written to the card differs in one character)
 //          | magblank (it reads back empty) | magshort (without its last character)
 //          | <ExportName>=<code>   (the export answers the code once; list it k times
@@ -30,7 +34,8 @@
 #include <optional>
 
 enum class SimFaultKind {
-    CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode, MagneticDifference, MagneticBlank, MagneticShort, KillProcess
+    CardJam, RibbonOut, CoverOpen, HopperEmpty, PrintFailure, NeverFinish, ExportCode, MagneticDifference, MagneticBlank, MagneticShort, KillProcess,
+    Offline
 };
 enum class SimFaultStage { Start, CardIn, Print };
 

@@ -53,6 +53,7 @@ struct SimDevice
     QHash<QString, int32_t> faults;       // export name -> result it answers with
     QList<int> modules;                   // modular printers: attached module codes
     int hopperCards = -1;                 // cards in the hopper; -1 never runs out
+    QString refillFile;                   // an empty hopper takes the cards the file names, once
     bool preemptionWithheld = false;      // preemption requests succeed but grant no id
     int printReads = 1;                   // status reads that show a print in progress
     int printMs = 0;                      // or, when above 0, real milliseconds
@@ -92,6 +93,7 @@ struct SimDevice
     int gapReadsLeft = 0;
     QList<int64_t> queuedStartsMs;
     QList<int32_t> queuedJobs; // their job numbers, in order
+    QHash<int32_t, int> queuedCards; // job number -> card number, for the faults it strikes when it begins
     int32_t printingJob = -1;  // the job printing or printed last; -1 none yet
     int printsHandedOver = 0;  // print calls since the library was loaded
     int32_t heldJob = -1;      // the job of the held card until it begins; -1 none

@@ -81,7 +81,7 @@ void warnUnknownKeys(const IniFile &file, const QString &section, const QString 
         QStringLiteral("ContactChipPin"), QStringLiteral("Status"), QStringLiteral("Status1"),
         QStringLiteral("Status2"), QStringLiteral("Status3"), QStringLiteral("StatusScript"),
         QStringLiteral("Faults"), QStringLiteral("CardFaults"), QStringLiteral("Modules"),
-        QStringLiteral("Hopper"), QStringLiteral("Preemption"), QStringLiteral("PrintReads"),
+        QStringLiteral("Hopper"), QStringLiteral("HopperRefill"), QStringLiteral("Preemption"), QStringLiteral("PrintReads"),
         QStringLiteral("PrintMs"), QStringLiteral("HoldCard"), QStringLiteral("HoldFile"),
         QStringLiteral("Install"), QStringLiteral("Port"),
         QStringLiteral("Attributes"), QStringLiteral("Driver"), QStringLiteral("DriverKey"),
@@ -235,6 +235,7 @@ SimDevice readDevice(const IniFile &file, const QString &section, const SdkModel
     device.faults = faultList(value(file, section, QStringLiteral("Faults")), where, warnings);
     device.cardFaults = SimCardScript::parse(value(file, section, QStringLiteral("CardFaults")), where, warnings);
     device.hopperCards = intValue(file, section, QStringLiteral("Hopper"), -1);
+    device.refillFile = value(file, section, QStringLiteral("HopperRefill")).trimmed();
     device.preemptionWithheld =
         value(file, section, QStringLiteral("Preemption")).trimmed().compare(u"withheld", Qt::CaseInsensitive) == 0;
     device.printReads = std::max(0, intValue(file, section, QStringLiteral("PrintReads"), 1));
@@ -314,6 +315,8 @@ SimSetup read(const QString &path)
     setup.devModeStore = value(file, kSimulatorSection, QStringLiteral("DevModeStore"));
     setup.faults = faultList(value(file, kSimulatorSection, QStringLiteral("Faults")),
                              QStringLiteral("[Simulator]"), setup.warnings);
+    const QList<SimCardFault> everyPrintersFaults = SimCardScript::parse(
+        value(file, kSimulatorSection, QStringLiteral("CardFaults")), QStringLiteral("[Simulator]"), setup.warnings);
     for (const QString &section : file.sectionNames()) {
         if (section.compare(kSimulatorSection, Qt::CaseInsensitive) == 0)
             continue;
@@ -333,6 +336,13 @@ SimSetup read(const QString &path)
             device.printMs = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintMs"), 0));
         if (value(file, section, QStringLiteral("PrintReads")).isEmpty())
             device.printReads = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("PrintReads"), 1));
+        // Nor its own hopper or card faults.
+        if (value(file, section, QStringLiteral("Hopper")).isEmpty())
+            device.hopperCards = intValue(file, kSimulatorSection, QStringLiteral("Hopper"), -1);
+        if (value(file, section, QStringLiteral("HopperRefill")).isEmpty())
+            device.refillFile = value(file, kSimulatorSection, QStringLiteral("HopperRefill")).trimmed();
+        if (value(file, section, QStringLiteral("CardFaults")).isEmpty())
+            device.cardFaults = everyPrintersFaults;
         if (value(file, section, QStringLiteral("HoldCard")).isEmpty() &&
             value(file, section, QStringLiteral("HoldFile")).isEmpty()) {
             device.holdCard = std::max(0, intValue(file, kSimulatorSection, QStringLiteral("HoldCard"), 0));

@@ -11,6 +11,7 @@
 //                              printer without its own PrintReads (default 1; 0: a card
 //                              starts and ends between two status reads)
 //   HoldCard, HoldFile         as below, for every printer without its own
+//   Hopper, HopperRefill, CardFaults   as below, for every printer without its own
 //   PrintOutput=<folder>       printed cards, one PNG per card, side and panel (default:
 //                              "printed" beside the journal, or in the log folder)
 //   DevModeStore=<folder>      where the spooler keeps each printer's DEVMODE (default:
@@ -36,6 +37,10 @@
 //   Faults=<export>:<code>,... as above, for this printer only
 //   Modules=<hex>,...          modular printers: attached modules
 //   Hopper=<n>                 cards in the hopper (default: never runs out)
+//   HopperRefill=<path>        an empty hopper is refilled once the file exists, with
+//                              the number of cards the file holds (empty: never runs
+//                              out again), and the file is removed: a test refills it
+//                              before it answers the error box with Retry
 //   Preemption=withheld        preemption requests succeed but never grant an id
 //   PrintReads=<n>             status reads a print shows as in progress (default 1; 0:
 //                              a card starts and ends between two status reads)

@@ -194,6 +194,8 @@ SdkResult SimEngine::run(const char *exportName, SdkHandle handle, Needs needs, 
     }
     if (result == SdkCode::Success)
         result = faultFor(exportName, device);
+    if (result == SdkCode::Success && device && offline(*device) && !std::strstr(exportName, "CloseDevice"))
+        result = SdkCode::DevIo;
     if (result == SdkCode::Success && device)
         result = takeExportFault(exportName, *device);
     if (result == SdkCode::Success)
@@ -303,6 +305,7 @@ SdkResult SimEngine::close(const char *exportName, SdkHandle handle)
             device->gapReadsLeft = 0;
             device->queuedStartsMs.clear();
             device->queuedJobs.clear();
+            device->queuedCards.clear();
         }
         session.closed = true;
         return SdkCode::Success;
@@ -382,6 +385,7 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
         word |= SimCardScript::setBits(family, kind, index, module);
         word &= ~SimCardScript::clearedBits(family, kind, index, module);
     };
+    refillHopper(device);
     if (device.hopperCards == 0)
         show(SimFaultKind::HopperEmpty);
     for (const SimActiveFault &active : device.activeFaults)
@@ -391,6 +395,12 @@ uint64_t SimEngine::nextStatusWord(SimDevice &device, int module, int index)
 
 void SimEngine::startPrint(SimDevice &device, int64_t nowMs, int32_t job)
 {
+    // A card handed over while another printed meets its print faults now.
+    if (const auto card = device.queuedCards.constFind(job); card != device.queuedCards.constEnd()) {
+        const int number = *card;
+        device.queuedCards.erase(card);
+        strike(device, SimFaultStage::Print, number);
+    }
     device.printingJob = job;
     device.printReadsLeft = device.printReads;
     device.printStartedMs = nowMs;
@@ -473,8 +483,30 @@ void SimEngine::strike(SimDevice &device, SimFaultStage stage, int card)
     }
 }
 
+void SimEngine::refillHopper(SimDevice &device)
+{
+    if (device.hopperCards != 0 || device.refillFile.isEmpty())
+        return;
+    QFile file(device.refillFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.read(32).trimmed();
+    file.close();
+    bool ok = false;
+    const int cards = text.toInt(&ok);
+    device.hopperCards = ok && cards >= 0 ? cards : -1;
+    QFile::remove(device.refillFile);
+}
+
+bool SimEngine::offline(const SimDevice &device)
+{
+    return std::any_of(device.activeFaults.cbegin(), device.activeFaults.cend(),
+                       [](const SimActiveFault &active) { return active.fault.kind == SimFaultKind::Offline; });
+}
+
 SdkResult SimEngine::feedCard(SimDevice &device)
 {
+    refillHopper(device);
     if (device.hopperCards == 0)
         return SdkCode::HopperEmpty;
     if (device.hopperCards > 0)
@@ -501,7 +533,7 @@ SdkResult SimEngine::feedCard(SimDevice &device)
 
 SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int module, uint64_t *words, int count)
 {
-    return run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
+    const SdkResult result = run(exportName, handle, Needs::Printer, false, QString(), [&](Session &, SimDevice *device) {
         if (!words)
             return SdkCode::InvalidBufPointer;
         startDuePrint(*device);
@@ -516,6 +548,18 @@ SdkResult SimEngine::readStatus(const char *exportName, SdkHandle handle, int mo
         afterStatusRead(*device);
         return SdkCode::Success;
     });
+    if (result == SdkCode::DevIo) {
+        // A read the offline printer did not answer counts towards the fault's reads.
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_sessions.constFind(handle); it != m_sessions.constEnd() && it->device >= 0) {
+            QList<SimActiveFault> &faults = m_devices[it->device].activeFaults;
+            for (qsizetype i = faults.size() - 1; i >= 0; --i) {
+                if (faults[i].fault.kind == SimFaultKind::Offline && faults[i].readsLeft > 0 && --faults[i].readsLeft == 0)
+                    faults.removeAt(i);
+            }
+        }
+    }
+    return result;
 }
 
 const SdkFamilyLayout *SimEngine::layoutOf(SdkHandle handle) const
@@ -839,11 +883,18 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
     return run(exportName, handle, Needs::Printer, true, details, [&](Session &session, SimDevice *device) {
         // Spool mode hands the card to the print itself.
         const bool feeds = !device->cardInside;
+        // A printer that goes offline at this card takes nothing.
+        const int card = feeds ? device->cardNumber + 1 : device->cardNumber;
+        for (const SimCardFault &fault : device->cardFaults) {
+            if (fault.kind == SimFaultKind::Offline && fault.stage == SimFaultStage::Print && fault.card == card) {
+                device->activeFaults.append(SimActiveFault{fault, fault.reads > 0 ? fault.reads : -1});
+                return SdkCode::DevIo;
+            }
+        }
         if (feeds) {
             if (const SdkResult fed = feedCard(*device); fed != SdkCode::Success)
                 return fed;
         }
-        strike(*device, SimFaultStage::Print, device->cardNumber);
         // The printer has the card's panels before it begins to print them.
         if (session.document)
             writePrintedPanels(*session.document, nextPanelNumber(), sides);
@@ -852,6 +903,10 @@ SdkResult SimEngine::print(const char *exportName, SdkHandle handle, const QStri
             device->heldJob = job;
         const bool busy = printInProgress(*device) || takingIn(*device) || device->queuedPrints > 0 ||
                           device->gapReadsLeft > 0 || !device->queuedStartsMs.isEmpty() || held(*device, job);
+        if (busy)
+            device->queuedCards.insert(job, device->cardNumber);
+        else
+            strike(*device, SimFaultStage::Print, device->cardNumber);
         if (device->printMs > 0 && (busy || feeds)) {
             // A card not taken in yet is fed first, from the hopper or after the card before.
             const int64_t lastStart =

@@ -198,6 +198,10 @@ private:
     void strike(SimDevice &device, SimFaultStage stage, int card);
     // A card from the hopper into the printer: HopperEmpty when none is left.
     SdkResult feedCard(SimDevice &device);
+    // An empty hopper whose refill file exists takes the cards it names.
+    static void refillHopper(SimDevice &device);
+    // The printer answers nothing but a close while an offline fault is struck.
+    static bool offline(const SimDevice &device);
     // A struck fault that makes this export answer its code, taken once.
     SdkResult takeExportFault(const char *exportName, SimDevice &device);
     QByteArray &settingsOf(SimDevice &device);

@@ -1,6 +1,7 @@
 // The cards printed since the Backup copy was made, marked again after a discard: the
 // record its key held before the print, or a record holding what was printed.
 
+#include "database/HandedCardsFile.h"
 #include "database/PendingMarksFile.h"
 #include "database/PrintedSinceBackup.h"
 
@@ -300,11 +301,13 @@ TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
     const QString path = PendingMarksFile::pathFor(folder.path(), u"Card"_s);
     EXPECT_EQ(QFileInfo(path).fileName(), u".Card.marks"_s);
     for (const PendingMarksFile::Stage stage : {PendingMarksFile::Stage::Restoring, PendingMarksFile::Stage::MarksWaiting}) {
-        ASSERT_TRUE(PendingMarksFile::write(folder.path(), path, stage, printed));
+        const PendingMarksFile::Owner owner{u"Card.vdq"_s, u"Card.db"_s, u"0f1e"_s};
+        ASSERT_TRUE(PendingMarksFile::write(folder.path(), path, stage, printed, owner));
         QString reason;
         const std::optional<PendingMarksFile::Content> read = PendingMarksFile::read(folder.path(), path, &reason);
         ASSERT_TRUE(read.has_value()) << reason.toStdString();
         EXPECT_EQ(read->stage, stage);
+        EXPECT_EQ(read->owner, std::optional(owner));
         EXPECT_EQ(read->printed.records(), printed.records());
         EXPECT_EQ(read->printed.cards(), printed.cards());
         EXPECT_EQ(markingOf(read->printed, database), markingOf(printed, database));
@@ -346,10 +349,39 @@ TEST_F(PrintedTable, TheListReadBackFromItsFileMarksAndNamesAsBefore)
     TempFolder elsewhere;
     const QString victim = elsewhere.write(u"own.txt"_s, "the user's own file");
     ASSERT_TRUE(QFile::link(victim, path));
-    EXPECT_FALSE(PendingMarksFile::write(folder.path(), path, PendingMarksFile::Stage::Restoring, printed));
+    EXPECT_FALSE(PendingMarksFile::write(folder.path(), path, PendingMarksFile::Stage::Restoring, printed, {}));
     EXPECT_FALSE(PendingMarksFile::read(folder.path(), path, &reason).has_value());
     EXPECT_FALSE(reason.isEmpty());
     QFile own(victim);
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_EQ(own.readAll(), QByteArray("the user's own file"));
+}
+
+// The list of cards at a printer reads back as written, an empty list leaves no file,
+// and a damaged one is a reason naming the file, never cards.
+TEST(HandedCards, TheListReadsBackAsWrittenAndADamagedOneIsAReason)
+{
+    using namespace Qt::StringLiterals;
+    TempFolder folder;
+    const QString path = HandedCardsFile::pathFor(folder.path(), u"Desk"_s);
+    EXPECT_EQ(QFileInfo(path).fileName(), u".Desk.cards"_s);
+    const QList<HandedCardsFile::Card> cards = {{7, u"Corvel VANTA-31 Card Printer"_s, {u"Ada"_s, u"7"_s}},
+                                                {9007199254740993, u"Corvel VANTA-60 Card Printer"_s, {}}};
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, cards));
+    QString reason;
+    EXPECT_EQ(HandedCardsFile::read(folder.path(), path, &reason), std::optional(cards)) << reason.toStdString();
+    EXPECT_EQ(HandedCardsFile::lines(cards).value(0), u"INDEX_ 7: Ada, 7 (Corvel VANTA-31 Card Printer)"_s);
+
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, {}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(HandedCardsFile::read(folder.path(), path, &reason).has_value());
+    EXPECT_TRUE(reason.isEmpty()) << "no file is not a damaged file";
+
+    for (const QByteArray damaged : {QByteArray("{\"cards\":[{\"index\":\"x\"}]}"), QByteArray("{\"cardz\":[]}"),
+                                     QByteArray("{\"cards\":[")}) {
+        SCOPED_TRACE(damaged.constData());
+        folder.write(QFileInfo(path).fileName(), damaged);
+        EXPECT_FALSE(HandedCardsFile::read(folder.path(), path, &reason).has_value());
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(path))) << reason.toStdString();
+    }
 }

@@ -11,16 +11,19 @@
 #include "PrintedMarksRefused.h"
 
 #include "database/CVantaDB.h"
-#include "database/ui/CBackupDlg.h"
-#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "printer/CDocDevManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,7 +32,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
+constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665, kPrintRecords = 2379;
 constexpr int kNameColumn = 3;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
@@ -69,8 +72,9 @@ SpreadList *savedProjectWithASession(AssembledProgram &run, const QString &name)
 
 // The Backup copy refuses every printed mark (a trigger, as a damaged or foreign card
 // database might): File → Exit, the Cancel button. One box tells the marks were not set
-// and the program closes. The next open names Person-3's card; with the trigger gone,
-// File → Exit, OK saves with the mark, and the open after shows Person-3 printed.
+// and the program closes. The next open names Person-3's card, without the unclean-end
+// question, shows it printed and Print Cards leaves it out; with the trigger gone, File →
+// Exit, OK saves with the mark, and the open after shows Person-3 printed.
 TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
 {
     AssembledProgram run;
@@ -89,25 +93,31 @@ TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
     EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_MARKS_NOT_SET"_s}));
     EXPECT_FALSE(run.frame().isVisible()) << "the program stayed open";
 
-    // The project file says the set was left without its marks: the Part's question and
-    // chooser, the working files kept.
+    // A designed close that kept the list: the working files are the Backup copies, so
+    // the open goes to the marks without the unclean-end question and the chooser. They
+    // still cannot be set: the box names Person-3's card.
     ASSERT_TRUE(run.start());
     run.prompt.clear();
     run.prompt.setAnswer(PromptButton::Ok);
-    bool chosen = false;
-    Hands::whenModal<CBackupDlg>([&](CBackupDlg &dialog) {
-        QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId);
-        chosen = ok && ok->isVisible() && ok->isEnabled();
-        if (chosen)
-            QTest::mouseClick(ok, Qt::LeftButton);
-    });
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    EXPECT_TRUE(chosen) << "the chooser's OK was not there to click";
-    EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0120"_s, u"PENDING_MARKS_NOT_SET_AT_OPEN"_s}));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"PENDING_MARKS_NOT_SET_AT_OPEN"_s});
     const QString named = Utils::PromptText(run.prompt.requests().last());
     EXPECT_TRUE(named.contains(Steps::personName(3))) << named.toStdString();
     EXPECT_EQ(Steps::printedMarksByName().value(u"Changed One"_s, u"(gone)"_s), u"(gone)"_s) << "the session came back";
+
+    // Person-3's card came out: the row shows printed and Print Cards leaves it out.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    const int printed = Steps::rowNamed(*grid, Steps::personName(3));
+    ASSERT_GE(printed, 2);
+    EXPECT_EQ(grid->GetRowBackColor(printed), kPrinted) << "a printed card without its mark shows unprinted";
+    EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(3)), QString());
+    Steps::clickCell(*grid, printed, kNameColumn);
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0001"_s}) << "a second card of Person-3 could be printed";
 
     // The trigger removed by hand; the save at the close sets the mark.
     ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_marks"_s));
@@ -124,4 +134,96 @@ TEST(PendingMarksJourney, FileExitClosesOnceTheBoxSaysTheMarksWereNotSet)
     EXPECT_FALSE(QFileInfo::exists(theVantaDB.pendingMarksPath()));
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
+}
+
+// A list of printed cards that is not this project's, set beside it: one kept by
+// another project's discard (Person-3 printed there), once as it was written and once
+// as the earlier build wrote lists (naming nothing it belongs to), each with the stage
+// "restoring". The open applies neither: it renames the list, names its card in a box,
+// sets no mark, restores nothing over the working files (a name changed after the last
+// save stays) and finds no list at the open after.
+TEST(PendingMarksJourney, AListOfAnotherProjectIsSetAsideNeverApplied)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(savedProjectWithASession(run, u"Other"_s), nullptr);
+    const QString otherList = theVantaDB.pendingMarksPath();
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName, u"marks refused"_s));
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
+    ASSERT_FALSE(run.frame().isVisible());
+    QFile kept(otherList);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the discard kept no list";
+    const QJsonObject written = QJsonDocument::fromJson(kept.readAll()).object();
+    kept.close();
+    QJsonObject restoring = written;
+    restoring[u"stage"_s] = u"restoring"_s;
+    QJsonObject earlier = restoring;
+    for (const QString &key : {u"project"_s, u"database"_s, u"backup"_s})
+        earlier.remove(key);
+    ASSERT_NE(earlier, restoring) << "the list names nothing it belongs to";
+
+    const struct
+    {
+        const char *what;
+        QString project;
+        QJsonObject content;
+    } lists[] = {{"another project's list", u"Mine"_s, restoring}, {"an earlier build's list", u"Ours"_s, earlier}};
+    for (const auto &[what, project, content] : lists) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(run.start());
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_NE(Steps::projectWithRecords(run, project, Steps::peopleCsv(5)), nullptr);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+        const QString projectFile = theVantaDB.m_projectFilePath;
+        const QString table = theVantaDB.m_tableName;
+        const QString database = theVantaDB.m_databasePath;
+        const QString list = theVantaDB.pendingMarksPath();
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_FALSE(run.frame().isVisible());
+        run.end();
+        // Written after the last save, by another program: not in the Backup copy.
+        {
+            SQLiteWrapper cards(SQLiteWrapper::Role::Other);
+            ASSERT_TRUE(cards.Open(database, table));
+            ASSERT_TRUE(cards.PrepareQuery(u"UPDATE %1 SET NAME = 'Written Later' WHERE NAME = '%2'"_s.arg(
+                SqlText::quoteIdentifier(table), Steps::personName(5))));
+        }
+        QFile beside(list);
+        ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+        beside.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
+        beside.close();
+
+        ASSERT_TRUE(run.start());
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile) << run.prompt.keys().join(u',').toStdString();
+        EXPECT_EQ(run.prompt.keys(), QStringList{u"PENDING_MARKS_SET_ASIDE"_s});
+        const QString told = run.prompt.requests().isEmpty() ? QString() : Utils::PromptText(run.prompt.requests().first());
+        EXPECT_TRUE(told.contains(Steps::personName(3))) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(list)) << "the list was left where the next open finds it";
+        const QStringList aside = QDir(QFileInfo(list).path()).entryList({QFileInfo(list).fileName() + u".set-aside-*"_s},
+                                                                         QDir::Files | QDir::Hidden);
+        EXPECT_EQ(aside.size(), 1) << "the list was not kept beside the project";
+        const QMap<QString, QString> marks = Steps::printedMarksByName();
+        EXPECT_EQ(marks.size(), 5) << "a record was lost";
+        for (const QString &mark : marks)
+            EXPECT_EQ(mark, QString()) << "a mark of the other list was set";
+        EXPECT_TRUE(marks.contains(u"Written Later"_s)) << "the Backup copy was restored over the working files";
+
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_TRUE(run.start());
+        run.prompt.clear();
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        EXPECT_FALSE(run.prompt.keys().contains(u"PENDING_MARKS_SET_ASIDE"_s)) << "told twice";
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
 }

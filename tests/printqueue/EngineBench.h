@@ -39,8 +39,9 @@ private:
 struct EngineBench
 {
     // section: the printer's lines of the device file, without its header.
-    EngineBench(int deviceType, const QByteArray &section, const QByteArray &simulatorKeys = {})
-        : folder("[Printer]\n" + section, simulatorKeys), scope(&prompt)
+    // tickMs: how far the clock moves at each look (a long wait in few status reads).
+    EngineBench(int deviceType, const QByteArray &section, const QByteArray &simulatorKeys = {}, int tickMs = 1)
+        : folder("[Printer]\n" + section, simulatorKeys), clock(tickMs), scope(&prompt)
     {
         EXPECT_EQ(comm2.Load(folder.file(SdkTables::vantaComm2FileName())), 1);
         EXPECT_EQ(comm60.Load(folder.file(SdkTables::vantaComm60FileName())), 1);

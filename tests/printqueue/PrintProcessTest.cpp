@@ -415,13 +415,14 @@ TEST(PrintProcess, SpoolErrorCheckFollowsTheCardOrAsksWhatToDo)
 {
     const QByteArray printer = "[P]\nPrinterName=Corvel VANTA-21 Card Printer\nModel=VANTA-21\n";
     {
-        // Printing: the job is followed to its end and reported a success.
+        // Printing: the spooled card is followed to its end and reported a success.
         EngineFixture f(printer + "PrintReads=3\n");
         ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
         f.engine.appendJob(jobOf(1, {}));
         VantaPrintJob *job = f.engine.jobs()[0];
+        job->SetStatus(int32_t(PrintJobStatus::SPOOL));
         ASSERT_EQ(f.engine.comm2().callDevice(f.engine.comm2().m_pfnDCLPrint, 0), 0);
-        f.engine.ErrorProcess(job);
+        f.engine.ErrorProcess();
         EXPECT_EQ(job->status(), int32_t(PrintJobStatus::SUCCESS));
         ASSERT_EQ(f.manager.results.size(), 2);
         EXPECT_EQ(f.manager.results[0].status, PrintMessage::RESULT_PRINTING);
@@ -433,7 +434,7 @@ TEST(PrintProcess, SpoolErrorCheckFollowsTheCardOrAsksWhatToDo)
         ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
         f.engine.appendJob(jobOf(1, {}));
         f.engine.appendJob(jobOf(2, {}));
-        f.engine.ErrorProcess(f.engine.jobs()[0]);
+        f.engine.ErrorProcess();
         EXPECT_EQ(f.prompt.printerErrors().size(), 1);
         EXPECT_EQ(f.window.clears, 1);
         EXPECT_TRUE(f.engine.jobs().empty());
@@ -444,7 +445,7 @@ TEST(PrintProcess, SpoolErrorCheckFollowsTheCardOrAsksWhatToDo)
         ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-21 Card Printer"), 100));
         f.engine.appendJob(jobOf(1, {}));
         f.prompt.setAnswer(PromptButton::Cancel);
-        f.engine.ErrorProcess(f.engine.jobs()[0]);
+        f.engine.ErrorProcess();
         EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("M0136")});
         EXPECT_EQ(f.window.clears, 1);
     }

@@ -162,9 +162,10 @@ TEST(PrintQueueDialog, CancelAndRemoveLeaveJobsAtThePrinterAlone)
          {kReady, kPrinting, kSpool, kSuccess, kError}, {kCancel, kPrinting, kSpool, kSuccess, kCancel}},
         {"cancel all jobs", CVantaPrintQueueDlg::CancelAllCommand, {kReady, kPrinting, kReady, kSuccess, kSpool},
          {kCancel, kPrinting, kCancel, kSuccess, kSpool}},
-        // A printed job leaves the queue with its status; jobs at the printer stay.
+        // A printed job leaves the queue with its status; so do rows left PRINTING or
+        // SPOOL by a worker that has ended (none runs here): they are at no printer.
         {"remove all jobs", CVantaPrintQueueDlg::RemoveAllCommand, {kReady, kPrinting, kSuccess, kSpool, kError},
-         {kPrinting, kSpool}},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,11 +122,22 @@ TEST(PrinterSequences, InvalidParameterOnOpenShowsTheLaserMessageOnlyForTheLaser
 TEST(PrinterSequences, CardInWaitsForTheCardUpToItsLimit)
 {
     {
-        // An empty hopper: the card never arrives.
-        EngineBench bench(3, sectionWith(kFamilies[1], "Hopper=0\n"));
+        // A card taken in that the printer never shows: its status reads no card.
+        QByteArray noCard = "StatusScript=";
+        for (int read = 0; read < 1500; ++read)
+            noCard += "0,";
+        EngineBench bench(3, sectionWith(kFamilies[1], noCard + "\n"), {}, 10);
         ASSERT_EQ(bench.sequences->readyPrinter(), 0);
         EXPECT_EQ(bench.sequences->cardIn(), SdkCode::WaitTimeout);
         EXPECT_GT(bench.clock.now(), PrintEngineDevice::kCardInLimitMs);
+    }
+    {
+        // An empty hopper refuses the card-in: no card comes, none is waited for.
+        EngineBench bench(3, sectionWith(kFamilies[1], "Hopper=0\n"));
+        ASSERT_EQ(bench.sequences->readyPrinter(), 0);
+        const int64_t before = bench.clock.now();
+        EXPECT_EQ(bench.sequences->cardIn(), SdkCode::HopperEmpty);
+        EXPECT_LT(bench.clock.now() - before, 100);
     }
     {
         // Device type 5 takes the card-in call's answer at once.

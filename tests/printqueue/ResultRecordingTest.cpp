@@ -164,13 +164,24 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
 {
     RecordingFixture f;
     ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
-    f.queue(1);
+    f.queue(2);
     // The card database has become read-only under the program.
     ASSERT_EQ(sqlite3_exec(f.database.handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(1)));
-    EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED")));
+    EXPECT_FALSE(f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(2)));
+    EXPECT_FALSE(f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(2)));
+    EXPECT_FALSE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED"))) << "told before the run is over";
+    // Once for the run, naming each card once.
+    f.recorder.tellUnsavedMarks();
+    f.recorder.tellUnsavedMarks();
+    ASSERT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_MARK_NOT_SAVED")});
+    const QString named = f.prompt.requests().first().arguments.value(0);
+    EXPECT_EQ(named.count(QStringLiteral("INDEX_")), 2) << qPrintable(named);
+    EXPECT_TRUE(named.contains(QStringLiteral("Card 2"))) << qPrintable(named);
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
-    EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
+    EXPECT_EQ(PrintLogEntries(f.project.path()).results,
+              QStringList({QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=SUCCECSS"),
+                           QStringLiteral("Card 2=SUCCECSS")}));
 }
 
 // A print log that cannot be written (here a link planted as the PrintLog folder, never

@@ -235,6 +235,54 @@ TEST_F(PendingMarks, AKillAnywhereInADiscardLeavesOneWholeSetWithEveryMark)
     }
 }
 
+// A discard cut short whose Backup copy of the design is lost since: the open cannot
+// finish it and refuses, its box naming the missing copy, the list file and the two
+// ways out by hand. The list removed by hand, the project opens with its working files,
+// and the temporaries killed writes of the lists left are gone.
+TEST_F(PendingMarks, ADiscardThatCannotBeFinishedSaysWhatIsMissingAndWhatToDo)
+{
+    const QString vdq = projectWithASession(u"Lost"_s);
+    prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(ChildProcess::endsKilled([&] {
+        OffGuiThread::InlineForTests inlineWork;
+        theVantaDB.setDiscardStepHook([](Step step) {
+            if (step == Step::ListKept)
+                ::raise(SIGKILL);
+        });
+        ops.SaveProject();
+    }));
+    ops.CloseProject();
+    const QString list = QFileInfo(vdq).path() + u"/.Lost.marks"_s;
+    const QString lostCopy = QFileInfo(vdq).path() + u"/Backup/Lost.vdz"_s;
+    ASSERT_TRUE(QFileInfo::exists(list));
+    ASSERT_TRUE(QFile::remove(lostCopy));
+
+    prompt.clear();
+    EXPECT_NE(ops.OpenProject(vdq), 1);
+    ASSERT_EQ(prompt.keys(), QStringList{u"DISCARD_NOT_FINISHED_AT_OPEN"_s});
+    const QString told = Utils::PromptText(prompt.requests().first());
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(lostCopy))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(list))) << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(list)) << "the refused open changed the list";
+
+    ASSERT_TRUE(QFile::remove(list));
+    // What killed writes of the lists left: the printed cards' names inside.
+    const QStringList temporaries = {QFileInfo(vdq).path() + u"/..Lost.marks.4242.0.tmp"_s,
+                                     QFileInfo(vdq).path() + u"/..Lost.cards.4242.1.tmp"_s};
+    for (const QString &temporary : temporaries) {
+        QFile planted(temporary);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("{\"printed\":\"Ada\"}");
+    }
+    ops.CloseProject();
+    prompt.clear();
+    EXPECT_EQ(ops.OpenProject(vdq), 1);
+    EXPECT_FALSE(prompt.keys().contains(u"DISCARD_NOT_FINISHED_AT_OPEN"_s));
+    for (const QString &temporary : temporaries)
+        EXPECT_FALSE(QFileInfo::exists(temporary)) << temporary.toStdString() << " was left";
+    ops.CloseProject();
+}
+
 // A card table made elsewhere with INDEX_ as a plain column: a key held twice, an empty
 // key or one that is not a whole number is refused at open, the box naming the table
 // and the reason, and nothing stays open to print from; unique whole keys open, whether

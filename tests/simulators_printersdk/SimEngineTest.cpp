@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -451,5 +452,59 @@ TEST_F(SimEngineTest, AHeldCardWaitsUntilItsFileIsGone)
         for (qsizetype n = 0; n < row.afterRelease.size(); ++n)
             shown.append(read());
         EXPECT_EQ(shown, row.afterRelease);
+    }
+}
+
+// The troubles a run meets, set for every printer in the [Simulator] section: a hopper
+// of two cards refused at the third and refilled once its file exists; a printer gone
+// offline at a card, answering every call with VA_F_DEVIO for its reads and then
+// printing on; a jam of a card handed over while the one before prints strikes only
+// when it begins, after the card before has ended.
+TEST_F(SimEngineTest, AHopperRunsEmptyAndIsRefilledAPrinterGoesOfflineACardJamsAtItsTurn)
+{
+    constexpr uint64_t kPrinting = uint64_t(1) << 9, kJam = uint64_t(1) << 32;
+    const QByteArray printer = "[P]\nPrinterName=Corvel VANTA-31 Card Printer\nModel=VANTA-31\nConnection=USB 0005\n";
+    auto engineWith = [&](const QByteArray &keys) {
+        return std::make_unique<SimEngine>(SdkLibrary::Comm2,
+                                           m_folder.write(QStringLiteral("trouble.ini"), "[Simulator]\n" + keys + printer));
+    };
+    {
+        const QString refill = m_folder.file(QStringLiteral("refill"));
+        auto engine = engineWith("Hopper=2\nHopperRefill=" + QFile::encodeName(refill) + "\n");
+        EXPECT_EQ(engine->warnings(), QStringList());
+        const SdkHandle device = open(*engine, QStringLiteral("Corvel VANTA-31 Card Printer"));
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::HopperEmpty);
+        m_folder.write(QStringLiteral("refill"), "1");
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        EXPECT_FALSE(QFile::exists(refill)) << "the refill was not taken";
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::HopperEmpty);
+    }
+    {
+        auto engine = engineWith("PrintReads=3\nCardFaults=offline@2*2\n");
+        const SdkHandle device = open(*engine, QStringLiteral("Corvel VANTA-31 Card Printer"));
+        uint64_t status = 0;
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::DevIo);
+        EXPECT_EQ(engine->readStatus("Status", device, -1, &status, 1), SdkCode::DevIo);
+        EXPECT_EQ(engine->readStatus("Status", device, -1, &status, 1), SdkCode::DevIo);
+        // Back, with the first card still printing: nothing of it was lost.
+        ASSERT_EQ(engine->readStatus("Status", device, -1, &status, 1), SdkCode::Success);
+        EXPECT_NE(status & kPrinting, 0u);
+    }
+    {
+        auto engine = engineWith("PrintReads=3\nCardFaults=cardjam@2\n");
+        const SdkHandle device = open(*engine, QStringLiteral("Corvel VANTA-31 Card Printer"));
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        EXPECT_EQ(engine->print("VantaDCL_Print", device, QString(), nullptr), SdkCode::Success);
+        QList<uint64_t> shown;
+        for (int n = 0; n < 6; ++n) {
+            uint64_t status = 0;
+            ASSERT_EQ(engine->readStatus("Status", device, -1, &status, 1), SdkCode::Success);
+            shown.append(status & (kPrinting | kJam));
+        }
+        // Card 1 prints for three reads, the printer changes cards, then card 2 jams.
+        EXPECT_EQ(shown, (QList<uint64_t>{kPrinting, kPrinting, kPrinting, 0, kPrinting | kJam, kPrinting | kJam}));
     }
 }

@@ -1,0 +1,57 @@
+#include "BesideProjectJson.h"
+
+#include "ProjectFileCopy.h"
+
+#include "platform/win/NoLinkFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <cerrno>
+
+namespace BesideProjectJson {
+
+QString pathFor(const QString &projectFolder, const QString &projectName, const QString &suffix)
+{
+    QString folder = projectFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + u'.' + projectName + u'.' + suffix;
+}
+
+Status write(const QString &projectFolder, const QString &path, const QJsonObject &object)
+{
+    if (!NoLinkFile::replace(projectFolder, path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
+        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+    return Status::success();
+}
+
+std::optional<QJsonObject> read(const QString &projectFolder, const QString &path, qint64 largest, QString *reason)
+{
+    const auto fail = [&](const QString &why) -> std::optional<QJsonObject> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    if (reason)
+        reason->clear();
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return std::nullopt;
+    QFile file;
+    if (!NoLinkFile::openRead(file, projectFolder, path))
+        return fail(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+    if (file.size() > largest)
+        return fail(ProjectFileCopy::failureText(path, EFBIG));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(ProjectFileCopy::failureText(path, EIO));
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString()));
+    return document.object();
+}
+
+} // namespace BesideProjectJson

@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's own small files beside a project (".<name>.<suffix>"): one JSON object
+// each, replaced whole and never through a link, read with a bound on their size.
+
+#include "foundation/Result.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace BesideProjectJson {
+
+QString pathFor(const QString &projectFolder, const QString &projectName, const QString &suffix);
+
+// The file and the system's words when it could not be written.
+Status write(const QString &projectFolder, const QString &path, const QJsonObject &object);
+
+// The file's object; nullopt with an empty reason when there is no file, with the
+// reason (naming the file) when it cannot be read, is larger than largest bytes or holds
+// no JSON object.
+std::optional<QJsonObject> read(const QString &projectFolder, const QString &path, qint64 largest, QString *reason);
+
+} // namespace BesideProjectJson

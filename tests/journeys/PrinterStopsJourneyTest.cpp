@@ -1,0 +1,358 @@
+// A printer that stops in the middle of a run: its hopper runs empty, a card jams, it
+// goes offline. Every card's record ends as the printer left it: the cards that came
+// out marked with one SUCCESS entry each, the ones that did not unmarked with a FAIL
+// entry, none left PRINTING or SPOOL, and File → Exit closes the program once the boxes
+// are answered. Each printer is paced by its status reads on a clock that stands still.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "DatedLogs.h"
+#include "RecordingPrompt.h"
+#include "TempFolder.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CBackupDlg.h"
+#include "foundation/controls/ui/ControlIds.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kExit = 57665;
+constexpr int kCards = 4;
+
+struct Model
+{
+    const char *family;
+    QString printer;
+    // The VANTA family reads its empty hopper in the state check before a card: the
+    // run stops there, no card is handed over in vain, and its box has no Retry.
+    bool handsOverInVain = true;
+};
+
+// One spooled model of each family, and the model that prints each card directly.
+const Model kModels[] = {
+    {"VANTA", u"Corvel VANTA-20 Card Printer"_s, false}, {"VANTA31", u"Corvel VANTA-31 Card Printer"_s},
+    {"VANTA32", u"Corvel VANTA-32 Card Printer"_s},      {"VANTA71", u"Corvel VANTA-71 Card Printer"_s},
+    {"VANTA60", u"Corvel VANTA-60 Card Printer"_s},      {"direct", u"Corvel VANTA-11 Card Printer"_s},
+};
+
+// The RESULT word of each print log entry that names the person, in order.
+QStringList resultsLogged(const QString &printLog, const QString &name)
+{
+    QStringList results;
+    const QString value = u"[Value] "_s + name + u"\r\n"_s;
+    for (const QString &block : printLog.split(u"===================== PRINT DATA"_s)) {
+        if (!block.contains(value))
+            continue;
+        const qsizetype at = block.indexOf(u"RESULT >> "_s);
+        results << (at < 0 ? u"?"_s : block.mid(at + 10).section(u'\r', 0, 0).trimmed());
+    }
+    return results;
+}
+
+// The printer error box answered as the operator does at the printer: cards put in the
+// hopper before Retry.
+class RefillAtTheBox : public PromptService
+{
+public:
+    RefillAtTheBox(RecordingPrompt &answers, QString refill) : m_answers(answers), m_refill(std::move(refill)) {}
+    PromptButton prompt(const PromptRequest &request) override { return m_answers.prompt(request); }
+    PromptButton printerError(const PrinterErrorRequest &request) override
+    {
+        QFile file(m_refill);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("10");
+        file.close();
+        ++boxes;
+        m_answers.printerError(request);
+        return PromptButton::Ok;
+    }
+    std::atomic<int> boxes{0};
+
+private:
+    RecordingPrompt &m_answers;
+    QString m_refill;
+};
+
+struct Outcome
+{
+    QMap<QString, QString> marks;
+    QString printLog;
+    QStringList keys;
+    int printerBoxes = 0;
+};
+
+// A project of four people printed on the printer, the printer error box answered with
+// answer; File → Exit once the run is over. The marks, the print log and the boxes.
+void printFour(const QString &printer, const QByteArray &keys, PromptButton answer, Outcome &out,
+               PromptService *atTheBox = nullptr)
+{
+    Steps::StandingPrintClock clock;
+    AssembledProgram run(keys, clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Stops"_s, Steps::peopleCsv(kCards));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    run.prompt.clear();
+    run.prompt.setAnswer(answer);
+    std::optional<Prompts::ScopedService> box;
+    if (atTheBox)
+        box.emplace(atTheBox);
+    ASSERT_TRUE(Steps::printInWindow(*window)) << "the run did not end";
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(manager->hasPrintingJob()) << "a card stays PRINTING after its worker";
+    EXPECT_FALSE(manager->hasCardInRun()) << "a card stays at the printer after its worker";
+    box.reset();
+    out.marks = Steps::printedMarksByName(table);
+    out.printLog = printLogText(folder);
+    out.keys = run.prompt.keys();
+    out.printerBoxes = int(run.prompt.printerErrors().size());
+
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_FALSE(run.prompt.keys().contains(u"M0046"_s)) << "Exit refused: a card still in a run";
+    EXPECT_FALSE(run.frame().isVisible()) << "File → Exit did not close the program";
+}
+
+void expectCards(const Outcome &run, const QList<int> &printed, const QList<int> &failed)
+{
+    for (int n = 1; n <= kCards; ++n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        if (printed.contains(n)) {
+            EXPECT_EQ(run.marks.value(person), u"*"_s);
+            EXPECT_EQ(resultsLogged(run.printLog, person), QStringList{u"SUCCECSS"_s});
+        } else {
+            // A failed card has its FAIL entry; one never handed over left the queue with
+            // the box and has none.
+            EXPECT_EQ(run.marks.value(person), QString()) << "a card that never came out is marked";
+            EXPECT_EQ(resultsLogged(run.printLog, person),
+                      failed.contains(n) ? QStringList{u"FAIL"_s} : QStringList()) << run.printLog.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// Two cards in the hopper, four records, the box answered with Cancel: the two cards
+// that came out are marked and logged, the third, whose hand-over failed, is unmarked
+// with a FAIL entry; the fourth was never handed over and leaves the queue.
+TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
+{
+    for (const Model &model : kModels) {
+        SCOPED_TRACE(model.family);
+        Outcome run;
+        printFour(model.printer, "Hopper=2\n", PromptButton::Cancel, run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GE(run.printerBoxes, 1) << "the empty hopper was not told";
+        EXPECT_FALSE(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s));
+        expectCards(run, {1, 2}, model.handsOverInVain ? QList<int>{3} : QList<int>{});
+    }
+}
+
+// The same hopper refilled at the box, then Retry: all four cards come out, each marked
+// and logged once as printed; the failed hand-over's entry stays in the log.
+TEST(PrinterStopsJourney, ARefilledHopperAndRetryPrintEveryCard)
+{
+    for (const Model &model : kModels) {
+        if (!model.handsOverInVain)
+            continue;
+        SCOPED_TRACE(model.family);
+        TempFolder refill;
+        const QString file = refill.file(u"refill"_s);
+        RecordingPrompt answers;
+        RefillAtTheBox atTheBox(answers, file);
+        Outcome run;
+        printFour(model.printer, "Hopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n", PromptButton::Ok, run,
+                  &atTheBox);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GE(atTheBox.boxes.load(), 1);
+        for (int n = 1; n <= kCards; ++n) {
+            const QString person = Steps::personName(n);
+            SCOPED_TRACE(person.toStdString());
+            EXPECT_EQ(run.marks.value(person), u"*"_s);
+            EXPECT_EQ(resultsLogged(run.printLog, person).count(u"SUCCECSS"_s), 1) << run.printLog.toStdString();
+        }
+    }
+}
+
+// A spooled run on the VANTA-31 stopped by the printer: a card that jams at the third of
+// four, a printer that goes offline at the last card for a while, and one that stays
+// offline. The cards before are marked with one entry each; the card at the fault is
+// unmarked with its FAIL entry. A card the offline printer still held cannot be told: it
+// is failed and named in a box.
+TEST(PrinterStopsJourney, AJamOrAnOfflinePrinterFailsOnlyTheCardsItStopped)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray keys;
+        QList<int> printed;
+        QList<int> failed;
+        bool untold;
+    } cases[] = {
+        {"jam at card 3", "CardFaults=cardjam@3\n", {1, 2}, {3}, false},
+        {"offline for three reads at card 4", "CardFaults=offline@4*3\n", {1, 2, 3}, {4}, false},
+        {"offline from card 4 on", "CardFaults=offline@4\n", {1, 2}, {3, 4}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run;
+        // A card prints for ten status reads: the one before is still printing when the
+        // next is handed over, whatever the machine's pace.
+        printFour(u"Corvel VANTA-31 Card Printer"_s, "PrintReads=10\n" + c.keys, PromptButton::Cancel, run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s), c.untold) << run.keys.join(u',').toStdString();
+        expectCards(run, c.printed, c.failed);
+    }
+}
+
+namespace {
+
+const char *const kKilledRunEnv = "KALVIO_KILLED_RUN_PROJECT";
+
+// NAME -> PRTMARK of a card database file, read without the program.
+QMap<QString, QString> marksInFile(const QString &database, const QString &table)
+{
+    QMap<QString, QString> marks;
+    SQLiteWrapper file(SQLiteWrapper::Role::Other);
+    EXPECT_TRUE(file.Open(database, table));
+    file.ExcuseQuery(u"SELECT NAME, PRTMARK FROM %1"_s.arg(SqlText::quoteIdentifier(table)),
+                     [&](const QStringList &, const QStringList &row) { marks[row.value(0)] = row.value(1); });
+    return marks;
+}
+
+} // namespace
+
+// Run by the test below in a child of this binary: the project printed on the VANTA-31
+// until the printer library ends the process at the first status read after the third
+// card's hand-over, as a power cut would.
+TEST(PrinterStopsKilledChild, PrintsUntilKilled)
+{
+    const QString project = qEnvironmentVariable(kKilledRunEnv);
+    if (project.isEmpty())
+        GTEST_SKIP() << "run by PrinterStopsJourney.ACardHandedOverWhenTheProgramIsKilledIsNamedAtTheNextOpen";
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=10\nCardFaults=VantaComm_GetStatus=sigkill@3\n", clock);
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, project));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, project) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2356));
+    SpreadList *records = Steps::recordGrid(run);
+    ASSERT_NE(records, nullptr);
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    Steps::printInWindow(*window);
+    ADD_FAILURE() << "the run was not killed";
+}
+
+// A program killed right after a card went to the printer: the next open names the
+// cards the printer had, with their values and printer, in one box, and changes no
+// printed mark. The child runs with a hang guard: one that does not end is killed and
+// the test fails.
+TEST(PrinterStopsJourney, ACardHandedOverWhenTheProgramIsKilledIsNamedAtTheNextOpen)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Killed"_s, Steps::peopleCsv(kCards)), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString database = theVantaDB.m_databasePath;
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = QFileInfo(projectFile).absolutePath();
+    ASSERT_TRUE(Hands::click(run.ribbon(), 1179)); // Save
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    run.end();
+    TempFolder keep;
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kKilledRunEnv), projectFile);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // A killed child cannot remove its private temporary folder: keep it in ours.
+    environment.insert(u"TMPDIR"_s, keep.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=PrinterStopsKilledChild.PrintsUntilKilled"_s});
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        FAIL() << "the killed run hung";
+    }
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    const QMap<QString, QString> left = marksInFile(database, table);
+    ASSERT_EQ(left.size(), kCards);
+    EXPECT_EQ(left.value(Steps::personName(3)), QString()) << "the card at the printer was marked";
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Hands::whenModal<CBackupDlg>([](CBackupDlg &dialog) {
+        if (QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    const QList<PromptRequest> asked = run.prompt.requests();
+    const auto named = std::find_if(asked.cbegin(), asked.cend(), [](const PromptRequest &request) {
+        return request.messageKey == u"CARDS_AT_PRINTER_AT_OPEN"_s;
+    });
+    ASSERT_NE(named, asked.cend()) << run.prompt.keys().join(u',').toStdString();
+    const QString text = Utils::PromptText(*named);
+    EXPECT_TRUE(text.contains(Steps::personName(3))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"VANTA-31"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(Steps::personName(1))) << "a card with its result recorded is named";
+    EXPECT_EQ(Steps::printedMarksByName(table), left) << "the open changed a printed mark";
+    EXPECT_EQ(run.prompt.keys().count(u"CARDS_AT_PRINTER_AT_OPEN"_s), 1);
+
+    // Told once: the next open says nothing more about them.
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    EXPECT_FALSE(run.prompt.keys().contains(u"CARDS_AT_PRINTER_AT_OPEN"_s));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/.Killed.cards"_s));
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
