@@ -49,9 +49,10 @@ if(KALVIO_SANITIZE)
   elseif(KALVIO_SANITIZE STREQUAL "thread")
     set(sanitizers thread)
     # The C library calls (copies, allocations) that Debian's uninstrumented Qt makes
-    # are not checked: Qt orders them under locks the sanitizer cannot see.
+    # are not checked: Qt orders them under locks the sanitizer cannot see. A failed
+    # allocation returns null as the C library's does.
     set(KALVIO_SANITIZER_ENVIRONMENT
-        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
+        "TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
   else()
     message(FATAL_ERROR "KALVIO_SANITIZE: address or thread, not '${KALVIO_SANITIZE}'")
   endif()
