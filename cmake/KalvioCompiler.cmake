@@ -37,17 +37,22 @@ if(KALVIO_SANITIZE)
   endif()
   if(KALVIO_SANITIZE STREQUAL "address")
     set(sanitizers address,undefined)
-    # Reports end the process, so a test that shows one fails.
+    # Reports end the process, so a test that shows one fails. A failed allocation
+    # returns null as the C library's does (Qt turns it into std::bad_alloc, which the
+    # program answers), and freed blocks held back for use-after-free checks stay under
+    # 64 MB: tests that hold a child to a little memory (AddressSpaceLimit.h) otherwise
+    # see the runtime's 256 MB quarantine fill it.
     set(KALVIO_SANITIZER_ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1"
+        "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64"
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   elseif(KALVIO_SANITIZE STREQUAL "thread")
     set(sanitizers thread)
     # The C library calls (copies, allocations) that Debian's uninstrumented Qt makes
-    # are not checked: Qt orders them under locks the sanitizer cannot see.
+    # are not checked: Qt orders them under locks the sanitizer cannot see. A failed
+    # allocation returns null as the C library's does.
     set(KALVIO_SANITIZER_ENVIRONMENT
-        "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
+        "TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
   else()
     message(FATAL_ERROR "KALVIO_SANITIZE: address or thread, not '${KALVIO_SANITIZE}'")
   endif()

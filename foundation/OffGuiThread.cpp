@@ -9,12 +9,12 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QWindow>
 
 #include <exception>
+#include <semaphore>
 
 namespace {
 
@@ -139,7 +139,9 @@ void RunOffGuiThread(const std::function<void()> &work)
     static QThreadPool *const workers = PoolTask::keptPool(16);
     QEventLoop loop;
     std::exception_ptr failure;
-    QSemaphore done;
+    // What the work wrote is read here after the release: a semaphore of the C++
+    // library, whose ordering a ThreadSanitizer build sees (Qt's is not instrumented).
+    std::binary_semaphore done{0};
     PoolTask::start(
         [&] {
             try {

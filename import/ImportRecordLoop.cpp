@@ -104,7 +104,6 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
     const std::optional<qint64> first = firstRecordNumber(qsizetype(selectedRows.size()));
     if (!first)
         return false;
-    qint64 recordNumber = *first;
     m_db.ClearRecordBuffer();
     if (!m_db.InitRecordBuffer())
         return false;
@@ -125,9 +124,10 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
             return fail();
 
         record.clearValues();
+        // The k-th selected row's key; counting on past the last would overflow at the
+        // highest key.
         if (indexColumn >= 0)
-            record.setAt(indexColumn, QString::number(recordNumber));
-        ++recordNumber;
+            record.setAt(indexColumn, QString::number(*first + qint64(k)));
         if (build(r, record) == RowResult::Stop)
             return fail();
 

@@ -28,6 +28,7 @@ WindowMessage::WindowMessage(UINT id, WPARAM wParam, LPARAM lParam, QByteArray p
 WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload)
     : QEvent(type), m_id(id), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
 {
+    m_built.store(true, std::memory_order_release);
 }
 
 WindowMessage::~WindowMessage()
@@ -52,8 +53,11 @@ QEvent::Type WindowMessage::sentType()
 
 WindowMessage *WindowMessage::from(QEvent *event)
 {
-    if (event && (event->type() == postedType() || event->type() == sentType()))
-        return static_cast<WindowMessage *>(event);
+    if (event && (event->type() == postedType() || event->type() == sentType())) {
+        auto *message = static_cast<WindowMessage *>(event);
+        message->m_built.load(std::memory_order_acquire);
+        return message;
+    }
     return nullptr;
 }
 

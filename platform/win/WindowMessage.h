@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QEvent>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,4 +98,7 @@ private:
     QByteArray m_payload;
     LRESULT m_result = 0;
     std::shared_ptr<Reply> m_reply; // set on a message sent across threads
+    // Set last when the message is built, read where it is delivered: Qt's queue orders
+    // the two under a lock a ThreadSanitizer build cannot see; the flag shows it.
+    std::atomic<bool> m_built{false};
 };

@@ -91,7 +91,12 @@ TEST(Package, TheDebianPackageAndTheUpdateInstallerCarryTheProgramForTheDesktop)
     EXPECT_EQ(valid.exitCode, 0) << valid.output.toStdString();
     EXPECT_TRUE(valid.output.isEmpty()) << valid.output.toStdString();
 
-    const InstallRun::Result lint = InstallRun::run(u"lintian"_s, {u"--tag-display-limit"_s, u"0"_s, deb});
+    QStringList lintArguments{u"--tag-display-limit"_s, u"0"_s};
+#ifdef KALVIO_SANITIZER_BUILD
+    // A checking build's programs find the sanitizer's runtime through their run path.
+    lintArguments << u"--suppress-tags"_s << u"custom-library-search-path"_s;
+#endif
+    const InstallRun::Result lint = InstallRun::run(u"lintian"_s, lintArguments << deb);
     EXPECT_FALSE(QRegularExpression(u"^E: "_s, QRegularExpression::MultilineOption).match(lint.output).hasMatch())
         << lint.output.toStdString();
 

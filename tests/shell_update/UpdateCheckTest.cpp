@@ -27,6 +27,13 @@
 
 #include <sys/socket.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define KALVIO_PURGE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 #include <gtest/gtest.h>
 
 TEST(UpdateVersion, NumbersDecideNotTexts)
@@ -368,6 +375,9 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
     m_settings.maxInstallerBytes = limit;
     m_settings.downloadLimitMs = 120000;
 
+#ifdef KALVIO_PURGE_SANITIZER_ALLOCATOR
+    __sanitizer_purge_allocator();
+#endif
     const qint64 before = statusBytes("VmRSS:");
     ASSERT_GT(before, 0);
     // The peak is taken from here: the kernel's high-water mark where it can be reset,
@@ -383,6 +393,11 @@ TEST_F(UpdateCheckTest, AStreamPastTheLimitEndsAtOnceAndStaysOutOfMemory)
     QElapsedTimer sinceHeld;
     sinceHeld.start();
     QObject::connect(&busy, &QTimer::timeout, [&] {
+#ifdef KALVIO_PURGE_SANITIZER_ALLOCATOR
+        // The sanitizer holds freed blocks back to catch their use; they are not the
+        // program's.
+        __sanitizer_purge_allocator();
+#endif
         peak = std::max(peak, statusBytes("VmRSS:"));
         const qint64 passNs = sinceHeld.elapsed() >= 100 ? 100000000 : 300000;
         QElapsedTimer spin;

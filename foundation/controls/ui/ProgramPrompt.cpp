@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 std::atomic<ProgramPrompt::BoxHook> g_boxHook{nullptr};
@@ -44,8 +46,9 @@ PromptButton ProgramPrompt::printerError(const PrinterErrorRequest &request)
     QCoreApplication *app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread())
         return runPrinterBox(request, *texts);
-    // Widgets live on the GUI thread: the worker waits there for its own answer.
-    PromptButton answer = PromptButton::Cancel;
+    // Widgets live on the GUI thread: the worker waits there for its own answer. Qt's
+    // semaphore orders the answer; the atomic lets a ThreadSanitizer build see it too.
+    std::atomic<PromptButton> answer = PromptButton::Cancel;
     QMetaObject::invokeMethod(
         app, [&] { answer = runPrinterBox(request, *texts); }, Qt::BlockingQueuedConnection);
     return answer;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -133,8 +134,9 @@ PromptButton MessageBoxPrompt::prompt(const PromptRequest &request)
     if (QThread::currentThread() == app->thread())
         return runBox(request.kind, text);
 
-    // Widgets live on the GUI thread: the worker waits there for the answer.
-    PromptButton answer = PromptButton::Cancel;
+    // Widgets live on the GUI thread: the worker waits there for the answer. Qt's
+    // semaphore orders the answer; the atomic lets a ThreadSanitizer build see it too.
+    std::atomic<PromptButton> answer = PromptButton::Cancel;
     QMetaObject::invokeMethod(app, [&answer, kind = request.kind, &text] { answer = runBox(kind, text); },
                               Qt::BlockingQueuedConnection);
     return answer;
