@@ -415,7 +415,7 @@ bool WriteShrunkPicture(const QString &sourcePath, const QString &targetPath, in
         return false;
     if (quint64(size.width()) * quint64(size.height()) > kMaxImagePixels)
         return false;
-    reader.setScaledSize(size.scaled(longSide, longSide, Qt::KeepAspectRatio));
+    reader.setScaledSize(FitThumbnailSize(size, QSize(longSide, longSide)));
     const QImage shrunk = reader.read();
     if (shrunk.isNull())
         return false;
