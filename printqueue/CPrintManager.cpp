@@ -230,6 +230,8 @@ void CPrintManager::recordQueuedResults()
 void CPrintManager::projectClosing(const QString &projectName)
 {
     recordQueuedResults();
+    // The files may be copied or closed next: every mark is in them first.
+    m_recorder.waitUntilWritten();
     m_recorder.tellUnsavedMarks();
     std::lock_guard lock(m_lock);
     m_closedProjects[m_project.fetch_add(1)] = projectName;
@@ -578,5 +580,5 @@ void CPrintManager::OnPrintResult()
         }
     }
     // The mark and the entry, with no lock held: a refused mark is told.
-    m_recorder.record(result, *job);
+    m_recorder.record(result, job);
 }

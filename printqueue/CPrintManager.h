@@ -108,7 +108,8 @@ public:
     // True while a run has a card to go: sent (SPOOL), PRINTING, or queued (READY) while
     // its printer's worker runs.
     bool hasCardInRun() const;
-    // The results already in, each marked and logged now, into the project still open.
+    // The results already in, each handed to the mark writer now, for the project still
+    // open (recorder().waitUntilWritten() returns when they are on disk).
     void recordQueuedResults();
     // The open project (named projectName) closes: its results already in are recorded
     // first; a result of one of its cards that comes later is written into no project's

@@ -741,15 +741,14 @@ void PrintProcess::ResetDataStatus(int mode)
     }
 }
 
-Status PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const
+QStringList PrintProcess::PrintLogEntry(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const
 {
     const std::vector<JobFieldItem *> items = job.GetFieldItems();
     if (Utils::GetSetting(Utils::SettingKey::OldPrintLog).compare(u"TRUE", Qt::CaseInsensitive) == 0) {
         QStringList values;
         for (const JobFieldItem *item : items)
             values.append(item->value());
-        Utils::PrintLog(u"%s %s (%s)", m_device.printerName, QStringLiteral("PRINTED"), values.join(u','));
-        return Status::success();
+        return {m_device.printerName + QStringLiteral(" PRINTED (") + values.join(u',') + u')'};
     }
     QStringList lines = {QString(), QStringLiteral("===================== PRINT DATA ====================="),
                          QStringLiteral("PRINTER >> ") + m_device.printerName};
@@ -774,7 +773,7 @@ Status PrintProcess::WritePrintLog(const ProtocolRecords::PrintResult &result, c
     lines.append(QStringLiteral("RESULT >> ") +
                  (result.status == PrintMessage::RESULT_ERROR ? QStringLiteral("FAIL") : QStringLiteral("SUCCECSS")));
     lines.append(QStringLiteral("======================== END ========================="));
-    return Utils::PrintLogBlock(lines);
+    return lines;
 }
 
 SdkResult PrintProcess::SetLaserJobCallback()

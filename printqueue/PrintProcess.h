@@ -138,9 +138,9 @@ public:
     const EncInfo &icInfo() const { return m_icInfo; }
     const EncInfo &rfInfo() const { return m_rfInfo; }
     const MsInfo &msInfo() const { return m_msInfo; }
-    // The project's print log entry of a job's result: one line in the old form
-    // (OldPrintLog=TRUE), else the block.
-    Status WritePrintLog(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const;
+    // The lines of the project's print log entry of a job's result, appended whole: one
+    // line in the old form (OldPrintLog=TRUE), else the block.
+    QStringList PrintLogEntry(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job) const;
 
     // The laser job's end: the SDK calls PrintEndCallback, from any thread, which sends
     // UM_STOPPRINT to the engine that registered it (its job's result as wParam) and

@@ -1,20 +1,18 @@
 #include "PrintResultRecorder.h"
 
-#include "HandedCards.h"
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
-#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <QMetaObject>
 
 #include <utility>
 
 namespace {
 
 const QString kTag = QStringLiteral("CPrintManager::OnPrintResult");
-const QString kPrintedMarkColumn = QStringLiteral("PRTMARK");
-constexpr int kTextKind = 10;
 
 const char16_t *statusText(int32_t status)
 {
@@ -35,69 +33,87 @@ const char16_t *statusText(int32_t status)
 } // namespace
 
 PrintResultRecorder::PrintResultRecorder(SQLiteWrapper &cardDatabase, EngineLookup engines)
-    : m_database(cardDatabase), m_engines(std::move(engines))
+    : m_engines(std::move(engines)), m_writer(cardDatabase)
 {
+    m_writer.setOutcomesReady([this] {
+        QMetaObject::invokeMethod(&m_receiver, [this] { takeOutcomes(); }, Qt::QueuedConnection);
+    });
 }
 
-bool PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, const VantaPrintJob &job)
+void PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, const PrintJobRef &job)
 {
     Utils::WriteLog(kTag, u"rowid = %d, stat = %d", result.row, result.status);
     Utils::WriteLog(kTag, u"PRINT STATUS = %s", QString::fromUtf16(statusText(result.status)));
-    if (result.row <= 0) {
+    if (result.row <= 0 || !job) {
         // The engine never sends such a row; kept, it would hold up every later result.
         Utils::WriteLogForced(kTag, u"result for row %d dropped", result.row);
-        return true;
+        return;
     }
-    const qint64 index = job.recordIndex();
-    bool marked = true;
+    const qint64 index = job->recordIndex();
+    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, QStringLiteral("INDEX_ %1: %2").arg(index).arg(job->cardText())};
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
     case PrintMessage::RESULT_NOTPRINTED:
         Utils::WriteLog(kTag, u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
-        marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QString());
         if (m_markHook)
-            m_markHook(job.recordIndex(), false, job);
+            m_markHook(index, false, *job);
         break;
     case PrintMessage::RESULT_PRINTSUCCESS:
     case PrintMessage::RESULT_PRINTING:
-        // A record to mark is enough: counting a large table for each result would read it whole.
-        if (m_database.HasRecords())
-            marked = m_database.EditDataForIdx(kPrintedMarkColumn, kTextKind, index, QStringLiteral("*"));
-        else
-            Utils::WriteLog(kTag, u"DaoRecord is NULL");
+        entry.mark = QStringLiteral("*");
         if (m_markHook)
-            m_markHook(job.recordIndex(), true, job);
+            m_markHook(index, true, *job);
         break;
     default:
-        break;
+        return;
     }
-    if (m_afterMark)
-        m_afterMark();
-    Status logged = Status::success();
     if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS) {
         if (const PrintProcess *engine = m_engines ? m_engines(result.pid) : nullptr)
-            logged = engine->WritePrintLog(result, job);
+            entry.logEntry = engine->PrintLogEntry(result, *job);
         else
             Utils::WriteLogForced(kTag, u"print log entry of INDEX_ %I64d not written: its printer is gone", index);
+        entry.settledJob = job;
     }
-    // With its result on record the card leaves the list of cards at a printer.
-    if (result.status == PrintMessage::RESULT_ERROR || result.status == PrintMessage::RESULT_PRINTSUCCESS)
-        HandedCards::settled(job);
-    // The run goes on; the operator learns that the month's log misses the entry.
-    if (!logged)
-        Prompts::show(PromptKind::Error, QString(), {logged.message()});
-    if (!marked) {
+    m_writer.add(std::move(entry));
+}
+
+void PrintResultRecorder::waitUntilWritten()
+{
+    m_writer.waitUntilWritten();
+    takeOutcomes();
+}
+
+void PrintResultRecorder::takeOutcomes()
+{
+    const QList<PrintedMarkWriter::Outcome> outcomes = m_writer.takeOutcomes();
+    for (const PrintedMarkWriter::Outcome &outcome : outcomes) {
+        // The run goes on; the operator learns that the month's log misses the entry.
+        if (!outcome.logged)
+            Prompts::show(PromptKind::Error, QString(), {outcome.logged.message()});
         // Told once for the run, with the others: a box per card would stack up.
-        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written", index);
-        const QString card = QStringLiteral("INDEX_ %1: %2").arg(index).arg(job.cardText());
-        if (!m_unsaved.contains(card))
-            m_unsaved.append(card);
+        if (!outcome.marked && !m_unsaved.contains(outcome.card))
+            m_unsaved.append(outcome.card);
     }
-    return marked;
+    if (!outcomes.isEmpty() && m_marksWritten)
+        m_marksWritten();
+    if (m_tellWhenWritten && m_writer.written())
+        showUnsavedMarks();
 }
 
 void PrintResultRecorder::tellUnsavedMarks()
 {
+    // The marks still being written may be refused too: the box waits for them.
+    if (!m_writer.written()) {
+        m_tellWhenWritten = true;
+        return;
+    }
+    takeOutcomes();
+    showUnsavedMarks();
+}
+
+void PrintResultRecorder::showUnsavedMarks()
+{
+    m_tellWhenWritten = false;
     if (m_unsaved.isEmpty())
         return;
     const QStringList cards = std::exchange(m_unsaved, {});

@@ -3,8 +3,8 @@
 // confirmed, Print in the print window), while another process writes a large file on
 // the same disk and syncs it again and again, as a backup or a scan does on an office
 // PC. Measured: the GUI thread's longest block from the Print click until a second after
-// the run has ended; every card must end marked printed. Three rounds, each on a project
-// of its own.
+// the run has ended and every card's printed mark is written (every card must end
+// marked). Three rounds, each on a project of its own.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_beside_disk_writer
 
 #include "tests/journeys/AssembledProgram.h"
@@ -25,8 +25,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -59,6 +64,30 @@ private:
     QProcess m_process;
 };
 
+// Waits, the window's events going on, until every card's printed mark is in the card
+// database; read on a thread of its own, so that no read is the window's.
+qsizetype waitForMarks(int timeoutMs)
+{
+    std::atomic<qsizetype> marked{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const QMap<QString, QString> marks = Steps::printedMarksByName();
+            marked = std::count(marks.cbegin(), marks.cend(), QStringLiteral("*"));
+            if (marked.load() >= kCards)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (marked.load() < kCards && waited.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    stop = true;
+    reader.join();
+    return marked.load();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,18 +119,19 @@ int main(int argc, char **argv)
         QTest::mouseClick(window->printButton(), Qt::LeftButton);
         const bool done = ended.wait(120000);
         const double end = GuiBlockMeter::now();
+        const qsizetype marked = done ? waitForMarks(120000) : 0;
+        const double written = GuiBlockMeter::now();
         meter.settle(kWatchAfterMs);
         const bool writing = writer.running();
-        const QMap<QString, QString> marks = Steps::printedMarksByName();
-        const auto marked = std::count(marks.cbegin(), marks.cend(), QStringLiteral("*"));
         if (!done || !writing || marked != kCards) {
             std::printf("round %d: %s; %d of %d cards marked printed\n", round + 1,
                         !done ? "the run did not end" : !writing ? "the disk writer stopped" : "the run ended",
                         int(marked), kCards);
             return 1;
         }
-        const double block = meter.longestBlockMs(start, end + kWatchAfterMs / 1000.0);
-        std::printf("round %d: %.1f s, longest GUI-thread block %.0f ms\n", round + 1, end - start, block);
+        const double block = meter.longestBlockMs(start, written + kWatchAfterMs / 1000.0);
+        std::printf("round %d: %.1f s, the marks written %.1f s after, longest GUI-thread block %.0f ms\n", round + 1,
+                    end - start, written - end, block);
         std::fflush(stdout);
         longestBlock = std::max(longestBlock, block);
         program.prompt.setAnswer(PromptButton::Ok);

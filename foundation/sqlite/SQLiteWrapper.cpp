@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -30,7 +31,22 @@ namespace {
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 constexpr int kBusyWaitMs = 1000;
 constexpr int kBusySleepMs = 100;
+// How long a write done off the GUI thread waits for another's transaction to end.
+constexpr int kOthersWriteWaitMs = 60000;
 const QString kMovedMessage = QStringLiteral("the database file was deleted or moved while open; nothing was stored");
+
+// The call again while another connection's lock keeps it busy, for at most kBusyWaitMs.
+int retriedWhileBusy(const std::function<int()> &call)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int result = call();
+    while ((result & 0xFF) == SQLITE_BUSY && timer.elapsed() < kBusyWaitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+        result = call();
+    }
+    return result;
+}
 
 // One rebuild at a time, whichever thread found the damage first.
 std::atomic<bool> g_rebuildQueued{false};
@@ -165,6 +181,8 @@ QString SQLiteWrapper::errorMessage() const
 
 bool SQLiteWrapper::inTransaction() const
 {
+    // A write of another thread's begins and ends its transaction under the mutex.
+    DbLock lock;
     return m_open && m_db && !sqlite3_get_autocommit(m_db);
 }
 
@@ -304,14 +322,9 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
     const char16_t *text = sql.isNull() ? u"" : reinterpret_cast<const char16_t *>(sql.utf16());
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
-    int result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
     // Reading the schema waits for another connection's lock like a step does.
-    QElapsedTimer busyTimer;
-    busyTimer.start();
-    while ((result & 0xFF) == SQLITE_BUSY && busyTimer.elapsed() < kBusyWaitMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
-        result = sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail);
-    }
+    int result = retriedWhileBusy(
+        [&] { return sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail); });
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
@@ -446,6 +459,63 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         break;
     }
     return result;
+}
+
+bool SQLiteWrapper::WriteTextsQuietly(const QString &column, const QList<std::pair<qint64, QString>> &texts,
+                                      QString *error)
+{
+    const auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    // A transaction another thread has open (an import, cards added as one) may still
+    // roll back: the texts wait for its end rather than join it.
+    std::optional<DbLock> lock;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        lock.emplace();
+        if (!m_open)
+            return fail(QStringLiteral("database not open"));
+        if (!inTransaction())
+            break;
+        lock.reset();
+        if (waited.elapsed() >= kOthersWriteWaitMs)
+            return fail(QStringLiteral("another write kept the database in its transaction"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusySleepMs));
+    }
+    bulkWritePragmas();
+    const auto exec = [&](const char *sql) {
+        return retriedWhileBusy([&] { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); });
+    };
+    if (exec("BEGIN;") != SQLITE_OK)
+        return fail(errorMessage());
+    QString failure;
+    int prepared = SQLITE_OK;
+    sqlite3_stmt *statement =
+        cachedStatement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(tableName()),
+                                                                             SqlText::quoteIdentifier(column)),
+                        prepared, failure);
+    for (qsizetype i = 0; statement && failure.isEmpty() && i < texts.size(); ++i) {
+        sqlite3_bind_int64(statement, 2, texts[i].first);
+        bindText(statement, 1, texts[i].second);
+        if (retriedWhileBusy([&] { return sqlite3_step(statement); }) != SQLITE_DONE)
+            failure = errorMessage();
+        releaseCached(statement);
+    }
+    if (!statement && failure.isEmpty())
+        failure = errorMessage();
+    if (failure.isEmpty() && exec("COMMIT;") != SQLITE_OK)
+        failure = errorMessage();
+    if (failure.isEmpty() && databaseFileHasMoved())
+        failure = kMovedMessage;
+    if (!failure.isEmpty()) {
+        if (inTransaction())
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return fail(failure);
+    }
+    return true;
 }
 
 bool SQLiteWrapper::stepFailureTold(int result)

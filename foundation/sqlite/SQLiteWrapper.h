@@ -166,6 +166,12 @@ public:
     // A card key (INDEX_) is any 64-bit integer a card table holds.
     bool EditDataForIdx(const QString &column, int kind, qint64 index, const QString &value);
     bool EditTextForIdx(const QString &column, qint64 index, const QString &text);
+    // Each (INDEX_, text) written to the column in order, for work off the GUI thread:
+    // one transaction of its own, begun once no other is open (a minute at most), busy
+    // waits as a step's, no box and no log line. On failure nothing of it is kept and
+    // error says why. Never called inside a transaction of the caller's.
+    bool WriteTextsQuietly(const QString &column, const QList<std::pair<qint64, QString>> &texts,
+                           QString *error = nullptr);
     bool EditBlobForIdx(const QString &column, qint64 index);
     bool LoadBlobData(CellPicture &cell, const QString &column, qint64 index);
     // Writes the record's picture to the file; sha256, when given, gets the SHA-256 of

@@ -669,6 +669,9 @@ bool ProjectOperations::saveProjectFiles()
         if (const auto marked = m_db.markPrintedSinceBackup(); !marked)
             tellMarksNotSet("PRINTED_MARKS_NOT_SET", marked.status());
     }
+    // The marks of results that came in while the save was asked for go into the copy too.
+    if (m_parts.printing)
+        m_parts.printing->recordQueuedResults();
     const quint64 printedBefore = m_db.printedSinceBackup().position();
     if (const Status backedUp = m_db.BackupProjectFiles(); !backedUp)
         return backupFailed(backedUp);
@@ -709,6 +712,9 @@ bool ProjectOperations::restoreDesign()
 bool ProjectOperations::restoreProject(bool takeOutCards)
 {
     m_design.SetModifiedFlag(false);
+    // No mark is written into the files while they are put back.
+    if (m_parts.printing)
+        m_parts.printing->recordQueuedResults();
     // The three files are restored as one set, or none of them is.
     if (const Status restored = m_db.restoreProjectFiles(); !restored) {
         Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);

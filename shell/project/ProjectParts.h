@@ -62,7 +62,8 @@ public:
     virtual bool hasPrintingJob() const = 0;
     // True while a run has a card to go: queued, sent to the printer or printing.
     virtual bool hasCardInRun() const { return hasPrintingJob(); }
-    // The print results already in, marked and logged now in the project still open.
+    // The print results already in, marked and logged in the project still open: on disk
+    // when it returns.
     virtual void recordQueuedResults() {}
     // The open project closes: its results in are recorded first; later results of its
     // cards reach no other project.

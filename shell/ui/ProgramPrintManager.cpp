@@ -53,7 +53,7 @@ void ProgramPrintManager::create(QWidget *frame)
     });
     // A printed mark changes which records the Printed and Unprinted lists hold: the
     // record view's kept order is read again on its next load.
-    m_manager->recorder().setAfterMarkHook([this] { m_database.recordsChanged(); });
+    m_manager->recorder().setMarksWrittenHook([this] { m_database.recordsChanged(); });
     // A card printed since the Backup copy was made keeps its mark through a discard.
     m_manager->recorder().setMarkHook([this](int64_t index, bool marked, const VantaPrintJob &job) {
         PrintedSinceBackup &printed = m_database.printedSinceBackup();
@@ -129,8 +129,11 @@ bool ProgramPrintManager::hasCardInRun() const
 
 void ProgramPrintManager::recordQueuedResults()
 {
-    if (m_manager)
-        m_manager->recordQueuedResults();
+    if (!m_manager)
+        return;
+    m_manager->recordQueuedResults();
+    // What is saved, copied or closed next holds every mark.
+    m_manager->recorder().waitUntilWritten();
 }
 
 void ProgramPrintManager::projectClosing()

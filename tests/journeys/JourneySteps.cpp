@@ -212,6 +212,13 @@ bool printInWindow(CVantaPrintDlg &window)
     QTest::mouseClick(window.printButton(), Qt::LeftButton);
     const bool done = ended.wait(30000);
     QApplication::processEvents();
+    // The run's results recorded and their marks written, as the grid shows them once
+    // the writer is done.
+    if (auto *manager = dynamic_cast<CPrintManager *>(window.engine()->ports().manager)) {
+        Hands::waitFor([&] { return manager->pendingResults() == 0; });
+        manager->recorder().waitUntilWritten();
+        QApplication::processEvents();
+    }
     return done;
 }
 

@@ -52,7 +52,8 @@ SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const
 // Rows first to last chosen in the record grid: a click on the first, Shift and a click
 // on the last, scrolled into view.
 void chooseRows(SpreadList &grid, int first, int last);
-// Print clicked in the printer's window; true once its run ended.
+// Print clicked in the printer's window; true once its run ended (its results recorded
+// and their marks written).
 bool printInWindow(CVantaPrintDlg &window);
 
 // Picks an entry in a grid cell's list as the operator does: one click on the cell's

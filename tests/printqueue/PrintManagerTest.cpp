@@ -62,8 +62,10 @@ struct ManagerFixture : WorkerFixture
         manager.printResult(result, jobOf(result.row));
         QCoreApplication::sendPostedEvents(&manager);
     }
+    // The column once the marks recorded so far are written.
     QStringList column(const char *name)
     {
+        manager.recorder().waitUntilWritten();
         QStringList values;
         database.ExcuseQuery(QStringLiteral("SELECT %1 FROM Card_tbl ORDER BY INDEX_").arg(QLatin1String(name)),
                              [&](const QStringList &, const QStringList &row) { values.append(row.value(0)); });
@@ -207,8 +209,8 @@ TEST(PrintManager, ValuesAndMarksReachAKeyAbove32Bits)
     ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("INSERT INTO Card_tbl (INDEX_, PRTMARK, NAME, TAG) VALUES (?, '', 'Far', '')"),
                                         {kFar}));
     f.manager.addItem(kFar, 9, QStringLiteral("TAG"), QStringLiteral("FAR-UID"));
-    VantaPrintJob job(kPrinter, kFar, 1);
-    job.setRow(9);
+    const auto job = std::make_shared<VantaPrintJob>(kPrinter, kFar, 1);
+    job->setRow(9);
     f.manager.recorder().record({9, PrintMessage::RESULT_PRINTSUCCESS, 100}, job);
     EXPECT_EQ(f.column("TAG"), QStringList({QString(), QString(), QString(), QStringLiteral("FAR-UID")}));
     EXPECT_EQ(f.column("PRTMARK"), QStringList({QString(), QString(), QString(), QStringLiteral("*")}));

@@ -378,7 +378,7 @@ TEST(PrintProcess, PrintLogEntriesInBothForms)
 
     const VantaPrintJob &job = *f.engine.jobs().front();
     EXPECT_FALSE(QFile::exists(logFile));
-    f.engine.WritePrintLog({2, PrintMessage::RESULT_ERROR, 100}, job);
+    Utils::PrintLogBlock(f.engine.PrintLogEntry({2, PrintMessage::RESULT_ERROR, 100}, job));
     QStringList block = {stamp,
                          stamp + QStringLiteral("===================== PRINT DATA ====================="),
                          stamp + QStringLiteral("PRINTER >> Corvel VANTA-31 Card Printer"),
@@ -398,7 +398,7 @@ TEST(PrintProcess, PrintLogEntriesInBothForms)
     file.close();
 
     Utils::WriteSetting(Utils::SettingKey::OldPrintLog, QStringLiteral("TRUE"));
-    f.engine.WritePrintLog({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, job);
+    Utils::PrintLogBlock(f.engine.PrintLogEntry({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, job));
     block.append(stamp + QStringLiteral("Corvel VANTA-31 Card Printer PRINTED (Ada,7)"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), utf16Lines(block));

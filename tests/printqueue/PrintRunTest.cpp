@@ -74,6 +74,7 @@ struct RunFixture
         QTest::mouseClick(window->printButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.wait(20000));
         QCoreApplication::sendPostedEvents(manager.get());
+        manager->recorder().waitUntilWritten();
     }
     // The run of the rows sent to the printer's window and printed; its window.
     CVantaPrintDlg *printRun(const QString &printer, const QList<std::tuple<int32_t, int64_t, QString>> &rows)

@@ -10,6 +10,7 @@
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintResultRecorder.h"
 
+#include "database/HandedCardsFile.h"
 #include "encoding/EncodingRecords.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -17,6 +18,7 @@
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -65,7 +67,7 @@ struct RecordingFixture : WorkerFixture
         EXPECT_TRUE(database.Open(project.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
         manager.onResult = [this](const ProtocolRecords::PrintResult &result, const PrintJobRef &job) {
             ASSERT_TRUE(job);
-            recorder.record(result, *job);
+            recorder.record(result, job);
         };
     }
     ~RecordingFixture() { database.Close(); }
@@ -97,7 +99,8 @@ TEST(ResultRecording, EachResultCodeMarksTheRecordAndFinishedCardsAreLogged)
         ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
         f.queue(3);
         f.database.EditDataForIdx(QStringLiteral("PRTMARK"), 10, 1002, QStringLiteral("old"));
-        EXPECT_TRUE(f.recorder.record({2, c.code, 100}, *f.jobOf(2)));
+        f.recorder.record({2, c.code, 100}, f.jobOf(2)->ref());
+        f.recorder.waitUntilWritten();
         EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString::fromUtf8(c.mark), QString()}));
         EXPECT_EQ(PrintLogEntries(f.project.path()).results,
                   c.entry ? QStringList{QString::fromUtf8(c.entry)} : QStringList());
@@ -111,8 +114,9 @@ TEST(ResultRecording, ResultsWithoutARecordRowAreDropped)
     f.queue(3);
     for (const ProtocolRecords::PrintResult &result : {ProtocolRecords::PrintResult{0, PrintMessage::RESULT_PRINTSUCCESS, 100},
                                                        ProtocolRecords::PrintResult{-3, PrintMessage::RESULT_ERROR, 100}}) {
-        EXPECT_TRUE(f.recorder.record(result, *f.jobOf(1)));
+        f.recorder.record(result, f.jobOf(1)->ref());
     }
+    f.recorder.waitUntilWritten();
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_TRUE(PrintLogEntries(f.project.path()).results.isEmpty());
 }
@@ -152,6 +156,7 @@ TEST(ResultRecording, ResultsOnARowUsedBeforeGoToTheirOwnRecord)
                                                                 : int32_t(PrintJobStatus::SUCCESS));
         manager.printResult({2, step.code, 100}, card->ref());
         QCoreApplication::sendPostedEvents(&manager);
+        manager.recorder().waitUntilWritten();
         EXPECT_EQ(f.cards.marks(), step.marks);
         EXPECT_EQ(PrintLogEntries(f.project.path()).results, step.entries);
     }
@@ -167,9 +172,10 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
     f.queue(2);
     // The card database has become read-only under the program.
     ASSERT_EQ(sqlite3_exec(f.database.handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(1)));
-    EXPECT_FALSE(f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(2)));
-    EXPECT_FALSE(f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(2)));
+    f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1)->ref());
+    f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());
+    f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());
+    f.recorder.waitUntilWritten();
     EXPECT_FALSE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED"))) << "told before the run is over";
     // Once for the run, naming each card once.
     f.recorder.tellUnsavedMarks();
@@ -193,7 +199,8 @@ TEST(ResultRecording, AnUnwritablePrintLogIsTold)
     f.queue(1);
     TempFolder elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), f.project.file(QStringLiteral("PrintLog"))));
-    EXPECT_TRUE(f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, *f.jobOf(1)));
+    f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1)->ref());
+    f.recorder.waitUntilWritten();
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
     ASSERT_EQ(f.prompt.requests().size(), 1);
     const PromptRequest told = f.prompt.requests().front();
@@ -210,6 +217,7 @@ TEST(ResultRecording, ARunMarksItsCardsAndLogsEachOnce)
     ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
     f.queue(3);
     f.run();
+    f.recorder.waitUntilWritten();
     // Card 2 failed and the run stopped: card 3 never started.
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results,
@@ -225,15 +233,20 @@ struct KillPoint
     const char *name;
     QByteArray faults; // the device file's card faults
     bool magnetic;
-    bool card5Marked;   // card 5 (the card in progress) carries the mark
+    bool betweenMarkAndEntry; // killed by the mark writer, card 5's mark committed
 };
 
 const KillPoint kKillPoints[] = {
     {"before card 5 comes in", "VantaComm_CardIn=sigkill@4:print", false, false},
-    {"after card 5's print call", "VantaComm_GetStatus=sigkill@5:print", false, true},
+    {"after card 5's print call", "VantaComm_GetStatus=sigkill@5:print", false, false},
     {"while card 5's stripe is written", "VantaComm_MagWriteAction2=sigkill@5:cardin", true, false},
     {"between card 5's mark and its log entry", "", false, true},
 };
+
+QString handedCardsList(const QString &project)
+{
+    return project + QStringLiteral("/.card.cards");
+}
 
 // Runs in the child process: ten cards of a real project until the kill point.
 TEST(ResultRecordingCrashChild, RunsTenCardsUntilKilled)
@@ -260,16 +273,14 @@ TEST(ResultRecordingCrashChild, RunsTenCardsUntilKilled)
     engine.setPrintWindowFlag(true);
     PrintResultRecorder recorder(database, [&](int32_t pid) { return pid == 100 ? &engine : nullptr; });
     if (QByteArray(point.faults).isEmpty()) {
-        recorder.setAfterMarkHook([&] {
-            for (const ProtocolRecords::PrintResult &result : manager.results) {
-                if (result.row == 5 && result.status == PrintMessage::RESULT_PRINTSUCCESS)
-                    ::kill(::getpid(), SIGKILL);
-            }
+        // Card 5's result with an entry to write is its SUCCESS.
+        recorder.setAfterMarkHook([](const PrintedMarkWriter::Entry &entry) {
+            if (entry.recordIndex == 1005 && !entry.logEntry.isEmpty())
+                ::kill(::getpid(), SIGKILL);
         });
     }
     manager.onResult = [&](const ProtocolRecords::PrintResult &result, const PrintJobRef &job) {
-        if (job)
-            recorder.record(result, *job);
+        recorder.record(result, job);
     };
     ASSERT_TRUE(engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 100));
     ASSERT_TRUE(engine.SetDocInfo(folder + QStringLiteral("/card.vdz")));
@@ -285,7 +296,9 @@ TEST(ResultRecordingCrashChild, RunsTenCardsUntilKilled)
         auto job = std::make_unique<VantaPrintJob>(engine.device().printerName, 1000 + row, 7);
         job->setRow(row);
         job->addFieldItem(std::make_unique<JobFieldItem>(QStringLiteral("NAME"), QStringLiteral("Card %1").arg(row), 7));
+        VantaPrintJob *card = job.get();
         engine.appendJob(std::move(job));
+        card->setHandedCardsList(project, handedCardsList(project));
     }
     QSignalSpy ended(&engine, &PrintProcess::workerFinished);
     engine.PrintQueueWork(10, 1);
@@ -325,20 +338,40 @@ TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
         const QStringList marks = cards.marks();
         const PrintLogEntries log(project.path());
         EXPECT_EQ(log.torn, 0);
-        QStringList expectedMarks(10, QString());
-        QStringList expectedEntries;
-        for (int card = 1; card <= 4; ++card) {
-            expectedMarks[card - 1] = QStringLiteral("*");
-            expectedEntries.append(QStringLiteral("Card %1=SUCCECSS").arg(card));
-        }
-        if (point.card5Marked)
-            expectedMarks[4] = QStringLiteral("*");
-        EXPECT_EQ(marks, expectedMarks);
-        EXPECT_EQ(log.results, expectedEntries) << "every entry on a marked card; the card in progress has none";
-        // Every card the printer was sent carries the mark.
         QFile journal(folder.file(QStringLiteral("journal.log")));
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-        EXPECT_EQ(int(journal.readAll().count("VantaDCL_Print |")), int(marks.count(QStringLiteral("*"))));
+        const int printed = int(journal.readAll().count("VantaDCL_Print |"));
+        EXPECT_GE(printed, 4);
+        // The list goes when its last card does.
+        QList<qint64> listed;
+        if (QFileInfo::exists(handedCardsList(project.path()))) {
+            QString unread;
+            const auto left = HandedCardsFile::read(project.path(), handedCardsList(project.path()), &unread);
+            ASSERT_TRUE(left) << qPrintable(unread);
+            for (const HandedCardsFile::Card &card : *left)
+                listed.append(card.recordIndex);
+        }
+        // The results are written behind the printer: a card it was sent is marked, or
+        // still listed for the next open to name; no other card is marked.
+        for (int card = 1; card <= 10; ++card) {
+            SCOPED_TRACE(card);
+            const bool marked = marks.value(card - 1) == QStringLiteral("*");
+            if (card <= printed)
+                EXPECT_TRUE(marked || listed.contains(1000 + card));
+            else
+                EXPECT_FALSE(marked);
+        }
+        // Every entry on a marked card, each once.
+        for (const QString &entry : log.results) {
+            const int card = entry.section(u' ', 1).section(u'=', 0, 0).toInt();
+            EXPECT_EQ(marks.value(card - 1), QStringLiteral("*")) << qPrintable(entry);
+            EXPECT_EQ(log.results.count(entry), 1) << qPrintable(entry);
+        }
+        if (point.betweenMarkAndEntry) {
+            EXPECT_EQ(marks.value(4), QStringLiteral("*"));
+            EXPECT_FALSE(log.results.contains(QStringLiteral("Card 5=SUCCECSS")));
+            EXPECT_TRUE(listed.contains(1005));
+        }
     }
 }
 

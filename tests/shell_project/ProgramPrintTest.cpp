@@ -222,6 +222,7 @@ protected:
         QTest::mouseClick(window.printButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
         QCoreApplication::sendPostedEvents(run.printing->manager());
+        run.printing->manager()->recorder().waitUntilWritten();
         QApplication::processEvents();
     }
 
@@ -478,6 +479,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
     clock.release();
     ASSERT_TRUE(ended.wait(20000));
     QCoreApplication::sendPostedEvents(run.printing->manager());
+    run.printing->manager()->recorder().waitUntilWritten();
     QApplication::processEvents();
     expectPrinted({0, 1, 4});
     QStringList cards = panels(printer);
@@ -502,6 +504,7 @@ TEST_F(ProgramPrintTest, RemovingFromTheQueueWhileTheWorkerHoldsACard)
     clock.release();
     ASSERT_TRUE(ended.wait(20000));
     QCoreApplication::sendPostedEvents(run.printing->manager());
+    run.printing->manager()->recorder().waitUntilWritten();
     QApplication::processEvents();
     expectPrinted({0, 1, 2, 4});
     cards = panels(printer);

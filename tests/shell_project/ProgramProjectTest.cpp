@@ -576,6 +576,7 @@ TEST_F(ProgramProjectTest, DatabasePrintPrintsTheChosenRecordsOnTheSimulatedPrin
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(30000));
     QCoreApplication::sendPostedEvents(run.printing->manager());
+    run.printing->manager()->recorder().waitUntilWritten();
     QApplication::processEvents();
 
     QStringList marks;

@@ -1,0 +1,134 @@
+#include "PrintedMarkWriter.h"
+
+#include "HandedCards.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include <utility>
+
+namespace {
+
+const QString kTag = QStringLiteral("PrintedMarkWriter");
+const QString kPrintedMarkColumn = QStringLiteral("PRTMARK");
+
+} // namespace
+
+PrintedMarkWriter::PrintedMarkWriter(SQLiteWrapper &cardDatabase)
+    : m_database(cardDatabase), m_thread([this] { run(); })
+{
+}
+
+PrintedMarkWriter::~PrintedMarkWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void PrintedMarkWriter::add(Entry entry)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.push_back(std::move(entry));
+        ++m_added;
+    }
+    m_wake.notify_one();
+}
+
+void PrintedMarkWriter::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_added;
+    m_done.wait(lock, [&] { return m_finished >= target; });
+}
+
+bool PrintedMarkWriter::written() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished == m_added;
+}
+
+QList<PrintedMarkWriter::Outcome> PrintedMarkWriter::takeOutcomes()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_outcomes, {});
+}
+
+void PrintedMarkWriter::setAfterMarkHook(std::function<void(const Entry &)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_afterMark = std::move(hook);
+}
+
+void PrintedMarkWriter::setOutcomesReady(std::function<void()> notice)
+{
+    std::lock_guard lock(m_mutex);
+    m_outcomesReady = std::move(notice);
+}
+
+void PrintedMarkWriter::run()
+{
+    for (;;) {
+        std::deque<Entry> batch;
+        std::function<void(const Entry &)> afterMark;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
+            if (m_waiting.empty())
+                return;
+            batch.swap(m_waiting);
+            afterMark = m_afterMark;
+        }
+        const QList<bool> marked = commitMarks(batch);
+        QList<Outcome> outcomes;
+        for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
+            const Entry &entry = batch[size_t(i)];
+            if (afterMark)
+                afterMark(entry);
+            Outcome outcome{entry.card, marked[i], Status::success()};
+            if (!entry.logEntry.isEmpty())
+                outcome.logged = Utils::PrintLogBlock(entry.logEntry);
+            // With its result on record the card leaves the list of cards at a printer.
+            if (entry.settledJob)
+                HandedCards::settled(*entry.settledJob);
+            outcomes.append(std::move(outcome));
+        }
+        std::function<void()> ready;
+        {
+            std::lock_guard lock(m_mutex);
+            m_outcomes.append(outcomes);
+            m_finished += batch.size();
+            ready = m_outcomesReady;
+        }
+        m_done.notify_all();
+        if (ready)
+            ready();
+    }
+}
+
+QList<bool> PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
+{
+    QList<std::pair<qint64, QString>> marks;
+    for (const Entry &entry : batch)
+        marks.append({entry.recordIndex, entry.mark});
+    QString error;
+    if (m_database.WriteTextsQuietly(kPrintedMarkColumn, marks, &error))
+        return QList<bool>(marks.size(), true);
+    if (marks.size() == 1) {
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", marks.front().first, error);
+        return {false};
+    }
+    // Nothing of the batch was kept: each mark alone, so a refused one costs no other.
+    QList<bool> marked;
+    for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
+        const bool written = m_database.WriteTextsQuietly(kPrintedMarkColumn, {mark}, &error);
+        if (!written)
+            Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", mark.first, error);
+        marked.append(written);
+    }
+    return marked;
+}

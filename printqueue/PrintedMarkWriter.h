@@ -1,0 +1,83 @@
+#pragma once
+
+// Writes the printed marks of a run's results on a thread of its own, in the order the
+// results came: a commit waits for the disk, and a disk another program keeps busy holds
+// one for seconds, which the window must never wait out. The marks waiting when the
+// thread is free go in one transaction (each alone when that fails, so one refused mark
+// costs no other its own); then, result by result, the print log entry is appended and
+// the card leaves the list of cards at a printer. A killed program therefore leaves a
+// mark without its entry, never the reverse, and a card listed until its mark is written.
+
+#include "VantaPrintJob.h"
+
+#include "foundation/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class SQLiteWrapper;
+
+class PrintedMarkWriter
+{
+public:
+    // One result's share of the disk work.
+    struct Entry
+    {
+        qint64 recordIndex = 0;
+        QString mark;          // "*" printed; empty: not printed
+        QStringList logEntry;  // the print log entry's lines; empty: none
+        PrintJobRef settledJob; // the card that leaves the list of cards at a printer; null: none
+        QString card;          // "INDEX_ n: values", to name a mark not written
+    };
+    struct Outcome
+    {
+        QString card;
+        bool marked = true;
+        Status logged = Status::success();
+    };
+
+    explicit PrintedMarkWriter(SQLiteWrapper &cardDatabase);
+    // Writes what was added before it ends.
+    ~PrintedMarkWriter();
+    PrintedMarkWriter(const PrintedMarkWriter &) = delete;
+    PrintedMarkWriter &operator=(const PrintedMarkWriter &) = delete;
+
+    void add(Entry entry);
+    // Returns when everything added before the call is written.
+    void waitUntilWritten();
+    // Nothing added is left to write.
+    bool written() const;
+    // The outcomes of the entries written since the last call, in order.
+    QList<Outcome> takeOutcomes();
+
+    // On the writer's thread, after an entry's mark is committed and before its log entry
+    // (crash tests stop the process there).
+    void setAfterMarkHook(std::function<void(const Entry &)> hook);
+    // On the writer's thread, each time outcomes are ready to be taken.
+    void setOutcomesReady(std::function<void()> notice);
+
+private:
+    void run();
+    // The marks of the batch committed; false for each that could not be.
+    QList<bool> commitMarks(const std::deque<Entry> &batch);
+
+    SQLiteWrapper &m_database;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Entry> m_waiting;
+    QList<Outcome> m_outcomes;
+    quint64 m_added = 0;
+    quint64 m_finished = 0;
+    bool m_stopping = false;
+    std::function<void(const Entry &)> m_afterMark;
+    std::function<void()> m_outcomesReady;
+    std::thread m_thread; // last: started once the rest is made
+};

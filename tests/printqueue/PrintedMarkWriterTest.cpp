@@ -1,0 +1,111 @@
+// The printed-mark writer's own rules: marks written in the order they came, one
+// refused mark costing no other its own, another thread's open transaction never
+// joined, and nothing added left unwritten when the writer goes.
+
+#include "CardTable.h"
+
+#include "printqueue/PrintedMarkWriter.h"
+
+#include "foundation/sqlite/DbLock.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
+namespace {
+
+struct WriterFixture
+{
+    WriterFixture() : cards(folder.file(QStringLiteral("card.db")), 3)
+    {
+        EXPECT_TRUE(database.Open(folder.file(QStringLiteral("card.db")), QStringLiteral("Card_tbl")));
+    }
+    ~WriterFixture() { database.Close(); }
+
+    static PrintedMarkWriter::Entry mark(qint64 index, const char *value)
+    {
+        return {index, QString::fromUtf8(value), {}, nullptr, QStringLiteral("INDEX_ %1").arg(index)};
+    }
+
+    TempFolder folder;
+    CardTable cards;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+};
+
+TEST(PrintedMarkWriter, MarksQueuedTogetherAreWrittenInOrderAndARefusedOneCostsNoOther)
+{
+    WriterFixture f;
+    // Record 1002 refuses any change of its mark.
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl WHEN NEW.INDEX_ = 1002 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    PrintedMarkWriter writer(f.database);
+    {
+        // Held, the writer waits with its first mark: the others queue up behind it and
+        // are written as one batch.
+        DbLock held;
+        writer.add(WriterFixture::mark(1001, "*"));
+        writer.add(WriterFixture::mark(1003, "*"));
+        writer.add(WriterFixture::mark(1002, "*"));
+        writer.add(WriterFixture::mark(1003, ""));
+        writer.add(WriterFixture::mark(1001, "*"));
+        EXPECT_FALSE(writer.written());
+    }
+    writer.waitUntilWritten();
+    EXPECT_TRUE(writer.written());
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
+    QStringList refused;
+    for (const PrintedMarkWriter::Outcome &outcome : writer.takeOutcomes()) {
+        if (!outcome.marked)
+            refused.append(outcome.card);
+    }
+    EXPECT_EQ(refused, QStringList{QStringLiteral("INDEX_ 1002")});
+    EXPECT_TRUE(writer.takeOutcomes().isEmpty()) << "each outcome is taken once";
+}
+
+// A transaction another thread has open may still roll back: a mark joining it would be
+// lost with it, the writer believing it written.
+TEST(PrintedMarkWriter, AnotherWritesTransactionIsWaitedOutNotJoined)
+{
+    WriterFixture f;
+    PrintedMarkWriter writer(f.database);
+    ASSERT_TRUE(f.database.BeginTransaction());
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET NAME = 'gone' WHERE INDEX_ = 1001")));
+    writer.add(WriterFixture::mark(1002, "*"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(writer.written()) << "the mark went into the other transaction";
+    ASSERT_TRUE(f.database.RollBack());
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QString(), QStringLiteral("*"), QString()}));
+    EXPECT_EQ(f.cards.column("SELECT NAME FROM Card_tbl WHERE INDEX_ = 1001"), QStringList{QStringLiteral("Card 1")});
+}
+
+TEST(PrintedMarkWriter, WhatWasAddedIsWrittenBeforeTheWriterGoes)
+{
+    WriterFixture f;
+    std::binary_semaphore held{0};
+    std::binary_semaphore letGo{0};
+    // Another thread holds the database: the marks are still waiting when the writer goes.
+    std::thread holder([&] {
+        DbLock lock;
+        held.release();
+        letGo.acquire();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    held.acquire();
+    {
+        PrintedMarkWriter writer(f.database);
+        for (qint64 index = 1001; index <= 1003; ++index)
+            writer.add(WriterFixture::mark(index, "*"));
+        letGo.release();
+    }
+    holder.join();
+    EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+}
+
+} // namespace
