@@ -505,7 +505,10 @@ bool CVantaDB::StoreProjectFolder()
     const QString keyPath = Utils::GetResString(kRegistryKeyTextId);
     if (keyPath.isEmpty())
         return false;
-    return RegistryStore::writeString(keyPath + kConfigSubkey, kVdqPathValue, m_projectFolder);
+    // The profile syncs its file to disk.
+    bool stored = false;
+    offGuiThread([&] { stored = RegistryStore::writeString(keyPath + kConfigSubkey, kVdqPathValue, m_projectFolder); });
+    return stored;
 }
 
 bool CVantaDB::ParseSEQ(const QString &text)

@@ -535,8 +535,17 @@ public:
     // back; "M0123" unless the wrapper already reported the failing statement. Record
     // writes inside it join it, so a series of them is kept whole or not at all.
     bool inTransaction(const std::function<bool()> &write);
+    // The same, its statements run by a worker while the window keeps painting: a commit
+    // waits for the disk, and a disk another program keeps busy holds one for seconds.
+    // The write touches no widget.
+    bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The transaction itself, on whichever thread calls it (the readers already stopped).
+    bool committed(const std::function<bool()> &write);
+    // Long work asked for on the GUI thread run by a worker instead, the busy state on
+    // meanwhile; the window keeps painting and the operator's input waits.
+    static void offGuiThread(const std::function<void()> &work);
     void resetState();
     // Runs a long read of the card database off the GUI thread, under the wait cursor.
     void readOffGuiThread(const std::function<void()> &read);

@@ -80,12 +80,8 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
     return result;
 }
 
-namespace {
-
-// The backup's long file work (reads, digests, copies) runs on a worker while the window
-// keeps painting and the operator's input waits; the busy state is on meanwhile. The
-// worker takes no lock and shows no box.
-void offGuiThread(const std::function<void()> &work)
+// The backup's long file work (reads, digests, copies) takes no lock and shows no box.
+void CVantaDB::offGuiThread(const std::function<void()> &work)
 {
     const bool wasBusy = BusyState::instance().isBusy();
     BusyState::instance().begin();
@@ -93,8 +89,6 @@ void offGuiThread(const std::function<void()> &work)
     if (!wasBusy)
         BusyState::instance().end();
 }
-
-} // namespace
 
 bool CVantaDB::isChanged(ProjectFileKind kind)
 {

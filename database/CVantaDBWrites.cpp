@@ -106,10 +106,23 @@ int CVantaDB::tableFieldPosition(const QString &name) const
 
 bool CVantaDB::inTransaction(const std::function<bool()> &write)
 {
-    SQLiteWrapper &db = *m_cardDatabase;
     // The paged loader and the picture reads share the connection: what they read
     // inside the transaction could be rolled back under the same record generation.
     stopReaders();
+    return committed(write);
+}
+
+bool CVantaDB::inTransactionOffGuiThread(const std::function<bool()> &write)
+{
+    stopReaders();
+    bool written = false;
+    offGuiThread([&] { written = committed(write); });
+    return written;
+}
+
+bool CVantaDB::committed(const std::function<bool()> &write)
+{
+    SQLiteWrapper &db = *m_cardDatabase;
     // Inside a caller's transaction (a series of records written as one) the write
     // joins it; the caller commits or rolls back the whole.
     if (db.inTransaction())
@@ -445,7 +458,7 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
     where.add(kIndexColumn, SqlOperator::Equal, key);
 
     if (isTextKind(binding.columnKind)) {
-        if (!inTransaction([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, value}}, where); }))
+        if (!inTransactionOffGuiThread([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, value}}, where); }))
             return false;
         recordsChanged();
         setBufferedValue(row, binding.tableField, value);
@@ -473,7 +486,8 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
         stored = *bytes;
         picture = Utils::GetImageDispatch(copy);
     }
-    const bool ok = inTransaction([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where); });
+    const bool ok =
+        inTransactionOffGuiThread([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where); });
     if (!copy.isEmpty())
         NoLinkFile::remove(m_projectFolder, copy);
     if (!ok)
@@ -580,7 +594,7 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
     }
     const QString value = mark ? QStringLiteral("*") : QString(QLatin1String(""));
     SQLiteWrapper &db = *m_cardDatabase;
-    if (!inTransaction([&] {
+    if (!inTransactionOffGuiThread([&] {
             return sendIndexBatches(marked, [&](const SqlCondition &c) { return db.UpdateRecord({{kPrintMarkColumn, value}}, c); });
         }))
         return 0;

@@ -11,6 +11,7 @@
 #include "tests/journeys/JourneySteps.h"
 #include "tests/journeys/OperatorHands.h"
 
+#include "bench/common/BesideDiskWriter.h"
 #include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
 
@@ -20,18 +21,12 @@
 #include "shell/ribbon/RibbonIds.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -40,52 +35,11 @@ constexpr int kRounds = 3;
 constexpr int kWatchAfterMs = 1000;
 const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
 
-// A process that writes 256 MB and syncs it, over and over, until it is killed.
-class DiskWriter
+// Every card's printed mark written.
+bool everyCardMarked()
 {
-public:
-    explicit DiskWriter(const QString &file)
-    {
-        m_process.start(QStringLiteral("/bin/sh"),
-                        {QStringLiteral("-c"),
-                         QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=256 conv=fdatasync "
-                                        "status=none; done")
-                             .arg(file)});
-        m_process.waitForStarted();
-    }
-    ~DiskWriter()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-};
-
-// Waits, the window's events going on, until every card's printed mark is in the card
-// database; read on a thread of its own, so that no read is the window's.
-qsizetype waitForMarks(int timeoutMs)
-{
-    std::atomic<qsizetype> marked{0};
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        while (!stop.load()) {
-            const QMap<QString, QString> marks = Steps::printedMarksByName();
-            marked = std::count(marks.cbegin(), marks.cend(), QStringLiteral("*"));
-            if (marked.load() >= kCards)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (marked.load() < kCards && waited.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    stop = true;
-    reader.join();
-    return marked.load();
+    const QMap<QString, QString> marks = Steps::printedMarksByName();
+    return std::count(marks.cbegin(), marks.cend(), QStringLiteral("*")) == kCards;
 }
 
 } // namespace
@@ -119,14 +73,15 @@ int main(int argc, char **argv)
         QTest::mouseClick(window->printButton(), Qt::LeftButton);
         const bool done = ended.wait(120000);
         const double end = GuiBlockMeter::now();
-        const qsizetype marked = done ? waitForMarks(120000) : 0;
+        const bool allMarked = done && waitOffGuiThread(everyCardMarked, 120000);
         const double written = GuiBlockMeter::now();
         meter.settle(kWatchAfterMs);
         const bool writing = writer.running();
-        if (!done || !writing || marked != kCards) {
+        if (!done || !writing || !allMarked) {
+            const QMap<QString, QString> marks = Steps::printedMarksByName();
             std::printf("round %d: %s; %d of %d cards marked printed\n", round + 1,
                         !done ? "the run did not end" : !writing ? "the disk writer stopped" : "the run ended",
-                        int(marked), kCards);
+                        int(std::count(marks.cbegin(), marks.cend(), QStringLiteral("*"))), kCards);
             return 1;
         }
         const double block = meter.longestBlockMs(start, written + kWatchAfterMs / 1000.0);

@@ -306,6 +306,9 @@ bool Spooler::writeDevMode(const QString &printerName, const QByteArray &devMode
         setLastError(SpoolerError::InvalidParameter);
         return false;
     }
+    // Settings as they are stored already are not written again: a store syncs the disk.
+    if (const auto known = m_devModes.find(printer->name); known != m_devModes.end() && known->second == devMode)
+        return true;
     if (!store(*printer, devMode)) {
         setLastError(SpoolerError::WriteFault);
         return false;

@@ -272,7 +272,7 @@ protected:
         pass.saveQuestions = int(run.prompt.keys().count(u"M0045"_s));
         if (printer.joinable())
             printer.join();
-        Hands::waitFor([&] { return manager->pendingResults() == 0; });
+        Steps::resultsRecorded(*manager);
         QTest::qWait(50);
         theVantaDB.cardDatabase().ExcuseQuery(
             u"SELECT PRTMARK, NAME FROM \"%1\" WHERE INDEX_ = 1"_s.arg(theVantaDB.m_tableName),

@@ -214,12 +214,17 @@ bool printInWindow(CVantaPrintDlg &window)
     QApplication::processEvents();
     // The run's results recorded and their marks written, as the grid shows them once
     // the writer is done.
-    if (auto *manager = dynamic_cast<CPrintManager *>(window.engine()->ports().manager)) {
-        Hands::waitFor([&] { return manager->pendingResults() == 0; });
-        manager->recorder().waitUntilWritten();
-        QApplication::processEvents();
-    }
+    if (auto *manager = dynamic_cast<CPrintManager *>(window.engine()->ports().manager))
+        resultsRecorded(*manager);
     return done;
+}
+
+bool resultsRecorded(CPrintManager &manager)
+{
+    const bool recorded = Hands::waitFor([&] { return manager.pendingResults() == 0; });
+    manager.recorder().waitUntilWritten();
+    QApplication::processEvents();
+    return recorded;
 }
 
 void clickCell(SpreadList &grid, int row, int col, bool right)

@@ -17,6 +17,7 @@
 class AssembledProgram;
 class QDialog;
 class RecordingPrompt;
+class CPrintManager;
 class CVantaPrintDlg;
 class RibbonBar;
 class SpreadList;
@@ -55,6 +56,9 @@ void chooseRows(SpreadList &grid, int first, int last);
 // Print clicked in the printer's window; true once its run ended (its results recorded
 // and their marks written).
 bool printInWindow(CVantaPrintDlg &window);
+// Waits until every result in is recorded and its mark and log entry written; false
+// when results stay waiting.
+bool resultsRecorded(CPrintManager &manager);
 
 // Picks an entry in a grid cell's list as the operator does: one click on the cell's
 // arrow opens the list, a click on the entry chooses it.

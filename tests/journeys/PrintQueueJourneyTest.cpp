@@ -203,7 +203,7 @@ TEST(PrintQueueJourney, CardsStoppedFromTheQueueWindowNeverPrint)
         EXPECT_EQ(grid.textMatrix(rowOf(grid, name), kStatusColumn), u"CANCEL"_s) << name.toStdString();
 
     ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
-    QApplication::processEvents();
+    ASSERT_TRUE(Steps::resultsRecorded(*run.program().printManager().manager()));
 
     // Sixteen cards, each a different person's; the four stopped ones neither marked
     // nor logged, every other person marked and logged once.
@@ -268,7 +268,7 @@ TEST(PrintQueueJourney, ASpooledRunOnTheRealClockPrintsEveryCard)
     // Only a bound for a run that hangs: a stalled card fails after its wait runs out.
     ASSERT_TRUE(ended.wait(15 * 60 * 1000)) << "the run did not end";
     CPrintManager *manager = run.program().printManager().manager();
-    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
     QApplication::processEvents();
 
     EXPECT_EQ(run.prompt.keys(), QStringList{u"M0129"_s});

@@ -133,8 +133,7 @@ void printFour(const QString &printer, const QByteArray &keys, PromptButton answ
         box.emplace(atTheBox);
     ASSERT_TRUE(Steps::printInWindow(*window)) << "the run did not end";
     CPrintManager *manager = run.program().printManager().manager();
-    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
-    manager->recorder().waitUntilWritten();
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
     QApplication::processEvents();
     EXPECT_FALSE(manager->hasPrintingJob()) << "a card stays PRINTING after its worker";
     EXPECT_FALSE(manager->hasCardInRun()) << "a card stays at the printer after its worker";

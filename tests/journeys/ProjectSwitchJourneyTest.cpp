@@ -237,7 +237,7 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
 
     hold.release();
     ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
-    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
     QApplication::processEvents();
     const QMap<QString, QString> marks = Steps::printedMarksByName(table);
     const QString printLog = printLogText(folder);
@@ -304,7 +304,7 @@ TEST(ProjectSwitchJourney, AResultOfOneProjectChangesNothingInTheNext)
     ASSERT_EQ(theVantaDB.m_projectFilePath, second);
     // Ben's result arrives now, in Second.
     manager->printResult({3, PrintMessage::RESULT_PRINTSUCCESS, pid}, ben);
-    ASSERT_TRUE(Hands::waitFor([&] { return manager->pendingResults() == 0; }));
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
     QTest::qWait(50);
 
     EXPECT_EQ(Steps::printedMarksByName(theVantaDB.m_tableName), (QMap<QString, QString>{{u"Cy"_s, QString()}, {u"Di"_s, QString()}}));
