@@ -11,6 +11,7 @@
 #include "printqueue/PrintQueueState.h"
 #include "printqueue/VantaPrintJob.h"
 
+#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "FakeProjectPaths.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <chrono>
+#include <semaphore>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,32 @@ TEST(PrintManager, AResultPaintsMarksAndLogsItsOwnRecord)
     f.deliver({2, PrintMessage::RESULT_PRINTSUCCESS, 100});
     EXPECT_EQ(f.rows.painted, QStringList({QStringLiteral("1002:0000ff"), QStringLiteral("1002:c0f4fa")}));
     EXPECT_TRUE(f.manager.printStates().empty());
+}
+
+// A closing project's files may be copied or closed next: the marks of the results
+// already in are on disk when the close goes on, however long the disk takes.
+TEST(PrintManager, AClosingProjectHasEveryMarkInOnDisk)
+{
+    ManagerFixture f;
+    ASSERT_TRUE(f.open(kPrinter));
+    f.queue(3);
+    std::binary_semaphore held{0};
+    std::binary_semaphore letGo{0};
+    // Another thread holds the database: the marks wait behind it.
+    std::thread holder([&] {
+        DbLock lock;
+        held.release();
+        letGo.acquire();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    held.acquire();
+    f.manager.printResult({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1));
+    f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(3));
+    QCoreApplication::sendPostedEvents(&f.manager);
+    letGo.release();
+    f.manager.projectClosing(QStringLiteral("Office"));
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QStringLiteral("*")}));
+    holder.join();
 }
 
 TEST(PrintManager, ARowZeroResultIsDroppedAndTheNextOneHandled)
