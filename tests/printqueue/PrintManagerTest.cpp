@@ -3,6 +3,7 @@
 // whole run whose cards are found by their record's INDEX_.
 
 #include "CardTable.h"
+#include "HeldDatabase.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -11,7 +12,6 @@
 #include "printqueue/PrintQueueState.h"
 #include "printqueue/VantaPrintJob.h"
 
-#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "FakeProjectPaths.h"
@@ -19,8 +19,6 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <chrono>
-#include <semaphore>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -126,23 +124,14 @@ TEST(PrintManager, AClosingProjectHasEveryMarkInOnDisk)
     ManagerFixture f;
     ASSERT_TRUE(f.open(kPrinter));
     f.queue(3);
-    std::binary_semaphore held{0};
-    std::binary_semaphore letGo{0};
     // Another thread holds the database: the marks wait behind it.
-    std::thread holder([&] {
-        DbLock lock;
-        held.release();
-        letGo.acquire();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    });
-    held.acquire();
+    HeldDatabase held;
     f.manager.printResult({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1));
     f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(3));
     QCoreApplication::sendPostedEvents(&f.manager);
-    letGo.release();
+    held.letGo();
     f.manager.projectClosing(QStringLiteral("Office"));
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QStringLiteral("*")}));
-    holder.join();
 }
 
 TEST(PrintManager, ARowZeroResultIsDroppedAndTheNextOneHandled)

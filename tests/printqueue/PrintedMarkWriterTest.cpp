@@ -3,6 +3,7 @@
 // joined, and nothing added left unwritten when the writer goes.
 
 #include "CardTable.h"
+#include "HeldDatabase.h"
 
 #include "printqueue/PrintedMarkWriter.h"
 
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <semaphore>
 #include <thread>
 
 namespace {
@@ -88,23 +88,14 @@ TEST(PrintedMarkWriter, AnotherWritesTransactionIsWaitedOutNotJoined)
 TEST(PrintedMarkWriter, WhatWasAddedIsWrittenBeforeTheWriterGoes)
 {
     WriterFixture f;
-    std::binary_semaphore held{0};
-    std::binary_semaphore letGo{0};
     // Another thread holds the database: the marks are still waiting when the writer goes.
-    std::thread holder([&] {
-        DbLock lock;
-        held.release();
-        letGo.acquire();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    });
-    held.acquire();
+    HeldDatabase held;
     {
         PrintedMarkWriter writer(f.database);
         for (qint64 index = 1001; index <= 1003; ++index)
             writer.add(WriterFixture::mark(index, "*"));
-        letGo.release();
+        held.letGo();
     }
-    holder.join();
     EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
 }
 
