@@ -123,6 +123,7 @@ struct DatabaseRunFixture
         if (!ended.wait(20000))
             return false;
         QCoreApplication::sendPostedEvents(manager.get());
+        manager->recorder().waitUntilWritten();
         return true;
     }
     QStringList imageTmp() const
