@@ -11,9 +11,12 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Utils {
 
@@ -84,6 +87,19 @@ void CenterRectOnWorkArea(RECT &rect, int &smallFlag)
         workArea = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     }
     CenterRectInWorkArea(rect, workArea, smallFlag);
+}
+
+void ReleasePagesInPieces(const void *data, std::size_t bytes)
+{
+    constexpr std::uintptr_t kPiece = std::uintptr_t(16) << 20;
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(page - 1);
+    while (begin < end) {
+        const std::uintptr_t size = std::min(kPiece, end - begin);
+        madvise(reinterpret_cast<void *>(begin), size, MADV_DONTNEED);
+        begin += size;
+    }
 }
 
 } // namespace Utils

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace Utils {
 
 // The program folder with a trailing '/'.
@@ -18,6 +20,12 @@ FileVersionInfo GetModuleVersionInfo();
 // The file's last-write time in local time, "YYYY-MM-DD hh:mm:ss", from the file
 // system without opening it; empty when the path names no regular file.
 QString GetFileTimeString(const QString &path);
+
+// Gives the whole pages inside [data, data + bytes) back to the system a few MB at a time,
+// their contents then reading as zero: for memory about to be freed. One free of a large
+// block holds the process's memory map until every page is gone, and a thread that maps
+// memory meanwhile (the window, painting) waits for it; a piece at a time, it does not.
+void ReleasePagesInPieces(const void *data, std::size_t bytes);
 
 // Fits the rectangle into the work area and centres it there; sets smallFlag to 1
 // when the rectangle is narrower than 1000 or lower than 800 pixels.

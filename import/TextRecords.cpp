@@ -1,5 +1,7 @@
 #include "TextRecords.h"
 
+#include "foundation/SystemUtils.h"
+
 namespace {
 
 // A length below this takes one unit; a longer one two, the first with its high bit set.
@@ -95,4 +97,13 @@ void TextRecords::squeeze()
 {
     m_units.squeeze();
     m_rowStarts.squeeze();
+}
+
+void TextRecords::releasePages()
+{
+    // A copy that shares the texts goes on reading them.
+    if (m_units.isDetached())
+        Utils::ReleasePagesInPieces(m_units.constData(), std::size_t(m_units.size()) * sizeof(QChar));
+    if (m_rowStarts.isDetached())
+        Utils::ReleasePagesInPieces(m_rowStarts.constData(), std::size_t(m_rowStarts.size()) * sizeof(quint32));
 }

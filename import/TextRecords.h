@@ -47,6 +47,10 @@ public:
     void appendAsciiCell(const char *bytes, qsizetype size);
     // The room left over from growing given back.
     void squeeze();
+    // The texts' memory given back piece by piece, ahead of their going: a source of
+    // hundreds of MB freed at once stops every thread that maps memory meanwhile. Only
+    // on the way out: the records read as empty after it.
+    void releasePages();
 
     // Every field of the first line, also those past kMaxHeaderFields, which are only counted.
     qint64 headerFields = 0;

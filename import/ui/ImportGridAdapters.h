@@ -57,6 +57,9 @@ public:
         : m_records(std::move(records)), m_columns(m_records.headerCells() + 1)
     {
     }
+    ~TextRecordsSource() override { m_records.releasePages(); }
+    TextRecordsSource(const TextRecordsSource &) = delete;
+    TextRecordsSource &operator=(const TextRecordsSource &) = delete;
     int columnCount() const { return m_columns; }
     int rowCount() const { return int(m_records.rowCount()); }
     QString text(int row, int column) const override
@@ -93,8 +96,10 @@ private:
 // the window a tenth of a second to give back.
 inline void FreeSourceOffGuiThread(FlexTextModel &model)
 {
+    // Moved into the task: a copy left here would be the last one whenever the task
+    // is quicker, and free the source on this thread after all.
     if (std::shared_ptr<const FlexTextSource> source = model.takeSource())
-        PoolTask::start([source]() mutable { source.reset(); });
+        PoolTask::start([source = std::move(source)]() mutable { source.reset(); });
 }
 
 // The grid's selected rows in row order, listed once: asking the grid row by row would

@@ -7,6 +7,10 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +134,32 @@ TEST(FileVersionInfo, TheBuiltProgramCarriesItsVersion)
     EXPECT_EQ(info.fileVersion[0], 1);
     EXPECT_EQ(info.fileVersion[1], 0);
     EXPECT_EQ(info.fileVersion[2], 31);
+}
+
+// Only whole pages go: the bytes before the first page boundary and after the last one
+// (a buffer's header lies there) keep their values.
+TEST(ReleasePagesInPieces, OnlyTheWholePagesInsideTheRangeReadAsZero)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> block(40 * 1024 * 1024 + 3 * page, 0xAB);
+    unsigned char *data = block.data() + 100;
+    const std::size_t bytes = block.size() - 200;
+    Utils::ReleasePagesInPieces(data, bytes);
+    const auto at = [&](const unsigned char *p) { return std::uintptr_t(p); };
+    const std::uintptr_t firstWhole = (at(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t endWhole = (at(data) + bytes) & ~(page - 1);
+    std::size_t kept = 0;
+    std::size_t zeroed = 0;
+    std::size_t wrong = 0;
+    for (const unsigned char &byte : block) {
+        const bool inside = at(&byte) >= firstWhole && at(&byte) < endWhole;
+        if (inside)
+            byte == 0 ? ++zeroed : ++wrong;
+        else
+            byte == 0xAB ? ++kept : ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(zeroed, endWhole - firstWhole);
+    EXPECT_EQ(kept, block.size() - (endWhole - firstWhole));
+    EXPECT_GT(zeroed, 40u * 1024 * 1024 - 2 * page) << "the pieces did not cover the range";
 }
