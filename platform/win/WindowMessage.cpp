@@ -15,9 +15,11 @@ constexpr int kServeSliceMs = 5;
 
 // What a sender waiting on another thread gets back. The message releases it when it
 // is destroyed: after the handler ran, or unhandled when the receiver went away first.
+// The answer is an atomic: Qt's semaphore orders it under a lock a ThreadSanitizer build
+// cannot see.
 struct WindowMessage::Reply {
     QSemaphore done;
-    LRESULT result = 0;
+    std::atomic<LRESULT> result{0};
 };
 
 WindowMessage::WindowMessage(UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload)
@@ -34,7 +36,7 @@ WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM l
 WindowMessage::~WindowMessage()
 {
     if (m_reply) {
-        m_reply->result = m_result;
+        m_reply->result.store(m_result, std::memory_order_release);
         m_reply->done.release();
     }
 }
@@ -106,7 +108,7 @@ std::optional<LRESULT> WindowMessage::sendAndWait(QObject *receiver, int timeout
         const int slice = deadline.isForever() ? kServeSliceMs
                                                : int(qMin<qint64>(kServeSliceMs, deadline.remainingTime()));
         if (reply->done.tryAcquire(1, slice))
-            return reply->result;
+            return reply->result.load(std::memory_order_acquire);
         if (deadline.hasExpired())
             return std::nullopt;
         // Serve messages other threads send to this one while it waits.
