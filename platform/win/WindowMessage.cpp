@@ -27,14 +27,19 @@ WindowMessage::WindowMessage(UINT id, WPARAM wParam, LPARAM lParam, QByteArray p
 {
 }
 
-WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload)
-    : QEvent(type), m_id(id), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
+WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload,
+                             std::shared_ptr<Reply> reply)
+    : QEvent(type), m_id(id), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload)),
+      m_reply(std::move(reply))
 {
     m_built.store(true, std::memory_order_release);
 }
 
 WindowMessage::~WindowMessage()
 {
+    // A message the receiver never read (unhandled, or its receiver gone) is destroyed
+    // without from().
+    m_built.load(std::memory_order_acquire);
     if (m_reply) {
         m_reply->result.store(m_result, std::memory_order_release);
         m_reply->done.release();
@@ -97,8 +102,7 @@ std::optional<LRESULT> WindowMessage::sendAndWait(QObject *receiver, int timeout
         return std::nullopt;
 
     auto reply = std::make_shared<Reply>();
-    auto *message = new WindowMessage(sentType(), id, wParam, lParam, std::move(payload));
-    message->m_reply = reply;
+    auto *message = new WindowMessage(sentType(), id, wParam, lParam, std::move(payload), reply);
     // Sent messages go before posted ones, as on Windows.
     QCoreApplication::postEvent(receiver, message, Qt::HighEventPriority);
 
