@@ -63,6 +63,12 @@ if(KALVIO_SANITIZE)
   add_compile_options(${flags})
   add_link_options(${flags})
   add_compile_definitions(KALVIO_SANITIZER_BUILD)
+  if(KALVIO_SANITIZE STREQUAL "thread")
+    # Every executable replaces the runtime's clone, so that the children QProcess
+    # starts with clone(CLONE_VM | CLONE_VFORK) run as the fork the runtime expects.
+    add_library(kalvio_tsan_clone OBJECT ${CMAKE_CURRENT_LIST_DIR}/TsanCloneAsFork.cpp)
+    link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:kalvio_tsan_clone>)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KALVIO_SANITIZE STREQUAL "address")
     # Shared libraries linked with --no-undefined need the runtime as a shared library
     # too; the programs find it through their run path, and the libraries they load

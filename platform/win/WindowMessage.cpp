@@ -15,9 +15,11 @@ constexpr int kServeSliceMs = 5;
 
 // What a sender waiting on another thread gets back. The message releases it when it
 // is destroyed: after the handler ran, or unhandled when the receiver went away first.
+// The answer is an atomic: Qt's semaphore orders it under a lock a ThreadSanitizer build
+// cannot see.
 struct WindowMessage::Reply {
     QSemaphore done;
-    LRESULT result = 0;
+    std::atomic<LRESULT> result{0};
 };
 
 WindowMessage::WindowMessage(UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload)
@@ -25,16 +27,21 @@ WindowMessage::WindowMessage(UINT id, WPARAM wParam, LPARAM lParam, QByteArray p
 {
 }
 
-WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload)
-    : QEvent(type), m_id(id), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
+WindowMessage::WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload,
+                             std::shared_ptr<Reply> reply)
+    : QEvent(type), m_id(id), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload)),
+      m_reply(std::move(reply))
 {
     m_built.store(true, std::memory_order_release);
 }
 
 WindowMessage::~WindowMessage()
 {
+    // A message the receiver never read (unhandled, or its receiver gone) is destroyed
+    // without from().
+    m_built.load(std::memory_order_acquire);
     if (m_reply) {
-        m_reply->result = m_result;
+        m_reply->result.store(m_result, std::memory_order_release);
         m_reply->done.release();
     }
 }
@@ -95,8 +102,7 @@ std::optional<LRESULT> WindowMessage::sendAndWait(QObject *receiver, int timeout
         return std::nullopt;
 
     auto reply = std::make_shared<Reply>();
-    auto *message = new WindowMessage(sentType(), id, wParam, lParam, std::move(payload));
-    message->m_reply = reply;
+    auto *message = new WindowMessage(sentType(), id, wParam, lParam, std::move(payload), reply);
     // Sent messages go before posted ones, as on Windows.
     QCoreApplication::postEvent(receiver, message, Qt::HighEventPriority);
 
@@ -106,7 +112,7 @@ std::optional<LRESULT> WindowMessage::sendAndWait(QObject *receiver, int timeout
         const int slice = deadline.isForever() ? kServeSliceMs
                                                : int(qMin<qint64>(kServeSliceMs, deadline.remainingTime()));
         if (reply->done.tryAcquire(1, slice))
-            return reply->result;
+            return reply->result.load(std::memory_order_acquire);
         if (deadline.hasExpired())
             return std::nullopt;
         // Serve messages other threads send to this one while it waits.

@@ -88,7 +88,8 @@ public:
 
 private:
     struct Reply;
-    WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload);
+    WindowMessage(QEvent::Type type, UINT id, WPARAM wParam, LPARAM lParam, QByteArray payload,
+                  std::shared_ptr<Reply> reply = {});
     static std::optional<LRESULT> sendAndWait(QObject *receiver, int timeoutMs, UINT id, WPARAM wParam,
                                               LPARAM lParam, QByteArray payload);
 
@@ -98,7 +99,8 @@ private:
     QByteArray m_payload;
     LRESULT m_result = 0;
     std::shared_ptr<Reply> m_reply; // set on a message sent across threads
-    // Set last when the message is built, read where it is delivered: Qt's queue orders
-    // the two under a lock a ThreadSanitizer build cannot see; the flag shows it.
+    // Set last when the message is built, read where it is delivered and destroyed: Qt's
+    // queue orders the two under a lock a ThreadSanitizer build cannot see; the flag
+    // shows it.
     std::atomic<bool> m_built{false};
 };
