@@ -103,12 +103,8 @@ void PrintResultRecorder::takeOutcomes()
 void PrintResultRecorder::tellUnsavedMarks()
 {
     // The marks still being written may be refused too: the box waits for them.
-    if (!m_writer.written()) {
-        m_tellWhenWritten = true;
-        return;
-    }
+    m_tellWhenWritten = true;
     takeOutcomes();
-    showUnsavedMarks();
 }
 
 void PrintResultRecorder::showUnsavedMarks()

@@ -112,25 +112,14 @@ zip_file *ZipPackage::openPart(const QString &partName, Status &status) const
 
 Result<QByteArray> ZipPackage::readStart(const QString &partName, qint64 bytes) const
 {
-    Status opened = Status::success();
-    zip_file_t *file = openPart(partName, opened);
-    if (!file)
-        return opened;
-    QByteArray data(qsizetype(std::max<qint64>(bytes, 0)), Qt::Uninitialized);
-    qint64 filled = 0;
-    bool failed = false;
-    while (filled < data.size()) {
-        const zip_int64_t got = zip_fread(file, data.data() + filled, zip_uint64_t(data.size() - filled));
-        if (got <= 0) {
-            failed = got < 0;
-            break;
-        }
-        filled += got;
-    }
-    zip_fclose(file);
-    if (failed)
-        return Status::failure(QStringLiteral("The part %1 is damaged.").arg(partName));
-    data.truncate(filled);
+    QByteArray data;
+    const qint64 wanted = std::max<qint64>(bytes, 0);
+    const Status read = readBlocks(partName, std::numeric_limits<qint64>::max(), wanted, [&](QByteArrayView block) {
+        data.append(block.first(std::min(block.size(), qsizetype(wanted - data.size()))));
+        return data.size() < wanted;
+    });
+    if (!read)
+        return read;
     return data;
 }
 
