@@ -51,8 +51,10 @@ constexpr int kTextColumn = 10;
 constexpr int kImageColumn = 11;
 // A picture unit's zoom at the picture's own scale, where its pixels decide its size.
 constexpr quint8 kOwnScaleZoom = 3;
-// A picture shown in a fitted frame needs no longer side than a card's at 300 dpi.
-constexpr int kShownPictureLongSide = 1040;
+// A picture shown in a fitted frame needs no longer side than a card's at 300 dpi (1011
+// pixels). 1000 looks the same and lets a photo 4000 pixels long, as phones take them,
+// decode at a quarter directly, not at half and then scaled down.
+constexpr int kShownPictureLongSide = 1000;
 
 // The temporary pictures of one operation, deleted by exact path when it ends.
 class TemporaryPictures

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -229,19 +230,32 @@ bool timePrintStarts(AssembledProgram &program, const QString &projectFile, cons
             confirmed = GuiBlockMeter::now();
             QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
         });
+        // The start ends when the print window lists the cards and the pane shows the first,
+        // as looked at each millisecond the window serves its events: the click's helper
+        // waits a fixed while after the click, which is no part of the start.
+        const auto listed = [&] {
+            auto *window =
+                dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
+            return window && window->isVisible() && window->grid()->rows() == kCards + 1;
+        };
+        double end = 0;
+        QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (end == 0 && confirmed > 0 && listed() && paneShows(program, 1, previewBefore))
+                end = GuiBlockMeter::now();
+        });
+        watch.start();
         const bool clicked = Hands::click(program.ribbon(), kPrintRecords);
-        auto *window = dynamic_cast<CVantaPrintDlg *>(program.program().printManager().manager()->currentPrintWindow());
-        const bool listed = clicked && confirmed > 0 && window && window->isVisible()
-                            && window->grid()->rows() == kCards + 1;
-        // What the click posts may still be on its way to the pane: the start ends when
-        // the pane shows the first card.
-        const bool shown = listed && waitClosely([&] { return paneShows(program, 1, previewBefore); });
-        const double end = GuiBlockMeter::now();
+        const bool wasListed = clicked && confirmed > 0 && listed();
+        const bool shown = wasListed && waitClosely([&] { return end > 0; });
+        watch.stop();
         // Work posted by the click runs after it returns: the window is watched a second longer.
         meter.settle(kWatchAfterMs);
-        if (!listed || !shown) {
-            std::printf(!listed ? "the print window did not list the %d cards\n"
-                                : "the pane did not show the first of the %d cards\n",
+        if (!wasListed || !shown) {
+            std::printf(!wasListed ? "the print window did not list the %d cards\n"
+                                   : "the pane did not show the first of the %d cards\n",
                         kCards);
             return false;
         }

@@ -276,7 +276,7 @@ TEST_F(RecordPreviewTest, AFittedPhotoReachesTheLibraryAtTheCardsSize)
         quint8 zoom;
         QSize handed;
     } cases[] = {
-        {"a 12-megapixel photo fitted to its frame", phonePhotoBytes(), kFitWidth, QSize(780, 1040)},
+        {"a 12-megapixel photo fitted to its frame", phonePhotoBytes(), kFitWidth, QSize(750, 1000)},
         {"the same photo at its own scale", phonePhotoBytes(), kOwnScale, QSize(3000, 4000)},
         {"a picture of 640 x 480 fitted to its frame", pngBytes(640, 480), kFitWidth, QSize(640, 480)},
     };
