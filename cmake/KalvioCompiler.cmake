@@ -41,9 +41,12 @@ if(KALVIO_SANITIZE)
     # returns null as the C library's does (Qt turns it into std::bad_alloc, which the
     # program answers), and freed blocks held back for use-after-free checks stay under
     # 64 MB: tests that hold a child to a little memory (AddressSpaceLimit.h) otherwise
-    # see the runtime's 256 MB quarantine fill it.
+    # see the runtime's 256 MB quarantine fill it. The runtime's __tls_get_addr
+    # interceptor (to LLVM 16) can take a dynamic TLS block of today's glibc for the
+    # header of glibc 2.19's and hand the leak check a bogus range, on which its tracer
+    # dies at the process's end (the face finder's tests, every run): it is switched off.
     set(KALVIO_SANITIZER_ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64"
+        "ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64:intercept_tls_get_addr=0"
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   elseif(KALVIO_SANITIZE STREQUAL "thread")
