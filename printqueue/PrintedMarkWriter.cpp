@@ -115,14 +115,11 @@ QList<bool> PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
     QList<std::pair<qint64, QString>> marks;
     for (const Entry &entry : batch)
         marks.append({entry.recordIndex, entry.mark});
-    QString error;
-    if (m_database.WriteTextsQuietly(kPrintedMarkColumn, marks, &error))
+    if (marks.size() > 1 && m_database.WriteTextsQuietly(kPrintedMarkColumn, marks))
         return QList<bool>(marks.size(), true);
-    if (marks.size() == 1) {
-        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", marks.front().first, error);
-        return {false};
-    }
-    // Nothing of the batch was kept: each mark alone, so a refused one costs no other.
+    // A single mark, or a batch of which nothing was kept: each mark alone, so a refused
+    // one costs no other.
+    QString error;
     QList<bool> marked;
     for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
         const bool written = m_database.WriteTextsQuietly(kPrintedMarkColumn, {mark}, &error);
