@@ -810,10 +810,8 @@ TEST_F(MainFrameTest, PrintCommandPrintsTheChosenRecordsOnTheSimulatedPrinter)
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(30000));
-    // The marks are committed by the recorder's own thread after the run's results arrive.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printing.manager()->pendingResults() == 0; }, 30000));
+    QCoreApplication::sendPostedEvents(printing.manager());
     printing.manager()->recorder().waitUntilWritten();
-    QCoreApplication::processEvents();
 
     QStringList marks;
     cards.ExcuseQuery(u"SELECT PRTMARK FROM Card_tbl ORDER BY INDEX_"_s,
