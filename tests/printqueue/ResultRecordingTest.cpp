@@ -352,14 +352,16 @@ TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
                 listed.append(card.recordIndex);
         }
         // The results are written behind the printer: a card it was sent is marked, or
-        // still listed for the next open to name; no other card is marked.
+        // still listed for the next open to name. A card is marked as it starts printing,
+        // just before its print call, so one killed there is marked and listed; no other
+        // card is marked.
         for (int card = 1; card <= 10; ++card) {
             SCOPED_TRACE(card);
             const bool marked = marks.value(card - 1) == QStringLiteral("*");
             if (card <= printed)
                 EXPECT_TRUE(marked || listed.contains(1000 + card));
-            else
-                EXPECT_FALSE(marked);
+            else if (marked)
+                EXPECT_TRUE(listed.contains(1000 + card));
         }
         // Every entry on a marked card, each once.
         for (const QString &entry : log.results) {
