@@ -65,12 +65,6 @@ QString backupKey()
     return IniFile(theVantaDB.m_projectFilePath).getString(u"BACKUP"_s, u"Backup"_s, {}, 100);
 }
 
-void addRectangle()
-{
-    DesignState::current().LayerObjectLists[0][0].push_back(CreateCardObject(
-        0, 1, 0, ObjectType::Rectangle, RECT{500, 100, 600, 300}, LineSettings{255, 0}, FillSettings{1, 0, 0}));
-}
-
 const QMap<qint64, QStringList> kSavedAndAdaPrinted{
     {1, {u"*"_s, u"Ada"_s}}, {2, {QString(), u"Bob"_s}}, {3, {QString(), u"Cy"_s}}};
 

@@ -156,6 +156,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static int rectangles() { return int(DesignState::current().LayerObjectLists[0][0].size()); }
+    // A rectangle added to the first layer: the design now differs from its file.
+    static void addRectangle()
+    {
+        DesignState::current().LayerObjectLists[0][0].push_back(CreateCardObject(
+            0, 1, 0, ObjectType::Rectangle, RECT{500, 100, 600, 300}, LineSettings{255, 0}, FillSettings{1, 0, 0}));
+    }
 
     RecordingPrompt prompt;
     TempFolder folder;
