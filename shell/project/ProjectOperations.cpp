@@ -12,6 +12,7 @@
 #include "view/DesignViewModel.h"
 
 #include "document/DesignState.h"
+#include "document/designfile/CDDoc.h"
 #include "document/designfile/DesignFileHost.h"
 #include "document/designfile/DesignSelection.h"
 
