@@ -10,6 +10,7 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "printer/EmptyDevice.h"
 #include "printer/SdkDesignFields.h"
+#include "shell/project/ProgramProjectParts.h"
 #include "shell/ui/FrameCardPreview.h"
 #include <QApplication>
 #include "document/designfile/DesignFile.h"
@@ -18,6 +19,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "WidgetShot.h"
 
+#include <QTabBar>
 #include <QTest>
 #include "shell/project/ProgramFieldProject.h"
 
