@@ -3,6 +3,7 @@
 
 #include "ProjectFixture.h"
 
+#include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/common/TestCardDesign.h"
@@ -18,6 +19,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "WidgetShot.h"
 
+#include <QTabBar>
 #include <QTest>
 #include "shell/project/ProgramFieldProject.h"
 
