@@ -115,14 +115,20 @@ QList<bool> PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
     QList<std::pair<qint64, QString>> marks;
     for (const Entry &entry : batch)
         marks.append({entry.recordIndex, entry.mark});
-    if (marks.size() > 1 && m_database.WriteTextsQuietly(kPrintedMarkColumn, marks))
+    // On the card database's connection of the writer's own: a commit waiting for the
+    // disk holds up none of the window's reads.
+    const auto write = [this](const QList<std::pair<qint64, QString>> &texts, QString *error) {
+        return m_database.writeOnOwnConnection(
+            [&](SQLiteWrapper &own) { return own.WriteTextsQuietly(kPrintedMarkColumn, texts, error); }, error);
+    };
+    if (marks.size() > 1 && write(marks, nullptr))
         return QList<bool>(marks.size(), true);
     // A single mark, or a batch of which nothing was kept: each mark alone, so a refused
     // one costs no other.
     QString error;
     QList<bool> marked;
     for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
-        const bool written = m_database.WriteTextsQuietly(kPrintedMarkColumn, {mark}, &error);
+        const bool written = write({mark}, &error);
         if (!written)
             Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", mark.first, error);
         marked.append(written);

@@ -92,23 +92,25 @@ void VantaPrintJob::SetStatus(int32_t requested)
     PrintQueueState::instance().statusTarget(guiContext, target);
     const QString shownPrinter = target ? target->shownQueuePrinter() : QString();
 
+    int32_t before = 0;
     int32_t applied = 0;
     int32_t row = -1;
     int32_t index = -1;
     {
         std::lock_guard lock(m_lock);
-        const int32_t before = m_status;
+        before = m_status;
         if (PrintJobStatuses::isKnown(requested))
             m_status = requested;
         applied = m_status;
         row = m_row;
         index = m_index;
-        Utils::WriteLog(u"VantaPrintJob::SetStatus",
-                        u"[PrintQueue][Trace=%I64u] STATUS :: job=%p, row=%d, index=%d, before=%d, requested=%d, "
-                        u"applied=%d, TID=%lu",
-                        m_trace, static_cast<const void *>(this), row, index, before, requested, applied,
-                        uint32_t(::gettid()));
     }
+    // Written after the lock is let go: a log line waits for the disk.
+    Utils::WriteLog(u"VantaPrintJob::SetStatus",
+                    u"[PrintQueue][Trace=%I64u] STATUS :: job=%p, row=%d, index=%d, before=%d, requested=%d, "
+                    u"applied=%d, TID=%lu",
+                    m_trace, static_cast<const void *>(this), row, index, before, requested, applied,
+                    uint32_t(::gettid()));
 
     if (!target || !guiContext)
         return;
@@ -185,12 +187,40 @@ QStringList VantaPrintJob::cardValues(const std::vector<std::pair<QString, QStri
     return texts;
 }
 
+namespace {
+
+std::mutex g_deleteHookMutex;
+std::function<void(const QString &)> g_deleteHook;
+
+} // namespace
+
+void VantaPrintJob::setTempFileDeleteHook(std::function<void(const QString &)> hook)
+{
+    std::lock_guard lock(g_deleteHookMutex);
+    g_deleteHook = std::move(hook);
+}
+
 void VantaPrintJob::DeleteTempFiles() const
 {
-    std::lock_guard lock(m_lock);
-    for (const auto &item : m_items) {
-        const QString value = item->value();
-        if (!value.isEmpty())
-            Utils::DeletePrintTempImageFile(value);
+    // The paths under the lock, the unlinks after it: an unlink can wait long on a busy
+    // disk, and the window reads the job's fields when it records the card's result.
+    QStringList paths;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto &item : m_items) {
+            QString value = item->value();
+            if (!value.isEmpty())
+                paths.append(std::move(value));
+        }
+    }
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard lock(g_deleteHookMutex);
+        hook = g_deleteHook;
+    }
+    for (const QString &path : std::as_const(paths)) {
+        if (hook)
+            hook(path);
+        Utils::DeletePrintTempImageFile(path);
     }
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -99,8 +100,12 @@ public:
     }
     const QString &handedCardsFolder() const { return m_listFolder; }
     const QString &handedCardsPath() const { return m_listPath; }
-    // Deletes the job's temporary image files (only PRT_img_temp_ files in ImageTmp).
+    // Deletes the job's temporary image files (only PRT_img_temp_ files in ImageTmp),
+    // without holding the job's lock while a file goes.
     void DeleteTempFiles() const;
+    // Called with each path before it is deleted, on the deleting thread (tests hold a
+    // delete there); an empty hook removes it.
+    static void setTempFileDeleteHook(std::function<void(const QString &)> hook);
     // The job as its owners share it; empty for a job no queue ever held.
     PrintJobRef ref() { return weak_from_this().lock(); }
 

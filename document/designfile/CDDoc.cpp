@@ -32,6 +32,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -149,8 +150,40 @@ DesignRead CDDoc::ReadDesign(const QString &path, DesignFileHost &host)
 
 Status CDDoc::OnSaveDocument(const QString &path)
 {
+    const Status written = writeSaveBytes(path, saveBytes());
+    if (written)
+        m_pathName = path;
+    return written;
+}
+
+QByteArray CDDoc::saveBytes()
+{
     Utils::WriteLog(u"CDDoc::OnSaveDocument", u"SAVE VDZ");
-    const QByteArray bytes = DesignFile::write(DesignState::current(), m_host, m_keeper);
+    return DesignFile::write(DesignState::current(), m_host, m_keeper);
+}
+
+namespace {
+
+std::mutex g_writeHookMutex;
+std::function<void(const QString &)> g_writeHook;
+
+} // namespace
+
+void CDDoc::setWriteHook(std::function<void(const QString &path)> hook)
+{
+    std::lock_guard lock(g_writeHookMutex);
+    g_writeHook = std::move(hook);
+}
+
+Status CDDoc::writeSaveBytes(const QString &path, const QByteArray &bytes)
+{
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard lock(g_writeHookMutex);
+        hook = g_writeHook;
+    }
+    if (hook)
+        hook(path);
     int error = 0;
     QString systemText;
     const QString project = Utils::GetProjectFolder();
@@ -177,7 +210,6 @@ Status CDDoc::OnSaveDocument(const QString &path)
         return Status::failure(Utils::PromptText(
             {PromptKind::Error, QStringLiteral("DESIGN_NOT_SAVED"), {QDir::toNativeSeparators(path), Utils::SystemReason(error)}}));
     }
-    m_pathName = path;
     return Status::success();
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,14 @@ public:
     // Writes the design; the file is replaced only by a complete write. Failure is
     // logged and told to the caller, which reports it.
     Status OnSaveDocument(const QString &path);
+    // What a save writes, in two steps: the design's bytes (here), and their write, synced,
+    // on any thread (a project's own design replaced in one step, never through a link);
+    // its failure carries the operator's text.
+    QByteArray saveBytes();
+    static Status writeSaveBytes(const QString &path, const QByteArray &bytes);
+    // Called with the path on the writing thread before a design file is written (tests
+    // hold a save there); an empty hook removes it.
+    static void setWriteHook(std::function<void(const QString &path)> hook);
     // Reads a design file into a fresh state seeded from the current one; the open and
     // the project's check of a target before anything is saved share it.
     static DesignRead ReadDesign(const QString &path, DesignFileHost &host);

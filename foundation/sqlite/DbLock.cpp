@@ -27,16 +27,18 @@ std::recursive_mutex &DbLock::mutex()
     return dbMutex;
 }
 
-DbLock::DbLock()
+DbLock::DbLock() : DbLock(mutex()) {}
+
+DbLock::DbLock(std::recursive_mutex &mutex) : m_mutex(mutex)
 {
-    mutex().lock();
+    m_mutex.lock();
     ++t_depth;
 }
 
 DbLock::~DbLock()
 {
     --t_depth;
-    mutex().unlock();
+    m_mutex.unlock();
     if (t_depth == 0)
         runDeferred();
 }

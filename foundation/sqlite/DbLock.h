@@ -2,7 +2,8 @@
 
 // The process-wide DB mutex. Every statement operation of every SQLiteWrapper holds it
 // from prepare to finalize; it is re-entrant, so an operation may roll back or run
-// another operation while it holds it.
+// another operation while it holds it. A connection of a writer's own (the printed
+// marks') holds a mutex of its own instead, so its commit holds up no other statement.
 //
 // Work that must not run under the mutex (message boxes, the rebuild of a corrupted
 // card database) is deferred: it runs on the same thread, in order, as soon as the
@@ -15,6 +16,8 @@ class DbLock
 {
 public:
     DbLock();
+    // Holds the given statement mutex instead of the process-wide one.
+    explicit DbLock(std::recursive_mutex &mutex);
     ~DbLock();
     DbLock(const DbLock &) = delete;
     DbLock &operator=(const DbLock &) = delete;
@@ -26,4 +29,7 @@ public:
     static int depth();
 
     static std::recursive_mutex &mutex();
+
+private:
+    std::recursive_mutex &m_mutex;
 };

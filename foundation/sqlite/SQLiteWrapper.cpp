@@ -157,10 +157,11 @@ void finish(sqlite3_stmt *statement)
 
 using namespace SqliteSupport;
 
-SQLiteWrapper::SQLiteWrapper(Role role) : m_role(role) {}
+SQLiteWrapper::SQLiteWrapper(Role role) : m_role(role), m_statementMutex(&DbLock::mutex()) {}
 
 SQLiteWrapper::~SQLiteWrapper()
 {
+    closeOwnConnection();
     if (m_open && m_db) {
         finalizeCachedStatements();
         sqlite3_close_v2(m_db);
@@ -182,7 +183,7 @@ QString SQLiteWrapper::errorMessage() const
 bool SQLiteWrapper::inTransaction() const
 {
     // A write of another thread's begins and ends its transaction under the mutex.
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     return m_open && m_db && !sqlite3_get_autocommit(m_db);
 }
 
@@ -216,7 +217,7 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
         return false;
     }
     // The handle changes here: no other thread may be inside a statement meanwhile.
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     if (m_open && !Close())
         return false;
 
@@ -238,12 +239,16 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     m_open = true;
     std::lock_guard listsLock(m_listsMutex);
     m_tableName = tableName;
+    m_path = path;
     return true;
 }
 
 bool SQLiteWrapper::Close()
 {
-    DbLock lock;
+    // The own connection goes first: nothing may write the file while it is closed (a
+    // copy of it, a rebuild).
+    closeOwnConnection();
+    DbLock lock(*m_statementMutex);
     if (!m_db || !m_open)
         return true;
     finalizeCachedStatements();
@@ -258,12 +263,13 @@ bool SQLiteWrapper::Close()
     m_bulkPragmasRun = false;
     std::lock_guard listsLock(m_listsMutex);
     m_tableName.clear();
+    m_path.clear();
     return true;
 }
 
 bool SQLiteWrapper::InitLang()
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     if (m_db && SqliteServices::sortDetail() == QLatin1String("YES")) {
         for (const LangCollation &collation : kLangCollations)
             sqlite3_create_collation(m_db, collation.name, SQLITE_UTF8, const_cast<char *>(collation.locale),
@@ -280,7 +286,7 @@ bool SQLiteWrapper::databaseFileHasMoved() const
 
 bool SQLiteWrapper::runTransactionSql(QStringView operation, const char *sql, bool writes)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     const int result = m_open ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
     if (result != SQLITE_OK) {
         reportFailure(operation, result, errorMessage());
@@ -323,8 +329,10 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
     // Reading the schema waits for another connection's lock like a step does.
-    int result = retriedWhileBusy(
-        [&] { return sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail); });
+    int result = waitingOutOwnWrite(nullptr, [&] {
+        return retriedWhileBusy(
+            [&] { return sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail); });
+    });
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
@@ -405,8 +413,8 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
 {
     if (!statement)
         return SQLITE_ERROR;
-    DbLock lock;
-    int result = sqlite3_step(statement);
+    DbLock lock(*m_statementMutex);
+    int result = waitingOutOwnWrite(statement, [statement] { return sqlite3_step(statement); });
     // Inside a transaction the commit asks once (a look at the file per row would cost
     // two system calls a row); a write of its own is asked about at once.
     if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && !inTransaction() && databaseFileHasMoved()) {
@@ -475,7 +483,7 @@ bool SQLiteWrapper::WriteTextsQuietly(const QString &column, const QList<std::pa
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        lock.emplace();
+        lock.emplace(*m_statementMutex);
         if (!m_open)
             return fail(QStringLiteral("database not open"));
         if (!inTransaction())
@@ -489,7 +497,9 @@ bool SQLiteWrapper::WriteTextsQuietly(const QString &column, const QList<std::pa
     const auto exec = [&](const char *sql) {
         return retriedWhileBusy([&] { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); });
     };
-    if (exec("BEGIN;") != SQLITE_OK)
+    // The write lock taken at once: a connection of a writer's own waits for another's
+    // write to end, and never holds a read lock that write would wait for.
+    if (exec("BEGIN IMMEDIATE;") != SQLITE_OK)
         return fail(errorMessage());
     QString failure;
     int prepared = SQLITE_OK;
@@ -506,6 +516,8 @@ bool SQLiteWrapper::WriteTextsQuietly(const QString &column, const QList<std::pa
     }
     if (!statement && failure.isEmpty())
         failure = errorMessage();
+    if (failure.isEmpty())
+        SqliteSupport::runBeforeQuietCommitHook();
     if (failure.isEmpty() && exec("COMMIT;") != SQLITE_OK)
         failure = errorMessage();
     if (failure.isEmpty() && databaseFileHasMoved())
@@ -536,7 +548,7 @@ bool SQLiteWrapper::stepFailureTold(int result)
 
 bool SQLiteWrapper::changeSchema(QStringView operation, const QString &sql)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     noteSchemaChange(sql);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(operation, sql, {}, &statement))
@@ -576,7 +588,7 @@ void SQLiteWrapper::noteSchemaChange(const QString &sql)
 
 bool SQLiteWrapper::PrepareQuery(const QString &sql, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     noteSchemaChange(sql);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQuery", sql, values, &statement))
@@ -588,7 +600,7 @@ bool SQLiteWrapper::PrepareQuery(const QString &sql, const SqlValues &values)
 
 bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
         return false;
@@ -600,7 +612,7 @@ bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, int &out, const SqlVa
 
 bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, qint64 &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
         return false;
@@ -612,7 +624,7 @@ bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, qint64 &out, const Sq
 
 bool SQLiteWrapper::PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGeString", sql, values, &statement))
         return false;
@@ -624,7 +636,7 @@ bool SQLiteWrapper::PrepareQueryGeString(const QString &sql, QString &out, const
 
 bool SQLiteWrapper::PrepareQueryGetStrArray_1(const QString &sql, QStringList &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGetStrArray_1", sql, values, &statement))
         return false;
@@ -636,7 +648,7 @@ bool SQLiteWrapper::PrepareQueryGetStrArray_1(const QString &sql, QStringList &o
 
 bool SQLiteWrapper::PrepareQueryGetStrArray_2(const QString &sql, QStringList &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGetStrArray_2", sql, values, &statement))
         return false;
@@ -648,7 +660,7 @@ bool SQLiteWrapper::PrepareQueryGetStrArray_2(const QString &sql, QStringList &o
 
 bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<qint64> &out, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"PrepareQueryGetIntArray", sql, values, &statement, true)) {
         out.clear();
@@ -755,7 +767,7 @@ bool SQLiteWrapper::SelectCells(const QString &sql, const SqlValues &values,
 bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
                                       const std::function<void(sqlite3_stmt *)> &onRow)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = nullptr;
     QString message;
     if (prepareChecked(sql, &values, &statement, message) != SQLITE_OK) {
@@ -765,8 +777,9 @@ bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &value
     }
     if (!statement)
         return true;
+    const auto step = [statement] { return sqlite3_step(statement); };
     int result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+    for (result = waitingOutOwnWrite(statement, step); result == SQLITE_ROW; result = step())
         onRow(statement);
     if (result != SQLITE_DONE) {
         if (error)
@@ -780,7 +793,7 @@ bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &value
 
 bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     noteSchemaChange(sql);
     sqlite3_stmt *statement = nullptr;
     if (!prepareStatement(u"ExcuseQuery", sql, values, &statement))
@@ -794,8 +807,9 @@ bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback,
     const int columns = sqlite3_column_count(statement);
     for (int i = 0; i < columns; ++i)
         names.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement, i))));
+    const auto step = [statement] { return sqlite3_step(statement); };
     int result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (result = waitingOutOwnWrite(statement, step); result == SQLITE_ROW; result = step()) {
         if (!callback)
             continue;
         QStringList row;

@@ -8,7 +8,9 @@
 // through SqlText::quoteIdentifier, and every prepare takes exactly one statement (text
 // after it is refused). Every statement operation holds the process-wide DB mutex
 // (DbLock) from prepare to finalize; message boxes and the rebuild of a corrupted card
-// database run after the mutex is released. The record buffer, column list and index
+// database run after the mutex is released. A writer that must not hold the others up
+// while its commit waits for the disk (the printed marks) writes through a connection
+// of its own (writeOnOwnConnection). The record buffer, column list and index
 // list have a lock of their own and are handed out as copies, so the GUI thread and the
 // paged record loader never see a list half refilled.
 
@@ -20,8 +22,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -172,6 +177,17 @@ public:
     // error says why. Never called inside a transaction of the caller's.
     bool WriteTextsQuietly(const QString &column, const QList<std::pair<qint64, QString>> &texts,
                            QString *error = nullptr);
+    // Runs the write on a connection of its own to this one's database file and table,
+    // opened on first use (the same rollback journal): its statements hold a mutex of
+    // their own, so its commit, however long the disk keeps it, holds up no statement
+    // of this connection. A statement of this connection that meets its lock waits for
+    // the write to end, the GUI thread serving its events meanwhile. Closing this
+    // connection closes that one, once a write in flight has ended. False, with error
+    // set, when this connection is closed or the other cannot be opened.
+    bool writeOnOwnConnection(const std::function<bool(SQLiteWrapper &own)> &write, QString *error = nullptr);
+    // Called on the writing thread after a quiet write's changes, before its commit
+    // (tests hold a write there); an empty hook removes it.
+    static void setBeforeQuietCommitHook(std::function<void()> hook);
     bool EditBlobForIdx(const QString &column, qint64 index);
     bool LoadBlobData(CellPicture &cell, const QString &column, qint64 index);
     // Writes the record's picture to the file; sha256, when given, gets the SHA-256 of
@@ -222,8 +238,17 @@ private:
     // Deletes the automatic temporary image files that the image columns' values name.
     static void releaseImageTemps(const QList<RecordColumn> &columns);
     QString recordCallbackTag() const;
+    // The call again while it meets the lock of this database's own writing connection
+    // and that write can end without this one: not inside a transaction of this
+    // connection, nor while another of its statements holds the file.
+    int waitingOutOwnWrite(sqlite3_stmt *statement, const std::function<int()> &call);
+    void closeOwnConnection();
 
     Role m_role;
+    // The mutex this connection's statements hold: the process-wide one, or its own for
+    // a connection of a writer's own.
+    std::recursive_mutex *m_statementMutex;
+    QString m_path; // the open database file; empty when closed (under m_listsMutex)
     sqlite3 *m_db = nullptr;
     bool m_open = false;
     QString m_tableName;
@@ -248,4 +273,13 @@ private:
     QList<RecordColumn> m_recordBuffer;
     QList<RecordColumn> m_columnList;
     QStringList m_indexList;
+
+    // The connection of writeOnOwnConnection; m_ownMutex is held through a write on it
+    // and through its open and close.
+    std::mutex m_ownMutex;
+    std::recursive_mutex m_ownStatementMutex;
+    std::unique_ptr<SQLiteWrapper> m_own;
+    std::atomic<bool> m_ownWriting{false};
+    std::mutex m_ownEndMutex;
+    std::condition_variable m_ownWriteEnded;
 };

@@ -209,7 +209,7 @@ bool SQLiteWrapper::InsertRecord(quint64 traceId)
     const QString table = tableName();
     if (trace.on())
         trace(u"WAIT DB MUTEX :: sqliteColumnCount=%d, table=%s", int(recordBuffer().size()), table);
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     trace(u"DB MUTEX ACQUIRED");
 
     // Every column gets at least one value; the rows are counted before that.
@@ -389,7 +389,7 @@ sqlite3_stmt *SQLiteWrapper::cellUpdate(QStringView operation, const QString &co
 
 bool SQLiteWrapper::EditTextForIdx(const QString &column, qint64 index, const QString &text)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     sqlite3_stmt *statement = cellUpdate(u"EditTextForIdx", column, index);
     if (!statement)
         return false;
@@ -401,7 +401,7 @@ bool SQLiteWrapper::EditTextForIdx(const QString &column, qint64 index, const QS
 
 bool SQLiteWrapper::EditBlobForIdx(const QString &column, qint64 index)
 {
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     std::optional<QString> value;
     for (const RecordColumn &c : recordBuffer()) {
         if (c.name == column) {
@@ -436,7 +436,7 @@ bool SQLiteWrapper::LoadBlobData(CellPicture &cell, const QString &column, qint6
 {
     QByteArray bytes;
     {
-        DbLock lock;
+        DbLock lock(*m_statementMutex);
         bulkWritePragmas();
         sqlite3_stmt *statement = nullptr;
         if (!prepareStatement(u"LoadBlobData", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index}, &statement))
@@ -482,7 +482,7 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
     // GUI thread's reads are not kept waiting while a run's pictures are written.
     QByteArray bytes;
     {
-        DbLock lock;
+        DbLock lock(*m_statementMutex);
         bulkWritePragmas();
         sqlite3_stmt *statement = nullptr;
         if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},

@@ -262,7 +262,7 @@ bool SQLiteWrapper::DropColumn(const QString &name)
         return false;
     }
     const QList<TableColumnEntry> listed = hooks->tableColumnList();
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     const QString current = tableName();
     const QString temporary = QStringLiteral("%1_%2_tbl").arg(current, QStringLiteral("tmp"));
 
@@ -427,7 +427,7 @@ bool SQLiteWrapper::DataSelect()
 
     // The rows and the index list are read into new lists and swapped in whole, so a
     // reader on another thread sees the old lists or the new ones.
-    DbLock lock;
+    DbLock lock(*m_statementMutex);
     QList<RecordColumn> buffer = recordBuffer();
     const QString tag = recordCallbackTag();
     bool ok = ExcuseQuery(windowQuery.sql,

@@ -24,5 +24,7 @@ int bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray
 QString columnText(sqlite3_stmt *statement, int column);
 // Resets and finalizes a statement (nothing for none).
 void finish(sqlite3_stmt *statement);
+// Runs the hook of SQLiteWrapper::setBeforeQuietCommitHook, when one is set.
+void runBeforeQuietCommitHook();
 
 } // namespace SqliteSupport

@@ -15,6 +15,7 @@
 
 #include "printer/CDocDevManager.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 #include "foundation/PromptService.h"
@@ -74,6 +75,29 @@ bool ProjectOperations::saveDesign()
         Utils::ErrorBox(saved.message());
         return false;
     }
+    m_design.SetModifiedFlag(false);
+    return true;
+}
+
+bool ProjectOperations::saveDesignUnasked()
+{
+    CDDoc &document = m_design.document();
+    const QByteArray bytes = document.saveBytes();
+    const QString path = m_db.m_vdz_path;
+    Status saved = Status::success();
+    // A sync can wait long for a busy disk.
+    RunOffGuiThread([&] {
+        QFile file(path);
+        const bool held = file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
+        file.close();
+        if (!held)
+            saved = CDDoc::writeSaveBytes(path, bytes);
+    });
+    if (!saved) {
+        Utils::ErrorBox(saved.message());
+        return false;
+    }
+    document.setPathName(path);
     m_design.SetModifiedFlag(false);
     return true;
 }

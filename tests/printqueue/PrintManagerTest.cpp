@@ -124,8 +124,9 @@ TEST(PrintManager, AClosingProjectHasEveryMarkInOnDisk)
     ManagerFixture f;
     ASSERT_TRUE(f.open(kPrinter));
     f.queue(3);
-    // Another thread holds the database: the marks wait behind it.
-    HeldDatabase held;
+    // Another connection holds the database: the marks wait behind it.
+    HeldDatabase held(f.project.file(QStringLiteral("card.db")));
+    ASSERT_TRUE(held.holding());
     f.manager.printResult({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1));
     f.manager.printResult({3, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(3));
     QCoreApplication::sendPostedEvents(&f.manager);

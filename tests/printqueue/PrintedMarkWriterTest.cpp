@@ -7,7 +7,6 @@
 
 #include "printqueue/PrintedMarkWriter.h"
 
-#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "TempFolder.h"
@@ -48,7 +47,8 @@ TEST(PrintedMarkWriter, MarksQueuedTogetherAreWrittenInOrderAndARefusedOneCostsN
     {
         // Held, the writer waits with its first mark: the others queue up behind it and
         // are written as one batch.
-        DbLock held;
+        HeldDatabase held(f.folder.file(QStringLiteral("card.db")));
+        ASSERT_TRUE(held.holding());
         writer.add(WriterFixture::mark(1001, "*"));
         writer.add(WriterFixture::mark(1003, "*"));
         writer.add(WriterFixture::mark(1002, "*"));
@@ -88,8 +88,9 @@ TEST(PrintedMarkWriter, AnotherWritesTransactionIsWaitedOutNotJoined)
 TEST(PrintedMarkWriter, WhatWasAddedIsWrittenBeforeTheWriterGoes)
 {
     WriterFixture f;
-    // Another thread holds the database: the marks are still waiting when the writer goes.
-    HeldDatabase held;
+    // Another connection holds the database: the marks are still waiting when the writer goes.
+    HeldDatabase held(f.folder.file(QStringLiteral("card.db")));
+    ASSERT_TRUE(held.holding());
     {
         PrintedMarkWriter writer(f.database);
         for (qint64 index = 1001; index <= 1003; ++index)

@@ -23,8 +23,10 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <semaphore>
 #include <signal.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -165,13 +167,64 @@ TEST(ResultRecording, ResultsOnARowUsedBeforeGoToTheirOwnRecord)
     EXPECT_EQ(f.engine.latestJobOf(1003)->status(), int32_t(PrintJobStatus::ERROR));
 }
 
+// The worker deletes a printed card's pictures right after it hands on the card's
+// result, and an unlink waits long on a busy disk: the window records the result (it
+// reads the card's values) meanwhile, not after the delete.
+TEST(ResultRecording, TheWindowRecordsACardWhileItsPictureIsStillBeingDeleted)
+{
+    RecordingFixture f(kPrinter, 1);
+    ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+    ASSERT_TRUE(QDir().mkpath(f.project.file(QStringLiteral("ImageTmp"))));
+    const QString picture = f.project.file(QStringLiteral("ImageTmp/PRT_img_temp_PHOTO_1.png"));
+    ASSERT_TRUE(TestCardDesign::writePicture(picture, Qt::red));
+    f.queue(1, {{QStringLiteral("PHOTO"), picture}});
+    CPrintManager manager(f.database);
+    ASSERT_EQ(manager.bindSlot(f.engine.device().printerName), 0);
+    manager.hello(100, &f.engine);
+    f.manager.onResult = [&](const ProtocolRecords::PrintResult &result, const PrintJobRef &job) {
+        manager.printResult(result, job);
+    };
+
+    std::binary_semaphore deleting{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> guardFired{false};
+    VantaPrintJob::setTempFileDeleteHook([&](const QString &path) {
+        if (path != picture)
+            return;
+        deleting.release();
+        // The hang guard: a window that waits for the delete is let go in the end.
+        guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
+    });
+    struct Unhook
+    {
+        ~Unhook() { VantaPrintJob::setTempFileDeleteHook({}); }
+    } unhook;
+    QSignalSpy ended(&f.engine, &PrintProcess::workerFinished);
+    f.engine.PrintQueueWork(1, 1);
+    ASSERT_TRUE(deleting.try_acquire_for(std::chrono::seconds(20))) << "the printed card's picture was never deleted";
+
+    // The results came before the delete; the window handles them now.
+    QCoreApplication::sendPostedEvents(&manager);
+    EXPECT_FALSE(guardFired) << "the window waited for the card's picture to be deleted";
+    EXPECT_EQ(manager.pendingResults(), 0);
+    EXPECT_TRUE(QFile::exists(picture)) << "the delete is held";
+    manager.recorder().waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList{QStringLiteral("*")});
+    EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
+
+    letGo.release();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_FALSE(QFile::exists(picture));
+}
+
 TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
 {
     RecordingFixture f;
     ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
     f.queue(2);
-    // The card database has become read-only under the program.
-    ASSERT_EQ(sqlite3_exec(f.database.handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The card database refuses every change of a mark, whichever connection writes it.
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     f.recorder.record({1, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(1)->ref());
     f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());
     f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());

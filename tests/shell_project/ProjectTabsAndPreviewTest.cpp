@@ -3,6 +3,7 @@
 
 #include "ProjectFixture.h"
 
+#include "shell/project/ProgramProjectParts.h"
 #include "shell/project/SdkDesignRefresh.h"
 #include "tests/printer/SimProgramFolder.h"
 #include "tests/common/TestCardDesign.h"

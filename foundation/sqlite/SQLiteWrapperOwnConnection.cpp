@@ -1,0 +1,123 @@
+// SQLiteWrapper: the connection of a writer's own, and how this connection's statements
+// wait out its writes.
+
+#include "SQLiteWrapper.h"
+
+#include "DbLock.h"
+#include "SqliteSupport.h"
+
+#include "foundation/OffGuiThread.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+// How long a write on the own connection waits for another's, and a statement here for
+// that write: as long as a write off the GUI thread waits for another transaction.
+constexpr int kOwnWriteWaitMs = 60000;
+
+std::mutex g_hookMutex;
+std::function<void()> g_beforeQuietCommit;
+
+} // namespace
+
+namespace SqliteSupport {
+
+void runBeforeQuietCommitHook()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_beforeQuietCommit;
+    }
+    if (hook)
+        hook();
+}
+
+} // namespace SqliteSupport
+
+void SQLiteWrapper::setBeforeQuietCommitHook(std::function<void()> hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_beforeQuietCommit = std::move(hook);
+}
+
+bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper &own)> &write, QString *error)
+{
+    const auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    std::lock_guard own(m_ownMutex);
+    QString path;
+    QString table;
+    {
+        // Not the statement mutex: a close holds it while it waits for this write.
+        std::lock_guard lists(m_listsMutex);
+        path = m_path;
+        table = m_tableName;
+    }
+    if (path.isEmpty())
+        return fail(QStringLiteral("database not open"));
+    if (m_own && (m_own->m_path != path || m_own->tableName() != table))
+        m_own.reset();
+    if (!m_own) {
+        auto connection = std::make_unique<SQLiteWrapper>(Role::Other);
+        connection->m_statementMutex = &m_ownStatementMutex;
+        // The file exists: this connection has it open.
+        if (!connection->openWithFlags(path, table, kOpenFlags))
+            return fail(QStringLiteral("the database could not be opened for writing: %1").arg(path));
+        // Another connection's write (an import, an edit) is waited out, not failed.
+        sqlite3_busy_timeout(connection->m_db, kOwnWriteWaitMs);
+        m_own = std::move(connection);
+    }
+    m_ownWriting = true;
+    const bool written = write(*m_own);
+    {
+        std::lock_guard ended(m_ownEndMutex);
+        m_ownWriting = false;
+    }
+    m_ownWriteEnded.notify_all();
+    return written;
+}
+
+void SQLiteWrapper::closeOwnConnection()
+{
+    std::lock_guard own(m_ownMutex);
+    m_own.reset();
+}
+
+int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::function<int()> &call)
+{
+    int result = call();
+    if ((result & 0xFF) != SQLITE_BUSY || !m_ownWriting.load())
+        return result;
+    QElapsedTimer waited;
+    waited.start();
+    const auto mayEnd = [&] {
+        if (!m_ownWriting.load() || !m_db || !sqlite3_get_autocommit(m_db))
+            return false;
+        for (sqlite3_stmt *other = sqlite3_next_stmt(m_db, nullptr); other; other = sqlite3_next_stmt(m_db, other)) {
+            if (other != statement && sqlite3_stmt_busy(other))
+                return false;
+        }
+        return true;
+    };
+    while ((result & 0xFF) == SQLITE_BUSY && mayEnd() && waited.elapsed() < kOwnWriteWaitMs) {
+        // Its commit may wait long for a busy disk: the GUI thread serves its events
+        // meanwhile (elsewhere this simply waits).
+        const qint64 left = kOwnWriteWaitMs - waited.elapsed();
+        RunOffGuiThread([&] {
+            std::unique_lock lock(m_ownEndMutex);
+            m_ownWriteEnded.wait_for(lock, std::chrono::milliseconds(left), [&] { return !m_ownWriting.load(); });
+        });
+        result = call();
+    }
+    return result;
+}

@@ -1,0 +1,90 @@
+// The save the first Database-tab visit after an open makes by itself (the project counts
+// as changed once opened): written and synced off the window thread, which serves its
+// events meanwhile and switches once the save is done; a design its file already holds
+// is not written again. Run on the project as opened and again after it was reopened.
+
+#include "ProjectFixture.h"
+
+#include "foundation/OffGuiThread.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <semaphore>
+
+namespace {
+
+constexpr int kDatabaseTab = 2321;
+constexpr int kHomeTab = 2341;
+
+// Holds each design write until let go (the hang guard lets it go in the end).
+struct HeldDesignWrite
+{
+    HeldDesignWrite()
+    {
+        CDDoc::setWriteHook([this](const QString &) {
+            ++writes;
+            guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
+        });
+    }
+    ~HeldDesignWrite() { CDDoc::setWriteHook({}); }
+    std::binary_semaphore letGo{0};
+    std::atomic<int> writes{0};
+    std::atomic<bool> guardFired{false};
+};
+
+} // namespace
+
+TEST_F(ProjectFixture, TheDatabaseTabsOwnSaveRunsWhileTheWindowServesEvents)
+{
+    const QString vdq = makeProject();
+    const struct
+    {
+        const char *what;
+        bool drawnOn;
+    } cases[] = {
+        {"the design as its file holds it", false},
+        {"a rectangle drawn since the open", true},
+    };
+    for (const char *round : {"opened", "reopened"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(round) + ", " + c.what);
+            ASSERT_EQ(ops.OpenProject(vdq), 1);
+            ASSERT_EQ(theVantaDB.m_modified, 1) << "an open leaves the project counted as changed";
+            if (c.drawnOn) {
+                addRectangle();
+                model.SetModifiedFlag(true);
+            }
+            const QByteArray before = bytes(theVantaDB.m_vdz_path);
+            frame.workspace = 2;
+            theVantaDB.m_activeRibbonTab = kHomeTab;
+            prompt.clear();
+
+            HeldDesignWrite held;
+            // Served by the window while it waits for the save: only then is the write let go.
+            QList<bool> served;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    served.append(OffGuiThread::waiting());
+                    held.letGo.release();
+                },
+                Qt::QueuedConnection);
+            ops.OnTabChanged(kDatabaseTab);
+            QCoreApplication::sendPostedEvents();
+
+            EXPECT_FALSE(held.guardFired) << "the window served nothing while the design was saved";
+            EXPECT_EQ(served, QList<bool>{true});
+            EXPECT_EQ(held.writes, c.drawnOn ? 1 : 0);
+            EXPECT_EQ(bytes(theVantaDB.m_vdz_path) != before, c.drawnOn);
+            EXPECT_EQ(theVantaDB.m_modified, 0);
+            EXPECT_FALSE(model.isModified());
+            EXPECT_EQ(frame.workspace, 1);
+            EXPECT_EQ(theVantaDB.m_activeRibbonTab, kDatabaseTab);
+            EXPECT_TRUE(prompt.keys().isEmpty()) << qPrintable(prompt.keys().join(u' '));
+            EXPECT_FALSE(BusyState::instance().isBusy());
+            ops.CloseProject();
+        }
+    }
+}
