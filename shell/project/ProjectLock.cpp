@@ -105,8 +105,8 @@ Look lookAt(const QString &lockPath)
     const QByteArray name = encoded(lockPath);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0) {
+        // No lock can be there (a name too long, a folder not searched): made, it fails too.
         look.place = errno == ENOENT || errno == ENOTDIR ? Place::Missing : Place::Unknown;
-        look.error = look.place == Place::Unknown ? errno : 0;
         return look;
     }
     look.place = placeOfMode(st.st_mode);
@@ -537,7 +537,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
         tellNotALockFile(path, lockPath, look.place, after);
         return false;
     }
-    if (look.place == Place::Missing || look.place == Place::Changed)
+    if (look.place != Place::Regular && look.error == 0)
         return true; // looked at again when it is taken
     if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
         return false;
@@ -568,7 +568,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         }
         if (look.place == Place::Changed)
             continue;
-        if (look.place != Place::Missing) {
+        if (look.place == Place::Regular || look.error != 0) {
             if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
                 return refused();
             const Removal removal = removeJudged(look, path, lockPath, after);

@@ -12,6 +12,8 @@
 
 #include "database/CVantaDB.h"
 #include "foundation/ProfileWriteLock.h"
+#include "foundation/RegistryStore.h"
+#include "foundation/texts/TextLookup.h"
 #include "shell/ui/CMainFrame.h"
 
 #include <QDir>
@@ -34,7 +36,7 @@ TEST(ProfileLeftoversJourney, TheProgramStartsAndWritesItsProfileWithoutWaitingO
     if (ChildProcess::ranAloneWithin(kHangGuardSeconds))
         return;
     AssembledProgram run;
-    const QString profile = QSettings(u"Corvel"_s, u"VantaLumidesk"_s).fileName();
+    const QString profile = RegistryStore::profile()->fileName();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
     const QString toolkitLock = profile + u".lock"_s;
     ASSERT_TRUE(write(toolkitLock, {}));
@@ -47,6 +49,9 @@ TEST(ProfileLeftoversJourney, TheProgramStartsAndWritesItsProfileWithoutWaitingO
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(Steps::newProject(run, u"Staff"_s));
     const QString project = theVantaDB.m_projectFilePath;
+    // The group of the options' key path (a text of the program).
+    const QString options = RegistryStore::groupOf(Utils::GetResString(2319));
+    ASSERT_FALSE(options.isEmpty());
     run.frame().close();
     run.end();
     ProfileWriteLock::setPauseForTests({});
@@ -57,7 +62,7 @@ TEST(ProfileLeftoversJourney, TheProgramStartsAndWritesItsProfileWithoutWaitingO
     // Written at the start (the options), at the close (the window) and at the end (the
     // recent projects).
     const QSettings written(profile, QSettings::IniFormat);
-    EXPECT_TRUE(written.contains(u"Options/Language"_s)) << written.allKeys().join(u',').toStdString();
+    EXPECT_TRUE(written.contains(options + u"/Language"_s)) << written.allKeys().join(u',').toStdString();
     EXPECT_TRUE(written.contains(u"LastWindow/Width"_s)) << written.allKeys().join(u',').toStdString();
     EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(written.value(u"Recent File List/File1"_s).toString())),
               QDir::cleanPath(project));

@@ -159,8 +159,9 @@ TEST_F(ProfileWrite, ALockARunningCopyHoldsIsWaitedForBrieflyAndNeverRemoved)
             if (c.letGo && round == 2)
                 holder.release();
         };
+        const QString was = valueRead();
         EXPECT_EQ(writeValue(QString::fromLatin1(c.what)), c.letGo);
-        EXPECT_EQ(valueRead(), c.letGo ? QString::fromLatin1(c.what) : u"before"_s);
+        EXPECT_EQ(valueRead(), c.letGo ? QString::fromLatin1(c.what) : was);
         EXPECT_FALSE(removedWhileHeld);
         ASSERT_FALSE(waitedOn.isEmpty());
         EXPECT_EQ(waitedOn.first(), c.held);
