@@ -183,21 +183,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The refusal's arguments, with the line that says the program ends after OK when it does.
-QStringList refusal(QStringList arguments, ProjectLock::AfterRefusal after)
-{
-    if (after == ProjectLock::AfterRefusal::ProgramEnds)
-        arguments << Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK");
-    return arguments;
-}
-
-void tellNotALockFile(const QString &path, const QString &lockPath, Place place, ProjectLock::AfterRefusal after)
+void tellNotALockFile(const QString &path, const QString &lockPath, Place place)
 {
     const char *what = place == Place::Folder ? "LOCK_PLACE_FOLDER" : place == Place::Link ? "LOCK_PLACE_LINK" : "LOCK_PLACE_SPECIAL";
     Utils::WriteLog(kTag, u"NOT A LOCK FILE IN THE LOCK'S PLACE (%s): %s", QString::fromLatin1(what), lockPath);
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_A_FILE"),
-                  refusal({native(path), native(lockPath), Utils::GetMsgString(what)}, after));
+                  {native(path), native(lockPath), Utils::GetMsgString(what)});
 }
 
 QString whatItSays(const Look &look)
@@ -209,46 +201,46 @@ QString whatItSays(const Look &look)
 
 // A lock held now: the project is open in a running copy, which the box names; it is
 // closed there, never removed here.
-void tellHeld(const Look &look, const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+void tellHeld(const Look &look, const QString &path, const QString &lockPath)
 {
     BusyState::instance().end();
     if (ofThisComputer(look)) {
         Utils::WriteLog(kTag, u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s (process %s)", path, QString::number(look.pid));
         Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"),
-                      refusal({native(path), QString::number(look.pid)}, after));
+                      {native(path), QString::number(look.pid)});
         return;
     }
     const QString says = whatItSays(look);
     Utils::WriteLog(kTag, u"LOCK HELD BY A RUNNING COPY: %s (%s)", lockPath, says);
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_HELD_ELSEWHERE"),
-                  refusal({native(path), native(lockPath), says}, after));
+                  {native(path), native(lockPath), says});
 }
 
-void tellNotTaken(const QString &path, const QString &lockPath, int error, ProjectLock::AfterRefusal after)
+void tellNotTaken(const QString &path, const QString &lockPath, int error)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     Utils::WriteLog(kTag, u"LOCK NOT TAKEN OVER: %s (%s)", lockPath, reason);
     BusyState::instance().end();
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_TAKEN"), refusal({native(path), native(lockPath), reason}, after));
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_TAKEN"), {native(path), native(lockPath), reason});
 }
 
 // The file system answered the lock's call in a way the program does not expect: whether
 // another copy holds the file cannot be told, so it is left as it is and the reason given.
-void tellNotJudged(const QString &path, const QString &lockPath, int error, ProjectLock::AfterRefusal after)
+void tellNotJudged(const QString &path, const QString &lockPath, int error)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     Utils::WriteLog(kTag, u"LOCK NOT JUDGED: %s (%s)", lockPath, reason);
     BusyState::instance().end();
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_JUDGED"), refusal({native(path), native(lockPath), reason}, after));
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_JUDGED"), {native(path), native(lockPath), reason});
 }
 
 // Another copy is taking the lock over this moment (it holds the removal guard), or the
 // lock kept changing while this copy took it: it was being opened a moment ago.
-void tellBeingOpened(const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+void tellBeingOpened(const QString &path, const QString &lockPath)
 {
     Utils::WriteLog(kTag, u"LOCK BEING TAKEN BY ANOTHER COPY: %s", lockPath);
     BusyState::instance().end();
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_BEING_OPENED"), refusal({native(path), native(lockPath)}, after));
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_BEING_OPENED"), {native(path), native(lockPath)});
 }
 
 enum class Verdict { Free, Refused, TakeOver };
@@ -259,11 +251,11 @@ enum class Verdict { Free, Refused, TakeOver };
 Verdict judge(const Look &look, const QString &path, const QString &lockPath, QString &agreed, ProjectLock::AfterRefusal after)
 {
     if (look.error != 0) {
-        tellNotJudged(path, lockPath, look.error, after);
+        tellNotJudged(path, lockPath, look.error);
         return Verdict::Refused;
     }
     if (look.held) {
-        tellHeld(look, path, lockPath, after);
+        tellHeld(look, path, lockPath);
         return Verdict::Refused;
     }
     if (ofThisComputer(look) && !stillRunning(look)) {
@@ -375,21 +367,21 @@ QString guardOf(const QString &lockPath)
 // nobody holds (left by a copy killed while it took a lock over, whatever time it carries),
 // lets the removal go on; what is not a lock file, a guard held now (another copy takes
 // the lock over this moment) or an answer not expected refuses, the operator told.
-bool guardAllows(const QString &path, const QString &guardPath, ProjectLock::AfterRefusal after, Look *seen = nullptr)
+bool guardAllows(const QString &path, const QString &guardPath, Look *seen = nullptr)
 {
     const Look guard = lookAt(guardPath);
     if (seen)
         *seen = guard;
     if (notALockFile(guard.place)) {
-        tellNotALockFile(path, guardPath, guard.place, after);
+        tellNotALockFile(path, guardPath, guard.place);
         return false;
     }
     if (guard.error != 0) {
-        tellNotJudged(path, guardPath, guard.error, after);
+        tellNotJudged(path, guardPath, guard.error);
         return false;
     }
     if (guard.held) {
-        tellBeingOpened(path, guardPath, after);
+        tellBeingOpened(path, guardPath);
         return false;
     }
     return true;
@@ -397,24 +389,24 @@ bool guardAllows(const QString &path, const QString &guardPath, ProjectLock::Aft
 
 // Whether the judged lock can be locked by this copy to be removed, asked before the open
 // closes anything: the lock is opened and locked as its removal will, and let go at once.
-bool lockable(const Look &look, const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+bool lockable(const Look &look, const QString &path, const QString &lockPath)
 {
     const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(lockPath), look.device, look.inode);
     if (opened.fd < 0) {
         if (opened.changed || opened.error == ENOENT || opened.error == ELOOP)
             return true; // looked at again when it is taken
-        tellNotJudged(path, lockPath, opened.error, after);
+        tellNotJudged(path, lockPath, opened.error);
         return false;
     }
     const int locked = LockFileCalls::flock(opened.fd, LOCK_EX | LOCK_NB);
     const int error = locked != 0 ? errno : 0;
     ::close(opened.fd);
     if (error == EWOULDBLOCK) {
-        tellBeingOpened(path, lockPath, after);
+        tellBeingOpened(path, lockPath);
         return false;
     }
     if (error != 0) {
-        tellNotJudged(path, lockPath, error, after);
+        tellNotJudged(path, lockPath, error);
         return false;
     }
     return true;
@@ -426,22 +418,22 @@ enum class Removal { Removed, Refused, ReadOnly, Changed };
 // guards the removal of a lock: two copies judging one lock at once never remove the
 // lock the first of them has taken since. A guard nobody holds is taken over the same
 // way, locked before it is removed; one held now refuses.
-Removal removeJudged(const Look &look, const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+Removal removeJudged(const Look &look, const QString &path, const QString &lockPath)
 {
     const QString guardPath = guardOf(lockPath);
     Made guard = makeLock(guardPath, false);
     if (guard.outcome == Made::Exists) {
         Look left;
-        if (!guardAllows(path, guardPath, after, &left))
+        if (!guardAllows(path, guardPath, &left))
             return Removal::Refused;
         if (left.place == Place::Regular && !left.held && left.error == 0) {
             const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(encoded(guardPath), left.device, left.inode);
             if (taken.taken == LockFileCalls::Taken::Held) {
-                tellBeingOpened(path, guardPath, after);
+                tellBeingOpened(path, guardPath);
                 return Removal::Refused;
             }
             if (taken.taken == LockFileCalls::Taken::Failed && taken.error != EROFS) {
-                tellNotJudged(path, guardPath, taken.error, after);
+                tellNotJudged(path, guardPath, taken.error);
                 return Removal::Refused;
             }
             Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
@@ -451,13 +443,13 @@ Removal removeJudged(const Look &look, const QString &path, const QString &lockP
     if (guard.outcome == Made::Exists)
         return Removal::Changed;
     if (guard.outcome == Made::NotLocked) {
-        tellNotJudged(path, guardPath, guard.error, after);
+        tellNotJudged(path, guardPath, guard.error);
         return Removal::Refused;
     }
     if (guard.outcome == Made::NotMade) {
         if (guard.error == EROFS)
             return Removal::ReadOnly;
-        tellNotTaken(path, lockPath, guard.error, after);
+        tellNotTaken(path, lockPath, guard.error);
         return Removal::Refused;
     }
     // Nobody may hold the lock between the look and the removal.
@@ -478,7 +470,7 @@ Removal removeJudged(const Look &look, const QString &path, const QString &lockP
     }
     if (taken.error == EROFS)
         return Removal::ReadOnly;
-    tellNotJudged(path, lockPath, taken.error, after);
+    tellNotJudged(path, lockPath, taken.error);
     return Removal::Refused;
 }
 
@@ -534,7 +526,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
     const QString lockPath = lockPathOf(path);
     const Look look = lookAt(lockPath);
     if (notALockFile(look.place)) {
-        tellNotALockFile(path, lockPath, look.place, after);
+        tellNotALockFile(path, lockPath, look.place);
         return false;
     }
     if (look.place != Place::Regular && look.error == 0)
@@ -543,7 +535,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
         return false;
     // The lock is taken over once the open project is closed: what would refuse that is
     // judged now, while it is still open.
-    if (guardAllows(path, guardOf(lockPath), after) && lockable(look, path, lockPath, after))
+    if (guardAllows(path, guardOf(lockPath)) && lockable(look, path, lockPath))
         return true;
     m_agreed.clear();
     return false;
@@ -563,7 +555,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
     for (int round = 0; round < 3; ++round) {
         const Look look = lookAt(lockPath);
         if (notALockFile(look.place)) {
-            tellNotALockFile(path, lockPath, look.place, after);
+            tellNotALockFile(path, lockPath, look.place);
             return refused();
         }
         if (look.place == Place::Changed)
@@ -571,7 +563,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         if (look.place == Place::Regular || look.error != 0) {
             if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
                 return refused();
-            const Removal removal = removeJudged(look, path, lockPath, after);
+            const Removal removal = removeJudged(look, path, lockPath);
             if (removal == Removal::Refused)
                 return refused();
             if (removal == Removal::ReadOnly) {
@@ -592,7 +584,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
             return true;
         }
         if (made.outcome == Made::NotLocked) {
-            tellNotJudged(path, lockPath, made.error, after);
+            tellNotJudged(path, lockPath, made.error);
             return refused();
         }
         if (made.outcome == Made::NotMade) {
@@ -604,8 +596,8 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
     }
     const Look look = lookAt(lockPath);
     if (look.held)
-        tellHeld(look, path, lockPath, after);
+        tellHeld(look, path, lockPath);
     else
-        tellBeingOpened(path, lockPath, after);
+        tellBeingOpened(path, lockPath);
     return refused();
 }
