@@ -1,5 +1,7 @@
 #include "foundation/RegistryStore.h"
 
+#include "foundation/ProfileWriteLock.h"
+
 #include <QCoreApplication>
 
 namespace RegistryStore {
@@ -7,6 +9,18 @@ namespace RegistryStore {
 std::unique_ptr<QSettings> profile()
 {
     return std::make_unique<QSettings>(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+bool writeProfile(const std::function<void(QSettings &)> &change)
+{
+    auto settings = profile();
+    const ProfileWriteLock lock(settings->fileName());
+    // Changed only when it may be written: a changed profile writes itself as it goes.
+    if (!lock.mayWrite())
+        return false;
+    change(*settings);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 QString groupOf(const QString &keyPath)
@@ -37,10 +51,7 @@ bool store(const QString &keyPath, const QString &name, const QVariant &value)
 {
     if (groupOf(keyPath).isEmpty() || name.isEmpty())
         return false;
-    auto settings = profile();
-    settings->setValue(keyOf(keyPath, name), value);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return writeProfile([&](QSettings &settings) { settings.setValue(keyOf(keyPath, name), value); });
 }
 
 } // namespace

@@ -11,13 +11,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace RegistryStore {
 
-// The profile of the running program.
+// The profile of the running program, to read. Every write goes through writeProfile.
 std::unique_ptr<QSettings> profile();
+// The change made on the profile and written while this copy holds the profile's write
+// lock (ProfileWriteLock): no two copies write at once, and nothing a killed write left
+// holds it. False when it was not written (the reason logged).
+bool writeProfile(const std::function<void(QSettings &)> &change);
 // The group of a key path (backslash-separated, under the current user).
 QString groupOf(const QString &keyPath);
 

@@ -1,5 +1,6 @@
 #include "ProjectLock.h"
 
+#include "foundation/LockFileCalls.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,7 +37,8 @@ std::function<void(const QString &)> &beforeOpenHook()
 }
 
 // What lies in the lock's place, looked at without following a link or opening it.
-enum class Place { Missing, Regular, Folder, Link, Special, Unknown };
+// Changed: a regular file other than the one looked at took its place meanwhile.
+enum class Place { Missing, Regular, Folder, Link, Special, Changed, Unknown };
 
 Place placeOfMode(mode_t mode)
 {
@@ -61,6 +62,9 @@ struct Look
 {
     Place place = Place::Unknown;
     bool held = false;
+    // An answer of the file system the look did not expect (its errno): whether the lock
+    // is held cannot be told.
+    int error = 0;
     bool said = false; // pid, program and computer read
     qint64 pid = 0;
     QString program;
@@ -101,6 +105,7 @@ Look lookAt(const QString &lockPath)
     const QByteArray name = encoded(lockPath);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0) {
+        // No lock can be there (a name too long, a folder not searched): made, it fails too.
         look.place = errno == ENOENT || errno == ENOTDIR ? Place::Missing : Place::Unknown;
         return look;
     }
@@ -109,23 +114,30 @@ Look lookAt(const QString &lockPath)
         return look;
     if (beforeOpenHook())
         beforeOpenHook()(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // A link put in its place since: never followed.
-        look.place = errno == ELOOP ? Place::Link : errno == ENOENT ? Place::Missing : Place::Unknown;
-        return look;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const LockFileCalls::Opened opened = LockFileCalls::openForLocking(name, st.st_dev, st.st_ino);
+    if (opened.changed) {
         // Something else put in its place since: a FIFO opened so does not wait.
-        look.place = S_ISREG(st.st_mode) ? Place::Unknown : placeOfMode(st.st_mode);
-        ::close(fd);
+        look.place = S_ISREG(opened.mode) ? Place::Changed : placeOfMode(opened.mode);
         return look;
     }
+    if (opened.fd < 0) {
+        // A link put in its place since: never followed.
+        look.place = opened.error == ELOOP ? Place::Link : opened.error == ENOENT ? Place::Missing : Place::Unknown;
+        look.error = look.place == Place::Unknown ? opened.error : 0;
+        return look;
+    }
+    const int fd = opened.fd;
     look.device = st.st_dev;
     look.inode = st.st_ino;
     // The holder of a lock keeps the file itself locked as well, which a lock copied with
-    // its folder, or left by a copy that has ended, never is.
-    look.held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // its folder, or left by a copy that has ended, never is. Shared, so that two copies
+    // looking at once do not take each other for a holder.
+    if (LockFileCalls::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            look.held = true;
+        else
+            look.error = errno;
+    }
     if (st.st_size <= kMaxLockBytes) {
         QByteArray text(kMaxLockBytes, Qt::Uninitialized);
         qint64 got = 0;
@@ -171,21 +183,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The refusal's arguments, with the line that says the program ends after OK when it does.
-QStringList refusal(QStringList arguments, ProjectLock::AfterRefusal after)
-{
-    if (after == ProjectLock::AfterRefusal::ProgramEnds)
-        arguments << Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK");
-    return arguments;
-}
-
-void tellNotALockFile(const QString &path, const QString &lockPath, Place place, ProjectLock::AfterRefusal after)
+void tellNotALockFile(const QString &path, const QString &lockPath, Place place)
 {
     const char *what = place == Place::Folder ? "LOCK_PLACE_FOLDER" : place == Place::Link ? "LOCK_PLACE_LINK" : "LOCK_PLACE_SPECIAL";
     Utils::WriteLog(kTag, u"NOT A LOCK FILE IN THE LOCK'S PLACE (%s): %s", QString::fromLatin1(what), lockPath);
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_A_FILE"),
-                  refusal({native(path), native(lockPath), Utils::GetMsgString(what)}, after));
+                  {native(path), native(lockPath), Utils::GetMsgString(what)});
 }
 
 QString whatItSays(const Look &look)
@@ -197,27 +201,46 @@ QString whatItSays(const Look &look)
 
 // A lock held now: the project is open in a running copy, which the box names; it is
 // closed there, never removed here.
-void tellHeld(const Look &look, const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+void tellHeld(const Look &look, const QString &path, const QString &lockPath)
 {
     BusyState::instance().end();
     if (ofThisComputer(look)) {
         Utils::WriteLog(kTag, u"OPEN IN ANOTHER WINDOW OF THE PROGRAM: %s (process %s)", path, QString::number(look.pid));
         Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_OPEN_ELSEWHERE"),
-                      refusal({native(path), QString::number(look.pid)}, after));
+                      {native(path), QString::number(look.pid)});
         return;
     }
     const QString says = whatItSays(look);
     Utils::WriteLog(kTag, u"LOCK HELD BY A RUNNING COPY: %s (%s)", lockPath, says);
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_HELD_ELSEWHERE"),
-                  refusal({native(path), native(lockPath), says}, after));
+                  {native(path), native(lockPath), says});
 }
 
-void tellNotTaken(const QString &path, const QString &lockPath, int error, ProjectLock::AfterRefusal after)
+void tellNotTaken(const QString &path, const QString &lockPath, int error)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(error));
     Utils::WriteLog(kTag, u"LOCK NOT TAKEN OVER: %s (%s)", lockPath, reason);
     BusyState::instance().end();
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_TAKEN"), refusal({native(path), native(lockPath), reason}, after));
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_TAKEN"), {native(path), native(lockPath), reason});
+}
+
+// The file system answered the lock's call in a way the program does not expect: whether
+// another copy holds the file cannot be told, so it is left as it is and the reason given.
+void tellNotJudged(const QString &path, const QString &lockPath, int error)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    Utils::WriteLog(kTag, u"LOCK NOT JUDGED: %s (%s)", lockPath, reason);
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_JUDGED"), {native(path), native(lockPath), reason});
+}
+
+// Another copy is taking the lock over this moment (it holds the removal guard), or the
+// lock kept changing while this copy took it: it was being opened a moment ago.
+void tellBeingOpened(const QString &path, const QString &lockPath)
+{
+    Utils::WriteLog(kTag, u"LOCK BEING TAKEN BY ANOTHER COPY: %s", lockPath);
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_BEING_OPENED"), {native(path), native(lockPath)});
 }
 
 enum class Verdict { Free, Refused, TakeOver };
@@ -227,8 +250,12 @@ enum class Verdict { Free, Refused, TakeOver };
 // operator agrees (unless they agreed already).
 Verdict judge(const Look &look, const QString &path, const QString &lockPath, QString &agreed, ProjectLock::AfterRefusal after)
 {
+    if (look.error != 0) {
+        tellNotJudged(path, lockPath, look.error);
+        return Verdict::Refused;
+    }
     if (look.held) {
-        tellHeld(look, path, lockPath, after);
+        tellHeld(look, path, lockPath);
         return Verdict::Refused;
     }
     if (ofThisComputer(look) && !stillRunning(look)) {
@@ -252,13 +279,9 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
     return Verdict::TakeOver;
 }
 
-// Removes the file at path when it is still the one the descriptor or look names.
 bool removeIfSame(const QString &path, dev_t device, ino_t inode)
 {
-    struct stat st {};
-    if (::lstat(encoded(path).constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
-        return false;
-    return ::unlink(encoded(path).constData()) == 0;
+    return LockFileCalls::removeIfSame(encoded(path), device, inode);
 }
 
 // What this copy writes as its lock: the lines earlier builds wrote.
@@ -270,38 +293,50 @@ QByteArray lockContents()
            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
+// How making a lock file went: made (the descriptor), there already (or taken from under
+// this copy before it was locked), not made at all (the folder takes no file), or made
+// but not lockable (an answer of the file system not expected).
+struct Made
+{
+    enum Outcome { Held, Exists, NotMade, NotLocked } outcome = NotMade;
+    int fd = -1;
+    int error = 0;
+};
+
 // Makes the lock file, which must not be there yet (never through a link), locks it and
-// writes this copy's lines into it, synced to the disk when asked; the descriptor, or -1
-// with errno.
-int makeLock(const QString &lockPath, bool sync)
+// writes this copy's lines into it, synced to the disk when asked.
+Made makeLock(const QString &lockPath, bool sync)
 {
     const int fd = ::open(encoded(lockPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
-        return -1;
-    // Locked before a byte is written. Another copy looking at the new file holds it
-    // for a moment only.
+        return {errno == EEXIST ? Made::Exists : Made::NotMade, -1, errno};
+    // Locked before a byte is written. Another copy taking over the new file holds it for
+    // a moment only, and removes it: then it is another's place (below).
     int tries = 0;
-    bool locked = false;
-    while (!(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0) && errno == EWOULDBLOCK && ++tries < 200)
+    int lockError = 0;
+    while (LockFileCalls::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lockError = errno;
+        if (lockError != EWOULDBLOCK || ++tries >= 200)
+            break;
+        lockError = 0;
         QThread::msleep(5);
+    }
     struct stat own {};
     struct stat there {};
     const bool stat = ::fstat(fd, &own) == 0;
-    if (!locked) {
+    if (lockError != 0) {
         // A file this copy cannot lock tells nobody it is held: it goes again.
         if (stat)
             removeIfSame(lockPath, own.st_dev, own.st_ino);
         ::close(fd);
-        errno = EEXIST;
-        return -1;
+        return {lockError == EWOULDBLOCK ? Made::Exists : Made::NotLocked, -1, lockError};
     }
-    // A copy that judged an earlier lock of the same file number may have removed this
-    // one before it was locked: it is another's place then.
+    // A copy that judged this file before it was locked may have removed it: it is
+    // another's place then.
     if (!stat || ::lstat(encoded(lockPath).constData(), &there) != 0 || own.st_dev != there.st_dev
         || own.st_ino != there.st_ino) {
         ::close(fd);
-        errno = EEXIST;
-        return -1;
+        return {Made::Exists, -1, EEXIST};
     }
     const QByteArray text = lockContents();
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
@@ -309,95 +344,134 @@ int makeLock(const QString &lockPath, bool sync)
         const int error = errno ? errno : EIO;
         removeIfSame(lockPath, own.st_dev, own.st_ino);
         ::close(fd);
-        errno = error;
-        return -1;
+        return {Made::NotMade, -1, error};
     }
-    return fd;
+    return {Made::Held, fd, 0};
 }
 
 // Taking a lock writes its file and syncs it to the disk: on a disk busy with other
 // writes that took 70 ms and more, which the window does not wait out.
-int makeLockOffGuiThread(const QString &lockPath, int *error)
+Made makeLockOffGuiThread(const QString &lockPath)
 {
-    int fd = -1;
-    RunOffGuiThread([&] {
-        fd = makeLock(lockPath, true);
-        *error = fd < 0 ? errno : 0;
-    });
-    return fd;
+    Made made;
+    RunOffGuiThread([&] { made = makeLock(lockPath, true); });
+    return made;
+}
+
+QString guardOf(const QString &lockPath)
+{
+    return lockPath + QStringLiteral(".rmlock");
+}
+
+// The removal's guard (".rmlock") as another copy may have left it: nothing, or a file
+// nobody holds (left by a copy killed while it took a lock over, whatever time it carries),
+// lets the removal go on; what is not a lock file, a guard held now (another copy takes
+// the lock over this moment) or an answer not expected refuses, the operator told.
+bool guardAllows(const QString &path, const QString &guardPath, Look *seen = nullptr)
+{
+    const Look guard = lookAt(guardPath);
+    if (seen)
+        *seen = guard;
+    if (notALockFile(guard.place)) {
+        tellNotALockFile(path, guardPath, guard.place);
+        return false;
+    }
+    if (guard.error != 0) {
+        tellNotJudged(path, guardPath, guard.error);
+        return false;
+    }
+    if (guard.held) {
+        tellBeingOpened(path, guardPath);
+        return false;
+    }
+    return true;
+}
+
+// Whether the judged lock can be locked by this copy to be removed, asked before the open
+// closes anything: the lock is opened and locked as its removal will, and let go at once.
+bool lockable(const Look &look, const QString &path, const QString &lockPath)
+{
+    const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(lockPath), look.device, look.inode);
+    if (opened.fd < 0) {
+        if (opened.changed || opened.error == ENOENT || opened.error == ELOOP)
+            return true; // looked at again when it is taken
+        tellNotJudged(path, lockPath, opened.error);
+        return false;
+    }
+    const int locked = LockFileCalls::flock(opened.fd, LOCK_EX | LOCK_NB);
+    const int error = locked != 0 ? errno : 0;
+    ::close(opened.fd);
+    if (error == EWOULDBLOCK) {
+        tellBeingOpened(path, lockPath);
+        return false;
+    }
+    if (error != 0) {
+        tellNotJudged(path, lockPath, error);
+        return false;
+    }
+    return true;
 }
 
 enum class Removal { Removed, Refused, ReadOnly, Changed };
 
-// A removal guard nobody holds that an ended copy on this computer left, or that was
-// left half a minute ago and more.
-bool leftLongAgo(const QString &guardPath, const Look &left)
-{
-    if (ofThisComputer(left) && !stillRunning(left))
-        return true;
-    struct stat st {};
-    return ::lstat(encoded(guardPath).constData(), &st) == 0 && ::time(nullptr) - st.st_mtime > 30;
-}
-
 // Removes the judged lock while holding its ".rmlock", as every copy of the program
 // guards the removal of a lock: two copies judging one lock at once never remove the
-// lock the first of them has taken since. The ".rmlock" is looked at by the same rule
-// as the lock; one left by a copy that ended is removed, one held now refuses.
-Removal removeJudged(const Look &look, const QString &path, const QString &lockPath, ProjectLock::AfterRefusal after)
+// lock the first of them has taken since. A guard nobody holds is taken over the same
+// way, locked before it is removed; one held now refuses.
+Removal removeJudged(const Look &look, const QString &path, const QString &lockPath)
 {
-    const QString guardPath = lockPath + QStringLiteral(".rmlock");
-    int guard = makeLock(guardPath, false);
-    if (guard < 0 && errno == EEXIST) {
-        const Look left = lookAt(guardPath);
-        if (notALockFile(left.place)) {
-            tellNotALockFile(path, guardPath, left.place, after);
+    const QString guardPath = guardOf(lockPath);
+    Made guard = makeLock(guardPath, false);
+    if (guard.outcome == Made::Exists) {
+        Look left;
+        if (!guardAllows(path, guardPath, &left))
             return Removal::Refused;
+        if (left.place == Place::Regular && !left.held && left.error == 0) {
+            const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(encoded(guardPath), left.device, left.inode);
+            if (taken.taken == LockFileCalls::Taken::Held) {
+                tellBeingOpened(path, guardPath);
+                return Removal::Refused;
+            }
+            if (taken.taken == LockFileCalls::Taken::Failed && taken.error != EROFS) {
+                tellNotJudged(path, guardPath, taken.error);
+                return Removal::Refused;
+            }
+            Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
         }
-        // One being made this moment is not locked yet: only a guard of an ended copy, or
-        // one left long ago, goes.
-        if (left.held || (left.place == Place::Regular && !leftLongAgo(guardPath, left))) {
-            tellHeld(left, path, guardPath, after);
-            return Removal::Refused;
-        }
-        if (left.place == Place::Regular)
-            removeIfSame(guardPath, left.device, left.inode);
         guard = makeLock(guardPath, false);
     }
-    if (guard < 0) {
-        const int error = errno ? errno : EIO;
-        if (error == EROFS)
+    if (guard.outcome == Made::Exists)
+        return Removal::Changed;
+    if (guard.outcome == Made::NotLocked) {
+        tellNotJudged(path, guardPath, guard.error);
+        return Removal::Refused;
+    }
+    if (guard.outcome == Made::NotMade) {
+        if (guard.error == EROFS)
             return Removal::ReadOnly;
-        tellNotTaken(path, lockPath, error, after);
+        tellNotTaken(path, lockPath, guard.error);
         return Removal::Refused;
     }
-    Removal removal = Removal::Changed;
-    int error = 0;
-    const int fd = ::open(encoded(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == look.device && st.st_ino == look.inode) {
-        // Nobody may hold it between the look and the removal.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            removal = Removal::Changed;
-        else if (removeIfSame(lockPath, look.device, look.inode))
-            removal = Removal::Removed;
-        else
-            error = errno ? errno : EIO;
-    } else if (fd < 0 && errno == ENOENT) {
-        removal = Removal::Removed;
-    }
-    if (fd >= 0)
-        ::close(fd);
+    // Nobody may hold the lock between the look and the removal.
+    const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(encoded(lockPath), look.device, look.inode);
     struct stat own {};
-    if (::fstat(guard, &own) == 0)
+    if (::fstat(guard.fd, &own) == 0)
         removeIfSame(guardPath, own.st_dev, own.st_ino);
-    ::close(guard);
-    if (error == EROFS)
-        return Removal::ReadOnly;
-    if (error != 0) {
-        tellNotTaken(path, lockPath, error, after);
-        return Removal::Refused;
+    ::close(guard.fd);
+    switch (taken.taken) {
+    case LockFileCalls::Taken::Removed:
+    case LockFileCalls::Taken::Missing:
+        return Removal::Removed;
+    case LockFileCalls::Taken::Held:
+    case LockFileCalls::Taken::Replaced:
+        return Removal::Changed;
+    case LockFileCalls::Taken::Failed:
+        break;
     }
-    return removal;
+    if (taken.error == EROFS)
+        return Removal::ReadOnly;
+    tellNotJudged(path, lockPath, taken.error);
+    return Removal::Refused;
 }
 
 } // namespace
@@ -422,7 +496,13 @@ QString ProjectLock::lockPathOf(const QString &path)
 
 bool ProjectLock::holds(const QString &path) const
 {
-    return m_fd >= 0 && m_lockPath == lockPathOf(path);
+    if (m_fd < 0)
+        return false;
+    // The same file, whatever path reached it (a link to the project's folder).
+    struct stat own {};
+    struct stat there {};
+    return ::fstat(m_fd, &own) == 0 && ::lstat(encoded(lockPathOf(path)).constData(), &there) == 0
+           && own.st_dev == there.st_dev && own.st_ino == there.st_ino;
 }
 
 void ProjectLock::release()
@@ -446,12 +526,19 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
     const QString lockPath = lockPathOf(path);
     const Look look = lookAt(lockPath);
     if (notALockFile(look.place)) {
-        tellNotALockFile(path, lockPath, look.place, after);
+        tellNotALockFile(path, lockPath, look.place);
         return false;
     }
-    if (look.place != Place::Regular)
+    if (look.place != Place::Regular && look.error == 0)
+        return true; // looked at again when it is taken
+    if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
+        return false;
+    // The lock is taken over once the open project is closed: what would refuse that is
+    // judged now, while it is still open.
+    if (guardAllows(path, guardOf(lockPath)) && lockable(look, path, lockPath))
         return true;
-    return judge(look, path, lockPath, m_agreed, after) != Verdict::Refused;
+    m_agreed.clear();
+    return false;
 }
 
 bool ProjectLock::take(const QString &path, AfterRefusal after)
@@ -460,24 +547,25 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         return true;
     release();
     const QString lockPath = lockPathOf(path);
+    const auto refused = [this] {
+        m_agreed.clear();
+        return false;
+    };
     // A lock another copy takes or removes meanwhile is looked at again, a few times.
     for (int round = 0; round < 3; ++round) {
         const Look look = lookAt(lockPath);
         if (notALockFile(look.place)) {
-            m_agreed.clear();
-            tellNotALockFile(path, lockPath, look.place, after);
-            return false;
+            tellNotALockFile(path, lockPath, look.place);
+            return refused();
         }
-        if (look.place == Place::Regular) {
-            if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused) {
-                m_agreed.clear();
-                return false;
-            }
-            const Removal removal = removeJudged(look, path, lockPath, after);
-            if (removal == Removal::Refused) {
-                m_agreed.clear();
-                return false;
-            }
+        if (look.place == Place::Changed)
+            continue;
+        if (look.place == Place::Regular || look.error != 0) {
+            if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
+                return refused();
+            const Removal removal = removeJudged(look, path, lockPath);
+            if (removal == Removal::Refused)
+                return refused();
             if (removal == Removal::ReadOnly) {
                 // Nobody writes a lock there either.
                 m_agreed.clear();
@@ -488,26 +576,28 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
                 continue;
             Utils::WriteLog(kTag, u"LOCK TAKEN OVER: %s", lockPath);
         }
-        int error = 0;
-        const int fd = makeLockOffGuiThread(lockPath, &error);
-        if (fd >= 0) {
+        const Made made = makeLockOffGuiThread(lockPath);
+        if (made.outcome == Made::Held) {
             m_agreed.clear();
-            m_fd = fd;
+            m_fd = made.fd;
             m_lockPath = lockPath;
             return true;
         }
-        if (error != EEXIST) {
+        if (made.outcome == Made::NotLocked) {
+            tellNotJudged(path, lockPath, made.error);
+            return refused();
+        }
+        if (made.outcome == Made::NotMade) {
             // A folder that takes no lock file (read-only media) still opens.
             m_agreed.clear();
-            Utils::WriteLog(kTag, u"NO LOCK FILE: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(error)));
+            Utils::WriteLog(kTag, u"NO LOCK FILE: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(made.error)));
             return true;
         }
     }
-    m_agreed.clear();
     const Look look = lookAt(lockPath);
     if (look.held)
-        tellHeld(look, path, lockPath, after);
+        tellHeld(look, path, lockPath);
     else
-        tellNotTaken(path, lockPath, EEXIST, after);
-    return false;
+        tellBeingOpened(path, lockPath);
+    return refused();
 }

@@ -10,7 +10,11 @@
 // nobody holds that names a copy on this computer (both its computer name and machine
 // id) that has ended is taken over unasked; any other - another computer's, an empty or
 // unreadable one, one copied with the project folder - is named to the operator with
-// what it says, and taken over only after they agree.
+// what it says, and taken over only after they agree. A lock is removed only while it is
+// locked here, under its removal guard (".<name>.lock.rmlock"); a guard nobody holds is
+// taken over the same way, whatever time it carries. The lock is opened for writing where
+// it can be, as a network share needs for an exclusive lock; an answer of the file system
+// the program does not expect is told with its reason and leaves the file as it is.
 
 #include <QString>
 
@@ -33,12 +37,14 @@ public:
 
     // Whether the project may be opened here, asked before anything open is closed: its
     // lock is free, was left by a copy on this computer that has ended, or the operator
-    // agreed to take it over. Nothing is taken. False when refused; the operator was told.
+    // agreed to take it over, and its removal guard and the lock itself let this copy take
+    // it over. Nothing is taken. False when refused; the operator was told.
     bool mayOpen(const QString &path, AfterRefusal after);
     // Takes the project's lock for as long as it stays open here; a takeover agreed in
     // mayOpen is not asked again. A folder that takes no lock file (read-only media)
     // still opens. False when refused; the operator was told.
     bool take(const QString &path, AfterRefusal after);
+    // This copy holds the lock of the project the path names, whatever path reached it.
     bool holds(const QString &path) const;
     void release();
 

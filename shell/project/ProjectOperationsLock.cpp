@@ -3,6 +3,9 @@
 
 #include "ProjectOperations.h"
 
+#include "CommandLineRefusal.h"
+
+#include <QFileInfo>
 #include <QScopeGuard>
 
 bool ProjectOperations::openElsewhere(const QString &path)
@@ -19,5 +22,10 @@ bool ProjectOperations::openAtStart(const QString &path)
 {
     const auto restore = qScopeGuard([this] { m_afterRefusal = ProjectLock::AfterRefusal::WindowStays; });
     m_afterRefusal = ProjectLock::AfterRefusal::ProgramEnds;
-    return OpenProject(path) != 0;
+    // Whatever refuses the open, its box says that the program ends and names the file.
+    CommandLineRefusal rule(QFileInfo(path).absoluteFilePath());
+    if (OpenProject(path) != 0)
+        return true;
+    rule.refused();
+    return false;
 }

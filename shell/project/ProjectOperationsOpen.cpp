@@ -30,11 +30,22 @@
 
 using namespace ProjectOperationsShared;
 
+namespace {
+
+// M0055 with the design file that was not found on a line of its own; false.
+bool designMissing(const QString &designPath)
+{
+    Prompts::show(PromptKind::Error, QStringLiteral("M0055"), {QDir::toNativeSeparators(designPath)});
+    return false;
+}
+
+} // namespace
+
 bool ProjectOperations::designReads(const QString &designPath)
 {
     const DesignRead read = CDDoc::ReadDesign(designPath, m_fileHost);
     if (read.outcome == DesignRead::Unreadable)
-        return error("M0055");
+        return designMissing(designPath);
     return read.outcome == DesignRead::Read;
 }
 
@@ -59,7 +70,7 @@ int ProjectOperations::OpenProject(const QString &requested)
     // The target is checked before the open project is saved or closed: a missing or
     // damaged file leaves it as it was.
     if (!QFileInfo(given).isFile())
-        return error(isDesignPath(given) ? "M0055" : "M0109");
+        return isDesignPath(given) ? designMissing(given) : error("M0109");
     if (!designReads(designPathOf(given)))
         return 0;
     // Two copies of the program on one project would each save and restore its files
@@ -141,7 +152,7 @@ int ProjectOperations::OpenProject(const QString &requested)
 
     Utils::WriteLog(u"CMainFrame::CheckVDZFile", u"m_vdz_path = %s", m_db.m_vdz_path);
     if (!QFileInfo::exists(m_db.m_vdz_path)) {
-        error("M0055");
+        designMissing(m_db.m_vdz_path);
         return openFailed();
     }
     if (!m_design.document().OnOpenDocument(m_db.m_vdz_path))
@@ -178,10 +189,8 @@ int ProjectOperations::OpenProject(const QString &requested)
 
 bool ProjectOperations::openAcceptedByReading()
 {
-    if (!QFileInfo::exists(m_db.m_vdz_path)) {
-        error("M0055");
-        return false;
-    }
+    if (!QFileInfo::exists(m_db.m_vdz_path))
+        return designMissing(m_db.m_vdz_path);
     // Without a card database one is made once the project is open.
     if (!QFileInfo::exists(m_db.m_databasePath))
         return true;
@@ -218,11 +227,8 @@ bool ProjectOperations::cardKeysRefused()
     if (fault.isEmpty())
         return false;
     Utils::WriteLogForced(u"CMainFrame::CheckDBFile", u"CARD KEYS REFUSED: %s", fault);
-    QStringList arguments{m_db.m_tableName, QDir::toNativeSeparators(m_db.m_databasePath), fault};
-    // Named on the command line, the project not opened ends the program.
-    if (m_afterRefusal == ProjectLock::AfterRefusal::ProgramEnds)
-        arguments << Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK");
-    Prompts::show(PromptKind::Error, QStringLiteral("CARD_TABLE_KEYS_REFUSED"), arguments);
+    Prompts::show(PromptKind::Error, QStringLiteral("CARD_TABLE_KEYS_REFUSED"),
+                  {m_db.m_tableName, QDir::toNativeSeparators(m_db.m_databasePath), fault});
     return true;
 }
 

@@ -147,9 +147,7 @@ int CDApp::ExitInstance()
 {
     // The frame is destroyed first: it frees its libraries and services.
     m_frame.reset();
-    auto profile = RegistryStore::profile();
-    m_recentFiles.write(*profile);
-    profile->sync();
+    RegistryStore::writeProfile([this](QSettings &profile) { m_recentFiles.write(profile); });
     FirstChanceRecorder::uninstall();
     return 0;
 }

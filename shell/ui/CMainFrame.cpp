@@ -1034,9 +1034,10 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     const QRect frame = isMaximized() ? normalGeometry() : geometry();
-    auto profile = RegistryStore::profile();
-    LastWindow::write(*profile, isMaximized(),
-                      RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    RegistryStore::writeProfile([&](QSettings &profile) {
+        LastWindow::write(profile, isMaximized(),
+                          RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    });
     // The last system error of the closing thread, for a close that went wrong on the way.
     Utils::WriteLog(tag, u"Close Error = %d", errno);
     // A closed frame opens no wizard.

@@ -5,6 +5,7 @@
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
+#include "SharedProjectSteps.h"
 
 #include "ChildProcess.h"
 #include "FifoGuard.h"
@@ -33,6 +34,9 @@ using namespace Qt::StringLiterals;
 
 // A whole program's start and several opens: more than one open's guard.
 constexpr int kHangGuardSeconds = 120;
+
+using SharedProjectSteps::leaveBackstage;
+using SharedProjectSteps::sharedAndMine;
 
 QString lockOf(const QString &project)
 {
@@ -65,30 +69,11 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Two projects made through File → New: Shared, closed again, and Mine, open.
-bool sharedAndMine(AssembledProgram &run, QString &shared, QString &mine)
-{
-    run.prompt.setAnswer(PromptButton::Ok);
-    if (!run.start() || !Steps::newProject(run, u"Shared"_s))
-        return false;
-    shared = theVantaDB.m_projectFilePath;
-    if (!Steps::newProject(run, u"Mine"_s))
-        return false;
-    mine = theVantaDB.m_projectFilePath;
-    return QFileInfo::exists(shared) && !QFileInfo::exists(lockOf(shared));
-}
-
 // Another computer's lock written beside the project; its lines, empty when not made.
 QByteArray foreignLockOn(AssembledProgram &run, const QString &project)
 {
     const QByteArray lock = foreignLock(run.documents.file(u"scratch.lock"_s));
     return !lock.isEmpty() && write(lockOf(project), lock) ? lock : QByteArray();
-}
-
-void leaveBackstage(AssembledProgram &run)
-{
-    if (run.ribbon().backstage()->isVisible())
-        run.ribbon().backstage()->close();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "AddressSpaceLimit.h"
 #include "ChildProcess.h"
 #include "FifoGuard.h"
+#include "LockFileTexts.h"
 #include "ProgramTexts.h"
 #include "TestPaths.h"
 #include "WidgetShot.h"
@@ -36,58 +37,11 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace LockFileTexts;
 
 namespace {
 
 constexpr int kHangGuardSeconds = 30;
-
-QString lockOf(const QString &project)
-{
-    const QFileInfo info(project);
-    return info.path() + u"/."_s + info.completeBaseName() + u".lock"_s;
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A process number that no process has: a child that has ended and was waited for.
-qint64 endedProcess()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        std::_Exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
-
-// What a copy of the program writes into its lock file, with the holder's process,
-// computer and (when given) machine id put in.
-QByteArray lockText(qint64 pid, const QString &host, const QByteArray &machine = {})
-{
-    const QString path = QDir::tempPath() + u"/probe-"_s + QString::number(::getpid()) + u".lock"_s;
-    QLockFile real(path);
-    if (!real.tryLock(0))
-        return {};
-    QList<QByteArray> lines = bytesOf(path).split('\n');
-    real.unlock();
-    if (lines.size() < 3)
-        return {};
-    lines[0] = QByteArray::number(pid);
-    lines[2] = host.toUtf8();
-    if (!machine.isEmpty() && lines.size() > 3)
-        lines[3] = machine;
-    return lines.join('\n');
-}
 
 void writeLock(const QString &path, const QByteArray &text)
 {

@@ -1,0 +1,188 @@
+// Writing the profile after a copy was killed while it wrote: whatever the write left
+// (the toolkit's lock, empty or naming an ended process or dated a year ahead, that
+// lock's removal guard, the profile's own write lock) is taken over at once, and the
+// write is made with nothing in the toolkit's lock place for it to wait out. A lock a
+// running copy holds is waited for, briefly, and never removed. Waits are shown by what
+// they wait on (the pause hook), never by a clock; each test runs alone in a child with a
+// hang guard below the toolkit's stale time.
+
+#include "ProfileScope.h"
+
+#include "ChildProcess.h"
+#include "FifoGuard.h"
+#include "LockFileTexts.h"
+
+#include "foundation/ProfileWriteLock.h"
+#include "foundation/RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <utime.h>
+
+using namespace Qt::StringLiterals;
+using namespace LockFileTexts;
+
+namespace {
+
+// Under the toolkit's stale time of 30 s: a write that waited it out fails as hung.
+constexpr int kHangGuardSeconds = 20;
+
+class ProfileWrite : public ::testing::Test
+{
+protected:
+    // In the child running the test alone: the profile of the program in a folder of the
+    // test's own, and every pause recorded. False in the parent.
+    bool alone()
+    {
+        if (ChildProcess::ranAloneWithin(kHangGuardSeconds))
+            return false;
+        QCoreApplication::setOrganizationName(u"Corvel"_s);
+        QCoreApplication::setApplicationName(u"VantaLumidesk"_s);
+        file = RegistryStore::profile()->fileName();
+        toolkitLock = file + u".lock"_s;
+        ProfileWriteLock::setPauseForTests([this](const QString &lockFile, int round) {
+            waitedOn << lockFile;
+            if (onPause)
+                onPause(lockFile, round);
+        });
+        return true;
+    }
+    void TearDown() override { ProfileWriteLock::setPauseForTests({}); }
+
+    // The value written, with what lay in the toolkit's lock place as it was written.
+    bool writeValue(const QString &value, bool *toolkitLockThere = nullptr)
+    {
+        return RegistryStore::writeProfile([&](QSettings &profile) {
+            if (toolkitLockThere)
+                *toolkitLockThere = QFileInfo::exists(toolkitLock) || QFileInfo(toolkitLock).isSymLink();
+            profile.setValue(u"LastWindow/Width"_s, value);
+        });
+    }
+    QString valueRead() { return RegistryStore::profile()->value(u"LastWindow/Width"_s).toString(); }
+
+    ProfileScope m_profile;
+    QString file;
+    QString toolkitLock;
+    QStringList waitedOn;
+    std::function<void(const QString &, int)> onPause;
+};
+
+void datedAYearAhead(const QString &path)
+{
+    const time_t ahead = ::time(nullptr) + 365 * 24 * 3600;
+    const utimbuf times{ahead, ahead};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+} // namespace
+
+TEST_F(ProfileWrite, WhatAKilledWriteLeftIsTakenOverAtOnce)
+{
+    if (!alone())
+        return;
+    const struct
+    {
+        const char *what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"an empty toolkit lock", [&] { ASSERT_TRUE(write(toolkitLock, {})); }},
+        {"a toolkit lock naming an ended process", [&] { ASSERT_TRUE(write(toolkitLock, crashedCopysLock())); }},
+        {"an empty toolkit lock dated a year ahead",
+         [&] {
+             ASSERT_TRUE(write(toolkitLock, {}));
+             datedAYearAhead(toolkitLock);
+         }},
+        {"an empty toolkit lock and its empty removal guard",
+         [&] {
+             ASSERT_TRUE(write(toolkitLock, {}));
+             ASSERT_TRUE(write(toolkitLock + u".rmlock"_s, {}));
+         }},
+        {"the profile's write lock of a copy killed while it wrote", [&] {
+             ASSERT_TRUE(ChildProcess::endsKilled([&] {
+                 RegistryStore::writeProfile([](QSettings &profile) {
+                     profile.setValue(u"LastWindow/Width"_s, u"killed"_s);
+                     ::raise(SIGKILL);
+                 });
+             }));
+             ASSERT_TRUE(write(toolkitLock, {}));
+         }},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeValue(u"before"_s));
+        c.leave();
+        waitedOn.clear();
+        bool toolkitLockThere = true;
+        const QString value = QString::number(++round);
+        EXPECT_TRUE(writeValue(value, &toolkitLockThere));
+        EXPECT_FALSE(toolkitLockThere) << "the toolkit's write found a lock to wait out";
+        EXPECT_EQ(waitedOn, QStringList());
+        EXPECT_EQ(valueRead(), value);
+        EXPECT_FALSE(QFileInfo::exists(toolkitLock));
+        EXPECT_FALSE(QFileInfo::exists(toolkitLock + u".rmlock"_s));
+    }
+}
+
+TEST_F(ProfileWrite, ALockARunningCopyHoldsIsWaitedForBrieflyAndNeverRemoved)
+{
+    if (!alone())
+        return;
+    ASSERT_TRUE(writeValue(u"before"_s));
+    const QString ownLock = ProfileWriteLock::lockPathOf(file);
+    const struct
+    {
+        const char *what;
+        QString held;
+        bool letGo; // the holder lets go while it is waited for
+    } cases[] = {
+        {"the profile's write lock, let go", ownLock, true},
+        {"the toolkit's lock of an older copy writing, let go", toolkitLock, true},
+        {"the profile's write lock, kept", ownLock, false},
+        {"the toolkit's lock, kept", toolkitLock, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!QFileInfo::exists(c.held))
+            ASSERT_TRUE(write(c.held, crashedCopysLock()));
+        Holder holder(c.held);
+        ASSERT_TRUE(holder.holds());
+        waitedOn.clear();
+        bool removedWhileHeld = false;
+        onPause = [&](const QString &lockFile, int round) {
+            removedWhileHeld |= holder.holds() && !QFileInfo::exists(lockFile);
+            if (c.letGo && round == 2)
+                holder.release();
+        };
+        const QString was = valueRead();
+        EXPECT_EQ(writeValue(QString::fromLatin1(c.what)), c.letGo);
+        EXPECT_EQ(valueRead(), c.letGo ? QString::fromLatin1(c.what) : was);
+        EXPECT_FALSE(removedWhileHeld);
+        ASSERT_FALSE(waitedOn.isEmpty());
+        EXPECT_EQ(waitedOn.first(), c.held);
+        EXPECT_EQ(waitedOn.count(c.held), c.letGo ? 3 : waitedOn.size());
+        if (!c.letGo) {
+            EXPECT_TRUE(QFileInfo::exists(c.held)) << "a held lock was removed";
+            holder.release();
+            EXPECT_TRUE(writeValue(u"before"_s));
+        }
+        onPause = {};
+    }
+}
+
+TEST_F(ProfileWrite, SomethingElseInTheToolkitsLockPlaceKeepsTheWriteFromBeingMade)
+{
+    if (!alone())
+        return;
+    ASSERT_TRUE(writeValue(u"before"_s));
+    const FifoGuard fifo(toolkitLock);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(writeValue(u"after"_s));
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(valueRead(), u"before"_s);
+}
