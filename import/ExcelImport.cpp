@@ -152,6 +152,7 @@ bool ImportFromExcel(const ImportSnapshot &snapshot, int sourceColumns, const st
         return false;
     if (run.checkTableFields && !run.checkTableFields())
         return false;
+    run.images.beginRun();
 
     ImportRecordLoop loop(run.database, run.state, run.errors);
     if (run.yield)

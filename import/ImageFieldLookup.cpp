@@ -51,6 +51,7 @@ void ImageFieldLookup::openSource(const QString &sourcePath)
     m_imageFolder.clear();
     m_imageFolderKnown = false;
     m_imageFolderSearched = false;
+    m_listings.clear();
 }
 
 QString ImageFieldLookup::sourceFolder() const
@@ -96,9 +97,27 @@ bool ImageFieldLookup::findInProject(VariantFinder find, QString &out) const
     return true;
 }
 
-bool ImageFieldLookup::searchTrees(const QString &name, bool sameName, QString &out) const
+const FolderTreeListing &ImageFieldLookup::listing(const QString &folder)
 {
-    const auto search = sameName ? SearchTreeSameName : SearchTreeOtherExt;
+    auto found = m_listings.find(folder);
+    if (found == m_listings.end()) {
+        ++m_treeListings;
+        found = m_listings.emplace(folder, FolderTreeListing(folder)).first;
+    }
+    return found->second;
+}
+
+bool ImageFieldLookup::searchTrees(const QString &name, bool sameName, QString &out)
+{
+    // The same-name search runs once per source; the other-extension one for every
+    // value without a file, so it reads the listed trees.
+    const auto search = [&](const QString &folder, const QString &value, QString &hit) {
+        if (sameName)
+            return SearchTreeSameName(folder, value, hit);
+        QStringList names;
+        AddOtherExtCandidates(value, names);
+        return !folder.isEmpty() && !names.isEmpty() && listing(folder).find(names, hit);
+    };
     QString found;
     if (!m_projectFolder.isEmpty() && search(m_projectFolder, name, found)
         && Places::staysInside(m_projectFolder, found)) {

@@ -9,6 +9,7 @@
 // The lookup state belongs to the import dialog: the dialog's thread uses it while it
 // fills the source grid (and may ask), the worker during a run (and never asks).
 
+#include "FolderTreeListing.h"
 #include "ImportErrors.h"
 #include "ImportRecordLoop.h"
 #include "ImportRunState.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 // The folder picker of the main window, replaceable in tests.
 class ImageFolderPicker
@@ -34,6 +36,8 @@ public:
 
     // A new source: forgets the folder found or chosen for the previous one.
     void openSource(const QString &sourcePath);
+    // A new run: the folder trees are listed again when a value finds no file.
+    void beginRun() { m_listings.clear(); }
     void setFolderPicker(ImageFolderPicker *picker) { m_picker = picker; }
 
     void MakeImagePathCandidates(const QString &value);
@@ -54,10 +58,14 @@ public:
     bool imageFolderSearched() const { return m_imageFolderSearched; }
     const QString &imagePathInProject() const { return m_imagePathInProject; }
     const QString &imagePathNearSource() const { return m_imagePathNearSource; }
+    // How many folder trees were listed for values without a file.
+    int treeListings() const { return m_treeListings; }
 
 private:
     QString sourceFolder() const;
-    bool searchTrees(const QString &name, bool sameName, QString &out) const;
+    bool searchTrees(const QString &name, bool sameName, QString &out);
+    // The tree under the folder as listed once in this run.
+    const FolderTreeListing &listing(const QString &folder);
     using VariantFinder = bool (*)(const QString &path, QString &out);
     bool findInProject(VariantFinder find, QString &out) const;
 
@@ -70,4 +78,8 @@ private:
     bool m_imageFolderSearched = false;
     ImageFolderPicker *m_picker = nullptr;
     Resizer m_resize;
+    // Values whose file is missing are looked for in other extensions in the trees: one
+    // listing per tree and run, not a walk per value.
+    std::map<QString, FolderTreeListing> m_listings;
+    int m_treeListings = 0;
 };

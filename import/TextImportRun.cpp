@@ -162,6 +162,7 @@ ImportRecordLoop::RowResult TextImportRun::buildRow(int row, ImportRecord &recor
 bool TextImportRun::run(SQLiteWrapper &cardDatabase, const std::vector<int> &selectedRows)
 {
     m_targets.clear(); // the table's columns may differ from the last run's
+    m_images.beginRun();
     // Rows without any cell are left out before numbering, so they use no number.
     std::vector<int> rows;
     const auto take = [&](int row) {

@@ -1,8 +1,10 @@
 #include "RecordGridModel.h"
 
+#include "foundation/DropOffGuiThread.h"
 #include "platform/ui/FlexGridTypes.h"
 
 #include <algorithm>
+#include <utility>
 
 RecordGridModel::RecordGridModel(QObject *parent) : FlexGridModel(parent)
 {
@@ -151,14 +153,16 @@ void RecordGridModel::setRecords(const IndexSnapshot &snapshot, int rows)
         return;
     // As many records in a new order (a sort): every record row shows anew, but the grid
     // keeps its rows; a reset would lay out every one of them again on the GUI thread.
+    // The list given up may be the last holder of a million keys: it is freed off the
+    // window thread.
     if (snapshot && rows == m_rows && m_rows > kHeaderRows && !m_columns.isEmpty()) {
-        m_snapshot = snapshot;
+        DropOffGuiThread(std::exchange(m_snapshot, snapshot));
         m_window = {};
         Q_EMIT dataChanged(index(kHeaderRows, 0), index(m_rows - 1, int(m_columns.size()) - 1));
         return;
     }
     beginResetModel();
-    m_snapshot = snapshot;
+    DropOffGuiThread(std::exchange(m_snapshot, snapshot));
     m_rows = std::max(rows, int(kHeaderRows));
     dropColoursFrom(m_rows);
     m_window = {};

@@ -9,7 +9,7 @@
 #include "import/ImportSnapshot.h"
 #include "import/TextRecordReader.h"
 
-#include "foundation/PoolTask.h"
+#include "foundation/DropOffGuiThread.h"
 #include "platform/ui/CVSFlexGrid.h"
 #include "platform/ui/FlexTextModel.h"
 
@@ -96,10 +96,7 @@ private:
 // the window a tenth of a second to give back.
 inline void FreeSourceOffGuiThread(FlexTextModel &model)
 {
-    // Moved into the task: a copy left here would be the last one whenever the task
-    // is quicker, and free the source on this thread after all.
-    if (std::shared_ptr<const FlexTextSource> source = model.takeSource())
-        PoolTask::start([source = std::move(source)]() mutable { source.reset(); });
+    DropOffGuiThread(model.takeSource());
 }
 
 // The grid's selected rows in row order, listed once: asking the grid row by row would

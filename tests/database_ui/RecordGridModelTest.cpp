@@ -8,6 +8,7 @@
 #include "database/RecordWindowLoader.h"
 #include "database/ui/RecordGridView.h"
 
+#include "foundation/DropOffGuiThread.h"
 #include "foundation/controls/ui/SpreadList.h"
 
 #include "ProjectFixture.h"
@@ -20,7 +21,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -56,6 +60,19 @@ QList<RecordGridColumn> nameColumns()
             {{}, u"PRTMARK"_s, u"PRTMARK"_s, 10, true, 2000},
             {{}, u"PRTINFO"_s, u"PRTINFO"_s, 10, true, 2000},
             {u"Name"_s, u"NAME"_s, u"NAME"_s, 10, false, 2000}};
+}
+
+// Whether the values handed to the dropping worker so far are let go of: it takes them in
+// order, so a marker handed over last is let go of after them.
+bool earlierDropsDone()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> marked = done->get_future();
+    DropOffGuiThread(std::shared_ptr<const int>(new int(0), [done](const int *marker) {
+        delete marker;
+        done->set_value();
+    }));
+    return marked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 QString text(const RecordGridModel &model, int row, int col)
@@ -155,6 +172,58 @@ TEST(RecordGridModel, ColoursStayWithTheirRowsAcrossWindows)
     EXPECT_EQ(model.index(2, 3).data(FlexGrid::BackColorRole).toUInt(), 0xC0F4FAu);
     model.setRecords(snapshot, 302);
     EXPECT_EQ(model.rowColour(2), 0xC0F4FAu) << "a reload keeps the colours of the rows that stay";
+}
+
+// A sort or a filter of a million records gives the grid a new key list, and freeing the
+// one it gave up held the window for a tenth of a second. That list is freed on a
+// worker: while a hook holds the worker the grid already shows the new order, the old
+// list is still there, and it is freed off the window thread once let go.
+TEST(RecordGridModel, TheListGivenUpIsFreedOffTheWindowThread)
+{
+    using namespace std::chrono_literals;
+    RecordGridModel model;
+    model.setColumns(nameColumns());
+    const struct
+    {
+        const char *what;
+        int records; // of the new list
+    } cases[] = {{"a filter: other records", 1000}, {"a sort: as many records", 1000}, {"emptied", 0}};
+    const std::thread::id windowThread = std::this_thread::get_id();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int oldCount = std::string_view(c.what).starts_with("a sort") ? c.records : kMillion;
+        std::promise<std::thread::id> freed;
+        std::future<std::thread::id> freedOn = freed.get_future();
+        auto *keys = new std::vector<qint64>(size_t(oldCount), 1);
+        IndexSnapshot old(keys, [&freed](const std::vector<qint64> *list) {
+            freed.set_value(std::this_thread::get_id());
+            delete list;
+        });
+        model.setRecords(old, oldCount + 2);
+        const std::weak_ptr<const std::vector<qint64>> watch = old;
+        old.reset();
+        ASSERT_TRUE(earlierDropsDone());
+
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const struct HookScope
+        {
+            ~HookScope() { DropOffGuiThreadHooks::setBeforeDrop({}); }
+        } hookScope;
+        DropOffGuiThreadHooks::setBeforeDrop([&holding, released] {
+            holding.set_value();
+            released.wait_for(10s); // a hang guard, not a pace
+        });
+        model.setRecords(spacedSnapshot(c.records), c.records + 2);
+        EXPECT_EQ(model.rowCount(), c.records + 2);
+        EXPECT_EQ(model.recordIndex(2), c.records > 0 ? 7 : -1) << "the new list shows while the old one waits";
+        ASSERT_EQ(holding.get_future().wait_for(10s), std::future_status::ready) << "no worker took the old list";
+        EXPECT_FALSE(watch.expired()) << "freed before the worker let go of it";
+        release.set_value();
+        ASSERT_EQ(freedOn.wait_for(10s), std::future_status::ready) << "the old list was never freed";
+        EXPECT_NE(freedOn.get(), windowThread);
+    }
 }
 
 TEST(RecordGridModel, OnlyShrinksWithTheGrid)

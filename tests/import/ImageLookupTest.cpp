@@ -6,6 +6,7 @@
 #include "FakeProjectPaths.h"
 #include "PictureBytes.h"
 
+#include "import/FolderTreeListing.h"
 #include "import/ImageFieldLookup.h"
 #include "import/ImagePathSearch.h"
 
@@ -137,6 +138,84 @@ TEST_F(ImageLookupTest, TreeSearchSkipsLinksAndUnreadableFolders)
         EXPECT_FALSE(SearchTreeSameName(path("project"), QStringLiteral("c.png"), hit));
         QFile::setPermissions(path("project/closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
+}
+
+// The listed tree answers every name as a walk of the tree per name does: the first
+// folder depth first in the file system's order, the names in their order within it, a
+// name matched without case, and links neither entered nor taken when they lead nowhere.
+TEST_F(ImageLookupTest, ListedTreeFindsWhatTheWalkFinds)
+{
+    for (const char *file : {"project/r.jpg", "project/m/Face.PNG", "project/c/z.jpe", "project/e/k.gif",
+                             "project/e/k.jpg", "project/deep/k.png", "project/deep/sub/n.gif", "project/n/n.bmp",
+                             "project/deep/sub/hidden/.dot.png"})
+        m_folder.write(QString::fromLatin1(file), pngBytes(2, 2));
+    ASSERT_TRUE(QDir().mkpath(path("project/b")));
+    ASSERT_TRUE(QFile::link(path("project/b/nowhere.png"), path("project/b/z.png")));
+    ASSERT_TRUE(QDir().mkpath(path("project/d/q.png")));
+    ASSERT_TRUE(QFile::link(path("project"), path("project/loop")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("project/aside")));
+
+    const FolderTreeListing listed(path("project"));
+    for (const char *name : {"r.png",      // in the root itself
+                             "FACE.bmp",   // matched without case
+                             "z.gif",      // a link that leads nowhere is passed over
+                             "q.gif",      // a folder of the name counts, as for the walk
+                             "k.bmp",      // k.jpg before k.gif in one folder; k.png elsewhere
+                             "n.png",      // two folders hold an n: the walk's first wins
+                             "u.jpg",      // deep down
+                             ".dot.jpg",   // a hidden file
+                             "w.jpg",      // only behind a link to a folder: not found
+                             "absent.png", "t", ".png", ""}) {
+        SCOPED_TRACE(name);
+        const QString value = QString::fromLatin1(name);
+        QString walked;
+        const bool walkFound = SearchTreeOtherExt(path("project"), value, walked);
+        QStringList names;
+        AddOtherExtCandidates(value, names);
+        QString found;
+        EXPECT_EQ(listed.find(names, found), walkFound);
+        EXPECT_EQ(found, walked);
+    }
+}
+
+// A thousand rows without their pictures walked the project's and the source's trees
+// for every row; they are listed once per run, and a new run lists them again.
+TEST_F(ImageLookupTest, TreesAreListedOncePerRun)
+{
+    const FakeProjectPaths project(path("project"));
+    m_folder.write(QStringLiteral("project/deep/sub/v.gif"), pngBytes(2, 2));
+    m_folder.write(QStringLiteral("src/inner/s.bmp"), pngBytes(2, 2));
+    QList<RecordColumn> columns{RecordColumn::make(QStringLiteral("Photo"), QStringLiteral("BLOB"))};
+    ImportRunState state;
+    const auto store = [&](const QString &value) {
+        ImportErrorLog errors;
+        ImportRecord record(columns);
+        m_lookup.storeImageValue(1, QStringLiteral("Photo"), value, record, errors, state);
+        return errors.count() == 1 ? errors.entries().front() : ImportError{};
+    };
+    m_lookup.beginRun();
+    for (const char *name : {"v.png", "s.png", "t.jpg", "gone.png", "v.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString value = QString::fromLatin1(name);
+        QString walked;
+        const bool walkFound = SearchTreeOtherExt(path("project"), value, walked)
+                               || SearchTreeOtherExt(path("src"), value, walked);
+        const ImportError reported = store(value);
+        EXPECT_EQ(reported.reason, walkFound ? ImportReason::ImageOnlyOtherExtension : ImportReason::ImageNotFound);
+        if (walkFound) {
+            EXPECT_EQ(reported.detail, walked);
+        }
+    }
+    EXPECT_EQ(m_lookup.treeListings(), 2) << "the project's tree and the source's, once each";
+
+    // The operator puts a picture in place for the next run; this run's listing stays.
+    m_folder.write(QStringLiteral("project/later/x.jpg"), pngBytes(2, 2));
+    EXPECT_EQ(store(QStringLiteral("x.png")).reason, ImportReason::ImageNotFound);
+    m_lookup.beginRun();
+    const ImportError next = store(QStringLiteral("x.png"));
+    EXPECT_EQ(next.reason, ImportReason::ImageOnlyOtherExtension);
+    EXPECT_EQ(next.detail, path("project/later/x.jpg"));
+    EXPECT_EQ(m_lookup.treeListings(), 3) << "a second run lists the project's tree again";
 }
 
 TEST_F(ImageLookupTest, StoredValuesAndTheirProblems)

@@ -5,6 +5,9 @@
 #include "platform/ui/FlexGridModel.h"
 
 #include <QIcon>
+#include <QItemSelectionModel>
+
+#include <algorithm>
 
 // The button pictures live in this static library; they are registered with the first grid.
 static void registerButtonPictures()
@@ -72,11 +75,35 @@ COLORREF SpreadList::GetRowBackColor(int row) const
     return cellBackColor(row, fixedCols());
 }
 
-void SpreadList::RestoreSelectedRows(const QList<int> &rows)
+void SpreadList::RestoreSelectedRows(const QList<int> &listed)
 {
+    // One change of the selection for the whole list, each run of rows one range: row by
+    // row, a thousand rows cost the selection model a thousand merges and the view as
+    // many updates. Cleared first, so the model need not compare the old ranges with the
+    // new ones.
     dropSelection();
-    for (const int row : rows)
-        SetIsSelected(row >= this->rows() ? this->rows() - 1 : row, true);
+    const int count = rows();
+    if (count == 0 || cols() == 0)
+        return;
+    QList<int> chosen;
+    chosen.reserve(listed.size());
+    for (const int row : listed) {
+        if (row >= 0)
+            chosen.append(std::min(row, count - 1));
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    QItemSelection selection;
+    for (qsizetype i = 0; i < chosen.size();) {
+        qsizetype last = i;
+        while (last + 1 < chosen.size() && chosen[last + 1] == chosen[last] + 1)
+            ++last;
+        selection.append(
+            QItemSelectionRange(gridModel()->index(chosen[i], 0), gridModel()->index(chosen[last], cols() - 1)));
+        i = last + 1;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void SpreadList::SelectAllCells()
