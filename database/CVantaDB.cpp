@@ -3,7 +3,6 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "DatabaseConstants.h"
-#include "HandedCardsFile.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
 #include "ProjectFile.h"
@@ -74,6 +73,9 @@ void CVantaDB::resetState()
     m_selectedRows.clear();
     m_printedSinceBackup.clear();
     m_marksPending = false;
+    m_heldPrinted.clear();
+    m_restoreMarksBox.reset();
+    m_pendingMarksByValues = false;
     m_currentRow = kFirstRecordRow;
     m_previewCard = 0;
     m_record_begin_index = 0;
@@ -324,6 +326,7 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
                 m_backupChooser();
             else
                 Utils::WriteLog(u"CVantaDB::OpenProjectFile", u"NO BACKUP DIALOG: CURRENT FILES KEPT");
+            tellMarksThroughRestore();
             // The operator took the backup project file: its values are the project's.
             if (m_projectFileRestored)
                 readProjectKeys();
@@ -339,14 +342,16 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     if (m_neighbours)
         m_neighbours->readPluginProfile(1, true);
 
-    // The marks of cards printed before a discard, set before the Backup copy is made so
-    // that it holds them.
+    // The marks of cards printed before a discard, and of the cards a printer had when the
+    // program ended, set on whichever card database was chosen and before the Backup copy
+    // is made so that it holds them.
+    if ((m_marksPending || QFileInfo::exists(handedCardsPath())) && !m_cardDatabase->isOpen()
+        && QFileInfo::exists(m_databasePath))
+        m_cardDatabase->Open(m_databasePath, m_tableName);
     std::optional<Result<PrintedSinceBackup::MarkReport>> marked;
-    if (m_marksPending) {
-        if (!m_cardDatabase->isOpen() && QFileInfo::exists(m_databasePath))
-            m_cardDatabase->Open(m_databasePath, m_tableName);
+    if (m_marksPending)
         marked = markPrintedSinceBackup();
-    }
+    markCardsLeftAtPrinter();
     const quint64 printedBefore = m_printedSinceBackup.position();
     if (const Status backedUp = BackupProjectFiles(); !backedUp)
         return backupFailed(backedUp);
@@ -360,30 +365,7 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     StoreProjectFolder();
     if (marked)
         tellPendingMarksAtOpen(*marked, discardFinished);
-    tellCardsLeftAtPrinter();
     return true;
-}
-
-void CVantaDB::tellCardsLeftAtPrinter()
-{
-    // Cards a printer had when the program ended: whether they came out cannot be told,
-    // so no mark is changed; the operator marks a card that came out by hand.
-    QString unreadable;
-    const std::optional<QList<HandedCardsFile::Card>> cards =
-        HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
-    if (!unreadable.isEmpty()) {
-        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER NOT READ: %s", unreadable);
-        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterUnreadable, {unreadable});
-        return;
-    }
-    if (!cards || cards->isEmpty())
-        return;
-    Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"CARDS AT A PRINTER WHEN THE PROGRAM ENDED: %d",
-                          int(cards->size()));
-    Prompts::show(PromptKind::Error, kMsgCardsAtPrinterAtOpen, {HandedCardsFile::lines(*cards).join(u'\n')});
-    // Told once: the next open has nothing more to say about them.
-    if (const Status removed = HandedCardsFile::write(m_projectFolder, handedCardsPath(), {}); !removed)
-        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"%s", removed.message());
 }
 
 void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkReport> &marked, bool discardFinished)
@@ -478,6 +460,9 @@ bool CVantaDB::ClearProject()
     m_projectKind = 0;
     m_printedSinceBackup.clear();
     m_marksPending = false;
+    m_heldPrinted.clear();
+    m_restoreMarksBox.reset();
+    m_pendingMarksByValues = false;
     stopReaders();
     m_cardDatabase->Close();
     forgetRecords();

@@ -11,6 +11,7 @@
 
 #include "DatabaseRecords.h"
 #include "DesignFieldSdk.h"
+#include "MarksThroughRestore.h"
 #include "PendingMarksFile.h"
 #include "PrintedSinceBackup.h"
 #include "ProjectFile.h"
@@ -19,6 +20,7 @@
 #include "SeqFormula.h"
 
 #include "foundation/ProjectPaths.h"
+#include "foundation/PromptService.h"
 #include "foundation/Result.h"
 #include "foundation/sqlite/DatabaseManagerHooks.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -27,6 +29,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -177,8 +180,19 @@ public:
     // The file beside the project that keeps the list from a discard's start until its
     // marks are set.
     QString pendingMarksPath() const;
-    // At an open: names the cards a printer had when the program ended, then forgets them.
-    void tellCardsLeftAtPrinter();
+    // At an open: marks as printed each record whose card a printer had when the program
+    // ended (or whose mark a run could not write) and names them in one box. A card whose
+    // record holds other values is named and never marked; one whose mark is refused
+    // stays listed and shows as printed until a later open writes it.
+    void markCardsLeftAtPrinter();
+    // After the chooser put the Backup copy of the card database in place: the records
+    // marked as printed before (read before the copy went over them) and held unmarked
+    // with the same values now are marked again; the box naming them, or saying that
+    // the marks could not be kept, waits for tellMarksThroughRestore.
+    void keepMarksThroughRestore(const Result<MarksThroughRestore::Marked> &printed);
+    void tellMarksThroughRestore();
+    // The records whose cards came out (or may have) and whose marks could not be written.
+    const QSet<qint64> &heldPrinted() const { return m_heldPrinted; }
     // Writes the list into that file; the reason when it could not be written.
     Status keepPendingMarks(PendingMarksFile::Stage stage);
     // What the list of marks belongs to now: this project, its cards, its Backup set.
@@ -622,6 +636,10 @@ private:
     // The project files' digests, kept while the files stay as they were.
     std::unique_ptr<FileDigests> m_digests;
     PrintedSinceBackup m_printedSinceBackup;
+    QSet<qint64> m_heldPrinted;
+    // The pending marks list is set card by card, by the values each record holds.
+    bool m_pendingMarksByValues = false;
+    std::optional<PromptRequest> m_restoreMarksBox;
     FileDigests &digests();
     // Waits for the paged loader and the picture reads: the card connection is about
     // to close or its file to change.

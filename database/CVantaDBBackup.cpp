@@ -16,6 +16,7 @@
 #include "foundation/sqlite/SqlText.h"
 
 #include "DatabaseConstants.h"
+#include "MarksThroughRestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -273,9 +274,16 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         return true;
     };
     if (kind == ProjectFileKind::Database) {
-        withCardDatabaseClosed(copy);
+        // The records marked as printed, read before the copy goes over them.
+        std::optional<Result<MarksThroughRestore::Marked>> printed;
+        withCardDatabaseClosed([&] {
+            offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
+            return copy();
+        });
         // Whatever was read of the records before is not what the file holds now.
         recordsChanged();
+        if (restored)
+            keepMarksThroughRestore(*printed);
     } else {
         copy();
     }

@@ -3,6 +3,7 @@
 
 #include "CVantaDB.h"
 
+#include "CardsLeftAtPrinter.h"
 #include "DatabaseConstants.h"
 #include "FileDigests.h"
 #include "HandedCardsFile.h"
@@ -13,6 +14,9 @@
 #include "foundation/texts/TextLookup.h"
 
 #include <QDir>
+#include <QHash>
+
+#include <utility>
 #include <QFileInfo>
 
 using namespace DatabaseConstants;
@@ -82,7 +86,8 @@ Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
     std::optional<PrintedSinceBackup::MarkReport> report;
     QString reason;
     const bool written = m_cardDatabase->isOpen() && inTransaction([&] {
-        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason);
+        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason,
+                                                m_pendingMarksByValues);
         return report.has_value();
     });
     recordsChanged();
@@ -96,6 +101,10 @@ Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
         return Result<PrintedSinceBackup::MarkReport>::failure(reason);
     }
     m_marksPending = false;
+    m_pendingMarksByValues = false;
+    for (const auto &[index, card] : std::as_const(report->notMatching))
+        Utils::WriteLogForced(tag, u"INDEX_ %s not marked: its record holds other values than its card [%s]",
+                              QString::number(index), card);
     Utils::WriteLog(tag, u"%d of %d printed records marked again", int(report->marked.size()),
                     int(m_printedSinceBackup.records().size()));
     for (const PrintedSinceBackup::MarkReport::Other &other : std::as_const(report->markedOther))
@@ -133,6 +142,17 @@ QString notMarkedLine(const std::pair<qint64, QString> &card)
     return line("DISCARD_NOT_MARKED_LINE", {QString::number(card.first), card.second});
 }
 
+// The parts of a report in one box: the first by its own key, the others after it.
+std::optional<PromptRequest> oneBox(QList<PromptRequest> sections)
+{
+    if (sections.isEmpty())
+        return std::nullopt;
+    PromptRequest box = sections.takeFirst();
+    for (const PromptRequest &section : std::as_const(sections))
+        box.arguments.last() += QStringLiteral("\n\n") + Utils::PromptText(section);
+    return box;
+}
+
 } // namespace
 
 QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &report)
@@ -147,6 +167,11 @@ QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &repo
     if (!report.notMarked.isEmpty()) {
         lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
         appendCapped(lines, report.notMarked, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
+    }
+    if (!report.notMatching.isEmpty()) {
+        QStringList cards;
+        appendCapped(cards, report.notMatching, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
+        lines << QString() << line("CARDS_AT_PRINTER_NOT_MATCHING", {cards.join(u'\n')});
     }
     return lines;
 }
@@ -169,13 +194,21 @@ bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pen
         return true;
     const PendingMarksFile::Owner now = pendingMarksOwner();
     const std::optional<PendingMarksFile::Owner> &owner = pending->owner;
-    bool own = owner && owner->project == now.project && owner->database == now.database;
-    // A restore whose Backup copy is gone is this project's still: the open says what is
-    // missing and what can be done by hand.
-    if (own && owner->backupSet != now.backupSet)
-        own = pending->stage == PendingMarksFile::Stage::Restoring && !backupCopiesPresent();
-    if (own)
+    const bool restoring = pending->stage == PendingMarksFile::Stage::Restoring;
+    // A list of the previous version named nothing it belongs to: only its marks, judged
+    // card by card, are taken; a restore of unknown copies never is.
+    bool own = owner ? owner->project == now.project && owner->database == now.database : !restoring;
+    const bool sameBackupSet = owner && owner->backupSet == now.backupSet;
+    // A restore copies files, so it needs the very copies it was written against; a
+    // restore whose Backup copy is gone is this project's still: the open says what is
+    // missing and what can be done by hand. Marks alone are set card by card wherever
+    // the copies went since (a Backup refresh, a repaired database, a moved folder).
+    if (own && restoring && !sameBackupSet)
+        own = !backupCopiesPresent();
+    if (own) {
+        m_pendingMarksByValues = !restoring && !sameBackupSet;
         return true;
+    }
     const QStringList cards = cardLines("DISCARD_NOT_MARKED_LINE", pending->printed.cards());
     const QString aside = PendingMarksFile::setAside(m_projectFolder, pendingMarksPath());
     Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS OF ANOTHER SET: %s -> %s",
@@ -192,3 +225,106 @@ bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pen
     return true;
 }
 
+
+void CVantaDB::markCardsLeftAtPrinter()
+{
+    constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
+    m_heldPrinted.clear();
+    QString unreadable;
+    const std::optional<QList<HandedCardsFile::Card>> cards =
+        HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
+    if (!unreadable.isEmpty()) {
+        Utils::WriteLogForced(tag, u"CARDS AT A PRINTER NOT READ: %s", unreadable);
+        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterUnreadable, {unreadable});
+        return;
+    }
+    if (!cards || cards->isEmpty())
+        return;
+    Utils::WriteLogForced(tag, u"CARDS AT A PRINTER WHEN THE PROGRAM ENDED: %d", int(cards->size()));
+    // A card's fields by the columns they are bound to now.
+    QHash<QString, QString> columnOfField;
+    const QStringList designNames = m_vdzFields.split(u'|');
+    const QStringList tableNames = m_tblFields.isEmpty() ? designNames : m_tblFields.split(u'|');
+    for (qsizetype i = 0; i < designNames.size() && i < tableNames.size(); ++i)
+        columnOfField.insert(designNames[i], tableNames[i]);
+    CardsLeftAtPrinter::Report report;
+    if (m_cardDatabase->isOpen()) {
+        stopReaders();
+        offGuiThread([&] {
+            report = CardsLeftAtPrinter::mark(*m_cardDatabase, m_tableName, kPrintMarkColumn, columnOfField, *cards);
+        });
+        recordsChanged();
+    } else {
+        report.refused = *cards;
+        report.refusal = QDir::toNativeSeparators(m_databasePath);
+    }
+    // Only the cards whose marks wait stay listed: the others are marked or named now.
+    if (const Status kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), report.refused); !kept)
+        Utils::WriteLogForced(tag, u"%s", kept.message());
+    for (const HandedCardsFile::Card &card : std::as_const(report.refused))
+        m_heldPrinted.insert(card.recordIndex);
+
+    const auto lines = [](const QList<HandedCardsFile::Card> &list) {
+        QStringList shown;
+        appendCapped(shown, list, [](const HandedCardsFile::Card &card) { return HandedCardsFile::line(card); });
+        return shown.join(u'\n');
+    };
+    QList<HandedCardsFile::Card> atPrinter;
+    QList<HandedCardsFile::Card> cameOut;
+    for (const QList<HandedCardsFile::Card> *list : {&report.marked, &report.alreadyMarked}) {
+        for (const HandedCardsFile::Card &card : *list)
+            (card.printed ? cameOut : atPrinter).append(card);
+    }
+    QList<PromptRequest> sections;
+    if (!atPrinter.isEmpty())
+        sections.append({PromptKind::Error, kMsgCardsAtPrinterAtOpen, {lines(atPrinter)}});
+    if (!cameOut.isEmpty())
+        sections.append({PromptKind::Error, kMsgCardsPrintedMarkedAtOpen, {lines(cameOut)}});
+    if (!report.refused.isEmpty())
+        sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMarked, {report.refusal, lines(report.refused)}});
+    if (!report.notMatching.isEmpty())
+        sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMatching, {lines(report.notMatching)}});
+    if (const std::optional<PromptRequest> box = oneBox(sections))
+        Prompts::show(*box);
+}
+
+void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked> &printed)
+{
+    constexpr QStringView tag = u"CVantaDB::restoreFromBackup";
+    const auto notKept = [&](const QString &reason) {
+        Utils::WriteLogForced(tag, u"MARKS OF CARDS PRINTED SINCE THE BACKUP COPY NOT KEPT: %s", reason);
+        m_restoreMarksBox = PromptRequest{PromptKind::Error, kMsgRestoreMarksNotKept, {reason}};
+    };
+    if (!printed)
+        return notKept(printed.status().message());
+    if (printed->records.isEmpty())
+        return;
+    std::optional<Result<MarksThroughRestore::Report>> report;
+    if (m_cardDatabase->isOpen()) {
+        stopReaders();
+        offGuiThread([&] {
+            report = MarksThroughRestore::markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, *printed);
+        });
+        recordsChanged();
+    }
+    if (!report || !*report)
+        return notKept(report ? report->status().message() : QDir::toNativeSeparators(m_databasePath));
+    QList<PromptRequest> sections;
+    if (!(*report)->kept.isEmpty())
+        sections.append({PromptKind::Info, kMsgRestoreMarksKept,
+                         {cardLines("DISCARD_NOT_MARKED_LINE", (*report)->kept).join(u'\n')}});
+    if (!(*report)->other.isEmpty()) {
+        QStringList others;
+        appendCapped(others, (*report)->other, [](const MarksThroughRestore::Report::Other &other) {
+            return line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
+        });
+        sections.append({PromptKind::Info, kMsgRestoreMarksOther, {others.join(u'\n')}});
+    }
+    m_restoreMarksBox = oneBox(sections);
+}
+
+void CVantaDB::tellMarksThroughRestore()
+{
+    if (const std::optional<PromptRequest> box = std::exchange(m_restoreMarksBox, std::nullopt))
+        Prompts::show(*box);
+}

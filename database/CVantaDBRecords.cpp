@@ -348,10 +348,10 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
     m_recordView->setRowCount(count + 2);
     layOutRecordGrid();
     Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
-    QSet<qint64> printedUnmarked;
+    QSet<qint64> printedUnmarked = m_heldPrinted;
     if (m_marksPending) {
         const QList<qint64> records = m_printedSinceBackup.records();
-        printedUnmarked = QSet<qint64>(records.cbegin(), records.cend());
+        printedUnmarked.unite(QSet<qint64>(records.cbegin(), records.cend()));
     }
     m_recordView->showWindow(window, colours(window, m_neighbours, printedUnmarked));
     return true;

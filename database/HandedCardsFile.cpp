@@ -3,6 +3,8 @@
 #include "BesideProjectJson.h"
 #include "ProjectFileCopy.h"
 
+#include "foundation/PromptService.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "platform/win/NoLinkFile.h"
 
 #include <QDir>
@@ -22,6 +24,18 @@ const QString kCardsKey = QStringLiteral("cards");
 const QString kIndexKey = QStringLiteral("index");
 const QString kPrinterKey = QStringLiteral("printer");
 const QString kValuesKey = QStringLiteral("values");
+const QString kRunKey = QStringLiteral("run");
+const QString kSequenceKey = QStringLiteral("sequence");
+const QString kFieldsKey = QStringLiteral("fields");
+const QString kPrintedKey = QStringLiteral("printed");
+
+// 64-bit numbers go as decimal text, which a JSON number would round.
+std::optional<quint64> unsignedOf(const QJsonValue &value)
+{
+    bool number = false;
+    const quint64 n = value.toString().toULongLong(&number);
+    return number ? std::optional(n) : std::nullopt;
+}
 
 } // namespace
 
@@ -38,10 +52,18 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
         return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
     }
     QJsonArray list;
-    for (const Card &card : cards)
+    for (const Card &card : cards) {
+        QJsonArray fields;
+        for (const auto &[name, value] : card.fields)
+            fields.append(QJsonArray{name, value});
         list.append(QJsonObject{{kIndexKey, QString::number(card.recordIndex)},
                                 {kPrinterKey, card.printer},
-                                {kValuesKey, QJsonArray::fromStringList(card.values)}});
+                                {kValuesKey, QJsonArray::fromStringList(card.values)},
+                                {kRunKey, QString::number(card.run)},
+                                {kSequenceKey, QString::number(card.sequence)},
+                                {kFieldsKey, fields},
+                                {kPrintedKey, card.printed}});
+    }
     return BesideProjectJson::write(projectFolder, path, QJsonObject{{kCardsKey, list}});
 }
 
@@ -68,17 +90,31 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
         card.printer = object.value(kPrinterKey).toString();
         for (const QJsonValue &value : object.value(kValuesKey).toArray())
             card.values.append(value.toString());
+        // The previous version wrote none of these: the card is known by its values.
+        if (object.contains(kRunKey)) {
+            const std::optional<quint64> run = unsignedOf(object.value(kRunKey));
+            const std::optional<quint64> sequence = unsignedOf(object.value(kSequenceKey));
+            if (!run || !sequence || !object.value(kFieldsKey).isArray())
+                return fail(QStringLiteral("%1: a damaged card of record %2")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(card.recordIndex));
+            card.run = *run;
+            card.sequence = *sequence;
+            for (const QJsonValue &field : object.value(kFieldsKey).toArray()) {
+                const QJsonArray pair = field.toArray();
+                card.fields.append({pair.at(0).toString(), pair.at(1).toString()});
+            }
+            card.printed = object.value(kPrintedKey).toBool();
+        }
         cards.append(card);
     }
     return cards;
 }
 
-QStringList lines(const QList<Card> &cards)
+QString line(const Card &card)
 {
-    QStringList result;
-    for (const Card &card : cards)
-        result.append(QStringLiteral("INDEX_ %1: %2 (%3)").arg(card.recordIndex).arg(card.values.join(QStringLiteral(", ")), card.printer));
-    return result;
+    return Utils::PromptText({PromptKind::Info, QStringLiteral("CARDS_AT_PRINTER_LINE"),
+                              {QString::number(card.recordIndex), card.values.join(QStringLiteral(", ")), card.printer}});
 }
 
 } // namespace HandedCardsFile

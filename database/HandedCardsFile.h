@@ -3,7 +3,8 @@
 // The cards handed to a printer whose result is not recorded yet, kept in a hidden file
 // beside the project (".<name>.cards"): the print worker adds a card before the printer
 // gets it, its recorded result takes it out. A card still listed at the next open went
-// to a printer while the program ended; the open names it and changes no mark.
+// to a printer while the program ended, or came out with a mark the card database
+// refused; the open marks its record as printed and names it.
 
 #include "foundation/Result.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace HandedCardsFile {
 
@@ -19,7 +21,17 @@ struct Card
 {
     qint64 recordIndex = 0; // the record's INDEX_
     QString printer;
-    QStringList values;     // "field=value", as the card was filled in
+    QStringList values;     // the card's values as the operator knows its person
+    // The Print press that queued it (its trace) and its place among the hand-overs of
+    // this program run: a card handed over again (a Retry) is listed twice, and each
+    // result takes out the earliest. Both 0 in a list of the previous version.
+    quint64 run = 0;
+    quint64 sequence = 0;
+    // Field name and value of each text field the card was printed with, to tell whether
+    // the record still holds them; empty in a list of the previous version.
+    QList<std::pair<QString, QString>> fields;
+    // The card came out but its mark could not be written: it waits here for it.
+    bool printed = false;
     bool operator==(const Card &other) const = default;
 };
 
@@ -29,10 +41,10 @@ QString pathFor(const QString &projectFolder, const QString &projectName);
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards);
 
 // The listed cards; nullopt with an empty reason when there is no file, with the reason
-// when it cannot be read or is damaged.
+// when it cannot be read or is damaged. Lists of the previous version read too.
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason);
 
-// One line a card for a box: "INDEX_ 12: NAME=Ada, NO=7 (printer)".
-QStringList lines(const QList<Card> &cards);
+// The card as a box names it: "Record 12: Ada, 7 (printer)".
+QString line(const Card &card);
 
 } // namespace HandedCardsFile

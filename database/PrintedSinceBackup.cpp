@@ -222,7 +222,7 @@ std::optional<PrintedSinceBackup> PrintedSinceBackup::fromJson(const QJsonObject
 std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLiteWrapper &database,
                                                                             const QString &table,
                                                                             const QString &markColumn,
-                                                                            QString *error) const
+                                                                            QString *error, bool byValuesOnly) const
 {
     const auto fail = [error](const QString &reason) -> std::optional<MarkReport> {
         if (error)
@@ -271,13 +271,16 @@ std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLi
             // The record the key held when the session began is the same person, whatever
             // was changed in it; a key taken again only by the values printed.
             const bool original = entry == &cards.original;
-            if (same || (found && original)) {
+            if (same || (found && original && !byValuesOnly)) {
                 mark = true;
                 if (!same && !other)
                     other = MarkReport::Other{index, comparable ? textsOf(values, row) : QString(), textsOf(values)};
                 continue;
             }
-            notMarked.append({index, textsOf(values)});
+            if (byValuesOnly)
+                report.notMatching.append({index, textsOf(values)});
+            else
+                notMarked.append({index, textsOf(values)});
         }
         if (mark) {
             if (!database.SelectRows(update, {QStringLiteral("*"), index}, [](const QVariantList &) {}, &reason))

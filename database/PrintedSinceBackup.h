@@ -78,13 +78,18 @@ public:
         // Printed, but no record of theirs is there to carry the mark (added or deleted
         // and its key taken again in the session): key and the card's values.
         QList<std::pair<qint64, QString>> notMarked;
+        // Judged by values only: the record of the key holds other values than its card
+        // (or its values are not known): not this project's card, never marked.
+        QList<std::pair<qint64, QString>> notMatching;
     };
 
     // Sets the printed mark column to "*" on each listed record of the table that the
     // rule above finds, in the caller's transaction; the report, or the reason when the
-    // table could not be read or written.
+    // table could not be read or written. By values only (a list whose Backup set is not
+    // the one it was written against), a record is marked only where it holds what was
+    // printed.
     std::optional<MarkReport> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn,
-                                        QString *error = nullptr) const;
+                                        QString *error = nullptr, bool byValuesOnly = false) const;
     // Every printed card by its key and text values, as a report names a card no mark
     // could be set for.
     QList<std::pair<qint64, QString>> cards() const;

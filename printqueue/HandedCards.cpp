@@ -4,20 +4,20 @@
 
 #include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/PromptService.h"
 
-#include <QHash>
+#include <QFileInfo>
 
+#include <atomic>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace HandedCards {
 
 namespace {
 
-struct Listed
-{
-    const VantaPrintJob *job;
-    HandedCardsFile::Card card;
-};
+const QString kTag = QStringLiteral("HandedCards");
 
 std::mutex &listsLock()
 {
@@ -25,22 +25,67 @@ std::mutex &listsLock()
     return lock;
 }
 
-// Each list's cards as this program run knows them, by the list's path.
-QHash<QString, QList<Listed>> &lists()
+// The lists whose last write failed and was told: told again only after one succeeds.
+std::set<QString> &toldUnwritten()
 {
-    static QHash<QString, QList<Listed>> known;
-    return known;
+    static std::set<QString> told;
+    return told;
 }
 
-bool rewrite(const QString &folder, const QString &path, const QList<Listed> &listed)
+quint64 nextSequence()
 {
-    QList<HandedCardsFile::Card> cards;
-    for (const Listed &entry : listed)
-        cards.append(entry.card);
-    const Status written = HandedCardsFile::write(folder, path, cards);
+    static std::atomic<quint64> sequence{0};
+    return ++sequence;
+}
+
+bool isCard(const HandedCardsFile::Card &card, const VantaPrintJob &job)
+{
+    return card.recordIndex == job.recordIndex() && card.printer == job.printer() && card.run == job.trace();
+}
+
+// The list as the disk holds it: cards a killed run left stay until the open marks them.
+QList<HandedCardsFile::Card> listed(const VantaPrintJob &job)
+{
+    QString unread;
+    const std::optional<QList<HandedCardsFile::Card>> cards =
+        HandedCardsFile::read(job.handedCardsFolder(), job.handedCardsPath(), &unread);
+    if (!unread.isEmpty())
+        Utils::WriteLogForced(kTag, u"LIST NOT READ, REWRITTEN: %s", unread);
+    return cards.value_or(QList<HandedCardsFile::Card>());
+}
+
+Status rewrite(const VantaPrintJob &job, const QList<HandedCardsFile::Card> &cards)
+{
+    const Status written = HandedCardsFile::write(job.handedCardsFolder(), job.handedCardsPath(), cards);
     if (!written)
-        Utils::WriteLogForced(u"HandedCards", u"LIST NOT WRITTEN: %s", written.message());
-    return bool(written);
+        Utils::WriteLogForced(kTag, u"LIST NOT WRITTEN: %s", written.message());
+    return written;
+}
+
+// The earliest listing of the job's card not yet kept as printed.
+qsizetype earliest(const QList<HandedCardsFile::Card> &cards, const VantaPrintJob &job)
+{
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (!cards[i].printed && isCard(cards[i], job) && (found < 0 || cards[i].sequence < cards[found].sequence))
+            found = i;
+    }
+    return found;
+}
+
+// The earliest listing of the job's card changed and the list rewritten.
+template <typename Change>
+void changeEarliest(const VantaPrintJob &job, Change change)
+{
+    if (job.handedCardsPath().isEmpty())
+        return;
+    std::lock_guard lock(listsLock());
+    QList<HandedCardsFile::Card> cards = listed(job);
+    const qsizetype found = earliest(cards, job);
+    if (found < 0)
+        return;
+    change(cards, found);
+    rewrite(job, cards);
 }
 
 } // namespace
@@ -50,35 +95,42 @@ bool handedOver(const VantaPrintJob &job)
     const QString &path = job.handedCardsPath();
     if (path.isEmpty())
         return true;
-    std::lock_guard lock(listsLock());
-    QList<Listed> &listed = lists()[path];
-    if (listed.isEmpty()) {
-        // Cards a killed run left are kept until the open names them.
-        QString unread;
-        if (const std::optional<QList<HandedCardsFile::Card>> left =
-                HandedCardsFile::read(job.handedCardsFolder(), path, &unread))
-            for (const HandedCardsFile::Card &card : *left)
-                listed.append({nullptr, card});
+    HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}, false};
+    for (const JobFieldItem *item : job.GetFieldItems()) {
+        // The picture settings and the temporary pictures say nothing of the person.
+        const QString value = item->value();
+        if (item->name().endsWith(QLatin1String("_CONFIG"))
+            || QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
+            continue;
+        card.fields.append({item->name(), value});
     }
-    for (const Listed &entry : std::as_const(listed)) {
-        if (entry.job == &job)
+    Status written = Status::success();
+    {
+        std::lock_guard lock(listsLock());
+        QList<HandedCardsFile::Card> cards = listed(job);
+        cards.append(card);
+        written = rewrite(job, cards);
+        if (written) {
+            toldUnwritten().erase(path);
             return true;
+        }
+        if (!toldUnwritten().insert(path).second)
+            return false;
     }
-    listed.append({&job, {job.recordIndex(), job.printer(), job.cardValues()}});
-    return rewrite(job.handedCardsFolder(), path, listed);
+    // Before the card goes: a program that ended now could not name it at the next open.
+    Prompts::show(PromptKind::Error, QStringLiteral("CARDS_LIST_NOT_WRITTEN"),
+                  {written.message(), HandedCardsFile::line(card)});
+    return false;
 }
 
 void settled(const VantaPrintJob &job)
 {
-    const QString &path = job.handedCardsPath();
-    if (path.isEmpty())
-        return;
-    std::lock_guard lock(listsLock());
-    const auto found = lists().find(path);
-    if (found == lists().end())
-        return;
-    if (found->removeIf([&](const Listed &entry) { return entry.job == &job; }) > 0)
-        rewrite(job.handedCardsFolder(), path, *found);
+    changeEarliest(job, [](QList<HandedCardsFile::Card> &cards, qsizetype at) { cards.removeAt(at); });
+}
+
+void keptPrinted(const VantaPrintJob &job)
+{
+    changeEarliest(job, [](QList<HandedCardsFile::Card> &cards, qsizetype at) { cards[at].printed = true; });
 }
 
 } // namespace HandedCards

@@ -2,16 +2,23 @@
 
 // The cards a printer has, kept in the list beside their project until their results
 // are recorded: the worker adds a card before it hands it over, the result recorder
-// takes it out. What a killed program leaves listed is named at the next open. Safe to
-// call from any thread; each change rewrites the list whole.
+// takes it out. A card is known by its record, printer and Print press; handed over
+// again (a Retry), it is listed again, and each result takes out the earliest listing.
+// What a killed program leaves listed is marked and named at the next open. Safe to
+// call from any thread; each change reads the list and rewrites it whole.
 
 class VantaPrintJob;
 
 namespace HandedCards {
 
-// The card joins its project's list; false (logged) when the list could not be written.
+// The card joins its project's list. A list that cannot be written is told to the
+// operator at once (once until it can be written again), before the card goes on;
+// false then.
 bool handedOver(const VantaPrintJob &job);
-// The card's result is recorded: it leaves the list.
+// The card's result is recorded: its earliest listing leaves the list.
 void settled(const VantaPrintJob &job);
+// The card came out but its mark could not be written: it stays listed, as printed,
+// until the next open writes the mark.
+void keptPrinted(const VantaPrintJob &job);
 
 } // namespace HandedCards

@@ -3,6 +3,7 @@
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 
+#include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
@@ -50,7 +51,11 @@ void PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         return;
     }
     const qint64 index = job->recordIndex();
-    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, QStringLiteral("INDEX_ %1: %2").arg(index).arg(job->cardText())};
+    HandedCardsFile::Card card;
+    card.recordIndex = index;
+    card.printer = job->printer();
+    card.values = job->cardValues();
+    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, HandedCardsFile::line(card)};
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
     case PrintMessage::RESULT_NOTPRINTED:

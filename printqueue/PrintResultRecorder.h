@@ -62,7 +62,7 @@ private:
     EngineLookup m_engines;
     MarkHook m_markHook;
     std::function<void()> m_marksWritten;
-    QStringList m_unsaved; // "INDEX_ n: values" of each card whose mark was not written
+    QStringList m_unsaved; // the line of each card whose mark was not written
     bool m_tellWhenWritten = false;
     // The writer's notices reach this thread through it; gone with the recorder, a notice
     // still on its way is dropped.

@@ -90,11 +90,18 @@ void PrintedMarkWriter::run()
             if (afterMark)
                 afterMark(entry);
             Outcome outcome{entry.card, marked[i], Status::success()};
+            // With its mark written the card leaves the list of cards at a printer before
+            // its entry is appended: a card the log names is never named again at the
+            // open. A printed card whose mark was refused stays listed until the next
+            // open writes it.
+            if (entry.settledJob) {
+                if (marked[i] || entry.mark.isEmpty())
+                    HandedCards::settled(*entry.settledJob);
+                else
+                    HandedCards::keptPrinted(*entry.settledJob);
+            }
             if (!entry.logEntry.isEmpty())
                 outcome.logged = Utils::PrintLogBlock(entry.logEntry);
-            // With its result on record the card leaves the list of cards at a printer.
-            if (entry.settledJob)
-                HandedCards::settled(*entry.settledJob);
             outcomes.append(std::move(outcome));
         }
         std::function<void()> ready;

@@ -4,9 +4,10 @@
 // results came: a commit waits for the disk, and a disk another program keeps busy holds
 // one for seconds, which the window must never wait out. The marks waiting when the
 // thread is free go in one transaction (each alone when that fails, so one refused mark
-// costs no other its own); then, result by result, the print log entry is appended and
-// the card leaves the list of cards at a printer. A killed program therefore leaves a
-// mark without its entry, never the reverse, and a card listed until its mark is written.
+// costs no other its own); then, result by result, the card leaves the list of cards at
+// a printer (a printed card whose mark was refused stays on it, as printed) and the
+// print log entry is appended. A killed program therefore leaves a mark without its
+// entry, never the reverse, and a card listed until its mark is written.
 
 #include "VantaPrintJob.h"
 
@@ -34,7 +35,7 @@ public:
         QString mark;          // "*" printed; empty: not printed
         QStringList logEntry;  // the print log entry's lines; empty: none
         PrintJobRef settledJob; // the card that leaves the list of cards at a printer; null: none
-        QString card;          // "INDEX_ n: values", to name a mark not written
+        QString card;          // "Record n: values (printer)", to name a mark not written
     };
     struct Outcome
     {
@@ -57,8 +58,8 @@ public:
     // The outcomes of the entries written since the last call, in order.
     QList<Outcome> takeOutcomes();
 
-    // On the writer's thread, after an entry's mark is committed and before its log entry
-    // (crash tests stop the process there).
+    // On the writer's thread, after an entry's mark is committed and before the card leaves
+    // the list of cards at a printer (crash tests stop the process there).
     void setAfterMarkHook(std::function<void(const Entry &)> hook);
     // On the writer's thread, each time outcomes are ready to be taken.
     void setOutcomesReady(std::function<void()> notice);

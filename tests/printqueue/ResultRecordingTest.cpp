@@ -235,8 +235,8 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
     f.recorder.tellUnsavedMarks();
     ASSERT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_MARK_NOT_SAVED")});
     const QString named = f.prompt.requests().first().arguments.value(0);
-    EXPECT_EQ(named.count(QStringLiteral("INDEX_")), 2) << qPrintable(named);
-    EXPECT_TRUE(named.contains(QStringLiteral("Card 2"))) << qPrintable(named);
+    EXPECT_EQ(named.count(QStringLiteral("Card 1")), 1) << qPrintable(named);
+    EXPECT_EQ(named.count(QStringLiteral("Card 2")), 1) << qPrintable(named);
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results,
               QStringList({QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=SUCCECSS"),

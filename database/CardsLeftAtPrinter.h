@@ -1,0 +1,38 @@
+#pragma once
+
+// The cards a list beside a project names (a printer had them when the program ended, or
+// their marks were refused), judged card by card against the card table: a card is this
+// project's when the record with its key still holds the values the card was printed
+// with. Such a record is marked as printed; any other card is named, never marked.
+
+#include "HandedCardsFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class SQLiteWrapper;
+
+namespace CardsLeftAtPrinter {
+
+struct Report
+{
+    QList<HandedCardsFile::Card> marked;        // marked now
+    QList<HandedCardsFile::Card> alreadyMarked; // the record carried its mark already
+    QList<HandedCardsFile::Card> refused;       // this project's, the mark not written
+    QList<HandedCardsFile::Card> notMatching;   // no record, or one holding other values
+    QString refusal;                            // why the first refused mark was not written
+};
+
+// Whether the record row (by the table's columns) holds the card's values: each named
+// field in its bound column, a field of no known column (and every value of a list of
+// the previous version) among the record's texts.
+bool holds(const QStringList &columns, const QVariantList &row, const HandedCardsFile::Card &card,
+           const QHash<QString, QString> &columnOfField);
+
+// Judges every card and sets the printed mark of each that is this project's, each mark
+// alone (a refused one costs no other). Runs on any thread; touches no widget.
+Report mark(SQLiteWrapper &database, const QString &table, const QString &markColumn,
+            const QHash<QString, QString> &columnOfField, const QList<HandedCardsFile::Card> &cards);
+
+} // namespace CardsLeftAtPrinter

@@ -1,0 +1,131 @@
+#include "MarksThroughRestore.h"
+
+#include "PrintedSinceBackup.h"
+
+#include "foundation/ProgramLog.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+
+namespace MarksThroughRestore {
+
+namespace {
+
+const QString kPrintInfoColumn = QStringLiteral("PRTINFO");
+const QString kIndexColumn = QStringLiteral("INDEX_");
+
+Result<QStringList> columnsOf(SQLiteWrapper &database, const QString &table, const QString &markColumn)
+{
+    QStringList columns;
+    QString reason;
+    if (!database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
+                             [&](const QVariantList &row) { columns.append(row.value(0).toString()); }, &reason))
+        return Result<QStringList>::failure(reason);
+    if (!columns.contains(markColumn) || !columns.contains(kIndexColumn))
+        return Result<QStringList>::failure(QStringLiteral("no column %1 in table %2").arg(markColumn, table));
+    return columns;
+}
+
+// What the record says of its person: its texts, neither the key nor the mark columns,
+// the picture settings nor the pictures.
+QString textsOf(const QStringList &columns, const QVariantList &cells, const QString &markColumn)
+{
+    QStringList texts;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &column = columns[i];
+        const QVariant cell = cells.value(i);
+        if (column == kIndexColumn || column == markColumn || column == kPrintInfoColumn
+            || column.endsWith(QLatin1String("_CONFIG")) || cell.typeId() == QMetaType::QByteArray)
+            continue;
+        const QString text = cell.toString().left(PrintedSinceBackup::kTextLimit);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+// The same person: every column the card had holds the same value (the mark and the
+// print information aside).
+bool sameValues(const Marked &before, const QVariantList &card, const QStringList &columns, const QVariantList &now,
+                const QString &markColumn)
+{
+    for (qsizetype i = 0; i < before.columns.size(); ++i) {
+        const QString &column = before.columns[i];
+        if (column == markColumn || column == kPrintInfoColumn)
+            continue;
+        const qsizetype at = columns.indexOf(column);
+        if (at < 0 || now.value(at) != card.value(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Result<Marked> read(const QString &path, const QString &table, const QString &markColumn)
+{
+    // Opened for writing: a journal a killed program left is rolled back first. A file
+    // that is not there is not made.
+    SQLiteWrapper database(SQLiteWrapper::Role::Other);
+    if (!QFileInfo(path).isFile() || !database.Open(path, table))
+        return Result<Marked>::failure(QDir::toNativeSeparators(path));
+    Marked marked;
+    const Result<QStringList> columns = columnsOf(database, table, markColumn);
+    if (!columns) {
+        database.Close();
+        return Result<Marked>::failure(columns.status().message());
+    }
+    marked.columns = *columns;
+    const qsizetype key = marked.columns.indexOf(kIndexColumn);
+    QString reason;
+    const bool read = database.SelectRows(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = '*';")
+            .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(markColumn)),
+        {}, [&](const QVariantList &row) { marked.records.append({row.value(key).toLongLong(), row}); }, &reason);
+    database.Close();
+    if (!read)
+        return Result<Marked>::failure(reason);
+    return marked;
+}
+
+Result<Report> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn, const Marked &before)
+{
+    constexpr QStringView tag = u"MarksThroughRestore::markAgain";
+    const Result<QStringList> read = columnsOf(database, table, markColumn);
+    if (!read)
+        return Result<Report>::failure(read.status().message());
+    const QStringList &columns = *read;
+    const qsizetype markAt = columns.indexOf(markColumn);
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(table));
+    Report report;
+    QString reason;
+    for (const auto &[index, card] : before.records) {
+        std::optional<QVariantList> now;
+        if (!database.SelectRows(select, {index}, [&](const QVariantList &row) { now = row; }, &reason))
+            return Result<Report>::failure(reason);
+        if (now && now->value(markAt).toString() == QLatin1String("*"))
+            continue;
+        const QString cardTexts = textsOf(before.columns, card, markColumn);
+        if (!now || !sameValues(before, card, columns, *now, markColumn)) {
+            Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]", QString::number(index),
+                                  cardTexts);
+            report.other.append({index, now ? textsOf(columns, *now, markColumn) : QString(), cardTexts});
+            continue;
+        }
+        report.kept.append({index, cardTexts});
+    }
+    QList<std::pair<qint64, QString>> marks;
+    for (const auto &[index, texts] : std::as_const(report.kept))
+        marks.append({index, QStringLiteral("*")});
+    if (!marks.isEmpty() && !database.WriteTextsQuietly(markColumn, marks, &reason))
+        return Result<Report>::failure(reason);
+    for (const auto &[index, texts] : std::as_const(report.kept))
+        Utils::WriteLogForced(tag, u"INDEX_ %s marked again: printed since the Backup copy [%s]", QString::number(index),
+                              texts);
+    return report;
+}
+
+} // namespace MarksThroughRestore

@@ -1,0 +1,54 @@
+#pragma once
+
+// A Backup copy of the card database chosen after an unclean end replaces the working
+// one; a card that came out since the copy was made is in the world all the same. The
+// records marked as printed in the working database are read before the copy goes over
+// it; afterwards each record the copy holds unmarked with the same key and the same
+// values is marked again. A record the copy holds with other values (or not at all) is
+// named and left as the copy has it.
+
+#include "foundation/Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+
+class SQLiteWrapper;
+
+namespace MarksThroughRestore {
+
+struct Marked
+{
+    QStringList columns;
+    // INDEX_ and the record's cells, by the columns.
+    QList<std::pair<qint64, QVariantList>> records;
+};
+
+// The marked records of the table in the database file, read on a connection of its own;
+// the reason when the file or the table cannot be read.
+Result<Marked> read(const QString &path, const QString &table, const QString &markColumn);
+
+struct Report
+{
+    // Marked again: key and the card's text values.
+    QList<std::pair<qint64, QString>> kept;
+    // Left as the copy has them: key, the copy's values (empty: no record), the card's.
+    struct Other
+    {
+        qint64 index = 0;
+        QString now;
+        QString card;
+    };
+    QList<Other> other;
+};
+
+// Marks again, in the open connection of the restored database, each record marked
+// before and held unmarked with the same values now. The reason when the table could
+// not be read or a mark not written.
+Result<Report> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn,
+                         const Marked &before);
+
+} // namespace MarksThroughRestore

@@ -1,0 +1,84 @@
+// The Backup copy of the card database chosen after an unclean end: the records marked
+// as printed in the working database are marked again in the copy where it holds them
+// with the same values; any other is named and left as the copy has it.
+
+#include "database/MarksThroughRestore.h"
+
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kTable = u"Desk_tbl"_s;
+
+// A card table of (INDEX_, PRTMARK, NAME, PHOTO) rows in a database file of its own.
+void writeTable(const QString &path, const char *rows)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QByteArray("CREATE TABLE Desk_tbl (INDEX_ INTEGER PRIMARY KEY, PRTMARK TEXT, PRTINFO TEXT, "
+                                      "NAME TEXT, PHOTO BLOB); ") + rows;
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QStringList marksOf(SQLiteWrapper &database)
+{
+    QStringList marks;
+    database.SelectRows(u"SELECT PRTMARK FROM Desk_tbl ORDER BY INDEX_"_s, {},
+                        [&](const QVariantList &row) { marks.append(row.value(0).toString()); });
+    return marks;
+}
+
+} // namespace
+
+TEST(MarksThroughRestore, OnlyRecordsHeldWithTheSameValuesAreMarkedAgain)
+{
+    TempFolder folder;
+    const QString working = folder.file(u"working.db"_s), copy = folder.file(u"copy.db"_s);
+    // 1 printed, the same in the copy; 2 printed, renamed since the copy; 3 added and
+    // printed since the copy; 4 printed and marked in the copy too; 5 not printed; 6
+    // printed with a picture the copy does not hold; 7 printed, its print information
+    // written at the print only.
+    writeTable(working, "INSERT INTO Desk_tbl VALUES (1, '*', '', 'Ada', NULL), (2, '*', '', 'Bea', NULL), "
+                        "(3, '*', '', 'Cy', NULL), (4, '*', '', 'Dee', NULL), (5, '', '', 'Eve', NULL), "
+                        "(6, '*', '', 'Flo', X'0102'), (7, '*', 'printed 10:00', 'Gus', NULL);");
+    writeTable(copy, "INSERT INTO Desk_tbl VALUES (1, '', '', 'Ada', NULL), (2, '', '', 'Bee', NULL), "
+                     "(4, '*', '', 'Dee', NULL), (5, '', '', 'Eve', NULL), (6, '', '', 'Flo', X'0103'), "
+                     "(7, '', '', 'Gus', NULL);");
+    const Result<MarksThroughRestore::Marked> printed = MarksThroughRestore::read(working, kTable, u"PRTMARK"_s);
+    ASSERT_TRUE(printed) << printed.status().message().toStdString();
+    EXPECT_EQ(printed->records.size(), 6);
+
+    SQLiteWrapper database(SQLiteWrapper::Role::CardDatabase);
+    ASSERT_TRUE(database.Open(copy, kTable));
+    const Result<MarksThroughRestore::Report> report =
+        MarksThroughRestore::markAgain(database, kTable, u"PRTMARK"_s, *printed);
+    ASSERT_TRUE(report) << report.status().message().toStdString();
+    EXPECT_EQ(report->kept, (QList<std::pair<qint64, QString>>{{1, u"Ada"_s}, {7, u"Gus"_s}}));
+    QStringList other;
+    for (const MarksThroughRestore::Report::Other &record : report->other)
+        other.append(u"%1:%2:%3"_s.arg(record.index).arg(record.now, record.card));
+    EXPECT_EQ(other, (QStringList{u"2:Bee:Bea"_s, u"3::Cy"_s, u"6:Flo:Flo"_s}));
+    EXPECT_EQ(marksOf(database), (QStringList{u"*"_s, QString(), u"*"_s, QString(), QString(), u"*"_s}));
+
+    // A copy that refuses the marks: the reason, for the box.
+    ASSERT_TRUE(database.PrepareQuery(u"UPDATE Desk_tbl SET PRTMARK = '' WHERE INDEX_ IN (1, 7)"_s));
+    ASSERT_TRUE(database.PrepareQuery(
+        u"CREATE TRIGGER no_marks BEFORE UPDATE OF PRTMARK ON Desk_tbl BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    const Result<MarksThroughRestore::Report> refused =
+        MarksThroughRestore::markAgain(database, kTable, u"PRTMARK"_s, *printed);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.status().message().contains(u"refused"_s)) << refused.status().message().toStdString();
+    database.Close();
+
+    // A working database without the card table cannot be read: nothing is known.
+    EXPECT_FALSE(MarksThroughRestore::read(working, u"Other_tbl"_s, u"PRTMARK"_s));
+    EXPECT_FALSE(MarksThroughRestore::read(folder.file(u"missing.db"_s), kTable, u"PRTMARK"_s));
+}

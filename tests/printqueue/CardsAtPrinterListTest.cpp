@@ -1,0 +1,224 @@
+// The list of cards at a printer beside a project: each hand-over listed by what the card
+// is (record, printer, Print press), a result taking out the earliest listing, a printed
+// card whose mark was refused kept on the list, a list that cannot be written told before
+// the card goes; and the open's judgement of what a list names, card by card.
+
+#include "CardTable.h"
+#include "HeldDatabase.h"
+
+#include "printqueue/HandedCards.h"
+#include "printqueue/PrintedMarkWriter.h"
+#include "printqueue/VantaPrintJob.h"
+
+#include "database/CardsLeftAtPrinter.h"
+#include "database/HandedCardsFile.h"
+#include "foundation/sqlite/DbLock.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+
+#include "RecordingPrompt.h"
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+struct ListFixture
+{
+    ListFixture() : cards(folder.file(u"card.db"_s), 4, "NO")
+    {
+        EXPECT_TRUE(database.Open(folder.file(u"card.db"_s), u"Card_tbl"_s));
+        EXPECT_TRUE(database.PrepareQuery(u"UPDATE Card_tbl SET NO = CAST(INDEX_ - 1000 AS TEXT)"_s));
+    }
+    ~ListFixture() { database.Close(); }
+
+    // The card of record 1000 + n as a run queues it.
+    PrintJobRef job(int n, uint64_t run = 7) const
+    {
+        auto card = std::make_shared<VantaPrintJob>(kPrinter, 1000 + n, run);
+        card->addFieldItem(std::make_unique<JobFieldItem>(u"NAME"_s, u"Card %1"_s.arg(n), run));
+        card->addFieldItem(std::make_unique<JobFieldItem>(u"NO"_s, QString::number(n), run));
+        card->addFieldItem(std::make_unique<JobFieldItem>(u"PHOTO_CONFIG"_s, u"0,0,100"_s, run));
+        card->setHandedCardsList(folder.path(), list());
+        return card;
+    }
+    QString list() const { return HandedCardsFile::pathFor(folder.path(), u"Desk"_s); }
+    QList<HandedCardsFile::Card> listed() const
+    {
+        QString reason;
+        const auto read = HandedCardsFile::read(folder.path(), list(), &reason);
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        return read.value_or(QList<HandedCardsFile::Card>());
+    }
+    // Each listed card as "record:printed".
+    QStringList listedKeys() const
+    {
+        QStringList keys;
+        for (const HandedCardsFile::Card &card : listed())
+            keys.append(u"%1:%2"_s.arg(card.recordIndex).arg(card.printed ? u"printed"_s : u"at printer"_s));
+        return keys;
+    }
+
+    TempFolder folder;
+    CardTable cards;
+    SQLiteWrapper database{SQLiteWrapper::Role::CardDatabase};
+};
+
+} // namespace
+
+// The card is known by what it is: a Retry lists it a second time, and the first
+// attempt's result takes out only the first listing, whenever it is recorded. The same
+// record printed by another Print press is another card.
+TEST(CardsAtPrinterList, ARetriedCardStaysListedAfterTheFirstAttemptsResult)
+{
+    ListFixture f;
+    const PrintJobRef card = f.job(2);
+    const PrintJobRef again = f.job(2, 8);
+    ASSERT_TRUE(HandedCards::handedOver(*card));
+    ASSERT_TRUE(HandedCards::handedOver(*again));
+    ASSERT_TRUE(HandedCards::handedOver(*card)); // the Retry
+    ASSERT_EQ(f.listed().size(), 3);
+    const HandedCardsFile::Card first = f.listed().value(0);
+    EXPECT_EQ(first.fields, (QList<std::pair<QString, QString>>{{u"NAME"_s, u"Card 2"_s}, {u"NO"_s, u"2"_s}}))
+        << "the picture settings say nothing of the person";
+    EXPECT_EQ(first.run, 7u);
+    EXPECT_LT(first.sequence, f.listed().value(2).sequence);
+
+    HandedCards::settled(*card); // the first attempt's failure
+    ASSERT_EQ(f.listed().size(), 2);
+    EXPECT_EQ(f.listed().value(0).run, 8u);
+    EXPECT_GT(f.listed().value(1).sequence, first.sequence) << "the retried card left the list";
+    HandedCards::settled(*card);
+    HandedCards::settled(*again);
+    EXPECT_FALSE(QFileInfo::exists(f.list())) << "the list goes with its last card";
+}
+
+// The mark writer takes a card off the list once its mark is written; a printed card
+// whose mark the database refuses stays listed, as printed, and a failed card whose
+// mark could not be cleared leaves it (its record keeps the mark it had: held as
+// printed). A Retry handed over while the writer is held stays listed after the first
+// attempt's result is written.
+TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(
+        u"CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl WHEN NEW.INDEX_ IN (1002, 1004) "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    const PrintJobRef printed = f.job(1), refused = f.job(2), retried = f.job(3), failed = f.job(4);
+    for (const PrintJobRef &card : {printed, refused, retried, failed})
+        ASSERT_TRUE(HandedCards::handedOver(*card));
+    PrintedMarkWriter writer(f.database);
+    const auto entry = [](const PrintJobRef &card, const char *mark) {
+        return PrintedMarkWriter::Entry{card->recordIndex(), QString::fromLatin1(mark), {}, card, u"card"_s};
+    };
+    {
+        DbLock held;
+        writer.add(entry(printed, "*"));
+        writer.add(entry(refused, "*"));
+        writer.add(entry(retried, ""));
+        writer.add(entry(failed, ""));
+        ASSERT_TRUE(HandedCards::handedOver(*retried));
+    }
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1003:at printer"_s}));
+    EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), QString()}));
+}
+
+// A list that cannot be written (a folder in its place) is told before the card goes on,
+// naming the card, and told again only after a write succeeded in between.
+TEST(CardsAtPrinterList, AListThatCannotBeWrittenIsToldAtOnceBeforeTheCard)
+{
+    ListFixture f;
+    RecordingPrompt prompt;
+    Prompts::ScopedService scoped(&prompt);
+    ASSERT_TRUE(QDir().mkpath(f.list()));
+    EXPECT_FALSE(HandedCards::handedOver(*f.job(1)));
+    ASSERT_EQ(prompt.keys(), QStringList{u"CARDS_LIST_NOT_WRITTEN"_s});
+    EXPECT_TRUE(prompt.requests().value(0).arguments.value(0).contains(QDir::toNativeSeparators(f.list())));
+    EXPECT_TRUE(prompt.requests().value(0).arguments.value(1).contains(u"Card 1"_s));
+    EXPECT_FALSE(HandedCards::handedOver(*f.job(2)));
+    EXPECT_EQ(prompt.keys().size(), 1) << "a box a card";
+
+    ASSERT_TRUE(QDir().rmdir(f.list()));
+    EXPECT_TRUE(HandedCards::handedOver(*f.job(3)));
+    ASSERT_TRUE(QFile::remove(f.list()));
+    ASSERT_TRUE(QDir().mkpath(f.list()));
+    EXPECT_FALSE(HandedCards::handedOver(*f.job(4)));
+    EXPECT_EQ(prompt.keys().size(), 2) << "a failure after a good write was not told";
+}
+
+// The list reads back as written, new fields included; a list the previous version wrote
+// (record, printer and values only) still reads.
+TEST(CardsAtPrinterList, ListsOfThisAndThePreviousVersionRead)
+{
+    TempFolder folder;
+    const QString path = HandedCardsFile::pathFor(folder.path(), u"Desk"_s);
+    const QList<HandedCardsFile::Card> cards = {
+        {7, kPrinter, {u"Ada"_s, u"7"_s}, 18446744073709551615u, 3, {{u"NAME"_s, u"Ada"_s}, {u"NO"_s, u""_s}}, true},
+        {9007199254740993, kPrinter, {}, 1, 4, {}, false}};
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, cards));
+    QString reason;
+    EXPECT_EQ(HandedCardsFile::read(folder.path(), path, &reason), std::optional(cards)) << reason.toStdString();
+
+    folder.write(QFileInfo(path).fileName(),
+                 R"({"cards":[{"index":"4","printer":"Corvel VANTA-31 Card Printer","values":["Dee","4"]}]})");
+    const auto previous = HandedCardsFile::read(folder.path(), path, &reason);
+    ASSERT_TRUE(previous) << reason.toStdString();
+    ASSERT_EQ(previous->size(), 1);
+    EXPECT_EQ(previous->value(0).recordIndex, 4);
+    EXPECT_EQ(previous->value(0).values, (QStringList{u"Dee"_s, u"4"_s}));
+    EXPECT_TRUE(previous->value(0).fields.isEmpty());
+
+    folder.write(QFileInfo(path).fileName(), R"({"cards":[{"index":"4","run":"x","sequence":"1","fields":[]}]})");
+    EXPECT_FALSE(HandedCardsFile::read(folder.path(), path, &reason));
+    EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(path))) << reason.toStdString();
+}
+
+// The open's judgement, card by card: a card whose record holds its values is marked (or
+// found marked already); one whose record holds other values, or has no record, is not
+// this project's and never marked; a list of the previous version is judged by its
+// values; a refused mark costs no other card its own.
+TEST(CardsAtPrinterList, TheOpenMarksOnlyCardsWhoseRecordsHoldTheirValues)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ = 1003"_s));
+    ASSERT_TRUE(f.database.PrepareQuery(
+        u"CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl WHEN NEW.INDEX_ = 1004 "
+        "BEGIN SELECT RAISE(ABORT, 'refused here'); END"_s));
+    using Card = HandedCardsFile::Card;
+    const auto card = [](qint64 index, QList<std::pair<QString, QString>> fields, QStringList values = {}) {
+        return Card{index, kPrinter, values, 7, quint64(index), fields, false};
+    };
+    const QList<Card> listed = {
+        card(1001, {{u"Name"_s, u"Card 1"_s}, {u"NO"_s, u"1"_s}}),   // this project's
+        card(1002, {{u"Name"_s, u"Card 9"_s}, {u"NO"_s, u"2"_s}}),   // another person
+        card(1003, {{u"Name"_s, u"Card 3"_s}, {u"NO"_s, u"3"_s}}),   // marked already
+        card(1004, {{u"Name"_s, u"Card 4"_s}, {u"NO"_s, u"4"_s}}),   // refused
+        card(1009, {{u"Name"_s, u"Card 9"_s}}),                      // no record
+        card(1002, {}, {u"Card 2"_s, u"2"_s}),                       // the previous version's
+        card(1001, {}, {u"Card 1"_s, u"5"_s}),                       // the same, another person
+        card(1002, {{u"PICTURE"_s, u"Card 2"_s}}),                   // a field bound to nothing now
+    };
+    const QHash<QString, QString> columns{{u"Name"_s, u"NAME"_s}, {u"NO"_s, u"NO"_s}};
+    const CardsLeftAtPrinter::Report report =
+        CardsLeftAtPrinter::mark(f.database, u"Card_tbl"_s, u"PRTMARK"_s, columns, listed);
+    const auto indexes = [](const QList<Card> &cards) {
+        QList<qint64> keys;
+        for (const Card &card : cards)
+            keys.append(card.recordIndex);
+        return keys;
+    };
+    EXPECT_EQ(indexes(report.marked), (QList<qint64>{1001, 1002}));
+    EXPECT_EQ(indexes(report.alreadyMarked), (QList<qint64>{1003, 1002}));
+    EXPECT_EQ(indexes(report.refused), QList<qint64>{1004});
+    EXPECT_TRUE(report.refusal.contains(u"refused here"_s)) << report.refusal.toStdString();
+    EXPECT_EQ(indexes(report.notMatching), (QList<qint64>{1002, 1009, 1001}));
+    EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, u"*"_s, u"*"_s, QString()}));
+}
