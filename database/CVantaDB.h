@@ -216,6 +216,8 @@ public:
     // A line of the text key (%1 the record's key, %2 its values) for each card, the
     // first ones of a long list and how many more.
     static QStringList cardLines(const char *key, const QList<std::pair<qint64, QString>> &cards);
+    // "Record <key>" for each record, the first ones of a long list and how many more.
+    static QStringList recordLines(const QList<qint64> &keys);
 
     // --- card table ---
     // The kind code of a card table column: 4 the key, 11 BLOB or no type, 10 any other
@@ -555,6 +557,12 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The operator's records written as inTransaction (off the GUI thread when asked)
+    // writes them; a refusal of the card database is told in a box of the text key that
+    // names every record (the write is whole or nothing, so none changed) and the reason.
+    // A write that failed before the database refused it has told its own reason.
+    bool writeOperatorRecords(const char *refusedKey, const QList<qint64> &keys, bool offGui,
+                              const std::function<bool()> &write);
     // The transaction itself, on whichever thread calls it (the readers already stopped).
     bool committed(const std::function<bool()> &write);
     // Long work asked for on the GUI thread run by a worker instead, the busy state on

@@ -183,6 +183,13 @@ QStringList CVantaDB::cardLines(const char *key, const QList<std::pair<qint64, Q
     return lines;
 }
 
+QStringList CVantaDB::recordLines(const QList<qint64> &keys)
+{
+    QStringList lines;
+    appendCapped(lines, keys, [](qint64 key) { return line("RECORD_LINE", {QString::number(key)}); });
+    return lines;
+}
+
 QStringList CVantaDB::pendingCardLines() const
 {
     return cardLines("DISCARD_NOT_MARKED_LINE", m_printedSinceBackup.cards());

@@ -159,6 +159,10 @@ QString CVantaDB::cardKeyFault()
     const auto text = [](const char *key, const QStringList &values) {
         return Utils::PromptText({PromptKind::Error, QString::fromLatin1(key), values});
     };
+    // A key fault says what every record needs; a view's has nothing to do with keys.
+    const auto keyFault = [&](const char *key, const QStringList &values) {
+        return text("CARD_KEYS_OF_THEIR_OWN", {text(key, values)});
+    };
     QString kind;
     if (!db.SelectRows(QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table', 'view') "
                                       "AND name = ? COLLATE NOCASE;"),
@@ -203,11 +207,11 @@ QString CVantaDB::cardKeyFault()
     if (!read)
         return error;
     if (counts.value(0).toLongLong() > 0)
-        return text("CARD_KEY_EMPTY", {counts.value(0).toString()});
+        return keyFault("CARD_KEY_EMPTY", {counts.value(0).toString()});
     if (counts.value(1).toLongLong() > 0)
-        return text("CARD_KEY_NOT_INTEGER", {counts.value(1).toString(), counts.value(2).toString()});
+        return keyFault("CARD_KEY_NOT_INTEGER", {counts.value(1).toString(), counts.value(2).toString()});
     if (!twice.isEmpty())
-        return text("CARD_KEY_TWICE", {twice.value(0).toString(), twice.value(1).toString()});
+        return keyFault("CARD_KEY_TWICE", {twice.value(0).toString(), twice.value(1).toString()});
     return QString();
 }
 

@@ -1,6 +1,6 @@
 // Record writes: adding a record, writing one back, a cell edited in the grid, deleting
-// and marking the selected records, and the EAN value checks. Every write is one
-// transaction: a failing picture or statement leaves the records as they were.
+// and marking the selected records. Every write is one transaction: a failing picture
+// or statement leaves the records as they were.
 
 #include "CVantaDB.h"
 
@@ -10,10 +10,6 @@
 #include "PrintJobRows.h"
 #include "RecordCellView.h"
 #include "RecordPreviewHooks.h"
-
-#include "document/CGBar.h"
-#include "document/CWObj.h"
-#include "document/DesignState.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
@@ -291,7 +287,7 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
         }
         trace(u"FIELD LOOP END :: empty terminator at fieldIndex=%d", fieldIndex);
 
-        const bool inserted = inTransaction([&] {
+        const bool inserted = writeOperatorRecords("RECORD_NOT_ADDED", {}, false, [&] {
             if (keyColumn >= 0) {
                 // Read inside the transaction: no other write can take the key meanwhile.
                 std::vector<qint64> largest;
@@ -418,7 +414,7 @@ int CVantaDB::ModifyRecordSet(int row, bool mark)
         }
     }
 
-    const bool written = inTransaction([&] {
+    const bool written = writeOperatorRecords("RECORD_NOT_CHANGED", {key}, false, [&] {
         for (const Write &write : std::as_const(writes)) {
             SqlCondition where;
             where.add(kIndexColumn, SqlOperator::Equal, key);
@@ -458,7 +454,8 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
     where.add(kIndexColumn, SqlOperator::Equal, key);
 
     if (isTextKind(binding.columnKind)) {
-        if (!inTransactionOffGuiThread([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, value}}, where); }))
+        if (!writeOperatorRecords("RECORD_NOT_CHANGED", {key}, true,
+                                  [&] { return m_cardDatabase->UpdateRecord({{binding.tableField, value}}, where); }))
             return false;
         recordsChanged();
         setBufferedValue(row, binding.tableField, value);
@@ -486,8 +483,9 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
         stored = *bytes;
         picture = Utils::GetImageDispatch(copy);
     }
-    const bool ok =
-        inTransactionOffGuiThread([&] { return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where); });
+    const bool ok = writeOperatorRecords("RECORD_NOT_CHANGED", {key}, true, [&] {
+        return m_cardDatabase->UpdateRecord({{binding.tableField, stored}}, where);
+    });
     if (!copy.isEmpty())
         NoLinkFile::remove(m_projectFolder, copy);
     if (!ok)
@@ -538,7 +536,9 @@ int CVantaDB::DeleteSelectedRecords()
     if (Utils::QuestionBox(QStringLiteral("%1 %2").arg(keys.size()).arg(Utils::GetMsgString(u"M0075"))) != 1)
         return 0;
     SQLiteWrapper &db = *m_cardDatabase;
-    if (!inTransaction([&] { return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); }); }))
+    if (!writeOperatorRecords("RECORDS_NOT_DELETED", keys, false, [&] {
+            return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); });
+        }))
         return 0;
     // A key taken again by a later record is another person's.
     for (const qint64 key : std::as_const(keys))
@@ -594,7 +594,7 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
     }
     const QString value = mark ? QStringLiteral("*") : QString(QLatin1String(""));
     SQLiteWrapper &db = *m_cardDatabase;
-    if (!inTransactionOffGuiThread([&] {
+    if (!writeOperatorRecords(mark ? "RECORDS_NOT_MARKED_PRINTED" : "RECORDS_MARK_NOT_CLEARED", marked, true, [&] {
             return sendIndexBatches(marked, [&](const SqlCondition &c) { return db.UpdateRecord({{kPrintMarkColumn, value}}, c); });
         }))
         return 0;
@@ -633,63 +633,4 @@ bool CVantaDB::LoadDBColumns()
     }
     m_cardDatabase->editRecordBuffer([&](QList<RecordColumn> &held) { held = buffer; });
     return true;
-}
-
-namespace {
-
-// The value lengths the EAN barcodes of the design take at a field's place: 12 for an
-// EAN-13, 8 for an EAN-8, in list order.
-QList<int> eanLimitsAt(int x, int y)
-{
-    QList<int> limits;
-    const DesignState &state = DesignState::current();
-    for (const auto &side : state.LayerObjectLists) {
-        for (const auto &layer : side) {
-            for (const auto &object : layer) {
-                const auto *bar = object ? dynamic_cast<const CGBar *>(object->element()) : nullptr;
-                if (!bar || bar->x != x || bar->y != y)
-                    continue;
-                const BarcodeType type = BarcodeTypeTable::typeOfTag(bar->typeTag);
-                if (type == BarcodeType::Ean13)
-                    limits.append(12);
-                else if (type == BarcodeType::Ean8)
-                    limits.append(8);
-            }
-        }
-    }
-    return limits;
-}
-
-} // namespace
-
-int CVantaDB::TrimBarcodeValue(int position)
-{
-    if (position < 0 || position >= m_tableFields.size())
-        return 1;
-    TableFieldEntry &entry = m_tableFields[position];
-    const auto field = std::find_if(m_designFields.crbegin(), m_designFields.crend(),
-                                    [&](const DesignFieldEntry &d) { return d.name == entry.name; });
-    if (field == m_designFields.crend() || field->kind != 64)
-        return 1;
-    for (const int limit : eanLimitsAt(field->x, field->y)) {
-        if (entry.value.size() > limit) {
-            entry.value.truncate(limit);
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int CVantaDB::CheckBarcodeValue(int position)
-{
-    if (position < 0 || position >= m_tableFields.size())
-        return 1;
-    const TableFieldEntry &entry = m_tableFields[position];
-    const auto field = std::find_if(m_designFields.crbegin(), m_designFields.crend(),
-                                    [&](const DesignFieldEntry &d) { return d.name == entry.name; });
-    if (field == m_designFields.crend() || field->kind != 64)
-        return 1;
-    const QList<int> limits = eanLimitsAt(field->x, field->y);
-    // Only the EAN-13 is checked before a write.
-    return limits.contains(12) && entry.value.size() > 12 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -70,13 +71,48 @@ public:
     {
         return m_xls ? m_old.setCell(row, column, text) : m_new.setCell(column + 1, row + 1, text);
     }
-    Status save(const QString &path) const { return m_xls ? m_old.save(path) : m_new.save(path); }
+    Status save(const QString &path) const;
 
 private:
     bool m_xls;
     XlsWriter m_old;
     XlsxWriter m_new;
 };
+
+// The workbook written whole beside its name and renamed over it, so an existing file
+// stays as it was on failure; the failure is the system's reason in the loaded language.
+Status writeWhole(const QString &path, const QByteArray &bytes)
+{
+    const auto fail = [&](const QSaveFile &file) {
+        const int error = errno;
+        return Status::failure(error != 0 ? Utils::SystemReason(error) : file.errorString());
+    };
+    QSaveFile file(path);
+    // The save file refuses a folder in the file's place without a system call.
+    if (QFileInfo(path).isDir())
+        return Status::failure(Utils::SystemReason(EISDIR));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const Status failed = fail(file);
+        file.cancelWriting();
+        return failed;
+    }
+    errno = 0;
+    if (!file.commit())
+        return fail(file);
+    return Status::success();
+}
+
+Status SheetCells::save(const QString &path) const
+{
+    if (m_xls)
+        return writeWhole(path, m_old.toBytes());
+    const Result<QByteArray> bytes = m_new.toBytes();
+    return bytes ? writeWhole(path, *bytes) : bytes.status();
+}
 
 } // namespace
 

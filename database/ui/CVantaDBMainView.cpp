@@ -23,6 +23,7 @@
 
 #include "platform/win/IniFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
@@ -203,7 +204,7 @@ void CVantaDBMainView::layoutStrip()
 
 void CVantaDBMainView::ClearGrid()
 {
-    m_suppressClick = false;
+    clearSuppressClick();
     m_pagingTimer.stop();
     InitGridHeader();
     m_conjunction->clear();
@@ -293,7 +294,7 @@ void CVantaDBMainView::dropSelection()
 void CVantaDBMainView::OnGridClick()
 {
     if (m_suppressClick) {
-        m_suppressClick = false;
+        clearSuppressClick();
         // Swallowed as a command, the click may still have made another row current.
         showCurrentRecord();
         return;
@@ -392,8 +393,11 @@ void CVantaDBMainView::OnGridMouseUp(int button)
     // The right button made its row current: the pane shows the record the menu's
     // commands act on, as after a click.
     showCurrentRecord();
+    // The click that closes the menu from outside is the menu's: its press is not passed
+    // on to the grid, and its release, should it reach the grid, is swallowed below.
     m_suppressClick = true;
     QMenu menu(this);
+    menu.setAttribute(Qt::WA_NoMouseReplay);
     const int layout[] = {PopupAddCard, PopupModifyCard, PopupDeleteCard, 0, PopupMarkPrinted, PopupClearPrinted, 0,
                           PopupSaveCardImages};
     for (const int id : layout) {
@@ -407,8 +411,27 @@ void CVantaDBMainView::OnGridMouseUp(int button)
             action->setEnabled(m_host && m_host->frameCommandEnabled(frameCommand));
     }
     const int chosen = m_menuRunner ? m_menuRunner(menu, QCursor::pos()) : 0;
-    if (chosen != 0)
+    if (chosen != 0) {
         OnPopupCommand(chosen);
+        return;
+    }
+    // Closed without a command (Escape, a click elsewhere): a release still on its way is
+    // the closing click's, and the next press begins a click of the operator's.
+    if (m_suppressClick)
+        qApp->installEventFilter(this);
+}
+
+bool CVantaDBMainView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        clearSuppressClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CVantaDBMainView::clearSuppressClick()
+{
+    m_suppressClick = false;
+    qApp->removeEventFilter(this);
 }
 
 void CVantaDBMainView::OnPopupCommand(int command)
@@ -437,7 +460,7 @@ void CVantaDBMainView::OnPopupCommand(int command)
     default:
         break;
     }
-    m_suppressClick = false;
+    clearSuppressClick();
 }
 
 void CVantaDBMainView::OnGridAfterScroll(int oldTopRow, int newTopRow)
@@ -458,7 +481,7 @@ void CVantaDBMainView::OnPagingTimer()
         m_oldTopRow, m_newTopRow, top, {m_db.m_record_begin_index.load(), m_db.m_record_end_index.load()});
     if (!window)
         return;
-    m_suppressClick = false;
+    clearSuppressClick();
     m_db.requestWindow(*window);
 }
 
@@ -497,6 +520,8 @@ void CVantaDBMainView::OnGridAfterEdit(int row, int col)
     }
     if (m_db.EditRecordCell(row, col, text))
         showRecord(row, 0);
+    else // the record keeps its value: the cell shows it again
+        m_grid->setTextMatrix(row, col, m_oldCellText);
 }
 
 bool CVantaDBMainView::CheckSeqCount(int row, int col, const QString &text)

@@ -123,6 +123,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Watches the application for the next press while a click is to be swallowed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void dropSelection();
@@ -130,6 +132,7 @@ private:
     // The record of the grid's current row in the pane (emptied on a row of no record).
     void showCurrentRecord();
     void cycleSort(int binding, int headerRow);
+    void clearSuppressClick();
 
     CVantaDB &m_db;
     DatabaseViewHost *m_host;

@@ -8,6 +8,7 @@
 #include "LangCollation.h"
 #include "SqliteServices.h"
 #include "SqliteSupport.h"
+#include "SqlFailureCapture.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -191,6 +192,8 @@ void SQLiteWrapper::reportFailure(QStringView operation, int code, const QString
 {
     Utils::WriteLog(QStringLiteral("SQLiteWrapper::") + operation.toString(), u"DB %s Fail... error = %d :: %s",
                     operation, code, message);
+    if (SqlFailureCapture::note(code, message))
+        return;
     const bool locked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
     deferBox(PromptKind::Error, locked ? QStringLiteral("M0122") : QStringLiteral("M0123"));
 }
@@ -421,19 +424,24 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         // SQLite goes on writing into a file that no longer has a name: the change
         // would be lost when the connection closes, so it is no success.
         Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s", kMovedMessage);
-        deferBox(PromptKind::Error, QStringLiteral("M0123"));
+        if (!SqlFailureCapture::note(SQLITE_READONLY_DBMOVED, kMovedMessage))
+            deferBox(PromptKind::Error, QStringLiteral("M0123"));
         rollBackAfterFailedStep(statement);
         return SQLITE_READONLY_DBMOVED;
     }
     if (result == SQLITE_ROW || result == SQLITE_DONE)
         return result;
 
-    Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s",
-                    QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(sqlite3_db_handle(statement)))));
+    const QString message =
+        QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(sqlite3_db_handle(statement))));
+    Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"SQLITE ERROR = %s", message);
+    // Taken by a caller that tells the refusal itself, the failure gets no box here.
+    const bool told = (result & 0xFF) != SQLITE_BUSY && SqlFailureCapture::note(result, message);
     switch (result & 0xFF) {
     case SQLITE_ERROR:
     case SQLITE_INTERRUPT:
-        deferBox(PromptKind::Error, QStringLiteral("M0123"));
+        if (!told)
+            deferBox(PromptKind::Error, QStringLiteral("M0123"));
         rollBackAfterFailedStep(statement);
         break;
     case SQLITE_BUSY: {
@@ -447,12 +455,14 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         }
         if (result == SQLITE_ROW || result == SQLITE_DONE)
             return result;
-        deferBox(PromptKind::Error, QStringLiteral("M0122"));
+        if (!SqlFailureCapture::note(result, errorMessage()))
+            deferBox(PromptKind::Error, QStringLiteral("M0122"));
         rollBackAfterFailedStep(statement);
         break;
     }
     case SQLITE_LOCKED:
-        deferBox(PromptKind::Error, QStringLiteral("M0122"));
+        if (!told)
+            deferBox(PromptKind::Error, QStringLiteral("M0122"));
         rollBackAfterFailedStep(statement);
         break;
     case SQLITE_CORRUPT:

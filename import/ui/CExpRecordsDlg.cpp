@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,7 +295,8 @@ bool CExpRecordsDlg::ExportToExcel(const QString &path)
     BusyState::instance().end();
     if (!written) {
         Utils::WriteLog(u"CExpRecordsDlg::ExportToExcel", u"FAILED.. %s :: %s", path, written.message());
-        Prompts::show(PromptKind::Error, QStringLiteral("M0099"));
+        Prompts::show(PromptKind::Error, QStringLiteral("EXPORT_WORKBOOK_NOT_WRITTEN"),
+                      {QDir::toNativeSeparators(path), written.message()});
         return false;
     }
     return true;

@@ -29,11 +29,18 @@ bool isIdeograph(QChar c)
     return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
 }
 
+bool isHangulSyllable(QChar c)
+{
+    return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+}
+
 // What a break between two characters costs beyond the width it leaves: words written
 // without spaces (a katakana word, a compound of ideographs) are kept whole if possible.
+// Korean separates its words by spaces, yet line breaking allows a break between any two
+// syllables: a break inside a word is kept for a caption of one long word.
 int breakPenalty(QChar before, QChar after)
 {
-    if (isKatakana(before) && isKatakana(after))
+    if ((isKatakana(before) && isKatakana(after)) || (isHangulSyllable(before) && isHangulSyllable(after)))
         return 1000;
     if (isIdeograph(before) && isIdeograph(after))
         return 300;

@@ -1,8 +1,9 @@
 // Record writes: adds with their key and pictures, write-backs and cell edits that are
-// whole or nothing, deletes and marks of the selected records in batches, and the EAN
-// value checks.
+// whole or nothing, deletes and marks of the selected records in batches, refusals of
+// the card database told with the records they left, and the EAN value checks.
 
 #include "EanDesignFixture.h"
+#include "ProgramTexts.h"
 #include "ProjectFixture.h"
 
 #include "database/DatabaseConstants.h"
@@ -16,12 +17,16 @@
 #include "document/DesignState.h"
 
 #include "foundation/ProjectPaths.h"
+#include "foundation/texts/DatabaseReason.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include <QImage>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -389,7 +394,8 @@ TEST_F(RecordWriteTest, ALockedDatabaseWritesNothing)
     EXPECT_FALSE(db.EditRecordCell(3, 3, u"Zed"_s));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_TRUE(prompts.keys().contains(u"M0122"_s));
+    // Each refusal told once with its records, not as the wrapper's "busy" box on top.
+    EXPECT_EQ(prompts.keys(), (QStringList{u"RECORD_NOT_ADDED"_s, u"RECORD_NOT_CHANGED"_s, u"RECORD_NOT_CHANGED"_s}));
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(value(u"Name"_s, 1), u"N1"_s);
     EXPECT_EQ(value(u"Name"_s, 2), u"N2"_s);
@@ -464,6 +470,121 @@ TEST_F(RecordWriteTest, EanValuesAreCutToWhatTheBarcodeTakes)
     db.m_tableFields[name].value = u"1234567890123"_s;
     EXPECT_EQ(db.TrimBarcodeValue(name), 1);
     DesignState::current().reset();
+}
+
+// Record writes the card database refuses are told, once: the box names every record the
+// write would have changed (the write is one transaction, so none of them changed) and
+// the database's reason, and the wrapper's own box does not come on top. Whatever the
+// refusal (a trigger, a connection that may only read, another program's lock), the
+// records and the grid stay as they were.
+TEST_F(RecordWriteTest, EachRefusalNamesEveryRecordAndTheReasonAndChangesNothing)
+{
+    const ProgramTexts texts(0);
+    ASSERT_TRUE(texts.loaded());
+    fill(4);
+    run(u"UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ IN (2, 4)"_s);
+    const auto records = [&] {
+        QStringList rows;
+        for (qint64 key = 1; key <= 4; ++key)
+            rows << value(u"PRTMARK"_s, key) + u'|' + value(u"Name"_s, key);
+        return rows << QString::number(count());
+    };
+    const QStringList before = records();
+    const QString path = db.m_databasePath;
+
+    struct Refusal
+    {
+        const char *what;
+        std::function<void()> make;
+        std::function<void()> lift;
+        QString reason;
+        // Reads are refused too: an add, which reads the largest key first, says so itself.
+        bool readsRefused = false;
+    };
+    std::optional<SQLiteWrapper> other;
+    const QList<Refusal> refusals{
+        {"a trigger",
+         [&] {
+             run(u"CREATE TRIGGER hold_changes BEFORE UPDATE ON Card_tbl BEGIN SELECT RAISE(ABORT, 'audit hold'); END"_s);
+             run(u"CREATE TRIGGER hold_records BEFORE DELETE ON Card_tbl BEGIN SELECT RAISE(ABORT, 'audit hold'); END"_s);
+             run(u"CREATE TRIGGER hold_new BEFORE INSERT ON Card_tbl BEGIN SELECT RAISE(ABORT, 'audit hold'); END"_s);
+         },
+         [&] {
+             run(u"DROP TRIGGER hold_changes"_s);
+             run(u"DROP TRIGGER hold_records"_s);
+             run(u"DROP TRIGGER hold_new"_s);
+         },
+         Utils::DatabaseReason(SQLITE_CONSTRAINT_TRIGGER, u"audit hold"_s)},
+        {"a connection that may only read", [&] { run(u"PRAGMA query_only = ON"_s); },
+         [&] { run(u"PRAGMA query_only = OFF"_s); }, Utils::PromptText({PromptKind::Error, u"DATABASE_REASON_READ_ONLY"_s, {}})},
+        {"another program's lock",
+         [&] {
+             other.emplace();
+             ASSERT_TRUE(other->Open(path, u"Card_tbl"_s));
+             ASSERT_TRUE(other->PrepareQuery(u"BEGIN EXCLUSIVE"_s));
+         },
+         [&] {
+             other->RollBack();
+             other.reset();
+         },
+         Utils::PromptText({PromptKind::Error, u"DATABASE_REASON_IN_USE"_s, {}}), true},
+    };
+    const struct
+    {
+        const char *what;
+        QString refusal;
+        QList<qint64> named;
+        std::function<int()> write;
+        bool reads = false;
+    } commands[] = {
+        {"Mark as Printed", u"RECORDS_NOT_MARKED_PRINTED"_s, {1, 3, 4}, [&] { return db.MarkSelectedRecords(1); }},
+        {"Clear Printed Mark", u"RECORDS_MARK_NOT_CLEARED"_s, {1, 3, 4}, [&] { return db.MarkSelectedRecords(0); }},
+        {"Delete Card", u"RECORDS_NOT_DELETED"_s, {1, 3, 4}, [&] { return db.DeleteSelectedRecords(); }},
+        {"a cell edited in the grid", u"RECORD_NOT_CHANGED"_s, {3}, [&] { return int(db.EditRecordCell(4, 3, u"Changed"_s)); }},
+        {"Edit Card", u"RECORD_NOT_CHANGED"_s, {3}, [&] {
+             setValues(u"Changed"_s, QString());
+             return db.ModifyRecordSet(4, false);
+         }},
+        {"Add Card", u"RECORD_NOT_ADDED"_s, {}, [&] {
+             setValues(u"New"_s, QString());
+             return int(db.SQLite_AddRecordSet(false, 0));
+         }, true},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        refusal.make();
+        for (const auto &command : commands) {
+            SCOPED_TRACE(command.what);
+            if (command.reads && refusal.readsRefused)
+                continue;
+            cells.selected = {2, 4, 5};
+            cells.colours.clear();
+            cells.texts.clear();
+            prompts.clear();
+            prompts.setAnswer(PromptButton::Ok);
+            EXPECT_EQ(command.write(), 0);
+            // Delete asks first (its question has no key of its own).
+            QStringList told = prompts.keys();
+            told.removeAll(QString());
+            ASSERT_EQ(told, QStringList{command.refusal}) << "one box, no other on top";
+            const QString text = Utils::PromptText(prompts.requests().last());
+            EXPECT_TRUE(text.contains(refusal.reason + u'.')) << text.toStdString();
+            for (const qint64 key : command.named)
+                EXPECT_TRUE(text.split(u'\n').contains(Utils::PromptText({PromptKind::Error, u"RECORD_LINE"_s, {QString::number(key)}})))
+                    << key << ": " << text.toStdString();
+            EXPECT_TRUE(cells.colours.isEmpty()) << "a row was painted";
+            EXPECT_TRUE(cells.texts.isEmpty()) << "a cell was changed";
+            EXPECT_TRUE(jobs.settled.isEmpty()) << "a print job was settled";
+        }
+        refusal.lift();
+        EXPECT_EQ(records(), before);
+    }
+    // Lifted, the same writes go through: the refusals left nothing behind.
+    cells.selected = {2};
+    prompts.clear();
+    EXPECT_EQ(db.MarkSelectedRecords(1), 1);
+    EXPECT_TRUE(prompts.keys().isEmpty()) << prompts.keys().join(u' ').toStdString();
+    EXPECT_EQ(value(u"PRTMARK"_s, 1), u"*"_s);
 }
 
 } // namespace

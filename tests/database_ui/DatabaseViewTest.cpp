@@ -328,14 +328,30 @@ TEST_F(DatabaseViewTest, ContextMenuShowsItsRowAndSwallowsTheNextClicksCommand)
         << "add, edit and delete wait for the frame's commands";
     EXPECT_EQ(host.calls, QStringList{u"showRecord 4 0"_s}) << "the row the right button made current is shown";
     EXPECT_TRUE(page().suppressClick());
-    // The click after the menu does nothing of its own (a header clicked is not sorted),
-    // but the pane still shows the current row.
+    // The release of the click that closed the menu does nothing of its own (a header
+    // is not sorted), but the pane still shows the current row.
     host.calls.clear();
     const int sortState = db.m_bindings[0].sortState;
-    clickCell(1, 3);
-    EXPECT_EQ(db.m_bindings[0].sortState, sortState) << "the click after the menu sorted";
+    const auto releaseOn = [&](int row, int col) {
+        const QPoint at = grid().cellRect(row, col).center();
+        QWidget *target = grid().childAt(at);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(&grid(), at));
+    };
+    releaseOn(1, 3);
+    EXPECT_EQ(db.m_bindings[0].sortState, sortState) << "the click that closed the menu sorted";
     EXPECT_EQ(host.calls, QStringList{u"showRecord 4 0"_s});
     EXPECT_FALSE(page().suppressClick());
+    // Closed without a click of its own (Escape): the next click does its job.
+    page().OnGridMouseUp(2);
+    EXPECT_TRUE(page().suppressClick());
+    clickCell(1, 3);
+    EXPECT_EQ(db.m_bindings[0].sortState, (sortState + 1) % 3) << "the click after the menu was swallowed";
+    EXPECT_FALSE(page().suppressClick());
+    // Twice more back to the order of the keys.
+    clickCell(1, 3);
+    clickCell(1, 3);
+    ASSERT_EQ(db.m_bindings[0].sortState, sortState);
     host.calls.clear();
     page().OnGridMouseUp(2);
     host.calls.clear();

@@ -38,6 +38,9 @@ TEST(RibbonCaptions, LargeCaptionsWrapToTwoEvenLinesKeepingWordsWhole)
         {"\u30EC\u30FC\u30B6\u30FC\u8A2D\u5B9A", {QStringLiteral("\u30EC\u30FC\u30B6\u30FC"), QStringLiteral("\u8A2D\u5B9A")}},
         {"\u30D7\u30ED\u30B8\u30A7\u30AF\u30C8\u3092\u4FDD\u5B58",
          {QStringLiteral("\u30D7\u30ED\u30B8\u30A7\u30AF\u30C8"), QStringLiteral("\u3092\u4FDD\u5B58")}},
+        // Korean words are whole between spaces, though any two syllables may break.
+        {"\uB370\uC774\uD130\uBCA0\uC774\uC2A4 \uAD00\uB9AC",
+         {QStringLiteral("\uB370\uC774\uD130\uBCA0\uC774\uC2A4"), QStringLiteral("\uAD00\uB9AC")}},
         {"", {}},
     };
     for (const auto &c : cases) {

@@ -52,15 +52,20 @@ TEST_F(ProjectFixture, NewProjectDialogScreenshots)
     }
 }
 
-TEST_F(ProjectFixture, NewProjectDialogTabCycleSkipsOnlyTheDisabledImportButton)
+// Tab reaches every control in the dialog's order, the pickers and the Import VDZ box
+// included, passing over only the import box and its picker while they are off; Shift+Tab
+// goes the other way.
+TEST_F(ProjectFixture, NewProjectDialogTabVisitsEveryControlInOrderSkippingOnlyDisabledOnes)
 {
     const struct {
         const char *what;
         bool importOn;
+        Qt::Key key;
         QStringList order;
     } cases[] = {
-        {"import off", false, QStringLiteral("1558 1559 1530 1825 1558").split(u' ')},
-        {"import on", true, QStringLiteral("1558 1555 1559 1530 1825").split(u' ')},
+        {"import off", false, Qt::Key_Tab, QStringLiteral("1824 1558 1653 1559 1530 1825").split(u' ')},
+        {"import on", true, Qt::Key_Tab, QStringLiteral("1824 1558 1780 1555 1653 1559 1530 1825").split(u' ')},
+        {"import on, backwards", true, Qt::Key_Backtab, QStringLiteral("1530 1559 1653 1555 1780 1558 1824 1825").split(u' ')},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.what);
@@ -72,7 +77,7 @@ TEST_F(ProjectFixture, NewProjectDialogTabCycleSkipsOnlyTheDisabledImportButton)
         QStringList seen;
         for (qsizetype i = 0; i < row.order.size(); ++i) {
             ASSERT_NE(dialog.focusWidget(), nullptr);
-            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(dialog.focusWidget(), row.key, row.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             seen << (dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString());
         }
         EXPECT_EQ(seen, row.order);

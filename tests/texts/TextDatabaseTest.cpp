@@ -3,6 +3,7 @@
 
 #include "foundation/Places.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLanguages.h"
 #include "foundation/texts/TextLookup.h"
@@ -23,6 +24,8 @@
 #include <functional>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // One row of a hand-made text database: key, then per language code a text (absent
 // codes are NULL).
@@ -204,6 +207,53 @@ TEST_F(TextDatabaseTest, BuiltDatabaseLoadsInEveryLanguage)
             EXPECT_FALSE(it.value().isEmpty()) << it.key();
     }
     EXPECT_TRUE(m_prompts.requests().isEmpty());
+}
+
+// A box that sends the operator to a command names it as its button reads, in every
+// language: a French or Russian operator looked for a button the ribbon does not show.
+TEST_F(TextDatabaseTest, BoxesNameCommandsAsTheirButtonsRead)
+{
+    Places::setProgramFolderForTests(TestPaths::programDir());
+    constexpr int kMarkAsPrinted = 1173;
+    const char *boxes[] = {"PRINT_CARDS_UNTOLD", "CARDS_AT_PRINTER_AT_OPEN"};
+    for (int language = 0; language < TextLanguages::Count; ++language) {
+        SCOPED_TRACE(language);
+        Utils::SetUiLanguageIndex(language);
+        ASSERT_TRUE(Utils::LoadTextTables());
+        // The button's text holds its caption, tooltip and key tip, comma-separated.
+        const QString caption = Utils::GetResString(kMarkAsPrinted).section(u',', 0, 0);
+        ASSERT_FALSE(caption.isEmpty());
+        for (const char *box : boxes)
+            EXPECT_TRUE(Utils::GetMsgString(box).contains(caption))
+                << box << " does not name " << caption.toStdString() << ": " << Utils::GetMsgString(box).toStdString();
+    }
+}
+
+// A reason placed in a box ends its sentence before the box's next line, in every
+// language: a path and the system's words ran into the line after them.
+TEST_F(TextDatabaseTest, AReasonBeforeALineBreakEndsItsSentence)
+{
+    Places::setProgramFolderForTests(TestPaths::programDir());
+    const char *boxes[] = {"DISCARD_NOT_FINISHED_AT_OPEN", "PENDING_MARKS_NOT_SET_AT_OPEN", "PENDING_MARKS_UNREADABLE",
+                           "CARDS_AT_PRINTER_UNREADABLE", "RECORDS_NOT_MARKED_PRINTED", "RECORDS_MARK_NOT_CLEARED",
+                           "RECORDS_NOT_DELETED", "RECORD_NOT_CHANGED", "EXPORT_WORKBOOK_NOT_WRITTEN"};
+    const QString reason = u"<reason>"_s;
+    for (int language = 0; language < TextLanguages::Count; ++language) {
+        SCOPED_TRACE(language);
+        Utils::SetUiLanguageIndex(language);
+        ASSERT_TRUE(Utils::LoadTextTables());
+        for (const char *box : boxes) {
+            // The reason is the first argument, or the second after the file.
+            const QStringList arguments = QString::fromLatin1(box).startsWith(u"EXPORT"_s)
+                                              ? QStringList{u"<file>"_s, reason}
+                                              : QStringList{reason};
+            const QString text = Utils::PromptText({PromptKind::Error, QString::fromLatin1(box), arguments});
+            const qsizetype at = text.indexOf(reason) + reason.size();
+            ASSERT_GT(at, reason.size() - 1) << box;
+            EXPECT_TRUE(text.mid(at).startsWith(u".\r\n"_s) || text.mid(at).startsWith(u"\u3002\r\n"_s))
+                << box << ": " << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -87,9 +87,7 @@ CNewProjectDlg::CNewProjectDlg(ProjectOperations &projects, QWidget *parent)
     connect(m_locationButton, &QPushButton::clicked, this, &CNewProjectDlg::OnBnClickedLocation);
     connect(m_importButton, &QPushButton::clicked, this, &CNewProjectDlg::OnBnClickedImport);
     connect(m_importCheck, &QCheckBox::toggled, this, &CNewProjectDlg::OnCheckImport);
-    for (QWidget *control : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_locationButton),
-                             static_cast<QWidget *>(m_importButton), static_cast<QWidget *>(m_ok),
-                             static_cast<QWidget *>(m_cancel)})
+    for (QWidget *control : tabCycle())
         control->installEventFilter(this);
 
     m_name->setText(kEnterName);
@@ -188,6 +186,11 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
     return false;
 }
 
+QList<QWidget *> CNewProjectDlg::tabCycle() const
+{
+    return {m_name, m_location, m_locationButton, m_import, m_importButton, m_importCheck, m_ok, m_cancel};
+}
+
 bool CNewProjectDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_name) {
@@ -198,14 +201,16 @@ bool CNewProjectDlg::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return CBaseDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Tab) {
-        // The fixed cycle; a disabled control is passed over.
-        const QList<QWidget *> cycle{m_name, m_locationButton, m_importButton, m_ok, m_cancel};
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        // Every control in the dialog's order, Shift+Tab the other way; a disabled
+        // control is passed over.
+        const QList<QWidget *> cycle = tabCycle();
         const qsizetype at = cycle.indexOf(static_cast<QWidget *>(watched));
         if (at < 0)
             return false;
+        const qsizetype direction = key->key() == Qt::Key_Backtab ? cycle.size() - 1 : 1;
         for (qsizetype step = 1; step <= cycle.size(); ++step) {
-            QWidget *next = cycle.at((at + step) % cycle.size());
+            QWidget *next = cycle.at((at + step * direction) % cycle.size());
             if (next->isEnabled()) {
                 next->setFocus(Qt::TabFocusReason);
                 break;

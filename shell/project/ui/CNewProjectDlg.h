@@ -39,6 +39,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The controls in the order Tab visits them.
+    QList<QWidget *> tabCycle() const;
+
     ProjectOperations &m_projects;
     QLineEdit *m_name;
     QLineEdit *m_location;
