@@ -140,6 +140,11 @@ public:
     // (a kill between the renames aside). A failure names the file and the reason.
     Status BackupProjectFiles();
     Status BackupVDZFile();
+    // Gives the card table of the working database the project's name. When the Backup
+    // copies were the working files before, they are brought up to date with the new
+    // name, so that a restore gives back records under the name the project uses; a
+    // copy that fails gives the table its old name back. False when not renamed.
+    bool renameCardTable(const QString &existing, const QString &expected);
     QString workingPath(ProjectFileKind kind) const;
     QString backupPath(ProjectFileKind kind) const;
     // Copies the backup copy over the working file (the card database closed meanwhile

@@ -10,6 +10,7 @@
 #include "RecordWindowLoader.h"
 
 #include "foundation/OffGuiThread.h"
+#include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/sqlite/DbLock.h"
@@ -234,6 +235,24 @@ Status CVantaDB::BackupProjectFiles()
     if (committed && m_marksPending)
         keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
     return committed;
+}
+
+bool CVantaDB::renameCardTable(const QString &existing, const QString &expected)
+{
+    // Copies older than the working files stay as they are: they are not this set.
+    const bool backupCurrent = QFileInfo::exists(m_backupDatabasePath) && !IsDBChanged();
+    if (!m_cardDatabase->RenameTable(existing, expected))
+        return false;
+    if (!backupCurrent)
+        return true;
+    const quint64 printedBefore = m_printedSinceBackup.position();
+    if (const Status backedUp = BackupProjectFiles(); !backedUp) {
+        Utils::WriteLogForced(u"CVantaDB::renameCardTable", u"BACKUP NOT BROUGHT TO %s: %s", expected, backedUp.message());
+        m_cardDatabase->RenameTable(expected, existing);
+        return false;
+    }
+    backupCopyMade(printedBefore);
+    return true;
 }
 
 Status CVantaDB::BackupVDZFile()

@@ -129,7 +129,7 @@ CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
     QString existing;
     if (!db.GetTableName(existing))
         return TableCheck::Unreadable;
-    return db.RenameTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
+    return renameCardTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
 }
 
 namespace {

@@ -25,7 +25,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -46,7 +48,6 @@ PrintProcess *s_laserEngine = nullptr; // the engine whose laser job is running
 
 std::mutex s_chooserMutex;
 PrintProcess::ProcedureChooser s_chooser;
-std::atomic<bool> s_asyncPopup{false};
 
 // The card hopper device's slot code from its name: high nibble the low four bits of
 // the 23rd character, low nibble the 24th less '0'. The name must reach that far.
@@ -103,6 +104,7 @@ PrintProcess::~PrintProcess()
         if (s_laserEngine == this)
             s_laserEngine = nullptr;
     }
+    m_destroying = true;
     if (m_workerRunning.load()) {
         m_device.stopRequest = 1;
         m_restartWhenEnded = false;
@@ -130,15 +132,9 @@ void PrintProcess::setProcedureChooser(ProcedureChooser chooser)
     s_chooser = std::move(chooser);
 }
 
-bool PrintProcess::asyncPopup()
-{
-    return s_asyncPopup.load();
-}
-
 void PrintProcess::resetForTests()
 {
     setProcedureChooser(nullptr);
-    s_asyncPopup = false;
 }
 
 void PrintProcess::releaseAll()
@@ -325,7 +321,12 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     if (m_worker.joinable())
         m_worker.join(); // ended already: its end was reported
     m_threadStatus = PrintThreadStatus::PRINTING;
-    s_asyncPopup = m_spool;
+    // Each printer keeps its own rule: a worker started on another printer never turns
+    // this one's boxes into posted ones its worker does not wait for, nor the reverse.
+    m_asyncPopup = m_spool;
+    m_workerTrace = m_trace.load();
+    for (VantaPrintJob *job : jobs())
+        m_workerTrace = std::max(m_workerTrace, job->trace());
     WorkerProcedure procedure = nullptr;
     {
         std::lock_guard lock(s_chooserMutex);
@@ -335,7 +336,7 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     // The boxes are posted only for a worker that waits for their answers: a printer that
     // never spools (device types 1 and 7) asks from its worker, which waits at the box.
     if (const std::optional<bool> spooling = PrintWorker::spools(procedure))
-        s_asyncPopup = *spooling;
+        m_asyncPopup = *spooling;
     m_device.stopRequest = 0;
     bool started = false;
     if (procedure) {
@@ -373,11 +374,34 @@ void PrintProcess::workerEnded()
         return;
     if (m_worker.joinable())
         m_worker.join();
-    Q_EMIT workerFinished();
-    if (m_restartWhenEnded) {
-        m_restartWhenEnded = false;
-        PrintProcessCreate(0);
+    bool restart = std::exchange(m_restartWhenEnded, false);
+    if (!m_destroying && !restart) {
+        // A Print pressed while the worker was on its way out: its cards get a worker.
+        for (VantaPrintJob *job : jobs())
+            restart = restart || (job->status() == int32_t(PrintJobStatus::READY) && job->trace() > m_workerTrace);
+        if (!restart)
+            nameCardsLeftReady();
     }
+    Q_EMIT workerFinished();
+    if (restart && !m_destroying)
+        PrintProcessCreate(0);
+}
+
+void PrintProcess::nameCardsLeftReady()
+{
+    if (!m_printWindow)
+        return;
+    QStringList cards;
+    for (VantaPrintJob *job : jobs()) {
+        if (job->status() != int32_t(PrintJobStatus::READY) || job->row() == -1)
+            continue;
+        cards.append(job->cardText());
+        Utils::WriteLogForced(tagOf(u"workerEnded"), u"[PrintQueue][Trace=%I64u] JOB LEFT READY :: row=%d, values=%s",
+                              m_trace.load(), job->row(), cards.constLast());
+    }
+    if (cards.isEmpty())
+        return;
+    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_LEFT_READY"), {m_device.printerName, cards.join(u'\n')});
 }
 
 void PrintProcess::closeDocuments()
@@ -556,8 +580,8 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
                     u"[PrintQueue][Trace=%I64u] ERROR RESULT START :: result=%08x, job=%p, row=%d, index=%d, "
                     u"asyncPopup=%d, TID=%lu",
                     job ? job->trace() : m_trace.load(), uint32_t(result), static_cast<const void *>(job),
-                    job ? job->row() : -1, job ? job->index() : -1, int(s_asyncPopup.load()), threadNumber());
-    if (s_asyncPopup.load()) {
+                    job ? job->row() : -1, job ? job->index() : -1, int(m_asyncPopup.load()), threadNumber());
+    if (m_asyncPopup.load()) {
         // Failed at once: until its box is shown the card must not count as one the
         // printer still holds.
         if (job)
@@ -702,6 +726,9 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
         job->SetStatus(int32_t(PrintJobStatus::READY));
     else if (!retry)
         ResetDataStatus(1);
+    // The worker that posted the box has ended meanwhile: the retried card gets a new one.
+    if (retry && job && !m_workerRunning.load() && !m_destroying)
+        PrintProcessCreate(0);
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR POP END :: retry=%d, job=%p", m_trace.load(), int(retry),
                     static_cast<const void *>(job));
 }

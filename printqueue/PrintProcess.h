@@ -72,11 +72,14 @@ public:
     // releases the printer and frees the queue.
     ~PrintProcess() override;
 
-    // The process-wide procedure chooser and the async pop-up flag.
+    // The process-wide procedure chooser.
     static void setProcedureChooser(ProcedureChooser chooser);
     // What the engine was given to reach the windows around it.
     const Ports &ports() const { return m_ports; }
-    static bool asyncPopup();
+    // Whether this printer's error boxes are posted to the GUI thread with Retry (its
+    // worker hands cards over while others print and waits for the answer), set when
+    // its worker is started.
+    bool asyncPopup() const { return m_asyncPopup.load(); }
     static void resetForTests();
 
     bool SetDeviceType(const QString &printerName, int32_t pid);
@@ -228,6 +231,9 @@ private:
     PrintJobRef firstJobIn(PrintJobStatus status) const;
     std::recursive_mutex &queueLock() const;
     void workerEnded();
+    // Cards left READY with no worker to take them are named in one box: they wait in
+    // the queue for the printer's next Print, none unseen.
+    void nameCardsLeftReady();
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
     void OnStopPrint(SdkResult result);
     // WM_COPYDATA: the design path, the run's fields and one row's values.
@@ -280,7 +286,12 @@ private:
     // Error boxes posted to the GUI thread and not answered yet.
     std::atomic<int> m_errorPopsWaiting{0};
     std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};
+    std::atomic<bool> m_asyncPopup{false};
+    // The newest Print press whose cards were queued when the worker started: a card of
+    // a later press the worker did not take starts a new one.
+    uint64_t m_workerTrace = 0;
     bool m_restartWhenEnded = false;
+    bool m_destroying = false;
     bool m_released = false;
     int32_t m_pid = -1;
     bool m_spool = false;

@@ -452,7 +452,7 @@ int WorkerRun::spool()
         }
         if (result != 0) {
             m_engine.SendErrorResult(failed.get(), result);
-            if (PrintProcess::asyncPopup())
+            if (m_engine.asyncPopup())
                 m_engine.ErrorProcess();
         }
     }

@@ -1,17 +1,19 @@
 #include "RecordingPrompt.h"
 
+#include "OfferedButtons.h"
+
 PromptButton RecordingPrompt::prompt(const PromptRequest &request)
 {
     std::lock_guard lock(m_mutex);
     m_requests.append(request);
-    return m_answer;
+    return OfferedButtons::nearest(request, m_answer);
 }
 
 PromptButton RecordingPrompt::printerError(const PrinterErrorRequest &request)
 {
     std::lock_guard lock(m_mutex);
     m_printerErrors.append(request);
-    return m_answer;
+    return OfferedButtons::nearest(request, m_answer);
 }
 
 QList<PrinterErrorRequest> RecordingPrompt::printerErrors() const

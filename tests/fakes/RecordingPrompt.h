@@ -1,7 +1,9 @@
 #pragma once
 
 // A prompt service for tests: records every request, shows nothing and answers with
-// a scripted button. Safe to call from several threads.
+// a scripted button where the box offers it, else as the real box answers to its own
+// button (OK on a box of one button, Cancel on a printer box without Retry): never with
+// a button the box lacks. Safe to call from several threads.
 
 #include "foundation/PromptService.h"
 

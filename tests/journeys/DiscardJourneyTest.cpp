@@ -9,6 +9,7 @@
 #include "OperatorHands.h"
 
 #include "RecordingPrompt.h"
+#include "TruthfulPrompt.h"
 #include "TestCardDesign.h"
 #include "WidgetShot.h"
 
@@ -467,11 +468,15 @@ namespace {
 
 // The save question answered with a click on its Cancel button and the discard report
 // looked at as shown: where its OK button is, then a click on it.
-class ReportAfterCancel : public PromptService
+class ReportAfterCancel : public TruthfulPrompt
 {
 public:
     ReportAfterCancel(RecordingPrompt &answers, const QString &shot) : m_answers(answers), m_shot(shot) {}
-    PromptButton prompt(const PromptRequest &request) override
+    QRect okOnScreen;
+    QRect screen;
+
+protected:
+    PromptButton answer(const PromptRequest &request) override
     {
         m_answers.prompt(request);
         if (request.messageKey == u"M0045"_s) {
@@ -500,8 +505,6 @@ public:
         }
         return MessageBoxPrompt().prompt(request);
     }
-    QRect okOnScreen;
-    QRect screen;
 
 private:
     RecordingPrompt &m_answers;

@@ -338,6 +338,19 @@ int timesPrintLogged(const QString &printLog, const QString &name)
     return int(printLog.count(u"[Value] "_s + name + u"\r\n"_s));
 }
 
+QStringList resultsLogged(const QString &printLog, const QString &name)
+{
+    QStringList results;
+    const QString value = u"[Value] "_s + name + u"\r\n"_s;
+    for (const QString &block : printLog.split(u"===================== PRINT DATA"_s)) {
+        if (!block.contains(value))
+            continue;
+        const qsizetype at = block.indexOf(u"RESULT >> "_s);
+        results << (at < 0 ? u"?"_s : block.mid(at + 10).section(u'\r', 0, 0).trimmed());
+    }
+    return results;
+}
+
 bool commandEnabled(RibbonBar &bar, int id)
 {
     bool any = false;
@@ -366,7 +379,7 @@ void QuickPrintClock::sleepMs(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / 20)));
 }
 
-PromptButton CancelAtTheQuestion::prompt(const PromptRequest &request)
+PromptButton CancelAtTheQuestion::answer(const PromptRequest &request)
 {
     if (request.kind != PromptKind::SaveQuestion)
         return m_answers.prompt(request);

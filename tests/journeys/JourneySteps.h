@@ -7,6 +7,8 @@
 
 #include "foundation/PromptService.h"
 
+#include "TruthfulPrompt.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QString>
@@ -85,6 +87,8 @@ QMap<QString, QString> printedMarksByName();
 QMap<QString, QString> printedMarksByName(const QString &table);
 // How often the print log's value lines name the value.
 int timesPrintLogged(const QString &printLog, const QString &name);
+// The RESULT word of each print log entry that names the person, in order.
+QStringList resultsLogged(const QString &printLog, const QString &name);
 
 // Whether any control of the command id on the ribbon is enabled.
 bool commandEnabled(RibbonBar &bar, int id);
@@ -96,13 +100,15 @@ void runEventsBriefly();
 // The unsaved-changes question (M0045, or the one of a project never saved) shown as the
 // real box and answered by a click on its Cancel button; every other box recorded and
 // answered as the run's recorder says.
-class CancelAtTheQuestion : public PromptService
+class CancelAtTheQuestion : public TruthfulPrompt
 {
 public:
     explicit CancelAtTheQuestion(RecordingPrompt &answers) : m_answers(answers) {}
-    PromptButton prompt(const PromptRequest &request) override;
     // Whether the Cancel button was there, shown and on, to click.
     bool clicked = false;
+
+protected:
+    PromptButton answer(const PromptRequest &request) override;
 
 private:
     RecordingPrompt &m_answers;

@@ -8,6 +8,7 @@
 #include "OperatorHands.h"
 
 #include "RecordingPrompt.h"
+#include "TruthfulPrompt.h"
 #include "TestCardDesign.h"
 #include "WidgetShot.h"
 
@@ -62,14 +63,17 @@ void closeWithoutPrinting(AssembledProgram &run, CVantaPrintDlg &window)
 
 // The operator's answers as recorded; the unsaved-changes question is also shown as
 // the real box over the frame and kept as a screenshot, with the text it shows.
-class ShootingQuestion : public PromptService
+class ShootingQuestion : public TruthfulPrompt
 {
 public:
     ShootingQuestion(RecordingPrompt &answers, QWidget &frame, QString name)
         : m_answers(answers), m_frame(frame), m_name(std::move(name))
     {
     }
-    PromptButton prompt(const PromptRequest &request) override
+    QString shown;
+
+protected:
+    PromptButton answer(const PromptRequest &request) override
     {
         if (request.messageKey == u"M0045"_s || request.messageKey == u"SAVE_QUESTION_NO_BACKUP"_s) {
             shown = Utils::GetMsgString(request.messageKey);
@@ -86,7 +90,6 @@ public:
         }
         return m_answers.prompt(request);
     }
-    QString shown;
 
 private:
     RecordingPrompt &m_answers;

@@ -10,6 +10,7 @@
 
 #include "DatedLogs.h"
 #include "RecordingPrompt.h"
+#include "TruthfulPrompt.h"
 #include "TempFolder.h"
 
 #include "database/CVantaDB.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -55,37 +57,31 @@ struct Model
     // The VANTA family reads its empty hopper in the state check before a card: the
     // run stops there, no card is handed over in vain, and its box has no Retry.
     bool handsOverInVain = true;
+    // The box of a card that failed at the printer offers Retry: the spooled models'.
+    // The direct model's worker waits at a box of OK alone, which ends the run.
+    bool offersRetry = true;
 };
+
+const QString kDirect = u"Corvel VANTA-11 Card Printer"_s;
 
 // One spooled model of each family, and the model that prints each card directly.
 const Model kModels[] = {
-    {"VANTA", u"Corvel VANTA-20 Card Printer"_s, false}, {"VANTA31", u"Corvel VANTA-31 Card Printer"_s},
-    {"VANTA32", u"Corvel VANTA-32 Card Printer"_s},      {"VANTA71", u"Corvel VANTA-71 Card Printer"_s},
-    {"VANTA60", u"Corvel VANTA-60 Card Printer"_s},      {"direct", u"Corvel VANTA-11 Card Printer"_s},
+    {"VANTA", u"Corvel VANTA-20 Card Printer"_s, false, false}, {"VANTA31", u"Corvel VANTA-31 Card Printer"_s},
+    {"VANTA32", u"Corvel VANTA-32 Card Printer"_s},             {"VANTA71", u"Corvel VANTA-71 Card Printer"_s},
+    {"VANTA60", u"Corvel VANTA-60 Card Printer"_s},             {"direct", kDirect, true, false},
 };
 
-// The RESULT word of each print log entry that names the person, in order.
-QStringList resultsLogged(const QString &printLog, const QString &name)
-{
-    QStringList results;
-    const QString value = u"[Value] "_s + name + u"\r\n"_s;
-    for (const QString &block : printLog.split(u"===================== PRINT DATA"_s)) {
-        if (!block.contains(value))
-            continue;
-        const qsizetype at = block.indexOf(u"RESULT >> "_s);
-        results << (at < 0 ? u"?"_s : block.mid(at + 10).section(u'\r', 0, 0).trimmed());
-    }
-    return results;
-}
-
 // The printer error box answered as the operator does at the printer: cards put in the
-// hopper before Retry.
-class RefillAtTheBox : public PromptService
+// hopper, then Retry where the box offers it, else its OK.
+class RefillAtTheBox : public TruthfulPrompt
 {
 public:
     RefillAtTheBox(RecordingPrompt &answers, QString refill) : m_answers(answers), m_refill(std::move(refill)) {}
-    PromptButton prompt(const PromptRequest &request) override { return m_answers.prompt(request); }
-    PromptButton printerError(const PrinterErrorRequest &request) override
+    std::atomic<int> boxes{0};
+
+protected:
+    PromptButton answer(const PromptRequest &request) override { return m_answers.prompt(request); }
+    PromptButton answerPrinterError(const PrinterErrorRequest &request) override
     {
         QFile file(m_refill);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -93,9 +89,8 @@ public:
         file.close();
         ++boxes;
         m_answers.printerError(request);
-        return PromptButton::Ok;
+        return request.retry ? PromptButton::Ok : PromptButton::Cancel;
     }
-    std::atomic<int> boxes{0};
 
 private:
     RecordingPrompt &m_answers;
@@ -111,9 +106,11 @@ struct Outcome
 };
 
 // A project of four people printed on the printer, the printer error box answered with
-// answer; File → Exit once the run is over. The marks, the print log and the boxes.
+// answer; then what the operator does next, if anything; File → Exit at the end. The
+// marks, the print log and the boxes.
+using NextSteps = std::function<void(AssembledProgram &, SpreadList &)>;
 void printFour(const QString &printer, const QByteArray &keys, PromptButton answer, Outcome &out,
-               PromptService *atTheBox = nullptr)
+               PromptService *atTheBox = nullptr, const NextSteps &next = {})
 {
     Steps::StandingPrintClock clock;
     AssembledProgram run(keys, clock);
@@ -137,6 +134,8 @@ void printFour(const QString &printer, const QByteArray &keys, PromptButton answ
     QApplication::processEvents();
     EXPECT_FALSE(manager->hasPrintingJob()) << "a card stays PRINTING after its worker";
     EXPECT_FALSE(manager->hasCardInRun()) << "a card stays at the printer after its worker";
+    if (next)
+        next(run, *records);
     box.reset();
     out.marks = Steps::printedMarksByName(table);
     out.printLog = printLogText(folder);
@@ -157,12 +156,12 @@ void expectCards(const Outcome &run, const QList<int> &printed, const QList<int>
         SCOPED_TRACE(person.toStdString());
         if (printed.contains(n)) {
             EXPECT_EQ(run.marks.value(person), u"*"_s);
-            EXPECT_EQ(resultsLogged(run.printLog, person), QStringList{u"SUCCECSS"_s});
+            EXPECT_EQ(Steps::resultsLogged(run.printLog, person), QStringList{u"SUCCECSS"_s});
         } else {
             // A failed card has its FAIL entry; one never handed over left the queue with
             // the box and has none.
             EXPECT_EQ(run.marks.value(person), QString()) << "a card that never came out is marked";
-            EXPECT_EQ(resultsLogged(run.printLog, person),
+            EXPECT_EQ(Steps::resultsLogged(run.printLog, person),
                       failed.contains(n) ? QStringList{u"FAIL"_s} : QStringList()) << run.printLog.toStdString();
         }
     }
@@ -192,7 +191,7 @@ TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
 TEST(PrinterStopsJourney, ARefilledHopperAndRetryPrintEveryCard)
 {
     for (const Model &model : kModels) {
-        if (!model.handsOverInVain)
+        if (!model.offersRetry)
             continue;
         SCOPED_TRACE(model.family);
         TempFolder refill;
@@ -209,9 +208,51 @@ TEST(PrinterStopsJourney, ARefilledHopperAndRetryPrintEveryCard)
             const QString person = Steps::personName(n);
             SCOPED_TRACE(person.toStdString());
             EXPECT_EQ(run.marks.value(person), u"*"_s);
-            EXPECT_EQ(resultsLogged(run.printLog, person).count(u"SUCCECSS"_s), 1) << run.printLog.toStdString();
+            EXPECT_EQ(Steps::resultsLogged(run.printLog, person).count(u"SUCCECSS"_s), 1) << run.printLog.toStdString();
         }
     }
+}
+
+// The direct model's empty hopper: its worker waits at a box of OK alone. The operator
+// refills the hopper and clicks OK, which ends the run: the two cards that came out
+// are marked, the third is unmarked with its FAIL entry, the fourth left the queue. A
+// second Print Cards of the two left prints them, each then marked and logged printed.
+TEST(PrinterStopsJourney, TheDirectModelsOkEndsTheRunAndASecondPrintCardsPrintsTheRest)
+{
+    TempFolder refill;
+    const QString file = refill.file(u"refill"_s);
+    RecordingPrompt answers;
+    RefillAtTheBox atTheBox(answers, file);
+    QList<PrinterErrorRequest> boxes;
+    QStringList afterFirstRun;
+    Outcome run;
+    printFour(kDirect, "Hopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n", PromptButton::Ok, run, &atTheBox,
+              [&](AssembledProgram &program, SpreadList &records) {
+                  boxes = answers.printerErrors();
+                  const QMap<QString, QString> marks = Steps::printedMarksByName(theVantaDB.m_tableName);
+                  for (int n = 1; n <= kCards; ++n)
+                      afterFirstRun << marks.value(Steps::personName(n));
+                  Steps::chooseRows(records, Steps::rowNamed(records, Steps::personName(3)),
+                                    Steps::rowNamed(records, Steps::personName(4)));
+                  CVantaPrintDlg *window = Steps::printChosenRecords(program, kDirect);
+                  ASSERT_NE(window, nullptr);
+                  ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 3; }))
+                      << "the second Print Cards did not list the two cards left";
+                  ASSERT_TRUE(Steps::printInWindow(*window)) << "the second run did not end";
+              });
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(boxes.size(), 1) << "one box for the empty hopper";
+    EXPECT_FALSE(boxes[0].retry) << "the direct model's box offered Retry";
+    EXPECT_EQ(afterFirstRun, (QStringList{u"*"_s, u"*"_s, QString(), QString()})) << "OK did not end the run";
+    for (int n = 1; n <= kCards; ++n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        EXPECT_EQ(run.marks.value(person), u"*"_s);
+        const QStringList logged = n == 3 ? QStringList{u"FAIL"_s, u"SUCCECSS"_s} : QStringList{u"SUCCECSS"_s};
+        EXPECT_EQ(Steps::resultsLogged(run.printLog, person), logged) << run.printLog.toStdString();
+    }
+    EXPECT_FALSE(answers.keys().contains(u"PRINT_CARDS_LEFT_READY"_s));
 }
 
 // A spooled run on the VANTA-31 stopped by the printer: a card that jams at the third of

@@ -153,7 +153,7 @@ TEST(PrintProcess, ASpoolSwitchStartsTheNewWorkerWhenTheOldOneHasEnded)
         QThread::msleep(1);
     EXPECT_EQ(f.engine.traceId(), 42u);
     f.engine.PrintQueueWork(1, 0); // same mode: the running worker takes the new jobs
-    EXPECT_FALSE(PrintProcess::asyncPopup());
+    EXPECT_FALSE(f.engine.asyncPopup());
 
     f.engine.setSpool(true);
     f.engine.PrintQueueWork(1, 0); // returns at once; the switch happens when the worker ends
@@ -164,7 +164,7 @@ TEST(PrintProcess, ASpoolSwitchStartsTheNewWorkerWhenTheOldOneHasEnded)
     EXPECT_TRUE(f.engine.workerRunning());
     EXPECT_EQ(g_workerRuns.load(), 2);
     EXPECT_EQ(g_spoolRuns.load(), 1);
-    EXPECT_TRUE(PrintProcess::asyncPopup());
+    EXPECT_TRUE(f.engine.asyncPopup());
 
     f.engine.StopPrinting(); // from the GUI thread: a request
     EXPECT_EQ(f.engine.threadStatus(), PrintThreadStatus::TERMINATED);
@@ -326,7 +326,22 @@ TEST(PrintProcess, ErrorsReachTheManagerTheWindowAndTheOperator)
     // Spool mode: posted to the GUI thread, shown with Retry; Retry makes the job READY.
     f.engine.setSpool(true);
     f.engine.PrintQueueWork(0, 0); // no procedure: only sets the async flag
-    ASSERT_TRUE(PrintProcess::asyncPopup());
+    ASSERT_TRUE(f.engine.asyncPopup());
+
+    // Another printer's engine keeps its own rule whatever engine started last: its box
+    // is shown at once, without Retry, and its card is failed there.
+    RecordingWindow otherWindow;
+    PrintProcess other(f.folder.path(), PrintProcess::Ports{&f.manager, &otherWindow, &f.laser}, f.clock);
+    otherWindow.engine = &other;
+    other.setPrintWindowFlag(true);
+    other.appendJob(jobOf(4, {}));
+    EXPECT_FALSE(other.asyncPopup());
+    f.prompt.clear();
+    f.prompt.setAnswer(PromptButton::Cancel);
+    other.SendErrorResult(other.jobs()[0], SdkCode::CardIn);
+    ASSERT_EQ(f.prompt.printerErrors().size(), 1) << "the other printer's box was posted, not shown";
+    EXPECT_FALSE(f.prompt.printerErrors()[0].retry);
+    EXPECT_TRUE(other.jobs().empty() || other.jobs()[0]->status() == int32_t(PrintJobStatus::ERROR));
     f.prompt.clear();
     f.prompt.setAnswer(PromptButton::Ok);
     f.engine.SendErrorResult(first, SdkCode::Print);

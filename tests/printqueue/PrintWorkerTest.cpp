@@ -151,6 +151,10 @@ TEST(PrintWorker, OnlyReadyCardsAreTakenAndAStopEndsTheRun)
     });
     g.run();
     EXPECT_EQ(g.statuses(), QList<int32_t>({kReady, kReady}));
+    // Left with no worker to take them, the two cards are named, not left without a word.
+    ASSERT_EQ(g.prompt.keys(), QStringList{QStringLiteral("PRINT_CARDS_LEFT_READY")});
+    EXPECT_EQ(g.prompt.requests()[0].arguments.value(1).count(QStringLiteral("Card ")), 2)
+        << g.prompt.requests()[0].arguments.join(u'|').toStdString();
     EXPECT_EQ(g.engine.device().stopRequest.load(), 0) << "the worker clears the request it ended on";
     EXPECT_TRUE(panelFiles(g).isEmpty());
 }
@@ -253,17 +257,20 @@ TEST(PrintWorker, AFaultOnCardTwoStopsTheRunWithItsMessage)
     }
 }
 
+// Retry is offered by the box of a spooled run, whose worker waits for the answer; the
+// plain worker's box has OK alone (the case above).
 TEST(PrintWorker, RetryOnTheErrorBoxPrintsTheCardAgain)
 {
-    WorkerFixture f(printerFile(kFamilies[1], "CardFaults=VantaDCL_Print=0x8000001A@2:cardin\n"));
+    WorkerFixture f(printerFile(kFamilies[1], "CardFaults=VantaDCL_Print=0x8000001A@2\n"));
     f.prompt.setAnswer(PromptButton::Ok); // Retry
     ASSERT_TRUE(f.open(QString::fromUtf8(kFamilies[1].printer)));
     f.queue(3);
-    f.run();
+    f.run(true);
     EXPECT_EQ(f.statuses(), QList<int32_t>({kSuccess, kSuccess, kSuccess}));
-    EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_ERROR), QList<int32_t>{2});
+    EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_ERROR).size(), 1);
     EXPECT_EQ(f.rowsWith(PrintMessage::RESULT_PRINTSUCCESS), QList<int32_t>({1, 2, 3}));
-    EXPECT_EQ(f.prompt.printerErrors().size(), 1);
+    ASSERT_EQ(f.prompt.printerErrors().size(), 1);
+    EXPECT_TRUE(f.prompt.printerErrors()[0].retry);
 }
 
 TEST(PrintWorker, ARibbonOtherThanTheDesignsStopsTheRun)

@@ -8,6 +8,7 @@
 #include "foundation/OffGuiThread.h"
 #include "view/DesignViewModel.h"
 #include "TestPaths.h"
+#include "TruthfulPrompt.h"
 
 #include <cstdio>
 #include <utility>
@@ -685,10 +686,10 @@ TEST_F(ProgramProjectTest, SaveShowsTheWaitCursorOverTheFrameWhileItWorks)
     ASSERT_TRUE(run.start({}));
     ASSERT_NO_FATAL_FAILURE(newProjectShown(run));
 
-    struct CursorAtPrompt : PromptService {
+    struct CursorAtPrompt : TruthfulPrompt {
         QWidget *frame = nullptr;
         QList<Qt::CursorShape> shapes;
-        PromptButton prompt(const PromptRequest &) override
+        PromptButton answer(const PromptRequest &) override
         {
             shapes.append(frame->cursor().shape());
             return PromptButton::Ok;

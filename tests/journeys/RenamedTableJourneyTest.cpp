@@ -1,0 +1,123 @@
+// A project whose card table was named by hand against the program's rule: the open
+// gives it the project's name. A discard after a run restores the Backup copies, and
+// they must be a set the program reads: the project file names a table the restored
+// card database holds, no database error is shown, and the printed card keeps its mark.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "RecordingPrompt.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/MessageBoxes.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/win/IniFile.h"
+#include "printer/CDocDevManager.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kDatabaseTab = 2356, kSave = 1179, kExit = 57665;
+
+// The tables of a card database file, read without the program.
+QStringList tablesIn(const QString &database)
+{
+    QStringList tables;
+    SQLiteWrapper file(SQLiteWrapper::Role::Other);
+    EXPECT_TRUE(file.Open(database, QString()));
+    file.ExcuseQuery(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s,
+                     [&](const QStringList &, const QStringList &row) { tables << row.value(0); });
+    return tables;
+}
+
+// The boxes that told of a failure, each with its text.
+QStringList failuresTold(const RecordingPrompt &prompt)
+{
+    QStringList failures;
+    for (const PromptRequest &request : prompt.requests()) {
+        if (request.kind == PromptKind::Error || request.kind == PromptKind::ErrorOkCancel)
+            failures << request.messageKey + u": "_s + Utils::PromptText(request);
+    }
+    return failures;
+}
+
+} // namespace
+
+// "Stops2": the program names its table Stops_tbl; the table and the project file were
+// given Stops2_tbl by hand. Opened (the table renamed), Person-1 printed, then File →
+// Exit and the question's Cancel button. The restored files name the same table, no
+// failure is told, and at the next open Person-1 is marked, no one else.
+TEST(RenamedTableJourney, ADiscardAfterTheOpenRenamedTheTableRestoresASetTheProgramReads)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Stops2"_s, Steps::peopleCsv(3)), nullptr);
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString database = theVantaDB.m_databasePath;
+    const QString ownName = theVantaDB.m_tableName;
+    ASSERT_EQ(ownName, u"Stops_tbl"_s);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    run.end();
+
+    // The hand-made names.
+    {
+        SQLiteWrapper file(SQLiteWrapper::Role::Other);
+        ASSERT_TRUE(file.Open(database, ownName));
+        ASSERT_TRUE(file.RenameTable(ownName, u"Stops2_tbl"_s));
+    }
+    ASSERT_TRUE(IniFile(projectFile).writeString(u"DB"_s, u"TableName"_s, u"Stops2_tbl"_s));
+
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_EQ(tablesIn(database), QStringList{ownName}) << "the open did not give the table the project's name";
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *records = Steps::recordGrid(run);
+    ASSERT_NE(records, nullptr);
+    Steps::clickCell(*records, Steps::rowNamed(*records, Steps::personName(1)), 3);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
+
+    run.prompt.clear();
+    Steps::CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
+    EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
+    EXPECT_FALSE(run.frame().isVisible());
+    EXPECT_EQ(failuresTold(run.prompt), QStringList()) << "the discard told of a failure";
+    const QString named = IniFile(projectFile).getString(u"DB"_s, u"TableName"_s, QString(), 256);
+    EXPECT_TRUE(tablesIn(database).contains(named))
+        << "the restored project file names " << named.toStdString() << ", the database holds "
+        << tablesIn(database).join(u',').toStdString();
+
+    run.prompt.clear();
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_EQ(failuresTold(run.prompt), QStringList()) << "the next open told of a failure";
+    const QMap<QString, QString> expected = {
+        {Steps::personName(1), u"*"_s}, {Steps::personName(2), QString()}, {Steps::personName(3), QString()}};
+    EXPECT_EQ(Steps::printedMarksByName(), expected);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}

@@ -1,0 +1,166 @@
+// Two printers printing at once, a spooled VANTA-31 and the direct VANTA-11, each run
+// out of cards in turn. Each printer keeps its own rule for its error box whichever
+// printer's run started last: the spooled printer's box offers Retry and its worker
+// waits for the answer; the direct printer's worker waits at a box of OK alone. Every
+// card ends as its printer left it, and none is left in a queue with no run to take it.
+// Both printers are paced by their status reads on a clock that stands still, and held
+// at their second card until both runs have started.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "DatedLogs.h"
+#include "RecordingPrompt.h"
+#include "TruthfulPrompt.h"
+
+#include "tests/printer/PrinterHold.h"
+
+#include "database/CVantaDB.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintJobStatus.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kExit = 57665;
+const QString kSpooled = u"Corvel VANTA-31 Card Printer"_s;
+const QString kDirect = u"Corvel VANTA-11 Card Printer"_s;
+
+// The operator at the printers' boxes: the printer's own choice of buttons recorded,
+// Cancel where the box offers it, else its OK.
+class AtEachPrinter : public TruthfulPrompt
+{
+public:
+    explicit AtEachPrinter(RecordingPrompt &answers) : m_answers(answers) {}
+
+protected:
+    PromptButton answer(const PromptRequest &request) override { return m_answers.prompt(request); }
+    PromptButton answerPrinterError(const PrinterErrorRequest &request) override
+    {
+        m_answers.printerError(request);
+        return PromptButton::Cancel;
+    }
+
+private:
+    RecordingPrompt &m_answers;
+};
+
+// The records of the people first to last chosen and sent to the printer's window; the
+// window, nullptr when it did not list them.
+CVantaPrintDlg *sendPeople(AssembledProgram &run, SpreadList &records, int first, int last, const QString &printer)
+{
+    Steps::chooseRows(records, Steps::rowNamed(records, Steps::personName(first)),
+                      Steps::rowNamed(records, Steps::personName(last)));
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == last - first + 2; }))
+        return nullptr;
+    return window;
+}
+
+} // namespace
+
+// Four people on each printer, two cards in each hopper, each printer's second card held
+// until Print was clicked in both windows, in one order and then the other. Each box is
+// answered as the printer offers it (the spooled printer's Cancel, the direct printer's
+// OK): on each printer the two cards that came out are marked with one SUCCESS entry, the
+// third is unmarked with its FAIL entry, the fourth never went and has no entry. No card
+// is left queued, at a printer or untold, and File → Exit closes the program.
+TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
+{
+    const struct
+    {
+        const char *name;
+        QString first;
+        QString second;
+    } orders[] = {{"direct first", kDirect, kSpooled}, {"spooled first", kSpooled, kDirect}};
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.name);
+        PrinterHold hold(2);
+        Steps::StandingPrintClock clock;
+        AssembledProgram run("Hopper=2\n" + hold.keys(), clock);
+        ASSERT_TRUE(run.start());
+        SpreadList *records = Steps::projectWithRecords(run, u"Pair"_s, Steps::peopleCsv(8));
+        ASSERT_NE(records, nullptr);
+        const QString table = theVantaDB.m_tableName;
+        const QString folder = theVantaDB.projectFolder();
+
+        // People 1-4 on the first printer, 5-8 on the second.
+        CVantaPrintDlg *first = sendPeople(run, *records, 1, 4, order.first);
+        ASSERT_NE(first, nullptr);
+        RecordingPrompt answers;
+        AtEachPrinter atThePrinters(answers);
+        Prompts::ScopedService service(&atThePrinters);
+        QSignalSpy firstEnded(first->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(first->printButton(), Qt::LeftButton);
+        CVantaPrintDlg *second = sendPeople(run, *records, 5, 8, order.second);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(first, second);
+        QSignalSpy secondEnded(second->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(second->printButton(), Qt::LeftButton);
+        hold.release();
+        ASSERT_TRUE(firstEnded.count() > 0 || firstEnded.wait(60000)) << "the first run did not end";
+        ASSERT_TRUE(secondEnded.count() > 0 || secondEnded.wait(60000)) << "the second run did not end";
+        CPrintManager *manager = run.program().printManager().manager();
+        ASSERT_TRUE(Steps::resultsRecorded(*manager));
+
+        const PrintProcess *direct = (order.first == kDirect ? first : second)->engine();
+        const PrintProcess *spooled = (order.first == kDirect ? second : first)->engine();
+        EXPECT_FALSE(direct->asyncPopup());
+        EXPECT_TRUE(spooled->asyncPopup());
+        int directBoxes = 0;
+        int spooledBoxes = 0;
+        for (const PrinterErrorRequest &box : answers.printerErrors()) {
+            if (box.deviceType == direct->deviceType()) {
+                ++directBoxes;
+                EXPECT_FALSE(box.retry) << "the direct printer's box offered Retry";
+            } else {
+                ASSERT_EQ(box.deviceType, spooled->deviceType());
+                ++spooledBoxes;
+                EXPECT_TRUE(box.retry) << "the spooled printer's box offered no Retry";
+            }
+        }
+        EXPECT_EQ(directBoxes, 1);
+        EXPECT_EQ(spooledBoxes, 1);
+        EXPECT_FALSE(manager->hasCardInRun()) << "a card is left at a printer or queued";
+        for (const PrintProcess *engine : {direct, spooled}) {
+            EXPECT_FALSE(engine->GetReadyJob()) << "a card is left READY with no run to take it";
+            EXPECT_FALSE(engine->GetPrintingJob());
+            EXPECT_FALSE(engine->GetSpoolJob());
+        }
+        EXPECT_FALSE(answers.keys().contains(u"PRINT_CARDS_UNTOLD"_s)) << answers.keys().join(u',').toStdString();
+        EXPECT_FALSE(answers.keys().contains(u"PRINT_CARDS_LEFT_READY"_s)) << answers.keys().join(u',').toStdString();
+
+        const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+        const QString printLog = printLogText(folder);
+        for (int n = 1; n <= 8; ++n) {
+            const QString person = Steps::personName(n);
+            SCOPED_TRACE(person.toStdString());
+            const int onItsPrinter = (n - 1) % 4 + 1;
+            EXPECT_EQ(marks.value(person), onItsPrinter <= 2 ? u"*"_s : QString());
+            const QStringList expected = onItsPrinter <= 2 ? QStringList{u"SUCCECSS"_s}
+                                         : onItsPrinter == 3 ? QStringList{u"FAIL"_s}
+                                                             : QStringList();
+            EXPECT_EQ(Steps::resultsLogged(printLog, person), expected) << printLog.toStdString();
+        }
+
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        EXPECT_FALSE(answers.keys().contains(u"M0046"_s)) << "Exit refused: a card still in a run";
+        EXPECT_FALSE(run.frame().isVisible()) << "File → Exit did not close the program";
+    }
+}
