@@ -66,7 +66,12 @@ int ProjectOperations::OpenProject(const QString &requested)
     // A card at the printer keeps its project open: its mark and log entry go there.
     if (refusedWhilePrinting(tag))
         return 0;
-    const QString given = QFileInfo(requested).absoluteFilePath();
+    // A project reached through a link to its folder is opened where it lies: the card
+    // database is never opened through a link, and the open project is known as itself.
+    const QFileInfo requestedInfo(requested);
+    const QString realFolder = requestedInfo.absoluteDir().canonicalPath();
+    const QString given = realFolder.isEmpty() ? requestedInfo.absoluteFilePath()
+                                               : realFolder + u'/' + requestedInfo.fileName();
     // The target is checked before the open project is saved or closed: a missing or
     // damaged file leaves it as it was.
     if (!QFileInfo(given).isFile())

@@ -232,14 +232,16 @@ TEST_F(ProjectLockTakeOver, TheProjectOpenHereOpenedThroughALinkToItsFolderIsIts
     own.release();
     EXPECT_FALSE(QFileInfo::exists(lockOf(project))) << "the lock was left";
 
-    // Through File → Open: whatever else refuses a project reached through a link (the
-    // card database is not opened through one), never the lock.
+    // Through File → Open: the project is opened again where it lies, with no box; its
+    // card database is never opened through the link.
     prompt.setAnswer(PromptButton::Ok);
     ASSERT_EQ(ops.OpenProject(project), 1);
     prompt.clear();
-    ops.OpenProject(throughLink);
+    EXPECT_EQ(ops.OpenProject(throughLink), 1);
     for (const QString &key : prompt.keys())
         EXPECT_FALSE(key.contains(u"LOCK"_s) || key.contains(u"ELSEWHERE"_s) || key.contains(u"BEING"_s)) << key.toStdString();
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+    EXPECT_EQ(QFileInfo(theVantaDB.m_databasePath).path(), QFileInfo(project).path());
     ops.CloseProject();
     EXPECT_FALSE(QFileInfo::exists(lockOf(project)));
 }
