@@ -215,17 +215,27 @@ TEST_F(TextDatabaseTest, BoxesNameCommandsAsTheirButtonsRead)
 {
     Places::setProgramFolderForTests(TestPaths::programDir());
     constexpr int kMarkAsPrinted = 1173;
-    const char *boxes[] = {"PRINT_CARDS_UNTOLD", "CARDS_AT_PRINTER_AT_OPEN"};
+    constexpr int kClearPrintedMark = 1174;
+    const struct
+    {
+        const char *box;
+        int command;
+    } sends[] = {{"PRINT_CARDS_UNTOLD", kMarkAsPrinted},
+                 {"CARDS_AT_PRINTER_AT_OPEN", kClearPrintedMark},
+                 {"CARDS_PRINTED_MARKED_AT_OPEN", kClearPrintedMark},
+                 {"RESTORE_MARKS_KEPT", kClearPrintedMark}};
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
         Utils::SetUiLanguageIndex(language);
         ASSERT_TRUE(Utils::LoadTextTables());
-        // The button's text holds its caption, tooltip and key tip, comma-separated.
-        const QString caption = Utils::GetResString(kMarkAsPrinted).section(u',', 0, 0);
-        ASSERT_FALSE(caption.isEmpty());
-        for (const char *box : boxes)
-            EXPECT_TRUE(Utils::GetMsgString(box).contains(caption))
-                << box << " does not name " << caption.toStdString() << ": " << Utils::GetMsgString(box).toStdString();
+        for (const auto &send : sends) {
+            // The button's text holds its caption, tooltip and key tip, comma-separated.
+            const QString caption = Utils::GetResString(send.command).section(u',', 0, 0);
+            ASSERT_FALSE(caption.isEmpty());
+            EXPECT_TRUE(Utils::GetMsgString(send.box).contains(caption))
+                << send.box << " does not name " << caption.toStdString() << ": "
+                << Utils::GetMsgString(send.box).toStdString();
+        }
     }
 }
 
