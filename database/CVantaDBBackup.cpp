@@ -293,12 +293,11 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         return true;
     };
     if (kind == ProjectFileKind::Database) {
-        // The records marked as printed, read before the copy goes over them.
+        // The records marked as printed, read before the copy goes over them; on a
+        // connection of the read's own, so not while the statement lock is held below.
         std::optional<Result<MarksThroughRestore::Marked>> printed;
-        withCardDatabaseClosed([&] {
-            offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
-            return copy();
-        });
+        offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
+        withCardDatabaseClosed(copy);
         // Whatever was read of the records before is not what the file holds now.
         recordsChanged();
         if (restored)

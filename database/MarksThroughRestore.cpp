@@ -17,6 +17,16 @@ namespace {
 const QString kPrintInfoColumn = QStringLiteral("PRTINFO");
 const QString kIndexColumn = QStringLiteral("INDEX_");
 
+QString noTable(const QString &table)
+{
+    return QStringLiteral("no table %1").arg(table);
+}
+
+QString noColumn(const QString &column, const QString &table)
+{
+    return QStringLiteral("no column %1 in table %2").arg(column, table);
+}
+
 Result<QStringList> columnsOf(SQLiteWrapper &database, const QString &table, const QString &markColumn)
 {
     QStringList columns;
@@ -24,8 +34,12 @@ Result<QStringList> columnsOf(SQLiteWrapper &database, const QString &table, con
     if (!database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
                              [&](const QVariantList &row) { columns.append(row.value(0).toString()); }, &reason))
         return Result<QStringList>::failure(reason);
-    if (!columns.contains(markColumn) || !columns.contains(kIndexColumn))
-        return Result<QStringList>::failure(QStringLiteral("no column %1 in table %2").arg(markColumn, table));
+    if (columns.isEmpty())
+        return Result<QStringList>::failure(noTable(table));
+    for (const QString &needed : {markColumn, QString(kIndexColumn)}) {
+        if (!columns.contains(needed))
+            return Result<QStringList>::failure(noColumn(needed, table));
+    }
     return columns;
 }
 
@@ -76,6 +90,10 @@ Result<Marked> read(const QString &path, const QString &table, const QString &ma
     const Result<QStringList> columns = columnsOf(database, table, markColumn);
     if (!columns) {
         database.Close();
+        // A database without the card table, or a table without the mark column, has
+        // no card marked as printed.
+        if (columns.status().message() == noColumn(markColumn, table) || columns.status().message() == noTable(table))
+            return Marked();
         return Result<Marked>::failure(columns.status().message());
     }
     marked.columns = *columns;

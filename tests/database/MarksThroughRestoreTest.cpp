@@ -78,7 +78,10 @@ TEST(MarksThroughRestore, OnlyRecordsHeldWithTheSameValuesAreMarkedAgain)
     EXPECT_TRUE(refused.status().message().contains(u"refused"_s)) << refused.status().message().toStdString();
     database.Close();
 
-    // A working database without the card table cannot be read: nothing is known.
-    EXPECT_FALSE(MarksThroughRestore::read(working, u"Other_tbl"_s, u"PRTMARK"_s));
+    // A working database without the card table has no card marked; one that is not
+    // there cannot be read: nothing is known.
+    const Result<MarksThroughRestore::Marked> noTable = MarksThroughRestore::read(working, u"Other_tbl"_s, u"PRTMARK"_s);
+    ASSERT_TRUE(noTable);
+    EXPECT_TRUE(noTable->records.isEmpty());
     EXPECT_FALSE(MarksThroughRestore::read(folder.file(u"missing.db"_s), kTable, u"PRTMARK"_s));
 }
