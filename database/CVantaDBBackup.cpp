@@ -274,12 +274,12 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         return true;
     };
     if (kind == ProjectFileKind::Database) {
-        // The records marked as printed, read before the copy goes over them.
+        // The records marked as printed, read before the copy goes over them, and outside
+        // the close: every connection's statements take the lock the close holds, so a
+        // worker reading under it would wait on the window thread that waits on it.
         std::optional<Result<MarksThroughRestore::Marked>> printed;
-        withCardDatabaseClosed([&] {
-            offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
-            return copy();
-        });
+        offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
+        withCardDatabaseClosed(copy);
         // Whatever was read of the records before is not what the file holds now.
         recordsChanged();
         if (restored)
