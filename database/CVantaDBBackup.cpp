@@ -293,8 +293,9 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         return true;
     };
     if (kind == ProjectFileKind::Database) {
-        // The records marked as printed, read before the copy goes over them; on a
-        // connection of the read's own, so not while the statement lock is held below.
+        // The records marked as printed, read before the copy goes over them, and outside
+        // the close: every connection's statements take the lock the close holds, so a
+        // worker reading under it would wait on the window thread that waits on it.
         std::optional<Result<MarksThroughRestore::Marked>> printed;
         offGuiThread([&] { printed = MarksThroughRestore::read(working, m_tableName, QStringLiteral("PRTMARK")); });
         withCardDatabaseClosed(copy);
