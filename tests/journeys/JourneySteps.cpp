@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include "foundation/texts/ui/MessageBoxPrompt.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "RecordingPrompt.h"
 
 #include "AssembledProgram.h"
@@ -398,6 +399,23 @@ PromptButton CancelAtTheQuestion::answer(const PromptRequest &request)
 void StandingPrintClock::sleepMs(int)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+QStringList printCardsOf(AssembledProgram &run, SpreadList &grid, const QString &name)
+{
+    clickCell(grid, rowNamed(grid, name), kNameColumn);
+    run.prompt.clear();
+    EXPECT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+    return run.prompt.keys();
+}
+
+QString boxText(AssembledProgram &run, const QString &key)
+{
+    for (const PromptRequest &request : run.prompt.requests()) {
+        if (request.messageKey == key)
+            return Utils::PromptText(request);
+    }
+    return {};
 }
 
 } // namespace Steps

@@ -73,6 +73,10 @@ SpreadList *recordGrid(AssembledProgram &run);
 // The record grid's row (from 2, the first record) whose NAME column shows the name; -1
 // when none does.
 int rowNamed(const SpreadList &grid, const QString &name);
+// The person's row chosen with a click and Print Cards clicked: the boxes it showed.
+QStringList printCardsOf(AssembledProgram &run, SpreadList &grid, const QString &name);
+// The box shown under that key, as the operator reads it; empty when none was.
+QString boxText(AssembledProgram &run, const QString &key);
 // A cell edited in place: a click, a double click, the text typed over the in-place
 // editor's, Return. A failure when no editor opened.
 void editCellInPlace(SpreadList &grid, int row, int col, const QString &text);

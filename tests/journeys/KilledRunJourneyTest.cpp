@@ -32,7 +32,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kPrintRecords = 2379, kClearPrintedMark = 1174;
+constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kClearPrintedMark = 1174;
 constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
@@ -86,25 +86,6 @@ void answerTheChooser(bool backupDatabase)
         if (QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId))
             QTest::mouseClick(ok, Qt::LeftButton);
     });
-}
-
-// The box the open showed under that key, as the operator reads it; empty when none.
-QString boxText(AssembledProgram &run, const QString &key)
-{
-    for (const PromptRequest &request : run.prompt.requests()) {
-        if (request.messageKey == key)
-            return Utils::PromptText(request);
-    }
-    return {};
-}
-
-// The person's row chosen with a click and Print Cards clicked: the boxes it showed.
-QStringList printCardsOf(AssembledProgram &run, SpreadList &grid, const QString &name)
-{
-    Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
-    run.prompt.clear();
-    EXPECT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
-    return run.prompt.keys();
 }
 
 } // namespace
@@ -162,7 +143,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
         ASSERT_TRUE(keys.contains(u"M0120"_s)) << keys.join(u',').toStdString();
         EXPECT_GT(keys.indexOf(u"CARDS_AT_PRINTER_AT_OPEN"_s), keys.indexOf(u"M0120"_s))
             << keys.join(u',').toStdString();
-        const QString text = boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);
+        const QString text = Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);
         EXPECT_TRUE(text.contains(u"Record 3: "_s + held)) << text.toStdString();
         EXPECT_TRUE(text.contains(kPrinter)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Clear Printed Mark"_s)) << text.toStdString();
@@ -172,7 +153,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
         // has them unmarked, and the open names each one it marks again.
         for (const int person : {1, 2})
             EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(person)), u"*"_s) << person;
-        const QString kept = boxText(run, u"RESTORE_MARKS_KEPT"_s);
+        const QString kept = Steps::boxText(run, u"RESTORE_MARKS_KEPT"_s);
         EXPECT_EQ(kept.contains(u"Record 1: on the card "_s + Steps::personName(1)), backupDatabase) << kept.toStdString();
         EXPECT_TRUE(kept.contains(u"Clear Printed Mark"_s) || !backupDatabase) << kept.toStdString();
         if (backupDatabase) {
@@ -184,7 +165,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
         ASSERT_NE(grid, nullptr);
         ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, held)) == kPrinted; }));
         for (const QString &name : {held, Steps::personName(1)})
-            EXPECT_EQ(printCardsOf(run, *grid, name), QStringList{u"M0001"_s}) << "a second card of " << name.toStdString();
+            EXPECT_EQ(Steps::printCardsOf(run, *grid, name), QStringList{u"M0001"_s}) << "a second card of " << name.toStdString();
 
         // The operator looked: it did not come out. Its mark cleared, it prints.
         Steps::clickCell(*grid, Steps::rowNamed(*grid, held), kNameColumn);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kPrintRecords = 2379;
+constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356;
 constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
@@ -40,25 +40,6 @@ QString savedProject(AssembledProgram &run, const QString &name)
         return {};
     run.end();
     return projectFile;
-}
-
-// The box the open showed under that key, as the operator reads it; empty when none.
-QString boxText(AssembledProgram &run, const QString &key)
-{
-    for (const PromptRequest &request : run.prompt.requests()) {
-        if (request.messageKey == key)
-            return Utils::PromptText(request);
-    }
-    return {};
-}
-
-// The person's row chosen with a click and Print Cards clicked: the boxes it showed.
-QStringList printCardsOf(AssembledProgram &run, SpreadList &grid, const QString &name)
-{
-    Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
-    run.prompt.clear();
-    EXPECT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
-    return run.prompt.keys();
 }
 
 } // namespace
@@ -86,7 +67,7 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
     run.prompt.clear();
     ASSERT_TRUE(Steps::printInWindow(*window));
     ASSERT_TRUE(Hands::waitFor([&] { return run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s); }));
-    EXPECT_TRUE(boxText(run, u"PRINT_MARK_NOT_SAVED"_s).contains(u"Record 2: "_s + printed));
+    EXPECT_TRUE(Steps::boxText(run, u"PRINT_MARK_NOT_SAVED"_s).contains(u"Record 2: "_s + printed));
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
     ASSERT_FALSE(run.frame().isVisible());
@@ -99,13 +80,13 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
         ASSERT_TRUE(Steps::openFile(run, projectFile));
         const QString key = triggerStays ? u"CARDS_AT_PRINTER_NOT_MARKED"_s : u"CARDS_PRINTED_MARKED_AT_OPEN"_s;
         ASSERT_TRUE(run.prompt.keys().contains(key)) << run.prompt.keys().join(u',').toStdString();
-        EXPECT_TRUE(boxText(run, key).contains(u"Record 2: "_s + printed)) << boxText(run, key).toStdString();
+        EXPECT_TRUE(Steps::boxText(run, key).contains(u"Record 2: "_s + printed)) << Steps::boxText(run, key).toStdString();
         EXPECT_EQ(Steps::printedMarksByName().value(printed), triggerStays ? QString() : u"*"_s);
         ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
         grid = Steps::recordGrid(run);
         ASSERT_NE(grid, nullptr);
         ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, printed)) == kPrinted; }));
-        EXPECT_EQ(printCardsOf(run, *grid, printed), QStringList{u"M0001"_s}) << "a second card could be printed";
+        EXPECT_EQ(Steps::printCardsOf(run, *grid, printed), QStringList{u"M0001"_s}) << "a second card could be printed";
         if (triggerStays)
             ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_marks"_s));
         run.prompt.setAnswer(PromptButton::Ok);
