@@ -363,7 +363,7 @@ void ProjectOperations::OnTabChanged(int tabId)
         BusyState::instance().begin();
     } else if (g_docDevManager.m_open_state == CDocDevManager::Open) {
         if (isModified() || m_db.m_modified != 0) {
-            if (!saveDesignUnasked())
+            if (!saveDesign())
                 return;
             if (!m_parts.fields->RefreshFieldInfo())
                 return;

@@ -104,13 +104,10 @@ public:
     static bool isDesignPath(const QString &path);
     // The design a path names: the file itself, or the project's design beside it.
     static QString designPathOf(const QString &path);
-    // Saves the view's design to the project's design file; the reason and false when
-    // it could not be written.
+    // Saves the view's design to the project's design file, written and synced off the
+    // window thread, which keeps serving its events and waits for the result; a design
+    // the file already holds is not written. The reason and false when it could not be.
     bool saveDesign();
-    // The save the program makes by itself when the database workspace is entered: as
-    // saveDesign, but written and synced off the window thread, which keeps serving its
-    // events and waits for the result; a design the file already holds is not written.
-    bool saveDesignUnasked();
     // Saves the design, reads its fields again, writes the project file and backs the
     // project up; false when a step failed, each step reporting its own failure.
     bool saveProjectFiles();

@@ -167,7 +167,7 @@ int ProjectOperations::OpenProject(const QString &requested)
         if (ask("M0095")) {
             CDDoc::UnbindAllFields(DesignState::current());
             FieldList::ClearFieldList(DesignState::current());
-            if (!m_design.document().OnSaveDocument(m_db.m_vdz_path))
+            if (!saveDesign())
                 return openFailed();
         }
         BusyState::instance().begin();

@@ -68,24 +68,12 @@ void ProjectOperations::storeWindow()
 
 bool ProjectOperations::saveDesign()
 {
-    const Status saved = m_design.document().OnSaveDocument(m_db.m_vdz_path);
-    if (!saved) {
-        // The document's own report, with the reason (a full disk, a file that cannot be
-        // replaced), is the box's text.
-        Utils::ErrorBox(saved.message());
-        return false;
-    }
-    m_design.SetModifiedFlag(false);
-    return true;
-}
-
-bool ProjectOperations::saveDesignUnasked()
-{
     CDDoc &document = m_design.document();
     const QByteArray bytes = document.saveBytes();
     const QString path = m_db.m_vdz_path;
     Status saved = Status::success();
-    // A sync can wait long for a busy disk.
+    // A sync can wait long for a busy disk: the window keeps painting meanwhile. A design
+    // the file already holds (the open counts the project as changed) is not written.
     RunOffGuiThread([&] {
         QFile file(path);
         const bool held = file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes;
@@ -94,6 +82,8 @@ bool ProjectOperations::saveDesignUnasked()
             saved = CDDoc::writeSaveBytes(path, bytes);
     });
     if (!saved) {
+        // The document's own report, with the reason (a full disk, a file that cannot be
+        // replaced), is the box's text.
         Utils::ErrorBox(saved.message());
         return false;
     }

@@ -355,6 +355,8 @@ TEST_F(ProjectFixture, TheDesignIsNeverSavedThroughALink)
     ASSERT_TRUE(QFile::link(theirs, design));
     const QByteArray before = bytes(theirs);
     ASSERT_EQ(ops.OpenProject(vdq), 1) << prompt.keys().join(u',').toStdString();
+    // A design its file already holds is not written at all.
+    addRectangle();
     model.SetModifiedFlag(true);
     prompt.clear();
     EXPECT_FALSE(ops.PrepareDatabasePage());
@@ -374,6 +376,7 @@ TEST_F(ProjectFixture, AFailedSaveTellsItsReason)
     ASSERT_EQ(ops.OpenProject(vdq), 1);
     const QByteArray saved = bytes(theVantaDB.m_vdz_path);
     ASSERT_GT(saved.size(), 64);
+    addRectangle();
     model.SetModifiedFlag(true);
     prompt.clear();
 

@@ -1,7 +1,8 @@
-// The save the first Database-tab visit after an open makes by itself (the project counts
-// as changed once opened): written and synced off the window thread, which serves its
-// events meanwhile and switches once the save is done; a design its file already holds
-// is not written again. Run on the project as opened and again after it was reopened.
+// The design's save, whichever way it comes (the first Database-tab visit after an open,
+// File → Save, the save the close asks for): written and synced off the window thread,
+// which serves its events meanwhile and goes on once the save is done; a design its file
+// already holds is not written again. Run on the project as opened and again after it was
+// reopened.
 
 #include "ProjectFixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <semaphore>
 
 namespace {
@@ -33,6 +35,19 @@ struct HeldDesignWrite
     std::atomic<int> writes{0};
     std::atomic<bool> guardFired{false};
 };
+
+// Lets the held write go from the window's event loop, and notes whether the window was
+// waiting for the save when it served it.
+void letGoFromTheWindow(HeldDesignWrite &held, QList<bool> &served)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            served.append(OffGuiThread::waiting());
+            held.letGo.release();
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -64,13 +79,7 @@ TEST_F(ProjectFixture, TheDatabaseTabsOwnSaveRunsWhileTheWindowServesEvents)
             HeldDesignWrite held;
             // Served by the window while it waits for the save: only then is the write let go.
             QList<bool> served;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [&] {
-                    served.append(OffGuiThread::waiting());
-                    held.letGo.release();
-                },
-                Qt::QueuedConnection);
+            letGoFromTheWindow(held, served);
             ops.OnTabChanged(kDatabaseTab);
             QCoreApplication::sendPostedEvents();
 
@@ -83,6 +92,45 @@ TEST_F(ProjectFixture, TheDatabaseTabsOwnSaveRunsWhileTheWindowServesEvents)
             EXPECT_EQ(frame.workspace, 1);
             EXPECT_EQ(theVantaDB.m_activeRibbonTab, kDatabaseTab);
             EXPECT_TRUE(prompt.keys().isEmpty()) << qPrintable(prompt.keys().join(u' '));
+            EXPECT_FALSE(BusyState::instance().isBusy());
+            ops.CloseProject();
+        }
+    }
+}
+
+TEST_F(ProjectFixture, SaveAndTheClosesSaveWriteTheDesignWhileTheWindowServesEvents)
+{
+    const QString vdq = makeProject();
+    const struct
+    {
+        const char *what;
+        std::function<bool(ProjectOperations &)> save;
+    } ways[] = {
+        {"File → Save", [](ProjectOperations &o) { return o.SaveProject() == 1; }},
+        {"the save the close asks for", [](ProjectOperations &o) { return o.prepareClose(); }},
+    };
+    for (const auto &way : ways) {
+        for (const char *round : {"opened", "reopened"}) {
+            SCOPED_TRACE(std::string(way.what) + ", " + round);
+            ASSERT_EQ(ops.OpenProject(vdq), 1);
+            addRectangle();
+            model.SetModifiedFlag(true);
+            const QByteArray before = bytes(theVantaDB.m_vdz_path);
+            prompt.clear();
+            prompt.setAnswer(PromptButton::Ok);
+
+            HeldDesignWrite held;
+            QList<bool> served;
+            letGoFromTheWindow(held, served);
+            EXPECT_TRUE(way.save(ops));
+            QCoreApplication::sendPostedEvents();
+
+            EXPECT_FALSE(held.guardFired) << "the window served nothing while the design was saved";
+            EXPECT_EQ(served, QList<bool>{true});
+            EXPECT_EQ(held.writes, 1) << "a design its file holds is written once";
+            EXPECT_NE(bytes(theVantaDB.m_vdz_path), before);
+            EXPECT_FALSE(model.isModified());
+            EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
             EXPECT_FALSE(BusyState::instance().isBusy());
             ops.CloseProject();
         }
