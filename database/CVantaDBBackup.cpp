@@ -231,6 +231,8 @@ Status CVantaDB::BackupProjectFiles()
             return written;
     }
     const Status committed = commitCopies(copies);
+    if (committed)
+        discardStep(DiscardStep::BackupRefreshed);
     // The list of marks not set yet names the Backup set it stands against: the new one.
     if (committed && m_marksPending)
         keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
