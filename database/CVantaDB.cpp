@@ -382,6 +382,10 @@ void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkRepor
         Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet);
     } else if (!marked->marked.isEmpty() || !marked->notMarked.isEmpty()) {
         Prompts::show(PromptKind::Info, kMsgPendingMarksSetAtOpen, markReportLines(*marked));
+    } else if (!marked->notMatching.isEmpty()) {
+        // No mark was set: the cards of other records are named all the same.
+        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterNotMatching,
+                      {cardLines("DISCARD_NOT_MARKED_LINE", marked->notMatching).join(u'\n')});
     }
 }
 

@@ -163,8 +163,9 @@ public:
     void setRestoreRenameHook(std::function<bool(ProjectFileKind)> hook) { m_restoreRenameHook = std::move(hook); }
     // Tests: the points of a discard besides the renames where a kill may hit it: the
     // list kept in its file before anything changed, the marks set again, the project
-    // file written after them.
-    enum class DiscardStep { ListKept, MarksSet, ProjectFileWritten };
+    // file written after them; and the Backup copies made anew, before the list of
+    // marks not set names them.
+    enum class DiscardStep { ListKept, MarksSet, ProjectFileWritten, BackupRefreshed };
     void setDiscardStepHook(std::function<void(DiscardStep)> hook) { m_discardStepHook = std::move(hook); }
     void discardStep(DiscardStep step) const
     {

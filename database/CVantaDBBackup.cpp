@@ -231,6 +231,8 @@ Status CVantaDB::BackupProjectFiles()
             return written;
     }
     const Status committed = commitCopies(copies);
+    if (committed)
+        discardStep(DiscardStep::BackupRefreshed);
     // The list of marks not set yet names the Backup set it stands against: the new one.
     if (committed && m_marksPending)
         keepPendingMarks(PendingMarksFile::Stage::MarksWaiting);
@@ -412,5 +414,12 @@ Status CVantaDB::restoreProjectFiles()
     m_projectFileRestored = true;
     m_printedSinceBackup.forgetDeleted();
     readProjectKeys();
+    // A Backup copy made before the open gave a hand-named card table the project's name
+    // still holds the old one: the restored table is given the project's, as the open
+    // gives it, so that the marks and the records reach it.
+    if (m_cardDatabase->isOpen() && !m_tableName.isEmpty() && checkTableName(m_tableName) == TableCheck::NotRenamed) {
+        Utils::WriteLogForced(u"CVantaDB::restoreProjectFiles", u"RESTORED CARD TABLE NOT RENAMED TO %s", m_tableName);
+        Prompts::show(PromptKind::Error, QStringLiteral("M0127"));
+    }
     return Status::success();
 }

@@ -168,11 +168,9 @@ QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &repo
         lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
         appendCapped(lines, report.notMarked, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
     }
-    if (!report.notMatching.isEmpty()) {
-        QStringList cards;
-        appendCapped(cards, report.notMatching, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
-        lines << QString() << line("CARDS_AT_PRINTER_NOT_MATCHING", {cards.join(u'\n')});
-    }
+    if (!report.notMatching.isEmpty())
+        lines << QString()
+              << line("CARDS_AT_PRINTER_NOT_MATCHING", {cardLines("DISCARD_NOT_MARKED_LINE", report.notMatching).join(u'\n')});
     return lines;
 }
 

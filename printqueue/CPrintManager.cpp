@@ -63,7 +63,8 @@ CPrintManager::~CPrintManager()
 
 std::pair<QString, QString> CPrintManager::handedCardsList() const
 {
-    if (theVantaDB.projectKind() != 2 || theVantaDB.projectFolder().isEmpty())
+    // A project made in this run has no kind yet, and prints its records all the same.
+    if (theVantaDB.projectKind() == 1 || theVantaDB.projectFolder().isEmpty())
         return {};
     return {theVantaDB.projectFolder(), theVantaDB.handedCardsPath()};
 }

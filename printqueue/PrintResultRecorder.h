@@ -35,6 +35,11 @@ public:
     {
         m_writer.setAfterMarkHook(std::move(hook));
     }
+    // On the mark writer's thread, once a result's mark, list change and entry are written.
+    void setAfterEntryHook(std::function<void(const PrintedMarkWriter::Entry &)> hook)
+    {
+        m_writer.setAfterEntryHook(std::move(hook));
+    }
     // Told of every result that sets (true) or clears (false) a record's printed mark,
     // with the INDEX_ and the job whose card it is, when the result is recorded: before
     // the mark is written, and whether or not it can be.

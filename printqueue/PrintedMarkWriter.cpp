@@ -64,6 +64,12 @@ void PrintedMarkWriter::setAfterMarkHook(std::function<void(const Entry &)> hook
     m_afterMark = std::move(hook);
 }
 
+void PrintedMarkWriter::setAfterEntryHook(std::function<void(const Entry &)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_afterEntry = std::move(hook);
+}
+
 void PrintedMarkWriter::setOutcomesReady(std::function<void()> notice)
 {
     std::lock_guard lock(m_mutex);
@@ -75,6 +81,7 @@ void PrintedMarkWriter::run()
     for (;;) {
         std::deque<Entry> batch;
         std::function<void(const Entry &)> afterMark;
+        std::function<void(const Entry &)> afterEntry;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
@@ -82,6 +89,7 @@ void PrintedMarkWriter::run()
                 return;
             batch.swap(m_waiting);
             afterMark = m_afterMark;
+            afterEntry = m_afterEntry;
         }
         const QList<bool> marked = commitMarks(batch);
         QList<Outcome> outcomes;
@@ -103,6 +111,8 @@ void PrintedMarkWriter::run()
             if (!entry.logEntry.isEmpty())
                 outcome.logged = Utils::PrintLogBlock(entry.logEntry);
             outcomes.append(std::move(outcome));
+            if (afterEntry)
+                afterEntry(entry);
         }
         std::function<void()> ready;
         {

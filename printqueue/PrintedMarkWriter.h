@@ -61,6 +61,9 @@ public:
     // On the writer's thread, after an entry's mark is committed and before the card leaves
     // the list of cards at a printer (crash tests stop the process there).
     void setAfterMarkHook(std::function<void(const Entry &)> hook);
+    // On the writer's thread, once an entry is written whole: its card off the list (or
+    // kept on it as printed) and its log entry appended.
+    void setAfterEntryHook(std::function<void(const Entry &)> hook);
     // On the writer's thread, each time outcomes are ready to be taken.
     void setOutcomesReady(std::function<void()> notice);
 
@@ -79,6 +82,7 @@ private:
     quint64 m_finished = 0;
     bool m_stopping = false;
     std::function<void(const Entry &)> m_afterMark;
+    std::function<void(const Entry &)> m_afterEntry;
     std::function<void()> m_outcomesReady;
     std::thread m_thread; // last: started once the rest is made
 };

@@ -33,6 +33,8 @@
 #include "shell/backstage/ui/CBackStageRecent.h"
 
 #include <QAbstractItemView>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -318,6 +320,27 @@ QByteArray peopleCsv(int count)
     for (int n = 1; n <= count; ++n)
         csv += personName(n).toUtf8() + '\n';
     return csv;
+}
+
+bool killedChild(const QString &test, const QMap<QString, QString> &environment, const QString &keep)
+{
+    QProcess child;
+    QProcessEnvironment added = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        added.insert(it.key(), it.value());
+    added.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    added.insert(u"TMPDIR"_s, keep);
+    child.setProcessEnvironment(added);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + test});
+    // A child that does not end is killed and the test fails.
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        ADD_FAILURE() << "the killed run hung";
+        return false;
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    return child.exitStatus() == QProcess::CrashExit;
 }
 
 QMap<QString, QString> printedMarksByName()

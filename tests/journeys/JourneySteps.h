@@ -94,6 +94,11 @@ int timesPrintLogged(const QString &printLog, const QString &name);
 // The RESULT word of each print log entry that names the person, in order.
 QStringList resultsLogged(const QString &printLog, const QString &name);
 
+// This test binary run again as a child with only the named test and the environment
+// added, until something in it ends the process as a power cut would; true when it was
+// killed. The child's temporary folders go in keep, which a killed child cannot remove.
+bool killedChild(const QString &test, const QMap<QString, QString> &environment, const QString &keep);
+
 // Whether any control of the command id on the ribbon is enabled.
 bool commandEnabled(RibbonBar &bar, int id);
 // The front side's objects that are not deleted in the current design.

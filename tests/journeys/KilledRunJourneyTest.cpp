@@ -1,7 +1,8 @@
 // A card a printer had when the program was killed is never printed a second time without
 // a word: the next open marks its record as printed, whichever copies the operator chose
 // after the unclean end, and names it in one box with its printer and the way to print it
-// again; Print Cards refuses it until its mark is cleared by hand.
+// again; Print Cards refuses it until its mark is cleared by hand. A card whose result
+// reached the print log is neither marked nor named.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -15,18 +16,21 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +41,31 @@ constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+const QString kDirect = u"Corvel VANTA-11 Card Printer"_s;
 const char *const kKilledRunEnv = "KALVIO_KILLED_RUN_PROJECT";
+const char *const kKillPointEnv = "KALVIO_KILLED_RUN_POINT";
+
+// Where the third card's run ends: at a status read of the printer library, or on the
+// mark writer's thread at a point of the card's result.
+struct KillPoint
+{
+    const char *name;
+    QString printer;
+    QByteArray printerKeys;
+    enum class Writer { None, AfterPrintingMark, AfterFailWritten } writer = Writer::None;
+};
+
+const KillPoint kKillPoints[] = {
+    {"right after the third card's hand-over", kPrinter, "PrintReads=10\nCardFaults=VantaComm_GetStatus=sigkill@3\n"},
+    // The direct models mark a card before its print call.
+    {"the direct model, after the third card's mark", kDirect, "PrintReads=10\n",
+     KillPoint::Writer::AfterPrintingMark},
+    // The direct model settles each card before the next: the cards before have theirs.
+    {"right after the third card's FAIL was logged", kDirect, "Hopper=2\n", KillPoint::Writer::AfterFailWritten},
+    // Armed when the second card starts printing: the third card's print call.
+    {"the third card listed, not handed over yet", kPrinter, "PrintReads=10\nCardFaults=VantaDCL_Print=sigkill@2:print\n"},
+};
+constexpr qint64 kThirdCard = 3;
 
 // The project file of a new project of kCards people, saved and closed; empty on failure.
 QString savedProject(AssembledProgram &run, const QString &name)
@@ -52,27 +80,14 @@ QString savedProject(AssembledProgram &run, const QString &name)
     return projectFile;
 }
 
-// The project printed in a child of this binary until the printer library ends the
-// process, as a power cut would; true when it was killed.
-bool killedRun(const QString &projectFile, TempFolder &keep)
+// The project printed in a child of this binary until the kill point ends the process,
+// as a power cut would; true when it was killed.
+bool killedRun(const QString &projectFile, TempFolder &keep, int killPoint = 0)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kKilledRunEnv), projectFile);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // A killed child cannot remove its private temporary folder: keep it in ours.
-    environment.insert(u"TMPDIR"_s, keep.path());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=KilledRunChild.PrintsUntilKilled"_s});
-    // A child that does not end is killed and the test fails.
-    if (!child.waitForFinished(180000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        ADD_FAILURE() << "the killed run hung";
-        return false;
-    }
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
-    return child.exitStatus() == QProcess::CrashExit;
+    return Steps::killedChild(u"KilledRunChild.PrintsUntilKilled"_s,
+                              {{QString::fromLatin1(kKilledRunEnv), projectFile},
+                               {QString::fromLatin1(kKillPointEnv), QString::number(killPoint)}},
+                              keep.path());
 }
 
 // The chooser after the unclean end: the Backup copy of the card database chosen, or
@@ -88,18 +103,49 @@ void answerTheChooser(bool backupDatabase)
     });
 }
 
+// The held card's row chosen, Clear Printed Mark clicked, then Print Cards on the
+// printer: true once the card printed and its record is marked again.
+bool clearedMarkPrintsAgain(AssembledProgram &run, SpreadList &grid, const QString &held, const QString &printer)
+{
+    Steps::clickCell(grid, Steps::rowNamed(grid, held), kNameColumn);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!Hands::click(run.ribbon(), kClearPrintedMark))
+        return false;
+    EXPECT_EQ(Steps::printedMarksByName().value(held), QString()) << run.prompt.keys().join(u',').toStdString();
+    Steps::clickCell(grid, Steps::rowNamed(grid, held), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    return window && Steps::printInWindow(*window) && Steps::printedMarksByName().value(held) == u"*"_s;
+}
+
+// File → Exit, the program started again and the project opened: nothing more is told
+// of cards at a printer and their list is gone.
+void toldOnce(AssembledProgram &run, const QString &projectFile)
+{
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    EXPECT_FALSE(run.prompt.keys().contains(u"CARDS_AT_PRINTER_AT_OPEN"_s)) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath()));
+    run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+    run.end();
+}
+
 } // namespace
 
-// Run by the tests below in a child of this binary: the project printed on the VANTA-31
-// until the printer library ends the process at the first status read after the third
-// card's hand-over.
+// Run by the tests below in a child of this binary: the project printed until the run
+// ends at the kill point.
 TEST(KilledRunChild, PrintsUntilKilled)
 {
     const QString project = qEnvironmentVariable(kKilledRunEnv);
     if (project.isEmpty())
         GTEST_SKIP() << "run by KilledRunJourney";
+    const KillPoint &point = kKillPoints[qEnvironmentVariableIntValue(kKillPointEnv)];
     Steps::StandingPrintClock clock;
-    AssembledProgram run("PrintReads=10\nCardFaults=VantaComm_GetStatus=sigkill@3\n", clock);
+    AssembledProgram run(point.printerKeys, clock);
     ASSERT_TRUE(run.start());
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Steps::openFile(run, project));
@@ -108,10 +154,25 @@ TEST(KilledRunChild, PrintsUntilKilled)
     SpreadList *records = Steps::recordGrid(run);
     ASSERT_NE(records, nullptr);
     Steps::chooseRows(*records, 2, kCards + 1);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, point.printer);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    PrintResultRecorder &recorder = run.program().printManager().manager()->recorder();
+    const auto third = [](const PrintedMarkWriter::Entry &entry) { return entry.recordIndex == kThirdCard; };
+    if (point.writer == KillPoint::Writer::AfterPrintingMark) {
+        recorder.setAfterMarkHook([third](const PrintedMarkWriter::Entry &entry) {
+            if (third(entry) && entry.mark == u"*"_s && entry.logEntry.isEmpty())
+                ::kill(::getpid(), SIGKILL);
+        });
+    } else if (point.writer == KillPoint::Writer::AfterFailWritten) {
+        recorder.setAfterEntryHook([third](const PrintedMarkWriter::Entry &entry) {
+            if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
+                ::kill(::getpid(), SIGKILL);
+        });
+    }
     Steps::printInWindow(*window);
+    if (point.writer != KillPoint::Writer::None)
+        recorder.waitUntilWritten();
     ADD_FAILURE() << "the run was not killed";
 }
 
@@ -168,27 +229,61 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
             EXPECT_EQ(Steps::printCardsOf(run, *grid, name), QStringList{u"M0001"_s}) << "a second card of " << name.toStdString();
 
         // The operator looked: it did not come out. Its mark cleared, it prints.
-        Steps::clickCell(*grid, Steps::rowNamed(*grid, held), kNameColumn);
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Hands::click(run.ribbon(), kClearPrintedMark));
-        ASSERT_EQ(Steps::printedMarksByName().value(held), QString()) << run.prompt.keys().join(u',').toStdString();
-        Steps::clickCell(*grid, Steps::rowNamed(*grid, held), kNameColumn);
-        CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(Steps::printInWindow(*window));
-        EXPECT_EQ(Steps::printedMarksByName().value(held), u"*"_s);
+        EXPECT_TRUE(clearedMarkPrintsAgain(run, *grid, held, kPrinter));
+        toldOnce(run, projectFile);
+    }
+}
 
-        // Told once: the open after has nothing to say of it.
+// The other kill points, the working files kept at the chooser. The direct model killed
+// after its third card's mark, and a run killed with the third card listed but not yet
+// given to the printer: the card is marked and named as one that may not have come out.
+// A run killed right after the third card's FAIL reached the print log: the open neither
+// marks nor names it. The cards before, their results written, are not named either.
+TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
+{
+    const struct
+    {
+        int point;
+        bool heldNamed;
+        bool resultsBeforeWritten;
+    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}};
+    for (const auto &[point, heldNamed, resultsBeforeWritten] : cases) {
+        const KillPoint &kill = kKillPoints[point];
+        SCOPED_TRACE(kill.name);
+        AssembledProgram run;
+        const QString projectFile = savedProject(run, u"Killed"_s + QChar(u'A' + point));
+        ASSERT_FALSE(projectFile.isEmpty());
+        TempFolder keep;
+        ASSERT_TRUE(killedRun(projectFile, keep, point));
+        const QString held = Steps::personName(3);
+
+        ASSERT_TRUE(run.start());
         run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-        ASSERT_TRUE(run.start());
+        answerTheChooser(false);
         ASSERT_TRUE(Steps::openFile(run, projectFile));
-        EXPECT_FALSE(run.prompt.keys().contains(u"CARDS_AT_PRINTER_AT_OPEN"_s)) << run.prompt.keys().join(u',').toStdString();
-        EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath()));
-        run.prompt.setAnswer(PromptButton::Ok);
-        run.frame().close();
-        run.end();
+        const QStringList keys = run.prompt.keys();
+        const QString text = Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);
+        ASSERT_EQ(keys.count(u"CARDS_AT_PRINTER_AT_OPEN"_s), heldNamed ? 1 : 0)
+            << keys.join(u',').toStdString() << ": " << text.toStdString();
+        EXPECT_EQ(text.contains(u"Record 3: "_s + held), heldNamed) << text.toStdString();
+        EXPECT_EQ(Steps::printedMarksByName().value(held), heldNamed ? u"*"_s : QString());
+        if (resultsBeforeWritten) {
+            for (const int person : {1, 2}) {
+                EXPECT_FALSE(text.contains(Steps::personName(person))) << "a card with its result recorded is named";
+                EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(person)), u"*"_s) << person;
+            }
+        }
+        if (heldNamed) {
+            EXPECT_TRUE(text.contains(kill.printer)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Clear Printed Mark"_s)) << text.toStdString();
+            ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+            SpreadList *grid = Steps::recordGrid(run);
+            ASSERT_NE(grid, nullptr);
+            ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, held)) == kPrinted; }));
+            EXPECT_EQ(Steps::printCardsOf(run, *grid, held), QStringList{u"M0001"_s}) << "a second card could be printed";
+            EXPECT_TRUE(clearedMarkPrintsAgain(run, *grid, held, kill.printer));
+        }
+        toldOnce(run, projectFile);
     }
 }

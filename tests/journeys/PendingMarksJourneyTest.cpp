@@ -11,6 +11,8 @@
 #include "PrintedMarksRefused.h"
 
 #include "database/CVantaDB.h"
+#include "database/HandedCardsFile.h"
+#include "database/PendingMarksFile.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -22,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -225,5 +230,89 @@ TEST(PendingMarksJourney, AListOfAnotherProjectIsSetAsideNeverApplied)
         EXPECT_FALSE(run.prompt.keys().contains(u"PENDING_MARKS_SET_ASIDE"_s)) << "told twice";
         run.prompt.setAnswer(PromptButton::Ok);
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    }
+}
+
+// Lists another project of the same name left under the same keys, put beside this one
+// (a folder copied over another): a cards list, once as it is written and once as the
+// previous version wrote it, and a marks list. Each card whose record here holds other
+// values is named as not matching and none is marked; a card of the previous version's
+// list whose record holds its values is this project's, marked and named.
+TEST(PendingMarksJourney, ListsOfAnotherProjectUnderTheSameKeysMarkNoOtherPerson)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Twin"_s, Steps::peopleCsv(4)), nullptr);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    const QString folder = theVantaDB.projectFolder();
+    const QString cardsList = theVantaDB.handedCardsPath();
+    const QString marksList = theVantaDB.pendingMarksPath();
+    const PendingMarksFile::Owner twin{QFileInfo(projectFile).fileName(), QFileInfo(theVantaDB.m_databasePath).fileName(),
+                                       u"another:set"_s};
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+
+    const HandedCardsFile::Card other1{1, kPrinter, {u"Other One"_s}, 7, 1, {{u"NAME"_s, u"Other One"_s}}, false};
+    PrintedSinceBackup printedThere;
+    printedThere.printed(4, PrintedSinceBackup::Values{{u"NAME"_s, false, u"Other Four"_s, {}}});
+    // The previous version wrote a card's record, printer and values, no more.
+    const auto previousVersion = [&](const QList<std::pair<qint64, QString>> &cards) {
+        QJsonArray list;
+        for (const auto &[index, name] : cards)
+            list.append(QJsonObject{{u"index"_s, QString::number(index)}, {u"printer"_s, kPrinter},
+                                    {u"values"_s, QJsonArray{name}}});
+        QFile file(cardsList);
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(QJsonObject{{u"cards"_s, list}}).toJson()) > 0;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> lists;
+        QStringList notMatching;
+        QString ownMarked;
+    } cases[] = {
+        {"the lists as written",
+         [&] {
+             return HandedCardsFile::write(folder, cardsList, {other1})
+                 && PendingMarksFile::write(folder, marksList, PendingMarksFile::Stage::MarksWaiting, printedThere, twin);
+         },
+         {u"Record 1: Other One"_s, u"Record 4: on the card Other Four"_s},
+         QString()},
+        {"a cards list of the previous version",
+         [&] { return previousVersion({{2, u"Other Two"_s}, {3, Steps::personName(3)}}); },
+         {u"Record 2: Other Two"_s},
+         Steps::personName(3)},
+    };
+    for (const auto &[what, lists, notMatching, ownMarked] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(lists());
+        ASSERT_TRUE(run.start());
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile) << run.prompt.keys().join(u',').toStdString();
+        EXPECT_FALSE(run.prompt.keys().contains(u"PENDING_MARKS_SET_ASIDE"_s));
+        QString told;
+        for (const PromptRequest &request : run.prompt.requests())
+            told += Utils::PromptText(request) + u'\n';
+        for (const QString &card : notMatching)
+            EXPECT_TRUE(told.contains(card)) << card.toStdString() << " not named in: " << told.toStdString();
+        EXPECT_TRUE(told.contains(u"do not match this project"_s)) << told.toStdString();
+        const QMap<QString, QString> marks = Steps::printedMarksByName();
+        for (int n = 1; n <= 4; ++n) {
+            const QString person = Steps::personName(n);
+            EXPECT_EQ(marks.value(person), person == ownMarked ? u"*"_s : QString()) << person.toStdString();
+        }
+        if (!ownMarked.isEmpty()) {
+            EXPECT_TRUE(Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s).contains(u"Record 3: "_s + ownMarked))
+                << told.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(cardsList));
+        EXPECT_FALSE(QFileInfo::exists(marksList));
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_FALSE(run.frame().isVisible());
     }
 }

@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 
 #include "database/CVantaDB.h"
+#include "database/HandedCardsFile.h"
 #include "database/ui/CBackupDlg.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -38,6 +39,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <optional>
 
@@ -110,7 +113,8 @@ struct Outcome
 // marks, the print log and the boxes.
 using NextSteps = std::function<void(AssembledProgram &, SpreadList &)>;
 void printFour(const QString &printer, const QByteArray &keys, PromptButton answer, Outcome &out,
-               PromptService *atTheBox = nullptr, const NextSteps &next = {})
+               PromptService *atTheBox = nullptr, const NextSteps &next = {},
+               const std::function<void(PrintResultRecorder &)> &beforePrint = {})
 {
     Steps::StandingPrintClock clock;
     AssembledProgram run(keys, clock);
@@ -125,6 +129,8 @@ void printFour(const QString &printer, const QByteArray &keys, PromptButton answ
     ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
     run.prompt.clear();
     run.prompt.setAnswer(answer);
+    if (beforePrint)
+        beforePrint(run.program().printManager().manager()->recorder());
     std::optional<Prompts::ScopedService> box;
     if (atTheBox)
         box.emplace(atTheBox);
@@ -285,4 +291,55 @@ TEST(PrinterStopsJourney, AJamOrAnOfflinePrinterFailsOnlyTheCardsItStopped)
         EXPECT_EQ(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s), c.untold) << run.keys.join(u',').toStdString();
         expectCards(run, c.printed, c.failed);
     }
+}
+
+// The refilled hopper's Retry while the mark writer still holds the failed hand-over's
+// result: the retried card is listed again before that result takes the failed listing
+// out, and it stays on the list on disk until its own result is written.
+TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
+{
+    TempFolder refill;
+    const QString file = refill.file(u"refill"_s);
+    RecordingPrompt answers;
+    RefillAtTheBox atTheBox(answers, file);
+    constexpr qint64 kRetried = 3;
+    QString folder;
+    QString list;
+    // Listings of the retried card on disk: when its failure is held, and when its
+    // printed mark is written, before its result takes it out.
+    std::atomic<int> listedWhenHeld{-1};
+    std::atomic<int> listedAtItsMark{-1};
+    const auto listings = [&] {
+        int listed = 0;
+        for (const HandedCardsFile::Card &card : HandedCardsFile::read(folder, list, nullptr).value_or(QList<HandedCardsFile::Card>()))
+            listed += card.recordIndex == kRetried ? 1 : 0;
+        return listed;
+    };
+    Outcome run;
+    printFour(u"Corvel VANTA-31 Card Printer"_s, "Hopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n",
+              PromptButton::Ok, run, &atTheBox, {}, [&](PrintResultRecorder &recorder) {
+                  folder = theVantaDB.projectFolder();
+                  list = theVantaDB.handedCardsPath();
+                  recorder.setAfterMarkHook([&](const PrintedMarkWriter::Entry &entry) {
+                      if (entry.recordIndex != kRetried || entry.logEntry.isEmpty())
+                          return;
+                      if (entry.mark.isEmpty()) {
+                          // The failure held until the Retry listed the card again; a
+                          // guard against a hang, not a pace.
+                          for (int waits = 0; waits < 6000 && listings() < 2; ++waits)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                          listedWhenHeld = listings();
+                      } else {
+                          listedAtItsMark = listings();
+                      }
+                  });
+              });
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(listedWhenHeld.load(), 2) << "the Retry did not list the card while its failure was held";
+    EXPECT_EQ(listedAtItsMark.load(), 1) << "the retried card left the list before its result";
+    EXPECT_FALSE(QFileInfo::exists(list)) << "a card stays listed after the run";
+    const QString person = Steps::personName(int(kRetried));
+    EXPECT_EQ(run.marks.value(person), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(run.printLog, person), (QStringList{u"FAIL"_s, u"SUCCECSS"_s})) << run.printLog.toStdString();
 }

@@ -8,16 +8,23 @@
 
 #include "PrintedMarksRefused.h"
 #include "RecordingPrompt.h"
+#include "TempFolder.h"
 
 #include "database/CVantaDB.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +35,7 @@ constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+const char *const kRefreshKilledEnv = "KALVIO_REFRESH_KILLED_PROJECT";
 
 // The project file of a new project of kCards people, saved and closed; empty on failure.
 QString savedProject(AssembledProgram &run, const QString &name)
@@ -40,6 +48,23 @@ QString savedProject(AssembledProgram &run, const QString &name)
         return {};
     run.end();
     return projectFile;
+}
+
+// The Database tab shown, Person-2's row chosen with a click and printed on the VANTA-31:
+// the print window, nullptr when a step failed; grid is the record grid.
+CVantaPrintDlg *printWindowOfPersonTwo(AssembledProgram &run, SpreadList *&grid)
+{
+    if (!Hands::showTab(run.ribbon(), kDatabaseTab) || !(grid = Steps::recordGrid(run)))
+        return nullptr;
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(2)), kNameColumn);
+    return Steps::printChosenRecords(run, kPrinter);
+}
+
+// The trigger that refused the marks dropped from a card database file.
+bool dropRefusal(const QString &database, const QString &table)
+{
+    SQLiteWrapper file(SQLiteWrapper::Role::Other);
+    return file.Open(database, table) && file.PrepareQuery(u"DROP TRIGGER no_marks"_s);
 }
 
 } // namespace
@@ -57,12 +82,9 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Steps::openFile(run, projectFile));
     ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_databasePath, theVantaDB.m_tableName, u"marks refused"_s));
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    SpreadList *grid = Steps::recordGrid(run);
-    ASSERT_NE(grid, nullptr);
+    SpreadList *grid = nullptr;
     const QString printed = Steps::personName(2);
-    Steps::clickCell(*grid, Steps::rowNamed(*grid, printed), kNameColumn);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
     ASSERT_NE(window, nullptr);
     run.prompt.clear();
     ASSERT_TRUE(Steps::printInWindow(*window));
@@ -94,4 +116,95 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
         ASSERT_FALSE(run.frame().isVisible());
     }
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFile).path() + u"/.Refused.cards"_s));
+}
+
+// Run by the test below in a child of this binary: the project opened until the open has
+// made the Backup copies anew, and ended there.
+TEST(RefreshKilledChild, OpensUntilTheBackupIsMade)
+{
+    const QString project = qEnvironmentVariable(kRefreshKilledEnv);
+    if (project.isEmpty())
+        GTEST_SKIP() << "run by RefusedMarkJourney";
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    theVantaDB.setDiscardStepHook([](CVantaDB::DiscardStep step) {
+        if (step == CVantaDB::DiscardStep::BackupRefreshed)
+            ::kill(::getpid(), SIGKILL);
+    });
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::openFile(run, project);
+    ADD_FAILURE() << "the open was not killed: " << run.prompt.keys().join(u',').toStdString();
+}
+
+// Marks refused by a trigger in the working card database and in its Backup copy: a
+// card printed, then the session discarded; its mark cannot be set and waits in the list
+// beside the project. The trigger dropped (from the Backup copy, which the working
+// database is again), the next open sets the mark: the list stays this project's though
+// the Backup copy's bytes changed. The same when a program that set the mark was killed
+// after it made the Backup copies anew and before it took the list away.
+TEST(RefusedMarkJourney, MarksWaitingInTheListAreSetOnceTheTriggerIsDropped)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed after the Backup copies were made" : "opened again");
+        AssembledProgram run;
+        const QString projectFile = savedProject(run, killed ? u"BothK"_s : u"Both"_s);
+        ASSERT_FALSE(projectFile.isEmpty());
+        ASSERT_TRUE(run.start());
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        const QString table = theVantaDB.m_tableName;
+        const QString database = theVantaDB.m_databasePath;
+        const QString backup = theVantaDB.m_backupDatabasePath;
+        const QString list = theVantaDB.pendingMarksPath();
+        ASSERT_TRUE(refusePrintedMarks(backup, table, u"marks refused"_s));
+        SpreadList *grid = nullptr;
+        const QString printed = Steps::personName(2);
+        CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Steps::printInWindow(*window));
+        ASSERT_EQ(Steps::printedMarksByName().value(printed), u"*"_s);
+        ASSERT_TRUE(refusePrintedMarks(database, table, u"marks refused"_s));
+        Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
+
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        Steps::CancelAtTheQuestion question(run.prompt);
+        {
+            Prompts::ScopedService scoped(&question);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        }
+        ASSERT_TRUE(question.clicked);
+        ASSERT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
+        ASSERT_FALSE(run.frame().isVisible());
+        run.end();
+        ASSERT_TRUE(QFileInfo::exists(list)) << "the mark not set was not kept";
+
+        ASSERT_TRUE(dropRefusal(backup, table));
+        ASSERT_TRUE(QFile::remove(database));
+        ASSERT_TRUE(QFile::copy(backup, database));
+        if (killed) {
+            TempFolder keep;
+            ASSERT_TRUE(Steps::killedChild(u"RefreshKilledChild.OpensUntilTheBackupIsMade"_s,
+                                           {{QString::fromLatin1(kRefreshKilledEnv), projectFile}}, keep.path()));
+            ASSERT_TRUE(QFileInfo::exists(list)) << "the kill came after the list was taken away";
+        }
+
+        ASSERT_TRUE(run.start());
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile) << run.prompt.keys().join(u',').toStdString();
+        EXPECT_FALSE(run.prompt.keys().contains(u"PENDING_MARKS_SET_ASIDE"_s)) << run.prompt.keys().join(u',').toStdString();
+        const QMap<QString, QString> marks = Steps::printedMarksByName();
+        EXPECT_EQ(marks.value(printed), u"*"_s) << "a card that came out shows unprinted";
+        EXPECT_FALSE(marks.contains(u"Changed One"_s)) << "the discarded session came back";
+        EXPECT_FALSE(QFileInfo::exists(list));
+        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+        grid = Steps::recordGrid(run);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(Steps::printCardsOf(run, *grid, printed), QStringList{u"M0001"_s}) << "a second card could be printed";
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        ASSERT_FALSE(run.frame().isVisible());
+    }
 }

@@ -8,6 +8,7 @@
 #include "OperatorHands.h"
 
 #include "RecordingPrompt.h"
+#include "TempFolder.h"
 
 #include "database/CVantaDB.h"
 #include "foundation/controls/ui/SpreadList.h"
@@ -19,7 +20,10 @@
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -56,68 +60,86 @@ QStringList failuresTold(const RecordingPrompt &prompt)
 // "Stops2": the program names its table Stops_tbl; the table and the project file were
 // given Stops2_tbl by hand. Opened (the table renamed), Person-1 printed, then File →
 // Exit and the question's Cancel button. The restored files name the same table, no
-// failure is told, and at the next open Person-1 is marked, no one else.
+// failure is told, and at the next open Person-1 is marked, no one else. The same when
+// the Backup copies are older than the rename and still hold the hand-made names.
 TEST(RenamedTableJourney, ADiscardAfterTheOpenRenamedTheTableRestoresASetTheProgramReads)
 {
-    AssembledProgram run;
-    ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Stops2"_s, Steps::peopleCsv(3)), nullptr);
-    const QString projectFile = theVantaDB.m_projectFilePath;
-    const QString database = theVantaDB.m_databasePath;
-    const QString ownName = theVantaDB.m_tableName;
-    ASSERT_EQ(ownName, u"Stops_tbl"_s);
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-    ASSERT_FALSE(run.frame().isVisible());
-    run.end();
-
-    // The hand-made names.
-    {
-        SQLiteWrapper file(SQLiteWrapper::Role::Other);
-        ASSERT_TRUE(file.Open(database, ownName));
-        ASSERT_TRUE(file.RenameTable(ownName, u"Stops2_tbl"_s));
-    }
-    ASSERT_TRUE(IniFile(projectFile).writeString(u"DB"_s, u"TableName"_s, u"Stops2_tbl"_s));
-
-    ASSERT_TRUE(run.start());
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Steps::openFile(run, projectFile));
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
-    ASSERT_EQ(tablesIn(database), QStringList{ownName}) << "the open did not give the table the project's name";
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    SpreadList *records = Steps::recordGrid(run);
-    ASSERT_NE(records, nullptr);
-    Steps::clickCell(*records, Steps::rowNamed(*records, Steps::personName(1)), 3);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
-    ASSERT_TRUE(Steps::printInWindow(*window));
-    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
-
-    run.prompt.clear();
-    Steps::CancelAtTheQuestion question(run.prompt);
-    {
-        Prompts::ScopedService scoped(&question);
+    for (const bool olderCopies : {false, true}) {
+        SCOPED_TRACE(olderCopies ? "Backup copies with the hand-made names" : "Backup copies made at the open");
+        const QString project = olderCopies ? u"Gates2"_s : u"Stops2"_s;
+        AssembledProgram run;
+        ASSERT_TRUE(run.start());
+        ASSERT_NE(Steps::projectWithRecords(run, project, Steps::peopleCsv(3)), nullptr);
+        const QString projectFile = theVantaDB.m_projectFilePath;
+        const QString database = theVantaDB.m_databasePath;
+        const QString backupDatabase = theVantaDB.m_backupDatabasePath;
+        const QString backupProjectFile = theVantaDB.m_backupProjectFilePath;
+        const QString ownName = theVantaDB.m_tableName;
+        const QString handName = project + u"_tbl"_s;
+        ASSERT_EQ(ownName, project.chopped(1) + u"_tbl"_s);
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-    }
-    EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
-    EXPECT_FALSE(run.frame().isVisible());
-    EXPECT_EQ(failuresTold(run.prompt), QStringList()) << "the discard told of a failure";
-    const QString named = IniFile(projectFile).getString(u"DB"_s, u"TableName"_s, QString(), 256);
-    EXPECT_TRUE(tablesIn(database).contains(named))
-        << "the restored project file names " << named.toStdString() << ", the database holds "
-        << tablesIn(database).join(u',').toStdString();
+        ASSERT_FALSE(run.frame().isVisible());
+        run.end();
 
-    run.prompt.clear();
-    ASSERT_TRUE(run.start());
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Steps::openFile(run, projectFile));
-    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
-    EXPECT_EQ(failuresTold(run.prompt), QStringList()) << "the next open told of a failure";
-    const QMap<QString, QString> expected = {
-        {Steps::personName(1), u"*"_s}, {Steps::personName(2), QString()}, {Steps::personName(3), QString()}};
-    EXPECT_EQ(Steps::printedMarksByName(), expected);
-    run.prompt.setAnswer(PromptButton::Cancel);
-    run.frame().close();
+        // The hand-made names, and a copy of the files as they hold them.
+        {
+            SQLiteWrapper file(SQLiteWrapper::Role::Other);
+            ASSERT_TRUE(file.Open(database, ownName));
+            ASSERT_TRUE(file.RenameTable(ownName, handName));
+        }
+        ASSERT_TRUE(IniFile(projectFile).writeString(u"DB"_s, u"TableName"_s, handName));
+        TempFolder handMade;
+        ASSERT_TRUE(QFile::copy(database, handMade.file(u"cards"_s)));
+        ASSERT_TRUE(QFile::copy(projectFile, handMade.file(u"project"_s)));
+
+        ASSERT_TRUE(run.start());
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+        ASSERT_EQ(tablesIn(database), QStringList{ownName}) << "the open did not give the table the project's name";
+        if (olderCopies) {
+            // Copies made before the open gave the table its name.
+            for (const auto &[copy, backup] : {std::pair{u"cards"_s, backupDatabase}, {u"project"_s, backupProjectFile}}) {
+                ASSERT_TRUE(QFile::remove(backup));
+                ASSERT_TRUE(QFile::copy(handMade.file(copy), backup));
+            }
+        }
+        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+        SpreadList *records = Steps::recordGrid(run);
+        ASSERT_NE(records, nullptr);
+        Steps::clickCell(*records, Steps::rowNamed(*records, Steps::personName(1)), 3);
+        CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
+        ASSERT_TRUE(Steps::printInWindow(*window));
+        ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
+
+        run.prompt.clear();
+        Steps::CancelAtTheQuestion question(run.prompt);
+        {
+            Prompts::ScopedService scoped(&question);
+            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        }
+        EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
+        EXPECT_FALSE(run.frame().isVisible());
+        EXPECT_EQ(failuresTold(run.prompt).join(u'\n').toStdString(), "") << "the discard told of a failure";
+        const QString named = IniFile(projectFile).getString(u"DB"_s, u"TableName"_s, QString(), 256);
+        EXPECT_TRUE(tablesIn(database).contains(named))
+            << "the restored project file names " << named.toStdString() << ", the database holds "
+            << tablesIn(database).join(u',').toStdString();
+
+        run.prompt.clear();
+        ASSERT_TRUE(run.start());
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(failuresTold(run.prompt).join(u'\n').toStdString(), "") << "the next open told of a failure";
+        const QMap<QString, QString> expected = {
+            {Steps::personName(1), u"*"_s}, {Steps::personName(2), QString()}, {Steps::personName(3), QString()}};
+        EXPECT_EQ(Steps::printedMarksByName(), expected);
+        run.prompt.setAnswer(PromptButton::Cancel);
+        run.frame().close();
+    }
 }
