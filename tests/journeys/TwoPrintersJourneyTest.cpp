@@ -17,6 +17,7 @@
 #include "tests/printer/PrinterHold.h"
 
 #include "database/CVantaDB.h"
+#include "platform/win/NoLinkFile.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonBar.h"
 #include "printqueue/CPrintManager.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -186,7 +188,8 @@ TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
 // printer's run ends before its first card, its four cards left READY. The direct
 // printer's window comes back listing each as not sent and saying to press Print; the
 // Print Queue, on that printer, says the same of each. Print in the window sends the four
-// as they are queued: each of the eight people is marked with one SUCCESS entry.
+// as they are queued: each of the eight people is marked with one SUCCESS entry, and the
+// list of cards at a printer waited for the disk once a card.
 TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
 {
     g_directStopped = false;
@@ -210,6 +213,13 @@ TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
     RecordingPrompt answers;
     AtEachPrinter atThePrinters(answers);
     Prompts::ScopedService service(&atThePrinters);
+    // The project's list of cards at a printer, both printers' alike.
+    std::atomic<int> listSyncs{0};
+    NoLinkFile::setSyncObserver([&](const QString &path) { listSyncs += path.endsWith(u"/.Pair.cards") ? 1 : 0; });
+    struct SyncsBack
+    {
+        ~SyncsBack() { NoLinkFile::setSyncObserver({}); }
+    } syncsBack;
 
     CVantaPrintDlg *spooled = sendPeople(run, *records, 5, 8, kSpooled);
     ASSERT_NE(spooled, nullptr);
@@ -266,4 +276,6 @@ TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
         EXPECT_EQ(Steps::resultsLogged(printLog, person), QStringList{u"SUCCECSS"_s}) << printLog.toStdString();
     }
     EXPECT_TRUE(answers.printerErrors().isEmpty());
+    EXPECT_EQ(listSyncs.load(), 8) << "one wait for the disk a card";
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath())) << "a settled card left listed";
 }
