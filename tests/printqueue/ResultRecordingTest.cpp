@@ -297,10 +297,11 @@ TEST(ResultRecording, EachCardCostsTheListOfCardsAtAPrinterOneSync)
         f.run(spool);
         f.recorder.waitUntilWritten();
         NoLinkFile::setSyncObserver({});
-        // Each card that went to the printer has its entry, the failed one too.
+        // Each card that went to the printer has its entry, the failed one too (a spooled
+        // printer may report it before the card ahead of it).
         const PrintLogEntries log(f.project.path());
         ASSERT_GE(log.results.size(), 3);
-        EXPECT_TRUE(log.results.last().endsWith(u"=FAIL")) << log.results.join(u',').toStdString();
+        EXPECT_EQ(log.results.filter(QStringLiteral("=FAIL")).size(), 1) << log.results.join(u',').toStdString();
         EXPECT_EQ(syncs.load(), log.results.size());
         EXPECT_FALSE(QFileInfo::exists(list)) << "a settled card left listed";
     }
