@@ -28,9 +28,9 @@ Status write(const QString &projectFolder, const QString &path, const QJsonObjec
     return Status::success();
 }
 
-std::optional<QJsonObject> read(const QString &projectFolder, const QString &path, qint64 largest, QString *reason)
+std::optional<QByteArray> readBytes(const QString &projectFolder, const QString &path, qint64 largest, QString *reason)
 {
-    const auto fail = [&](const QString &why) -> std::optional<QJsonObject> {
+    const auto fail = [&](const QString &why) -> std::optional<QByteArray> {
         if (reason)
             *reason = why;
         return std::nullopt;
@@ -44,13 +44,24 @@ std::optional<QJsonObject> read(const QString &projectFolder, const QString &pat
         return fail(ProjectFileCopy::failureText(path, errno ? errno : EIO));
     if (file.size() > largest)
         return fail(ProjectFileCopy::failureText(path, EFBIG));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(ProjectFileCopy::failureText(path, EIO));
+    return bytes;
+}
+
+std::optional<QJsonObject> read(const QString &projectFolder, const QString &path, qint64 largest, QString *reason)
+{
+    const std::optional<QByteArray> bytes = readBytes(projectFolder, path, largest, reason);
+    if (!bytes)
+        return std::nullopt;
     QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
-    if (parsed.error != QJsonParseError::NoError || !document.isObject())
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString()));
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject()) {
+        if (reason)
+            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString());
+        return std::nullopt;
+    }
     return document.object();
 }
 

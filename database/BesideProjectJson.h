@@ -17,6 +17,10 @@ QString pathFor(const QString &projectFolder, const QString &projectName, const 
 // The file and the system's words when it could not be written.
 Status write(const QString &projectFolder, const QString &path, const QJsonObject &object);
 
+// The file's bytes; nullopt with an empty reason when there is no file, with the reason
+// (naming the file) when it cannot be read or is larger than largest bytes.
+std::optional<QByteArray> readBytes(const QString &projectFolder, const QString &path, qint64 largest, QString *reason);
+
 // The file's object; nullopt with an empty reason when there is no file, with the
 // reason (naming the file) when it cannot be read, is larger than largest bytes or holds
 // no JSON object.

@@ -8,7 +8,9 @@
 #include "platform/win/NoLinkFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
@@ -28,6 +30,7 @@ const QString kRunKey = QStringLiteral("run");
 const QString kSequenceKey = QStringLiteral("sequence");
 const QString kFieldsKey = QStringLiteral("fields");
 const QString kPrintedKey = QStringLiteral("printed");
+const QString kSettledKey = QStringLiteral("settled");
 
 // 64-bit numbers go as decimal text, which a JSON number would round.
 std::optional<quint64> unsignedOf(const QJsonValue &value)
@@ -35,6 +38,32 @@ std::optional<quint64> unsignedOf(const QJsonValue &value)
     bool number = false;
     const quint64 n = value.toString().toULongLong(&number);
     return number ? std::optional(n) : std::nullopt;
+}
+
+// A note names its card by record, Print press and hand-over: [index, run, sequence].
+QJsonArray noteKey(const Card &card)
+{
+    return {QString::number(card.recordIndex), QString::number(card.run), QString::number(card.sequence)};
+}
+
+// Applies one appended line to the cards; a line cut short or not understood is passed
+// over, which leaves its card listed as it was.
+void applyNote(const QByteArray &line, QList<Card> &cards)
+{
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    const bool printed = object.contains(kPrintedKey);
+    const QJsonArray key = object.value(printed ? kPrintedKey : kSettledKey).toArray();
+    if (key.size() != 3)
+        return;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (cards[i].printed || noteKey(cards[i]) != key)
+            continue;
+        if (printed)
+            cards[i].printed = true;
+        else
+            cards.removeAt(i);
+        return;
+    }
 }
 
 } // namespace
@@ -67,20 +96,44 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
     return BesideProjectJson::write(projectFolder, path, QJsonObject{{kCardsKey, list}});
 }
 
+Status note(const QString &projectFolder, const QString &path, const Card &card, Note note)
+{
+    const QJsonObject line{{note == Note::Printed ? kPrintedKey : kSettledKey, noteKey(card)}};
+    QFile file;
+    if (!NoLinkFile::openAppendExisting(file, projectFolder, path))
+        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+    // The line break first: a note cut short never runs into the next one.
+    const QByteArray bytes = '\n' + QJsonDocument(line).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return Status::failure(ProjectFileCopy::failureText(path, EIO));
+    return Status::success();
+}
+
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason)
 {
-    const std::optional<QJsonObject> object = BesideProjectJson::read(projectFolder, path, kLargestFile, reason);
-    if (!object)
+    const std::optional<QByteArray> bytes = BesideProjectJson::readBytes(projectFolder, path, kLargestFile, reason);
+    if (!bytes)
         return std::nullopt;
     const auto fail = [&](const QString &why) -> std::optional<QList<Card>> {
         if (reason)
             *reason = why;
         return std::nullopt;
     };
-    if (!object->value(kCardsKey).isArray())
+    // The list is written as one line (a compact object holds no line break) and the notes
+    // follow it; a file that is one object whole has none.
+    QList<QByteArray> lines{*bytes};
+    QJsonParseError parsed;
+    QJsonDocument document = QJsonDocument::fromJson(*bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError && bytes->contains('\n')) {
+        lines = bytes->split('\n');
+        document = QJsonDocument::fromJson(lines.value(0), &parsed);
+    }
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), parsed.errorString()));
+    if (!document.object().value(kCardsKey).isArray())
         return fail(QStringLiteral("%1: no list of cards").arg(QDir::toNativeSeparators(path)));
     QList<Card> cards;
-    for (const QJsonValue &entry : object->value(kCardsKey).toArray()) {
+    for (const QJsonValue &entry : document.object().value(kCardsKey).toArray()) {
         const QJsonObject object = entry.toObject();
         bool number = false;
         Card card;
@@ -108,6 +161,8 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
         }
         cards.append(card);
     }
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        applyNote(lines[i], cards);
     return cards;
 }
 

@@ -37,11 +37,21 @@ struct Card
 
 QString pathFor(const QString &projectFolder, const QString &projectName);
 
-// Replaces the file whole (never through a link); an empty list removes it.
+// Replaces the file whole (never through a link), waiting until the disk holds it; an
+// empty list removes it.
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards);
 
-// The listed cards; nullopt with an empty reason when there is no file, with the reason
-// when it cannot be read or is damaged. Lists of the previous version read too.
+// What became of a listed card, appended to the file without waiting for the disk, so a
+// card costs the list one wait (its hand-over's write): the settled card is left out, and
+// a printed card kept as printed, by every later read; the next write drops the notes. A
+// note a kill or a lost disk write cut short is not read: the card stays listed as it was,
+// which the open holds as printed. The file must be there (ENOENT).
+enum class Note { Settled, Printed };
+Status note(const QString &projectFolder, const QString &path, const Card &card, Note note);
+
+// The listed cards, the notes applied; nullopt with an empty reason when there is no
+// file, with the reason when it cannot be read or is damaged. Lists of the previous
+// version read too.
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason);
 
 // The card as a box names it: "Record 12: Ada, 7 (printer)".

@@ -63,8 +63,9 @@ CPrintManager::~CPrintManager()
 
 std::pair<QString, QString> CPrintManager::handedCardsList() const
 {
-    // A project made in this run has no kind yet, and prints its records all the same.
-    if (theVantaDB.projectKind() == 1 || theVantaDB.projectFolder().isEmpty())
+    // A project made in this session has its kind set only when it is opened again: its
+    // file and folder say it is one.
+    if (theVantaDB.projectKind() == 1 || theVantaDB.projectFolder().isEmpty() || theVantaDB.m_projectFilePath.isEmpty())
         return {};
     return {theVantaDB.projectFolder(), theVantaDB.handedCardsPath()};
 }

@@ -73,19 +73,25 @@ qsizetype earliest(const QList<HandedCardsFile::Card> &cards, const VantaPrintJo
     return found;
 }
 
-// The earliest listing of the job's card changed and the list rewritten.
-template <typename Change>
-void changeEarliest(const VantaPrintJob &job, Change change)
+// What became of the earliest listing of the job's card, noted in the list without a wait
+// for the disk: the next hand-over's write carries it there. The last card to leave takes
+// the list with it.
+void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
 {
     if (job.handedCardsPath().isEmpty())
         return;
     std::lock_guard lock(listsLock());
-    QList<HandedCardsFile::Card> cards = listed(job);
+    const QList<HandedCardsFile::Card> cards = listed(job);
     const qsizetype found = earliest(cards, job);
     if (found < 0)
         return;
-    change(cards, found);
-    rewrite(job, cards);
+    if (note == HandedCardsFile::Note::Settled && cards.size() == 1) {
+        rewrite(job, {});
+        return;
+    }
+    const Status noted = HandedCardsFile::note(job.handedCardsFolder(), job.handedCardsPath(), cards[found], note);
+    if (!noted)
+        Utils::WriteLogForced(kTag, u"LIST NOT WRITTEN: %s", noted.message());
 }
 
 } // namespace
@@ -125,12 +131,12 @@ bool handedOver(const VantaPrintJob &job)
 
 void settled(const VantaPrintJob &job)
 {
-    changeEarliest(job, [](QList<HandedCardsFile::Card> &cards, qsizetype at) { cards.removeAt(at); });
+    noteEarliest(job, HandedCardsFile::Note::Settled);
 }
 
 void keptPrinted(const VantaPrintJob &job)
 {
-    changeEarliest(job, [](QList<HandedCardsFile::Card> &cards, qsizetype at) { cards[at].printed = true; });
+    noteEarliest(job, HandedCardsFile::Note::Printed);
 }
 
 } // namespace HandedCards

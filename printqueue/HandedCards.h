@@ -5,7 +5,8 @@
 // takes it out. A card is known by its record, printer and Print press; handed over
 // again (a Retry), it is listed again, and each result takes out the earliest listing.
 // What a killed program leaves listed is marked and named at the next open. Safe to
-// call from any thread; each change reads the list and rewrites it whole.
+// call from any thread. A card costs the list one wait for the disk: its hand-over
+// rewrites the list whole; a result is only noted after it (see HandedCardsFile::note).
 
 class VantaPrintJob;
 

@@ -59,6 +59,9 @@ public:
     virtual void fieldDataArrived(const ProtocolRecords::FieldData &row) = 0;
     // Removes every READY, SPOOL and PRINTING job of the queue.
     virtual void ClearQueue() = 0;
+    // The worker ended with READY cards no run takes (GUI thread): the window lists them,
+    // each as not sent, for its Print to send.
+    virtual void cardsLeftReady() {}
     // Held wherever the engine's queue is changed.
     virtual std::recursive_mutex &windowLock() = 0;
 };

@@ -294,6 +294,11 @@ void PrintProcess::PrintQueueWork(int32_t rows, uint64_t trace)
     }
     m_lastSpool = m_spool;
     // The print queue window lists the new jobs when it shows this printer.
+    showJobsAgain();
+}
+
+void PrintProcess::showJobsAgain() const
+{
     QPointer<QObject> guiContext;
     JobStatusTarget *target = nullptr;
     PrintQueueState::instance().statusTarget(guiContext, target);
@@ -321,6 +326,7 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     if (m_worker.joinable())
         m_worker.join(); // ended already: its end was reported
     m_threadStatus = PrintThreadStatus::PRINTING;
+    m_cardsLeftReady = false;
     // Each printer keeps its own rule: a worker started on another printer never turns
     // this one's boxes into posted ones its worker does not wait for, nor the reverse.
     m_asyncPopup = m_spool;
@@ -381,6 +387,8 @@ void PrintProcess::workerEnded()
             restart = restart || (job->status() == int32_t(PrintJobStatus::READY) && job->trace() > m_workerTrace);
         if (!restart)
             nameCardsLeftReady();
+        // A READY card the queue window shows now says it was not sent.
+        showJobsAgain();
     }
     Q_EMIT workerFinished();
     if (restart && !m_destroying)
@@ -401,6 +409,11 @@ void PrintProcess::nameCardsLeftReady()
     }
     if (cards.isEmpty())
         return;
+    m_cardsLeftReady = true;
+    // The window lists them for its Print; the box tells them too, as a window may be
+    // closed again before anyone looks.
+    if (m_ports.window)
+        m_ports.window->cardsLeftReady();
     Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_LEFT_READY"), {m_device.printerName, cards.join(u'\n')});
 }
 

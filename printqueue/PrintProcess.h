@@ -201,6 +201,8 @@ public:
 
     PrintThreadStatus threadStatus() const { return m_threadStatus.load(); }
     bool workerRunning() const { return m_workerRunning.load(); }
+    // The last worker ended with READY cards no run takes; until the next one starts.
+    bool cardsLeftReady() const { return m_cardsLeftReady.load(); }
     int deviceType() const { return m_device.deviceType; }
     int32_t pid() const { return m_pid; }
     void setSpool(bool spool) { m_spool = spool; }
@@ -234,6 +236,8 @@ private:
     // Cards left READY with no worker to take them are named in one box: they wait in
     // the queue for the printer's next Print, none unseen.
     void nameCardsLeftReady();
+    // The print queue window shows this printer's jobs again when it shows this printer.
+    void showJobsAgain() const;
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
     void OnStopPrint(SdkResult result);
     // WM_COPYDATA: the design path, the run's fields and one row's values.
@@ -276,6 +280,7 @@ private:
     std::thread m_worker;
     std::atomic<std::thread::id> m_workerId{};
     std::atomic<bool> m_workerRunning{false};
+    std::atomic<bool> m_cardsLeftReady{false};
     // The watch of ErrorProcess; after a failure an error with cards waiting is told and
     // the queue cleared.
     void watchPrinter(bool afterFailure);

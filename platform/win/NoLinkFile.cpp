@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -378,6 +379,44 @@ bool openAppend(QFile &file, const QString &root, const QString &path)
                 QIODevice::WriteOnly | QIODevice::Append);
 }
 
+bool openAppendExisting(QFile &file, const QString &root, const QString &path)
+{
+    return wrap(file, openInFolder(root, path, O_WRONLY | O_APPEND, false), QIODevice::WriteOnly | QIODevice::Append);
+}
+
+namespace {
+
+std::mutex &syncObserverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const QString &)> &syncObserver()
+{
+    static std::function<void(const QString &)> observer;
+    return observer;
+}
+
+void tellSynced(const QString &path)
+{
+    std::function<void(const QString &)> observer;
+    {
+        std::lock_guard lock(syncObserverLock());
+        observer = syncObserver();
+    }
+    if (observer)
+        observer(path);
+}
+
+} // namespace
+
+void setSyncObserver(std::function<void(const QString &path)> observer)
+{
+    std::lock_guard lock(syncObserverLock());
+    syncObserver() = std::move(observer);
+}
+
 Replacement::Replacement(QString root, QString path) : m_root(std::move(root)), m_path(std::move(path)) {}
 
 Replacement::~Replacement()
@@ -455,6 +494,7 @@ bool Replacement::finish()
         return fail(m_error ? m_error : EBADF);
     if (::fsync(m_fd) != 0)
         return fail(errno);
+    tellSynced(m_path);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 namespace NoLinkFile {
@@ -80,6 +82,8 @@ bool openTruncated(QFile &file, const QString &root, const QString &path);
 // Opens the file for appending, creating it (and missing folders) when needed; false
 // with errno set when a link lies on the way or the file cannot be opened.
 bool openAppend(QFile &file, const QString &root, const QString &path);
+// The same for a file that must be there already (ENOENT when it is not).
+bool openAppendExisting(QFile &file, const QString &root, const QString &path);
 
 // A file replaced whole: bytes go to a temporary file beside it, and commit() renames
 // that over the file in one step, so the file is always either the old or the new one.
@@ -124,5 +128,9 @@ bool removeLeftTemporaries(const QString &root, const QString &path);
 
 // The whole file replaced by the bytes through a Replacement; false with errno set.
 bool replace(const QString &root, const QString &path, const QByteArray &bytes, bool createFolders = false);
+
+// Test seam: told the path of each file a Replacement waits for the disk to hold (once
+// per replacement, on the writing thread); an empty function stops it.
+void setSyncObserver(std::function<void(const QString &path)> observer);
 
 } // namespace NoLinkFile

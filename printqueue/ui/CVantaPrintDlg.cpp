@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -156,10 +159,17 @@ void CVantaPrintDlg::OnBnClickedButtonPrint()
 {
     const uint64_t trace = PrintQueueState::instance().nextTraceId();
     int ready = 0;
+    bool leftReady = false;
     {
         std::lock_guard lock(m_lock);
-        for (int row = 1; row < m_grid->rows(); ++row)
-            ready += m_grid->textMatrix(row, 2) == kReady ? 1 : 0;
+        leftReady = std::exchange(m_leftReadyListed, false);
+        if (leftReady) {
+            for (const VantaPrintJob *job : m_engine->jobs())
+                ready += job->status() == int32_t(PrintJobStatus::READY) ? 1 : 0;
+        } else {
+            for (int row = 1; row < m_grid->rows(); ++row)
+                ready += m_grid->textMatrix(row, 2) == kReady ? 1 : 0;
+        }
     }
     const QString tag = tagOf(u"OnBnClickedButtonPrint");
     Utils::WriteLog(tag,
@@ -173,7 +183,9 @@ void CVantaPrintDlg::OnBnClickedButtonPrint()
         Prompts::show(PromptKind::Error, QStringLiteral("M0078"));
         return;
     }
-    PushPrintData(trace);
+    // Cards left READY are in the queue already: queued again they would print twice.
+    if (!leftReady)
+        PushPrintData(trace);
     m_engine->PrintQueueWork(m_grid->rows(), trace);
     hide();
 }
@@ -217,6 +229,51 @@ void CVantaPrintDlg::ClearQueue()
     });
 }
 
+void CVantaPrintDlg::cardsLeftReady()
+{
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<const VantaPrintJob *> left;
+        for (const VantaPrintJob *job : m_engine->jobs()) {
+            if (job->status() == int32_t(PrintJobStatus::READY) && job->row() != -1)
+                left.push_back(job);
+        }
+        if (left.empty())
+            return;
+        const std::vector<JobFieldItem *> names = left.front()->GetFieldItems();
+        m_grid->setFixedRows(1);
+        m_grid->setFixedCols(1);
+        m_grid->setCols(int(names.size()) + FirstFieldColumn);
+        m_grid->setRows(int(left.size()) + 1);
+        const QString notSent = Utils::GetMsgString(u"PRINT_CARD_NOT_SENT").arg(m_printButton->text());
+        for (int col = 0; col < m_grid->cols(); ++col)
+            m_grid->setColWidth(col, col == 0 ? kNumberColumnTwips : kColumnTwips);
+        // Wide enough to read whole: it says what to do.
+        m_grid->setColWidth(2, std::max(kColumnTwips, (fontMetrics().horizontalAdvance(notSent) + 16) * 20));
+        m_grid->setTextMatrix(0, 1, QStringLiteral("RId"));
+        m_grid->setTextMatrix(0, 2, QStringLiteral("St."));
+        for (size_t i = 0; i < names.size(); ++i) {
+            const int col = int(i) + FirstFieldColumn;
+            m_grid->setTextMatrix(0, col, names[i]->name());
+            m_grid->setColHidden(col, names[i]->name().contains(kConfigSuffix));
+        }
+        m_records.clear();
+        for (size_t n = 0; n < left.size(); ++n) {
+            const int row = int(n) + 1;
+            m_grid->setTextMatrix(row, 1, QString::number(left[n]->row()));
+            m_grid->PaintRow(row, kWhite);
+            m_grid->setTextMatrix(row, 2, notSent);
+            const std::vector<JobFieldItem *> items = left[n]->GetFieldItems();
+            for (size_t i = 0; i < items.size() && int(i) + FirstFieldColumn < m_grid->cols(); ++i)
+                m_grid->setTextMatrix(row, int(i) + FirstFieldColumn, items[i]->value());
+            m_records.insert(left[n]->row(), left[n]->recordIndex());
+        }
+        m_rowsSent = true;
+        m_leftReadyListed = true;
+    }
+    present();
+}
+
 void CVantaPrintDlg::ResetGrid()
 {
     std::lock_guard lock(m_lock);
@@ -228,6 +285,7 @@ void CVantaPrintDlg::ResetGrid()
     m_grid->setRows(1);
     m_records.clear();
     m_rowsSent = false;
+    m_leftReadyListed = false;
 }
 
 std::vector<PrintWindow::ListedCard> CVantaPrintDlg::cardsNotSent()

@@ -65,6 +65,7 @@ public:
     void fieldInfoRead() override;
     void fieldDataArrived(const ProtocolRecords::FieldData &row) override;
     void ClearQueue() override;
+    void cardsLeftReady() override;
     std::recursive_mutex &windowLock() override { return m_lock; }
     std::recursive_mutex &jobLock() override { return m_lock; }
 
@@ -89,6 +90,9 @@ private:
     int32_t m_nextJobIndex = 0;
     // Print was pressed for the rows listed: they are in the engine's queue.
     bool m_rowsSent = false;
+    // The rows listed are the queue's cards a worker left READY: Print sends them as
+    // they are queued, adding none.
+    bool m_leftReadyListed = false;
     int m_languageIndex = -1;
     QRect m_lastNormal;
     bool m_centred = false;

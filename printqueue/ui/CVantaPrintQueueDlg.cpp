@@ -242,12 +242,20 @@ void CVantaPrintQueueDlg::ShowPrinterJobs(int index)
     setShown(index);
     std::lock_guard lock(window->jobLock());
     const std::vector<VantaPrintJob *> jobs = window->engine()->jobs();
+    // A READY card with no worker to take it says so, and how it is sent.
+    const QString notSent = window->engine()->cardsLeftReady()
+                                ? Utils::GetMsgString(u"PRINT_QUEUE_CARD_NOT_SENT").arg(Utils::GetMsgString(u"W0004"))
+                                : QString();
     m_grid->SetRowCount(int(jobs.size()) + 1);
     for (size_t n = 0; n < jobs.size(); ++n) {
         const VantaPrintJob *job = jobs[n];
         const int row = int(n) + 1;
         m_grid->setTextMatrix(row, 1, job->GetOwnerText());
-        m_grid->setTextMatrix(row, 2, job->GetStatusText());
+        const bool left = !notSent.isEmpty() && job->status() == int32_t(PrintJobStatus::READY);
+        m_grid->setTextMatrix(row, 2, left ? notSent : job->GetStatusText());
+        // Wide enough to read whole: it says what to do.
+        if (left && m_grid->colWidth(2) < (m_grid->fontMetrics().horizontalAdvance(notSent) + 16) * 20)
+            m_grid->setColWidth(2, (m_grid->fontMetrics().horizontalAdvance(notSent) + 16) * 20);
         m_grid->setTextMatrix(row, 3, QString::number(job->row() - 1));
         // A settings item keeps its place and leaves its column empty.
         const std::vector<JobFieldItem *> items = job->GetFieldItems();

@@ -17,26 +17,35 @@
 #include "tests/printer/PrinterHold.h"
 
 #include "database/CVantaDB.h"
+#include "platform/win/NoLinkFile.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonBar.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintJobStatus.h"
+#include "printqueue/PrintWorker.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramPrintManager.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using namespace Qt::StringLiterals;
 
 constexpr int kExit = 57665;
+constexpr int kPrintQueue = 1176;
+constexpr int kDirectType = 1;
 const QString kSpooled = u"Corvel VANTA-31 Card Printer"_s;
 const QString kDirect = u"Corvel VANTA-11 Card Printer"_s;
 
@@ -69,6 +78,16 @@ CVantaPrintDlg *sendPeople(AssembledProgram &run, SpreadList &records, int first
     if (!window || !Hands::waitFor([&] { return window->grid()->rows() == last - first + 2; }))
         return nullptr;
     return window;
+}
+
+// The direct printer's first worker ends before its first card, as a worker stopped at
+// its start does; every later worker is the printer's own.
+std::atomic<bool> g_directStopped{false};
+
+int endsBeforeItsFirstCard(PrintProcess *engine)
+{
+    engine->StopPrinting();
+    return 0;
 }
 
 } // namespace
@@ -163,4 +182,100 @@ TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
         EXPECT_FALSE(answers.keys().contains(u"M0046"_s)) << "Exit refused: a card still in a run";
         EXPECT_FALSE(run.frame().isVisible()) << "File → Exit did not close the program";
     }
+}
+
+// The spooled printer prints its four cards, held at its second, while the direct
+// printer's run ends before its first card, its four cards left READY. The direct
+// printer's window comes back listing each as not sent and saying to press Print; the
+// Print Queue, on that printer, says the same of each. Print in the window sends the four
+// as they are queued: each of the eight people is marked with one SUCCESS entry, and the
+// list of cards at a printer waited for the disk once a card.
+TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
+{
+    g_directStopped = false;
+    struct ChooserBack
+    {
+        ~ChooserBack() { PrintProcess::setProcedureChooser(nullptr); }
+    } chooserBack;
+    PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
+        if (type == kDirectType && !g_directStopped.exchange(true))
+            return PrintProcess::WorkerProcedure(&endsBeforeItsFirstCard);
+        return PrintWorker::choose(window, type, spool);
+    });
+    PrinterHold hold(2);
+    Steps::StandingPrintClock clock;
+    AssembledProgram run(hold.keys(), clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Pair"_s, Steps::peopleCsv(8));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    RecordingPrompt answers;
+    AtEachPrinter atThePrinters(answers);
+    Prompts::ScopedService service(&atThePrinters);
+    // The project's list of cards at a printer, both printers' alike.
+    std::atomic<int> listSyncs{0};
+    NoLinkFile::setSyncObserver([&](const QString &path) { listSyncs += path.endsWith(u"/.Pair.cards") ? 1 : 0; });
+    struct SyncsBack
+    {
+        ~SyncsBack() { NoLinkFile::setSyncObserver({}); }
+    } syncsBack;
+
+    CVantaPrintDlg *spooled = sendPeople(run, *records, 5, 8, kSpooled);
+    ASSERT_NE(spooled, nullptr);
+    QSignalSpy spooledEnded(spooled->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(spooled->printButton(), Qt::LeftButton);
+    CVantaPrintDlg *direct = sendPeople(run, *records, 1, 4, kDirect);
+    ASSERT_NE(direct, nullptr);
+    QSignalSpy directEnded(direct->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(direct->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(directEnded.count() > 0 || directEnded.wait(60000)) << "the direct run did not end";
+    EXPECT_TRUE(answers.keys().contains(u"PRINT_CARDS_LEFT_READY"_s)) << answers.keys().join(u',').toStdString();
+
+    const QString windowSays = u"Not sent to the printer: press Print"_s;
+    ASSERT_TRUE(Hands::waitFor([&] { return direct->isVisible(); })) << "the window did not come back";
+    ASSERT_EQ(direct->grid()->rows(), 5);
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(direct->grid()->textMatrix(row, 2), windowSays);
+        QStringList values;
+        for (int col = CVantaPrintDlg::FirstFieldColumn; col < direct->grid()->cols(); ++col)
+            values << direct->grid()->textMatrix(row, col);
+        EXPECT_TRUE(values.contains(Steps::personName(row))) << values.join(u',').toStdString();
+    }
+
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintQueue));
+    CVantaPrintQueueDlg *queue = run.program().printManager().queueDialog();
+    ASSERT_TRUE(queue && queue->isVisible()) << "the print queue did not show";
+    QComboBox &printers = *queue->printerList();
+    const int directAt = printers.findText(direct->printerName());
+    ASSERT_GE(directAt, 0);
+    printers.setFocus();
+    for (int key = 0; key < printers.count() && printers.currentIndex() != directAt; ++key)
+        QTest::keyClick(&printers, printers.currentIndex() < directAt ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(queue->grid()->rows(), 5);
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(queue->grid()->textMatrix(row, 2), windowSays + u" in this printer's print window"_s);
+
+    hold.release();
+    QTest::mouseClick(direct->printButton(), Qt::LeftButton);
+    EXPECT_FALSE(direct->isVisible());
+    ASSERT_TRUE(directEnded.count() > 1 || directEnded.wait(60000)) << "the second direct run did not end";
+    ASSERT_TRUE(spooledEnded.count() > 0 || spooledEnded.wait(60000)) << "the spooled run did not end";
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
+    EXPECT_EQ(direct->engine()->jobs().size(), 4u) << "a card queued twice";
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(queue->grid()->textMatrix(row, 2), u"SUCCESS"_s);
+
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+    const QString printLog = printLogText(folder);
+    for (int n = 1; n <= 8; ++n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        EXPECT_EQ(marks.value(person), u"*"_s);
+        EXPECT_EQ(Steps::resultsLogged(printLog, person), QStringList{u"SUCCECSS"_s}) << printLog.toStdString();
+    }
+    EXPECT_TRUE(answers.printerErrors().isEmpty());
+    EXPECT_EQ(listSyncs.load(), 8) << "one wait for the disk a card";
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath())) << "a settled card left listed";
 }

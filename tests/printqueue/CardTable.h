@@ -37,7 +37,9 @@ public:
     {
         QStringList values;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        // Writable: a commit a killed process left half done is rolled back first, as the
+        // program's next open does; a read-only connection could not read past it.
+        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return {QStringLiteral("cannot open")};
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);

@@ -14,6 +14,7 @@
 #include "database/HandedCardsFile.h"
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "platform/win/NoLinkFile.h"
 
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
@@ -23,6 +24,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
 
 namespace {
 
@@ -129,6 +133,74 @@ TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
     writer.waitUntilWritten();
     EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1003:at printer"_s}));
     EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), QString()}));
+}
+
+// A spooled run as the worker and the mark writer go: each card handed over before the
+// previous one's result, one of four whose mark is refused and one that failed. Each card
+// costs the list one wait for the disk (its hand-over); a result is noted without one.
+// The list as a kill would leave it, at every step and cut at every byte of what the step
+// added, reads whole and names every card still at the printer; a settled card at most
+// until the next write.
+TEST(CardsAtPrinterList, ACardCostsTheListOneSyncAndAKillAtAnyStepLosesNone)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(
+        u"CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl WHEN NEW.INDEX_ = 1002 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+    std::atomic<int> syncs{0};
+    NoLinkFile::setSyncObserver([&](const QString &path) { syncs += path == f.list() ? 1 : 0; });
+    PrintedMarkWriter writer(f.database);
+    const PrintJobRef cards[] = {f.job(1), f.job(2), f.job(3), f.job(4)};
+    std::set<qint64> atPrinter; // handed over, result not recorded
+    std::set<qint64> mayBeListed; // atPrinter, the refused card and the settled not yet rewritten
+    TempFolder killed;
+    const QString killedList = HandedCardsFile::pathFor(killed.path(), u"Desk"_s);
+    QByteArray before;
+    const auto killHere = [&](const char *step) {
+        QFile file(f.list());
+        const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // A write replaces the file whole in one step; a note is appended and can be cut.
+        const qsizetype from = now.startsWith(before) && !before.isEmpty() ? before.size() : now.size();
+        for (qsizetype cut = from; cut <= now.size(); ++cut) {
+            killed.write(QFileInfo(killedList).fileName(), now.left(cut));
+            QString reason;
+            const auto left = HandedCardsFile::read(killed.path(), killedList, &reason);
+            ASSERT_TRUE(left || now.isEmpty()) << step << " cut at " << cut << ": " << reason.toStdString();
+            std::set<qint64> named;
+            for (const HandedCardsFile::Card &card : left.value_or(QList<HandedCardsFile::Card>()))
+                named.insert(card.recordIndex);
+            for (qint64 index : atPrinter)
+                EXPECT_TRUE(named.count(index)) << step << " cut at " << cut << ": lost " << index;
+            for (qint64 index : named)
+                EXPECT_TRUE(mayBeListed.count(index)) << step << " cut at " << cut << ": named " << index;
+        }
+        before = now;
+    };
+    const auto handOver = [&](int n) {
+        ASSERT_TRUE(HandedCards::handedOver(*cards[n - 1]));
+        atPrinter.insert(1000 + n);
+        mayBeListed = atPrinter;
+        mayBeListed.insert(1002);
+        killHere("hand-over");
+    };
+    const auto result = [&](int n, const char *mark) {
+        writer.add({1000 + n, QString::fromLatin1(mark), {}, cards[n - 1], u"card"_s});
+        writer.waitUntilWritten();
+        atPrinter.erase(1000 + n);
+        killHere("result");
+    };
+    handOver(1);
+    handOver(2);
+    result(1, "*");
+    handOver(3);
+    result(2, "*"); // refused: kept as printed
+    handOver(4);
+    result(3, "");
+    result(4, "*");
+    NoLinkFile::setSyncObserver({});
+    EXPECT_EQ(syncs.load(), 4) << "one sync a card";
+    EXPECT_EQ(f.listedKeys(), QStringList{u"1002:printed"_s});
+    EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), u"*"_s}));
 }
 
 // A list that cannot be written (a folder in its place) is told before the card goes on,

@@ -347,4 +347,29 @@ TEST(PrintQueueDialog, QueueWorkListsTheNewJobsOfTheShownPrinter)
     }
 }
 
+// A worker that ended with its cards still READY: in the queue window each says it was not
+// sent and how it is sent, by the print window's button as it reads in the operator's
+// language; a printer whose worker is on its way shows READY.
+TEST(PrintQueueDialog, CardsLeftReadySayTheyWereNotSentAndHow)
+{
+    for (const auto &[language, says] :
+         {std::pair{0, u"Not sent to the printer: press Print in this printer's print window"},
+          std::pair{9, u"プリンターに送られていません。このプリンターの印刷ウィンドウで [印刷] を押してください"}}) {
+        SCOPED_TRACE(language);
+        QueueFixture f(language);
+        f.dialog->InitControls();
+        f.dialog->show();
+        EXPECT_EQ(f.dialog->grid()->textMatrix(1, 2), QStringLiteral("READY")) << "before any worker";
+        PrintProcess::setProcedureChooser([](bool, int, bool) { return &endAtOnce; });
+        QSignalSpy ended(f.window()->engine(), &PrintProcess::workerFinished);
+        f.window()->engine()->PrintQueueWork(6, 2);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.dialog->grid()->rows(), 6);
+        for (int row = 1; row <= 5; ++row)
+            EXPECT_EQ(f.dialog->grid()->textMatrix(row, 2), QString::fromUtf16(says));
+        EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("PRINT_CARDS_LEFT_READY")));
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "ProgramTexts.h"
 #include "WorkerFixture.h"
 
+#include "printqueue/PrintWorker.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 
 #include "foundation/controls/ui/SpreadList.h"
@@ -137,6 +138,52 @@ TEST(PrintWindow, AMinimisedWindowIsRestoredByANewRow)
     f.sendRows(1);
     EXPECT_FALSE(f.window->isMinimized());
     EXPECT_TRUE(f.window->isVisible());
+}
+
+std::atomic<int> g_workerStarts{0};
+
+int endsAtItsFirstStart(PrintProcess *engine)
+{
+    engine->StopPrinting();
+    return 0;
+}
+
+// A worker that ends with the cards still READY: the window comes back listing each as
+// not sent, saying to press Print, in the operator's language; Print sends them as they
+// are queued, none twice.
+TEST(PrintWindow, CardsLeftReadyAreListedAndPrintSendsThemOnce)
+{
+    for (const auto &[language, says] : {std::pair{0, u"Not sent to the printer: press Print"},
+                                         std::pair{9, u"プリンターに送られていません。[印刷] を押してください"}}) {
+        SCOPED_TRACE(language);
+        g_workerStarts = 0;
+        PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
+            return g_workerStarts++ == 0 ? &endsAtItsFirstStart : PrintWorker::choose(window, type, spool);
+        });
+        WindowFixture f(language);
+        f.sendRows(2);
+        f.window->show();
+        QSignalSpy ended(f.window->engine(), &PrintProcess::workerFinished);
+        QTest::mouseClick(f.window->printButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.wait(20000));
+        EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_CARDS_LEFT_READY")});
+        EXPECT_TRUE(f.window->isVisible()) << "the window did not come back";
+        SpreadList &grid = *f.window->grid();
+        ASSERT_EQ(grid.rows(), 3);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(grid.textMatrix(row, 1), QString::number(row * 10));
+            EXPECT_EQ(grid.textMatrix(row, 2), QString::fromUtf16(says));
+            EXPECT_EQ(grid.textMatrix(row, CVantaPrintDlg::FirstFieldColumn), QStringLiteral("Card %1").arg(row));
+        }
+
+        QTest::mouseClick(f.window->printButton(), Qt::LeftButton);
+        EXPECT_FALSE(f.window->isVisible());
+        EXPECT_EQ(f.window->engine()->jobs().size(), 2u) << "the cards were queued again";
+        ASSERT_TRUE(ended.wait(20000));
+        EXPECT_EQ(f.manager.results.size(), 4) << "each card printing, then done";
+        for (const VantaPrintJob *job : f.window->engine()->jobs())
+            EXPECT_EQ(job->status(), int32_t(PrintJobStatus::SUCCESS));
+    }
 }
 
 std::atomic<bool> g_stopAsked{false};

@@ -13,6 +13,7 @@
 #include "database/HandedCardsFile.h"
 #include "encoding/EncodingRecords.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "platform/win/NoLinkFile.h"
 
 #include "FakeProjectPaths.h"
 #include "TestPaths.h"
@@ -275,6 +276,35 @@ TEST(ResultRecording, ARunMarksItsCardsAndLogsEachOnce)
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results,
               QStringList({QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=FAIL")}));
+}
+
+// A run on the list of cards at a printer, spooled and not, the printer failing at a
+// card of five: the list waited for the disk once for each card the printer got, and
+// went with the run's last result.
+TEST(ResultRecording, EachCardCostsTheListOfCardsAtAPrinterOneSync)
+{
+    for (bool spool : {false, true}) {
+        SCOPED_TRACE(spool ? "spooled" : "plain");
+        RecordingFixture f(kPrinter + "CardFaults=VantaDCL_Print=0x8000001A@3:cardin\n", 5);
+        f.prompt.setAnswer(PromptButton::Cancel);
+        ASSERT_TRUE(f.open(QStringLiteral("Corvel VANTA-31 Card Printer")));
+        f.queue(5);
+        const QString list = f.project.file(QStringLiteral(".card.cards"));
+        for (VantaPrintJob *job : f.engine.jobs())
+            job->setHandedCardsList(f.project.path(), list);
+        std::atomic<int> syncs{0};
+        NoLinkFile::setSyncObserver([&](const QString &path) { syncs += path == list ? 1 : 0; });
+        f.run(spool);
+        f.recorder.waitUntilWritten();
+        NoLinkFile::setSyncObserver({});
+        // Each card that went to the printer has its entry, the failed one too (a spooled
+        // printer may report it before the card ahead of it).
+        const PrintLogEntries log(f.project.path());
+        ASSERT_GE(log.results.size(), 3);
+        EXPECT_EQ(log.results.filter(QStringLiteral("=FAIL")).size(), 1) << log.results.join(u',').toStdString();
+        EXPECT_EQ(syncs.load(), log.results.size());
+        EXPECT_FALSE(QFileInfo::exists(list)) << "a settled card left listed";
+    }
 }
 
 // --- a program killed during a run ---
