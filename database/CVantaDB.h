@@ -241,6 +241,9 @@ public:
     // tables cannot be read, or a stray table that could not be given the name.
     enum class TableCheck { Present, NoTable, Unreadable, NotRenamed };
     TableCheck checkTableName(const QString &expected);
+    // The card table a database holds: `expected` when present (Present), else its only
+    // user table, not renamed (NotRenamed), as the check above finds them.
+    static TableCheck findCardTable(SQLiteWrapper &db, const QString &expected, QString &found);
     // Every record is printed and marked by its key (INDEX_): a key held twice, an empty
     // key or one that is not a whole number (a table made elsewhere with INDEX_ as a
     // plain column) would print one person's card for another. The reason, in the

@@ -307,6 +307,11 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
     std::optional<Result<MarksThroughRestore::Report>> report;
     if (m_cardDatabase->isOpen()) {
         stopReaders();
+        // A copy made before an open gave a hand-named table the project's name still holds
+        // the old one: renamed here as the open renames it, so that the marks reach it (the
+        // Backup copies are left as chosen).
+        if (QString held; findCardTable(*m_cardDatabase, m_tableName, held) == TableCheck::NotRenamed)
+            m_cardDatabase->RenameTable(held, m_tableName);
         offGuiThread([&] {
             report = MarksThroughRestore::markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, *printed);
         });

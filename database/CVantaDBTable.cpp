@@ -109,9 +109,9 @@ bool CVantaDB::CheckTableName(const QString &expected)
     return checkTableName(expected) == TableCheck::Present;
 }
 
-CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
+CVantaDB::TableCheck CVantaDB::findCardTable(SQLiteWrapper &db, const QString &expected, QString &found)
 {
-    SQLiteWrapper &db = *m_cardDatabase;
+    found = expected;
     int count = 0;
     // Names as SQLite resolves them, in any case. A view of the name is what every
     // statement reaches as well: the key check names it to the operator.
@@ -126,9 +126,17 @@ CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
         return TableCheck::Unreadable;
     if (count == 0)
         return TableCheck::NoTable;
-    QString existing;
-    if (!db.GetTableName(existing))
+    if (!db.GetTableName(found))
         return TableCheck::Unreadable;
+    return TableCheck::NotRenamed;
+}
+
+CVantaDB::TableCheck CVantaDB::checkTableName(const QString &expected)
+{
+    QString existing;
+    const TableCheck check = findCardTable(*m_cardDatabase, expected, existing);
+    if (check != TableCheck::NotRenamed)
+        return check;
     return renameCardTable(existing, expected) ? TableCheck::Present : TableCheck::NotRenamed;
 }
 

@@ -10,7 +10,9 @@
 #include "WidgetShot.h"
 
 #include "foundation/controls/ui/SpreadList.h"
+#include "database/ui/CBackupDlg.h"
 #include "database/ui/CVantaDBMainView.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "database/ui/CVantaDBView.h"
 #include "printqueue/PrintProcess.h"
 #include "shell/ui/ProgramRecordPane.h"
@@ -43,6 +45,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +174,17 @@ bool openRecent(AssembledProgram &run, const QString &path)
     }
     ADD_FAILURE() << "no recent entry for " << path.toStdString();
     return false;
+}
+
+void answerTheChooser(bool backupDatabase)
+{
+    Hands::whenModal<CBackupDlg>([backupDatabase](CBackupDlg &dialog) {
+        if (QRadioButton *copy = dialog.backupButton(CVantaDB::ProjectFileKind::Database);
+            backupDatabase && copy && copy->isEnabled())
+            QTest::mouseClick(copy, Qt::LeftButton);
+        if (QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
 }
 
 CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer)

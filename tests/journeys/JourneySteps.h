@@ -44,6 +44,10 @@ bool openFile(AssembledProgram &run, const QString &path);
 // File → Recent Projects, a double click on the entry of the file.
 bool openRecent(AssembledProgram &run, const QString &path);
 
+// The chooser after an unclean end, when it opens: the Backup copy of the card database
+// chosen, or the working files kept, then OK.
+void answerTheChooser(bool backupDatabase);
+
 // Database → Print with the records chosen in the grid: the printer confirmed in the
 // printer choice; the printer's print window, nullptr when none opened.
 CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer);

@@ -90,19 +90,6 @@ bool killedRun(const QString &projectFile, TempFolder &keep, int killPoint = 0)
                               keep.path());
 }
 
-// The chooser after the unclean end: the Backup copy of the card database chosen, or
-// the working files kept, then OK.
-void answerTheChooser(bool backupDatabase)
-{
-    Hands::whenModal<CBackupDlg>([backupDatabase](CBackupDlg &dialog) {
-        if (QRadioButton *copy = dialog.backupButton(CVantaDB::ProjectFileKind::Database);
-            backupDatabase && copy && copy->isEnabled())
-            QTest::mouseClick(copy, Qt::LeftButton);
-        if (QPushButton *ok = ControlIds::find<QPushButton>(&dialog, CBackupDlg::kOkId))
-            QTest::mouseClick(ok, Qt::LeftButton);
-    });
-}
-
 // The held card's row chosen, Clear Printed Mark clicked, then Print Cards on the
 // printer: true once the card printed and its record is marked again.
 bool clearedMarkPrintsAgain(AssembledProgram &run, SpreadList &grid, const QString &held, const QString &printer)
@@ -197,7 +184,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
         ASSERT_TRUE(run.start());
         run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Ok);
-        answerTheChooser(backupDatabase);
+        Steps::answerTheChooser(backupDatabase);
         ASSERT_TRUE(Steps::openFile(run, projectFile));
         const QStringList keys = run.prompt.keys();
         ASSERT_EQ(keys.count(u"CARDS_AT_PRINTER_AT_OPEN"_s), 1) << keys.join(u',').toStdString();
@@ -260,7 +247,7 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         ASSERT_TRUE(run.start());
         run.prompt.clear();
         run.prompt.setAnswer(PromptButton::Ok);
-        answerTheChooser(false);
+        Steps::answerTheChooser(false);
         ASSERT_TRUE(Steps::openFile(run, projectFile));
         const QStringList keys = run.prompt.keys();
         const QString text = Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);

@@ -55,6 +55,71 @@ QStringList failuresTold(const RecordingPrompt &prompt)
     return failures;
 }
 
+// The project's files and names as a journey below leaves them.
+struct RenamedProject
+{
+    QString projectFile, database, ownName;
+};
+
+// A project of three people made and closed; its table and project file then given the
+// hand-made name `<project>_tbl` (the program's own being the project's name less its
+// last letter); the project opened again (the open renames the table), with the Backup
+// copies put back as they were before that open when `olderCopies`; Person-1 printed on
+// the VANTA-31. The program is left running with the project open.
+void printedAfterTheRename(AssembledProgram &run, const QString &project, bool olderCopies, RenamedProject &out)
+{
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, project, Steps::peopleCsv(3)), nullptr);
+    out = {theVantaDB.m_projectFilePath, theVantaDB.m_databasePath, theVantaDB.m_tableName};
+    const QString backupDatabase = theVantaDB.m_backupDatabasePath;
+    const QString backupProjectFile = theVantaDB.m_backupProjectFilePath;
+    const QString handName = project + u"_tbl"_s;
+    ASSERT_EQ(out.ownName, project.chopped(1) + u"_tbl"_s);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    run.end();
+
+    // The hand-made names, and a copy of the files as they hold them.
+    {
+        SQLiteWrapper file(SQLiteWrapper::Role::Other);
+        ASSERT_TRUE(file.Open(out.database, out.ownName));
+        ASSERT_TRUE(file.RenameTable(out.ownName, handName));
+    }
+    ASSERT_TRUE(IniFile(out.projectFile).writeString(u"DB"_s, u"TableName"_s, handName));
+    TempFolder handMade;
+    ASSERT_TRUE(QFile::copy(out.database, handMade.file(u"cards"_s)));
+    ASSERT_TRUE(QFile::copy(out.projectFile, handMade.file(u"project"_s)));
+
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, out.projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_EQ(tablesIn(out.database), QStringList{out.ownName}) << "the open did not give the table the project's name";
+    if (olderCopies) {
+        // Copies made before the open gave the table its name.
+        for (const auto &[copy, backup] : {std::pair{u"cards"_s, backupDatabase}, {u"project"_s, backupProjectFile}}) {
+            ASSERT_TRUE(QFile::remove(backup));
+            ASSERT_TRUE(QFile::copy(handMade.file(copy), backup));
+        }
+    }
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *records = Steps::recordGrid(run);
+    ASSERT_NE(records, nullptr);
+    Steps::clickCell(*records, Steps::rowNamed(*records, Steps::personName(1)), 3);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
+}
+
+QMap<QString, QString> onlyPersonOnePrinted()
+{
+    return {{Steps::personName(1), u"*"_s}, {Steps::personName(2), QString()}, {Steps::personName(3), QString()}};
+}
+
 } // namespace
 
 // "Stops2": the program names its table Stops_tbl; the table and the project file were
@@ -66,55 +131,9 @@ TEST(RenamedTableJourney, ADiscardAfterTheOpenRenamedTheTableRestoresASetTheProg
 {
     for (const bool olderCopies : {false, true}) {
         SCOPED_TRACE(olderCopies ? "Backup copies with the hand-made names" : "Backup copies made at the open");
-        const QString project = olderCopies ? u"Gates2"_s : u"Stops2"_s;
         AssembledProgram run;
-        ASSERT_TRUE(run.start());
-        ASSERT_NE(Steps::projectWithRecords(run, project, Steps::peopleCsv(3)), nullptr);
-        const QString projectFile = theVantaDB.m_projectFilePath;
-        const QString database = theVantaDB.m_databasePath;
-        const QString backupDatabase = theVantaDB.m_backupDatabasePath;
-        const QString backupProjectFile = theVantaDB.m_backupProjectFilePath;
-        const QString ownName = theVantaDB.m_tableName;
-        const QString handName = project + u"_tbl"_s;
-        ASSERT_EQ(ownName, project.chopped(1) + u"_tbl"_s);
-        run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-        ASSERT_FALSE(run.frame().isVisible());
-        run.end();
-
-        // The hand-made names, and a copy of the files as they hold them.
-        {
-            SQLiteWrapper file(SQLiteWrapper::Role::Other);
-            ASSERT_TRUE(file.Open(database, ownName));
-            ASSERT_TRUE(file.RenameTable(ownName, handName));
-        }
-        ASSERT_TRUE(IniFile(projectFile).writeString(u"DB"_s, u"TableName"_s, handName));
-        TempFolder handMade;
-        ASSERT_TRUE(QFile::copy(database, handMade.file(u"cards"_s)));
-        ASSERT_TRUE(QFile::copy(projectFile, handMade.file(u"project"_s)));
-
-        ASSERT_TRUE(run.start());
-        run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Steps::openFile(run, projectFile));
-        ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
-        ASSERT_EQ(tablesIn(database), QStringList{ownName}) << "the open did not give the table the project's name";
-        if (olderCopies) {
-            // Copies made before the open gave the table its name.
-            for (const auto &[copy, backup] : {std::pair{u"cards"_s, backupDatabase}, {u"project"_s, backupProjectFile}}) {
-                ASSERT_TRUE(QFile::remove(backup));
-                ASSERT_TRUE(QFile::copy(handMade.file(copy), backup));
-            }
-        }
-        ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-        SpreadList *records = Steps::recordGrid(run);
-        ASSERT_NE(records, nullptr);
-        Steps::clickCell(*records, Steps::rowNamed(*records, Steps::personName(1)), 3);
-        CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
-        ASSERT_TRUE(Steps::printInWindow(*window));
-        ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
+        RenamedProject renamed;
+        ASSERT_NO_FATAL_FAILURE(printedAfterTheRename(run, olderCopies ? u"Gates2"_s : u"Stops2"_s, olderCopies, renamed));
 
         run.prompt.clear();
         Steps::CancelAtTheQuestion question(run.prompt);
@@ -125,21 +144,44 @@ TEST(RenamedTableJourney, ADiscardAfterTheOpenRenamedTheTableRestoresASetTheProg
         EXPECT_TRUE(question.clicked) << "the question's Cancel button was not there to click";
         EXPECT_FALSE(run.frame().isVisible());
         EXPECT_EQ(failuresTold(run.prompt).join(u'\n').toStdString(), "") << "the discard told of a failure";
-        const QString named = IniFile(projectFile).getString(u"DB"_s, u"TableName"_s, QString(), 256);
-        EXPECT_TRUE(tablesIn(database).contains(named))
+        const QString named = IniFile(renamed.projectFile).getString(u"DB"_s, u"TableName"_s, QString(), 256);
+        EXPECT_TRUE(tablesIn(renamed.database).contains(named))
             << "the restored project file names " << named.toStdString() << ", the database holds "
-            << tablesIn(database).join(u',').toStdString();
+            << tablesIn(renamed.database).join(u',').toStdString();
 
         run.prompt.clear();
         ASSERT_TRUE(run.start());
         run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_TRUE(Steps::openFile(run, renamed.projectFile));
         ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
         EXPECT_EQ(failuresTold(run.prompt).join(u'\n').toStdString(), "") << "the next open told of a failure";
-        const QMap<QString, QString> expected = {
-            {Steps::personName(1), u"*"_s}, {Steps::personName(2), QString()}, {Steps::personName(3), QString()}};
-        EXPECT_EQ(Steps::printedMarksByName(), expected);
+        EXPECT_EQ(Steps::printedMarksByName(), onlyPersonOnePrinted());
         run.prompt.setAnswer(PromptButton::Cancel);
         run.frame().close();
     }
+}
+
+// The same older copies, but the program ends without its close (as after a crash):
+// at the next open the chooser's Backup card database holds the table under the
+// hand-made name. Person-1's mark is kept through the restore, nothing fails, and the
+// open gives the table the project's name.
+TEST(RenamedTableJourney, TheBackupCardDatabaseChosenAfterAnUncleanEndKeepsThePrintedMark)
+{
+    AssembledProgram run;
+    RenamedProject renamed;
+    ASSERT_NO_FATAL_FAILURE(printedAfterTheRename(run, u"Docks2"_s, true, renamed));
+    run.end();
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::answerTheChooser(true);
+    ASSERT_TRUE(Steps::openFile(run, renamed.projectFile));
+    ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(run.prompt.keys().contains(u"M0120"_s)) << "no unclean end was seen: " << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(failuresTold(run.prompt).join(u'\n').toStdString(), "") << "the open told of a failure";
+    EXPECT_EQ(tablesIn(renamed.database), QStringList{renamed.ownName});
+    EXPECT_EQ(Steps::printedMarksByName(), onlyPersonOnePrinted());
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
 }
