@@ -14,6 +14,7 @@
 
 #include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
+#include "bench/common/PhotoProject.h"
 #include "bench/common/ProgramBench.h"
 
 #include "database/CVantaDB.h"
@@ -108,58 +109,27 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     AssembledProgram program;
-    const QString design = program.documents.file(QStringLiteral("Photos.vdz"));
     const QString photo = program.documents.file(QStringLiteral("camera.jpg"));
-    const QString first = program.documents.write(
-        QStringLiteral("first.csv"), (QStringLiteral("NAME,PHOTO\nCard holder 1,") + photo + u'\n').toUtf8());
-    if (!writeCameraPhoto(photo) || !TestCardDesign::write(design) || !program.start()
-        || !Steps::newProject(program, QStringLiteral("Walk"), design)
-        || !Steps::importText(program, first, {QStringLiteral("NAME"), QStringLiteral("PHOTO")})) {
+    const std::optional<PhotoProject::Made> made =
+        writeCameraPhoto(photo) ? PhotoProject::make(program, QStringLiteral("Walk"), photo) : std::nullopt;
+    if (!made) {
         std::printf("the project could not be made\n");
         return 1;
     }
-    const QString table = theVantaDB.m_tableName;
-    const QString projectFile = theVantaDB.m_projectFilePath;
-    const QString databasePath = theVantaDB.m_databasePath;
-    QString photoColumn, nameColumn;
-    for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings)) {
-        if (binding.designField == u"PHOTO")
-            photoColumn = binding.tableField;
-        if (binding.designField == u"NAME")
-            nameColumn = binding.tableField;
-    }
-    program.end();
+    const QString table = made->table;
+    const QString photoColumn = made->photoColumn;
+    const QString databasePath = made->databasePath;
 
-    // Record 1 copied into records 2 to 250 with names of their own; each photo then
-    // gets a comment block naming its record after its start marker (bytes of its own,
-    // the same picture).
+    // Record 1 copied into records 2 to 250; each photo then gets a comment block naming
+    // its record after its start marker (bytes of its own, the same picture).
     sqlite3 *raw = nullptr;
-    bool filled = !photoColumn.isEmpty() && !nameColumn.isEmpty()
-                  && sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK;
-    QStringList columns, values;
-    if (filled) {
-        sqlite3_stmt *info = nullptr;
-        sqlite3_prepare_v2(raw, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8().constData(), -1, &info,
-                           nullptr);
-        while (sqlite3_step(info) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
-            columns.append(u'"' + name + u'"');
-            values.append(name == u"INDEX_"   ? QStringLiteral("n.i")
-                          : name == nameColumn ? QStringLiteral("'Card holder ' || n.i")
-                                               : QStringLiteral("t.\"%1\"").arg(name));
-        }
-        sqlite3_finalize(info);
-    }
+    bool filled = sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK
+                  && PhotoProject::copyFirstRecord(raw, *made, kRecords);
     // The import keeps a smaller copy of a photo: the camera's own bytes are put back.
     QFile photoFile(photo);
     const QByteArray photoBytes = photoFile.open(QIODevice::ReadOnly) ? photoFile.readAll() : QByteArray();
     sqlite3_stmt *update = nullptr;
     filled = filled && !photoBytes.isEmpty()
-             && ProgramBench::runSql(
-                 raw, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO \"%2\" (%3) SELECT %4 FROM n, \"%2\" AS t WHERE t.INDEX_ = 1")
-                          .arg(kRecords)
-                          .arg(table, columns.join(u", "), values.join(u", ")))
              && sqlite3_prepare_v2(raw, QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(table, photoColumn).toUtf8().constData(),
                                    -1, &update, nullptr) == SQLITE_OK
              && sqlite3_bind_blob(update, 1, photoBytes.constData(), int(photoBytes.size()), SQLITE_STATIC) == SQLITE_OK
@@ -178,7 +148,7 @@ int main(int argc, char **argv)
     std::printf("card table: %d records, each with a photo of its own of 3000 x 4000, %.2f MB; %.0f MB\n", kRecords,
                 double(QFileInfo(photo).size()) / 1e6, double(QFileInfo(databasePath).size()) / 1e6);
 
-    if (!program.start() || !Steps::openFile(program, projectFile)
+    if (!program.start() || !Steps::openFile(program, made->projectFile)
         || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !program.program().records().fieldPane()) {
         std::printf("the project could not be opened\n");
         return 1;
