@@ -654,6 +654,10 @@ private:
     // it reads or uses the library's document itself.
     void settleShows();
     std::unique_ptr<RecordShowQueue> m_showQueue;
+    // A record's pictures copied out for the library on the card database's second
+    // connection (the show queue's worker sets it while it applies a record).
+    bool m_picturesOnOwnConnection = false;
+    bool readPictures(const std::function<bool(SQLiteWrapper &)> &read);
     std::function<void(qint64)> m_recordPhotoHook;
     RecordCellView *m_recordCells = nullptr;
     PrintJobRows *m_printJobs = nullptr;

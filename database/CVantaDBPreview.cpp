@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QSet>
 #include <QThread>
@@ -158,7 +159,8 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
                                   .arg(position)
                                   .arg(safeFileNamePart(entry.tableField));
     temporaryFiles.append(picture);
-    if (!index || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, *index))
+    const auto save = [&](SQLiteWrapper &cards) { return cards.SaveBlobDataInTable(picture, entry.tableField, *index); };
+    if (!index || !readPictures(save))
         return true;
     if (!m_imageSettingsFlag) {
         // A photo fitted to its frame needs no more pixels than the card shows: one of
@@ -598,6 +600,13 @@ int CVantaDB::ShowRecordInPane(int row, bool select)
     return 1;
 }
 
+bool CVantaDB::readPictures(const std::function<bool(SQLiteWrapper &)> &read)
+{
+    if (!m_picturesOnOwnConnection)
+        return read(*m_cardDatabase);
+    return m_cardDatabase->writeOnOwnConnection(read);
+}
+
 void CVantaDB::settleShows()
 {
     if (m_showQueue)
@@ -621,11 +630,18 @@ void CVantaDB::showRecordLater(qint64 index, const QList<std::pair<int, QString>
             return {};
         if (m_recordPhotoHook)
             m_recordPhotoHook(index);
-        const QList<QImage> pictures = readFieldPictures(*m_cardDatabase, pictureRows, index);
+        // The photos' bytes are copied out on the connection of the writer's own: the
+        // window's statements never wait for a copy of megabytes.
+        QList<QImage> pictures;
+        m_cardDatabase->writeOnOwnConnection([&](SQLiteWrapper &own) {
+            pictures = readFieldPictures(own, pictureRows, index);
+            return true;
+        });
         bool applied = false;
         if (preview && !superseded) {
             TemporaryPictures temporary;
             QStringList files;
+            const QScopedValueRollback ownReads(m_picturesOnOwnConnection, true);
             applied = applyRecordValues(index, files, &superseded);
             for (const QString &file : std::as_const(files))
                 temporary.add(file);
