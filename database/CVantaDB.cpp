@@ -6,6 +6,7 @@
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
 #include "ProjectFile.h"
+#include "RecordShowQueue.h"
 #include "RecordThumbnails.h"
 #include "RecordWindowLoader.h"
 
@@ -44,6 +45,7 @@ CVantaDB::~CVantaDB()
 {
     if (DatabaseManager::hooks() == this)
         DatabaseManager::installHooks(nullptr);
+    m_showQueue.reset();
     m_loader.reset();
     m_thumbnails.reset();
     // At process end only connections still open are touched: the DB mutex and the

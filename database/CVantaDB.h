@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,7 @@ class PrintJobRows;
 class RecordCellView;
 class RecordPositions;
 class RecordPreviewHooks;
+class RecordShowQueue;
 class RecordView;
 class RecordThumbnails;
 class RecordWindowLoader;
@@ -425,7 +427,12 @@ public:
     // Shows the record of a grid row in the pane's field grid and on the previews,
     // selecting its row when asked (1); row 1, a row past the last record or one
     // without a record clears the pane and the previews instead (0).
+    // A record whose photos take long to read is shown in two steps: its texts at once,
+    // its photos and card when a worker has them (ShowRecordInPane returns before).
     int ShowRecordInPane(int row, bool select);
+    // Tests: called on the worker before a record's photos are read and decoded for the
+    // pane, with the record's INDEX_.
+    void setRecordPhotoHook(std::function<void(qint64)> hook) { m_recordPhotoHook = std::move(hook); }
     // Empties the pane's field grid: white rows without text or picture.
     int ClearFieldGrid();
     // Leaves no record-grid row selected (a finished print run's rows are not chosen again).
@@ -625,7 +632,37 @@ private:
     FieldGridView *m_fieldGrid = nullptr;
     // The field grid rows of a record: names and values of the bindings (and, with the
     // table's names, the fixed and settings columns).
-    void fillFieldGrid(qint64 index);
+    // The picture rows (grid row, column) come back unfilled.
+    QList<std::pair<int, QString>> fillFieldGrid(qint64 index);
+    // The pictures of a fill set into its rows, unless a newer fill came since.
+    void setFieldPictures(const QList<std::pair<int, QString>> &rows, const QList<QImage> &pictures, quint64 fill);
+    // The preview tab card's two pages, as the library renders them for a record.
+    struct RenderedPage
+    {
+        int number = 0;
+        bool inUse = false;
+        QImage picture;
+    };
+    using RenderedPages = std::array<RenderedPage, 2>;
+    RenderedPages shownPages() const;
+    // Sets the record's values into the library's copy of the design, on any thread;
+    // stops between fields once `superseded` turns true. False on an image field
+    // failure or when stopped.
+    bool applyRecordValues(std::optional<qint64> index, QStringList &temporaryFiles,
+                           const std::atomic<bool> *superseded = nullptr);
+    void renderPages(RenderedPages &pages);
+    // The record's photos and card read and rendered by the show queue, shown when done.
+    void showRecordLater(qint64 index, const QList<std::pair<int, QString>> &pictureRows);
+    RecordShowQueue &showQueue();
+    // Waits for a record shown later, dropping it: the work that follows changes what
+    // it reads or uses the library's document itself.
+    void settleShows();
+    std::unique_ptr<RecordShowQueue> m_showQueue;
+    // A record's pictures copied out for the library on the card database's second
+    // connection (the show queue's worker sets it while it applies a record).
+    bool m_picturesOnOwnConnection = false;
+    bool readPictures(const std::function<bool(SQLiteWrapper &)> &read);
+    std::function<void(qint64)> m_recordPhotoHook;
     RecordCellView *m_recordCells = nullptr;
     PrintJobRows *m_printJobs = nullptr;
     RecordPreviewHooks *m_previewHooks = nullptr;

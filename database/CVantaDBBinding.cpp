@@ -74,6 +74,7 @@ bool CVantaDB::usesVanta60()
 
 bool CVantaDB::CheckVDZFieldInfo()
 {
+    settleShows();
     Utils::WriteLog(u"CVantaDB::CheckVDZFieldInfo", u"START");
     if (!m_previewHooks || !m_previewHooks->refreshDesign() || !m_fieldSdk)
         return false;
@@ -109,6 +110,7 @@ bool CVantaDB::CheckVDZFieldInfo()
 
 bool CVantaDB::LoadBindingInfo()
 {
+    settleShows();
     m_bindings.clear();
     QList<int> positions;
     const QStringList designNames = m_vdzFields.split(kListSeparator);
@@ -210,6 +212,7 @@ bool CVantaDB::DropFieldColumns(const QString &designField)
 
 bool CVantaDB::RebuildBindingTable()
 {
+    settleShows();
     const qsizetype count = m_bindings.size();
     const QStringList designNames = m_vdzFields.split(kListSeparator);
     const QStringList tableNames = m_tblFields.split(kListSeparator);

@@ -21,6 +21,7 @@
 #include "document/DesignState.h"
 #include "ImageEditSettings.h"
 #include "RecordPreviewHooks.h"
+#include "RecordShowQueue.h"
 
 #include "foundation/FormatProgress.h"
 #include "foundation/OffGuiThread.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QSet>
 #include <QThread>
@@ -157,7 +159,8 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
                                   .arg(position)
                                   .arg(safeFileNamePart(entry.tableField));
     temporaryFiles.append(picture);
-    if (!index || !m_cardDatabase->SaveBlobDataInTable(picture, entry.tableField, *index))
+    const auto save = [&](SQLiteWrapper &cards) { return cards.SaveBlobDataInTable(picture, entry.tableField, *index); };
+    if (!index || !readPictures(save))
         return true;
     if (!m_imageSettingsFlag) {
         // A photo fitted to its frame needs no more pixels than the card shows: one of
@@ -229,6 +232,51 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
     return true;
 }
 
+bool CVantaDB::applyRecordValues(std::optional<qint64> index, QStringList &temporaryFiles,
+                                 const std::atomic<bool> *superseded)
+{
+    const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
+    NoLinkFile::makeFolders(m_projectFolder, folder);
+    const auto library = previewLibrary();
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        if (superseded && superseded->load())
+            return false;
+        const BindingEntry &entry = m_bindings[i];
+        if (entry.columnKind == kTextColumn) {
+            QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
+            if (!value.isEmpty()) {
+                value.truncate(kValueLimit);
+                if (value.contains(u"=SEQ"_s))
+                    value = GetSeqPreviewValue(value);
+            }
+            m_fieldSdk->setFieldValue(library, entry.designField, value);
+        } else if (entry.columnKind == kImageColumn && !applyImageEntry(i, entry, index, folder, temporaryFiles)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CVantaDB::RenderedPages CVantaDB::shownPages() const
+{
+    RenderedPages pages{};
+    for (int k = 0; k < 2; ++k) {
+        const int number = 2 * m_previewCard + 1 + k;
+        pages[std::size_t(k)] = {number, DesignState::current().SideInUse[std::size_t(number - 1)] != 0, QImage()};
+    }
+    return pages;
+}
+
+void CVantaDB::renderPages(RenderedPages &pages)
+{
+    for (RenderedPage &page : pages) {
+        const auto library = page.number > 2 || usesVanta60() ? DesignFieldSdk::Library::VantaComm60
+                                                               : DesignFieldSdk::Library::VantaComm2;
+        if (page.inUse && m_fieldSdk->getPreviewBitmap(library, page.number - 1, page.picture) != 0)
+            page.picture = QImage();
+    }
+}
+
 int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
 {
     (void)row;
@@ -238,30 +286,16 @@ int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
     // that wait) follows it: the printer library's document takes one record at a time.
     if (m_applyingRecord && OffGuiThread::deferWhileWaiting([this, row, index] { ApplyRecordToDesign(row, index); }))
         return 1;
+    // A record shown later is dropped: this one is applied now.
+    settleShows();
     const BusyWhileApplying busy;
     TemporaryPictures pictures;
-    const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
-    NoLinkFile::makeFolders(m_projectFolder, folder);
-    const auto library = previewLibrary();
+    QStringList files;
     bool applied = true;
     const auto apply = [&] {
-        for (int i = 0; i < m_bindings.size() && applied; ++i) {
-            const BindingEntry &entry = m_bindings[i];
-            if (entry.columnKind == kTextColumn) {
-                QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
-                if (!value.isEmpty()) {
-                    value.truncate(kValueLimit);
-                    if (value.contains(u"=SEQ"_s))
-                        value = GetSeqPreviewValue(value);
-                }
-                m_fieldSdk->setFieldValue(library, entry.designField, value);
-            } else if (entry.columnKind == kImageColumn) {
-                QStringList files;
-                applied = applyImageEntry(i, entry, index, folder, files);
-                for (const QString &file : std::as_const(files))
-                    pictures.add(file);
-            }
-        }
+        applied = applyRecordValues(index, files);
+        for (const QString &file : std::as_const(files))
+            pictures.add(file);
     };
     QStringList pictureColumns;
     for (const BindingEntry &entry : std::as_const(m_bindings))
@@ -277,33 +311,18 @@ int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
     // The library decodes a record's photo whole to lay it out and scales it into each
     // page it renders (a camera photo took half a second): the shown card's pages are
     // rendered on the worker too, while the window keeps its events.
-    struct Page
-    {
-        int number;
-        bool inUse;
-        DesignFieldSdk::Library library;
-        QImage picture;
-    };
-    std::array<Page, 2> pages{};
-    for (int k = 0; k < 2; ++k) {
-        const int number = 2 * m_previewCard + 1 + k;
-        pages[std::size_t(k)] = {number, DesignState::current().SideInUse[std::size_t(number - 1)] != 0,
-                                 number > 2 || usesVanta60() ? DesignFieldSdk::Library::VantaComm60
-                                                             : DesignFieldSdk::Library::VantaComm2,
-                                 QImage()};
-    }
+    RenderedPages pages = shownPages();
     m_applyingRecord = true;
     const auto applying = qScopeGuard([this] { m_applyingRecord = false; });
     RunOffGuiThread([&] {
         apply();
-        for (Page &page : pages)
-            if (applied && page.inUse && m_fieldSdk->getPreviewBitmap(page.library, page.number - 1, page.picture) != 0)
-                page.picture = QImage();
+        if (applied)
+            renderPages(pages);
     });
     if (!applied)
         return 0;
     if (m_previewHooks)
-        for (const Page &page : pages)
+        for (const RenderedPage &page : pages)
             m_previewHooks->showPreviewPage(page.number, page.picture);
     return 1;
 }
@@ -343,6 +362,7 @@ void CVantaDB::fetchPreviewPages()
 
 QString CVantaDB::FindImageFieldAt(int pane, const QRect &paneRect, int x, int y)
 {
+    settleShows();
     const QRect window = paneRect.adjusted(0, 0, -4, -4);
     if (window.isEmpty())
         return {};
@@ -374,6 +394,7 @@ QString CVantaDB::FindImageFieldAt(int pane, const QRect &paneRect, int x, int y
 
 int CVantaDB::SavePreviewBitmaps(const QList<qint64> &keys, const QList<int> &rows, bool largeCardBorder)
 {
+    settleShows();
     if (!m_fieldSdk)
         return 0;
     static std::atomic<long> pictureCounter{0};
@@ -502,28 +523,6 @@ bool CVantaDB::holdsLargePicture(std::optional<qint64> index, const QStringList 
     return false;
 }
 
-int CVantaDB::ShowRecordInPane(int row, bool select)
-{
-    // The rows map to the snapshot's keys. After a write the grid keeps its rows (an edit
-    // in place, a mark) while the snapshot is no longer current: the row shows its record
-    // if the print filter still lets that record through, looked up by its key (counting
-    // the table would read every record on the GUI thread).
-    const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
-    if (row <= 1 || !gridHolds || !HasRecordRow(row)
-        || (!indexSnapshotCurrent() && !holdsFilteredRecord(GetRecordIndex(row)))) {
-        ClearFieldGrid();
-        ResetPreview();
-        return 0;
-    }
-    const qint64 index = GetRecordIndex(row);
-    m_currentRow = row;
-    fillFieldGrid(index);
-    ApplyRecordToDesign(row, index);
-    if (select && m_recordView)
-        m_recordView->SelectRow(row);
-    return 1;
-}
-
 namespace {
 
 constexpr std::uint32_t kNameRowColour = 0xFFECDE;
@@ -550,23 +549,124 @@ void blankRow(FieldGridView &grid, int row, int twips)
     grid.setRowHeight(row, twips);
 }
 
+// The pane's pictures of a record's picture rows, each 80 pixels high (null where none).
+QList<QImage> readFieldPictures(SQLiteWrapper &cards, const QList<std::pair<int, QString>> &rows, qint64 index)
+{
+    QList<QImage> pictures;
+    for (const auto &[row, column] : rows) {
+        FieldRowPicture cell;
+        cards.LoadBlobData(cell, column, index);
+        pictures.append(cell.thumbnail);
+    }
+    return pictures;
+}
+
 } // namespace
 
-void CVantaDB::fillFieldGrid(qint64 index)
+int CVantaDB::ShowRecordInPane(int row, bool select)
 {
+    // The rows map to the snapshot's keys. After a write the grid keeps its rows (an edit
+    // in place, a mark) while the snapshot is no longer current: the row shows its record
+    // if the print filter still lets that record through, looked up by its key (counting
+    // the table would read every record on the GUI thread).
+    const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
+    if (row <= 1 || !gridHolds || !HasRecordRow(row)
+        || (!indexSnapshotCurrent() && !holdsFilteredRecord(GetRecordIndex(row)))) {
+        ClearFieldGrid();
+        ResetPreview();
+        return 0;
+    }
+    const qint64 index = GetRecordIndex(row);
+    m_currentRow = row;
+    const QList<std::pair<int, QString>> pictureRows = fillFieldGrid(index);
+    QStringList columns;
+    for (const BindingEntry &entry : std::as_const(m_bindings))
+        if (entry.columnKind == kImageColumn)
+            columns.append(entry.tableField);
+    for (const auto &[gridRow, column] : pictureRows)
+        columns.append(column);
+    columns.removeDuplicates();
+    // A camera photo takes a good part of a second to read, decode and lay out on the
+    // card: the keys that move on are not kept waiting for it. A show already on its way
+    // takes this one after it, so the library's document gets one record at a time.
+    if ((m_showQueue && !m_showQueue->idle()) || holdsLargePicture(index, columns)) {
+        showRecordLater(index, pictureRows);
+    } else {
+        setFieldPictures(pictureRows, readFieldPictures(*m_cardDatabase, pictureRows, index), m_fieldGridFills);
+        ApplyRecordToDesign(row, index);
+    }
+    if (select && m_recordView)
+        m_recordView->SelectRow(row);
+    return 1;
+}
+
+bool CVantaDB::readPictures(const std::function<bool(SQLiteWrapper &)> &read)
+{
+    if (!m_picturesOnOwnConnection)
+        return read(*m_cardDatabase);
+    return m_cardDatabase->writeOnOwnConnection(read);
+}
+
+void CVantaDB::settleShows()
+{
+    if (m_showQueue)
+        m_showQueue->settle();
+}
+
+RecordShowQueue &CVantaDB::showQueue()
+{
+    if (!m_showQueue)
+        m_showQueue = std::make_unique<RecordShowQueue>();
+    return *m_showQueue;
+}
+
+void CVantaDB::showRecordLater(qint64 index, const QList<std::pair<int, QString>> &pictureRows)
+{
+    const quint64 fill = m_fieldGridFills;
+    const bool preview = m_fieldSdk != nullptr;
+    showQueue().request([this, index, pictureRows, fill, preview,
+                         pages = shownPages()](const std::atomic<bool> &superseded) mutable -> RecordShowQueue::Result {
+        if (superseded)
+            return {};
+        if (m_recordPhotoHook)
+            m_recordPhotoHook(index);
+        // The photos' bytes are copied out on the connection of the writer's own: the
+        // window's statements never wait for a copy of megabytes.
+        QList<QImage> pictures;
+        m_cardDatabase->writeOnOwnConnection([&](SQLiteWrapper &own) {
+            pictures = readFieldPictures(own, pictureRows, index);
+            return true;
+        });
+        bool applied = false;
+        if (preview && !superseded) {
+            TemporaryPictures temporary;
+            QStringList files;
+            const QScopedValueRollback ownReads(m_picturesOnOwnConnection, true);
+            applied = applyRecordValues(index, files, &superseded);
+            for (const QString &file : std::as_const(files))
+                temporary.add(file);
+            if (applied && !superseded)
+                renderPages(pages);
+        }
+        if (superseded)
+            return {};
+        return [this, pictureRows, pictures, fill, applied, pages] {
+            setFieldPictures(pictureRows, pictures, fill);
+            if (applied && m_previewHooks)
+                for (const RenderedPage &page : pages)
+                    m_previewHooks->showPreviewPage(page.number, page.picture);
+        };
+    });
+}
+
+QList<std::pair<int, QString>> CVantaDB::fillFieldGrid(qint64 index)
+{
+    QList<std::pair<int, QString>> pictures;
     if (!m_fieldGrid)
-        return;
+        return pictures;
     FieldGridView &grid = *m_fieldGrid;
     const int tab = grid.nameTab();
-    const quint64 fill = ++m_fieldGridFills;
-    // The picture rows, read and decoded once the texts are in.
-    struct PictureRow
-    {
-        int row;
-        QString column;
-        FieldRowPicture cell;
-    };
-    std::vector<PictureRow> pictures;
+    ++m_fieldGridFills;
     int row = 0;
     const auto nameRow = [&](const QString &name) {
         if (row >= grid.rowCount())
@@ -584,7 +684,7 @@ void CVantaDB::fillFieldGrid(qint64 index)
         if (kind == 11) {
             grid.setRowText(row, QString());
             grid.setRowPicture(row, QImage());
-            pictures.push_back({row, column, {}});
+            pictures.append({row, column});
             grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
         } else if (kind == 10) {
             grid.setRowPicture(row, QImage());
@@ -618,27 +718,16 @@ void CVantaDB::fillFieldGrid(qint64 index)
     // The rows left from a record with more fields are blanked.
     for (; row < grid.rowCount(); ++row)
         blankRow(grid, row, FieldGridView::kRowTwips);
-    if (pictures.empty())
-        return;
-    SQLiteWrapper *cards = m_cardDatabase.get();
-    const auto load = [cards, &pictures, index] {
-        for (PictureRow &picture : pictures)
-            cards->LoadBlobData(picture.cell, picture.column, index);
-    };
-    QStringList columns;
-    for (const PictureRow &picture : pictures)
-        columns.append(picture.column);
-    // A camera photo takes tens of milliseconds to read and decode even at the size
-    // shown: the window keeps its events meanwhile. A small picture is read at once.
-    if (holdsLargePicture(index, columns))
-        RunOffGuiThread(load);
-    else
-        load();
+    return pictures;
+}
+
+void CVantaDB::setFieldPictures(const QList<std::pair<int, QString>> &rows, const QList<QImage> &pictures, quint64 fill)
+{
     // Another record shown while these were read has filled the grid anew.
-    if (fill != m_fieldGridFills || m_fieldGrid != &grid)
+    if (!m_fieldGrid || fill != m_fieldGridFills)
         return;
-    for (const PictureRow &picture : pictures)
-        grid.setRowPicture(picture.row, picture.cell.thumbnail);
+    for (qsizetype i = 0; i < rows.size() && i < pictures.size(); ++i)
+        m_fieldGrid->setRowPicture(rows[i].first, pictures[i]);
 }
 
 void CVantaDB::ClearRecordSelection()

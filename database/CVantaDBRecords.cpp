@@ -292,6 +292,7 @@ RecordThumbnails &CVantaDB::thumbnails()
 
 void CVantaDB::stopReaders()
 {
+    settleShows();
     if (m_loader)
         m_loader->stop();
     if (m_thumbnails)

@@ -291,6 +291,7 @@ bool CVantaDB::addFieldColumns(const QString &name, short kind)
 
 bool CVantaDB::CompareFieldInfo()
 {
+    settleShows();
     const auto isDesignField = [this](const QString &name) {
         return std::any_of(m_designFields.cbegin(), m_designFields.cend(),
                            [&](const DesignFieldEntry &d) { return d.name == name; });

@@ -1,0 +1,84 @@
+#include "RecordShowQueue.h"
+
+#include "foundation/OffGuiThread.h"
+#include "foundation/PoolTask.h"
+
+#include <QThread>
+
+RecordShowQueue::RecordShowQueue(QObject *parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+}
+
+RecordShowQueue::~RecordShowQueue()
+{
+    m_waiting.reset();
+    if (m_superseded)
+        m_superseded->store(true);
+    m_pool.waitForDone();
+}
+
+void RecordShowQueue::request(Work work)
+{
+    ++m_asked;
+    if (!m_running) {
+        start(std::move(work));
+        return;
+    }
+    m_superseded->store(true);
+    m_waiting = std::move(work);
+}
+
+void RecordShowQueue::start(Work work)
+{
+    const quint64 show = m_asked;
+    m_running = show;
+    m_superseded = std::make_shared<std::atomic<bool>>(false);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_working = true;
+    }
+    PoolTask::start(
+        [this, show, work = std::move(work), superseded = m_superseded] {
+            Result result = work(*superseded);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_working = false;
+            }
+            m_ended.notify_all();
+            QMetaObject::invokeMethod(this, [this, show, result = std::move(result)] { finished(show, result); },
+                                      Qt::QueuedConnection);
+        },
+        &m_pool);
+}
+
+void RecordShowQueue::finished(quint64 show, const Result &result)
+{
+    if (show != m_running)
+        return; // settled meanwhile: its result is dropped
+    m_running = 0;
+    if (show == m_asked && result)
+        result();
+    if (m_waiting)
+        start(*std::exchange(m_waiting, std::nullopt));
+}
+
+void RecordShowQueue::settle()
+{
+    const auto ended = [this] {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [this] { return !m_working; });
+    };
+    // Elsewhere than on the GUI thread (work it waits for) only the worker's end is waited for.
+    if (QThread::currentThread() != thread()) {
+        ended();
+        return;
+    }
+    m_waiting.reset();
+    if (!m_running)
+        return;
+    m_superseded->store(true);
+    m_running = 0;
+    RunOffGuiThread(ended);
+}
