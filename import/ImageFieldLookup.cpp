@@ -52,6 +52,7 @@ void ImageFieldLookup::openSource(const QString &sourcePath)
     m_imageFolderKnown = false;
     m_imageFolderSearched = false;
     m_listings.clear();
+    m_folderNames.clear();
 }
 
 QString ImageFieldLookup::sourceFolder() const
@@ -172,6 +173,7 @@ ImportRecordLoop::RowResult ImageFieldLookup::storeImageValue(int row, const QSt
                                                               const ImportRunState &state)
 {
     using RowResult = ImportRecordLoop::RowResult;
+    const FolderNames::Use folders(m_folderNames);
     QString value = rawValue.trimmed();
     if (value.startsWith(QLatin1Char('\'')))
         value.remove(0, 1);

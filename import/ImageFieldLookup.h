@@ -10,6 +10,7 @@
 // fills the source grid (and may ask), the worker during a run (and never asks).
 
 #include "FolderTreeListing.h"
+#include "ImagePathSearch.h"
 #include "ImportErrors.h"
 #include "ImportRecordLoop.h"
 #include "ImportRunState.h"
@@ -37,7 +38,11 @@ public:
     // A new source: forgets the folder found or chosen for the previous one.
     void openSource(const QString &sourcePath);
     // A new run: the folder trees are listed again when a value finds no file.
-    void beginRun() { m_listings.clear(); }
+    void beginRun()
+    {
+        m_listings.clear();
+        m_folderNames.clear();
+    }
     void setFolderPicker(ImageFolderPicker *picker) { m_picker = picker; }
 
     void MakeImagePathCandidates(const QString &value);
@@ -60,6 +65,8 @@ public:
     const QString &imagePathNearSource() const { return m_imagePathNearSource; }
     // How many folder trees were listed for values without a file.
     int treeListings() const { return m_treeListings; }
+    // How many folders were read for names missing as written, in the run's values.
+    int foldersRead() const { return m_folderNames.foldersRead(); }
 
 private:
     QString sourceFolder() const;
@@ -82,4 +89,7 @@ private:
     // listing per tree and run, not a walk per value.
     std::map<QString, FolderTreeListing> m_listings;
     int m_treeListings = 0;
+    // A name missing as written is matched without case against its folder read once
+    // per run.
+    FolderNames m_folderNames;
 };

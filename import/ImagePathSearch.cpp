@@ -1,6 +1,7 @@
 #include "ImagePathSearch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <array>
@@ -41,12 +42,27 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The entry of the folder whose name equals the name without case.
+constexpr QDir::Filters kEntries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+thread_local FolderNames *t_folderNames = nullptr;
+
+// The entry of the folder whose name equals the name without case, the first in the
+// folder's listing by name. The folder is read unsorted, and only when two names match
+// does their order decide.
 QString caseInsensitiveEntry(const QString &folder, const QString &name)
 {
-    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
+    const QString path = folder.isEmpty() ? QStringLiteral("/") : folder;
+    if (t_folderNames)
+        return t_folderNames->entryWithoutCase(path, name);
+    QStringList matches;
+    for (QDirIterator it(path, kEntries); it.hasNext();) {
+        it.next();
+        if (it.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            matches.append(it.fileName());
+    }
+    if (matches.size() < 2)
+        return matches.value(0);
+    for (const QString &entry : QDir(path).entryList(kEntries)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     }
@@ -99,6 +115,37 @@ bool searchTree(const QString &folderIn, const QString &name, CandidateMaker can
 }
 
 } // namespace
+
+FolderNames::Use::Use(FolderNames &names) : m_previous(t_folderNames)
+{
+    t_folderNames = &names;
+}
+
+FolderNames::Use::~Use()
+{
+    t_folderNames = m_previous;
+}
+
+FolderNames *FolderNames::current()
+{
+    return t_folderNames;
+}
+
+QString FolderNames::entryWithoutCase(const QString &folder, const QString &name)
+{
+    auto names = m_entries.find(folder);
+    if (names == m_entries.end()) {
+        ++m_foldersRead;
+        names = m_entries.insert(folder, {});
+        // In the listing's order by name, so the first of names equal without case wins.
+        for (const QString &entry : QDir(folder).entryList(kEntries)) {
+            const QString folded = entry.toCaseFolded();
+            if (!names->contains(folded))
+                names->insert(folded, entry);
+        }
+    }
+    return names->value(name.toCaseFolded());
+}
 
 QString ImagePathWithSlashes(const QString &path)
 {

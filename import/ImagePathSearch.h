@@ -6,8 +6,41 @@
 // a file system that ignores case). Folder trees are searched depth first; symbolic
 // links to folders are never entered, so a link that loops back ends nothing.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+// The names of folders read once, while one import run looks its pictures up: a name
+// missing as written is matched without case against its folder as first read, not
+// read again for every value (a folder of thousands of pictures, a value missing on
+// every row).
+class FolderNames
+{
+public:
+    // While it lives, ExistingImagePath on this thread reads folders through the names.
+    class Use
+    {
+    public:
+        explicit Use(FolderNames &names);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        FolderNames *m_previous;
+    };
+
+    void clear() { m_entries.clear(); }
+    // The folder's entry that equals the name without case, the first by name.
+    QString entryWithoutCase(const QString &folder, const QString &name);
+    int foldersRead() const { return m_foldersRead; }
+    // The names in use on this thread; nullptr when none are.
+    static FolderNames *current();
+
+private:
+    QHash<QString, QHash<QString, QString>> m_entries; // folder -> folded name -> entry
+    int m_foldersRead = 0;
+};
 
 // The path with '\' turned into '/'.
 QString ImagePathWithSlashes(const QString &path);

@@ -11,6 +11,8 @@
 // the same text columns once; the window's rows by key (for the whole page move on a
 // thread kept for it, as the loader reads). The first sort after the open counts, and
 // the records are shown right after each open. Sides in turns, medians of the runs.
+// At the end the program is started again, opens the project and shows its records, and
+// the first heading click's sort after that start is timed as the operator feels it.
 // Each step also prints the longest time the GUI thread's event loop went unserved
 // while it ran, as a timer on that loop sees it. Run offscreen:
 // QT_QPA_PLATFORM=offscreen bench_database
@@ -69,9 +71,9 @@ void report(const char *what, double ours, double plain, double goal)
                      GoalLine::format("[%.2f ms against the peer's %.2f ms]", ours * 1e3, plain * 1e3));
 }
 
-void reportBlock(const char *what, double milliseconds)
+void reportBlock(const char *what, double milliseconds, const std::string &detail = {})
 {
-    GoalLine::report(GoalLine::format("longest GUI-thread block %s (ms)", what), milliseconds, 100, 0);
+    GoalLine::report(GoalLine::format("longest GUI-thread block %s (ms)", what), milliseconds, 100, 0, detail);
 }
 
 // Steps a plain SELECT, reading every column as the window or the search would.
@@ -213,8 +215,8 @@ int main(int argc, char **argv)
         std::printf("the project's records could not be made\n");
         return 1;
     }
-    std::printf("card table: %d records, %d text columns searched, %.1f MB\n", kRecords, int(textColumns.size()),
-                double(QFile(databasePath).size()) / 1e6);
+    std::fprintf(stderr, "card table: %d records, %d text columns searched, %.1f MB\n", kRecords,
+                 int(textColumns.size()), double(QFile(databasePath).size()) / 1e6);
     // Sorting by collation needs the collations, registered at the open when the
     // settings ask for them.
     useCollation(true);
@@ -257,9 +259,10 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("File -> Open until the first records show in the grid and the pane (ms) = %.0f, %.0f, %.0f\n",
-                shows[0] * 1e3, shows[1] * 1e3, shows[2] * 1e3);
-    reportBlock("while the project opens and its records are shown", showBlock);
+    reportBlock("while the project opens and its records are shown", showBlock,
+                GoalLine::format("[File -> Open until the first records show in the grid and the pane: %.0f, %.0f, "
+                                 "%.0f ms]",
+                                 shows[0] * 1e3, shows[1] * 1e3, shows[2] * 1e3));
 
     CVantaDBView &view = *pane.view();
     SpreadList &grid = view.page().grid();
@@ -460,6 +463,40 @@ int main(int argc, char **argv)
     report("page move's hand-over and relayout on the GUI thread / plain SELECT of its rows by key",
            medianOf(handOvers), medianOf(handOverPeers), 1.0);
     sqlite3_close(raw);
+
+    // The program started again: the project opened, its records shown, and the first
+    // heading click's sort, until a second after the grid holds the sorted window.
+    program.prompt.setAnswer(PromptButton::Cancel);
+    program.end();
+    if (!program.start() || !Steps::openFile(program, projectFile)
+        || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab) || !program.program().records().view()
+        || !waitUntil([&] {
+               return !theVantaDB.loader().isLoading()
+                      && !program.program().records().view()->page().grid().textMatrix(2, 3).isEmpty();
+           })) {
+        std::printf("the project could not be opened in the program started again\n");
+        return 1;
+    }
+    SpreadList &againGrid = program.program().records().view()->page().grid();
+    GuiBlockMeter againMeter;
+    againMeter.settle(kWatchAfterMs);
+    const int againState = (theVantaDB.m_bindings.value(0).sortState + 1) % 3;
+    const double againStart = GuiBlockMeter::now();
+    const double againClick = secondsOf([&] {
+        const QPoint at = againGrid.cellRect(1, 3).center();
+        if (QWidget *target = againGrid.childAt(at))
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&againGrid, at));
+        QCoreApplication::sendPostedEvents();
+    });
+    againMeter.settle(kWatchAfterMs);
+    if (theVantaDB.m_bindings.value(0).sortState != againState) {
+        std::printf("the heading click did not sort in the program started again\n");
+        return 1;
+    }
+    reportBlock("of the first heading click's sort with the record pane after the program started again and "
+                "opened the project",
+                againMeter.longestBlockMs(againStart, againStart + againClick + kWatchAfterMs / 1000.0),
+                GoalLine::format("[the click returned after %.0f ms]", againClick * 1e3));
     program.prompt.setAnswer(PromptButton::Cancel);
     program.end();
     return GoalLine::exitCode();

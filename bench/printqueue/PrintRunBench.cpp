@@ -27,6 +27,7 @@
 // fixed per card).
 
 #include "bench/common/GoalLine.h"
+#include "bench/printqueue/PrinterJournal.h"
 
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ProtocolRecords.h"
@@ -198,43 +199,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The printer's own time in a run, from its journal: each card prints for the print
-// time, and is fed first when the print takes it in itself (spool mode) or waits behind
-// the card before it.
-struct PrinterTimes
-{
-    std::map<QString, double> seconds;
-    // What the end-of-printing read once a second adds on the VantaComm2 families.
-    std::map<QString, double> pollWait;
-};
-
-PrinterTimes printerSeconds(const QString &journalPath, bool spool)
-{
-    QFile file(journalPath);
-    PrinterTimes times;
-    std::map<QString, double> &seconds = times.seconds;
-    std::map<QString, int64_t> lastEnd;
-    if (!file.open(QIODevice::ReadOnly))
-        return times;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-        const QStringList parts = QString::fromUtf8(raw).split(QStringLiteral(" | "));
-        if (parts.size() < 5 || (parts[1] != u"VantaDCL_Print" && parts[1] != u"Vanta60DCL_Print2"))
-            continue;
-        const int64_t handedOver =
-            QDateTime::fromString(parts[0], QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();
-        const auto previous = lastEnd.find(parts[2]);
-        const bool behind = previous != lastEnd.end() && handedOver < previous->second;
-        const int64_t feed = spool || behind ? kFeedMs : 0;
-        lastEnd[parts[2]] = (behind ? previous->second : handedOver) + feed + g_printMs;
-        seconds[parts[2]] += double(feed + g_printMs) / 1000.0;
-        if (parts[1] == u"VantaDCL_Print") {
-            const int64_t card = feed + g_printMs;
-            times.pollWait[parts[2]] += double((card + 999) / 1000 * 1000 - card) / 1000.0;
-        }
-    }
-    return times;
-}
-
 // The drawing any print needs: each family's design fields set and its cards' sides
 // rendered and written as panel files by the simulated library, with no queue around it.
 std::vector<double> renderAlone(const QString &design, const QString &pictures)
@@ -349,7 +313,7 @@ RunTimes runThroughManager(const QString &design, bool spool)
     int printed = 0;
     database.PrepareQueryGetInt(QStringLiteral("SELECT COUNT(*) FROM Card_tbl WHERE PRTMARK = '*'"), printed);
     database.Close();
-    const PrinterTimes printer = printerSeconds(sim.journal(), spool);
+    const PrinterTimes printer = printerSeconds(sim.journal(), spool, g_printMs, kFeedMs);
     for (int f = 0; f < kFamilyCount; ++f) {
         const QString name = QString::fromUtf8(kFamilies[f].printer);
         const auto it = printer.seconds.find(name);

@@ -31,7 +31,9 @@ namespace {
 // project's card database named by the project): SQLite would write wherever it leads.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 constexpr int kBusyWaitMs = 1000;
-constexpr int kBusySleepMs = 100;
+// Short steps: a read the window makes while the mark writer's connection commits waits
+// until that commit ends, not until the next tenth of a second.
+constexpr int kBusySleepMs = 5;
 // How long a write done off the GUI thread waits for another's transaction to end.
 constexpr int kOthersWriteWaitMs = 60000;
 const QString kMovedMessage = QStringLiteral("the database file was deleted or moved while open; nothing was stored");

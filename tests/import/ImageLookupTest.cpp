@@ -218,6 +218,38 @@ TEST_F(ImageLookupTest, TreesAreListedOncePerRun)
     EXPECT_EQ(m_lookup.treeListings(), 3) << "a second run lists the project's tree again";
 }
 
+// A value missing as written read its folder again for each name tried: a folder of
+// thousands of pictures read a dozen times a row. Each folder is read once per run; a
+// name that differs only in case is still found, and a new run reads the folder again.
+TEST_F(ImageLookupTest, FoldersAreReadOncePerRunForNamesWithoutCase)
+{
+    const FakeProjectPaths project(path("project"));
+    ASSERT_TRUE(QDir().mkpath(path("project/ImageTmp")));
+    m_folder.write(QStringLiteral("src/Face.PNG"), pngBytes(2, 2));
+    m_lookup.openSource(path("src/list.csv"));
+    QList<RecordColumn> columns{RecordColumn::make(QStringLiteral("Photo"), QStringLiteral("BLOB"))};
+    ImportRunState state;
+    const auto problems = [&](const QString &value) {
+        ImportErrorLog errors;
+        ImportRecord record(columns);
+        m_lookup.storeImageValue(1, QStringLiteral("Photo"), value, record, errors, state);
+        return errors.count();
+    };
+    m_lookup.beginRun();
+    EXPECT_EQ(problems(QStringLiteral("FACE.png")), 0) << "found without case";
+    EXPECT_EQ(problems(QStringLiteral("gone0.jpg")), 1);
+    const int firstValue = m_lookup.foldersRead();
+    EXPECT_GE(firstValue, 2) << "the source's folder and the project's at least";
+    for (int row = 1; row < 20; ++row)
+        EXPECT_EQ(problems(QStringLiteral("gone%1.jpg").arg(row)), 1);
+    EXPECT_EQ(m_lookup.foldersRead(), firstValue) << "no folder read again in the run";
+
+    // A picture put in place under another case is seen by the next run.
+    m_folder.write(QStringLiteral("src/Gone0.JPG"), pngBytes(2, 2));
+    m_lookup.beginRun();
+    EXPECT_EQ(problems(QStringLiteral("gone0.jpg")), 0);
+}
+
 TEST_F(ImageLookupTest, StoredValuesAndTheirProblems)
 {
     const FakeProjectPaths project(path("project"));
