@@ -639,6 +639,75 @@ TEST(CardRendererTest, AKeptSideAfterAResizeOrRatioChange)
     }
 }
 
+// A card on whole device pixels, on a screen that still holds the last paint (nothing
+// fills it in between): a drag that changes the card's edge pixels, an object reaching
+// past the card, and the view around the card filled anew must each give the pixels of a
+// side composed afresh over what the screen held, at pixel ratio 1 and 2, with the card
+// filling the screen or inside it.
+TEST(CardRendererTest, AKeptSideOnWholePixelsOverTheLastPaint)
+{
+    for (const qreal ratio : {1.0, 2.0})
+        for (const bool filling : {true, false}) {
+            SCOPED_TRACE(ratio);
+            SCOPED_TRACE(filling);
+            DesignState state;
+            state.PanelAllowed[0] = {1, 1, 1, 1};
+            CWObj *band = addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 120}, RGB(20, 60, 140));
+            CWObj *bleed = addObject(state, ObjectType::Oval, RECT{900, 500, 1060, 680}, RGB(250, 200, 0));
+            CWObj *name = addObject(state, ObjectType::Text, RECT{400, 200, 900, 260}, RGB(255, 255, 255), Panel::Black);
+            static_cast<CGTxt &>(*name->element()).text = QStringLiteral("Ada Lovelace");
+            addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+            CardRenderer::MediaMasks masks;
+            masks.card = QImage(1012, 636, QImage::Format_RGB32);
+            masks.card.fill(Qt::white);
+            QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+            masks.overlay = masks.card;
+            masks.fluorescent = masks.card;
+
+            const QSize size = filling ? QSize(1012, 636) : QSize(1100, 700);
+            const QTransform mapping = filling ? QTransform() : QTransform::fromTranslate(30, 20);
+            QImage screen(size * ratio, QImage::Format_RGB32);
+            screen.setDevicePixelRatio(ratio);
+            screen.fill(qRgb(128, 128, 128));
+            CardRenderer::PanelSurfaces kept;
+            kept.resize(screen.size(), ratio);
+            const auto compose = [&](QImage &on, CardRenderer::PanelSurfaces &surfaces, bool clipped) {
+                QPainter painter(&on);
+                if (clipped)
+                    painter.setClipRect(QRect(QPoint(), size));
+                CardRenderer::SideView view;
+                view.screen = true;
+                view.masks = &masks;
+                view.surfaces = &surfaces;
+                CardRenderer::composeSide(painter, mapping, state, 0, view);
+            };
+            struct Step {
+                const char *what;
+                std::function<void()> apply;
+            };
+            const Step steps[] = {
+                {"the first paint", [] {}},
+                {"the band dragged off the left edge", [&] { band->element()->x = 5; }},
+                {"the band dragged further", [&] { band->element()->x = 12; }},
+                {"the band back on the edge", [&] { band->element()->x = 0; }},
+                {"an object past the card moved", [&] { bleed->element()->x = 930; }},
+                {"nothing", [] {}},
+                {"the view around the card filled anew", [&] { screen.fill(qRgb(90, 90, 90)); }},
+                {"the object past the card moved back", [&] { bleed->element()->x = 900; }},
+            };
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.what);
+                step.apply();
+                QImage expected = screen.copy();
+                CardRenderer::PanelSurfaces fresh;
+                fresh.resize(screen.size(), ratio);
+                compose(expected, fresh, true);
+                compose(screen, kept, false);
+                EXPECT_EQ(screen, expected);
+            }
+        }
+}
+
 // Drawings differing in any one thing have different fingerprints; the same drawing
 // has the same one.
 TEST(CardRendererTest, DrawingFingerprintsTellDrawingsApart)
