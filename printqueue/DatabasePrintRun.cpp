@@ -242,11 +242,19 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
     SQLiteWrapper &cards = m_database.cardDatabase();
     for (size_t writer = 0; writer < writerCount; ++writer)
         writers.push_back(std::async(std::launch::async, [&cards, &pictures, writer, writerCount] {
-            for (size_t i = writer; i < pictures.size(); i += writerCount) {
-                PendingPicture &picture = pictures[i];
-                picture.written =
-                    cards.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr, &picture.digest);
-            }
+            // Each writer reads on a connection of its own, so the writers and the window's
+            // reads do not wait for one another, into one buffer for all its pictures: no
+            // fresh pages for each photo.
+            QByteArray buffer;
+            const auto writeAll = [&](SQLiteWrapper &from) {
+                for (size_t i = writer; i < pictures.size(); i += writerCount) {
+                    PendingPicture &picture = pictures[i];
+                    picture.written = from.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr,
+                                                               &picture.digest, &buffer);
+                }
+            };
+            if (!cards.readOnOwnConnection(writeAll))
+                writeAll(cards);
         }));
     if (whileWriting)
         whileWriting(run);

@@ -87,6 +87,29 @@ bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper 
     return written;
 }
 
+bool SQLiteWrapper::readOnOwnConnection(const std::function<void(SQLiteWrapper &own)> &read)
+{
+    QString path;
+    QString table;
+    {
+        std::lock_guard lists(m_listsMutex);
+        path = m_path;
+        table = m_tableName;
+    }
+    if (path.isEmpty())
+        return false;
+    std::recursive_mutex statements;
+    SQLiteWrapper reader(Role::Other);
+    reader.m_statementMutex = &statements;
+    if (!reader.openWithFlags(path, table, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW))
+        return false;
+    // A write in progress elsewhere is waited out, as this connection's own reads do.
+    sqlite3_busy_timeout(reader.m_db, kOwnWriteWaitMs);
+    read(reader);
+    reader.Close();
+    return true;
+}
+
 void SQLiteWrapper::closeOwnConnection()
 {
     std::lock_guard own(m_ownMutex);
