@@ -513,12 +513,11 @@ namespace {
 
 // The side composed on a screen of that size (in the painter's units) and pixel ratio,
 // the colour around filled in first, as the view paints.
-QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
-                  CardRenderer::PanelSurfaces &surfaces, QSize size, qreal ratio, QRgb around, bool clipped)
+// The side composed over what the screen holds (of size, in the painter's units); a clip
+// of the whole screen makes it take the painter's steps.
+void composeOver(QImage &screen, const DesignState &state, const CardRenderer::MediaMasks &masks,
+                 const QTransform &mapping, CardRenderer::PanelSurfaces &surfaces, QSize size, bool clipped)
 {
-    QImage screen(size * ratio, QImage::Format_RGB32);
-    screen.setDevicePixelRatio(ratio);
-    screen.fill(around);
     QPainter painter(&screen);
     if (clipped)
         painter.setClipRect(QRect(QPoint(), size));
@@ -527,7 +526,15 @@ QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &mask
     view.masks = &masks;
     view.surfaces = &surfaces;
     CardRenderer::composeSide(painter, mapping, state, 0, view);
-    painter.end();
+}
+
+QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                  CardRenderer::PanelSurfaces &surfaces, QSize size, qreal ratio, QRgb around, bool clipped)
+{
+    QImage screen(size * ratio, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+    screen.fill(around);
+    composeOver(screen, state, masks, mapping, surfaces, size, clipped);
     return screen;
 }
 
@@ -671,16 +678,6 @@ TEST(CardRendererTest, AKeptSideOnWholePixelsOverTheLastPaint)
             screen.fill(qRgb(128, 128, 128));
             CardRenderer::PanelSurfaces kept;
             kept.resize(screen.size(), ratio);
-            const auto compose = [&](QImage &on, CardRenderer::PanelSurfaces &surfaces, bool clipped) {
-                QPainter painter(&on);
-                if (clipped)
-                    painter.setClipRect(QRect(QPoint(), size));
-                CardRenderer::SideView view;
-                view.screen = true;
-                view.masks = &masks;
-                view.surfaces = &surfaces;
-                CardRenderer::composeSide(painter, mapping, state, 0, view);
-            };
             struct Step {
                 const char *what;
                 std::function<void()> apply;
@@ -701,8 +698,8 @@ TEST(CardRendererTest, AKeptSideOnWholePixelsOverTheLastPaint)
                 QImage expected = screen.copy();
                 CardRenderer::PanelSurfaces fresh;
                 fresh.resize(screen.size(), ratio);
-                compose(expected, fresh, true);
-                compose(screen, kept, false);
+                composeOver(expected, state, masks, mapping, fresh, size, true);
+                composeOver(screen, state, masks, mapping, kept, size, false);
                 EXPECT_EQ(screen, expected);
             }
         }
