@@ -40,6 +40,18 @@ CWObj *addObject(DesignState &state, int type, const RECT &r, COLORREF fill, int
     return raw;
 }
 
+// Card, overlay and fluorescent masks alike: white with a chip cut-out.
+CardRenderer::MediaMasks chipCutOutMasks()
+{
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+    masks.overlay = masks.card;
+    masks.fluorescent = masks.card;
+    return masks;
+}
+
 int pixelsOtherThan(const QImage &image, const QRect &area, QRgb colour)
 {
     int count = 0;
@@ -425,12 +437,7 @@ TEST(CardRendererTest, OnePassCompositionAtAFractionalPixelRatio)
     addObject(state, ObjectType::Rectangle, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
     addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
     addObject(state, ObjectType::Rectangle, RECT{200, 300, 700, 420}, RGB(0, 0, 0), Panel::Fluorescent);
-    CardRenderer::MediaMasks masks;
-    masks.card = QImage(1012, 636, QImage::Format_RGB32);
-    masks.card.fill(Qt::white);
-    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
-    masks.overlay = masks.card;
-    masks.fluorescent = masks.card;
+    const CardRenderer::MediaMasks masks = chipCutOutMasks();
     for (const qreal ratio : {1.25, 1.5, 1.75})
         for (const QTransform &mapping : {QTransform::fromTranslate(13, 7).scale(0.75, 0.75),
                                           QTransform::fromTranslate(10, 10).scale(0.33, 0.33),
@@ -569,12 +576,7 @@ TEST(CardRendererTest, AKeptSideComposesOnlyWhatChangedAndShowsAllOfIt)
         static_cast<CGBar *>(code->element())->data = QStringLiteral("https://example.org/staff/004711");
         CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
         CWObj *glow = addObject(state, ObjectType::Oval, RECT{700, 300, 900, 420}, RGB(0, 0, 0), Panel::Fluorescent);
-        CardRenderer::MediaMasks masks;
-        masks.card = QImage(1012, 636, QImage::Format_RGB32);
-        masks.card.fill(Qt::white);
-        QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
-        masks.overlay = masks.card;
-        masks.fluorescent = masks.card;
+        const CardRenderer::MediaMasks masks = chipCutOutMasks();
 
         const QSize size(900, 600);
         const QTransform mapping = QTransform::fromTranslate(40, 10).scale(0.75, 0.75);
@@ -664,12 +666,7 @@ TEST(CardRendererTest, AKeptSideOnWholePixelsOverTheLastPaint)
             CWObj *name = addObject(state, ObjectType::Text, RECT{400, 200, 900, 260}, RGB(255, 255, 255), Panel::Black);
             static_cast<CGTxt &>(*name->element()).text = QStringLiteral("Ada Lovelace");
             addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
-            CardRenderer::MediaMasks masks;
-            masks.card = QImage(1012, 636, QImage::Format_RGB32);
-            masks.card.fill(Qt::white);
-            QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
-            masks.overlay = masks.card;
-            masks.fluorescent = masks.card;
+            const CardRenderer::MediaMasks masks = chipCutOutMasks();
 
             const QSize size = filling ? QSize(1012, 636) : QSize(1100, 700);
             const QTransform mapping = filling ? QTransform() : QTransform::fromTranslate(30, 20);
