@@ -299,6 +299,18 @@ std::vector<QRect> aroundOf(const QRect &area, const QRect &inner)
     return around;
 }
 
+// The card's pixels its background fill covers whole: all of them when the card's edges
+// fall on pixel edges (an unturned mapping to whole pixels), else all but the edge ones.
+QRect wholeCardPixels(const QTransform &toDevice, const QRect &card, qreal ratio, const QRect &cardArea)
+{
+    const QRectF edges = toDevice.mapRect(QRectF(card));
+    const auto whole = [ratio](qreal v) { return qFuzzyIsNull(v * ratio - qRound(v * ratio)); };
+    if (toDevice.type() <= QTransform::TxScale && whole(edges.left()) && whole(edges.top()) && whole(edges.right())
+        && whole(edges.bottom()))
+        return cardArea;
+    return cardArea.adjusted(1, 1, -1, -1);
+}
+
 // Copies the pixels of r between two 32-bit images of one size.
 void copyRect(const QImage &from, QImage &to, const QRect &r)
 {
@@ -726,8 +738,9 @@ void CardRenderer::PanelSurfaces::composeKept(QPainter &painter, QImage &target,
     for (const DrawnPart &part : drawing.layers[0])
         area |= part.reach;
     area = toWholeUnits(area.intersected(bounds), wholeRatio ? whole : 1).intersected(bounds);
-    // Around the card's inner pixels the side is drawn over what the target held there.
-    const std::vector<QRect> around = aroundOf(area, cardArea.adjusted(1, 1, -1, -1));
+    // Around the pixels the card's opaque background covers whole, the side is drawn over
+    // what the target held there.
+    const std::vector<QRect> around = aroundOf(area, wholeCardPixels(toDevice, card, ratio, cardArea));
     bool full = !m_keptValid || !wholeRatio || !drawing.isolated || !m_kept.isolated
         || drawing.settings != m_kept.settings || area != m_keptArea;
     if (!full)

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <vector>
@@ -235,18 +236,28 @@ CPrintManager::RunData DatabasePrintRun::collect(const QString &designPath, cons
         sent.values.append(settings);
         run.rows.append(sent);
     }
-    // Two writers take the pictures in turns: each picture holds the database only while
-    // it is read, and its writing and hashing are what a run of photos waits for.
+    // Two writers take the next picture as each is free (one kept from the processor by
+    // other work leaves the rest to the other): reading, writing and hashing the photos
+    // is what a run of them waits for.
     std::vector<std::future<void>> writers;
     const size_t writerCount = std::min<size_t>(kPictureWriters, pictures.size());
     SQLiteWrapper &cards = m_database.cardDatabase();
+    std::atomic<size_t> nextPicture{0};
     for (size_t writer = 0; writer < writerCount; ++writer)
-        writers.push_back(std::async(std::launch::async, [&cards, &pictures, writer, writerCount] {
-            for (size_t i = writer; i < pictures.size(); i += writerCount) {
-                PendingPicture &picture = pictures[i];
-                picture.written =
-                    cards.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr, &picture.digest);
-            }
+        writers.push_back(std::async(std::launch::async, [&cards, &pictures, &nextPicture] {
+            // Each writer reads on a connection of its own, so the writers and the window's
+            // reads do not wait for one another, into one buffer for all its pictures: no
+            // fresh pages for each photo.
+            QByteArray buffer;
+            const auto writeAll = [&](SQLiteWrapper &from) {
+                for (size_t i = nextPicture++; i < pictures.size(); i = nextPicture++) {
+                    PendingPicture &picture = pictures[i];
+                    picture.written = from.SaveBlobDataInTable(picture.path, picture.column, picture.index, nullptr,
+                                                               &picture.digest, &buffer);
+                }
+            };
+            if (!cards.readOnOwnConnection(writeAll))
+                writeAll(cards);
         }));
     if (whileWriting)
         whileWriting(run);

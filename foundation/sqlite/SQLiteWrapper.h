@@ -185,6 +185,11 @@ public:
     // connection closes that one, once a write in flight has ended. False, with error
     // set, when this connection is closed or the other cannot be opened.
     bool writeOnOwnConnection(const std::function<bool(SQLiteWrapper &own)> &write, QString *error = nullptr);
+    // Runs read with a read-only connection of its own to this connection's database: its
+    // statements hold a lock of their own and SQLite's small default cache, so a long run
+    // of reads neither waits for this connection's statements nor grows its cache. False
+    // (read not run) when this connection is closed or the other cannot be opened.
+    bool readOnOwnConnection(const std::function<void(SQLiteWrapper &own)> &read);
     // Called on the writing thread after a quiet write's changes, before its commit
     // (tests hold a write there); an empty hook removes it.
     static void setBeforeQuietCommitHook(std::function<void()> hook);
@@ -192,11 +197,18 @@ public:
     bool LoadBlobData(CellPicture &cell, const QString &column, qint64 index);
     // Writes the record's picture to the file; sha256, when given, gets the SHA-256 of
     // the bytes written, taken from them as they go out (no second read of the file).
+    // A caller writing many pictures gives a buffer of its own: a picture stored as
+    // bytes is read into it straight from the database's pages, and its storage serves
+    // the next picture.
     bool SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount = nullptr,
-                             QByteArray *sha256 = nullptr);
+                             QByteArray *sha256 = nullptr, QByteArray *buffer = nullptr);
 
 private:
     bool openWithFlags(const QString &path, const QString &tableName, int flags);
+    // The record's cell, when it holds 1 byte to kBlobSizeLimit bytes stored as bytes,
+    // read into buffer; false (buffer's contents undefined) for anything else, which the
+    // cell's plain query then tells. The caller holds the statement lock.
+    bool readStoredBytes(const QString &column, qint64 index, QByteArray &buffer);
     // Prepares one statement with its values (an empty text gives no statement and
     // true); on failure logs "DB <operation> Fail..." and defers the "M0123" box,
     // unless quiet.

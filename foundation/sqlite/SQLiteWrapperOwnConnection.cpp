@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,14 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLIT
 // How long a write on the own connection waits for another's, and a statement here for
 // that write: as long as a write off the GUI thread waits for another transaction.
 constexpr int kOwnWriteWaitMs = 60000;
+
+// The open database's file and table, read under the lists' lock: not the statement
+// mutex, which a close holds while it waits for a write on another connection.
+std::pair<QString, QString> openFileAndTable(std::mutex &lists, const QString &path, const QString &table)
+{
+    std::lock_guard lock(lists);
+    return {path, table};
+}
 
 std::mutex g_hookMutex;
 std::function<void()> g_beforeQuietCommit;
@@ -55,14 +64,7 @@ bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper 
         return false;
     };
     std::lock_guard own(m_ownMutex);
-    QString path;
-    QString table;
-    {
-        // Not the statement mutex: a close holds it while it waits for this write.
-        std::lock_guard lists(m_listsMutex);
-        path = m_path;
-        table = m_tableName;
-    }
+    const auto [path, table] = openFileAndTable(m_listsMutex, m_path, m_tableName);
     if (path.isEmpty())
         return fail(QStringLiteral("database not open"));
     if (m_own && (m_own->m_path != path || m_own->tableName() != table))
@@ -85,6 +87,23 @@ bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper 
     }
     m_ownWriteEnded.notify_all();
     return written;
+}
+
+bool SQLiteWrapper::readOnOwnConnection(const std::function<void(SQLiteWrapper &own)> &read)
+{
+    const auto [path, table] = openFileAndTable(m_listsMutex, m_path, m_tableName);
+    if (path.isEmpty())
+        return false;
+    std::recursive_mutex statements;
+    SQLiteWrapper reader(Role::Other);
+    reader.m_statementMutex = &statements;
+    if (!reader.openWithFlags(path, table, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW))
+        return false;
+    // A write in progress elsewhere is waited out, as this connection's own reads do.
+    sqlite3_busy_timeout(reader.m_db, kOwnWriteWaitMs);
+    read(reader);
+    reader.Close();
+    return true;
 }
 
 void SQLiteWrapper::closeOwnConnection()

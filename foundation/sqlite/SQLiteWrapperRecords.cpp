@@ -463,8 +463,38 @@ QString SQLiteWrapper::LimitedCellQuery(const QString &column, const QString &ta
         .arg(q(column), q(table));
 }
 
+bool SQLiteWrapper::readStoredBytes(const QString &column, qint64 index, QByteArray &buffer)
+{
+    // Read in place: a cell's value taken through a query is first gathered in a buffer
+    // SQLite allocates, which for photos of several MB means fresh pages every picture.
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"SaveBlobDataInTable",
+                          QStringLiteral("SELECT rowid FROM %1 WHERE INDEX_ = ? AND typeof(%2) = 'blob'")
+                              .arg(q(tableName()), q(column)),
+                          {index}, &statement, true))
+        return false;
+    const bool found = CheckStep(statement) == SQLITE_ROW;
+    const sqlite3_int64 row = found ? sqlite3_column_int64(statement, 0) : 0;
+    finish(statement);
+    sqlite3_blob *blob = nullptr;
+    if (!found
+        || sqlite3_blob_open(m_db, "main", tableName().toUtf8().constData(), column.toUtf8().constData(), row, 0, &blob)
+               != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const int size = sqlite3_blob_bytes(blob);
+    bool read = size > 0 && size <= kBlobSizeLimit;
+    if (read) {
+        buffer.resize(size);
+        read = sqlite3_blob_read(blob, buffer.data(), size, 0) == SQLITE_OK;
+    }
+    sqlite3_blob_close(blob);
+    return read;
+}
+
 bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &column, qint64 index, qint64 *byteCount,
-                                        QByteArray *sha256)
+                                        QByteArray *sha256, QByteArray *buffer)
 {
     if (byteCount)
         *byteCount = -1;
@@ -480,40 +510,48 @@ bool SQLiteWrapper::SaveBlobDataInTable(const QString &filePath, const QString &
 
     // Only the read holds the database: the file is written and hashed after it, so the
     // GUI thread's reads are not kept waiting while a run's pictures are written.
-    QByteArray bytes;
+    QByteArray own;
+    QByteArray &bytes = buffer ? *buffer : own;
     {
         DbLock lock(*m_statementMutex);
-        bulkWritePragmas();
-        sqlite3_stmt *statement = nullptr;
-        if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
-                              &statement)) {
-            discard();
-            return false;
-        }
-        const int stepped = CheckStep(statement);
-        if (stepped != SQLITE_ROW) {
-            discard();
-            Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"DB SaveBlobDataInTable Fail... error = %d :: %s",
-                            stepped, errorMessage());
+        // The bulk settings (a cache of 10,000 pages) are for queries: a picture read in
+        // place would fill that cache with its pages.
+        if (buffer && readStoredBytes(column, index, bytes)) {
+            if (byteCount)
+                *byteCount = bytes.size();
+        } else {
+            bulkWritePragmas();
+            sqlite3_stmt *statement = nullptr;
+            if (!prepareStatement(u"SaveBlobDataInTable", LimitedCellQuery(column, tableName()), {kBlobSizeLimit, index},
+                                  &statement)) {
+                discard();
+                return false;
+            }
+            const int stepped = CheckStep(statement);
+            if (stepped != SQLITE_ROW) {
+                discard();
+                Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"DB SaveBlobDataInTable Fail... error = %d :: %s",
+                                stepped, errorMessage());
+                finish(statement);
+                return false;
+            }
+            const qint64 size = sqlite3_column_int64(statement, 0);
+            if (byteCount)
+                *byteCount = size;
+            if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+                finish(statement);
+                discard();
+                return false;
+            }
+            if (size > kBlobSizeLimit) {
+                finish(statement);
+                discard();
+                Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
+                return false;
+            }
+            bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)), sqlite3_column_bytes(statement, 1));
             finish(statement);
-            return false;
         }
-        const qint64 size = sqlite3_column_int64(statement, 0);
-        if (byteCount)
-            *byteCount = size;
-        if (size == 0 || sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-            finish(statement);
-            discard();
-            return false;
-        }
-        if (size > kBlobSizeLimit) {
-            finish(statement);
-            discard();
-            Utils::WriteLog(u"SQLiteWrapper::SaveBlobDataInTable", u"BLOB FILE SAVE TOO LARGE = %d", int(size));
-            return false;
-        }
-        bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, 1)), sqlite3_column_bytes(statement, 1));
-        finish(statement);
     }
     const qint64 written = file.write(bytes);
     if (sha256 && written == bytes.size() && !bytes.isEmpty())

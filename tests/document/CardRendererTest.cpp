@@ -40,6 +40,18 @@ CWObj *addObject(DesignState &state, int type, const RECT &r, COLORREF fill, int
     return raw;
 }
 
+// Card, overlay and fluorescent masks alike: white with a chip cut-out.
+CardRenderer::MediaMasks chipCutOutMasks()
+{
+    CardRenderer::MediaMasks masks;
+    masks.card = QImage(1012, 636, QImage::Format_RGB32);
+    masks.card.fill(Qt::white);
+    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
+    masks.overlay = masks.card;
+    masks.fluorescent = masks.card;
+    return masks;
+}
+
 int pixelsOtherThan(const QImage &image, const QRect &area, QRgb colour)
 {
     int count = 0;
@@ -425,12 +437,7 @@ TEST(CardRendererTest, OnePassCompositionAtAFractionalPixelRatio)
     addObject(state, ObjectType::Rectangle, RECT{600, 200, 900, 500}, RGB(250, 200, 0));
     addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
     addObject(state, ObjectType::Rectangle, RECT{200, 300, 700, 420}, RGB(0, 0, 0), Panel::Fluorescent);
-    CardRenderer::MediaMasks masks;
-    masks.card = QImage(1012, 636, QImage::Format_RGB32);
-    masks.card.fill(Qt::white);
-    QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
-    masks.overlay = masks.card;
-    masks.fluorescent = masks.card;
+    const CardRenderer::MediaMasks masks = chipCutOutMasks();
     for (const qreal ratio : {1.25, 1.5, 1.75})
         for (const QTransform &mapping : {QTransform::fromTranslate(13, 7).scale(0.75, 0.75),
                                           QTransform::fromTranslate(10, 10).scale(0.33, 0.33),
@@ -513,12 +520,11 @@ namespace {
 
 // The side composed on a screen of that size (in the painter's units) and pixel ratio,
 // the colour around filled in first, as the view paints.
-QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
-                  CardRenderer::PanelSurfaces &surfaces, QSize size, qreal ratio, QRgb around, bool clipped)
+// The side composed over what the screen holds (of size, in the painter's units); a clip
+// of the whole screen makes it take the painter's steps.
+void composeOver(QImage &screen, const DesignState &state, const CardRenderer::MediaMasks &masks,
+                 const QTransform &mapping, CardRenderer::PanelSurfaces &surfaces, QSize size, bool clipped)
 {
-    QImage screen(size * ratio, QImage::Format_RGB32);
-    screen.setDevicePixelRatio(ratio);
-    screen.fill(around);
     QPainter painter(&screen);
     if (clipped)
         painter.setClipRect(QRect(QPoint(), size));
@@ -527,7 +533,15 @@ QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &mask
     view.masks = &masks;
     view.surfaces = &surfaces;
     CardRenderer::composeSide(painter, mapping, state, 0, view);
-    painter.end();
+}
+
+QImage composedOn(const DesignState &state, const CardRenderer::MediaMasks &masks, const QTransform &mapping,
+                  CardRenderer::PanelSurfaces &surfaces, QSize size, qreal ratio, QRgb around, bool clipped)
+{
+    QImage screen(size * ratio, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+    screen.fill(around);
+    composeOver(screen, state, masks, mapping, surfaces, size, clipped);
     return screen;
 }
 
@@ -562,12 +576,7 @@ TEST(CardRendererTest, AKeptSideComposesOnlyWhatChangedAndShowsAllOfIt)
         static_cast<CGBar *>(code->element())->data = QStringLiteral("https://example.org/staff/004711");
         CWObj *overlay = addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
         CWObj *glow = addObject(state, ObjectType::Oval, RECT{700, 300, 900, 420}, RGB(0, 0, 0), Panel::Fluorescent);
-        CardRenderer::MediaMasks masks;
-        masks.card = QImage(1012, 636, QImage::Format_RGB32);
-        masks.card.fill(Qt::white);
-        QPainter(&masks.card).fillRect(QRect(60, 220, 140, 110), Qt::black);
-        masks.overlay = masks.card;
-        masks.fluorescent = masks.card;
+        const CardRenderer::MediaMasks masks = chipCutOutMasks();
 
         const QSize size(900, 600);
         const QTransform mapping = QTransform::fromTranslate(40, 10).scale(0.75, 0.75);
@@ -637,6 +646,60 @@ TEST(CardRendererTest, AKeptSideAfterAResizeOrRatioChange)
                       freshlyComposed(state, masks, mapping, screen.size, screen.ratio, around));
         }
     }
+}
+
+// A card on whole device pixels, on a screen that still holds the last paint (nothing
+// fills it in between): a drag that changes the card's edge pixels, an object reaching
+// past the card, and the view around the card filled anew must each give the pixels of a
+// side composed afresh over what the screen held, at pixel ratio 1 and 2, with the card
+// filling the screen or inside it.
+TEST(CardRendererTest, AKeptSideOnWholePixelsOverTheLastPaint)
+{
+    for (const qreal ratio : {1.0, 2.0})
+        for (const bool filling : {true, false}) {
+            SCOPED_TRACE(ratio);
+            SCOPED_TRACE(filling);
+            DesignState state;
+            state.PanelAllowed[0] = {1, 1, 1, 1};
+            CWObj *band = addObject(state, ObjectType::Rectangle, RECT{0, 0, 1012, 120}, RGB(20, 60, 140));
+            CWObj *bleed = addObject(state, ObjectType::Oval, RECT{900, 500, 1060, 680}, RGB(250, 200, 0));
+            CWObj *name = addObject(state, ObjectType::Text, RECT{400, 200, 900, 260}, RGB(255, 255, 255), Panel::Black);
+            static_cast<CGTxt &>(*name->element()).text = QStringLiteral("Ada Lovelace");
+            addObject(state, ObjectType::Rectangle, RECT{30, 140, 330, 560}, RGB(0, 0, 0), Panel::Overlay);
+            const CardRenderer::MediaMasks masks = chipCutOutMasks();
+
+            const QSize size = filling ? QSize(1012, 636) : QSize(1100, 700);
+            const QTransform mapping = filling ? QTransform() : QTransform::fromTranslate(30, 20);
+            QImage screen(size * ratio, QImage::Format_RGB32);
+            screen.setDevicePixelRatio(ratio);
+            screen.fill(qRgb(128, 128, 128));
+            CardRenderer::PanelSurfaces kept;
+            kept.resize(screen.size(), ratio);
+            struct Step {
+                const char *what;
+                std::function<void()> apply;
+            };
+            const Step steps[] = {
+                {"the first paint", [] {}},
+                {"the band dragged off the left edge", [&] { band->element()->x = 5; }},
+                {"the band dragged further", [&] { band->element()->x = 12; }},
+                {"the band back on the edge", [&] { band->element()->x = 0; }},
+                {"an object past the card moved", [&] { bleed->element()->x = 930; }},
+                {"nothing", [] {}},
+                {"the view around the card filled anew", [&] { screen.fill(qRgb(90, 90, 90)); }},
+                {"the object past the card moved back", [&] { bleed->element()->x = 900; }},
+            };
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.what);
+                step.apply();
+                QImage expected = screen.copy();
+                CardRenderer::PanelSurfaces fresh;
+                fresh.resize(screen.size(), ratio);
+                composeOver(expected, state, masks, mapping, fresh, size, true);
+                composeOver(screen, state, masks, mapping, kept, size, false);
+                EXPECT_EQ(screen, expected);
+            }
+        }
 }
 
 // Drawings differing in any one thing have different fingerprints; the same drawing

@@ -5,6 +5,7 @@
 #include "FakeProjectPaths.h"
 
 #include "foundation/ProjectPaths.h"
+#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SqliteServices.h"
 
 #include <QBuffer>
@@ -14,7 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -442,3 +446,79 @@ TEST_F(RecordsTest, CellsReadOneByOneMatchTheRowsTexts)
 }
 
 } // namespace
+
+// A run's picture writer reads on a read-only connection of its own into one buffer for
+// all its pictures: each file and digest are those of the plain read, whatever the cell
+// holds (a large picture, then a small one in the same buffer; a text; nothing) and
+// while another thread holds the program-wide statement lock.
+TEST_F(RecordsTest, PicturesReadOnAConnectionOfTheirOwnIntoOneBuffer)
+{
+    SQLiteWrapper db(SQLiteWrapper::Role::CardDatabase);
+    openCardTable(db, kFields);
+    ASSERT_TRUE(insertRows(db, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")},
+                                {},
+                                {},
+                                {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}}));
+    ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 1, m_folder.write(QStringLiteral("big.png"), pngBytes(400, 300))));
+    ASSERT_TRUE(db.EditDataForIdx(QStringLiteral("Photo"), 11, 2, m_folder.write(QStringLiteral("small.png"), pngBytes(8, 8))));
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath()).constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "UPDATE T SET Photo = 'a text, not bytes' WHERE INDEX_ = 3", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    struct Plain {
+        bool written = false;
+        qint64 bytes = 0;
+        QByteArray digest;
+        QByteArray file;
+    };
+    const auto readBack = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    std::vector<Plain> plain;
+    for (qint64 record = 1; record <= 4; ++record) {
+        Plain p;
+        const QString target = m_folder.file(QStringLiteral("plain%1.png").arg(record));
+        p.written = db.SaveBlobDataInTable(target, QStringLiteral("Photo"), record, &p.bytes, &p.digest);
+        p.file = readBack(target);
+        plain.push_back(p);
+    }
+    ASSERT_TRUE(plain[0].written && plain[1].written && plain[2].written);
+    EXPECT_FALSE(plain[3].written) << "an empty cell gives no picture";
+
+    std::recursive_mutex &programWide = DbLock::mutex();
+    programWide.lock();
+    auto reading = std::async(std::launch::async, [&] {
+        std::vector<Plain> own;
+        QByteArray buffer;
+        const bool ran = db.readOnOwnConnection([&](SQLiteWrapper &reader) {
+            for (qint64 record = 1; record <= 4; ++record) {
+                Plain p;
+                const QString target = m_folder.file(QStringLiteral("own%1.png").arg(record));
+                p.written = reader.SaveBlobDataInTable(target, QStringLiteral("Photo"), record, &p.bytes, &p.digest, &buffer);
+                p.file = readBack(target);
+                own.push_back(p);
+            }
+        });
+        return ran ? own : std::vector<Plain>();
+    });
+    const bool ended = reading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    programWide.unlock();
+    ASSERT_TRUE(ended) << "the reads waited for the program-wide lock";
+    const std::vector<Plain> own = reading.get();
+    ASSERT_EQ(own.size(), plain.size());
+    for (size_t i = 0; i < own.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(own[i].written, plain[i].written);
+        EXPECT_EQ(own[i].bytes, plain[i].bytes);
+        EXPECT_EQ(own[i].digest, plain[i].digest);
+        EXPECT_EQ(own[i].file, plain[i].file);
+    }
+    EXPECT_TRUE(m_prompt.keys().isEmpty());
+
+    db.Close();
+    EXPECT_FALSE(db.readOnOwnConnection([](SQLiteWrapper &) { ADD_FAILURE() << "read run on a closed database"; }));
+}
