@@ -333,11 +333,13 @@ int SQLiteWrapper::prepareChecked(const QString &sql, const SqlValues *values, s
     const char16_t *text = sql.isNull() ? u"" : reinterpret_cast<const char16_t *>(sql.utf16());
     const void *tail = nullptr;
     sqlite3_stmt *statement = nullptr;
-    // Reading the schema waits for another connection's lock like a step does.
-    int result = waitingOutOwnWrite(nullptr, [&] {
-        return retriedWhileBusy(
-            [&] { return sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail); });
-    });
+    // Reading the schema waits for another connection's lock like a step does: the own
+    // connection's commit waited out serving events, another's lock retried as before
+    // (retried first, the window would sleep through that commit).
+    const auto prepare = [&] { return sqlite3_prepare16_v2(m_db, text, int(sql.size() * 2), &statement, &tail); };
+    int result = waitingOutOwnWrite(nullptr, prepare);
+    if ((result & 0xFF) == SQLITE_BUSY)
+        result = retriedWhileBusy(prepare);
     if (result != SQLITE_OK) {
         error = errorMessage();
         return result;
