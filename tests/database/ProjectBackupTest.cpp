@@ -73,16 +73,19 @@ protected:
         write(u"Card.vdz"_s, "design " + mark + QByteArray(10000, 'z'));
         QFile::remove(db.m_databasePath);
         ASSERT_TRUE(db.cardDatabase().Open(db.m_databasePath, db.m_tableName));
-        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"CREATE TABLE t (a TEXT)"_s));
+        // The project's own table name: one of another name the open would rename.
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"CREATE TABLE Card_tbl (a TEXT)"_s));
         ASSERT_TRUE(db.cardDatabase().PrepareQuery(
-            u"INSERT INTO t VALUES ('%1' || printf('%.*c', 40000, 'd'))"_s.arg(round)));
+            u"INSERT INTO Card_tbl VALUES ('%1' || printf('%.*c', 40000, 'd'))"_s.arg(round)));
         ASSERT_TRUE(db.cardDatabase().Close());
     }
     // The working database with one more record than its copy.
     void changeDatabase()
     {
         ASSERT_TRUE(db.cardDatabase().Open(db.m_databasePath, db.m_tableName));
-        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO t VALUES ('changed')"_s));
+        QString table;
+        ASSERT_TRUE(db.cardDatabase().GetTableName(table));
+        ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"INSERT INTO \"%1\" VALUES ('changed')"_s.arg(table)));
         ASSERT_TRUE(db.cardDatabase().Close());
     }
 };

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
@@ -437,13 +439,17 @@ public:
 
 // Events posted to the GUI thread before an operation, and whether each was served
 // while the GUI thread waited on a worker (its loop turning), not after the operation.
+// Whether the window was free while the photo was made: it served the event while it
+// waited for the photo, or before the photo, made on a worker of the pane's, came.
 struct ServedWhileWaiting
 {
     void post()
     {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { served.append(OffGuiThread::waiting()); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [this] { served.append(OffGuiThread::waiting() || !photoShown()); },
+            Qt::QueuedConnection);
     }
+    std::function<bool()> photoShown;
     QList<bool> served;
 };
 
@@ -490,6 +496,7 @@ TEST(DatabasePrintRun, ThePrintStartsPicturesAndThePanesPhotoAreMadeOffTheWindow
                                                      {p.photo, 8}));
         RecordedFieldGrid pane;
         ServedWhileWaiting events;
+        events.photoShown = [&pane] { return !pane.pictures.value(4).isNull(); };
         // The first row's text is the first thing the pane shows of a record.
         pane.onFirstText = [&events] { events.post(); };
         f.db.setFieldGrid(&pane);
@@ -512,6 +519,8 @@ TEST(DatabasePrintRun, ThePrintStartsPicturesAndThePanesPhotoAreMadeOffTheWindow
             events.served.clear();
             ASSERT_TRUE(step.run());
             QCoreApplication::sendPostedEvents();
+            // A large photo comes from the pane's worker once made (the hang guard aside).
+            ASSERT_TRUE(QTest::qWaitFor([&] { return events.photoShown(); }, 20000)) << "the photo never came";
             ASSERT_EQ(events.served.size(), 1) << "the pane was not filled once";
             EXPECT_TRUE(events.served.first()) << "served only once the pane's photo was made";
             // The pane: Bob's name, then his photo at the height shown.

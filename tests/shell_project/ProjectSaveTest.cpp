@@ -193,12 +193,14 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
         WidgetShot::save(box.get(), QStringLiteral("discard_printed_report_") + language);
     });
 
-    // A Backup copy whose card table cannot be read: the files are restored, the marks
+    // A Backup copy whose card table refuses the marks: the files are restored, the marks
     // are not, and the box says so with the reason, not that the files were not restored.
     // The discard is done all the same: what asked for it goes on.
     SQLiteWrapper backup;
     ASSERT_TRUE(backup.Open(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName));
-    ASSERT_TRUE(backup.RenameTable(theVantaDB.m_tableName, QStringLiteral("elsewhere")));
+    ASSERT_TRUE(backup.PrepareQuery(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"%1\" "
+                                                   "BEGIN SELECT RAISE(ABORT, 'marks refused'); END")
+                                        .arg(theVantaDB.m_tableName)));
     backup.Close();
     model.SetModifiedFlag(true);
     prompt.clear();
