@@ -175,6 +175,7 @@ TEST(PrintWindow, CardsLeftReadyAreListedAndPrintSendsThemOnce)
             EXPECT_EQ(grid.textMatrix(row, 2), QString::fromUtf16(says));
             EXPECT_EQ(grid.textMatrix(row, CVantaPrintDlg::FirstFieldColumn), QStringLiteral("Card %1").arg(row));
         }
+        WidgetShot::save(f.window.get(), QStringLiteral("print_window_not_sent_%1").arg(language));
 
         QTest::mouseClick(f.window->printButton(), Qt::LeftButton);
         EXPECT_FALSE(f.window->isVisible());
