@@ -176,6 +176,19 @@ bool openRecent(AssembledProgram &run, const QString &path)
     return false;
 }
 
+QString savedProject(AssembledProgram &run, int people, const QString &name)
+{
+    constexpr int kSave = 1179, kExit = 57665;
+    if (!run.start() || !projectWithRecords(run, name, peopleCsv(people)))
+        return {};
+    const QString projectFile = theVantaDB.m_projectFilePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!Hands::click(run.ribbon(), kSave) || !Hands::clickBackstage(run.ribbon(), kExit))
+        return {};
+    run.end();
+    return projectFile;
+}
+
 void answerTheChooser(bool backupDatabase)
 {
     Hands::whenModal<CBackupDlg>([backupDatabase](CBackupDlg &dialog) {

@@ -44,6 +44,10 @@ bool openFile(AssembledProgram &run, const QString &path);
 // File → Recent Projects, a double click on the entry of the file.
 bool openRecent(AssembledProgram &run, const QString &path);
 
+// The project file of a new project of `people` people, saved and closed with File →
+// Save and File → Exit; empty on failure.
+QString savedProject(AssembledProgram &run, int people, const QString &name);
+
 // The chooser after an unclean end, when it opens: the Backup copy of the card database
 // chosen, or the working files kept, then OK.
 void answerTheChooser(bool backupDatabase);

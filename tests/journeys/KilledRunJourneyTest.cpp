@@ -67,18 +67,6 @@ const KillPoint kKillPoints[] = {
 };
 constexpr qint64 kThirdCard = 3;
 
-// The project file of a new project of kCards people, saved and closed; empty on failure.
-QString savedProject(AssembledProgram &run, const QString &name)
-{
-    if (!run.start() || !Steps::projectWithRecords(run, name, Steps::peopleCsv(kCards)))
-        return {};
-    const QString projectFile = theVantaDB.m_projectFilePath;
-    run.prompt.setAnswer(PromptButton::Ok);
-    if (!Hands::click(run.ribbon(), kSave) || !Hands::clickBackstage(run.ribbon(), kExit))
-        return {};
-    run.end();
-    return projectFile;
-}
 
 // The project printed in a child of this binary until the kill point ends the process,
 // as a power cut would; true when it was killed.
@@ -175,7 +163,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
     for (const bool backupDatabase : {false, true}) {
         SCOPED_TRACE(backupDatabase ? "the Backup card database chosen" : "the working files kept");
         AssembledProgram run;
-        const QString projectFile = savedProject(run, backupDatabase ? u"KilledB"_s : u"Killed"_s);
+        const QString projectFile = Steps::savedProject(run, kCards, backupDatabase ? u"KilledB"_s : u"Killed"_s);
         ASSERT_FALSE(projectFile.isEmpty());
         TempFolder keep;
         ASSERT_TRUE(killedRun(projectFile, keep));
@@ -238,7 +226,7 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         const KillPoint &kill = kKillPoints[point];
         SCOPED_TRACE(kill.name);
         AssembledProgram run;
-        const QString projectFile = savedProject(run, u"Killed"_s + QChar(u'A' + point));
+        const QString projectFile = Steps::savedProject(run, kCards, u"Killed"_s + QChar(u'A' + point));
         ASSERT_FALSE(projectFile.isEmpty());
         TempFolder keep;
         ASSERT_TRUE(killedRun(projectFile, keep, point));

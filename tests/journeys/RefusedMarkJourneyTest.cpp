@@ -37,18 +37,6 @@ constexpr uint32_t kPrinted = 0xC0F4FA;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 const char *const kRefreshKilledEnv = "KALVIO_REFRESH_KILLED_PROJECT";
 
-// The project file of a new project of kCards people, saved and closed; empty on failure.
-QString savedProject(AssembledProgram &run, const QString &name)
-{
-    if (!run.start() || !Steps::projectWithRecords(run, name, Steps::peopleCsv(kCards)))
-        return {};
-    const QString projectFile = theVantaDB.m_projectFilePath;
-    run.prompt.setAnswer(PromptButton::Ok);
-    if (!Hands::click(run.ribbon(), kSave) || !Hands::clickBackstage(run.ribbon(), kExit))
-        return {};
-    run.end();
-    return projectFile;
-}
 
 // The Database tab shown, Person-2's row chosen with a click and printed on the VANTA-31:
 // the print window, nullptr when a step failed; grid is the record grid.
@@ -76,7 +64,7 @@ bool dropRefusal(const QString &database, const QString &table)
 TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
 {
     AssembledProgram run;
-    const QString projectFile = savedProject(run, u"Refused"_s);
+    const QString projectFile = Steps::savedProject(run, kCards, u"Refused"_s);
     ASSERT_FALSE(projectFile.isEmpty());
     ASSERT_TRUE(run.start());
     run.prompt.setAnswer(PromptButton::Ok);
@@ -147,7 +135,7 @@ TEST(RefusedMarkJourney, MarksWaitingInTheListAreSetOnceTheTriggerIsDropped)
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "killed after the Backup copies were made" : "opened again");
         AssembledProgram run;
-        const QString projectFile = savedProject(run, killed ? u"BothK"_s : u"Both"_s);
+        const QString projectFile = Steps::savedProject(run, kCards, killed ? u"BothK"_s : u"Both"_s);
         ASSERT_FALSE(projectFile.isEmpty());
         ASSERT_TRUE(run.start());
         run.prompt.setAnswer(PromptButton::Ok);
