@@ -396,6 +396,34 @@ TEST_F(RecordGridViewTest, WritesShowInTheGrid)
     db.setRecordCells(nullptr);
 }
 
+// Mark as Printed reloads the grid and chooses the same rows again: a thousand rows, none
+// beside another, come back as one change of the selection, not one change a row.
+TEST_F(RecordGridViewTest, MarkAsPrintedOnAThousandRecordsChoosesThemAgainInOneChange)
+{
+    run(u"WITH RECURSIVE n(i) AS (SELECT 121 UNION ALL SELECT i + 1 FROM n WHERE i < 2120) "
+        "INSERT INTO Card_tbl SELECT i, '', '', printf('N%04d', i), NULL, '' FROM n"_s);
+    db.setRecordCells(&view);
+    db.m_currentRow = 2;
+    ASSERT_TRUE(db.LoadDBData());
+    ASSERT_EQ(grid.rows(), 2122);
+    QList<int> chosen;
+    for (int row = 3; chosen.size() < 1000; row += 2)
+        chosen.append(row);
+    grid.RestoreSelectedRows(chosen);
+    ASSERT_EQ(grid.GetSelectedRows(), chosen);
+
+    QSignalSpy changes(grid.selectionModel(), &QItemSelectionModel::selectionChanged);
+    ASSERT_EQ(db.MarkSelectedRecords(1), 1);
+    EXPECT_EQ(grid.GetSelectedRows(), chosen);
+    EXPECT_LE(changes.size(), 2) << "cleared, then chosen again";
+    EXPECT_EQ(view.model().rowColour(chosen.last()), 0xC0F4FAu);
+    QString marked;
+    ASSERT_TRUE(db.cardDatabase().PrepareQueryGeString(
+        u"SELECT count(*) FROM Card_tbl WHERE PRTMARK = '*' AND INDEX_ >= 121"_s, marked));
+    EXPECT_EQ(marked, u"940"_s) << "the chosen records past the sample's 120";
+    db.setRecordCells(nullptr);
+}
+
 TEST_F(RecordGridViewTest, Screenshot)
 {
     db.m_currentRow = 2;
