@@ -18,6 +18,7 @@
 
 #include "DatabaseConstants.h"
 #include "DesignFieldSdk.h"
+#include "PrintJobRows.h"
 #include "document/DesignState.h"
 #include "ImageEditSettings.h"
 #include "RecordPreviewHooks.h"
@@ -587,9 +588,12 @@ int CVantaDB::ShowRecordInPane(int row, bool select)
         columns.append(column);
     columns.removeDuplicates();
     // A camera photo takes a good part of a second to read, decode and lay out on the
-    // card: the keys that move on are not kept waiting for it. A show already on its way
-    // takes this one after it, so the library's document gets one record at a time.
-    if ((m_showQueue && !m_showQueue->idle()) || holdsLargePicture(index, columns)) {
+    // card: the keys that move on are not kept waiting for it, nor for a print worker
+    // that holds the printer library while the printer or a busy disk keeps it. A show
+    // already on its way takes this one after it, so the library's document gets one
+    // record at a time.
+    const bool printing = m_printJobs && m_printJobs->printWorkerRunning();
+    if ((m_showQueue && !m_showQueue->idle()) || printing || holdsLargePicture(index, columns)) {
         showRecordLater(index, pictureRows);
     } else {
         setFieldPictures(pictureRows, readFieldPictures(*m_cardDatabase, pictureRows, index), m_fieldGridFills);

@@ -23,6 +23,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTag = QStringLiteral("CPrintManager::");
@@ -220,6 +222,14 @@ bool CPrintManager::hasCardInRun() const
             return true;
     }
     return false;
+}
+
+bool CPrintManager::hasRunningWorker() const
+{
+    std::lock_guard lock(m_lock);
+    return std::any_of(m_windows.cbegin(), m_windows.cend(), [](const std::unique_ptr<PrintWindow> &window) {
+        return window->engine() && window->engine()->workerRunning();
+    });
 }
 
 void CPrintManager::recordQueuedResults()

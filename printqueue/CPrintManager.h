@@ -108,6 +108,8 @@ public:
     // True while a run has a card to go: sent (SPOOL), PRINTING, or queued (READY) while
     // its printer's worker runs.
     bool hasCardInRun() const;
+    // Whether any printer's worker runs now.
+    bool hasRunningWorker() const;
     // The results already in, each handed to the mark writer now, for the project still
     // open (recorder().waitUntilWritten() returns when they are on disk).
     void recordQueuedResults();

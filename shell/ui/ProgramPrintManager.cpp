@@ -152,6 +152,11 @@ bool ProgramPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
     return m_manager && m_manager->settleJobOfRecord(recordIndex, status);
 }
 
+bool ProgramPrintManager::printWorkerRunning() const
+{
+    return m_manager && m_manager->hasRunningWorker();
+}
+
 PrintManagerAccess *ProgramPrintManager::access()
 {
     return m_run.get();

@@ -53,6 +53,7 @@ public:
     void projectClosing() override;
     QList<std::pair<qint64, QString>> dropLeftCards() override;
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
+    bool printWorkerRunning() const override;
     // Command 2379's run: the printer choice's request, collected from the card database.
     PrintManagerAccess *access() override;
     int jobStatusOfRecord(qint64 recordIndex) const override;

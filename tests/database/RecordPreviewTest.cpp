@@ -4,6 +4,7 @@
 #include "ProjectFixture.h"
 
 #include "database/DesignFieldSdk.h"
+#include "database/PrintJobRows.h"
 #include "database/RecordPreviewHooks.h"
 #include "foundation/FormatProgress.h"
 #include "foundation/OffGuiThread.h"
@@ -14,6 +15,8 @@
 #include "RecordingPrompt.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QImageReader>
 #include <QThread>
@@ -21,7 +24,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +76,8 @@ public:
         if (!value.isEmpty() && name == u"PHOTO"_s) {
             pictureSetOnGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
             pictureSizes << QImageReader(value).size();
+            if (onPicture)
+                onPicture();
         }
         return 0;
     }
@@ -125,6 +133,7 @@ public:
     QList<QSize> pictureSizes;
     QList<SdkImageUnit> written;
     std::string failure; // thrown by the next value set
+    std::function<void()> onPicture; // called as a picture reaches the library
 };
 
 // The progress window's calls, as "open", the percentages and "close".
@@ -260,6 +269,56 @@ TEST_F(RecordPreviewTest, APhotoOfManyPixelsGoesToTheLibraryOnAWorkerHoweverFewI
         EXPECT_EQ(sdk.pictureSetOnGuiThread.first(), !c.onWorker);
         ASSERT_EQ(served.size(), 1);
         EXPECT_EQ(served.first(), c.onWorker) << "the window's event was served while the photo was applied";
+    }
+}
+
+// A print worker holds the printer library for as long as the printer or a busy disk
+// keeps it: a record clicked meanwhile is laid out on the pane's worker, and the window
+// goes on; with no worker running a small record is laid out at once.
+TEST_F(RecordPreviewTest, ARecordClickedWhileAPrinterWorksIsLaidOutOffTheWindowThread)
+{
+    struct Printing : PrintJobRows
+    {
+        bool settleJobOfRecord(qint64, int) override { return false; }
+        bool printWorkerRunning() const override { return running; }
+        bool running = false;
+    } printing;
+    struct : RecordPreviewHooks
+    {
+        QList<int> shown;
+        bool refreshDesign() override { return true; }
+        int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
+        void loadPreviewPage(int page) override { shown << page; }
+        void drawPreviewPage(int) override {}
+    } previews;
+    ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ?, Photo_CONFIG = ''"_s, {pngBytes(64, 48)}));
+    ASSERT_TRUE(db.refreshIndexSnapshot());
+    db.setPrintJobRows(&printing);
+    db.setPreviewHooks(&previews);
+    const auto cleanUp = qScopeGuard([&] {
+        sdk.onPicture = {};
+        db.setPrintJobRows(nullptr);
+        db.setPreviewHooks(nullptr);
+    });
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "a print worker running" : "no print worker");
+        printing.running = running;
+        sdk.pictureSetOnGuiThread.clear();
+        previews.shown.clear();
+        // The library stays held until the window has its click back (or the hang guard).
+        std::binary_semaphore clickReturned{0};
+        std::atomic<bool> guardFired{false};
+        if (running)
+            sdk.onPicture = [&] { guardFired = !clickReturned.try_acquire_for(std::chrono::seconds(20)); };
+        ASSERT_EQ(db.ShowRecordInPane(3, false), 1);
+        clickReturned.release();
+        EXPECT_FALSE(guardFired) << "the click waited for the printer library";
+        QElapsedTimer waited;
+        waited.start();
+        while (previews.shown.isEmpty() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(previews.shown, (QList<int>{1, 2})) << "the record's card shown once laid out";
+        EXPECT_EQ(sdk.pictureSetOnGuiThread, QList<bool>{!running});
     }
 }
 
