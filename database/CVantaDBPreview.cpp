@@ -302,7 +302,10 @@ int CVantaDB::ApplyRecordToDesign(int row, std::optional<qint64> index)
     for (const BindingEntry &entry : std::as_const(m_bindings))
         if (entry.columnKind == kImageColumn)
             pictureColumns.append(entry.tableField);
-    if (!holdsLargePicture(index, pictureColumns)) {
+    // A print worker may hold the printer library as long as the printer or a busy disk
+    // keeps it: the window keeps its events meanwhile too.
+    const bool printing = m_printJobs && m_printJobs->printWorkerRunning();
+    if (!printing && !holdsLargePicture(index, pictureColumns)) {
         apply();
         if (!applied)
             return 0;

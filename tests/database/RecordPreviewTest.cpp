@@ -73,11 +73,12 @@ public:
         if (!failure.empty())
             throw std::runtime_error(failure);
         values << name + u'=' + (value.isEmpty() ? u""_s : u"<picture>"_s);
+        valueSetOnGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+        if (onValue)
+            onValue();
         if (!value.isEmpty() && name == u"PHOTO"_s) {
             pictureSetOnGuiThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
             pictureSizes << QImageReader(value).size();
-            if (onPicture)
-                onPicture();
         }
         return 0;
     }
@@ -133,7 +134,8 @@ public:
     QList<QSize> pictureSizes;
     QList<SdkImageUnit> written;
     std::string failure; // thrown by the next value set
-    std::function<void()> onPicture; // called as a picture reaches the library
+    QList<bool> valueSetOnGuiThread;
+    std::function<void()> onValue; // called as a value reaches the library
 };
 
 // The progress window's calls, as "open", the percentages and "close".
@@ -273,9 +275,10 @@ TEST_F(RecordPreviewTest, APhotoOfManyPixelsGoesToTheLibraryOnAWorkerHoweverFewI
 }
 
 // A print worker holds the printer library for as long as the printer or a busy disk
-// keeps it: a record clicked meanwhile is laid out on the pane's worker, and the window
-// goes on; with no worker running a small record is laid out at once.
-TEST_F(RecordPreviewTest, ARecordClickedWhileAPrinterWorksIsLaidOutOffTheWindowThread)
+// keeps it: a record clicked meanwhile, or a row that empties the card, is laid out off
+// the window thread, and the window serves its events; with no worker running a small
+// record is laid out at once.
+TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
 {
     struct Printing : PrintJobRows
     {
@@ -296,29 +299,46 @@ TEST_F(RecordPreviewTest, ARecordClickedWhileAPrinterWorksIsLaidOutOffTheWindowT
     db.setPrintJobRows(&printing);
     db.setPreviewHooks(&previews);
     const auto cleanUp = qScopeGuard([&] {
-        sdk.onPicture = {};
+        sdk.onValue = {};
         db.setPrintJobRows(nullptr);
         db.setPreviewHooks(nullptr);
     });
-    for (const bool running : {false, true}) {
-        SCOPED_TRACE(running ? "a print worker running" : "no print worker");
-        printing.running = running;
-        sdk.pictureSetOnGuiThread.clear();
-        previews.shown.clear();
-        // The library stays held until the window has its click back (or the hang guard).
-        std::binary_semaphore clickReturned{0};
-        std::atomic<bool> guardFired{false};
-        if (running)
-            sdk.onPicture = [&] { guardFired = !clickReturned.try_acquire_for(std::chrono::seconds(20)); };
-        ASSERT_EQ(db.ShowRecordInPane(3, false), 1);
-        clickReturned.release();
-        EXPECT_FALSE(guardFired) << "the click waited for the printer library";
-        QElapsedTimer waited;
-        waited.start();
-        while (previews.shown.isEmpty() && waited.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_EQ(previews.shown, (QList<int>{1, 2})) << "the record's card shown once laid out";
-        EXPECT_EQ(sdk.pictureSetOnGuiThread, QList<bool>{!running});
+    const struct
+    {
+        const char *what;
+        int row;
+        QString value; // the last the library is given
+    } clicks[] = {{"a record", 3, u"PHOTO=<picture>"_s}, {"the header row", 1, u"PHOTO="_s}};
+    for (const auto &click : clicks) {
+        for (const bool running : {false, true}) {
+            SCOPED_TRACE(std::string(click.what) + (running ? ", a print worker running" : ", no print worker"));
+            printing.running = running;
+            sdk.values.clear();
+            sdk.valueSetOnGuiThread.clear();
+            previews.shown.clear();
+            // The library is held at the first value until the window serves an event (or
+            // the hang guard lets it go).
+            std::binary_semaphore letGo{0};
+            std::atomic<bool> held{false};
+            std::atomic<bool> guardFired{false};
+            sdk.onValue = [&] {
+                if (running && !held.exchange(true))
+                    guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
+            };
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&letGo] { letGo.release(); }, Qt::QueuedConnection);
+            db.ShowRecordInPane(click.row, false);
+            QElapsedTimer waited;
+            waited.start();
+            while (previews.shown.isEmpty() && waited.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(guardFired) << "the window waited for the printer library";
+            EXPECT_EQ(previews.shown, (QList<int>{1, 2})) << "the card shown once laid out";
+            ASSERT_FALSE(sdk.values.isEmpty());
+            EXPECT_EQ(sdk.values.last(), click.value);
+            EXPECT_EQ(sdk.valueSetOnGuiThread, QList<bool>(sdk.values.size(), !running));
+        }
     }
 }
 
