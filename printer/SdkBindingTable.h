@@ -8,6 +8,7 @@
 
 #include "simulators/printersdk/SdkTypes.h"
 
+#include <atomic>
 #include <type_traits>
 
 template<typename Table>
@@ -24,16 +25,18 @@ public:
     template<typename Slot, typename... Args>
     SdkResult call(Slot slot, Args... args)
     {
-        m_nLastResult = (m_hModule && slot) ? slot(args...) : -1;
-        return m_nLastResult;
+        const SdkResult result = (m_hModule && slot) ? slot(args...) : -1;
+        m_nLastResult = result;
+        return result;
     }
     // Calls a slot with the open device handle first; -1 without a call when no device
     // is open or the slot is unbound.
     template<typename Slot, typename... Args>
     SdkResult callDevice(Slot slot, Args... args)
     {
-        m_nLastResult = (m_hModule && m_hDevice && slot) ? slot(m_hDevice, args...) : -1;
-        return m_nLastResult;
+        const SdkResult result = (m_hModule && m_hDevice && slot) ? slot(m_hDevice, args...) : -1;
+        m_nLastResult = result;
+        return result;
     }
 
     // The release: closes an open device (result kept) and frees the library. Does
@@ -55,7 +58,9 @@ public:
 
     void *m_hModule = nullptr;
     SdkHandle m_hDevice = 0;
-    int32_t m_nLastResult = 0;
+    // Written by every call, from whichever thread makes it (the print workers, the
+    // record pane's worker, the window); each call returns its own result.
+    std::atomic<int32_t> m_nLastResult{0};
 
 protected:
     SdkBindingTable() = default;
