@@ -5,6 +5,8 @@
 // the last firing before it and the first after it. Moments and blocks in seconds on
 // the steady clock.
 
+#include "GuiBlockStacks.h"
+
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -20,9 +22,15 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_fires.push_back(now()); });
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_fires.push_back(now());
+            GuiBlockStacks::fired();
+        });
         m_timer.start();
+        GuiBlockStacks::startOnGuiThread();
     }
+
+    ~GuiBlockMeter() { GuiBlockStacks::stop(); }
 
     static double now()
     {
