@@ -5,6 +5,8 @@
 #include "CDevChasm.h"
 #include "SdkTables.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr int kNameCapacity = 256;
@@ -107,6 +109,11 @@ QImage SdkDesignFields::previewPicture(const SdkBitmapHeader &header)
 int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
 {
     page = QImage();
+    // The picture lies in the library's buffer for the side until the next call asks for
+    // that side again: the record pane's worker and the window take turns, each copying
+    // the picture out before the other may ask.
+    static std::mutex previews;
+    std::lock_guard turn(previews);
     const SdkBitmapHeader *header = nullptr;
     const int result = onTable(library, [&](auto &table) {
         return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
