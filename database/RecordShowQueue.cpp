@@ -43,18 +43,26 @@ void RecordShowQueue::start(Work work)
         [this, show, work = std::move(work), superseded = m_superseded] {
             Result result = work(*superseded);
             {
+                // Handed over under the lock: the window's message alone orders nothing a
+                // thread checker can see.
                 const std::lock_guard lock(m_mutex);
                 m_working = false;
+                m_results[show] = std::move(result);
             }
             m_ended.notify_all();
-            QMetaObject::invokeMethod(this, [this, show, result = std::move(result)] { finished(show, result); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, show] { finished(show); }, Qt::QueuedConnection);
         },
         &m_pool);
 }
 
-void RecordShowQueue::finished(quint64 show, const Result &result)
+void RecordShowQueue::finished(quint64 show)
 {
+    Result result;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (auto done = m_results.extract(show))
+            result = std::move(done.mapped());
+    }
     if (show != m_running)
         return; // settled meanwhile: its result is dropped
     m_running = 0;

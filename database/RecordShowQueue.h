@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,7 +37,7 @@ public:
 
 private:
     void start(Work work);
-    void finished(quint64 show, const Result &result);
+    void finished(quint64 show);
 
     QThreadPool m_pool;
     std::optional<Work> m_waiting;
@@ -47,4 +48,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_working = false;
+    std::map<quint64, Result> m_results; // what each ended show made, until the window takes it
 };
