@@ -138,6 +138,16 @@ public:
     std::function<void()> onValue; // called as a value reaches the library
 };
 
+// The record preview's pages as the manager asks it to load them.
+struct LoadedPages : RecordPreviewHooks
+{
+    QList<int> pages;
+    bool refreshDesign() override { return true; }
+    int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
+    void loadPreviewPage(int page) override { pages << page; }
+    void drawPreviewPage(int) override {}
+};
+
 // The progress window's calls, as "open", the percentages and "close".
 class RecordedProgress : public FormatProgress
 {
@@ -286,14 +296,7 @@ TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
         bool printWorkerRunning() const override { return running; }
         bool running = false;
     } printing;
-    struct : RecordPreviewHooks
-    {
-        QList<int> shown;
-        bool refreshDesign() override { return true; }
-        int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
-        void loadPreviewPage(int page) override { shown << page; }
-        void drawPreviewPage(int) override {}
-    } previews;
+    LoadedPages previews;
     ASSERT_TRUE(db.cardDatabase().PrepareQuery(u"UPDATE Card_tbl SET Photo = ?, Photo_CONFIG = ''"_s, {pngBytes(64, 48)}));
     ASSERT_TRUE(db.refreshIndexSnapshot());
     db.setPrintJobRows(&printing);
@@ -315,7 +318,7 @@ TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
             printing.running = running;
             sdk.values.clear();
             sdk.valueSetOnGuiThread.clear();
-            previews.shown.clear();
+            previews.pages.clear();
             // The library is held at the first value until the window serves an event (or
             // the hang guard lets it go).
             std::binary_semaphore letGo{0};
@@ -330,11 +333,11 @@ TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
             db.ShowRecordInPane(click.row, false);
             QElapsedTimer waited;
             waited.start();
-            while (previews.shown.isEmpty() && waited.elapsed() < 20000)
+            while (previews.pages.isEmpty() && waited.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QCoreApplication::sendPostedEvents();
             EXPECT_FALSE(guardFired) << "the window waited for the printer library";
-            EXPECT_EQ(previews.shown, (QList<int>{1, 2})) << "the card shown once laid out";
+            EXPECT_EQ(previews.pages, (QList<int>{1, 2})) << "the card shown once laid out";
             ASSERT_FALSE(sdk.values.isEmpty());
             EXPECT_EQ(sdk.values.last(), click.value);
             EXPECT_EQ(sdk.valueSetOnGuiThread, QList<bool>(sdk.values.size(), !running));
@@ -550,14 +553,7 @@ TEST_F(RecordPreviewTest, AFailureWhileSavingPreviewsIsShownAndCleansUp)
 // anew starts on its first tab.
 TEST_F(RecordPreviewTest, TheShownCardsPagesAreLoadedAndAResetShowsCardOne)
 {
-    struct : RecordPreviewHooks
-    {
-        QList<int> pages;
-        bool refreshDesign() override { return true; }
-        int savePreviewBitmaps(const QList<qint64> &, const QList<int> &) override { return 1; }
-        void loadPreviewPage(int page) override { pages << page; }
-        void drawPreviewPage(int) override {}
-    } previews;
+    LoadedPages previews;
     db.setPreviewHooks(&previews);
     db.m_previewCard = 1;
     db.LoadPreviewPages();
