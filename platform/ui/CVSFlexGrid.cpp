@@ -148,7 +148,7 @@ bool CVSFlexGrid::setFixedRows(int rows)
     for (int row = 0; row < touched && row < this->rows(); ++row)
         setRowHidden(row, row < m_fixedRows);
     updateHeaderSizes();
-    m_lastTopRow = topRow();
+    rememberScrollPosition();
     return true;
 }
 
@@ -172,6 +172,20 @@ void CVSFlexGrid::applySections()
     for (int col = 0; col < cols(); ++col)
         applyColumn(col);
     updateHeaderSizes();
+    rememberScrollPosition();
+}
+
+void CVSFlexGrid::rememberScrollPosition()
+{
+    // The first row in view is asked of the row header, which after a change walks every
+    // row to place them: on a grid of millions of rows, once for each change. While
+    // redraw is off it is asked once, when the grid is laid out again.
+    if (!m_redraw) {
+        m_scrollPositionPending = true;
+        m_layoutPending = true;
+        return;
+    }
+    m_scrollPositionPending = false;
     m_lastTopRow = topRow();
     m_lastLeftCol = leftCol();
 }
@@ -190,6 +204,8 @@ void CVSFlexGrid::layOutHeaders()
     m_topHeader->setVisible(m_fixedRows > 0);
     m_leftHeader->setVisible(m_fixedCols > 0);
     updateGeometries();
+    if (m_scrollPositionPending)
+        rememberScrollPosition();
 }
 
 void CVSFlexGrid::updateHeaderSizes()

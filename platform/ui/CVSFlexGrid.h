@@ -200,6 +200,8 @@ private:
     void updateHeaderSizes();
     // The fixed headers shown or hidden and the view's geometry brought up to date.
     void layOutHeaders();
+    // The first row and column in view, as afterScroll compares the next scroll with.
+    void rememberScrollPosition();
     void attachModel(FlexGridModel *model);
     // Hit test in the grid widget's coordinates: (row, col) or (-1, -1).
     std::pair<int, int> cellAt(const QPoint &gridPos) const;
@@ -229,6 +231,8 @@ private:
     // Redraw off: the layout waits until it is switched on again (m_layoutPending).
     bool m_redraw = true;
     bool m_layoutPending = false;
+    // The scroll position to compare the next scroll with, left to the next layout.
+    bool m_scrollPositionPending = false;
     std::set<int> m_mergedRows;
     std::set<int> m_mergedCols;
 
