@@ -420,7 +420,7 @@ TEST(ResultRecording, AKilledRunLeavesEveryRecordAndEntryWhole)
         EXPECT_EQ(cards.integrity(), QStringLiteral("ok"));
         const QStringList marks = cards.marks();
         const PrintLogEntries log(project.path());
-        EXPECT_EQ(log.torn, 0);
+        EXPECT_EQ(log.torn, 0) << "the print log ends:\n" << printLogText(project.path()).right(1200).toStdString();
         QFile journal(folder.file(QStringLiteral("journal.log")));
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
         const int printed = int(journal.readAll().count("VantaDCL_Print |"));

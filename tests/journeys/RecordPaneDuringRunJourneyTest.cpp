@@ -1,0 +1,93 @@
+// The record pane while a printer works: the print's worker holds the printer library,
+// which lays out the pane's card too, for as long as the printer or a busy disk keeps
+// it, so a record clicked during a run is laid out off the window thread. Here the
+// printer holds a card while the operator clicks every record: the pane shows each
+// one's name and the same card it showed before the run, and the run ends with every
+// card marked once released.
+
+#include "AssembledProgram.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+
+#include "tests/printer/PrinterHold.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CVantaDBPaneDlg.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
+#include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/ProgramPrintManager.h"
+#include "shell/ui/ProgramRecordPane.h"
+
+#include <QImage>
+#include <QMap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kCards = 4;
+constexpr int kNameColumn = 3;
+const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+} // namespace
+
+TEST(RecordPaneDuringRunJourney, ARecordClickedWhileThePrinterHoldsACardShowsItsOwnCard)
+{
+    PrinterHold hold(2);
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=2\n" + hold.keys(), clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Pane"_s, Steps::peopleCsv(kCards));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    CVantaDBPaneDlg *pane = run.program().records().fieldPane();
+    ASSERT_NE(pane, nullptr);
+    const auto paneName = [&] { return pane->fieldGrid().textMatrix(1, 0); };
+
+    // Each person's card as a click on their row shows it before the run.
+    QMap<QString, QImage> cards;
+    for (int n = 1; n <= kCards; ++n) {
+        const QString person = Steps::personName(n);
+        Steps::clickCell(*records, Steps::rowNamed(*records, person), kNameColumn);
+        ASSERT_TRUE(Hands::waitFor([&] { return paneName() == person && !pane->shownPreview(0).isNull(); }))
+            << person.toStdString();
+        cards.insert(person, pane->shownPreview(0));
+    }
+    ASSERT_NE(cards.value(Steps::personName(1)), cards.value(Steps::personName(2)))
+        << "the preview does not tell the people apart";
+
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    const auto sent = [&] { return int(run.printers().journal().count(u"| VantaDCL_Print |"_s)); };
+    ASSERT_TRUE(Hands::waitFor([&] { return sent() == 2 && manager->hasCardInRun(); })) << sent() << " cards sent";
+    ASSERT_TRUE(run.program().printManager().printWorkerRunning());
+
+    for (int n = kCards; n >= 1; --n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        Steps::clickCell(*records, Steps::rowNamed(*records, person), kNameColumn);
+        EXPECT_TRUE(Hands::waitFor([&] { return paneName() == person && pane->shownPreview(0) == cards.value(person); }))
+            << "the pane shows " << paneName().toStdString();
+    }
+    EXPECT_EQ(sent(), 2) << "the held card let the run go on";
+
+    hold.release();
+    ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+    ASSERT_EQ(marks.size(), kCards);
+    for (int n = 1; n <= kCards; ++n)
+        EXPECT_EQ(marks.value(Steps::personName(n)), u"*"_s) << Steps::personName(n).toStdString();
+}
