@@ -10,6 +10,7 @@
 #include "OperatorHands.h"
 
 #include "tests/printer/PrinterHold.h"
+#include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
 #include "database/ui/CVantaDBPaneDlg.h"
@@ -17,6 +18,7 @@
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramPrintManager.h"
 #include "shell/ui/ProgramRecordPane.h"
 
@@ -82,6 +84,7 @@ TEST(RecordPaneDuringRunJourney, ARecordClickedWhileThePrinterHoldsACardShowsIts
             << "the pane shows " << paneName().toStdString();
     }
     EXPECT_EQ(sent(), 2) << "the held card let the run go on";
+    WidgetShot::save(&run.frame(), u"record_pane_during_run"_s);
 
     hold.release();
     ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
