@@ -249,6 +249,11 @@ bool printInWindow(CVantaPrintDlg &window)
     return done;
 }
 
+int cardsSentToPrinter(AssembledProgram &run)
+{
+    return int(run.printers().journal().count(u"| VantaDCL_Print |"_s));
+}
+
 bool resultsRecorded(CPrintManager &manager)
 {
     const bool recorded = Hands::waitFor([&] { return manager.pendingResults() == 0; });

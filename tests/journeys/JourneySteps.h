@@ -69,6 +69,8 @@ bool printInWindow(CVantaPrintDlg &window);
 // Waits until every result in is recorded and its mark and log entry written; false
 // when results stay waiting.
 bool resultsRecorded(CPrintManager &manager);
+// How many cards the simulated printers have been handed to print, from their journal.
+int cardsSentToPrinter(AssembledProgram &run);
 
 // Picks an entry in a grid cell's list as the operator does: one click on the cell's
 // arrow opens the list, a click on the entry chooses it.

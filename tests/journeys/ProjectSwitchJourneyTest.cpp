@@ -175,7 +175,7 @@ TEST(ProjectSwitchJourney, APrintRunKeepsItsProjectOpen)
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     CPrintManager *manager = run.program().printManager().manager();
-    const auto sent = [&] { return int(run.printers().journal().count(u"| VantaDCL_Print |"_s)); };
+    const auto sent = [&] { return Steps::cardsSentToPrinter(run); };
     ASSERT_TRUE(Hands::waitFor([&] { return sent() == 4 && !manager->hasPrintingJob() && manager->hasCardInRun(); }))
         << sent() << " cards sent; a card printing: " << manager->hasPrintingJob();
     int drawnObjects = -1;

@@ -72,7 +72,7 @@ TEST(RecordPaneDuringRunJourney, ARecordClickedWhileThePrinterHoldsACardShowsIts
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     CPrintManager *manager = run.program().printManager().manager();
-    const auto sent = [&] { return int(run.printers().journal().count(u"| VantaDCL_Print |"_s)); };
+    const auto sent = [&] { return Steps::cardsSentToPrinter(run); };
     ASSERT_TRUE(Hands::waitFor([&] { return sent() == 2 && manager->hasCardInRun(); })) << sent() << " cards sent";
     ASSERT_TRUE(run.program().printManager().printWorkerRunning());
 
