@@ -179,10 +179,10 @@ void CVSFlexGrid::rememberScrollPosition()
 {
     // The first row in view is asked of the row header, which after a change walks every
     // row to place them: on a grid of millions of rows, once for each change. While
-    // redraw is off it is asked once, when the grid is laid out again.
+    // redraw is off it is asked once, when the grid is laid out again (every change that
+    // comes here has left that layout pending).
     if (!m_redraw) {
         m_scrollPositionPending = true;
-        m_layoutPending = true;
         return;
     }
     m_scrollPositionPending = false;
