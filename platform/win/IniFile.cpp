@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -43,12 +46,19 @@ namespace {
 
 using Encoding = IniFile::Encoding;
 
-// One lock for every INI file of the process: a write reads, changes and replaces the
-// file as one step, so two writers never lose each other's change.
-QMutex &iniMutex()
+// Writers of one file take turns: a write reads, changes and replaces the file as one
+// step, so two writers never lose each other's change. Readers take no turn: every write
+// replaces the file in one rename, so a read sees one whole version, and the window
+// reading its settings never waits while another thread's write reaches the disk.
+QMutex &writerMutex(const QString &path)
 {
-    static QMutex mutex;
-    return mutex;
+    static std::mutex mutexesLock;
+    static std::map<QString, std::unique_ptr<QMutex>> mutexes;
+    std::lock_guard lock(mutexesLock);
+    std::unique_ptr<QMutex> &mutex = mutexes[QFileInfo(path).absoluteFilePath()];
+    if (!mutex)
+        mutex = std::make_unique<QMutex>();
+    return *mutex;
 }
 
 constexpr qint64 kMaxFileBytes = IniFile::kMaxFileBytes;
@@ -427,7 +437,6 @@ bool IniFile::storeDoc(const Document &doc, const QByteArray &before)
 
 bool IniFile::hold()
 {
-    QMutexLocker lock(&iniMutex());
     m_held = std::make_shared<Held>();
     m_held->doc = load(m_path);
     m_held->before = serialize(m_held->doc);
@@ -461,7 +470,7 @@ bool IniFile::commitHeld(const std::function<bool(const QByteArray &)> &replace)
     const QByteArray bytes = serialize(held->doc);
     if (held->doc.existed && bytes == held->before)
         return true;
-    QMutexLocker lock(&iniMutex());
+    QMutexLocker lock(&writerMutex(m_path));
     const FolderLock folderLock(m_path);
     return replace(bytes);
 }
@@ -478,21 +487,17 @@ bool IniFile::exists() const
 
 IniFile::Encoding IniFile::encoding() const
 {
-    QMutexLocker lock(&iniMutex());
     return loadDoc().encoding;
 }
 
 QString IniFile::getString(const QString &section, const QString &key, const QString &defaultValue,
                            int bufferSize) const
 {
-    {
-        QMutexLocker lock(&iniMutex());
-        const Document doc = loadDoc();
-        const SectionRange range = findSection(doc, section);
-        const qsizetype at = range.header >= 0 ? findKey(doc, range, key) : -1;
-        if (at >= 0)
-            return cutToBuffer(profileValue(keyLine(doc.lines[at].text)->second), bufferSize);
-    }
+    const Document doc = loadDoc();
+    const SectionRange range = findSection(doc, section);
+    const qsizetype at = range.header >= 0 ? findKey(doc, range, key) : -1;
+    if (at >= 0)
+        return cutToBuffer(profileValue(keyLine(doc.lines[at].text)->second), bufferSize);
     // The reader drops the default's trailing blanks.
     QString result = defaultValue;
     while (!result.isEmpty() && isBlank(result.back()))
@@ -502,7 +507,6 @@ QString IniFile::getString(const QString &section, const QString &key, const QSt
 
 QStringList IniFile::sectionNames() const
 {
-    QMutexLocker lock(&iniMutex());
     const Document doc = loadDoc();
     QStringList names;
     QSet<QString> seen;
@@ -516,7 +520,6 @@ QStringList IniFile::sectionNames() const
 
 QStringList IniFile::keyNames(const QString &section) const
 {
-    QMutexLocker lock(&iniMutex());
     const Document doc = loadDoc();
     const SectionRange range = findSection(doc, section);
     QStringList names;
@@ -536,7 +539,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         || section.contains(u']') || trimBlanks(section).isEmpty() || trimBlanks(key).isEmpty()
         || trimBlanks(key).startsWith(u'['))
         return false;
-    QMutexLocker lock(&iniMutex());
+    QMutexLocker lock(&writerMutex(m_path));
     const FolderLock folderLock(m_path);
     Document doc = loadDoc();
     const QByteArray before = serialize(doc);
@@ -564,7 +567,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    QMutexLocker lock(&iniMutex());
+    QMutexLocker lock(&writerMutex(m_path));
     const FolderLock folderLock(m_path);
     Document doc = loadDoc();
     if (doc.unreadable)
@@ -582,7 +585,7 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
 
 bool IniFile::deleteSection(const QString &section)
 {
-    QMutexLocker lock(&iniMutex());
+    QMutexLocker lock(&writerMutex(m_path));
     const FolderLock folderLock(m_path);
     Document doc = loadDoc();
     if (doc.unreadable)

@@ -1,5 +1,6 @@
 #include "platform/win/AnsiCodePage.h"
 #include "platform/win/IniFile.h"
+#include "platform/win/NoLinkFile.h"
 
 #include "ChildProcess.h"
 #include "FifoGuard.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <semaphore>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -369,8 +373,9 @@ TEST(IniFileTest, Utf16FileWithAStrayByteIsNeverMisreportedAsWritten)
         IniFile ini(path);
         EXPECT_EQ(c.change(ini), c.written);
         EXPECT_EQ(ini.getString(c.section, c.key, u"default"_s, 64), c.readBack);
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(readAll(path), odd) << "a refused change leaves the file as it was";
+        }
     }
 }
 
@@ -436,6 +441,47 @@ TEST(IniFileTest, ConcurrentWritersLoseNothing)
                 << key.toStdString();
         }
     }
+}
+
+// A write waits for the disk with no turn held that a reader needs: the window reads its
+// settings, and writes a file of its own, while another thread's write of a file is
+// held at its sync. The reader sees the whole file as it was before that write.
+TEST(IniFileTest, AWriteHeldAtItsSyncKeepsNoReaderOrOtherFilesWriterWaiting)
+{
+    TempFolder dir;
+    const QString held = dir.write(QStringLiteral("laser.ini"), "[A]\r\nk=old\r\n");
+    QDir(dir.path()).mkdir(u"settings"_s);
+    const QString other = dir.write(QStringLiteral("settings/program.ini"), "[B]\r\nn=1\r\n");
+
+    std::binary_semaphore reachedSync{0};
+    std::binary_semaphore release{0};
+    NoLinkFile::setSyncObserver([&](const QString &path) {
+        if (path == held) {
+            reachedSync.release();
+            release.acquire();
+        }
+    });
+    struct Unhook
+    {
+        ~Unhook() { NoLinkFile::setSyncObserver({}); }
+    } unhook;
+    std::thread writer([&] { IniFile(held).writeString(u"A"_s, u"k"_s, u"new"_s); });
+    ASSERT_TRUE(reachedSync.try_acquire_for(std::chrono::seconds(30))) << "the write never reached its sync";
+
+    // Hang guard: a reader waiting for the held write would never return.
+    auto reads = std::async(std::launch::async, [&] {
+        return QStringList{IniFile(held).getString(u"A"_s, u"k"_s, u"-"_s, 64),
+                           IniFile(held).sectionNames().join(u','),
+                           IniFile(other).getString(u"B"_s, u"n"_s, u"-"_s, 64),
+                           IniFile(other).writeString(u"B"_s, u"n"_s, u"2"_s) ? u"written"_s : u"refused"_s};
+    });
+    const bool returned = reads.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.release();
+    writer.join();
+    ASSERT_TRUE(returned) << "a read or another file's write waited for the held write";
+    EXPECT_EQ(reads.get(), (QStringList{u"old"_s, u"A"_s, u"1"_s, u"written"_s}));
+    EXPECT_EQ(IniFile(held).getString(u"A"_s, u"k"_s, u"-"_s, 64), u"new"_s);
+    EXPECT_EQ(IniFile(other).getString(u"B"_s, u"n"_s, u"-"_s, 64), u"2"_s);
 }
 
 } // namespace
