@@ -2,6 +2,7 @@
 
 #include "HandedCards.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
@@ -41,9 +42,17 @@ void PrintedMarkWriter::add(Entry entry)
 
 void PrintedMarkWriter::waitUntilWritten()
 {
-    std::unique_lock lock(m_mutex);
-    const quint64 target = m_added;
-    m_done.wait(lock, [&] { return m_finished >= target; });
+    quint64 target = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        target = m_added;
+    }
+    // A commit can wait long for a busy disk: the window keeps painting meanwhile, and the
+    // printers' results that come in wait with the operator's input.
+    RunOffGuiThread([&] {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_finished >= target; });
+    });
 }
 
 bool PrintedMarkWriter::written() const

@@ -51,7 +51,8 @@ public:
     PrintedMarkWriter &operator=(const PrintedMarkWriter &) = delete;
 
     void add(Entry entry);
-    // Returns when everything added before the call is written.
+    // Returns when everything added before the call is written; on the GUI thread the
+    // window is served meanwhile.
     void waitUntilWritten();
     // Nothing added is left to write.
     bool written() const;

@@ -1,5 +1,6 @@
 // The printed marks are committed on a connection of the mark writer's own: a commit
-// that waits for a busy disk never holds up the record the operator clicks meanwhile.
+// that waits for a busy disk never holds up the record the operator clicks meanwhile,
+// nor the window while Save or Close waits for the marks.
 // Before its commit the record is read at once; a read that meets the commit itself
 // waits with the window serving its events, and the pane shows the record once read.
 // Each case runs on the project as opened and again after its database was reopened.
@@ -136,6 +137,33 @@ TEST(MarkWriterConnection, TheClickedRecordIsShownWhileAMarkWaitsForItsCommit)
         writer.waitUntilWritten();
         EXPECT_EQ(f.markOf(8), QStringLiteral("*"));
     }
+    EXPECT_TRUE(f.prompt.keys().isEmpty()) << qPrintable(f.prompt.keys().join(u' '));
+}
+
+// Save, Close and a project switch wait until every mark recorded is on disk: the window
+// is served while a commit waits for a busy disk.
+TEST(MarkWriterConnection, WaitingForTheMarksKeepsTheWindowServing)
+{
+    PaneFixture f;
+    HeldBeforeCommit hold;
+    PrintedMarkWriter writer(f.db.cardDatabase());
+    writer.add(PaneFixture::mark(8));
+    ASSERT_TRUE(hold.held.try_acquire_for(kHangGuard)) << "the mark was never written";
+
+    // Served by the window only while it waits: the commit is let go then.
+    QList<bool> served;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            served.append(OffGuiThread::waiting());
+            hold.letGo.release();
+        },
+        Qt::QueuedConnection);
+    writer.waitUntilWritten();
+    EXPECT_FALSE(hold.guardFired) << "the window served nothing while the mark was committed";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(served, QList<bool>{true});
+    EXPECT_EQ(f.markOf(8), QStringLiteral("*"));
     EXPECT_TRUE(f.prompt.keys().isEmpty()) << qPrintable(f.prompt.keys().join(u' '));
 }
 
