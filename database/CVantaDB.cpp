@@ -424,7 +424,11 @@ bool CVantaDB::SaveProjectFile()
         file.release();
         return false;
     }
-    return file.commit(m_projectFolder);
+    // The replace syncs the file and its folder, which a busy disk can make long: the
+    // window keeps painting meanwhile.
+    bool committed = false;
+    offGuiThread([&] { committed = file.commit(m_projectFolder); });
+    return committed;
 }
 
 bool CVantaDB::SetDefaultTableName()
