@@ -8,6 +8,7 @@
 
 #include "database/CVantaDB.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/Places.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -439,17 +440,25 @@ PluginResultCode CPluginManager::GetCardData(const QString &name, const QString 
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_IS_NOT_LOADED"));
         return PLULGIN_F_IS_NOT_LOADED;
     }
-    const bool taken = takeUnloaded(*entry, op);
     QStringList names;
     PluginResultCode result = PLULGIN_F_INVALID_DLL;
-    if (LoadPluginLibrary(entry)) {
-        auto getCardData = reinterpret_cast<GetPluginCardDataFunction>(
-            LoadableModule::resolve(entry->library, "GetPluginCardData"));
-        result = PluginQueries::cardTypes(getCardData, names);
-    }
-    unload(*entry);
-    if (taken)
-        unlockJob(*entry);
+    const auto query = [&] {
+        const bool taken = takeUnloaded(*entry, op);
+        if (LoadPluginLibrary(entry)) {
+            auto getCardData = reinterpret_cast<GetPluginCardDataFunction>(
+                LoadableModule::resolve(entry->library, "GetPluginCardData"));
+            result = PluginQueries::cardTypes(getCardData, names);
+        }
+        unload(*entry);
+        if (taken)
+            unlockJob(*entry);
+    };
+    // A printer's worker may hold the plug-in for a card's whole encoding: the window
+    // keeps painting while it waits. A job of this thread's own is queried here.
+    if (entry->jobOwner.load() == std::this_thread::get_id())
+        query();
+    else
+        RunOffGuiThread(query);
     if (result != 0) {
         logLine(op, QStringLiteral("ERROR = PLULGIN_F_INVALID_DLL"));
         return PLULGIN_F_INVALID_DLL;

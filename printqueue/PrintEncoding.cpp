@@ -180,12 +180,14 @@ SdkResult PrintProcess::runPlugin(const QString &name, EncodingData &data, Vanta
     // Ready takes the plug-in's job lock and release gives it back: two printers never
     // unload a library under each other.
     PluginResultCode code = thePluginManager.PluginReady(name, QString());
-    if (isPluginSuccess(code)) {
+    if (isPluginSuccess(code))
         code = thePluginManager.PluginStart(name, &data);
-        if (isPluginSuccess(code))
-            sendOutputs(job, data);
-    }
     thePluginManager.PluginRelease(name);
+    // The window writes the values to the record while this worker waits, and the window
+    // may itself be waiting for the plug-in (the encoding dialog reading its card types):
+    // they go once the plug-in is let go.
+    if (isPluginSuccess(code))
+        sendOutputs(job, data);
     return isPluginSuccess(code) ? 0 : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "PluginManagerFakes.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 
@@ -7,6 +8,7 @@
 #include "TempFolder.h"
 #include "TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <semaphore>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -243,6 +246,42 @@ TEST_F(PluginManagerTest, TwoThreadsRunOnePluginInTurn)
     second.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(overlaps.load(), 0);
+}
+
+// A printer's worker holds the plug-in through a card's encoding: the encoding dialog
+// reading its card types waits with the window served, and reads them once it is let go.
+TEST_F(PluginManagerTest, CardTypesWaitForAPrintersJobWithTheWindowServed)
+{
+    place(ManagerFixtures + u"contact.so"_s, u"User"_s);
+    m_manager->RefreshPluginMenus();
+    std::binary_semaphore started{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> guardFired{false};
+    std::thread printer([&] {
+        EXPECT_EQ(m_manager->PluginReady(u"Fixture Contact"_s, {}), 0);
+        started.release();
+        if (!letGo.try_acquire_for(std::chrono::seconds(20)))
+            guardFired = true;
+        m_manager->PluginRelease(u"Fixture Contact"_s);
+    });
+    ASSERT_TRUE(started.try_acquire_for(std::chrono::seconds(20)));
+
+    // Served by the window only while it waits: the printer's job is let go then.
+    QList<bool> served;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            served.append(OffGuiThread::waiting());
+            letGo.release();
+        },
+        Qt::QueuedConnection);
+    QStringList types;
+    EXPECT_EQ(m_manager->GetCardData(u"Fixture Contact"_s, {}, &types), 0);
+    printer.join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(guardFired) << "the window served nothing while the plug-in was in use";
+    EXPECT_EQ(served, QList<bool>{true});
+    EXPECT_EQ(types, QStringList{u"Fixture Contact card"_s});
 }
 
 TEST(PluginManagerNames, ACopyNameTakesTheHighestNumberFound)

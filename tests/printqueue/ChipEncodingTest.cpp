@@ -185,7 +185,7 @@ TEST(ChipEncoding, TheBridgesReachOnlyTheEngineOfTheirHandle)
 }
 
 // The contact plug-in fixture answers StartPlugin with its second input's value.
-TEST(ChipEncoding, APluginIsReleasedWhateverItsRunGives)
+TEST(ChipEncoding, APluginIsReleasedWhateverItsRunGivesAndBeforeItsValuesAreSent)
 {
     struct Case
     {
@@ -219,7 +219,15 @@ TEST(ChipEncoding, APluginIsReleasedWhateverItsRunGives)
         profile.inputs[1] = {QStringLiteral("CODE"), QString(), QString(), 0, 0, 2, 0};
         profile.inputUse[1] = 1;
         f.set(PrintMessage::MID_SETENCINFO_IC, profile);
+        // The values go to the window, which writes them while the worker waits: the
+        // plug-in is let go first, as the window may be waiting for it.
+        QList<bool> heldWhenSent;
+        f.manager.onItem = [&] {
+            const PluginEntry *entry = thePluginManager.GetPlugin(QStringLiteral("Fixture Contact"), nullptr);
+            heldWhenSent.append(entry && entry->jobOwner.load() != std::thread::id());
+        };
         EXPECT_EQ(f.engine.DoICEncoding(f.job()), c.result);
+        EXPECT_EQ(heldWhenSent, c.result == 0 ? QList<bool>{false} : QList<bool>{});
         EXPECT_EQ(f.statuses(), QList<int32_t>{int32_t(c.result == 0 ? PrintJobStatus::READY : PrintJobStatus::ERROR)});
         // Released: another printer's job can take the plug-in at once.
         PluginEntry *entry = thePluginManager.GetPlugin(QStringLiteral("Fixture Contact"), nullptr);

@@ -52,8 +52,12 @@ public:
     }
     void addItem(int64_t recordIndex, int32_t row, const QString &fieldName, const QString &value) override
     {
-        std::lock_guard lock(m_mutex);
-        items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
+        {
+            std::lock_guard lock(m_mutex);
+            items.append(QStringLiteral("%1/%2/%3=%4").arg(recordIndex).arg(row).arg(fieldName, value));
+        }
+        if (onItem)
+            onItem();
     }
     void endWait() override { ++endWaits; }
     void terminate(int32_t pid, int32_t stat) override { terminations.append({pid, stat}); }
@@ -66,6 +70,8 @@ public:
     // Handles each result as it arrives, as the print manager's result queue does.
     std::function<void(const ProtocolRecords::PrintResult &, const PrintJobRef &)> onResult;
     QStringList items;
+    // Called as each value arrives, on the sending thread.
+    std::function<void()> onItem;
     std::atomic<int> endWaits{0};
 
 private:
