@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -257,6 +258,8 @@ void CPrintManager::projectClosing(const QString &projectName)
 
 QList<std::pair<qint64, QString>> CPrintManager::dropLeftCards()
 {
+    // The jobs taken out are freed once the locks are let go.
+    std::vector<PrintJobRef> taken;
     std::lock_guard lock(m_lock);
     const QString tag = tagOf(u"dropLeftCards");
     Utils::WriteLog(tag, u"the cards left in the print windows go with the discarded changes");
@@ -265,13 +268,14 @@ QList<std::pair<qint64, QString>> CPrintManager::dropLeftCards()
         PrintProcess *engine = window->engine();
         if (engine && !engine->workerRunning()) {
             std::lock_guard jobs(window->jobLock());
-            engine->removeJobs([&dropped](VantaPrintJob &job) {
+            std::vector<PrintJobRef> removed = engine->removeJobs([&dropped](VantaPrintJob &job) {
                 if (job.status() != int32_t(PrintJobStatus::READY))
                     return false;
                 job.SetStatus(int32_t(PrintJobStatus::NONE)); // paints the record's row white
                 dropped.append({job.recordIndex(), job.cardText()});
                 return true;
             });
+            std::move(removed.begin(), removed.end(), std::back_inserter(taken));
         }
         for (const PrintWindow::ListedCard &card : window->cardsNotSent())
             dropped.append({card.recordIndex, VantaPrintJob::cardValues(card.fields).join(QStringLiteral(", "))});

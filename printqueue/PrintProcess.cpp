@@ -463,7 +463,7 @@ void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
     m_queue.push_back(std::move(job));
 }
 
-void PrintProcess::removeJobs(const std::function<bool(VantaPrintJob &)> &which)
+std::vector<PrintJobRef> PrintProcess::removeJobs(const std::function<bool(VantaPrintJob &)> &which)
 {
     std::vector<PrintJobRef> taken;
     {
@@ -477,7 +477,7 @@ void PrintProcess::removeJobs(const std::function<bool(VantaPrintJob &)> &which)
             }
         }
     }
-    // Freed as this returns, unless still in use: a job takes its pictures with it.
+    return taken;
 }
 
 std::vector<VantaPrintJob *> PrintProcess::jobs() const

@@ -100,10 +100,12 @@ public:
     // The queue, oldest first; changed under the print window's lock. Finished jobs stay
     // until they are removed.
     void appendJob(std::unique_ptr<VantaPrintJob> job);
-    // Takes the jobs out of the queue. One still in use (a worker printing it, a result
-    // or a box waiting) lives on until its user lets it go; then it is freed with its
-    // temporary pictures.
-    void removeJobs(const std::function<bool(VantaPrintJob &)> &which);
+    // Takes the jobs out of the queue and hands them back. A job is freed with its
+    // temporary pictures, whose deletes can wait long on a busy disk: a caller holding
+    // the print window's lock drops what it gets only after letting the lock go. One
+    // still in use (a worker printing it, a result or a box waiting) lives on until its
+    // user lets it go.
+    [[nodiscard]] std::vector<PrintJobRef> removeJobs(const std::function<bool(VantaPrintJob &)> &which);
     // The queued jobs; valid while the print window's lock is held.
     std::vector<VantaPrintJob *> jobs() const;
     // True while anything but the queue holds the job (the worker, a result, a box).

@@ -217,9 +217,11 @@ void CVantaPrintDlg::PushPrintData(uint64_t trace)
 
 void CVantaPrintDlg::ClearQueue()
 {
-    // From the engine's worker too: the queue only, no widget.
+    // From the engine's worker too: the queue only, no widget. The jobs taken out are
+    // freed once the lock is let go.
+    std::vector<PrintJobRef> removed;
     std::lock_guard lock(m_lock);
-    m_engine->removeJobs([](VantaPrintJob &job) {
+    removed = m_engine->removeJobs([](VantaPrintJob &job) {
         const int32_t status = job.status();
         const bool queued = status == int32_t(PrintJobStatus::READY) || status == int32_t(PrintJobStatus::SPOOL) ||
                             status == int32_t(PrintJobStatus::PRINTING);

@@ -367,7 +367,9 @@ void CVantaPrintQueueDlg::RemoveJobs(int row)
     if (!window)
         return;
     // The window's lock keeps the worker from taking a job between the test and the
-    // removal; the GUI thread never waits for the worker itself.
+    // removal; the GUI thread never waits for the worker itself. The jobs taken out are
+    // freed once the lock is let go.
+    std::vector<PrintJobRef> taken;
     std::lock_guard lock(window->jobLock());
     const PrintProcess &engine = *window->engine();
     const std::vector<VantaPrintJob *> jobs = engine.jobs();
@@ -385,7 +387,7 @@ void CVantaPrintQueueDlg::RemoveJobs(int row)
             job->SetStatus(int32_t(PrintJobStatus::NONE));
         removed.insert(job);
     }
-    window->engine()->removeJobs([&](VantaPrintJob &job) { return removed.count(&job) > 0; });
+    taken = window->engine()->removeJobs([&](VantaPrintJob &job) { return removed.count(&job) > 0; });
 }
 
 void CVantaPrintQueueDlg::runCommand(int command)

@@ -87,7 +87,7 @@ public:
     {
         ++clears;
         if (engine) {
-            engine->removeJobs([](VantaPrintJob &job) {
+            const std::vector<PrintJobRef> removed = engine->removeJobs([](VantaPrintJob &job) {
                 const int32_t status = job.status();
                 return status == int32_t(PrintJobStatus::READY) || status == int32_t(PrintJobStatus::SPOOL) ||
                        status == int32_t(PrintJobStatus::PRINTING);

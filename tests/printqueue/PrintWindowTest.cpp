@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
 namespace {
 
 const QString kPrinter = QStringLiteral("Corvel VANTA-31 Card Printer");
@@ -185,6 +190,49 @@ TEST(PrintWindow, CardsLeftReadyAreListedAndPrintSendsThemOnce)
         for (const VantaPrintJob *job : f.window->engine()->jobs())
             EXPECT_EQ(job->status(), int32_t(PrintJobStatus::SUCCESS));
     }
+}
+
+// A run that stops clears the queue from the worker, and a job taken out deletes its
+// pictures as it is freed, which can wait long on a busy disk: the window's lock, which
+// the window takes to show a card's state, is let go first.
+TEST(PrintWindow, AQueueClearedByTheWorkerFreesItsJobsWithTheWindowsLockLetGo)
+{
+    g_workerStarts = 0;
+    PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
+        return g_workerStarts++ == 0 ? &endsAtItsFirstStart : PrintWorker::choose(window, type, spool);
+    });
+    WindowFixture f;
+    f.sendRows(1);
+    f.window->show();
+    QSignalSpy ended(f.window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(f.window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(20000));
+    ASSERT_EQ(f.window->engine()->jobs().size(), 1u) << "the card is left READY";
+
+    std::binary_semaphore deleting{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> guardFired{false};
+    VantaPrintJob::setTempFileDeleteHook([&](const QString &path) {
+        if (path != QStringLiteral("Card 1"))
+            return;
+        deleting.release();
+        guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
+    });
+    struct Unhook
+    {
+        ~Unhook() { VantaPrintJob::setTempFileDeleteHook({}); }
+    } unhook;
+    std::thread worker([&] { f.window->ClearQueue(); });
+    const bool deleted = deleting.try_acquire_for(std::chrono::seconds(20));
+    const bool lockFree = f.window->jobLock().try_lock();
+    if (lockFree)
+        f.window->jobLock().unlock();
+    letGo.release();
+    worker.join();
+    ASSERT_TRUE(deleted) << "the job was never freed";
+    EXPECT_TRUE(lockFree) << "the window's lock was held while the job's pictures were deleted";
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(f.window->engine()->jobs().empty());
 }
 
 std::atomic<bool> g_stopAsked{false};
