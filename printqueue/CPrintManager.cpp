@@ -97,9 +97,11 @@ int CPrintManager::printWindowCount() const
 
 int CPrintManager::RunPrintApp(const QString &printerName, int &slotIndex)
 {
+    // The lock guards the lists alone. A window is set up outside it (the printer library,
+    // the design file, a box the printer's check shows): every printer's worker takes it
+    // to hand in a card's result, and would wait for all of that.
     const QString tag = tagOf(u"RunPrintApp");
-    bool reopenFailed = false;
-    int result = 0;
+    PrintWindow *running = nullptr;
     {
         std::lock_guard lock(m_lock);
         m_current = nullptr;
@@ -111,55 +113,64 @@ int CPrintManager::RunPrintApp(const QString &printerName, int &slotIndex)
         }
         if (slotIndex >= 0) {
             Utils::WriteLog(tag, u"Already Run And Have Dialog");
-            PrintWindow *window = printWindow(FindPrintWindow(printerName));
-            if (window) {
-                m_current = window;
-                window->ResetGrid();
-                window->present();
-                PrintProcess *engine = window->engine();
-                window->setCloseEnabled(engine->threadStatus() != PrintThreadStatus::PRINTING);
-                engine->setSpool(spoolWanted());
-                reopenFailed = engine->OpenPrinterDocument() != 0;
-                result = reopenFailed ? -1 : 0;
-            }
+            running = printWindow(FindPrintWindow(printerName));
+            m_current = running;
         }
     }
     if (slotIndex >= 0) {
-        if (reopenFailed) {
+        if (!running)
+            return 0;
+        running->ResetGrid();
+        running->present();
+        PrintProcess *engine = running->engine();
+        running->setCloseEnabled(engine->threadStatus() != PrintThreadStatus::PRINTING);
+        engine->setSpool(spoolWanted());
+        if (engine->OpenPrinterDocument() != 0) {
             endWait();
             Prompts::show(PromptKind::Error, QStringLiteral("M0082"));
+            return -1;
         }
-        return result;
+        return 0;
     }
     slotIndex = bindSlot(printerName);
     if (slotIndex < 0)
         return -1;
-    std::lock_guard lock(m_lock);
-    const int32_t pid = m_slots[size_t(slotIndex)].pid;
-    const int existing = FindPrintWindow(printerName);
-    Utils::WriteLog(tag, u"prtIdx = %d", existing);
-    if (existing >= 0) {
+    int32_t pid = 0;
+    PrintWindow *existing = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        pid = m_slots[size_t(slotIndex)].pid;
+        const int index = FindPrintWindow(printerName);
+        Utils::WriteLog(tag, u"prtIdx = %d", index);
+        if (index >= 0) {
+            existing = m_windows[size_t(index)].get();
+            m_current = existing;
+        }
+    }
+    if (existing) {
         // The window's engine serves the new slot: the run's results carry its pid.
         Utils::WriteLog(tag, u"Already Have Dialog");
-        PrintWindow *window = m_windows[size_t(existing)].get();
-        m_current = window;
-        window->engine()->setPid(pid);
-        hello(pid, window->engine());
-        window->engine()->setSpool(spoolWanted());
-        window->present();
+        existing->engine()->setPid(pid);
+        hello(pid, existing->engine());
+        existing->engine()->setSpool(spoolWanted());
+        existing->present();
         return 0;
     }
     if (!m_factory)
         return -1;
     Utils::WriteLog(tag, u"Create Dialog");
     std::unique_ptr<PrintWindow> window = m_factory->create(printerName, this);
-    m_current = window.get();
+    {
+        std::lock_guard lock(m_lock);
+        m_current = window.get();
+    }
     window->present();
     window->setLanguageIndex(Utils::GetUiLanguageIndex(), false);
     PrintProcess *engine = window->engine();
-    result = engine->SetDeviceType(printerName, pid) ? 0 : -1;
+    const int result = engine->SetDeviceType(printerName, pid) ? 0 : -1;
     hello(pid, engine);
     engine->setSpool(spoolWanted());
+    std::lock_guard lock(m_lock);
     m_windows.push_back(std::move(window));
     return result;
 }
@@ -463,9 +474,9 @@ int CPrintManager::pendingResults() const
 
 void CPrintManager::printResult(const ProtocolRecords::PrintResult &result, PrintJobRef job)
 {
+    Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
     {
         std::lock_guard lock(m_lock);
-        Utils::WriteLog(tagOf(u"OnCopyData"), u"MID_PRINTRESULT - Add PRINTRESULT");
         // A job no queue held (bound to none) belongs to the project open now.
         if (job && job->project() == 0)
             job->setProject(m_project.load());

@@ -29,6 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <semaphore>
+#include <thread>
+
 namespace {
 
 const QString kVanta31 = QStringLiteral("Corvel VANTA-31 Card Printer");
@@ -287,6 +291,48 @@ TEST(PrintRun, ADesignThatNoLongerOpensIsTold)
     f.prompt.clear();
     EXPECT_EQ(f.manager->RunPrintApp(kVanta31, slot), -1);
     EXPECT_TRUE(f.prompt.keys().contains(QStringLiteral("M0082"))) << qPrintable(f.prompt.keys().join(u' '));
+}
+
+// A printer whose window is set up while another prints: its check's box stays up until
+// the operator answers, and the printing printer's worker hands in its cards' results
+// meanwhile (the manager's lock is not held across the set-up).
+TEST(PrintRun, AResultIsHandedInWhileAnotherPrintersBoxIsUp)
+{
+    class ProbingPrompt : public RecordingPrompt
+    {
+    public:
+        explicit ProbingPrompt(CPrintManager &manager) : m_manager(manager) {}
+        PromptButton prompt(const PromptRequest &request) override
+        {
+            if (request.messageKey == QStringLiteral("M0073")) {
+                worker = std::thread([this] {
+                    m_manager.printResult({0, PrintMessage::RESULT_PRINTSUCCESS, 100}, nullptr);
+                    handedIn.release();
+                });
+                // The hang guard: a worker that waits for the box goes on once it is closed.
+                resultsWhileUp.append(handedIn.try_acquire_for(std::chrono::seconds(20)));
+            }
+            return RecordingPrompt::prompt(request);
+        }
+        QList<bool> resultsWhileUp;
+        std::binary_semaphore handedIn{0};
+        std::thread worker;
+
+    private:
+        CPrintManager &m_manager;
+    };
+    RunFixture f;
+    ProbingPrompt prompt(*f.manager);
+    Prompts::ScopedService scope(&prompt);
+    int slot = -1;
+    EXPECT_NE(f.manager->RunPrintApp(QStringLiteral("Corvel VANTA-31 Gone"), slot), 0);
+    if (prompt.worker.joinable())
+        prompt.worker.join();
+    EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0073")});
+    EXPECT_EQ(prompt.resultsWhileUp, QList<bool>{true}) << "the worker waited for the box";
+    EXPECT_EQ(f.manager->pendingResults(), 1);
+    QCoreApplication::sendPostedEvents(f.manager.get());
+    EXPECT_EQ(f.manager->pendingResults(), 0) << "a result without its card is dropped";
 }
 
 TEST(PrintRun, WindowsAreRelabelledAndRemovedTogether)
