@@ -3,6 +3,7 @@
 #include "Places.h"
 #include "ProjectPaths.h"
 
+#include "platform/win/FileTurns.h"
 #include "platform/win/NoLinkFile.h"
 #include "platform/win/UserFile.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <tuple>
 
 namespace {
@@ -27,13 +29,6 @@ constexpr int kPruneAbove = 50;
 
 std::atomic<bool> g_logSwitch{false};
 
-// One lock for every log file: an append is open, write, close, and lines of
-// different threads never overwrite or interleave with each other.
-QMutex &logFileMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
 
 QMutex &clockMutex()
 {
@@ -45,6 +40,20 @@ std::function<QDateTime()> &clockOverride()
 {
     static std::function<QDateTime()> clock;
     return clock;
+}
+
+std::mutex g_appendHookMutex;
+std::function<void(const QString &)> g_appendHook;
+
+void runAppendHook(const QString &path)
+{
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard lock(g_appendHookMutex);
+        hook = g_appendHook;
+    }
+    if (hook)
+        hook(path);
 }
 
 QDateTime now()
@@ -65,9 +74,13 @@ QString stampWithMilliseconds(const QDateTime &t)
 
 // Appends one UTF-16LE line and CR LF to the file `open` opens for appending, writing
 // the byte-order mark into a file shorter than 2 bytes. Returns errno-style 0 on success.
-int appendLine(const std::function<bool(QFile &)> &open, const QString &line)
+int appendLine(const QString &path, const std::function<bool(QFile &)> &open, const QString &line)
 {
-    QMutexLocker lock(&logFileMutex());
+    // An append is open, write, close under the file's turn: lines of different threads
+    // never overwrite or interleave with each other, and a log on a slow share holds up
+    // no other log.
+    QMutexLocker lock(&FileTurns::of(path));
+    runAppendHook(path);
     QFile file;
     errno = 0;
     const bool opened = open(file);
@@ -141,7 +154,7 @@ int writeDailyLine(const QString &fileName, QStringView tag, const QString &text
     // A log line that cannot be written is lost; the logger never opens a box of its own.
     // The log folder is the user's own: its links are followed.
     const QString path = Places::join(Places::logFolder(), fileName);
-    appendLine([&path](QFile &file) { return UserFile::openAppend(file, path); }, line);
+    appendLine(path, [&path](QFile &file) { return UserFile::openAppend(file, path); }, line);
     return 1;
 }
 
@@ -246,7 +259,7 @@ Status PrintLogBlock(const QStringList &lines)
     // PrintLog nor the file may be a link: record values would land in its target.
     const QString path = Places::join(folder, PrintLogFileName(d));
     const int error = appendLine(
-        [&path](QFile &file) { return NoLinkFile::openAppend(file, GetProjectFolder(), path); },
+        path, [&path](QFile &file) { return NoLinkFile::openAppend(file, GetProjectFolder(), path); },
         stamped.join(QStringLiteral("\r\n")));
     if (error != 0)
         return Status::failure(winFormat(u"LOG ERROR = %d, CreateFile() Failed", error));
@@ -308,6 +321,12 @@ void SetLogClockForTests(std::function<QDateTime()> clock)
 {
     QMutexLocker lock(&clockMutex());
     clockOverride() = std::move(clock);
+}
+
+void SetLogAppendHookForTests(std::function<void(const QString &path)> hook)
+{
+    std::lock_guard lock(g_appendHookMutex);
+    g_appendHook = std::move(hook);
 }
 
 } // namespace Utils

@@ -89,5 +89,8 @@ QString ProgramLogPath();
 
 // Test seam: the clock the writers read; an empty function restores local time.
 void SetLogClockForTests(std::function<QDateTime()> clock);
+// Test seam: called with the file's path by each append while it holds the file's
+// turn, before it opens the file (a log on a slow share); an empty function stops it.
+void SetLogAppendHookForTests(std::function<void(const QString &path)> hook);
 
 } // namespace Utils

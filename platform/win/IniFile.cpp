@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "AnsiCodePage.h"
+#include "FileTurns.h"
 #include "NoLinkFile.h"
 #include "UserFile.h"
 #include "RegularFile.h"
@@ -11,9 +12,6 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -52,13 +50,7 @@ using Encoding = IniFile::Encoding;
 // reading its settings never waits while another thread's write reaches the disk.
 QMutex &writerMutex(const QString &path)
 {
-    static std::mutex mutexesLock;
-    static std::map<QString, std::unique_ptr<QMutex>> mutexes;
-    std::lock_guard lock(mutexesLock);
-    std::unique_ptr<QMutex> &mutex = mutexes[QFileInfo(path).absoluteFilePath()];
-    if (!mutex)
-        mutex = std::make_unique<QMutex>();
-    return *mutex;
+    return FileTurns::of(path);
 }
 
 constexpr qint64 kMaxFileBytes = IniFile::kMaxFileBytes;

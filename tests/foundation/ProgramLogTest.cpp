@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -183,6 +187,42 @@ TEST_F(ProgramLogTest, PrinterLogNamesTheDeviceType)
     EXPECT_TRUE(text.contains(QStringLiteral("[Utils::PrinterLog] (SUCCESS) Corvel VANTA-31 Card Printer [DEVICE_VANTA31] \r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("(SUCCESS) P7 [] \r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("(SUCCESS) P99 [] \r\n")));
+}
+
+// The print log lies in the project folder, which may be on a slow share: while its
+// append waits, the program log is written at once.
+TEST_F(ProgramLogTest, AnAppendWaitingOnAPrintLogHoldsUpNoOtherLog)
+{
+    TempFolder project;
+    FakeProjectPaths paths(project.path());
+    const QString printLog = QDir(project.path()).filePath(QStringLiteral("PrintLog/") + Utils::PrintLogFileName(m_now.date()));
+    std::binary_semaphore waiting{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> guardFired{false};
+    std::atomic<int> held{0};
+    Utils::SetLogAppendHookForTests([&](const QString &path) {
+        if (QFileInfo(path).fileName() != QFileInfo(printLog).fileName() || held++ > 0)
+            return;
+        waiting.release();
+        guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
+    });
+    struct Unhook
+    {
+        ~Unhook() { Utils::SetLogAppendHookForTests({}); }
+    } unhook;
+    std::thread printer([] { EXPECT_TRUE(Utils::PrintLogBlock({QStringLiteral("Card 1=SUCCECSS")}).ok()); });
+    ASSERT_TRUE(waiting.try_acquire_for(std::chrono::seconds(20))) << "the print log was never appended";
+
+    // Hang guard: a program log line that waited for the held append would not return.
+    auto programLine = std::async(std::launch::async, [] { return Utils::WriteLogForced(u"Tag", u"while held"); });
+    const bool returned = programLine.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    letGo.release();
+    printer.join();
+    ASSERT_TRUE(returned) << "the program log waited for the print log's append";
+    EXPECT_EQ(programLine.get(), 1);
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(decodeUtf16Le(readAll(programLog(m_now.date()))).contains(QStringLiteral("[Tag] while held")));
+    EXPECT_TRUE(decodeUtf16Le(readAll(printLog)).contains(QStringLiteral("Card 1=SUCCECSS")));
 }
 
 TEST_F(ProgramLogTest, UnwritablePrintLogReportsToTheCaller)
