@@ -113,14 +113,16 @@ int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
     // that side again: the record pane's worker and the window take turns, each copying
     // the picture out before the other may ask.
     static std::mutex previews;
-    std::lock_guard turn(previews);
-    const SdkBitmapHeader *header = nullptr;
-    const int result = onTable(library, [&](auto &table) {
-        return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
-    });
-    if (result != 0 || !header)
-        return result != 0 ? result : -1;
-    page = previewPicture(*header);
+    {
+        std::lock_guard turn(previews);
+        const SdkBitmapHeader *header = nullptr;
+        const int result = onTable(library, [&](auto &table) {
+            return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
+        });
+        if (result != 0 || !header)
+            return result != 0 ? result : -1;
+        page = previewPicture(*header);
+    }
     if (page.isNull()) {
         Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"side %d: no usable picture", side);
         return -1;
