@@ -1,10 +1,10 @@
 #include "PluginManagerFakes.h"
 
-#include "foundation/OffGuiThread.h"
 #include "foundation/Places.h"
 #include "foundation/PromptService.h"
 
 #include "RecordingPrompt.h"
+#include "ServedWhileWaiting.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
 
@@ -268,13 +268,7 @@ TEST_F(PluginManagerTest, CardTypesWaitForAPrintersJobWithTheWindowServed)
 
     // Served by the window only while it waits: the printer's job is let go then.
     QList<bool> served;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            served.append(OffGuiThread::waiting());
-            letGo.release();
-        },
-        Qt::QueuedConnection);
+    letGoWhenTheWindowServes(letGo, served);
     QStringList types;
     EXPECT_EQ(m_manager->GetCardData(u"Fixture Contact"_s, {}, &types), 0);
     printer.join();

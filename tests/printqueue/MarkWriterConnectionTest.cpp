@@ -16,6 +16,7 @@
 
 #include "FakeProjectPaths.h"
 #include "RecordingPrompt.h"
+#include "ServedWhileWaiting.h"
 #include "TempFolder.h"
 
 #include <QCoreApplication>
@@ -152,13 +153,7 @@ TEST(MarkWriterConnection, WaitingForTheMarksKeepsTheWindowServing)
 
     // Served by the window only while it waits: the commit is let go then.
     QList<bool> served;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            served.append(OffGuiThread::waiting());
-            hold.letGo.release();
-        },
-        Qt::QueuedConnection);
+    letGoWhenTheWindowServes(hold.letGo, served);
     writer.waitUntilWritten();
     EXPECT_FALSE(hold.guardFired) << "the window served nothing while the mark was committed";
     QCoreApplication::sendPostedEvents();

@@ -2,6 +2,7 @@
 // with its record's INDEX_, Close hiding the window without stopping the worker, a
 // minimised window restored by a new row, and how it looks in English and Japanese.
 
+#include "HeldTempFileDelete.h"
 #include "ProgramTexts.h"
 #include "WorkerFixture.h"
 
@@ -17,9 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <semaphore>
 #include <thread>
 
 namespace {
@@ -209,29 +208,17 @@ TEST(PrintWindow, AQueueClearedByTheWorkerFreesItsJobsWithTheWindowsLockLetGo)
     ASSERT_TRUE(ended.wait(20000));
     ASSERT_EQ(f.window->engine()->jobs().size(), 1u) << "the card is left READY";
 
-    std::binary_semaphore deleting{0};
-    std::binary_semaphore letGo{0};
-    std::atomic<bool> guardFired{false};
-    VantaPrintJob::setTempFileDeleteHook([&](const QString &path) {
-        if (path != QStringLiteral("Card 1"))
-            return;
-        deleting.release();
-        guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
-    });
-    struct Unhook
-    {
-        ~Unhook() { VantaPrintJob::setTempFileDeleteHook({}); }
-    } unhook;
+    HeldTempFileDelete held(QStringLiteral("Card 1"));
     std::thread worker([&] { f.window->ClearQueue(); });
-    const bool deleted = deleting.try_acquire_for(std::chrono::seconds(20));
+    const bool deleted = held.deleting.try_acquire_for(std::chrono::seconds(20));
     const bool lockFree = f.window->jobLock().try_lock();
     if (lockFree)
         f.window->jobLock().unlock();
-    letGo.release();
+    held.letGo.release();
     worker.join();
     ASSERT_TRUE(deleted) << "the job was never freed";
     EXPECT_TRUE(lockFree) << "the window's lock was held while the job's pictures were deleted";
-    EXPECT_FALSE(guardFired);
+    EXPECT_FALSE(held.guardFired);
     EXPECT_TRUE(f.window->engine()->jobs().empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "DatedLogs.h"
 #include "CardTable.h"
+#include "HeldTempFileDelete.h"
 #include "WorkerFixture.h"
 
 #include "printqueue/CPrintManager.h"
@@ -186,34 +187,21 @@ TEST(ResultRecording, TheWindowRecordsACardWhileItsPictureIsStillBeingDeleted)
         manager.printResult(result, job);
     };
 
-    std::binary_semaphore deleting{0};
-    std::binary_semaphore letGo{0};
-    std::atomic<bool> guardFired{false};
-    VantaPrintJob::setTempFileDeleteHook([&](const QString &path) {
-        if (path != picture)
-            return;
-        deleting.release();
-        // The hang guard: a window that waits for the delete is let go in the end.
-        guardFired = !letGo.try_acquire_for(std::chrono::seconds(20));
-    });
-    struct Unhook
-    {
-        ~Unhook() { VantaPrintJob::setTempFileDeleteHook({}); }
-    } unhook;
+    HeldTempFileDelete held(picture);
     QSignalSpy ended(&f.engine, &PrintProcess::workerFinished);
     f.engine.PrintQueueWork(1, 1);
-    ASSERT_TRUE(deleting.try_acquire_for(std::chrono::seconds(20))) << "the printed card's picture was never deleted";
+    ASSERT_TRUE(held.deleting.try_acquire_for(std::chrono::seconds(20))) << "the printed card's picture was never deleted";
 
     // The results came before the delete; the window handles them now.
     QCoreApplication::sendPostedEvents(&manager);
-    EXPECT_FALSE(guardFired) << "the window waited for the card's picture to be deleted";
+    EXPECT_FALSE(held.guardFired) << "the window waited for the card's picture to be deleted";
     EXPECT_EQ(manager.pendingResults(), 0);
     EXPECT_TRUE(QFile::exists(picture)) << "the delete is held";
     manager.recorder().waitUntilWritten();
     EXPECT_EQ(f.cards.marks(), QStringList{QStringLiteral("*")});
     EXPECT_EQ(PrintLogEntries(f.project.path()).results, QStringList{QStringLiteral("Card 1=SUCCECSS")});
 
-    letGo.release();
+    held.letGo.release();
     ASSERT_TRUE(ended.wait(20000));
     EXPECT_FALSE(QFile::exists(picture));
 }

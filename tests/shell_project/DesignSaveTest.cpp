@@ -6,9 +6,9 @@
 // it was reopened.
 
 #include "ProjectFixture.h"
+#include "ServedWhileWaiting.h"
 
 #include "database/DatabaseConstants.h"
-#include "foundation/OffGuiThread.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/NoLinkFile.h"
 
@@ -42,18 +42,16 @@ struct HeldDesignWrite
     std::atomic<bool> guardFired{false};
 };
 
-// Lets the held write go from the window's event loop, and notes whether the window was
-// waiting for the save when it served it.
-void letGoFromTheWindow(HeldDesignWrite &held, QList<bool> &served)
+// The saves a project's own button and its close ask for.
+struct SaveWay
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            served.append(OffGuiThread::waiting());
-            held.letGo.release();
-        },
-        Qt::QueuedConnection);
-}
+    const char *what;
+    std::function<bool(ProjectOperations &)> save;
+};
+const SaveWay kSaveWays[] = {
+    {"File → Save", [](ProjectOperations &o) { return o.SaveProject() == 1; }},
+    {"the save the close asks for", [](ProjectOperations &o) { return o.prepareClose(); }},
+};
 
 } // namespace
 
@@ -85,7 +83,7 @@ TEST_F(ProjectFixture, TheDatabaseTabsOwnSaveRunsWhileTheWindowServesEvents)
             HeldDesignWrite held;
             // Served by the window while it waits for the save: only then is the write let go.
             QList<bool> served;
-            letGoFromTheWindow(held, served);
+            letGoWhenTheWindowServes(held.letGo, served);
             ops.OnTabChanged(kDatabaseTab);
             QCoreApplication::sendPostedEvents();
 
@@ -104,18 +102,11 @@ TEST_F(ProjectFixture, TheDatabaseTabsOwnSaveRunsWhileTheWindowServesEvents)
     }
 }
 
-TEST_F(ProjectFixture, SaveAndTheClosesSaveWriteTheDesignWhileTheWindowServesEvents)
+TEST_F(ProjectFixture, SaveAndTheClosesSaveWriteTheDesignAndProjectFileWhileTheWindowServesEvents)
 {
     const QString vdq = makeProject();
-    const struct
-    {
-        const char *what;
-        std::function<bool(ProjectOperations &)> save;
-    } ways[] = {
-        {"File → Save", [](ProjectOperations &o) { return o.SaveProject() == 1; }},
-        {"the save the close asks for", [](ProjectOperations &o) { return o.prepareClose(); }},
-    };
-    for (const auto &way : ways) {
+    const QString vdqFile = QFileInfo(vdq).canonicalFilePath();
+    for (const SaveWay &way : kSaveWays) {
         for (const char *round : {"opened", "reopened"}) {
             SCOPED_TRACE(std::string(way.what) + ", " + round);
             ASSERT_EQ(ops.OpenProject(vdq), 1);
@@ -125,77 +116,38 @@ TEST_F(ProjectFixture, SaveAndTheClosesSaveWriteTheDesignWhileTheWindowServesEve
             prompt.clear();
             prompt.setAnswer(PromptButton::Ok);
 
+            // The design's write is held until the window serves a call posted now, the
+            // project file's sync until it serves one posted when the sync is reached.
             HeldDesignWrite held;
             QList<bool> served;
-            letGoFromTheWindow(held, served);
-            EXPECT_TRUE(way.save(ops));
-            QCoreApplication::sendPostedEvents();
-
-            EXPECT_FALSE(held.guardFired) << "the window served nothing while the design was saved";
-            EXPECT_EQ(served, QList<bool>{true});
-            EXPECT_EQ(held.writes, 1) << "a design its file holds is written once";
-            EXPECT_NE(bytes(theVantaDB.m_vdz_path), before);
-            EXPECT_FALSE(model.isModified());
-            EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
-            EXPECT_FALSE(BusyState::instance().isBusy());
-            ops.CloseProject();
-        }
-    }
-}
-
-TEST_F(ProjectFixture, SaveAndTheClosesSaveSyncTheProjectFileWhileTheWindowServesEvents)
-{
-    const QString vdq = makeProject();
-    const QString vdqFile = QFileInfo(vdq).canonicalFilePath();
-    const struct
-    {
-        const char *what;
-        std::function<bool(ProjectOperations &)> save;
-    } ways[] = {
-        {"File → Save", [](ProjectOperations &o) { return o.SaveProject() == 1; }},
-        {"the save the close asks for", [](ProjectOperations &o) { return o.prepareClose(); }},
-    };
-    for (const auto &way : ways) {
-        for (const char *round : {"opened", "reopened"}) {
-            SCOPED_TRACE(std::string(way.what) + ", " + round);
-            ASSERT_EQ(ops.OpenProject(vdq), 1);
-            addRectangle();
-            model.SetModifiedFlag(true);
-            prompt.clear();
-            prompt.setAnswer(PromptButton::Ok);
-
-            // The project file's sync is held until the window serves a call posted then
-            // (the hang guard lets it go in the end).
-            std::binary_semaphore letGo{0};
+            letGoWhenTheWindowServes(held.letGo, served);
+            std::binary_semaphore letSyncGo{0};
             std::atomic<int> syncs{0};
-            std::atomic<bool> guardFired{false};
-            QList<bool> served;
+            std::atomic<bool> syncGuardFired{false};
             NoLinkFile::setSyncObserver([&](const QString &path) {
                 if (QFileInfo(path).canonicalFilePath() != vdqFile)
                     return;
                 ++syncs;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [&] {
-                        served.append(OffGuiThread::waiting());
-                        letGo.release();
-                    },
-                    Qt::QueuedConnection);
-                if (!letGo.try_acquire_for(std::chrono::seconds(20)))
-                    guardFired = true;
+                letGoWhenTheWindowServes(letSyncGo, served);
+                if (!letSyncGo.try_acquire_for(std::chrono::seconds(20)))
+                    syncGuardFired = true;
             });
             const bool saved = way.save(ops);
             NoLinkFile::setSyncObserver({});
             QCoreApplication::sendPostedEvents();
 
             EXPECT_TRUE(saved);
-            EXPECT_FALSE(guardFired) << "the window served nothing while the project file was synced";
+            EXPECT_FALSE(held.guardFired) << "the window served nothing while the design was saved";
+            EXPECT_FALSE(syncGuardFired) << "the window served nothing while the project file was synced";
+            EXPECT_EQ(served, (QList<bool>{true, true}));
+            EXPECT_EQ(held.writes, 1) << "a design its file holds is written once";
             EXPECT_EQ(syncs, 1);
-            EXPECT_EQ(served, QList<bool>{true});
+            EXPECT_NE(bytes(theVantaDB.m_vdz_path), before);
             EXPECT_EQ(IniFile(vdq).getString(DatabaseConstants::kSectionBackup, DatabaseConstants::kKeyBackup,
                                              QString(), 16),
                       DatabaseConstants::kTrue)
                 << "the saved project file says the set is whole";
+            EXPECT_FALSE(model.isModified());
             EXPECT_EQ(prompt.keys(), QStringList{QStringLiteral("M0045")});
             EXPECT_FALSE(BusyState::instance().isBusy());
             ops.CloseProject();
