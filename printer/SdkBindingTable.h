@@ -9,6 +9,7 @@
 #include "simulators/printersdk/SdkTypes.h"
 
 #include <atomic>
+#include <mutex>
 #include <type_traits>
 
 template<typename Table>
@@ -38,6 +39,18 @@ public:
         m_nLastResult = result;
         return result;
     }
+
+    // A preview the library hands back lies in its buffer until the next preview of that
+    // side, or the next document opened or closed, replaces it. A caller copying one out
+    // holds this turn; a document is opened or closed through callDocument, which takes
+    // it too. The record pane's worker and the window share the design library.
+    template<typename Slot, typename... Args>
+    SdkResult callDocument(Slot slot, Args... args)
+    {
+        std::lock_guard turn(m_previewTurn);
+        return callDevice(slot, args...);
+    }
+    std::mutex m_previewTurn;
 
     // The release: closes an open device (result kept) and frees the library. Does
     // nothing when not loaded.

@@ -5,8 +5,6 @@
 #include "CDevChasm.h"
 #include "SdkTables.h"
 
-#include <mutex>
-
 namespace {
 
 constexpr int kNameCapacity = 256;
@@ -109,20 +107,19 @@ QImage SdkDesignFields::previewPicture(const SdkBitmapHeader &header)
 int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
 {
     page = QImage();
-    // The picture lies in the library's buffer for the side until the next call asks for
-    // that side again: the record pane's worker and the window take turns, each copying
-    // the picture out before the other may ask.
-    static std::mutex previews;
-    {
-        std::lock_guard turn(previews);
+    // The picture is copied out under the library's preview turn: the record pane's worker
+    // and the window each ask for pages and open designs.
+    const int result = onTable(library, [&](auto &table) {
+        std::lock_guard turn(table.m_previewTurn);
         const SdkBitmapHeader *header = nullptr;
-        const int result = onTable(library, [&](auto &table) {
-            return table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
-        });
-        if (result != 0 || !header)
-            return result != 0 ? result : -1;
+        const int called = table.callDevice(table.m_pfnGetPreviewBitmap, int32_t(side), &header);
+        if (called != 0 || !header)
+            return called != 0 ? called : -1;
         page = previewPicture(*header);
-    }
+        return 0;
+    });
+    if (result != 0)
+        return result;
     if (page.isNull()) {
         Utils::WriteLog(u"CMainFrame::LoadPreviewImage", u"side %d: no usable picture", side);
         return -1;
@@ -132,5 +129,5 @@ int SdkDesignFields::getPreviewBitmap(Library library, int side, QImage &page)
 
 int SdkDesignFields::closeDocument(Library library)
 {
-    return onTable(library, [](auto &table) { return table.callDevice(table.m_pfnCloseDocument); });
+    return onTable(library, [](auto &table) { return table.callDocument(table.m_pfnCloseDocument); });
 }

@@ -24,7 +24,7 @@ void Comm60ImageEditSdk::closeDevice()
 
 int Comm60ImageEditSdk::openDocument(const QString &designPath)
 {
-    return g_vantaComm60.callDevice(g_vantaComm60.m_pfnOpenDocument, utf16(designPath).c_str());
+    return g_vantaComm60.callDocument(g_vantaComm60.m_pfnOpenDocument, utf16(designPath).c_str());
 }
 
 int Comm60ImageEditSdk::setFieldValue(const QString &fieldName, const QString &value)

@@ -15,9 +15,9 @@ namespace {
 template<typename Table>
 bool openIn(Table &table, const std::u16string &path)
 {
-    if (table.callDevice(table.m_pfnOpenDocument, path.c_str()) == 0)
+    if (table.callDocument(table.m_pfnOpenDocument, path.c_str()) == 0)
         return true;
-    table.callDevice(table.m_pfnCloseDocument);
+    table.callDocument(table.m_pfnCloseDocument);
     return false;
 }
 

@@ -26,7 +26,7 @@ bool SdkTemplateDesignSource::hasDevice() const
 int SdkTemplateDesignSource::openDocument(const QString &designPath)
 {
     const std::u16string path = designPath.toStdU16String();
-    return g_vantaComm60.callDevice(g_vantaComm60.m_pfnOpenDocument, path.c_str());
+    return g_vantaComm60.callDocument(g_vantaComm60.m_pfnOpenDocument, path.c_str());
 }
 
 int SdkTemplateDesignSource::fieldCount(int &count)
