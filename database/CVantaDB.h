@@ -430,6 +430,9 @@ public:
     // A record whose photos take long to read is shown in two steps: its texts at once,
     // its photos and card when a worker has them (ShowRecordInPane returns before).
     int ShowRecordInPane(int row, bool select);
+    // Stops a record's show running on its worker and waits for it, events not served:
+    // before the printer libraries it renders with are let go.
+    void stopRecordShows();
     // Tests: called on the worker before a record's photos are read and decoded for the
     // pane, with the record's INDEX_.
     void setRecordPhotoHook(std::function<void(qint64)> hook) { m_recordPhotoHook = std::move(hook); }

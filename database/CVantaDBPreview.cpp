@@ -620,6 +620,12 @@ void CVantaDB::settleShows()
         m_showQueue->settle();
 }
 
+void CVantaDB::stopRecordShows()
+{
+    if (m_showQueue)
+        m_showQueue->stop();
+}
+
 RecordShowQueue &CVantaDB::showQueue()
 {
     if (!m_showQueue)

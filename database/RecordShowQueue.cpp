@@ -13,10 +13,18 @@ RecordShowQueue::RecordShowQueue(QObject *parent) : QObject(parent)
 
 RecordShowQueue::~RecordShowQueue()
 {
+    stop();
+}
+
+void RecordShowQueue::stop()
+{
     m_waiting.reset();
     if (m_superseded)
         m_superseded->store(true);
+    m_running = 0;
     m_pool.waitForDone();
+    const std::lock_guard lock(m_mutex);
+    m_results.clear();
 }
 
 void RecordShowQueue::request(Work work)

@@ -33,6 +33,9 @@ public:
     // events meanwhile), whose result is dropped: for work on the same things that must
     // not run beside it.
     void settle();
+    // Drops the waiting show, tells the running one to stop and waits for its end without
+    // serving events, its result dropped: before the program lets go of what shows use.
+    void stop();
     bool idle() const { return !m_running; }
 
 private:

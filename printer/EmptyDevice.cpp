@@ -10,7 +10,7 @@ namespace {
 template<typename Table, typename Slot>
 void closeDevice(Table &table, Slot closeSlot)
 {
-    table.callDevice(closeSlot);
+    table.callDocument(closeSlot);
     table.m_hDevice = 0;
 }
 

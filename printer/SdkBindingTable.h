@@ -41,9 +41,10 @@ public:
     }
 
     // A preview the library hands back lies in its buffer until the next preview of that
-    // side, or the next document opened or closed, replaces it. A caller copying one out
-    // holds this turn; a document is opened or closed through callDocument, which takes
-    // it too. The record pane's worker and the window share the design library.
+    // side, the next document opened or closed, or the device's close frees it. A caller
+    // copying one out holds this turn; a document is opened or closed through
+    // callDocument, and a device closed, under it too. The record pane's worker and the
+    // window share the design library.
     template<typename Slot, typename... Args>
     SdkResult callDocument(Slot slot, Args... args)
     {
@@ -58,6 +59,8 @@ public:
     {
         if (!m_hModule)
             return;
+        // Closing the device frees its previews.
+        std::lock_guard turn(m_previewTurn);
         Table &table = static_cast<Table &>(*this);
         if (m_hDevice) {
             m_nLastResult = table.m_pfnCloseDevice ? table.m_pfnCloseDevice(m_hDevice) : -1;

@@ -1072,7 +1072,9 @@ void CMainFrame::OnDestroy()
     if (m_printManagerCreated)
         m_parts.printManager->destroy();
     m_printManagerCreated = false;
-    // Device handles are closed before their libraries are freed.
+    // A record's show on its worker renders with the libraries: it ends first. Device
+    // handles are closed before their libraries are freed.
+    theVantaDB.stopRecordShows();
     m_parts.vantaComm2->closeAndFree();
     m_parts.vantaComm60->closeAndFree();
 }
