@@ -149,7 +149,9 @@ void RunOffGuiThread(const std::function<void()> &work)
             } catch (...) {
                 failure = std::current_exception();
             }
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            // By the slot's name: a functor's slot object is freed by whichever thread lets
+            // it go last, an order a ThreadSanitizer build cannot see inside Qt.
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
             done.release();
         },
         workers);
