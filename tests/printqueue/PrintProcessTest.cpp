@@ -306,6 +306,9 @@ TEST(PrintProcess, ImageSettingsOntoAUnit)
 
 TEST(PrintProcess, ErrorsReachTheManagerTheWindowAndTheOperator)
 {
+    // No worker runs here: one that the Retry starts would take the retried card at once,
+    // before its READY is looked at.
+    PrintProcess::setProcedureChooser([](bool, int, bool) { return PrintProcess::WorkerProcedure(nullptr); });
     EngineFixture f;
     ASSERT_TRUE(f.engine.SetDeviceType(QStringLiteral("Corvel VANTA-31 Card Printer"), 104));
     f.engine.appendJob(jobOf(2, {}));
