@@ -29,7 +29,6 @@ constexpr int kPruneAbove = 50;
 
 std::atomic<bool> g_logSwitch{false};
 
-
 QMutex &clockMutex()
 {
     static QMutex mutex;
