@@ -24,6 +24,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <utime.h>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,19 @@ protected:
         return true;
     }
     void TearDown() override { ProfileWriteLock::setPauseForTests({}); }
+
+    // In the child running the test alone: the profile written once, and its write lock
+    // then held by another copy. Null in the parent.
+    std::unique_ptr<Holder> aloneWithTheLockHeld()
+    {
+        if (!alone())
+            return nullptr;
+        EXPECT_TRUE(writeValue(u"before"_s));
+        auto holder = std::make_unique<Holder>(ProfileWriteLock::lockPathOf(file));
+        EXPECT_TRUE(holder->holds());
+        waitedOn.clear();
+        return holder;
+    }
 
     // The value written, with what lay in the toolkit's lock place as it was written.
     bool writeValue(const QString &value, bool *toolkitLockThere = nullptr)
@@ -196,12 +210,9 @@ TEST_F(ProfileWrite, SomethingElseInTheToolkitsLockPlaceKeepsTheWriteFromBeingMa
 // beside the profile is not.
 TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
 {
-    if (!alone())
+    const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
+    if (!holder)
         return;
-    ASSERT_TRUE(writeValue(u"before"_s));
-    Holder holder(ProfileWriteLock::lockPathOf(file));
-    ASSERT_TRUE(holder.holds());
-    waitedOn.clear();
     EXPECT_FALSE(RegistryStore::writeProfile([](QSettings &profile) { profile.setValue(u"Kept/First"_s, 1); }));
     EXPECT_FALSE(RegistryStore::writeProfile([](QSettings &profile) {
         profile.setValue(u"Kept/First"_s, 2);
@@ -209,7 +220,7 @@ TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
     }));
     EXPECT_EQ(waitedOn.size(), 2 * (ProfileWriteLock::kTriesInARound - 1));
     EXPECT_FALSE(RegistryStore::profile()->contains(u"Kept/First"_s));
-    holder.release();
+    holder->release();
     const QString temporary = file + u".qX7fT2"_s;
     const QString operatorsOwn = file + u".backup"_s;
     ASSERT_TRUE(write(temporary, "[LastWindow]\nWidth=half"));
@@ -234,12 +245,9 @@ TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
 // waits for, after the same wait (the frame's placement and the recent projects at Exit).
 TEST_F(ProfileWrite, ChangesHandedOverWhileTheWriterWaitsAreWrittenInTheSameWrite)
 {
-    if (!alone())
+    const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
+    if (!holder)
         return;
-    ASSERT_TRUE(writeValue(u"before"_s));
-    Holder holder(ProfileWriteLock::lockPathOf(file));
-    ASSERT_TRUE(holder.holds());
-    waitedOn.clear();
     std::atomic<int> syncs{0};
     std::atomic<bool> onCallingThread{false};
     const QThread *caller = QThread::currentThread();
@@ -251,7 +259,7 @@ TEST_F(ProfileWrite, ChangesHandedOverWhileTheWriterWaitsAreWrittenInTheSameWrit
         if (round != 2)
             return;
         RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"Recent File List/File1"_s, u"Staff.vdq"_s); });
-        holder.release();
+        holder->release();
     };
     RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"LastWindow/Width"_s, u"handed over"_s); });
     RegistryStore::finishWrites();
