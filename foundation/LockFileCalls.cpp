@@ -1,5 +1,8 @@
 #include "foundation/LockFileCalls.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,9 +19,23 @@ std::function<int(int, int)> &fakeFlock()
     return fake;
 }
 
+RightsCalls &fakeRights()
+{
+    static RightsCalls fake;
+    return fake;
+}
+
 int openNoWait(const QByteArray &path, int access)
 {
-    return ::open(path.constData(), access | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int flags = access | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    if (fakeRights().open)
+        return fakeRights().open(path, flags);
+    return ::open(path.constData(), flags);
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).path());
 }
 
 } // namespace
@@ -35,13 +52,49 @@ void setFlockForTests(std::function<int(int fd, int operation)> fake)
     fakeFlock() = std::move(fake);
 }
 
+void setRightsCallsForTests(RightsCalls fake)
+{
+    fakeRights() = std::move(fake);
+}
+
+int unlinkFile(const QByteArray &path)
+{
+    if (fakeRights().unlink)
+        return fakeRights().unlink(path);
+    return ::unlink(path.constData());
+}
+
+bool mayRemove(const QByteArray &path)
+{
+    if (fakeRights().mayRemove)
+        return fakeRights().mayRemove(path);
+    const QByteArray folder = folderOf(path);
+    struct stat file {};
+    struct stat place {};
+    if (::lstat(path.constData(), &file) != 0 || ::stat(folder.constData(), &place) != 0)
+        return false;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // In a folder with the sticky bit only the file's or the folder's owner removes it.
+    const uid_t user = ::geteuid();
+    return !(place.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == place.st_uid;
+}
+
+mode_t lockFileModeIn(const QByteArray &folder)
+{
+    struct stat place {};
+    const mode_t writable = ::stat(folder.constData(), &place) == 0 ? place.st_mode & (S_IWGRP | S_IWOTH) : 0;
+    return S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH | writable;
+}
+
 Opened openForLocking(const QByteArray &path, dev_t device, ino_t inode)
 {
     Opened opened;
     int fd = openNoWait(path, O_RDWR);
+    opened.writable = fd >= 0;
     // A file this user may not write (another user's, or on read-only media) can still be
-    // locked through a read-only descriptor on a local disk.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    // judged through a read-only descriptor.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = openNoWait(path, O_RDONLY);
     if (fd < 0) {
         opened.error = errno;
@@ -63,12 +116,21 @@ Opened openForLocking(const QByteArray &path, dev_t device, ino_t inode)
     return opened;
 }
 
+int lockToJudge(const Opened &opened)
+{
+    if (flock(opened.fd, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EBADF || opened.writable)
+        return -1;
+    return flock(opened.fd, LOCK_SH | LOCK_NB);
+}
+
 bool removeIfSame(const QByteArray &path, dev_t device, ino_t inode)
 {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || st.st_dev != device || st.st_ino != inode)
         return false;
-    return ::unlink(path.constData()) == 0;
+    return unlinkFile(path) == 0;
 }
 
 TakeOver removeUnheld(const QByteArray &path, dev_t device, ino_t inode)
@@ -84,7 +146,7 @@ TakeOver removeUnheld(const QByteArray &path, dev_t device, ino_t inode)
         return {Taken::Failed, opened.error};
     }
     TakeOver result;
-    if (flock(opened.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lockToJudge(opened) != 0) {
         result = errno == EWOULDBLOCK ? TakeOver{Taken::Held, 0} : TakeOver{Taken::Failed, errno};
     } else {
         struct stat st {};
@@ -92,7 +154,7 @@ TakeOver removeUnheld(const QByteArray &path, dev_t device, ino_t inode)
             result = errno == ENOENT ? TakeOver{Taken::Missing, 0} : TakeOver{Taken::Failed, errno};
         else if (st.st_dev != device || st.st_ino != inode)
             result = {Taken::Replaced, 0};
-        else if (::unlink(path.constData()) == 0)
+        else if (unlinkFile(path) == 0)
             result = {Taken::Removed, 0};
         else
             result = {Taken::Failed, errno};

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,9 +22,23 @@ namespace {
 constexpr QStringView kTag = u"RegistryStore::writeProfile";
 
 // A write takes milliseconds: a lock held longer than about two seconds is not let go
-// by a writer, and the write is not made rather than waited on without a window.
-constexpr int kRounds = 100;
+// by a writer, and the write is kept for the next one rather than waited on longer.
+constexpr int kRounds = ProfileWriteLock::kTriesInARound;
 constexpr int kPauseMs = 20;
+// Lines kept while the log is off: a start refused its writes before the log switch was read.
+constexpr int kKeptLines = 50;
+
+struct KeptLog
+{
+    std::mutex mutex;
+    QStringList lines;
+};
+
+KeptLog &keptLog()
+{
+    static KeptLog kept;
+    return kept;
+}
 
 std::function<void(const QString &, int)> &pauseHook()
 {
@@ -54,17 +70,17 @@ bool freed(const QString &lockFile)
         if (::lstat(name.constData(), &st) != 0) {
             if (errno == ENOENT)
                 return true;
-            Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: %s (%s)", lockFile, reason(errno));
+            ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: %1 (%2)").arg(lockFile, reason(errno)));
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
-            Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: NOT A LOCK FILE IN ITS PLACE: %s", lockFile);
+            ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: NOT A LOCK FILE IN ITS PLACE: %1").arg(lockFile));
             return false;
         }
         const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(name, st.st_dev, st.st_ino);
         switch (taken.taken) {
         case LockFileCalls::Taken::Removed:
-            Utils::WriteLog(kTag, u"LOCK A WRITE THAT ENDED LEFT REMOVED: %s", lockFile);
+            ProfileWriteLock::log(QStringLiteral("LOCK A WRITE THAT ENDED LEFT REMOVED: %1").arg(lockFile));
             return true;
         case LockFileCalls::Taken::Missing:
             return true;
@@ -74,15 +90,40 @@ bool freed(const QString &lockFile)
             pause(lockFile, round);
             continue;
         case LockFileCalls::Taken::Failed:
-            Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: %s (%s)", lockFile, reason(taken.error));
+            ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: %1 (%2)").arg(lockFile, reason(taken.error)));
             return false;
         }
     }
-    Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: ANOTHER COPY KEEPS %s", lockFile);
+    ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: ANOTHER COPY KEEPS %1").arg(lockFile));
     return false;
 }
 
 } // namespace
+
+void ProfileWriteLock::log(const QString &text)
+{
+    KeptLog &kept = keptLog();
+    const std::lock_guard<std::mutex> hold(kept.mutex);
+    // The switch is looked at under the same lock as the kept lines are written when it
+    // goes on: a line is either written now or kept for that.
+    if (Utils::IsLogSwitchOn()) {
+        Utils::WriteLogText(kTag, text);
+        return;
+    }
+    if (kept.lines.size() < kKeptLines)
+        kept.lines << text;
+}
+
+void ProfileWriteLock::writeKeptLog()
+{
+    KeptLog &kept = keptLog();
+    const std::lock_guard<std::mutex> hold(kept.mutex);
+    if (!Utils::IsLogSwitchOn())
+        return;
+    for (const QString &line : std::as_const(kept.lines))
+        Utils::WriteLogText(kTag, line);
+    kept.lines.clear();
+}
 
 QString ProfileWriteLock::lockPathOf(const QString &profileFile)
 {
@@ -102,7 +143,7 @@ ProfileWriteLock::ProfileWriteLock(const QString &profileFile)
     m_fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: NO LOCK FILE %s (%s)", lockFile, reason(m_fd < 0 ? errno : EINVAL));
+        ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: NO LOCK FILE %1 (%2)").arg(lockFile, reason(m_fd < 0 ? errno : EINVAL)));
         return;
     }
     for (int round = 0;; ++round) {
@@ -111,12 +152,12 @@ ProfileWriteLock::ProfileWriteLock(const QString &profileFile)
         if (errno != EWOULDBLOCK) {
             // A file system without locks: the toolkit's own lock still keeps two writers
             // apart; what it left is not taken away without knowing nobody holds it.
-            Utils::WriteLog(kTag, u"PROFILE WRITTEN WITHOUT ITS LOCK %s (%s)", lockFile, reason(errno));
+            ProfileWriteLock::log(QStringLiteral("PROFILE WRITTEN WITHOUT ITS LOCK %1 (%2)").arg(lockFile, reason(errno)));
             m_mayWrite = true;
             return;
         }
         if (round + 1 >= kRounds) {
-            Utils::WriteLog(kTag, u"PROFILE NOT WRITTEN: ANOTHER COPY KEEPS %s", lockFile);
+            ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: ANOTHER COPY KEEPS %1").arg(lockFile));
             return;
         }
         pause(lockFile, round);
@@ -134,5 +175,28 @@ bool ProfileWriteLock::clearToolkitLeftovers(const QString &profileFile)
 {
     // The guard first: the toolkit takes it only to remove a lock it judged stale.
     const QString toolkitLock = profileFile + QStringLiteral(".lock");
-    return freed(toolkitLock + QStringLiteral(".rmlock")) && freed(toolkitLock);
+    if (!freed(toolkitLock + QStringLiteral(".rmlock")) || !freed(toolkitLock))
+        return false;
+    removeToolkitTemporaries(profileFile);
+    return true;
+}
+
+void ProfileWriteLock::removeToolkitTemporaries(const QString &profileFile)
+{
+    // The toolkit writes the profile into "<profile>.XXXXXX" and renames it: one killed
+    // before the rename left it. Every writer holds this lock, so none is being written.
+    const QFileInfo profile(profileFile);
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(profile.fileName())));
+    const QDir folder = profile.dir();
+    for (const QString &name : folder.entryList({profile.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // Random letters and digits: a word in lower case (".backup") is someone's own file.
+        const QString suffix = name.right(6);
+        const bool aWord = suffix == suffix.toLower() && !suffix.contains(QRegularExpression(QStringLiteral("[0-9]")));
+        if (!temporary.match(name).hasMatch() || aWord)
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+            log(QStringLiteral("TEMPORARY PROFILE A KILLED WRITE LEFT REMOVED: %1").arg(folder.filePath(name)));
+    }
 }

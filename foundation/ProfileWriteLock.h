@@ -7,7 +7,10 @@
 // lets the lock go with the process, so a copy that ended while it wrote holds nothing.
 // Under it, what a killed write of the toolkit left (its lock file, whose stale time it
 // would wait out, and that lock's removal guard) is taken away when nobody holds it,
-// locked before it is removed. A lock a running copy holds is waited for briefly.
+// locked before it is removed, and so is a temporary profile the toolkit left when it was
+// killed before renaming it. A lock a running copy holds is waited for briefly: one round
+// of tries. What keeps a write from being made is logged; before the program log is
+// switched on, the lines are kept and written when it is.
 
 #include <QString>
 
@@ -26,12 +29,21 @@ public:
 
     static QString lockPathOf(const QString &profileFile);
 
+    // The tries of one wait for a lock a running copy holds.
+    static constexpr int kTriesInARound = 100;
+
+    // Logs what a write logged while the program log was off, now that it is on.
+    static void writeKeptLog();
+    // A line of the profile's writes: logged, or kept while the log is off.
+    static void log(const QString &text);
+
     // Tests: called with each lock file waited on and the round, in place of the pause
     // between two looks.
     static void setPauseForTests(std::function<void(const QString &lockFile, int round)> pause);
 
 private:
     bool clearToolkitLeftovers(const QString &profileFile);
+    static void removeToolkitTemporaries(const QString &profileFile);
 
     int m_fd = -1;
     bool m_mayWrite = false;

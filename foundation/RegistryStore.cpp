@@ -3,24 +3,168 @@
 #include "foundation/ProfileWriteLock.h"
 
 #include <QCoreApplication>
+#include <QList>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 namespace RegistryStore {
 
-std::unique_ptr<QSettings> profile()
+namespace {
+
+using Change = std::function<void(QSettings &)>;
+
+// Changes whose write was refused, made again before the next one; and the writes
+// themselves, one at a time within this copy.
+struct Writes
+{
+    std::mutex mutex;
+    QList<Change> kept;
+};
+
+Writes &writes()
+{
+    static Writes instance;
+    return instance;
+}
+
+std::function<void(QThread *)> &syncHook()
+{
+    static std::function<void(QThread *)> hook;
+    return hook;
+}
+
+std::unique_ptr<QSettings> openProfile()
 {
     return std::make_unique<QSettings>(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
+// Writes the changes `take` gives once the profile's write lock is held (or refused):
+// changes handed over while another copy's lock is waited for join the same write.
+bool writeNow(const std::function<QList<Change>()> &take)
+{
+    Writes &all = writes();
+    const std::lock_guard<std::mutex> one(all.mutex);
+    auto settings = openProfile();
+    const ProfileWriteLock lock(settings->fileName());
+    const QList<Change> changes = take();
+    // Changed only when it may be written: a changed profile writes itself as it goes.
+    if (!lock.mayWrite()) {
+        all.kept << changes;
+        ProfileWriteLock::log(QStringLiteral("SETTINGS KEPT FOR THE NEXT WRITE: %1 CHANGES").arg(all.kept.size()));
+        return false;
+    }
+    for (const Change &kept : std::as_const(all.kept))
+        kept(*settings);
+    for (const Change &change : changes)
+        change(*settings);
+    if (syncHook())
+        syncHook()(QThread::currentThread());
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        all.kept << changes;
+        return false;
+    }
+    if (!all.kept.isEmpty())
+        ProfileWriteLock::log(QStringLiteral("SETTINGS KEPT FROM REFUSED WRITES WRITTEN: %1 CHANGES").arg(all.kept.size()));
+    all.kept.clear();
+    return true;
+}
+
+// The writer of the changes the window hands over: a thread of its own, so the window
+// never waits for another copy's lock or for the disk.
+struct Background
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    QList<Change> queued;
+    bool writing = false;
+};
+
+void writeHandedOver(Background *writer)
+{
+    for (;;) {
+        std::unique_lock<std::mutex> hold(writer->mutex);
+        writer->changed.wait(hold, [writer] { return !writer->queued.isEmpty(); });
+        writer->writing = true;
+        hold.unlock();
+        writeNow([writer] {
+            const std::lock_guard<std::mutex> take(writer->mutex);
+            return std::exchange(writer->queued, {});
+        });
+        hold.lock();
+        writer->writing = false;
+        writer->changed.notify_all();
+    }
+}
+
+struct BackgroundOfProcess
+{
+    Background *writer = nullptr;
+    pid_t process = 0;
+};
+
+BackgroundOfProcess &backgroundOfProcess()
+{
+    static BackgroundOfProcess current;
+    return current;
+}
+
+// The writer, started at the first change handed over; a forked child has none of its
+// parent's threads and starts its own. It is never ended: the program waits for it to be
+// idle before it ends.
+Background *background(bool start)
+{
+    static std::mutex starting;
+    const std::lock_guard<std::mutex> hold(starting);
+    BackgroundOfProcess &current = backgroundOfProcess();
+    if (current.writer && current.process == ::getpid())
+        return current.writer;
+    if (!start)
+        return nullptr;
+    current.writer = new Background;
+    current.process = ::getpid();
+    std::thread(writeHandedOver, current.writer).detach();
+    return current.writer;
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> profile()
+{
+    return openProfile();
+}
+
 bool writeProfile(const std::function<void(QSettings &)> &change)
 {
-    auto settings = profile();
-    const ProfileWriteLock lock(settings->fileName());
-    // Changed only when it may be written: a changed profile writes itself as it goes.
-    if (!lock.mayWrite())
-        return false;
-    change(*settings);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return writeNow([&change] { return QList<Change>{change}; });
+}
+
+void writeProfileLater(std::function<void(QSettings &)> change)
+{
+    Background *writer = background(true);
+    const std::lock_guard<std::mutex> hold(writer->mutex);
+    writer->queued << std::move(change);
+    writer->changed.notify_all();
+}
+
+void finishWrites()
+{
+    Background *writer = background(false);
+    if (!writer)
+        return;
+    std::unique_lock<std::mutex> hold(writer->mutex);
+    writer->changed.wait(hold, [writer] { return writer->queued.isEmpty() && !writer->writing; });
+}
+
+void setSyncHookForTests(std::function<void(QThread *syncing)> hook)
+{
+    syncHook() = std::move(hook);
 }
 
 QString groupOf(const QString &keyPath)
@@ -51,7 +195,7 @@ bool store(const QString &keyPath, const QString &name, const QVariant &value)
 {
     if (groupOf(keyPath).isEmpty() || name.isEmpty())
         return false;
-    return writeProfile([&](QSettings &settings) { settings.setValue(keyOf(keyPath, name), value); });
+    return writeProfile([key = keyOf(keyPath, name), value](QSettings &settings) { settings.setValue(key, value); });
 }
 
 } // namespace
@@ -60,6 +204,7 @@ std::optional<std::uint32_t> readDword(const QString &keyPath, const QString &na
 {
     if (groupOf(keyPath).isEmpty())
         return std::nullopt;
+    finishWrites();
     const QVariant value = profile()->value(keyOf(keyPath, name));
     if (!value.isValid())
         return std::nullopt;
@@ -74,6 +219,7 @@ std::optional<QString> readString(const QString &keyPath, const QString &name)
 {
     if (groupOf(keyPath).isEmpty())
         return std::nullopt;
+    finishWrites();
     const QVariant value = profile()->value(keyOf(keyPath, name));
     if (!value.isValid())
         return std::nullopt;

@@ -47,11 +47,17 @@ bool RegistryOptions::write(int languageCommand) const
 {
     if (m_keyPath.isEmpty())
         return false;
-    bool allWritten = true;
-    for (const EditingOptionValue &value : Values)
-        allWritten &= RegistryStore::writeDword(m_keyPath, QString::fromUtf16(value.name), m_options.*value.member);
-    allWritten &= RegistryStore::writeString(m_keyPath, LanguageValue, LanguageTable::codeOf(languageCommand));
-    return allWritten;
+    const QString group = RegistryStore::groupOf(m_keyPath);
+    if (group.isEmpty())
+        return false;
+    // One write for all nine values, made off the window: a profile another copy keeps
+    // locked is waited for once, and never by the window.
+    RegistryStore::writeProfileLater([group, options = m_options, code = LanguageTable::codeOf(languageCommand)](QSettings &profile) {
+        for (const EditingOptionValue &value : Values)
+            profile.setValue(group + u'/' + QString::fromUtf16(value.name), QVariant::fromValue<qlonglong>(options.*value.member));
+        profile.setValue(group + u'/' + LanguageValue, code);
+    });
+    return true;
 }
 
 void RegistryOptions::resetForTests()

@@ -48,8 +48,9 @@ public:
     // current one) and returns the start-up language command the Language value
     // selects: Japanese for "JPN" in any letter case, English otherwise.
     int read();
-    // Writes the eight values and the Language code of the given language command.
-    // Failures are not reported to the operator; false when any write failed.
+    // Writes the eight values and the Language code of the given language command, in one
+    // write of the profile handed to its writer thread (RegistryStore::writeProfileLater).
+    // Failures are not reported to the operator; false when there is no key to write.
     bool write(int languageCommand) const;
 
     // The values in write order.

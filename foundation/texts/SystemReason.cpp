@@ -48,6 +48,13 @@ const char *keyOf(int error)
         return "SYSTEM_REASON_TOO_MANY_OPEN";
     case EFBIG:
         return "SYSTEM_REASON_TOO_LARGE";
+    case ENOLCK:
+        return "SYSTEM_REASON_NO_LOCKS";
+    // A network share refuses a lock a read-only descriptor cannot take so.
+    case EBADF:
+        return "SYSTEM_REASON_BAD_DESCRIPTOR";
+    case EINTR:
+        return "SYSTEM_REASON_INTERRUPTED";
     default:
         return "SYSTEM_REASON_OTHER";
     }

@@ -6,12 +6,16 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextLookup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
@@ -19,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +36,12 @@ constexpr QStringView kTag = u"CMainFrame::OpenProject";
 constexpr qint64 kMaxLockBytes = 4096;
 
 std::function<void(const QString &)> &beforeOpenHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+std::function<void(const QString &)> &beforeTakeOverHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
@@ -65,6 +76,13 @@ struct Look
     // An answer of the file system the look did not expect (its errno): whether the lock
     // is held cannot be told.
     int error = 0;
+    // The file system gives no locks (a share without a lock service): the lock is judged
+    // by what it says.
+    bool noLocks = false;
+    bool writable = false; // this user may open it for writing
+    bool fileThere = false; // a regular file was found in the place
+    uid_t owner = 0;
+    qint64 changedAt = 0; // its change time, seconds since the epoch
     bool said = false; // pid, program and computer read
     qint64 pid = 0;
     QString program;
@@ -112,6 +130,9 @@ Look lookAt(const QString &lockPath)
     look.place = placeOfMode(st.st_mode);
     if (look.place != Place::Regular)
         return look;
+    look.fileThere = true;
+    look.owner = st.st_uid;
+    look.changedAt = qint64(st.st_ctim.tv_sec);
     if (beforeOpenHook())
         beforeOpenHook()(lockPath);
     const LockFileCalls::Opened opened = LockFileCalls::openForLocking(name, st.st_dev, st.st_ino);
@@ -129,12 +150,15 @@ Look lookAt(const QString &lockPath)
     const int fd = opened.fd;
     look.device = st.st_dev;
     look.inode = st.st_ino;
+    look.writable = opened.writable;
     // The holder of a lock keeps the file itself locked as well, which a lock copied with
     // its folder, or left by a copy that has ended, never is. Shared, so that two copies
     // looking at once do not take each other for a holder.
     if (LockFileCalls::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             look.held = true;
+        else if (errno == ENOLCK)
+            look.noLocks = true;
         else
             look.error = errno;
     }
@@ -172,6 +196,15 @@ bool stillRunning(const Look &look)
 {
     if (::kill(pid_t(look.pid), 0) != 0 && errno != EPERM)
         return false;
+    // A copy killed a moment ago and not yet reaped by its parent still answers the
+    // signal, but has ended.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(look.pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.read(512);
+        const qsizetype after = line.lastIndexOf(')');
+        if (after >= 0 && after + 2 < line.size() && (line.at(after + 2) == 'Z' || line.at(after + 2) == 'X'))
+            return false;
+    }
     if (look.program.isEmpty())
         return true;
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(look.pid)).symLinkTarget();
@@ -216,22 +249,56 @@ void tellHeld(const Look &look, const QString &path, const QString &lockPath)
                   {native(path), native(lockPath), says});
 }
 
+QString userName(uid_t user)
+{
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+// Whose a lock file is, as far as it and the folder tell: what it says, the user who
+// made it and when it last changed.
+QString whoseItIs(const Look &look)
+{
+    const QString changed = QLocale().toString(QDateTime::fromSecsSinceEpoch(look.changedAt), QLocale::ShortFormat);
+    return Utils::PromptText({PromptKind::Error, QStringLiteral("LOCK_FILE_WHOSE"), {whatItSays(look), userName(look.owner), changed}});
+}
+
 void tellNotTaken(const QString &path, const QString &lockPath, int error)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    Utils::WriteLog(kTag, u"LOCK NOT TAKEN OVER: %s (%s)", lockPath, reason);
+    const QString reason = Utils::SystemReason(error);
+    Utils::WriteLog(kTag, u"LOCK NOT TAKEN OVER: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(error)));
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_TAKEN"), {native(path), native(lockPath), reason});
 }
 
 // The file system answered the lock's call in a way the program does not expect: whether
-// another copy holds the file cannot be told, so it is left as it is and the reason given.
-void tellNotJudged(const QString &path, const QString &lockPath, int error)
+// another copy holds the file cannot be told, so it is left as it is and the reason given,
+// with whose the file is when one was there.
+void tellNotJudged(const QString &path, const QString &lockPath, int error, const Look *found = nullptr)
 {
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    Utils::WriteLog(kTag, u"LOCK NOT JUDGED: %s (%s)", lockPath, reason);
+    Utils::WriteLog(kTag, u"LOCK NOT JUDGED: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(error)));
+    QStringList arguments{native(path), native(lockPath), Utils::SystemReason(error)};
+    if (found && found->fileThere)
+        arguments << whoseItIs(*found) << Utils::GetMsgString(u"LOCK_LEFT_AS_IT_IS");
+    arguments << Utils::GetMsgString(u"LOCK_NOT_JUDGED_WHAT_TO_DO");
     BusyState::instance().end();
-    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_JUDGED"), {native(path), native(lockPath), reason});
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_NOT_JUDGED"), arguments);
+}
+
+// A lock (or its guard) nobody holds that this user may neither write nor remove: another
+// user's file in a folder that keeps each user's files to their owner. Only that user or an
+// administrator can free the project.
+void tellOtherUsers(const QString &path, const QString &lockPath, const Look &found)
+{
+    const QString owner = userName(found.owner);
+    Utils::WriteLog(kTag, u"LOCK OF ANOTHER USER NOT TAKEN OVER: %s (%s)", lockPath, owner);
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_OTHER_USERS"),
+                  {native(path), native(lockPath), owner, whatItSays(found)});
 }
 
 // Another copy is taking the lock over this moment (it holds the removal guard), or the
@@ -243,22 +310,38 @@ void tellBeingOpened(const QString &path, const QString &lockPath)
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_BEING_OPENED"), {native(path), native(lockPath)});
 }
 
+// Locks this copy took over in place and could not remove when it let them go (another
+// user's file in a folder with the sticky bit): they name this running copy, yet hold
+// nothing.
+QSet<std::pair<dev_t, ino_t>> &leftByThisCopy()
+{
+    static QSet<std::pair<dev_t, ino_t>> files;
+    return files;
+}
+
+bool leftHere(const Look &look)
+{
+    return look.pid == QCoreApplication::applicationPid() && leftByThisCopy().contains({look.device, look.inode});
+}
+
 enum class Verdict { Free, Refused, TakeOver };
 
 // A lock file found in the place: Free when a copy on this computer left it and has
 // ended, Refused (the operator told) when it is held now, and otherwise TakeOver once the
-// operator agrees (unless they agreed already).
+// operator agrees (unless they agreed already). On a file system without locks, whether
+// it is held is told by what it says: a running copy of this computer holds it.
 Verdict judge(const Look &look, const QString &path, const QString &lockPath, QString &agreed, ProjectLock::AfterRefusal after)
 {
     if (look.error != 0) {
-        tellNotJudged(path, lockPath, look.error);
+        tellNotJudged(path, lockPath, look.error, &look);
         return Verdict::Refused;
     }
-    if (look.held) {
+    const bool runningHere = ofThisComputer(look) && stillRunning(look) && !leftHere(look);
+    if (look.held || (look.noLocks && runningHere)) {
         tellHeld(look, path, lockPath);
         return Verdict::Refused;
     }
-    if (ofThisComputer(look) && !stillRunning(look)) {
+    if (ofThisComputer(look) && !runningHere) {
         Utils::WriteLog(kTag, u"LOCK LEFT BY AN ENDED COPY: %s (process %s)", lockPath, QString::number(look.pid));
         return Verdict::Free;
     }
@@ -267,6 +350,8 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
     const QString says = whatItSays(look);
     Utils::WriteLog(kTag, u"LOCK NOT KNOWN TO BE HELD FOR THE PROJECT, ASKED: %s (%s)", lockPath, says);
     QStringList arguments{native(path), native(lockPath), says};
+    if (look.noLocks)
+        arguments << Utils::GetMsgString(u"LOCK_SHARE_GIVES_NO_LOCKS");
     if (after == ProjectLock::AfterRefusal::ProgramEnds)
         arguments << Utils::GetMsgString(u"PROGRAM_ENDS_ON_CANCEL");
     BusyState::instance().end();
@@ -293,6 +378,20 @@ QByteArray lockContents()
            + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
 }
 
+// Writes this copy's lines over what the locked file held; false with errno set.
+bool writeOwnLines(int fd, bool sync)
+{
+    const QByteArray text = lockContents();
+    if (::ftruncate(fd, 0) != 0)
+        return false;
+    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != ssize_t(text.size())) {
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    return !sync || ::fsync(fd) == 0;
+}
+
 // How making a lock file went: made (the descriptor), there already (or taken from under
 // this copy before it was locked), not made at all (the folder takes no file), or made
 // but not lockable (an answer of the file system not expected).
@@ -304,12 +403,18 @@ struct Made
 };
 
 // Makes the lock file, which must not be there yet (never through a link), locks it and
-// writes this copy's lines into it, synced to the disk when asked.
+// writes this copy's lines into it, synced to the disk when asked. On a file system
+// without locks the file itself, made only where none was, is the lock.
 Made makeLock(const QString &lockPath, bool sync)
 {
-    const int fd = ::open(encoded(lockPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    const QByteArray name = encoded(lockPath);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return {errno == EEXIST ? Made::Exists : Made::NotMade, -1, errno};
+    // Whatever the umask: every account that may write the folder may lock the file for
+    // writing, as a share needs to take it over after a crash. A share that refuses the
+    // change keeps the file as it was made.
+    ::fchmod(fd, LockFileCalls::lockFileModeIn(encoded(QFileInfo(lockPath).path())));
     // Locked before a byte is written. Another copy taking over the new file holds it for
     // a moment only, and removes it: then it is another's place (below).
     int tries = 0;
@@ -321,6 +426,8 @@ Made makeLock(const QString &lockPath, bool sync)
         lockError = 0;
         QThread::msleep(5);
     }
+    if (lockError == ENOLCK)
+        lockError = 0;
     struct stat own {};
     struct stat there {};
     const bool stat = ::fstat(fd, &own) == 0;
@@ -333,14 +440,11 @@ Made makeLock(const QString &lockPath, bool sync)
     }
     // A copy that judged this file before it was locked may have removed it: it is
     // another's place then.
-    if (!stat || ::lstat(encoded(lockPath).constData(), &there) != 0 || own.st_dev != there.st_dev
-        || own.st_ino != there.st_ino) {
+    if (!stat || ::lstat(name.constData(), &there) != 0 || own.st_dev != there.st_dev || own.st_ino != there.st_ino) {
         ::close(fd);
         return {Made::Exists, -1, EEXIST};
     }
-    const QByteArray text = lockContents();
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-    if (!written || (sync && ::fsync(fd) != 0)) {
+    if (!writeOwnLines(fd, sync)) {
         const int error = errno ? errno : EIO;
         removeIfSame(lockPath, own.st_dev, own.st_ino);
         ::close(fd);
@@ -363,115 +467,274 @@ QString guardOf(const QString &lockPath)
     return lockPath + QStringLiteral(".rmlock");
 }
 
-// The removal's guard (".rmlock") as another copy may have left it: nothing, or a file
-// nobody holds (left by a copy killed while it took a lock over, whatever time it carries),
-// lets the removal go on; what is not a lock file, a guard held now (another copy takes
-// the lock over this moment) or an answer not expected refuses, the operator told.
-bool guardAllows(const QString &path, const QString &guardPath, Look *seen = nullptr)
+// A lock file nobody holds, about to be taken over: whether this copy can hold it
+// exclusively (Yes), another holds it now (Held), or the file system refuses (the error).
+// A read-only descriptor on a share is refused an exclusive lock: then it is judged with a
+// shared one, which a holder's exclusive lock refuses as well.
+struct Lockable
 {
-    const Look guard = lookAt(guardPath);
-    if (seen)
-        *seen = guard;
+    enum Answer { Yes, Held, Failed } answer = Failed;
+    int error = 0;
+    bool exclusive = false;
+};
+
+Lockable tryLock(const LockFileCalls::Opened &opened, bool judgeOnly)
+{
+    if (LockFileCalls::flock(opened.fd, LOCK_EX | LOCK_NB) == 0)
+        return {Lockable::Yes, 0, true};
+    const int error = errno;
+    if (error == EWOULDBLOCK)
+        return {Lockable::Held, 0, false};
+    if (error == ENOLCK)
+        return {Lockable::Yes, 0, false};
+    if (error == EBADF && !opened.writable && judgeOnly) {
+        if (LockFileCalls::flock(opened.fd, LOCK_SH | LOCK_NB) == 0)
+            return {Lockable::Yes, 0, false};
+        return {errno == EWOULDBLOCK ? Lockable::Held : Lockable::Failed, errno == EWOULDBLOCK ? 0 : errno, false};
+    }
+    return {Lockable::Failed, error, false};
+}
+
+// What refuses a guard found in place (another copy may have left it): what is not a lock
+// file, a guard held now (another copy takes the lock over this moment), an answer not
+// expected, or - on a file system without locks - a guard another running copy made. A
+// guard nobody holds is taken over in place, so it must be one this copy can hold
+// exclusively. True when it lets the take-over go on.
+bool guardAllows(const QString &path, const QString &guardPath, Look &guard)
+{
+    guard = lookAt(guardPath);
     if (notALockFile(guard.place)) {
         tellNotALockFile(path, guardPath, guard.place);
         return false;
     }
     if (guard.error != 0) {
-        tellNotJudged(path, guardPath, guard.error);
+        tellNotJudged(path, guardPath, guard.error, &guard);
         return false;
     }
-    if (guard.held) {
+    if (guard.held || (guard.noLocks && !(ofThisComputer(guard) && !stillRunning(guard)))) {
         tellBeingOpened(path, guardPath);
         return false;
     }
     return true;
 }
 
-// Whether the judged lock can be locked by this copy to be removed, asked before the open
-// closes anything: the lock is opened and locked as its removal will, and let go at once.
-bool lockable(const Look &look, const QString &path, const QString &lockPath)
+// Whether the take-over of the judged lock can be made, asked before the open closes
+// anything, as the take-over will meet it: its removal guard held, and the lock held
+// exclusively, then removed or written in place. Nothing is taken.
+bool takeOverPossible(const Look &look, const QString &path, const QString &lockPath)
 {
+    const QString guardPath = guardOf(lockPath);
+    Look guard;
+    if (!guardAllows(path, guardPath, guard))
+        return false;
+    if (guard.place == Place::Regular && !guard.noLocks) {
+        const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), guard.device, guard.inode);
+        if (opened.fd >= 0) {
+            const Lockable lockable = tryLock(opened, false);
+            ::close(opened.fd);
+            if (lockable.answer == Lockable::Held) {
+                tellBeingOpened(path, guardPath);
+                return false;
+            }
+            if (lockable.answer == Lockable::Failed) {
+                if (lockable.error == EBADF && !opened.writable)
+                    tellOtherUsers(path, guardPath, guard);
+                else
+                    tellNotJudged(path, guardPath, lockable.error, &guard);
+                return false;
+            }
+        } else if (!opened.changed && opened.error != ENOENT && opened.error != ELOOP) {
+            tellNotJudged(path, guardPath, opened.error, &guard);
+            return false;
+        }
+    }
     const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(lockPath), look.device, look.inode);
     if (opened.fd < 0) {
         if (opened.changed || opened.error == ENOENT || opened.error == ELOOP)
             return true; // looked at again when it is taken
-        tellNotJudged(path, lockPath, opened.error);
+        tellNotJudged(path, lockPath, opened.error, &look);
         return false;
     }
-    const int locked = LockFileCalls::flock(opened.fd, LOCK_EX | LOCK_NB);
-    const int error = locked != 0 ? errno : 0;
+    const Lockable lockable = look.noLocks ? Lockable{Lockable::Yes, 0, false} : tryLock(opened, true);
     ::close(opened.fd);
-    if (error == EWOULDBLOCK) {
+    if (lockable.answer == Lockable::Held) {
         tellBeingOpened(path, lockPath);
         return false;
     }
-    if (error != 0) {
-        tellNotJudged(path, lockPath, error);
+    if (lockable.answer == Lockable::Failed) {
+        tellNotJudged(path, lockPath, lockable.error, &look);
+        return false;
+    }
+    // Neither written in place nor removed: another user's file in a folder with the
+    // sticky bit, or one this user may not write in a folder it may not change.
+    if (!(opened.writable && (lockable.exclusive || look.noLocks)) && !LockFileCalls::mayRemove(encoded(lockPath))) {
+        tellOtherUsers(path, lockPath, look);
         return false;
     }
     return true;
 }
 
-enum class Removal { Removed, Refused, ReadOnly, Changed };
-
-// Removes the judged lock while holding its ".rmlock", as every copy of the program
-// guards the removal of a lock: two copies judging one lock at once never remove the
-// lock the first of them has taken since. A guard nobody holds is taken over the same
-// way, locked before it is removed; one held now refuses.
-Removal removeJudged(const Look &look, const QString &path, const QString &lockPath)
+// The removal guard held by this copy for a take-over: made here, or one nobody held taken
+// over in place. Let go (and removed where this user may) when the take-over is done.
+class HeldGuard
 {
-    const QString guardPath = guardOf(lockPath);
-    Made guard = makeLock(guardPath, false);
-    if (guard.outcome == Made::Exists) {
-        Look left;
-        if (!guardAllows(path, guardPath, &left))
-            return Removal::Refused;
-        if (left.place == Place::Regular && !left.held && left.error == 0) {
-            const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(encoded(guardPath), left.device, left.inode);
-            if (taken.taken == LockFileCalls::Taken::Held) {
-                tellBeingOpened(path, guardPath);
-                return Removal::Refused;
-            }
-            if (taken.taken == LockFileCalls::Taken::Failed && taken.error != EROFS) {
-                tellNotJudged(path, guardPath, taken.error);
-                return Removal::Refused;
-            }
-            Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
+public:
+    enum Outcome { Held, Refused, ReadOnly, Changed };
+
+    HeldGuard(const QString &path, const QString &guardPath)
+        : m_path(guardPath)
+    {
+        Made made = makeLock(guardPath, false);
+        if (made.outcome == Made::Held) {
+            m_fd = made.fd;
+            m_outcome = Held;
+            return;
         }
-        guard = makeLock(guardPath, false);
+        if (made.outcome == Made::NotLocked) {
+            tellNotJudged(path, guardPath, made.error);
+            return;
+        }
+        if (made.outcome == Made::NotMade) {
+            if (made.error == EROFS) {
+                m_outcome = ReadOnly;
+                return;
+            }
+            tellNotTaken(path, guardPath, made.error);
+            return;
+        }
+        Look left;
+        if (!guardAllows(path, guardPath, left))
+            return;
+        m_outcome = Changed;
+        if (left.place != Place::Regular)
+            return; // gone meanwhile: made again in the next round
+        if (left.noLocks) {
+            // Left by a copy of this computer that has ended: stale.
+            if (LockFileCalls::mayRemove(encoded(guardPath))) {
+                removeIfSame(guardPath, left.device, left.inode);
+            } else {
+                tellOtherUsers(path, guardPath, left);
+                m_outcome = Refused;
+            }
+            return;
+        }
+        const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), left.device, left.inode);
+        if (opened.fd < 0)
+            return;
+        const Lockable lockable = tryLock(opened, false);
+        struct stat there {};
+        if (lockable.answer == Lockable::Yes && ::lstat(encoded(guardPath).constData(), &there) == 0
+            && there.st_dev == left.device && there.st_ino == left.inode) {
+            Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
+            m_fd = opened.fd;
+            m_outcome = Held;
+            return;
+        }
+        ::close(opened.fd);
+        if (lockable.answer == Lockable::Held) {
+            tellBeingOpened(path, guardPath);
+            m_outcome = Refused;
+        } else if (lockable.answer == Lockable::Failed) {
+            if (lockable.error == EBADF && !opened.writable)
+                tellOtherUsers(path, guardPath, left);
+            else
+                tellNotJudged(path, guardPath, lockable.error, &left);
+            m_outcome = Refused;
+        }
     }
-    if (guard.outcome == Made::Exists)
-        return Removal::Changed;
-    if (guard.outcome == Made::NotLocked) {
-        tellNotJudged(path, guardPath, guard.error);
-        return Removal::Refused;
+    ~HeldGuard()
+    {
+        if (m_fd < 0)
+            return;
+        struct stat own {};
+        if (::fstat(m_fd, &own) == 0)
+            removeIfSame(m_path, own.st_dev, own.st_ino);
+        ::close(m_fd);
     }
-    if (guard.outcome == Made::NotMade) {
-        if (guard.error == EROFS)
-            return Removal::ReadOnly;
-        tellNotTaken(path, lockPath, guard.error);
-        return Removal::Refused;
-    }
-    // Nobody may hold the lock between the look and the removal.
-    const LockFileCalls::TakeOver taken = LockFileCalls::removeUnheld(encoded(lockPath), look.device, look.inode);
-    struct stat own {};
-    if (::fstat(guard.fd, &own) == 0)
-        removeIfSame(guardPath, own.st_dev, own.st_ino);
-    ::close(guard.fd);
-    switch (taken.taken) {
-    case LockFileCalls::Taken::Removed:
-    case LockFileCalls::Taken::Missing:
-        return Removal::Removed;
-    case LockFileCalls::Taken::Held:
-    case LockFileCalls::Taken::Replaced:
-        return Removal::Changed;
-    case LockFileCalls::Taken::Failed:
+    HeldGuard(const HeldGuard &) = delete;
+    HeldGuard &operator=(const HeldGuard &) = delete;
+
+    Outcome outcome() const { return m_outcome; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    Outcome m_outcome = Refused;
+};
+
+struct Removal
+{
+    enum Outcome { Removed, InPlace, Refused, ReadOnly, Changed } outcome = Refused;
+    int fd = -1; // the lock taken over in place
+};
+
+// Takes the judged lock over while holding its ".rmlock" exclusively, as every copy of the
+// program guards a take-over, and after checking that the path still names the judged
+// file: two copies judging one lock at once never both take it. The lock is removed where
+// this user may, or else written over in place (another user's file in a folder with the
+// sticky bit that the folder's rights let this user write).
+Removal takeOverJudged(const Look &look, const QString &path, const QString &lockPath)
+{
+    const HeldGuard guard(path, guardOf(lockPath));
+    switch (guard.outcome()) {
+    case HeldGuard::Held:
         break;
+    case HeldGuard::Refused:
+        return {Removal::Refused};
+    case HeldGuard::ReadOnly:
+        return {Removal::ReadOnly};
+    case HeldGuard::Changed:
+        return {Removal::Changed};
     }
-    if (taken.error == EROFS)
-        return Removal::ReadOnly;
-    tellNotJudged(path, lockPath, taken.error);
-    return Removal::Refused;
+    const QByteArray name = encoded(lockPath);
+    const LockFileCalls::Opened opened = LockFileCalls::openForLocking(name, look.device, look.inode);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
+            return {Removal::Removed};
+        if (opened.changed || opened.error == ELOOP)
+            return {Removal::Changed};
+        if (opened.error == EROFS)
+            return {Removal::ReadOnly};
+        tellNotJudged(path, lockPath, opened.error, &look);
+        return {Removal::Refused};
+    }
+    const auto closed = [&](Removal::Outcome outcome) {
+        ::close(opened.fd);
+        return Removal{outcome};
+    };
+    // Nobody may hold the lock between the look and the take-over.
+    const Lockable lockable = look.noLocks ? Lockable{Lockable::Yes, 0, false} : tryLock(opened, true);
+    if (lockable.answer == Lockable::Held)
+        return closed(Removal::Changed);
+    if (lockable.answer == Lockable::Failed) {
+        tellNotJudged(path, lockPath, lockable.error, &look);
+        return closed(Removal::Refused);
+    }
+    struct stat there {};
+    if (::lstat(name.constData(), &there) != 0)
+        return closed(errno == ENOENT ? Removal::Removed : Removal::Changed);
+    if (there.st_dev != look.device || there.st_ino != look.inode)
+        return closed(Removal::Changed);
+    int removeError = 0;
+    if (LockFileCalls::mayRemove(name)) {
+        if (LockFileCalls::unlinkFile(name) == 0)
+            return closed(Removal::Removed);
+        removeError = errno;
+        if (removeError == EROFS)
+            return closed(Removal::ReadOnly);
+    }
+    if (opened.writable && (lockable.exclusive || look.noLocks)) {
+        bool written = false;
+        RunOffGuiThread([&] { written = writeOwnLines(opened.fd, true); });
+        if (written)
+            return {Removal::InPlace, opened.fd};
+        removeError = errno ? errno : EIO;
+    }
+    if (removeError == 0 || removeError == EPERM || removeError == EACCES)
+        tellOtherUsers(path, lockPath, look);
+    else
+        tellNotTaken(path, lockPath, removeError);
+    return closed(Removal::Refused);
 }
 
 } // namespace
@@ -486,6 +749,11 @@ ProjectLock::~ProjectLock()
 void ProjectLock::setBeforeOpenForTests(std::function<void(const QString &lockPath)> hook)
 {
     beforeOpenHook() = std::move(hook);
+}
+
+void ProjectLock::setBeforeTakeOverForTests(std::function<void(const QString &lockPath)> hook)
+{
+    beforeTakeOverHook() = std::move(hook);
 }
 
 QString ProjectLock::lockPathOf(const QString &path)
@@ -511,8 +779,8 @@ void ProjectLock::release()
         return;
     // Only this copy's own file goes: one put in its place since stays.
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0)
-        removeIfSame(m_lockPath, st.st_dev, st.st_ino);
+    if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino))
+        leftByThisCopy().insert({st.st_dev, st.st_ino});
     ::close(m_fd);
     m_fd = -1;
     m_lockPath.clear();
@@ -535,7 +803,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
         return false;
     // The lock is taken over once the open project is closed: what would refuse that is
     // judged now, while it is still open.
-    if (guardAllows(path, guardOf(lockPath)) && lockable(look, path, lockPath))
+    if (takeOverPossible(look, path, lockPath))
         return true;
     m_agreed.clear();
     return false;
@@ -563,16 +831,25 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         if (look.place == Place::Regular || look.error != 0) {
             if (judge(look, path, lockPath, m_agreed, after) == Verdict::Refused)
                 return refused();
-            const Removal removal = removeJudged(look, path, lockPath);
-            if (removal == Removal::Refused)
+            if (beforeTakeOverHook())
+                beforeTakeOverHook()(lockPath);
+            const Removal removal = takeOverJudged(look, path, lockPath);
+            if (removal.outcome == Removal::Refused)
                 return refused();
-            if (removal == Removal::ReadOnly) {
+            if (removal.outcome == Removal::InPlace) {
+                Utils::WriteLog(kTag, u"LOCK TAKEN OVER IN PLACE: %s", lockPath);
+                m_agreed.clear();
+                m_fd = removal.fd;
+                m_lockPath = lockPath;
+                return true;
+            }
+            if (removal.outcome == Removal::ReadOnly) {
                 // Nobody writes a lock there either.
                 m_agreed.clear();
                 Utils::WriteLog(kTag, u"LOCK ON READ-ONLY MEDIA, OPENED WITHOUT A LOCK: %s", lockPath);
                 return true;
             }
-            if (removal == Removal::Changed)
+            if (removal.outcome == Removal::Changed)
                 continue;
             Utils::WriteLog(kTag, u"LOCK TAKEN OVER: %s", lockPath);
         }

@@ -10,11 +10,16 @@
 // nobody holds that names a copy on this computer (both its computer name and machine
 // id) that has ended is taken over unasked; any other - another computer's, an empty or
 // unreadable one, one copied with the project folder - is named to the operator with
-// what it says, and taken over only after they agree. A lock is removed only while it is
-// locked here, under its removal guard (".<name>.lock.rmlock"); a guard nobody holds is
-// taken over the same way, whatever time it carries. The lock is opened for writing where
-// it can be, as a network share needs for an exclusive lock; an answer of the file system
-// the program does not expect is told with its reason and leaves the file as it is.
+// what it says, and taken over only after they agree. A lock is taken over (removed, or
+// written over in place) only while this copy holds its removal guard
+// (".<name>.lock.rmlock") exclusively and the path still names the file judged; a guard
+// nobody holds is taken over in place, whatever time it carries. Lock and guard are made
+// writable for every account that may write the folder, as a network share needs for an
+// exclusive lock; one this user may only read is judged with a shared lock, and one it may
+// neither write nor remove (another user's, in a folder with the sticky bit) is refused
+// with a box that names its owner. On a file system without locks the file's lines tell
+// whether it is held. An answer of the file system the program does not expect is told
+// with its reason and leaves the file as it is.
 
 #include <QString>
 
@@ -51,6 +56,9 @@ public:
     // Tests: called with the lock file's path after its place was looked at and before
     // it is opened, where another process could put something else there.
     static void setBeforeOpenForTests(std::function<void(const QString &lockPath)> hook);
+    // Tests: called in take with the lock file's path between its judgement and its
+    // take-over, where another copy could take it over first.
+    static void setBeforeTakeOverForTests(std::function<void(const QString &lockPath)> hook);
 
 private:
     int m_fd = -1;

@@ -10,6 +10,7 @@
 #include "shell/core/ExceptionDiagnostics.h"
 #include "shell/core/FirstChanceRecorder.h"
 #include "shell/core/LastWindow.h"
+#include "foundation/OffGuiThread.h"
 #include "foundation/RegistryStore.h"
 #include "shell/core/ShellIds.h"
 
@@ -147,7 +148,10 @@ int CDApp::ExitInstance()
 {
     // The frame is destroyed first: it frees its libraries and services.
     m_frame.reset();
-    RegistryStore::writeProfile([this](QSettings &profile) { m_recentFiles.write(profile); });
+    // Written off the window thread with what the close handed over, and waited for: the
+    // program ends only after the last settings write.
+    RegistryStore::writeProfileLater([recent = m_recentFiles](QSettings &profile) { recent.write(profile); });
+    RunOffGuiThread([] { RegistryStore::finishWrites(); });
     FirstChanceRecorder::uninstall();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "encoding/CPluginManager.h"
 #include "facekit/FaceKitFinder.h"
 #include "foundation/settings/RegistryOptions.h"
+#include "foundation/ProfileWriteLock.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/RegistryStore.h"
 #include "shell/core/SdkLibraryBinding.h"
@@ -251,6 +252,8 @@ bool CMainFrame::OnCreate()
 
     // The log switch and the pruning of old logs follow the settings file.
     Utils::EnableLogFromSetting(Utils::GetSetting(Utils::SettingKey::SetLog));
+    // The settings written before the log was on said why any was not.
+    ProfileWriteLock::writeKeptLog();
     SetRibbonState(RibbonStartup);
     return true;
 }
@@ -1033,15 +1036,15 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A closed frame opens no wizard, nor while the placement is written.
+    m_autoTemplateTimer.stop();
     const QRect frame = isMaximized() ? normalGeometry() : geometry();
-    RegistryStore::writeProfile([&](QSettings &profile) {
-        LastWindow::write(profile, isMaximized(),
-                          RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
-    });
+    // Synced off the window thread; what the frame says is taken here.
+    RegistryStore::writeProfileLater([maximised = isMaximized(),
+                                 placed = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()}](
+                                    QSettings &profile) { LastWindow::write(profile, maximised, placed); });
     // The last system error of the closing thread, for a close that went wrong on the way.
     Utils::WriteLog(tag, u"Close Error = %d", errno);
-    // A closed frame opens no wizard.
-    m_autoTemplateTimer.stop();
     event->accept();
 }
 

@@ -11,12 +11,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QString>
+#include <QSet>
 #include <QSysInfo>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +123,81 @@ public:
     FakedLockCalls(const FakedLockCalls &) = delete;
     FakedLockCalls &operator=(const FakedLockCalls &) = delete;
 };
+
+// Files another user made, as this user meets them where it is not root (a test running as
+// root would never meet the refusals): opened for writing only when their mode lets the
+// group write them, and removed only from a folder without the sticky bit. Owned by
+// another account as well where this process may give them away.
+class OtherUsersFiles
+{
+public:
+    OtherUsersFiles()
+    {
+        LockFileCalls::RightsCalls calls;
+        calls.open = [this](const QByteArray &path, int flags) {
+            struct stat st {};
+            if ((flags & O_ACCMODE) != O_RDONLY && marked(path, &st) && !(st.st_mode & S_IWGRP)) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::open(path.constData(), flags);
+        };
+        calls.unlink = [this](const QByteArray &path) {
+            if (marked(path) && stickyFolder(path)) {
+                errno = EPERM;
+                return -1;
+            }
+            return ::unlink(path.constData());
+        };
+        calls.mayRemove = [this](const QByteArray &path) { return !(marked(path) && stickyFolder(path)); };
+        LockFileCalls::setRightsCallsForTests(std::move(calls));
+    }
+    ~OtherUsersFiles() { LockFileCalls::setRightsCallsForTests({}); }
+    OtherUsersFiles(const OtherUsersFiles &) = delete;
+    OtherUsersFiles &operator=(const OtherUsersFiles &) = delete;
+
+    // The file at path, as it is now, is another user's, made with the mode.
+    bool mark(const QString &path, mode_t mode)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::chmod(name.constData(), mode) != 0 || ::lstat(name.constData(), &st) != 0)
+            return false;
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int given = ::lchown(name.constData(), kOtherUser, kOtherUser);
+        }
+        m_files.insert({st.st_dev, st.st_ino});
+        return true;
+    }
+
+    static constexpr uid_t kOtherUser = 65534;
+
+private:
+    bool marked(const QByteArray &path, struct stat *st = nullptr) const
+    {
+        struct stat own {};
+        struct stat &seen = st ? *st : own;
+        return ::lstat(path.constData(), &seen) == 0 && m_files.contains({seen.st_dev, seen.st_ino});
+    }
+    static bool stickyFolder(const QByteArray &path)
+    {
+        struct stat folder {};
+        const QByteArray name = QFile::encodeName(QFileInfo(QFile::decodeName(path)).path());
+        return ::stat(name.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX);
+    }
+
+    QSet<std::pair<dev_t, ino_t>> m_files;
+};
+
+// The user who owns the file, by name where the system knows one.
+inline QString ownerOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const struct passwd *entry = ::getpwuid(st.st_uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(st.st_uid);
+}
 
 // A network share's answer: an exclusive lock needs a descriptor open for writing.
 inline int networkShareFlock(int fd, int operation)

@@ -382,6 +382,7 @@ TEST_F(MainFrameTest, CloseAsksTheProjectAndSavesThePlacement)
 
     m_projects.mayClose = true;
     EXPECT_TRUE(frame.close());
+    RegistryStore::finishWrites();
     auto profile = RegistryStore::profile();
     EXPECT_EQ(profile->value(u"LastWindow/IsMax"_s).toInt(), 1);
     EXPECT_GT(profile->value(u"LastWindow/Width"_s).toInt(), 0);

@@ -5,6 +5,8 @@
 
 #include "TempFolder.h"
 
+#include "foundation/RegistryStore.h"
+
 #include <QSettings>
 
 class ProfileScope
@@ -17,6 +19,8 @@ public:
     }
     ~ProfileScope()
     {
+        // What the window handed over is written into this profile, not the next test's.
+        RegistryStore::finishWrites();
         // Still inside the (now removed) temporary folder: never the real profile.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
     }

@@ -17,11 +17,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <utime.h>
 
 using namespace Qt::StringLiterals;
@@ -54,10 +57,24 @@ protected:
     }
     void TearDown() override { ProfileWriteLock::setPauseForTests({}); }
 
+    // In the child running the test alone: the profile written once, and its write lock
+    // then held by another copy. Null in the parent.
+    std::unique_ptr<Holder> aloneWithTheLockHeld()
+    {
+        if (!alone())
+            return nullptr;
+        EXPECT_TRUE(writeValue(u"before"_s));
+        auto holder = std::make_unique<Holder>(ProfileWriteLock::lockPathOf(file));
+        EXPECT_TRUE(holder->holds());
+        waitedOn.clear();
+        return holder;
+    }
+
     // The value written, with what lay in the toolkit's lock place as it was written.
     bool writeValue(const QString &value, bool *toolkitLockThere = nullptr)
     {
-        return RegistryStore::writeProfile([&](QSettings &profile) {
+        // By value: a refused change is made again with the next write.
+        return RegistryStore::writeProfile([toolkitLock = toolkitLock, toolkitLockThere, value](QSettings &profile) {
             if (toolkitLockThere)
                 *toolkitLockThere = QFileInfo::exists(toolkitLock) || QFileInfo(toolkitLock).isSymLink();
             profile.setValue(u"LastWindow/Width"_s, value);
@@ -185,4 +202,72 @@ TEST_F(ProfileWrite, SomethingElseInTheToolkitsLockPlaceKeepsTheWriteFromBeingMa
     EXPECT_FALSE(writeValue(u"after"_s));
     EXPECT_TRUE(fifo.stillAFifo());
     EXPECT_EQ(valueRead(), u"before"_s);
+}
+
+// Writes a held lock refused, each after one round of tries, are made with the next write
+// once it is free, in the order they came; a temporary profile the toolkit left when it was
+// killed before its rename is removed under the lock, and a file of the operator's own
+// beside the profile is not.
+TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
+{
+    const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
+    if (!holder)
+        return;
+    EXPECT_FALSE(RegistryStore::writeProfile([](QSettings &profile) { profile.setValue(u"Kept/First"_s, 1); }));
+    EXPECT_FALSE(RegistryStore::writeProfile([](QSettings &profile) {
+        profile.setValue(u"Kept/First"_s, 2);
+        profile.setValue(u"Kept/Second"_s, 2);
+    }));
+    EXPECT_EQ(waitedOn.size(), 2 * (ProfileWriteLock::kTriesInARound - 1));
+    EXPECT_FALSE(RegistryStore::profile()->contains(u"Kept/First"_s));
+    holder->release();
+    const QString temporary = file + u".qX7fT2"_s;
+    const QString operatorsOwn = file + u".backup"_s;
+    ASSERT_TRUE(write(temporary, "[LastWindow]\nWidth=half"));
+    ASSERT_TRUE(write(operatorsOwn, "kept"));
+    waitedOn.clear();
+    EXPECT_TRUE(writeValue(u"after"_s));
+    EXPECT_EQ(waitedOn, QStringList());
+    const auto profile = RegistryStore::profile();
+    EXPECT_EQ(profile->value(u"Kept/First"_s).toInt(), 2);
+    EXPECT_EQ(profile->value(u"Kept/Second"_s).toInt(), 2);
+    EXPECT_EQ(valueRead(), u"after"_s);
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(QFileInfo::exists(operatorsOwn));
+    // Made once: the next write does not make them again.
+    ASSERT_TRUE(RegistryStore::writeProfile([](QSettings &profile) { profile.remove(u"Kept"_s); }));
+    EXPECT_TRUE(writeValue(u"again"_s));
+    EXPECT_FALSE(RegistryStore::profile()->contains(u"Kept/First"_s));
+}
+
+// What the window hands over is written by the writer thread, never the window's; a change
+// handed over while the writer waits for another copy's lock is written with the one it
+// waits for, after the same wait (the frame's placement and the recent projects at Exit).
+TEST_F(ProfileWrite, ChangesHandedOverWhileTheWriterWaitsAreWrittenInTheSameWrite)
+{
+    const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
+    if (!holder)
+        return;
+    std::atomic<int> syncs{0};
+    std::atomic<bool> onCallingThread{false};
+    const QThread *caller = QThread::currentThread();
+    RegistryStore::setSyncHookForTests([&](QThread *syncing) {
+        ++syncs;
+        onCallingThread = onCallingThread || syncing == caller;
+    });
+    onPause = [&](const QString &, int round) {
+        if (round != 2)
+            return;
+        RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"Recent File List/File1"_s, u"Staff.vdq"_s); });
+        holder->release();
+    };
+    RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"LastWindow/Width"_s, u"handed over"_s); });
+    RegistryStore::finishWrites();
+    RegistryStore::setSyncHookForTests({});
+    onPause = {};
+    EXPECT_EQ(waitedOn.size(), 3);
+    EXPECT_EQ(syncs.load(), 1);
+    EXPECT_FALSE(onCallingThread.load());
+    EXPECT_EQ(valueRead(), u"handed over"_s);
+    EXPECT_EQ(RegistryStore::profile()->value(u"Recent File List/File1"_s).toString(), u"Staff.vdq"_s);
 }

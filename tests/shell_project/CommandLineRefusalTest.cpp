@@ -126,10 +126,10 @@ TEST_F(CommandLineRefusal, EveryRefusalSaysTheProgramEndsAndNamesTheProjectsFile
              ASSERT_TRUE(holder->holds());
          },
          u"PROJECT_BEING_OPENED"_s},
-        {"a share that takes no locks",
+        {"a share that answers its lock calls with an input/output error",
          [&](const QString &project) {
              ASSERT_TRUE(write(lockOf(project), crashedCopysLock()));
-             faked = std::make_unique<FakedLockCalls>(everyLockRefused(ENOLCK));
+             faked = std::make_unique<FakedLockCalls>(everyLockRefused(EIO));
          },
          u"PROJECT_LOCK_NOT_JUDGED"_s},
     };
