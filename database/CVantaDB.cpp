@@ -13,14 +13,24 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/RegistryStore.h"
+#include "foundation/sqlite/SqlFailureCapture.h"
+#include "foundation/texts/DatabaseReason.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextDatabase.h"
 #include "foundation/texts/TextLookup.h"
 
 #include "platform/win/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace DatabaseConstants;
 
@@ -137,6 +147,64 @@ bool CVantaDB::OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const Q
 bool CVantaDB::OpenDatabase()
 {
     return OpenDatabase(*m_cardDatabase, m_databasePath, m_tableName);
+}
+
+QString CVantaDB::unusableDatabaseReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return Utils::SystemReason(EISDIR);
+    // A pipe or a device would hang or mislead the read below.
+    if (!info.isFile())
+        return Utils::SystemReason(EINVAL);
+    // The header is read by the system first: its reason names a file that cannot be
+    // read, and a file without the database header is no database at all.
+    static constexpr char kHeader[] = "SQLite format 3";
+    QByteArray header(sizeof kHeader, '\0');
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return Utils::SystemReason(errno);
+    ssize_t got = 0;
+    do
+        got = ::read(fd, header.data(), size_t(header.size()));
+    while (got < 0 && errno == EINTR);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0)
+        return Utils::SystemReason(readError);
+    // An empty file is an empty database to SQLite.
+    if (got == 0)
+        return {};
+    if (got < header.size() || header != QByteArray(kHeader, sizeof kHeader))
+        return Utils::DatabaseReason(SQLITE_NOTADB, QString());
+    // SQLite's own look at the header and its locks, read-only: a database another
+    // program holds, or one whose header SQLite refuses.
+    const SqlFailureCapture capture;
+    SQLiteWrapper probe;
+    int version = 0;
+    if (probe.OpenReadOnly(path, QString()) && probe.PrepareQueryGetInt(QStringLiteral("PRAGMA schema_version;"), version))
+        return {};
+    if (!capture.failed())
+        return Utils::DatabaseReason(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    // A corrupt database is rebuilt by its first read, as always; a journal left by an
+    // unclean end is rolled back by the open that may write, which this read cannot.
+    if ((capture.code() & 0xFF) == SQLITE_CORRUPT || (capture.code() & 0xFF) == SQLITE_READONLY)
+        return {};
+    return Utils::DatabaseReason(capture.code(), capture.message());
+}
+
+bool CVantaDB::refuseUnusableDatabase() const
+{
+    const QString reason = unusableDatabaseReason(m_databasePath);
+    if (reason.isEmpty())
+        return false;
+    Utils::WriteLogForced(u"CVantaDB::refuseUnusableDatabase", u"CARD DATABASE NOT USABLE: %s :: %s", m_databasePath,
+                          reason);
+    Prompts::show(PromptKind::Error, QStringLiteral("CARD_DATABASE_UNUSABLE"),
+                  {QDir::toNativeSeparators(m_databasePath), reason});
+    return true;
 }
 
 void CVantaDB::setProject(const QString &folder, const QString &name)

@@ -99,6 +99,13 @@ public:
     static bool OpenDatabase(SQLiteWrapper &wrapper, const QString &path, const QString &tableName);
     // The card database at the project's database path with its table name.
     bool OpenDatabase();
+    // An open's check of the card database file before it is used: one that is no
+    // database at all, cannot be opened or cannot be read is refused with one box naming
+    // the file and the reason; true when refused. A missing file (made later) and one
+    // SQLite finds corrupt (rebuilt when read) pass. Nothing is written.
+    bool refuseUnusableDatabase() const;
+    // Why the file at the path cannot be used as a card database; empty when it can.
+    static QString unusableDatabaseReason(const QString &path);
 
     // --- project paths and project file ---
     // Stores the folder (a trailing '/' is added) and the name of the project; the

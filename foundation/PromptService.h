@@ -56,6 +56,9 @@ struct PrinterErrorRequest
     bool retry = false;
     // The system error code of the thread that met the failure, taken there.
     int lastError = 0;
+    // The printer the failure is about, named in the box's first line; empty when the
+    // failure is of no one printer.
+    QString printerName;
 
     bool operator==(const PrinterErrorRequest &other) const = default;
 };

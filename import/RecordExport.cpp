@@ -13,13 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <set>
 
 namespace {
@@ -79,30 +76,69 @@ private:
     XlsxWriter m_new;
 };
 
-// The workbook written whole beside its name and renamed over it, so an existing file
-// stays as it was on failure; the failure is the system's reason in the loaded language.
+// A target written whole beside itself, in its own folder, and put in its place in one
+// rename: every write, the sync and the close are checked and the size on disk is
+// compared with what was written, so a full disk or a failing device never leaves a
+// short file in the target's place. Any failure removes the file written beside it and
+// leaves an existing target as it was; the reason is the system's, in the loaded
+// language. A link the operator chose is followed to the file it names.
+class FileBesideTarget
+{
+public:
+    explicit FileBesideTarget(const QString &path) : m_path(followLink(path)), m_file(folderOf(m_path), m_path) {}
+
+    Status open()
+    {
+        // A folder in the file's place is named as such, not as "no ordinary file".
+        if (QFileInfo(m_path).isDir())
+            return Status::failure(Utils::SystemReason(EISDIR));
+        return m_file.open() ? Status::success() : failed();
+    }
+    Status write(const char *data, qint64 size) { return m_file.write(data, size) ? Status::success() : failed(); }
+    Status commit() { return m_file.commit() ? Status::success() : failed(); }
+
+private:
+    static QString followLink(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return info.absoluteFilePath();
+        const QString target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+        return target.isEmpty() ? info.absoluteFilePath() : target;
+    }
+    static QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+    Status failed() const { return Status::failure(Utils::SystemReason(m_file.error())); }
+
+    QString m_path;
+    NoLinkFile::Replacement m_file;
+};
+
 Status writeWhole(const QString &path, const QByteArray &bytes)
 {
-    const auto fail = [&](const QSaveFile &file) {
-        const int error = errno;
-        return Status::failure(error != 0 ? Utils::SystemReason(error) : file.errorString());
-    };
-    QSaveFile file(path);
-    // The save file refuses a folder in the file's place without a system call.
-    if (QFileInfo(path).isDir())
-        return Status::failure(Utils::SystemReason(EISDIR));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file);
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const Status failed = fail(file);
-        file.cancelWriting();
-        return failed;
+    FileBesideTarget file(path);
+    Status done = file.open();
+    done = done ? file.write(bytes.constData(), bytes.size()) : done;
+    return done ? file.commit() : done;
+}
+
+// The file's bytes handed on to the target in blocks.
+Status copyInto(FileBesideTarget &target, const QString &sourcePath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(sourcePath), source.errorString()));
+    const qint64 size = source.size();
+    qint64 copied = 0;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            return Status::failure(source.errorString());
+        if (Status written = target.write(block.constData(), block.size()); !written)
+            return written;
+        copied += block.size();
     }
-    errno = 0;
-    if (!file.commit())
-        return fail(file);
+    if (copied != size)
+        return Status::failure(Utils::SystemReason(EIO));
     return Status::success();
 }
 
@@ -203,32 +239,17 @@ Status ExportToExcel(const QString &path, const RecordExportRequest &request, SQ
 Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLiteWrapper &cardDatabase,
                   const QString &cardDatabasePath)
 {
-    const QFileInfo target(path);
-    QTemporaryFile copy(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    if (!copy.open())
-        return Status::failure(QStringLiteral("%1: %2").arg(target.absolutePath(), copy.errorString()));
-    {
-        // No write may go between the copy's pages meanwhile.
+    FileBesideTarget target(path);
+    if (Status opened = target.open(); !opened)
+        return opened;
+    if (request.selectedRows.isEmpty()) {
+        // No write may go between the file's pages while they are copied.
         DbLock lock;
         if (cardDatabase.inTransaction())
             return Status::failure(QStringLiteral("the card database is in the middle of a write"));
-        QFile source(cardDatabasePath);
-        if (!source.open(QIODevice::ReadOnly))
-            return Status::failure(QStringLiteral("%1: %2").arg(cardDatabasePath, source.errorString()));
-        while (!source.atEnd()) {
-            const QByteArray block = source.read(1 << 20);
-            if (block.isEmpty() && source.error() != QFileDevice::NoError)
-                return Status::failure(source.errorString());
-            if (copy.write(block) != block.size())
-                return Status::failure(copy.errorString());
-        }
-        if (!copy.flush())
-            return Status::failure(copy.errorString());
-    }
-    copy.close();
-
-    if (!request.selectedRows.isEmpty()) {
+        if (Status copied = copyInto(target, cardDatabasePath); !copied)
+            return copied;
+    } else {
         std::set<qint64> chosen;
         for (int row : request.selectedRows) {
             if (row >= 1 && row <= request.indexList.size())
@@ -236,8 +257,28 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
         }
         if (chosen.empty())
             return Status::failure(QStringLiteral("no chosen record is in the list"));
+        // The records that were not chosen are taken out of a working copy beside the
+        // target, which is then written to the target as a whole copy is.
+        const QFileInfo targetInfo(path);
+        QTemporaryFile working(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
+                               + QStringLiteral(".XXXXXX"));
+        working.setAutoRemove(true);
+        if (!working.open())
+            return Status::failure(Utils::SystemReason(errno ? errno : EIO));
+        working.close();
+        {
+            DbLock lock;
+            if (cardDatabase.inTransaction())
+                return Status::failure(QStringLiteral("the card database is in the middle of a write"));
+            FileBesideTarget copy(working.fileName());
+            Status copied = copy.open();
+            copied = copied ? copyInto(copy, cardDatabasePath) : copied;
+            copied = copied ? copy.commit() : copied;
+            if (!copied)
+                return copied;
+        }
         SQLiteWrapper trimmed;
-        if (!trimmed.Open(copy.fileName(), cardDatabase.tableName()))
+        if (!trimmed.Open(working.fileName(), cardDatabase.tableName()))
             return Status::failure(QStringLiteral("the copy could not be opened"));
         // Records that were not chosen must not stay readable in the copy's free pages,
         // whatever this machine's SQLite does by default.
@@ -261,17 +302,12 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
         trimmed.Close();
         if (!ok)
             return Status::failure(QStringLiteral("the records that were not chosen could not be removed"));
+        if (Status copied = copyInto(target, working.fileName()); !copied)
+            return copied;
     }
     if (request.progress)
         request.progress(100);
-    // A private temporary file is made for the owner only; the copy is an ordinary file.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    // The finished copy takes the target's name in one step, replacing an old file.
-    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Status::failure(QStringLiteral("%1: %2").arg(path, Utils::SystemReason(errno)));
-    copy.setAutoRemove(false);
-    return Status::success();
+    return target.commit();
 }
 
 } // namespace RecordExport

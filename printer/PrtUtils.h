@@ -89,7 +89,9 @@ public:
 
     enum { IDOK = 1, IDCANCEL = 2 };
     // The printer error box, from any thread: IDOK for Retry, IDCANCEL for Cancel or OK.
-    static int ShowErrorBox(int deviceType, int32_t resultCode, const PrinterStatusWords *status, bool retry);
+    // The printer error box; printerName, when known, is its first line.
+    static int ShowErrorBox(int deviceType, int32_t resultCode, const PrinterStatusWords *status, bool retry,
+                            const QString &printerName = QString());
     // The printer error boxes open now (the print engine waits for them).
     static std::atomic<int> m_errorDlg;
 };

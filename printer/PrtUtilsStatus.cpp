@@ -89,9 +89,11 @@ QString PrtUtils::VANTA60X_GetErrorToString(uint64_t s0)
     return statusLines(StatusTextTables::vanta60x(), u"PrtUtils::VANTA60X_GetErrorToString", {s0, 0, 0, 0});
 }
 
-int PrtUtils::ShowErrorBox(int deviceType, int32_t resultCode, const PrinterStatusWords *status, bool retry)
+int PrtUtils::ShowErrorBox(int deviceType, int32_t resultCode, const PrinterStatusWords *status, bool retry,
+                           const QString &printerName)
 {
     PrinterErrorRequest request;
+    request.printerName = printerName;
     // Taken here, on the thread that met the failure, before the box moves elsewhere.
     request.lastError = errno;
     request.deviceType = deviceType;

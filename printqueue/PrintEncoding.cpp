@@ -102,7 +102,7 @@ void PrintProcess::encodingFailed(VantaPrintJob *job, SdkResult result, const st
     if (reason)
         Prompts::show(*reason);
     else
-        PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false);
+        PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false, m_device.printerName);
 }
 
 bool PrintProcess::FindJobFieldValue(const QString &name, VantaPrintJob *job, QString &value)

@@ -612,7 +612,8 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
                 Send_PrintResult(job, PrintMessage::RESULT_ERROR);
         }
         const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
-        const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false) == PrtUtils::IDOK;
+        const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false, m_device.printerName)
+                           == PrtUtils::IDOK;
         Utils::WriteLog(tag, u"isRetry => %d", int(retry));
         if (retry && job)
             job->SetStatus(int32_t(PrintJobStatus::READY));
@@ -733,7 +734,8 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
             Send_PrintResult(job, PrintMessage::RESULT_ERROR);
     }
     const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
-    const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, request->result, &words, true) == PrtUtils::IDOK;
+    const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, request->result, &words, true, m_device.printerName)
+                       == PrtUtils::IDOK;
     Utils::WriteLog(tag, u"isRetry => %d", int(retry));
     if (retry && job)
         job->SetStatus(int32_t(PrintJobStatus::READY));
@@ -1074,7 +1076,7 @@ void PrintProcess::watchPrinter(bool afterFailure)
         }
         if (afterFailure && !flags.available && GetReadyJob()) {
             const PrinterStatusWords words = m_sequences ? m_sequences->statusWords() : PrinterStatusWords();
-            PrtUtils::ShowErrorBox(m_device.deviceType, 0, &words, false);
+            PrtUtils::ShowErrorBox(m_device.deviceType, 0, &words, false, m_device.printerName);
             ResetDataStatus(0);
         }
         break;

@@ -111,7 +111,7 @@ void WorkerRun::logStart(bool spool)
 void WorkerRun::showStatusError(SdkResult result)
 {
     const PrinterStatusWords words = m_engine.sequences() ? m_engine.sequences()->statusWords() : PrinterStatusWords();
-    PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false);
+    PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false, m_device.printerName);
 }
 
 bool WorkerRun::reset()

@@ -18,7 +18,7 @@ PrinterStatusWords PrinterSequences::statusWords() const
 void PrinterSequences::showPrinterError(SdkResult result, bool withStatus) const
 {
     const PrinterStatusWords words = statusWords();
-    PrtUtils::ShowErrorBox(m_device.deviceType, result, withStatus ? &words : nullptr, false);
+    PrtUtils::ShowErrorBox(m_device.deviceType, result, withStatus ? &words : nullptr, false, m_device.printerName);
 }
 
 std::unique_ptr<PrinterSequences> PrinterSequences::create(PrintEngineDevice &device)

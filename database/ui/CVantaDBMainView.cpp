@@ -130,6 +130,10 @@ CVantaDBMainView::CVantaDBMainView(CVantaDB &db, DatabaseViewHost *host, QWidget
             [this](int oldTop, int, int newTop, int) { OnGridAfterScroll(oldTop, newTop); });
     connect(m_grid, &CVSFlexGrid::validateEdit, this, [this](int row, int col, bool *) { OnGridValidateEdit(row, col); });
     connect(m_grid, &CVSFlexGrid::afterEdit, this, &CVantaDBMainView::OnGridAfterEdit);
+    // A picture cell is changed by its double click's question and chooser only: the
+    // grid's own editor would put a text where the picture is.
+    connect(m_grid, &CVSFlexGrid::beforeEdit, this,
+            [this](int, int col, bool *cancel) { *cancel = *cancel || isPictureColumn(col); });
     connect(m_grid, &CVSFlexGrid::afterUserResize, this, [this](int, int) { SaveColumnWidths(); });
 
     Utils::WriteLog(u"CVantaDBMainView::OnInitDialog", u"START");
@@ -337,6 +341,12 @@ void CVantaDBMainView::cycleSort(int binding, int headerRow)
     showRecord(m_db.m_currentRow, 0);
 }
 
+bool CVantaDBMainView::isPictureColumn(int col) const
+{
+    const int binding = col - kFirstFieldColumn;
+    return binding >= 0 && binding < m_db.m_bindings.size() && m_db.m_bindings[binding].kind == 11;
+}
+
 void CVantaDBMainView::OnGridDblClick()
 {
     if (isLoading()) {
@@ -348,7 +358,7 @@ void CVantaDBMainView::OnGridDblClick()
     if (row < kFirstRecordRow || col < kFirstFieldColumn)
         return;
     const int binding = col - kFirstFieldColumn;
-    if (binding >= m_db.m_bindings.size() || m_db.m_bindings[binding].kind != 11) {
+    if (!isPictureColumn(col)) {
         // Any other column edits in place.
         m_grid->setSelectionMode(FlexGrid::SelectionListBox);
         m_grid->setEditable(FlexGrid::EditKeyboardMouse);

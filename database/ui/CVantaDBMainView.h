@@ -133,6 +133,8 @@ private:
     void showCurrentRecord();
     void cycleSort(int binding, int headerRow);
     void clearSuppressClick();
+    // A column bound to a picture field.
+    bool isPictureColumn(int col) const;
 
     CVantaDB &m_db;
     DatabaseViewHost *m_host;

@@ -319,7 +319,8 @@ bool CExpRecordsDlg::ExportToDB(const QString &path)
     BusyState::instance().end();
     if (!written) {
         Utils::WriteLog(u"CExpRecordsDlg::ExportToDB", u"FAILED.. %s :: %s", path, written.message());
-        Prompts::show(PromptKind::Error, QStringLiteral("EXPORT_DB_NOT_WRITTEN"), {path, written.message()});
+        Prompts::show(PromptKind::Error, QStringLiteral("EXPORT_DB_NOT_WRITTEN"),
+                      {QDir::toNativeSeparators(path), written.message()});
         return false;
     }
     return true;

@@ -91,7 +91,7 @@ void CImportDialogBase::OnBnClickedBtnImport()
         return;
     }
     BusyState::instance().end();
-    if (Prompts::show(confirmationKind(), QStringLiteral("M0069"), {QString::number(confirmedRows)})
+    if (Prompts::show(PromptKind::Question, QStringLiteral("M0069"), {QString::number(confirmedRows)})
         != PromptButton::Ok) {
         backToIdle();
         return;

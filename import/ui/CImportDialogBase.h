@@ -59,8 +59,6 @@ protected:
     // row included, which the confirmation names; the run then gets an empty selection
     // and takes every row. 0 when an empty list means nothing is selected.
     virtual int unlistedSelectionRows() const { return 0; }
-    // The box that confirms the run.
-    virtual PromptKind confirmationKind() const { return PromptKind::Question; }
     // Runs on the worker: reads only the snapshot, writes through the record loop and
     // sets m_committed. True on success.
     virtual bool runImport() = 0;

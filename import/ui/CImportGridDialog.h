@@ -48,8 +48,6 @@ protected:
     const ImportGridText *sourceGrid() const override { return &m_sourceText; }
     std::vector<int> selectedSourceRows() const override;
     int unlistedSelectionRows() const override;
-    // The run is confirmed in an error box with OK and Cancel.
-    PromptKind confirmationKind() const override { return PromptKind::ErrorOkCancel; }
     QPushButton *importButton() const override { return m_import; }
     QPushButton *cancelButton() const override { return m_cancel; }
     CTextProgressCtrl *progressBar() const override { return m_progress; }

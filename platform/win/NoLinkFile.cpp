@@ -437,6 +437,7 @@ bool Replacement::open(bool createFolders)
 {
     cancel();
     m_error = 0;
+    m_written = 0;
     QString name;
     m_folder = openFolder(m_root, m_path, createFolders, &name);
     if (m_folder < 0)
@@ -482,6 +483,7 @@ bool Replacement::write(const char *data, qint64 size)
             return fail(n < 0 ? errno : EIO);
         data += n;
         size -= n;
+        m_written += n;
     }
     return true;
 }
@@ -494,6 +496,11 @@ bool Replacement::finish()
         return fail(m_error ? m_error : EBADF);
     if (::fsync(m_fd) != 0)
         return fail(errno);
+    struct stat written {};
+    if (::fstat(m_fd, &written) != 0)
+        return fail(errno);
+    if (written.st_size != m_written)
+        return fail(EIO);
     tellSynced(m_path);
     const int fd = m_fd;
     m_fd = -1;

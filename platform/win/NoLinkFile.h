@@ -101,7 +101,8 @@ public:
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     // Writes the temporary out to disk and closes it, still under its temporary name:
-    // several replacements can be made whole first and committed together.
+    // several replacements can be made whole first and committed together. A temporary
+    // whose size on disk is not what was written fails (EIO).
     bool finish();
     // finish() when not done yet, then the rename over the file.
     bool commit();
@@ -119,6 +120,7 @@ private:
     int m_folder = -1;
     int m_fd = -1;
     int m_error = 0;
+    qint64 m_written = 0;
     bool m_finished = false;
 };
 

@@ -199,6 +199,8 @@ bool ProjectOperations::openAcceptedByReading()
     // Without a card database one is made once the project is open.
     if (!QFileInfo::exists(m_db.m_databasePath))
         return true;
+    if (m_db.refuseUnusableDatabase())
+        return false;
     if (!m_db.OpenDatabase()) {
         error("M0109");
         return false;

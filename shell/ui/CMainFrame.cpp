@@ -619,11 +619,24 @@ void CMainFrame::placeFrame(const QRect &rect, bool maximised)
         if (!isVisible())
             showMaximized();
     } else if (!isVisible() || !isMaximized()) {
-        setGeometry(rect);
+        // The rectangle's corner is the frame's outer corner, as placementRect() gives it;
+        // its size is the inside's.
+        resize(rect.size());
+        move(rect.topLeft());
         if (!isVisible())
             show();
     }
     keepFramePlacement();
+}
+
+QRect CMainFrame::placementRect() const
+{
+    // The outer left and top, where a move puts the frame, with the size of the inside,
+    // which a resize gives it: what is saved is applied as the same kind of position, so
+    // the frame does not creep by its title bar at each start.
+    const QRect inside = isMaximized() ? normalGeometry() : geometry();
+    const QPoint decoration = geometry().topLeft() - frameGeometry().topLeft();
+    return QRect(inside.topLeft() - decoration, inside.size());
 }
 
 void CMainFrame::keepFramePlacement()
@@ -631,7 +644,7 @@ void CMainFrame::keepFramePlacement()
     // Where the program put the frame (centred, fitted, or left as it was) is no change
     // of the operator's: the save question compares the frame with this.
     m_savedPlacement.isMax = isMaximized() ? 1 : 0;
-    const QRect placed = isMaximized() ? normalGeometry() : geometry();
+    const QRect placed = placementRect();
     if (placed.isValid())
         m_savedPlacement.rect = RECT{placed.left(), placed.top(), placed.left() + placed.width(),
                                      placed.top() + placed.height()};
@@ -1038,7 +1051,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     }
     // A closed frame opens no wizard, nor while the placement is written.
     m_autoTemplateTimer.stop();
-    const QRect frame = isMaximized() ? normalGeometry() : geometry();
+    const QRect frame = placementRect();
     // Synced off the window thread; what the frame says is taken here.
     RegistryStore::writeProfileLater([maximised = isMaximized(),
                                  placed = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()}](

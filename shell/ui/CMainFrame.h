@@ -165,6 +165,9 @@ public:
     bool savedPlacementMaximised() const override { return m_savedPlacement.isMax != 0; }
     void placeFrame(const QRect &rect, bool maximised) override;
     void keepFramePlacement() override;
+    // The frame's placement as saved in LastWindow: its outer left and top, the size of
+    // its inside; the normal placement while it is maximised.
+    QRect placementRect() const;
     // The first showing: where the operator left the frame, or maximised.
     void showAtSavedPlacement();
     void activateFrame() override;

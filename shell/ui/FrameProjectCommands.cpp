@@ -226,7 +226,7 @@ bool FrameProjectCommands::openRecent(const QString &path)
 
 QRect FrameProjectCommands::frameRect() const
 {
-    return m_frame.isMaximized() ? m_frame.normalGeometry() : m_frame.geometry();
+    return m_frame.placementRect();
 }
 
 bool FrameProjectCommands::frameMaximised() const

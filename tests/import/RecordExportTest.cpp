@@ -2,9 +2,12 @@
 // their places, pictures go to files inside the image folder, and a failed export
 // leaves the old target whole and no temporary file.
 
+#include "FullDisk.h"
 #include "ImportFixture.h"
 
 #include "import/RecordExport.h"
+
+#include "foundation/texts/SystemReason.h"
 
 #include "platform/workbook/XlsWorkbook.h"
 #include "platform/workbook/XlsxWorkbook.h"
@@ -202,4 +205,50 @@ TEST_F(RecordExportTest, FailedExportLeavesTheOldTarget)
     const QString xls = m_folder.write(QStringLiteral("old.xls"), "old workbook");
     EXPECT_FALSE(RecordExport::ExportToExcel(xls, m_request, m_card).ok());
     EXPECT_EQ(fileBytes(xls), QByteArray("old workbook"));
+}
+
+// On a full disk every kind of export fails with the disk's reason, and the folder keeps
+// what it held byte for byte: no short file in the target's place, no file beside it.
+// (The workbook's flush inside the save was not checked: an empty workbook replaced the
+// earlier one and the export said it was complete.)
+TEST_F(RecordExportTest, AFullDiskFailsTheExportAndLeavesTheFolderAsItWas)
+{
+    FullDisk disk(m_folder.file(QStringLiteral("disk")));
+    const QString folder = m_folder.file(QStringLiteral("disk/out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray earlier(150, 'e');
+    for (const char *name : {"/earlier.xlsx", "/earlier.db"}) {
+        QFile file(folder + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    const auto holds = [&] {
+        QStringList entries;
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            entries << name + QLatin1Char('=') + QString::fromLatin1(fileBytes(folder + QLatin1Char('/') + name).toHex());
+        return entries;
+    };
+    const QStringList before = holds();
+    ASSERT_TRUE(disk.fill());
+
+    const struct {
+        const char *what;
+        QString file;
+        QList<int> chosen;
+    } exports[] = {
+        {"workbook over an earlier one", QStringLiteral("earlier.xlsx"), {}},
+        {"new .xls workbook", QStringLiteral("new.xls"), {}},
+        {"whole database copy over an earlier one", QStringLiteral("earlier.db"), {}},
+        {"trimmed database copy", QStringLiteral("new.db"), {2, 3}},
+    };
+    for (const auto &target : exports) {
+        SCOPED_TRACE(target.what);
+        m_request.selectedRows = target.chosen;
+        const QString path = folder + QLatin1Char('/') + target.file;
+        const Status done = target.file.endsWith(QLatin1String(".db"))
+                                ? RecordExport::ExportToDB(path, m_request, m_card, dbPath())
+                                : RecordExport::ExportToExcel(path, m_request, m_card);
+        EXPECT_FALSE(done.ok());
+        EXPECT_EQ(done.message(), Utils::SystemReason(disk.error()));
+        EXPECT_EQ(holds(), before);
+    }
 }

@@ -182,7 +182,8 @@ TEST_F(ExchangeDialogTest, DatabaseImportConfirmsInAnErrorBox)
         dialog.findChild<QPushButton *>(QStringLiteral("1553"))->click();
         ASSERT_FALSE(m_prompt.requests().isEmpty());
         const PromptRequest confirmation = m_prompt.requests()[0];
-        EXPECT_EQ(confirmation.kind, PromptKind::ErrorOkCancel);
+        // Asked as the question it is, not as an error.
+        EXPECT_EQ(confirmation.kind, PromptKind::Question);
         EXPECT_EQ(confirmation.messageKey, QStringLiteral("M0069"));
         EXPECT_EQ(confirmation.arguments, QStringList{c.confirmedCount});
         records += 2;

@@ -124,6 +124,15 @@ void drawRectangle(AssembledProgram &run)
     Hands::drag(view.viewport(), QPoint(card.x + 40, card.y + 40), QPoint(card.x + 160, card.y + 100));
 }
 
+// A frame closed at this size, not maximised, as the profile keeps it.
+const QSize kSmallerFrame(1200, 850);
+void leaveSmallerFrame()
+{
+    auto profile = RegistryStore::profile();
+    ASSERT_NE(profile, nullptr);
+    LastWindow::write(*profile, false, RECT{120, 60, 120 + kSmallerFrame.width(), 60 + kSmallerFrame.height()});
+}
+
 } // namespace
 
 TEST(DesktopJourney, TheFrameStaysMaximisedAndPainted)
@@ -184,13 +193,10 @@ TEST(DesktopJourney, ASmallerFrameOpensAtItsSize)
         VirtualDesktop::runCurrentTestOnIt();
         return;
     }
-    const QSize size(1200, 850);
+    const QSize size = kSmallerFrame;
     AssembledProgram run;
     run.keepPlacement = true;
-    {
-        auto profile = RegistryStore::profile();
-        LastWindow::write(*profile, false, RECT{120, 60, 120 + size.width(), 60 + size.height()});
-    }
+    ASSERT_NO_FATAL_FAILURE(leaveSmallerFrame());
     const auto expectAtItsSize = [&](const QString &after) {
         SCOPED_TRACE(after.toStdString());
         CMainFrame &frame = run.frame();
@@ -255,6 +261,59 @@ TEST(DesktopJourney, ASmallerFrameOpensAtItsSize)
 
     ASSERT_TRUE(run.start());
     expectAtItsSize(u"second_start"_s);
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A frame left where it opened comes back there: its outer corner and its inside at the
+// same places after two restarts, and the profile holds that outer corner. (The inside's
+// corner was saved and applied as the frame's, so the window crept up by its title bar
+// at each start.)
+TEST(DesktopJourney, TheFrameComesBackWhereItWasLeft)
+{
+    if (!VirtualDesktop::onDesktop()) {
+        VirtualDesktop::runCurrentTestOnIt();
+        return;
+    }
+    const QSize size = kSmallerFrame;
+    AssembledProgram run;
+    run.keepPlacement = true;
+    ASSERT_NO_FATAL_FAILURE(leaveSmallerFrame());
+    struct Place
+    {
+        QPoint outer, inside;
+        bool operator==(const Place &) const = default;
+    };
+    // Where the window manager shows the frame once it has framed it.
+    const auto placeShown = [&] {
+        CMainFrame &frame = run.frame();
+        Place place;
+        Hands::waitFor([&] {
+            place = {frame.frameGeometry().topLeft(), frame.geometry().topLeft()};
+            return frame.isVisible() && !frame.isMaximized() && frame.geometry().size() == size
+                   && place.outer != place.inside;
+        });
+        // Let a late move of the window manager's land.
+        QTest::qWait(300);
+        return Place{frame.frameGeometry().topLeft(), frame.geometry().topLeft()};
+    };
+
+    ASSERT_TRUE(run.start());
+    const Place left = placeShown();
+    ASSERT_NE(left.outer, left.inside) << "the window manager drew no frame";
+    for (const char *start : {"first restart", "second restart"}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+        {
+            auto profile = RegistryStore::profile();
+            EXPECT_EQ(profile->value(u"LastWindow/X"_s).toInt(), left.outer.x());
+            EXPECT_EQ(profile->value(u"LastWindow/Y"_s).toInt(), left.outer.y());
+        }
+        ASSERT_TRUE(run.start());
+        const Place back = placeShown();
+        EXPECT_EQ(back.outer, left.outer) << "outer corner " << back.outer.x() << "," << back.outer.y();
+        EXPECT_EQ(back.inside, left.inside) << "inside corner " << back.inside.x() << "," << back.inside.y();
+    }
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

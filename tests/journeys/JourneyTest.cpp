@@ -318,6 +318,9 @@ TEST(RecordsJourney, ImportSortFilterAndPrint)
     // Both records chosen and printed on the design's printer; the imports' own
     // questions are behind.
     EXPECT_EQ(run.prompt.keys(), (QStringList{u"M0069"_s, u"M0069"_s}));
+    // The workbook's and the text's question alike, captioned as a question, not as an error.
+    for (const PromptRequest &question : run.prompt.requests())
+        EXPECT_EQ(question.kind, PromptKind::Question) << question.messageKey.toStdString();
     run.prompt.clear();
     Steps::chooseRows(grid, 2, 3);
     ASSERT_EQ(grid.GetSelectedRows(), (QList<int>{2, 3}));

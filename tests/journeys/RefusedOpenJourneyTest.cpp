@@ -167,3 +167,56 @@ TEST(RefusedOpenJourney, AKeyHeldTwiceLeavesTheProjectAsItWas)
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
+
+// A card database replaced by bytes that are no database: the open from the File tab
+// and from the command line shows one box naming the file and the damage (two boxes
+// named neither and sent the operator to check permissions), and the folder stays as
+// it was.
+TEST(RefusedOpenJourney, ACardDatabaseThatIsNoDatabaseIsNamedWithTheDamage)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Noise"_s, "NAME\nAnn\nBen\n"), nullptr);
+    const QString project = QDir::cleanPath(theVantaDB.m_projectFilePath);
+    const QString folder = theVantaDB.m_projectFolder;
+    const QString database = theVantaDB.m_databasePath;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    {
+        QFile noise(database);
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes(8192, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        ASSERT_EQ(noise.write(bytes), bytes.size());
+    }
+    const QString lockFile = ProjectLock::lockPathOf(project);
+    const QString damaged = Utils::PromptText({PromptKind::Error, u"DATABASE_REASON_DAMAGED"_s, {}});
+    ASSERT_FALSE(damaged.isEmpty());
+
+    ASSERT_TRUE(run.start());
+    const std::string before = folderState(folder, lockFile);
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::openFile(run, project));
+    ASSERT_EQ(run.prompt.keys(), QStringList{u"CARD_DATABASE_UNUSABLE"_s});
+    const QString said = Utils::PromptText(run.prompt.requests().last());
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(database))) << said.toStdString();
+    EXPECT_TRUE(said.contains(damaged)) << said.toStdString();
+    EXPECT_FALSE(said.contains(Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK"))) << "the window stays";
+    EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::NothingOpen);
+    EXPECT_EQ(folderState(folder, lockFile), before) << "the refused open changed the project folder";
+    run.frame().close();
+
+    run.prompt.clear();
+    EXPECT_FALSE(run.start({project})) << "the program went on without the project it was given";
+    ASSERT_EQ(run.prompt.keys(), QStringList{u"CARD_DATABASE_UNUSABLE"_s});
+    const QString atStart = Utils::PromptText(run.prompt.requests().last());
+    EXPECT_TRUE(atStart.contains(QDir::toNativeSeparators(database))) << atStart.toStdString();
+    EXPECT_TRUE(atStart.contains(damaged)) << atStart.toStdString();
+    EXPECT_TRUE(atStart.endsWith(Utils::GetMsgString(u"PROGRAM_ENDS_AFTER_OK"))) << atStart.toStdString();
+    EXPECT_EQ(folderState(folder, lockFile), before) << "the refused open changed the project folder";
+    run.end();
+}

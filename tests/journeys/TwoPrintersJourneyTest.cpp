@@ -95,7 +95,7 @@ int endsBeforeItsFirstCard(PrintProcess *engine)
 // Four people on each printer, two cards in each hopper, each printer's second card held
 // until Print was clicked in both windows, in one order and then the other. Each box is
 // answered as the printer offers it (the spooled printer's Cancel, the direct printer's
-// OK): on each printer the two cards that came out are marked with one SUCCESS entry, the
+// OK) and names its printer: on each printer the two cards that came out are marked with one SUCCESS entry, the
 // third is unmarked with its FAIL entry, the fourth never went and has no entry. No card
 // is left queued, at a printer or untold, and File → Exit closes the program.
 TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
@@ -143,13 +143,16 @@ TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
         int directBoxes = 0;
         int spooledBoxes = 0;
         for (const PrinterErrorRequest &box : answers.printerErrors()) {
+            // Each box names its own printer: which one ran out is not left to a red row.
             if (box.deviceType == direct->deviceType()) {
                 ++directBoxes;
                 EXPECT_FALSE(box.retry) << "the direct printer's box offered Retry";
+                EXPECT_TRUE(box.printerName.startsWith(kDirect)) << box.printerName.toStdString();
             } else {
                 ASSERT_EQ(box.deviceType, spooled->deviceType());
                 ++spooledBoxes;
                 EXPECT_TRUE(box.retry) << "the spooled printer's box offered no Retry";
+                EXPECT_TRUE(box.printerName.startsWith(kSpooled)) << box.printerName.toStdString();
             }
         }
         EXPECT_EQ(directBoxes, 1);

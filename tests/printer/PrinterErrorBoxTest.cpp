@@ -207,13 +207,21 @@ TEST_F(PrinterErrorBoxTest, Vanta32BoxWithDetailOpenInEnglishAndJapanese)
         box.resultCode = kHopperEmpty;
         box.retryFlag = 1;
         box.statusRecord = status;
+        // With two printers at work the box says which one it is about, first.
+        const QString printer = QStringLiteral("Corvel VANTA-32 Card Printer  [Connection:(USB 0002)]");
+        box.printerName = printer;
         box.show();
         box.toggleDetail();
         const QString expected = Utils::GetMsgString(u"M0084") + QStringLiteral("\r\n") +
                                  Utils::GetMsgString(u"M0085") + QStringLiteral("\r\n") +
                                  Utils::GetMsgString(u"E0008") + QStringLiteral("\r\n");
         EXPECT_EQ(box.detailEdit()->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        EXPECT_EQ(box.messageLabel()->text(), Utils::GetMsgString(u"VA_F_HOPPEREMPTY"));
+        EXPECT_EQ(box.messageLabel()->text(), printer + u'\n' + Utils::GetMsgString(u"VA_F_HOPPEREMPTY"));
+        // The message is shown whole, above the buttons.
+        QLabel *message = box.messageLabel();
+        EXPECT_LE(message->heightForWidth(message->width()), message->height());
+        EXPECT_GT(box.retryButton()->geometry().top(), message->geometry().bottom());
+        EXPECT_LE(box.cancelButton()->geometry().bottom(), box.height());
         WidgetShot::save(&box, QString::fromLatin1(language.shot));
         box.reject();
         pack.unload();

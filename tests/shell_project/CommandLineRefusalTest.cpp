@@ -92,12 +92,12 @@ TEST_F(CommandLineRefusal, EveryRefusalSaysTheProgramEndsAndNamesTheProjectsFile
              ASSERT_TRUE(QFile::remove(QFileInfo(project).path() + u"/"_s + QFileInfo(project).completeBaseName() + u".vdz"_s));
          },
          u"M0055"_s},
-        {"the card database unreadable",
+        {"the card database no database at all",
          [&](const QString &project) {
              ASSERT_TRUE(write(QFileInfo(project).path() + u"/"_s + QFileInfo(project).completeBaseName() + u".db"_s,
                                QByteArray(4096, 'x')));
          },
-         u"M0109"_s},
+         u"CARD_DATABASE_UNUSABLE"_s},
         {"a FIFO in the lock's place",
          [&](const QString &project) {
              fifo = std::make_unique<FifoGuard>(lockOf(project));

@@ -54,9 +54,28 @@ void CMsgBoxDlg::initDialog()
         m_ui->cancelButton->setText(tr("OK"));
     m_ui->retryButton->setVisible(retryFlag == 1);
     (retryFlag == 1 ? m_ui->retryButton : m_ui->cancelButton)->setDefault(true);
-    m_ui->message->setText(m_texts.GetErrorToString(resultCode));
+    const QString text = m_texts.GetErrorToString(resultCode);
+    m_ui->message->setText(printerName.isEmpty() ? text : printerName + u'\n' + text);
+    growForMessage();
     m_ui->detailEdit->hide();
     m_detail = false;
+}
+
+void CMsgBoxDlg::growForMessage()
+{
+    // A printer's name above the text may need more lines than the box has room for:
+    // the message grows and what lies below it moves down with the box's bottom.
+    QLabel *message = m_ui->message;
+    const int extra = message->heightForWidth(message->width()) - message->height();
+    if (extra <= 0)
+        return;
+    const int below = message->geometry().bottom();
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != message && child->geometry().top() > below)
+            child->move(child->x(), child->y() + extra);
+    }
+    message->resize(message->width(), message->height() + extra);
+    setFixedSize(width(), height() + extra);
 }
 
 void CMsgBoxDlg::toggleDetail()

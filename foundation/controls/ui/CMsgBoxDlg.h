@@ -38,6 +38,8 @@ public:
     // The system error code reported for a device input/output failure; the error
     // number of the creating thread unless the creator sets it.
     int lastError = 0;
+    // The printer the box is about, its first line (several printers may be at work).
+    QString printerName;
 
     bool detailOpen() const { return m_detail; }
     void toggleDetail();
@@ -55,6 +57,7 @@ protected:
 
 private:
     void initDialog();
+    void growForMessage();
 
     const PrinterStatusTexts &m_texts;
     std::unique_ptr<Ui::CMsgBoxDlg> m_ui;

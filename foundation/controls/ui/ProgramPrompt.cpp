@@ -32,6 +32,7 @@ PromptButton ProgramPrompt::runPrinterBox(const PrinterErrorRequest &request, co
     box.statusRecord = request.status;
     box.retryFlag = request.retry ? 1 : 0;
     box.lastError = request.lastError;
+    box.printerName = request.printerName;
     if (BoxHook hook = g_boxHook.load())
         hook(box);
     return box.exec() == CMsgBoxDlg::Retry ? PromptButton::Ok : PromptButton::Cancel;

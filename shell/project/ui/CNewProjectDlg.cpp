@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 const QString kEnterName = QStringLiteral("<Enter_Name>");
@@ -144,6 +146,18 @@ void CNewProjectDlg::OnBnClickedImport()
         m_import->setText(QDir::toNativeSeparators(path));
 }
 
+int CNewProjectDlg::exec()
+{
+    const bool outer = std::exchange(m_runningModally, true);
+    int result = QDialog::Rejected;
+    do {
+        m_showAgain = false;
+        result = CBaseDialog::exec();
+    } while (m_showAgain);
+    m_runningModally = outer;
+    return result;
+}
+
 bool CNewProjectDlg::OnBnClickedBtnSetProject()
 {
     constexpr QStringView tag = u"CNewProjectDlg::OnBnClickedBtnSetProject";
@@ -181,7 +195,11 @@ bool CNewProjectDlg::OnBnClickedBtnSetProject()
     g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
     theVantaDB.ClearProject();
     BusyState::instance().end();
-    if (wasVisible)
+    // Hidden, a modal dialog has ended its run: exec() runs it again once this click's
+    // handling is over. A dialog shown without a run of its own is simply shown again.
+    if (wasVisible && m_runningModally)
+        m_showAgain = true;
+    else if (wasVisible)
         show();
     return false;
 }

@@ -29,6 +29,10 @@ public:
     // ("M0032" shown).
     static QString chooseLocation(QWidget *owner, const QString &current);
 
+    // Runs the dialog modally; a refused OK, which hides the dialog and so ends a modal
+    // run, runs it again with the operator's entries.
+    int exec() override;
+
     // OK: false when the dialog stays (the operator can correct the entries).
     bool OnBnClickedBtnSetProject();
     void OnBnClickedLocation();
@@ -51,4 +55,6 @@ private:
     QCheckBox *m_importCheck;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    bool m_runningModally = false;
+    bool m_showAgain = false;
 };
