@@ -85,7 +85,7 @@ void CVantaDB::resetState()
     m_selectedRows.clear();
     m_printedSinceBackup.clear();
     m_marksPending = false;
-    m_heldPrinted.clear();
+    m_cardStates = std::make_shared<CardStates>();
     m_restoreMarksBox.reset();
     m_pendingMarksByValues = false;
     m_currentRow = kFirstRecordRow;
@@ -538,7 +538,7 @@ bool CVantaDB::ClearProject()
     m_projectKind = 0;
     m_printedSinceBackup.clear();
     m_marksPending = false;
-    m_heldPrinted.clear();
+    m_cardStates = std::make_shared<CardStates>();
     m_restoreMarksBox.reset();
     m_pendingMarksByValues = false;
     stopReaders();

@@ -9,6 +9,7 @@
 // database manager. State that other subsystems share through it is plain data here;
 // what the paged record loader reads from its own thread is atomic.
 
+#include "CardStates.h"
 #include "DatabaseRecords.h"
 #include "DesignFieldSdk.h"
 #include "MarksThroughRestore.h"
@@ -207,7 +208,10 @@ public:
     void keepMarksThroughRestore(const Result<MarksThroughRestore::Marked> &printed);
     void tellMarksThroughRestore();
     // The records whose cards came out (or may have) and whose marks could not be written.
-    const QSet<qint64> &heldPrinted() const { return m_heldPrinted; }
+    QSet<qint64> heldPrinted() const { return m_cardStates->held(); }
+    // What each person's card of the open project is; a fresh owner at each open and
+    // close (a job keeps the one of its project). GUI thread.
+    const std::shared_ptr<CardStates> &cardStates() const { return m_cardStates; }
     // Writes the list into that file; the reason when it could not be written.
     Status keepPendingMarks(PendingMarksFile::Stage stage);
     // What the list of marks belongs to now: this project, its cards, its Backup set.
@@ -700,7 +704,7 @@ private:
     // The project files' digests, kept while the files stay as they were.
     std::unique_ptr<FileDigests> m_digests;
     PrintedSinceBackup m_printedSinceBackup;
-    QSet<qint64> m_heldPrinted;
+    std::shared_ptr<CardStates> m_cardStates = std::make_shared<CardStates>();
     // The pending marks list is set card by card, by the values each record holds.
     bool m_pendingMarksByValues = false;
     std::optional<PromptRequest> m_restoreMarksBox;

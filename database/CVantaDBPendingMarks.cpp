@@ -234,7 +234,6 @@ bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pen
 void CVantaDB::markCardsLeftAtPrinter()
 {
     constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
-    m_heldPrinted.clear();
     QString unreadable;
     const std::optional<QList<HandedCardsFile::Card>> cards =
         HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
@@ -267,7 +266,7 @@ void CVantaDB::markCardsLeftAtPrinter()
     if (const Status kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), report.refused); !kept)
         Utils::WriteLogForced(tag, u"%s", kept.message());
     for (const HandedCardsFile::Card &card : std::as_const(report.refused))
-        m_heldPrinted.insert(card.recordIndex);
+        m_cardStates->hold(card.recordIndex);
 
     const auto lines = [](const QList<HandedCardsFile::Card> &list) {
         QStringList shown;

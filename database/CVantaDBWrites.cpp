@@ -599,6 +599,10 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         }))
         return 0;
     recordsChanged();
+    // A card waiting at a printer for a record marked now is left out there; a record
+    // cleared is printable again.
+    for (const qint64 key : std::as_const(marked))
+        m_cardStates->markWritten(key, mark != 0);
     for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)
             m_recordCells->setRowColour(markedRows[i], mark ? kMarkedColour : kClearedColour);

@@ -15,6 +15,7 @@ enum JobStatus { NoJob = -1, None = 0, Ready = 1, Printing = 2, Success = 3, Spo
 
 constexpr std::uint32_t kPrinting = 0x00FF00;
 constexpr std::uint32_t kPrinted = 0xC0F4FA;
+constexpr std::uint32_t kQueued = 0xF0F0F0;
 
 std::optional<std::uint32_t> colourFor(const QString &printMark, int jobStatus);
 

@@ -125,17 +125,27 @@ int PrinterSelection::InitCheck(PrintGridRows &grid)
 {
     using namespace PrinterSelectionRules;
     m_rows.clear();
+    m_waiting.clear();
     bool leftOut = false;
     const int rowCount = grid.rowCount();
     if (rowCount <= 2)
         return NothingToPrint;
 
+    using Kind = PrinterSelectionHost::RowCard::Kind;
     const auto examine = [&](int row) {
         const uint32_t colour = grid.rowBackColor(row);
-        if (colour == kPrintedColour || colour == kPrintingColour)
-            leftOut = true;
-        else
+        const bool shownMarked = colour == kPrintedColour || colour == kPrintingColour;
+        const PrinterSelectionHost::RowCard card = m_host.cardOfRow
+                                                       ? m_host.cardOfRow(row, shownMarked)
+                                                       : PrinterSelectionHost::RowCard{shownMarked ? Kind::Printed : Kind::Printable, {}};
+        if (card.kind == Kind::Printable) {
             m_rows.append(row);
+            return;
+        }
+        leftOut = true;
+        // A card queued on one printer and again on another would come out twice.
+        if (card.kind == Kind::Waiting)
+            m_waiting.append(card.line);
     };
     const int selected = grid.selectedCount();
     if (selected == rowCount - 2) {
@@ -150,7 +160,7 @@ int PrinterSelection::InitCheck(PrintGridRows &grid)
             leftOut = true;
     }
     if (m_rows.isEmpty())
-        return leftOut ? AllPrinted : NothingToPrint;
+        return !m_waiting.isEmpty() ? AllWaiting : leftOut ? AllPrinted : NothingToPrint;
     for (int row : m_rows)
         grid.setRowSelected(row);
 

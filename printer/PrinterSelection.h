@@ -39,6 +39,15 @@ struct PrinterSelectionHost
     PrintManagerAccess *manager = nullptr;
     // The printer the design is set up for (its name as the settings record keeps it).
     QString designPrinter;
+    // What the card of a grid row's record is, given whether the row shows it marked;
+    // unset, a row is judged by its colour alone.
+    struct RowCard
+    {
+        enum class Kind { Printable, Printed, Waiting } kind = Kind::Printable;
+        // A waiting card: "Record N: values (printer)".
+        QString line;
+    };
+    std::function<RowCard(int row, bool shownMarked)> cardOfRow;
 };
 
 namespace PrinterSelectionRules {
@@ -70,7 +79,9 @@ class PrinterSelection
 {
 public:
     // InitCheck's results that end the print command without the dialog.
-    enum : int { NothingToPrint = 3, AllPrinted = 4, ListFailed = 1, NoPrinterFound = 2, ListNotBound = -1 };
+    // AllWaiting: every chosen card is printed or waits at a printer, and one waits.
+    enum : int { NothingToPrint = 3, AllPrinted = 4, AllWaiting = 5, ListFailed = 1, NoPrinterFound = 2,
+                 ListNotBound = -1 };
     enum class Confirmed { Empty, Refused, Accepted };
 
     explicit PrinterSelection(PrinterSelectionHost host);
@@ -84,6 +95,8 @@ public:
     Confirmed Confirm(const QString &text);
 
     const QList<int> &rows() const { return m_rows; }
+    // The chosen cards left out because they wait or are at a printer, each its line.
+    const QStringList &waitingCards() const { return m_waiting; }
     const SdkDeviceList &mergedList() const { return m_merged; }
 
 private:
@@ -91,5 +104,6 @@ private:
 
     PrinterSelectionHost m_host;
     QList<int> m_rows;
+    QStringList m_waiting;
     SdkDeviceList m_merged{};
 };

@@ -73,6 +73,14 @@ std::pair<QString, QString> CPrintManager::handedCardsList() const
     return {theVantaDB.projectFolder(), theVantaDB.handedCardsPath()};
 }
 
+std::shared_ptr<CardStates> CPrintManager::cardStates() const
+{
+    // As the list of cards at a printer: a card of no project has no one to answer for it.
+    if (handedCardsList().first.isEmpty())
+        return {};
+    return theVantaDB.cardStates();
+}
+
 int CPrintManager::FindPrintWindow(const QString &printerName) const
 {
     std::lock_guard lock(m_lock);
@@ -317,7 +325,10 @@ bool CPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
     const PrintJobRef job = latestJobOf(recordIndex);
     if (!job)
         return false;
-    job->SetStatus(status);
+    // A queued card whose record is marked by hand stays queued: its worker leaves it
+    // out and names it, where a settled one would leave the queue unseen.
+    if (job->status() != int32_t(PrintJobStatus::READY) || status != int32_t(PrintJobStatus::SUCCESS))
+        job->SetStatus(status);
     return true;
 }
 

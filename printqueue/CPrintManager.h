@@ -126,7 +126,8 @@ public:
     // The cards taken out, each its record's key and its values.
     QList<std::pair<qint64, QString>> dropLeftCards();
     // PrintJobRows: the newest job of the record gets the status (a printed mark set or
-    // cleared by hand settles it).
+    // cleared by hand settles it). A queued job marked by hand keeps its place: its
+    // worker leaves it out and names it.
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // The status of the newest job of the record (its INDEX_) in any print window; -1
     // when none holds it. A grid row is no key: its record changes with a filter.
@@ -165,6 +166,7 @@ public:
     void terminate(int32_t pid, int32_t stat) override { requestTerminate(pid, stat); }
     uint64_t currentProject() const override { return m_project.load(); }
     std::pair<QString, QString> handedCardsList() const override;
+    std::shared_ptr<CardStates> cardStates() const override;
 
     PrintResultRecorder &recorder() { return m_recorder; }
     // Told on the GUI thread after a plug-in's value was written into its record's

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class CardStates;
 class PrintProcess;
 
 class PrintManagerPort
@@ -39,6 +40,8 @@ public:
     // The folder and the file of that project's list of cards at a printer; empty
     // when there is none.
     virtual std::pair<QString, QString> handedCardsList() const { return {}; }
+    // The owner of that project's card states; none when the manager keeps none.
+    virtual std::shared_ptr<CardStates> cardStates() const { return {}; }
 };
 
 // The printer the operator chose in the printer selection dialog, as its text.

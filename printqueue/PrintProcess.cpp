@@ -385,6 +385,7 @@ void PrintProcess::workerEnded()
         // A Print pressed while the worker was on its way out: its cards get a worker.
         for (VantaPrintJob *job : jobs())
             restart = restart || (job->status() == int32_t(PrintJobStatus::READY) && job->trace() > m_workerTrace);
+        nameCardsLeftOut();
         if (!restart)
             nameCardsLeftReady();
         // A READY card the queue window shows now says it was not sent.
@@ -415,6 +416,32 @@ void PrintProcess::nameCardsLeftReady()
     if (m_ports.window)
         m_ports.window->cardsLeftReady();
     Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_LEFT_READY"), {m_device.printerName, cards.join(u'\n')});
+}
+
+bool PrintProcess::leaveOutPrintedMeanwhile(VantaPrintJob *job)
+{
+    if (job->status() != int32_t(PrintJobStatus::READY) || !job->printedSinceQueued())
+        return false;
+    job->SetStatus(int32_t(PrintJobStatus::CANCEL));
+    const QString line = job->cardLine();
+    Utils::WriteLogForced(tagOf(u"leaveOutPrintedMeanwhile"),
+                          u"[PrintQueue][Trace=%I64u] JOB LEFT OUT :: marked printed since it was queued: %s",
+                          m_trace.load(), line);
+    std::lock_guard lock(m_leftOutLock);
+    m_leftOut.append(line);
+    return true;
+}
+
+void PrintProcess::nameCardsLeftOut()
+{
+    QStringList cards;
+    {
+        std::lock_guard lock(m_leftOutLock);
+        cards.swap(m_leftOut);
+    }
+    if (!cards.isEmpty())
+        Prompts::show(PromptKind::Info, QStringLiteral("PRINT_CARDS_PRINTED_SINCE_QUEUED"),
+                      {m_device.printerName, cards.join(u'\n')});
 }
 
 void PrintProcess::closeDocuments()
@@ -458,6 +485,8 @@ void PrintProcess::appendJob(std::unique_ptr<VantaPrintJob> job)
         job->setProject(m_ports.manager->currentProject());
         const auto [folder, path] = m_ports.manager->handedCardsList();
         job->setHandedCardsList(folder, path);
+        if (job->row() != -1)
+            job->setCardStates(m_ports.manager->cardStates());
     }
     std::lock_guard lock(queueLock());
     m_queue.push_back(std::move(job));
@@ -470,6 +499,7 @@ std::vector<PrintJobRef> PrintProcess::removeJobs(const std::function<bool(Vanta
         std::lock_guard lock(queueLock());
         for (auto it = m_queue.begin(); it != m_queue.end();) {
             if (which(**it)) {
+                (*it)->leftQueue();
                 taken.push_back(std::move(*it));
                 it = m_queue.erase(it);
             } else {

@@ -34,6 +34,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -117,6 +118,9 @@ public:
     PrintJobRef GetSpoolJob() const;
     PrintJobRef GetPrintingJob() const;
 
+    // A queued job whose record was marked or held as printed since it was queued does
+    // not go to the printer: it is cancelled and named when the worker ends. True then.
+    bool leaveOutPrintedMeanwhile(VantaPrintJob *job);
     void PrintDataPrinting(VantaPrintJob *job);
     void PrintDataSuccess(VantaPrintJob *job);
     void PrintDataError(VantaPrintJob *job);
@@ -238,6 +242,8 @@ private:
     // Cards left READY with no worker to take them are named in one box: they wait in
     // the queue for the printer's next Print, none unseen.
     void nameCardsLeftReady();
+    // The cards the worker left out as printed since they were queued, in one box.
+    void nameCardsLeftOut();
     // The print queue window shows this printer's jobs again when it shows this printer.
     void showJobsAgain() const;
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
@@ -283,6 +289,8 @@ private:
     std::atomic<std::thread::id> m_workerId{};
     std::atomic<bool> m_workerRunning{false};
     std::atomic<bool> m_cardsLeftReady{false};
+    std::mutex m_leftOutLock;
+    QStringList m_leftOut; // the line of each card left out as printed meanwhile
     // The watch of ErrorProcess; after a failure an error with cards waiting is told and
     // the queue cleared.
     void watchPrinter(bool afterFailure);

@@ -3,7 +3,6 @@
 #include "PrintMessages.h"
 #include "PrintProcess.h"
 
-#include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
@@ -51,11 +50,7 @@ void PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         return;
     }
     const qint64 index = job->recordIndex();
-    HandedCardsFile::Card card;
-    card.recordIndex = index;
-    card.printer = job->printer();
-    card.values = job->cardValues();
-    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, HandedCardsFile::line(card)};
+    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, job->cardLine(), job->cardStates(), job.get()};
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
     case PrintMessage::RESULT_NOTPRINTED:

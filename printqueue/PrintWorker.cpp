@@ -287,7 +287,7 @@ int WorkerRun::plain()
         // Held for the whole card: removing it from the queue never frees it under us.
         const PrintJobRef held = m_engine.GetReadyJob();
         VantaPrintJob *job = held.get();
-        if (!job)
+        if (!job || m_engine.leaveOutPrintedMeanwhile(job))
             continue;
         // On disk before the card comes in: a program ended now still names the card.
         HandedCards::handedOver(*job);
@@ -382,7 +382,7 @@ int WorkerRun::spool()
             break;
         const PrintJobRef held = m_engine.GetReadyJob();
         VantaPrintJob *job = held.get();
-        if (!job)
+        if (!job || m_engine.leaveOutPrintedMeanwhile(job))
             continue;
         if (!vanta60Spool) {
             setConfig(31, 1);

@@ -2,6 +2,7 @@
 
 #include "HandedCards.h"
 
+#include "database/CardStates.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -101,6 +102,17 @@ void PrintedMarkWriter::run()
             afterEntry = m_afterEntry;
         }
         const QList<bool> marked = commitMarks(batch);
+        // Before anything else: a card whose mark was refused must not be printable for
+        // a moment, whatever the print queue shows.
+        for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
+            const Entry &entry = batch[size_t(i)];
+            if (!entry.cardStates)
+                continue;
+            if (marked[i])
+                entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
+            else if (!entry.mark.isEmpty())
+                entry.cardStates->hold(entry.recordIndex, entry.job);
+        }
         QList<Outcome> outcomes;
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];

@@ -20,9 +20,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+class CardStates;
 class SQLiteWrapper;
 
 class PrintedMarkWriter
@@ -36,6 +38,12 @@ public:
         QStringList logEntry;  // the print log entry's lines; empty: none
         PrintJobRef settledJob; // the card that leaves the list of cards at a printer; null: none
         QString card;          // "Record n: values (printer)", to name a mark not written
+        // Told what became of the mark once it is committed or refused: a refused mark
+        // holds the card as printed at once. None: a card of no project.
+        std::shared_ptr<CardStates> cardStates;
+        // The job whose result it is, known by its address only: handed over again, it
+        // is not left out by its own mark.
+        const void *job = nullptr;
     };
     struct Outcome
     {

@@ -3,6 +3,8 @@
 #include "JobStatusTarget.h"
 #include "PrintQueueState.h"
 
+#include "database/CardStates.h"
+#include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 
@@ -46,9 +48,55 @@ VantaPrintJob::VantaPrintJob(QString printer, int64_t recordIndex, uint64_t trac
 
 VantaPrintJob::~VantaPrintJob()
 {
+    leftQueue();
     DeleteTempFiles();
     std::lock_guard lock(m_lock);
     m_items.clear();
+}
+
+namespace {
+
+CardStates::Place placeOf(int32_t status)
+{
+    switch (PrintJobStatus(status)) {
+    case PrintJobStatus::READY:
+        return CardStates::Place::Queued;
+    case PrintJobStatus::SPOOL:
+    case PrintJobStatus::PRINTING:
+    case PrintJobStatus::PAUSE:
+        return CardStates::Place::AtPrinter;
+    default:
+        return CardStates::Place::Done;
+    }
+}
+
+} // namespace
+
+QString VantaPrintJob::cardLine() const
+{
+    HandedCardsFile::Card card;
+    card.recordIndex = m_recordIndex;
+    card.printer = m_printer;
+    card.values = cardValues();
+    return HandedCardsFile::line(card);
+}
+
+void VantaPrintJob::setCardStates(std::shared_ptr<CardStates> states)
+{
+    m_cardStates = std::move(states);
+    if (m_cardStates)
+        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(status()));
+}
+
+bool VantaPrintJob::printedSinceQueued() const
+{
+    return m_cardStates && m_cardStates->printedSinceQueued(this);
+}
+
+void VantaPrintJob::leftQueue()
+{
+    if (m_cardStates)
+        m_cardStates->jobGone(this);
 }
 
 QString VantaPrintJob::printer() const
@@ -105,6 +153,8 @@ void VantaPrintJob::SetStatus(int32_t requested)
         row = m_row;
         index = m_index;
     }
+    if (m_cardStates && row != -1)
+        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(applied));
     // Written after the lock is let go: a log line waits for the disk.
     Utils::WriteLog(u"VantaPrintJob::SetStatus",
                     u"[PrintQueue][Trace=%I64u] STATUS :: job=%p, row=%d, index=%d, before=%d, requested=%d, "

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class CardStates;
 class VantaPrintJob;
 using PrintJobRef = std::shared_ptr<VantaPrintJob>;
 
@@ -91,6 +92,18 @@ public:
     // The same of any card's fields, by name and value.
     static QStringList cardValues(const std::vector<std::pair<QString, QString>> &fields);
     QString cardText() const { return cardValues().join(QStringLiteral(", ")); }
+    // "Record N: values (printer)", as every box names a card.
+    QString cardLine() const;
+    // The owner of the card states of the project the card was queued in: told of every
+    // status the job takes and of its end. Set before it is queued; none for a job of no
+    // project.
+    void setCardStates(std::shared_ptr<CardStates> states);
+    const std::shared_ptr<CardStates> &cardStates() const { return m_cardStates; }
+    // Whether its record was marked printed, or held as printed, after it was queued: it
+    // must not print.
+    bool printedSinceQueued() const;
+    // The job is out of its queue: the owner forgets it.
+    void leftQueue();
     // The list beside its project that holds the card while a printer has it (folder
     // and file); empty when the card belongs to no project. Set before it is queued.
     void setHandedCardsList(const QString &folder, const QString &path)
@@ -123,4 +136,5 @@ private:
     std::vector<std::unique_ptr<JobFieldItem>> m_items;
     QString m_listFolder;
     QString m_listPath;
+    std::shared_ptr<CardStates> m_cardStates;
 };

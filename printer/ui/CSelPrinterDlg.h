@@ -30,6 +30,7 @@ public:
     // Before the window is shown: the rows to print and the device lists (see
     // PrinterSelection::InitCheck).
     int InitCheck(PrintGridRows &grid) { return m_selection.InitCheck(grid); }
+    const QStringList &waitingCards() const { return m_selection.waitingCards(); }
     // Fills the list, preselects the design's printer and shows the card count.
     void InitPrinterList();
 

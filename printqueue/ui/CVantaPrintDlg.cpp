@@ -4,6 +4,8 @@
 #include "printqueue/PrintJobStatus.h"
 #include "printqueue/PrintQueueState.h"
 
+#include "database/CardStates.h"
+
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/TempImages.h"
@@ -132,6 +134,45 @@ void CVantaPrintDlg::fieldInfoRead()
         m_grid->setTextMatrix(0, col, fields[i].name);
         m_grid->setColHidden(col, fields[i].name.contains(kConfigSuffix));
     }
+    // Cards a stopped worker left READY go with this window's next Print: listed first,
+    // so that it sends exactly the cards it lists.
+    const std::vector<const VantaPrintJob *> left = cardsLeftInQueue();
+    if (left.empty())
+        return;
+    const QString notSent = Utils::GetMsgString(u"PRINT_CARD_NOT_SENT").arg(m_printButton->text());
+    m_grid->setColWidth(2, std::max(kColumnTwips, (fontMetrics().horizontalAdvance(notSent) + 16) * 20));
+    for (const VantaPrintJob *job : left)
+        listQueuedCard(*job, notSent);
+}
+
+std::vector<const VantaPrintJob *> CVantaPrintDlg::cardsLeftInQueue() const
+{
+    std::vector<const VantaPrintJob *> left;
+    if (m_engine->workerRunning())
+        return left; // the running worker takes them
+    for (const VantaPrintJob *job : m_engine->jobs()) {
+        if (job->status() == int32_t(PrintJobStatus::READY) && job->row() != -1)
+            left.push_back(job);
+    }
+    return left;
+}
+
+void CVantaPrintDlg::listQueuedCard(const VantaPrintJob &job, const QString &notSent)
+{
+    const int row = m_grid->rows();
+    m_grid->SetRowCount(row + 1);
+    m_grid->setTextMatrix(row, 1, QString::number(job.row()));
+    m_grid->PaintRow(row, kWhite);
+    m_grid->setTextMatrix(row, 2, notSent);
+    // Each value under the column of its field's name: a later run may bind other fields.
+    const std::vector<JobFieldItem *> items = job.GetFieldItems();
+    for (int col = FirstFieldColumn; col < m_grid->cols(); ++col) {
+        const QString name = m_grid->textMatrix(0, col);
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [&](const JobFieldItem *field) { return field->name() == name; });
+        m_grid->setTextMatrix(row, col, item != items.cend() ? (*item)->value() : QString());
+    }
+    m_queuedRows.insert(row, job.recordIndex());
 }
 
 void CVantaPrintDlg::fieldDataArrived(const ProtocolRecords::FieldData &row)
@@ -159,16 +200,22 @@ void CVantaPrintDlg::OnBnClickedButtonPrint()
 {
     const uint64_t trace = PrintQueueState::instance().nextTraceId();
     int ready = 0;
-    bool leftReady = false;
+    bool rowsToSend = false;
     {
         std::lock_guard lock(m_lock);
-        leftReady = std::exchange(m_leftReadyListed, false);
-        if (leftReady) {
-            for (const VantaPrintJob *job : m_engine->jobs())
-                ready += job->status() == int32_t(PrintJobStatus::READY) ? 1 : 0;
-        } else {
-            for (int row = 1; row < m_grid->rows(); ++row)
+        QSet<int64_t> stillQueued;
+        for (const VantaPrintJob *job : m_engine->jobs()) {
+            if (job->status() == int32_t(PrintJobStatus::READY))
+                stillQueued.insert(job->recordIndex());
+        }
+        for (int row = 1; row < m_grid->rows(); ++row) {
+            const auto queued = m_queuedRows.constFind(row);
+            if (queued == m_queuedRows.cend()) {
+                rowsToSend = true;
                 ready += m_grid->textMatrix(row, 2) == kReady ? 1 : 0;
+            } else {
+                ready += stillQueued.contains(*queued) ? 1 : 0;
+            }
         }
     }
     const QString tag = tagOf(u"OnBnClickedButtonPrint");
@@ -184,10 +231,17 @@ void CVantaPrintDlg::OnBnClickedButtonPrint()
         return;
     }
     // Cards left READY are in the queue already: queued again they would print twice.
-    if (!leftReady)
+    if (rowsToSend)
         PushPrintData(trace);
+    {
+        std::lock_guard lock(m_lock);
+        m_queuedRows.clear();
+        m_rowsSent = true;
+    }
     m_engine->PrintQueueWork(m_grid->rows(), trace);
     hide();
+    // Once the rest is on its way, with no lock held.
+    tellNotSent();
 }
 
 void CVantaPrintDlg::PushPrintData(uint64_t trace)
@@ -196,12 +250,29 @@ void CVantaPrintDlg::PushPrintData(uint64_t trace)
     const QString tag = tagOf(u"PushPrintData");
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] PUSH START :: printer=%s, rows=%d, cols=%d, queueBefore=%I64u",
                     trace, m_printerName, m_grid->rows(), m_grid->cols(), uint64_t(m_engine->jobs().size()));
-    // Every row is queued, whatever its letter.
+    // Every row not queued yet is, whatever its letter, unless its card waits or is at a
+    // printer now, or was printed since it was listed.
+    const std::shared_ptr<CardStates> states = m_ports.manager ? m_ports.manager->cardStates() : nullptr;
+    NotSent notSent;
     for (int row = 1; row < m_grid->rows(); ++row) {
+        if (m_queuedRows.contains(row))
+            continue;
         bool isNumber = false;
         const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
         const int32_t gridRow = isNumber ? recordRow : -1;
-        auto job = std::make_unique<VantaPrintJob>(m_printerName, m_records.value(gridRow, -1), trace);
+        const int64_t recordIndex = m_records.value(gridRow, -1);
+        if (states && gridRow != -1) {
+            const CardStates::Card card = states->cardOf(recordIndex);
+            if (card.kind == CardStates::Kind::Waiting || card.kind == CardStates::Kind::AtPrinter) {
+                notSent.waiting.append(card.line);
+                continue;
+            }
+            if (card.kind == CardStates::Kind::Printed || card.kind == CardStates::Kind::Held) {
+                notSent.printed = true;
+                continue;
+            }
+        }
+        auto job = std::make_unique<VantaPrintJob>(m_printerName, recordIndex, trace);
         for (int col = FirstFieldColumn; col < m_grid->cols(); ++col)
             job->addFieldItem(
                 std::make_unique<JobFieldItem>(m_grid->textMatrix(0, col), m_grid->textMatrix(row, col), trace));
@@ -213,6 +284,20 @@ void CVantaPrintDlg::PushPrintData(uint64_t trace)
     m_rowsSent = true;
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] PUSH END :: queueAfter=%I64u", trace,
                     uint64_t(m_engine->jobs().size()));
+    m_notSent = std::move(notSent);
+}
+
+void CVantaPrintDlg::tellNotSent()
+{
+    NotSent notSent;
+    {
+        std::lock_guard lock(m_lock);
+        notSent = std::exchange(m_notSent, {});
+    }
+    if (!notSent.waiting.isEmpty())
+        Prompts::show(PromptKind::Error, QStringLiteral("CARDS_WAITING_AT_PRINTER"), {notSent.waiting.join(u'\n')});
+    if (notSent.printed)
+        Prompts::show(PromptKind::Error, QStringLiteral("M0001"));
 }
 
 void CVantaPrintDlg::ClearQueue()
@@ -235,18 +320,14 @@ void CVantaPrintDlg::cardsLeftReady()
 {
     {
         std::lock_guard lock(m_lock);
-        std::vector<const VantaPrintJob *> left;
-        for (const VantaPrintJob *job : m_engine->jobs()) {
-            if (job->status() == int32_t(PrintJobStatus::READY) && job->row() != -1)
-                left.push_back(job);
-        }
+        const std::vector<const VantaPrintJob *> left = cardsLeftInQueue();
         if (left.empty())
             return;
         const std::vector<JobFieldItem *> names = left.front()->GetFieldItems();
         m_grid->setFixedRows(1);
         m_grid->setFixedCols(1);
         m_grid->setCols(int(names.size()) + FirstFieldColumn);
-        m_grid->setRows(int(left.size()) + 1);
+        m_grid->setRows(1);
         const QString notSent = Utils::GetMsgString(u"PRINT_CARD_NOT_SENT").arg(m_printButton->text());
         for (int col = 0; col < m_grid->cols(); ++col)
             m_grid->setColWidth(col, col == 0 ? kNumberColumnTwips : kColumnTwips);
@@ -260,18 +341,10 @@ void CVantaPrintDlg::cardsLeftReady()
             m_grid->setColHidden(col, names[i]->name().contains(kConfigSuffix));
         }
         m_records.clear();
-        for (size_t n = 0; n < left.size(); ++n) {
-            const int row = int(n) + 1;
-            m_grid->setTextMatrix(row, 1, QString::number(left[n]->row()));
-            m_grid->PaintRow(row, kWhite);
-            m_grid->setTextMatrix(row, 2, notSent);
-            const std::vector<JobFieldItem *> items = left[n]->GetFieldItems();
-            for (size_t i = 0; i < items.size() && int(i) + FirstFieldColumn < m_grid->cols(); ++i)
-                m_grid->setTextMatrix(row, int(i) + FirstFieldColumn, items[i]->value());
-            m_records.insert(left[n]->row(), left[n]->recordIndex());
-        }
+        m_queuedRows.clear();
+        for (const VantaPrintJob *job : left)
+            listQueuedCard(*job, notSent);
         m_rowsSent = true;
-        m_leftReadyListed = true;
     }
     present();
 }
@@ -287,7 +360,7 @@ void CVantaPrintDlg::ResetGrid()
     m_grid->setRows(1);
     m_records.clear();
     m_rowsSent = false;
-    m_leftReadyListed = false;
+    m_queuedRows.clear();
 }
 
 std::vector<PrintWindow::ListedCard> CVantaPrintDlg::cardsNotSent()
@@ -297,6 +370,8 @@ std::vector<PrintWindow::ListedCard> CVantaPrintDlg::cardsNotSent()
     if (m_rowsSent)
         return cards;
     for (int row = 1; row < m_grid->rows(); ++row) {
+        if (m_queuedRows.contains(row))
+            continue; // a job of the queue: its own way out
         bool isNumber = false;
         const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
         ListedCard card;
@@ -330,6 +405,8 @@ void CVantaPrintDlg::ReleaseRecordRows()
             printing.insert(job->recordIndex());
     }
     for (int row = 1; row < m_grid->rows() && target; ++row) {
+        if (m_queuedRows.contains(row))
+            continue; // still queued: it keeps its colour
         bool isNumber = false;
         const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
         if (!isNumber || !m_records.contains(recordRow))

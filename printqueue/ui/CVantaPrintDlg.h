@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -78,6 +79,21 @@ protected:
 private:
     // Asks M0072; true when the window was hidden.
     bool askClose();
+    // Lists a card left READY in the queue as a row of its own, under the grid's
+    // columns; the lock is held.
+    void listQueuedCard(const VantaPrintJob &job, const QString &notSent);
+    // The READY cards of the queue no worker takes now.
+    std::vector<const VantaPrintJob *> cardsLeftInQueue() const;
+    // A record whose card waits or is at a printer, or was printed since it was listed,
+    // is not queued again: its line, and to which box it goes.
+    struct NotSent
+    {
+        QStringList waiting;
+        bool printed = false;
+    };
+    NotSent m_notSent;
+    // The boxes naming the rows the last Print left out.
+    void tellNotSent();
 
     QString m_printerName;
     PrintProcess::Ports m_ports;
@@ -90,9 +106,9 @@ private:
     int32_t m_nextJobIndex = 0;
     // Print was pressed for the rows listed: they are in the engine's queue.
     bool m_rowsSent = false;
-    // The rows listed are the queue's cards a worker left READY: Print sends them as
-    // they are queued, adding none.
-    bool m_leftReadyListed = false;
+    // Grid row -> INDEX_ of the rows that list a card a worker left READY in the queue:
+    // Print sends them as they are queued, never a second time.
+    QHash<int, int64_t> m_queuedRows;
     int m_languageIndex = -1;
     QRect m_lastNormal;
     bool m_centred = false;

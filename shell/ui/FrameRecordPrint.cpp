@@ -3,6 +3,7 @@
 
 #include "CMainFrame.h"
 
+#include "database/CVantaDB.h"
 #include "printer/CDocDevManager.h"
 #include "printer/ui/CSelPrinterDlg.h"
 
@@ -37,11 +38,32 @@ int CMainFrame::SelectPrinter()
     };
     host.manager = m_parts.printManager->access();
     host.designPrinter = g_docDevManager.m_globalDocDevMode.deviceName();
+    // The project's card states decide: a card waiting or at a printer is never sent
+    // again, on that printer or another.
+    host.cardOfRow = [states = theVantaDB.cardStates()](int row, bool shownMarked) {
+        using RowCard = PrinterSelectionHost::RowCard;
+        const CardStates::Card card = states->cardOf(theVantaDB.GetRecordIndex(row), shownMarked);
+        switch (card.kind) {
+        case CardStates::Kind::Waiting:
+        case CardStates::Kind::AtPrinter:
+            return RowCard{RowCard::Kind::Waiting, card.line};
+        case CardStates::Kind::Printed:
+        case CardStates::Kind::Held:
+            return RowCard{RowCard::Kind::Printed, {}};
+        default:
+            return RowCard{RowCard::Kind::Printable, {}};
+        }
+    };
     CSelPrinterDlg dialog(host, this);
 
     NoRecordGrid noGrid;
     PrintGridRows *grid = m_parts.records->printGridRows();
     const int result = dialog.InitCheck(grid ? *grid : noGrid);
+    // Told before anything else: the operator learns where they wait and how to take
+    // them out, whether or not other cards print now.
+    if (!dialog.waitingCards().isEmpty())
+        Prompts::show(PromptKind::Error, QStringLiteral("CARDS_WAITING_AT_PRINTER"),
+                      {dialog.waitingCards().join(u'\n')});
     const auto refuse = [](const char *key) {
         Prompts::show(PromptKind::Error, QString::fromLatin1(key));
         return IDCANCEL;
@@ -57,6 +79,8 @@ int CMainFrame::SelectPrinter()
         return refuse("M0050");
     case PrinterSelection::AllPrinted:
         return refuse("M0001");
+    case PrinterSelection::AllWaiting:
+        return IDCANCEL;
     default:
         break;
     }

@@ -21,6 +21,7 @@
 #include "foundation/ProgramLog.h"
 
 #include "database/RecordCellView.h"
+#include "database/RecordRowColours.h"
 
 #include <QWidget>
 
@@ -201,8 +202,22 @@ void ProgramPrintManager::paintRecordRow(int64_t recordIndex, uint32_t colour)
 {
     RecordCellView *cells = m_database.recordCells();
     const int row = cells ? gridRowOf(recordIndex) : -1;
-    if (row >= 0 && row < cells->rowCount())
-        cells->setRowColour(row, colour);
+    if (row < 0 || row >= cells->rowCount())
+        return;
+    // Whatever a window or queue let go of, the row shows what the card is: one still
+    // queued keeps its colour, one held as printed shows printed.
+    switch (m_database.cardStates()->cardOf(recordIndex).kind) {
+    case CardStates::Kind::Waiting:
+        colour = RecordRowColours::kQueued;
+        break;
+    case CardStates::Kind::Held:
+        if (colour != RecordRowColours::kPrinting)
+            colour = RecordRowColours::kPrinted;
+        break;
+    default:
+        break;
+    }
+    cells->setRowColour(row, colour);
 }
 
 int ProgramPrintManager::gridRowOf(int64_t recordIndex) const

@@ -14,11 +14,19 @@
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "platform/ui/RibbonBar.h"
+#include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
+#include "printqueue/ui/CVantaPrintQueueDlg.h"
+#include "shell/program/ProgramAssembly.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include <csignal>
 
@@ -30,7 +38,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356;
+constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kPrintQueue = 1176;
 constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
@@ -55,6 +63,28 @@ bool dropRefusal(const QString &database, const QString &table)
     return file.Open(database, table) && file.PrepareQuery(u"DROP TRIGGER no_marks"_s);
 }
 
+// A saved project of four people opened with its printed marks refused (a trigger), and
+// Person-2's card printed: the run's box tells the mark was not saved. The project file;
+// empty when a step failed.
+QString printedWithTheMarkRefused(AssembledProgram &run, const QString &name, SpreadList *&grid)
+{
+    const QString projectFile = Steps::savedProject(run, kCards, name);
+    if (projectFile.isEmpty() || !run.start())
+        return {};
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!Steps::openFile(run, projectFile)
+        || !refusePrintedMarks(theVantaDB.m_databasePath, theVantaDB.m_tableName, u"marks refused"_s))
+        return {};
+    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
+    if (!window)
+        return {};
+    run.prompt.clear();
+    if (!Steps::printInWindow(*window)
+        || !Hands::waitFor([&] { return run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s); }))
+        return {};
+    return projectFile;
+}
+
 } // namespace
 
 // A card that came out but whose printed mark the card database refuses (a trigger):
@@ -64,19 +94,10 @@ bool dropRefusal(const QString &database, const QString &table)
 TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
 {
     AssembledProgram run;
-    const QString projectFile = Steps::savedProject(run, kCards, u"Refused"_s);
-    ASSERT_FALSE(projectFile.isEmpty());
-    ASSERT_TRUE(run.start());
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Steps::openFile(run, projectFile));
-    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_databasePath, theVantaDB.m_tableName, u"marks refused"_s));
     SpreadList *grid = nullptr;
     const QString printed = Steps::personName(2);
-    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
-    ASSERT_NE(window, nullptr);
-    run.prompt.clear();
-    ASSERT_TRUE(Steps::printInWindow(*window));
-    ASSERT_TRUE(Hands::waitFor([&] { return run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s); }));
+    const QString projectFile = printedWithTheMarkRefused(run, u"Refused"_s, grid);
+    ASSERT_FALSE(projectFile.isEmpty());
     EXPECT_TRUE(Steps::boxText(run, u"PRINT_MARK_NOT_SAVED"_s).contains(u"Record 2: "_s + printed));
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
@@ -104,6 +125,44 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
         ASSERT_FALSE(run.frame().isVisible());
     }
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFile).path() + u"/.Refused.cards"_s));
+}
+
+// A card that came out but whose mark the card database refuses is held as printed at
+// once, whatever the print queue shows next: with every job removed from the queue and
+// the records sorted again by a click on a column's heading, its row shows printed and
+// Print Cards refuses it.
+TEST(RefusedMarkJourney, ARefusedMarkHoldsTheCardWithTheQueueEmptied)
+{
+    AssembledProgram run;
+    SpreadList *grid = nullptr;
+    const QString printed = Steps::personName(2);
+    ASSERT_FALSE(printedWithTheMarkRefused(run, u"Emptied"_s, grid).isEmpty());
+    CVantaPrintDlg *window = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    ASSERT_NE(window, nullptr);
+
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintQueue));
+    CVantaPrintQueueDlg *queue = run.program().printManager().queueDialog();
+    ASSERT_TRUE(queue && queue->isVisible());
+    auto *bar = queue->findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    QMenu &document = *queue->documentMenu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(document.menuAction()).center());
+    ASSERT_TRUE(Hands::waitFor([&] { return document.isVisible(); })) << "the Document menu did not open";
+    ASSERT_TRUE(Hands::clickInMenu(document, CVantaPrintQueueDlg::RemoveAllCommand));
+    ASSERT_TRUE(Hands::waitFor([&] { return window->engine()->jobs().empty(); })) << "the queue kept its jobs";
+    queue->close();
+
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    const QPoint heading = grid->cellRect(1, kNameColumn).center();
+    QWidget *headingWidget = grid->childAt(heading);
+    ASSERT_NE(headingWidget, nullptr);
+    QTest::mouseClick(headingWidget, Qt::LeftButton, {}, headingWidget->mapFrom(grid, heading));
+    Steps::runEventsBriefly();
+    EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, printed)), kPrinted) << "the held card shows unprinted";
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, printed), QStringList{u"M0001"_s}) << "a second card could be printed";
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
 }
 
 // Run by the test below in a child of this binary: the project opened until the open has

@@ -19,6 +19,7 @@
 #include "database/CVantaDB.h"
 #include "platform/win/NoLinkFile.h"
 #include "foundation/controls/ui/SpreadList.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "platform/ui/RibbonBar.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintJobStatus.h"
@@ -89,6 +90,21 @@ int endsBeforeItsFirstCard(PrintProcess *engine)
     engine->StopPrinting();
     return 0;
 }
+
+// While it lives, the direct printer's first worker ends before its first card.
+struct DirectStopsAtItsFirstRun
+{
+    DirectStopsAtItsFirstRun()
+    {
+        g_directStopped = false;
+        PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
+            if (type == kDirectType && !g_directStopped.exchange(true))
+                return PrintProcess::WorkerProcedure(&endsBeforeItsFirstCard);
+            return PrintWorker::choose(window, type, spool);
+        });
+    }
+    ~DirectStopsAtItsFirstRun() { PrintProcess::setProcedureChooser(nullptr); }
+};
 
 } // namespace
 
@@ -195,16 +211,7 @@ TEST(TwoPrintersJourney, EachPrinterKeepsItsOwnErrorBoxWhicheverStartedLast)
 // list of cards at a printer waited for the disk once a card.
 TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
 {
-    g_directStopped = false;
-    struct ChooserBack
-    {
-        ~ChooserBack() { PrintProcess::setProcedureChooser(nullptr); }
-    } chooserBack;
-    PrintProcess::setProcedureChooser([](bool window, int type, bool spool) {
-        if (type == kDirectType && !g_directStopped.exchange(true))
-            return PrintProcess::WorkerProcedure(&endsBeforeItsFirstCard);
-        return PrintWorker::choose(window, type, spool);
-    });
+    DirectStopsAtItsFirstRun directStops;
     PrinterHold hold(2);
     Steps::StandingPrintClock clock;
     AssembledProgram run(hold.keys(), clock);
@@ -281,4 +288,99 @@ TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
     EXPECT_TRUE(answers.printerErrors().isEmpty());
     EXPECT_EQ(listSyncs.load(), 8) << "one wait for the disk a card";
     EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath())) << "a settled card left listed";
+}
+
+// The direct printer's run ends before its first card, three people left READY in its
+// queue. Closed, its window leaves their rows in the queued colour. The first person was
+// listed in the spooled printer's window before: its Print sends nothing, with a box naming
+// the printer where the card waits. Print Cards on the first two is refused with the same
+// box, before any printer choice. The second is marked as printed by hand. Print Cards on
+// a fourth person on the direct printer lists the three waiting with the fourth, and its
+// Print sends exactly those: the second is left out and named at the run's end, and every
+// other person's card comes out once.
+TEST(TwoPrintersJourney, CardsLeftReadyComeOutOnceWhateverIsChosenNext)
+{
+    DirectStopsAtItsFirstRun directStops;
+    constexpr int kPrintRecords = 2379, kSetPrintedMark = 1173;
+    constexpr uint32_t kQueued = 0xF0F0F0;
+    Steps::StandingPrintClock clock;
+    AssembledProgram run({}, clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Once"_s, Steps::peopleCsv(4));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString folder = theVantaDB.projectFolder();
+    RecordingPrompt answers;
+    answers.setAnswer(PromptButton::Ok);
+    AtEachPrinter atThePrinters(answers);
+    Prompts::ScopedService service(&atThePrinters);
+    const auto rowOf = [&](int person) { return Steps::rowNamed(*records, Steps::personName(person)); };
+
+    CVantaPrintDlg *spooled = sendPeople(run, *records, 1, 1, kSpooled);
+    ASSERT_NE(spooled, nullptr);
+    CVantaPrintDlg *direct = sendPeople(run, *records, 1, 3, kDirect);
+    ASSERT_NE(direct, nullptr);
+    QSignalSpy directEnded(direct->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(direct->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(directEnded.count() > 0 || directEnded.wait(60000)) << "the direct run did not end";
+    ASSERT_TRUE(answers.keys().contains(u"PRINT_CARDS_LEFT_READY"_s)) << answers.keys().join(u',').toStdString();
+    ASSERT_TRUE(Hands::waitFor([&] { return direct->isVisible(); })) << "the window did not come back";
+    QTest::mouseClick(direct->closeButton(), Qt::LeftButton);
+    ASSERT_FALSE(direct->isVisible());
+    Steps::runEventsBriefly();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(records->GetRowBackColor(rowOf(n)), kQueued) << "person " << n << " shows not queued";
+
+    const auto namesWhereItWaits = [&](const QString &text, int person) {
+        return text.contains(u"Record "_s) && text.contains(Steps::personName(person)) && text.contains(kDirect)
+            && text.contains(u"Print Queue"_s);
+    };
+    answers.clear();
+    QSignalSpy spooledEnded(spooled->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(spooled->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(spooledEnded.count() > 0 || spooledEnded.wait(60000)) << "the spooled run did not end";
+    ASSERT_EQ(answers.keys(), QStringList{u"CARDS_WAITING_AT_PRINTER"_s});
+    EXPECT_TRUE(namesWhereItWaits(Utils::PromptText(answers.requests().first()), 1))
+        << Utils::PromptText(answers.requests().first()).toStdString();
+    EXPECT_TRUE(spooled->engine()->jobs().empty()) << "a waiting card was queued on a second printer";
+
+    answers.clear();
+    Steps::chooseRows(*records, rowOf(1), rowOf(2));
+    ASSERT_TRUE(Hands::click(run.ribbon(), kPrintRecords));
+    ASSERT_EQ(answers.keys(), QStringList{u"CARDS_WAITING_AT_PRINTER"_s}) << "the printer choice was offered";
+    const QString box = Utils::PromptText(answers.requests().first());
+    EXPECT_TRUE(namesWhereItWaits(box, 1) && namesWhereItWaits(box, 2)) << box.toStdString();
+
+    // A click off the chosen rows first: a click inside a choice keeps it.
+    Steps::clickCell(*records, rowOf(4), 3);
+    Steps::clickCell(*records, rowOf(2), 3);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSetPrintedMark));
+    ASSERT_EQ(Steps::printedMarksByName(table).value(Steps::personName(2)), u"*"_s);
+    ASSERT_EQ(Steps::printedMarksByName(table).value(Steps::personName(1)), QString());
+
+    answers.clear();
+    Steps::clickCell(*records, rowOf(4), 3);
+    ASSERT_EQ(Steps::printChosenRecords(run, kDirect), direct);
+    ASSERT_EQ(direct->grid()->rows(), 5) << "the window does not list the cards waiting with the new one";
+    ASSERT_TRUE(Steps::printInWindow(*direct));
+    ASSERT_TRUE(Steps::resultsRecorded(*run.program().printManager().manager()));
+    EXPECT_EQ(direct->engine()->jobs().size(), 4u) << "a card queued twice";
+    ASSERT_TRUE(answers.keys().contains(u"PRINT_CARDS_PRINTED_SINCE_QUEUED"_s)) << answers.keys().join(u',').toStdString();
+    for (const PromptRequest &request : answers.requests()) {
+        if (request.messageKey == u"PRINT_CARDS_PRINTED_SINCE_QUEUED"_s) {
+            const QString text = Utils::PromptText(request);
+            EXPECT_TRUE(text.contains(Steps::personName(2)) && !text.contains(Steps::personName(1))) << text.toStdString();
+        }
+    }
+
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+    const QString printLog = printLogText(folder);
+    for (int n = 1; n <= 4; ++n) {
+        const QString person = Steps::personName(n);
+        SCOPED_TRACE(person.toStdString());
+        EXPECT_EQ(marks.value(person), u"*"_s);
+        EXPECT_EQ(Steps::resultsLogged(printLog, person), n == 2 ? QStringList() : QStringList{u"SUCCECSS"_s})
+            << printLog.toStdString();
+    }
+    EXPECT_EQ(Steps::cardsSentToPrinter(run), 3);
 }

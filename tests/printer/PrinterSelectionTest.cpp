@@ -280,3 +280,40 @@ TEST(PrinterSelectionTest, RequestNameCutAt1023Characters)
     request.setPrinterName(QStringLiteral("short"));
     EXPECT_EQ(request.printerNameText(), QStringLiteral("short")) << "the old name is zero-filled away";
 }
+
+// The project's card states decide over the rows' colours: a card that waits or is at a
+// printer is left out and named, one held as printed is left out as a printed one.
+TEST(PrinterSelectionTest, CardsWaitingAtAPrinterAreLeftOutAndNamed)
+{
+    using RowCard = PrinterSelectionHost::RowCard;
+    const QString waiting = QStringLiteral("Record 3: Cy (Corvel VANTA-11 Card Printer)");
+    Selection s;
+    s.host.cardOfRow = [&](int row, bool shownMarked) {
+        if (row == 3)
+            return RowCard{RowCard::Kind::Waiting, waiting};
+        if (row == 4)
+            return RowCard{RowCard::Kind::Printed, {}}; // held: printed though shown unmarked
+        return RowCard{shownMarked ? RowCard::Kind::Printed : RowCard::Kind::Printable, {}};
+    };
+    struct Case
+    {
+        const char *name;
+        QList<int> selection;
+        int result;
+        QList<int> rows;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"waiting, held and printable", {3, 4, 5}, 0, {5}, {waiting}},
+        {"waiting and held", {4, 3}, PrinterSelection::AllWaiting, {}, {waiting}},
+        {"held alone", {4}, PrinterSelection::AllPrinted, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGrid grid(8, {}, c.selection);
+        PrinterSelection selection(s.host);
+        EXPECT_EQ(selection.InitCheck(grid), c.result);
+        EXPECT_EQ(selection.rows(), c.rows);
+        EXPECT_EQ(selection.waitingCards(), c.named);
+    }
+}

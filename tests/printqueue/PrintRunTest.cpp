@@ -244,7 +244,10 @@ TEST(PrintRun, ADiscardTakesTheCardsLeftInThePrintWindows)
     int slot = -1;
     ASSERT_EQ(f.manager->RunPrintApp(kVanta31, slot), 0);
     ASSERT_TRUE(f.manager->sendRun(slot, f.run({{3, 1003, QStringLiteral("Cy")}})));
-    ASSERT_EQ(window->grid()->rows(), 2);
+    // Bob's card waiting in the queue is listed before Cy's: Print would send both.
+    ASSERT_EQ(window->grid()->rows(), 3);
+    EXPECT_EQ(window->grid()->textMatrix(1, CVantaPrintDlg::FirstFieldColumn), QStringLiteral("Bob"));
+    EXPECT_EQ(window->grid()->textMatrix(2, CVantaPrintDlg::FirstFieldColumn), QStringLiteral("Cy"));
 
     // Bob's queued card and Cy's listed one are named, each with its record's key.
     const QList<std::pair<qint64, QString>> dropped = f.manager->dropLeftCards();

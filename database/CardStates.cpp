@@ -1,0 +1,86 @@
+#include "CardStates.h"
+
+void CardStates::jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place)
+{
+    std::lock_guard lock(m_lock);
+    if (place == Place::Done) {
+        m_jobs.remove(job);
+        return;
+    }
+    Job &entry = m_jobs[job];
+    entry.record = record;
+    entry.printer = printer;
+    entry.line = line;
+    entry.place = place;
+}
+
+void CardStates::jobGone(const void *job)
+{
+    std::lock_guard lock(m_lock);
+    m_jobs.remove(job);
+}
+
+void CardStates::leaveOutQueuedLocked(qint64 record, const void *byJob)
+{
+    for (auto job = m_jobs.begin(); job != m_jobs.end(); ++job) {
+        if (job->record == record && job->place == Place::Queued && job.key() != byJob)
+            job->printedSince = true;
+    }
+}
+
+void CardStates::markWritten(qint64 record, bool marked, const void *byJob)
+{
+    std::lock_guard lock(m_lock);
+    m_writtenMarks.insert(record, marked);
+    m_held.remove(record);
+    if (marked)
+        leaveOutQueuedLocked(record, byJob);
+}
+
+void CardStates::hold(qint64 record, const void *byJob)
+{
+    std::lock_guard lock(m_lock);
+    m_held.insert(record);
+    leaveOutQueuedLocked(record, byJob);
+}
+
+void CardStates::release(qint64 record)
+{
+    std::lock_guard lock(m_lock);
+    m_held.remove(record);
+    m_writtenMarks.insert(record, false);
+}
+
+CardStates::Card CardStates::cardOf(qint64 record, bool markedInDatabase) const
+{
+    std::lock_guard lock(m_lock);
+    Card card;
+    // A card at a printer outranks one waiting: it may come out any moment.
+    for (const Job &job : m_jobs) {
+        if (job.record != record || job.printedSince)
+            continue;
+        const Kind kind = job.place == Place::AtPrinter ? Kind::AtPrinter : Kind::Waiting;
+        if (card.kind == Kind::NotPrinted || kind == Kind::AtPrinter)
+            card = {kind, job.printer, job.line};
+    }
+    if (card.kind != Kind::NotPrinted)
+        return card;
+    if (m_held.contains(record))
+        return {Kind::Held, {}, {}};
+    if (m_writtenMarks.value(record, markedInDatabase))
+        return {Kind::Printed, {}, {}};
+    return card;
+}
+
+bool CardStates::printedSinceQueued(const void *job) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_jobs.constFind(job);
+    return found != m_jobs.cend() && found->printedSince;
+}
+
+QSet<qint64> CardStates::held() const
+{
+    std::lock_guard lock(m_lock);
+    return m_held;
+}

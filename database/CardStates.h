@@ -1,0 +1,72 @@
+#pragma once
+
+// What each person's card is in the open project, for every path that could print it or
+// tell of it: waiting in a printer's queue, at a printer (handed over, no result yet),
+// printed (its mark set), or held as printed (it came out or may have, and its mark is
+// not in the card database). The queues, the mark writer and the record commands tell it
+// what happened; Print Cards, the print window's Print, the record grid's colours and the
+// workers ask it. A project gets a fresh one at each open: a job keeps the one of the
+// project it was queued in, so a card of a project closed since changes nothing here.
+// Safe from any thread; the lock is held only to read or change the states.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <mutex>
+
+class CardStates
+{
+public:
+    enum class Kind { NotPrinted, Waiting, AtPrinter, Printed, Held };
+    // Where a job of a printer's queue stands: queued (READY), handed to the printer
+    // (sent, printing), or out of the queue's run (a result, taken out).
+    enum class Place { Queued, AtPrinter, Done };
+
+    struct Card
+    {
+        Kind kind = Kind::NotPrinted;
+        // The printer it waits at or is at; empty otherwise.
+        QString printer;
+        // "Record N: values (printer)" of the job, when a job holds it.
+        QString line;
+    };
+
+    // A queued job (known by its address while it lives) of the record stands at place.
+    void jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place);
+    // The job left its queue or is gone.
+    void jobGone(const void *job);
+    // The record's printed mark was written: set (true) or cleared. A set mark leaves out
+    // every job of the record still queued but the one whose result it is (a card handed
+    // over again after a failure); either way the record is no longer held.
+    void markWritten(qint64 record, bool marked, const void *byJob = nullptr);
+    // The record's card came out, or may have, and its mark is not in the card database.
+    void hold(qint64 record, const void *byJob = nullptr);
+    // A held record let go: its card is to be printed again.
+    void release(qint64 record);
+
+    // What the record's card is; markedInDatabase is its mark as last read, used unless
+    // this session wrote the mark since.
+    Card cardOf(qint64 record, bool markedInDatabase = false) const;
+    // Whether the record was marked or held after the job was queued: the job must not
+    // print.
+    bool printedSinceQueued(const void *job) const;
+    QSet<qint64> held() const;
+
+private:
+    struct Job
+    {
+        qint64 record = 0;
+        QString printer;
+        QString line;
+        Place place = Place::Queued;
+        bool printedSince = false;
+    };
+    void leaveOutQueuedLocked(qint64 record, const void *byJob);
+
+    mutable std::mutex m_lock;
+    QHash<const void *, Job> m_jobs;
+    QHash<qint64, bool> m_writtenMarks;
+    QSet<qint64> m_held;
+};

@@ -1,0 +1,53 @@
+// The one answer to what a person's card is: a card at a printer outranks one waiting,
+// both outrank a hold and a mark; a mark written or a hold after a job was queued leaves
+// that job out, and a job's end or a release takes back what it said.
+
+#include "database/CardStates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = CardStates::Kind;
+using Place = CardStates::Place;
+
+} // namespace
+
+TEST(CardStatesTest, EachRecordHasOneAnswer)
+{
+    CardStates states;
+    const int jobA = 0, jobB = 0, jobC = 0;
+    states.jobAt(&jobA, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::Queued);
+    states.jobAt(&jobB, 1, QStringLiteral("P2"), QStringLiteral("Record 1: Ada (P2)"), Place::AtPrinter);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::AtPrinter);
+    EXPECT_EQ(states.cardOf(1).printer, QStringLiteral("P2"));
+    states.jobAt(&jobB, 1, QStringLiteral("P2"), {}, Place::Done);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Waiting);
+    EXPECT_EQ(states.cardOf(1).line, QStringLiteral("Record 1: Ada (P1)"));
+
+    // Marked while queued: the job is left out, and the record reads printed; not by its
+    // own result's mark (handed over again after a failure).
+    states.markWritten(1, true, &jobA);
+    EXPECT_FALSE(states.printedSinceQueued(&jobA));
+    states.markWritten(1, true);
+    EXPECT_TRUE(states.printedSinceQueued(&jobA));
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Printed);
+    states.jobGone(&jobA);
+    states.markWritten(1, false);
+    EXPECT_EQ(states.cardOf(1, true).kind, Kind::NotPrinted) << "the mark this session wrote wins over the one read";
+
+    // A hold outlasts every job and the mark read; only a written mark or a release ends it.
+    states.jobAt(&jobC, 2, QStringLiteral("P1"), {}, Place::Queued);
+    states.hold(2);
+    EXPECT_TRUE(states.printedSinceQueued(&jobC));
+    states.jobGone(&jobC);
+    EXPECT_EQ(states.cardOf(2).kind, Kind::Held);
+    EXPECT_EQ(states.held(), QSet<qint64>{2});
+    states.release(2);
+    EXPECT_EQ(states.cardOf(2, true).kind, Kind::NotPrinted);
+    states.hold(3);
+    states.markWritten(3, true);
+    EXPECT_EQ(states.cardOf(3).kind, Kind::Printed);
+    EXPECT_TRUE(states.held().isEmpty());
+    EXPECT_EQ(states.cardOf(4, true).kind, Kind::Printed) << "a record this session never touched reads as read";
+}
