@@ -820,6 +820,10 @@ bool CVSFlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
         if (!clicked.isValid() || clicked != index || !selectionModel()->isSelected(index))
             return false;
     }
+    // A click on a row of several chosen chooses that row alone, as in a list box; the
+    // view keeps the selection of an edit it starts, so no editor may open on this click.
+    if (trigger == SelectedClicked && otherRowsChosen(index.row()))
+        return false;
     const bool wouldEdit = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
     if (!wouldEdit || m_editor)
         return QTableView::edit(index, trigger, event);
@@ -838,6 +842,14 @@ bool CVSFlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
     if (started && trigger == SelectedClicked)
         m_clickedForEdit = index;
     return started;
+}
+
+bool CVSFlexGrid::otherRowsChosen(int row) const
+{
+    // By the selection's ranges: a thousand rows chosen are not read cell by cell.
+    const QItemSelection chosen = selectionModel()->selection();
+    return std::any_of(chosen.cbegin(), chosen.cend(),
+                       [row](const QItemSelectionRange &range) { return range.top() != row || range.bottom() != row; });
 }
 
 bool CVSFlexGrid::editCell()

@@ -208,6 +208,8 @@ private:
     void trackMouse(const QPoint &gridPos);
     QRect buttonRect(const QRect &cellRect) const;
     bool toggleCheck(int row, int col);
+    // Whether the selection holds a row other than this one.
+    bool otherRowsChosen(int row) const;
     void commitEdit(int row, int col, const QString &text);
     void editorOpened(QWidget *editor, int row, int col);
     // readable: the editor is still whole, and its text and selection are kept.
