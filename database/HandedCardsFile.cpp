@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,30 +42,70 @@ std::optional<quint64> unsignedOf(const QJsonValue &value)
 }
 
 // A note names its card by record, Print press and hand-over: [index, run, sequence].
-QJsonArray noteKey(const Card &card)
+QStringList noteKey(const Card &card)
 {
     return {QString::number(card.recordIndex), QString::number(card.run), QString::number(card.sequence)};
 }
 
-// Applies one appended line to the cards; a line cut short or not understood is passed
-// over, which leaves its card listed as it was.
-void applyNote(const QByteArray &line, QList<Card> &cards)
+// The notes applied in one pass: each names its card by key, and the earliest listed card
+// of that key not yet printed or settled is the one it means. A card leaves that state
+// only through a note of its own key, so each key's cards are taken in list order.
+class NoteIndex
 {
-    const QJsonObject object = QJsonDocument::fromJson(line).object();
-    const bool printed = object.contains(kPrintedKey);
-    const QJsonArray key = object.value(printed ? kPrintedKey : kSettledKey).toArray();
-    if (key.size() != 3)
-        return;
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (cards[i].printed || noteKey(cards[i]) != key)
-            continue;
-        if (printed)
-            cards[i].printed = true;
-        else
-            cards.removeAt(i);
-        return;
+public:
+    explicit NoteIndex(QList<Card> cards) : m_cards(std::move(cards)), m_settled(m_cards.size(), false)
+    {
+        for (qsizetype i = 0; i < m_cards.size(); ++i) {
+            if (!m_cards[i].printed)
+                m_waiting[noteKey(m_cards[i])].positions.append(i);
+        }
     }
-}
+
+    // One appended line; a line cut short or not understood is passed over, which leaves
+    // its card listed as it was.
+    void apply(const QByteArray &line)
+    {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const bool printed = object.contains(kPrintedKey);
+        const QJsonArray key = object.value(printed ? kPrintedKey : kSettledKey).toArray();
+        if (key.size() != 3)
+            return;
+        QStringList parts;
+        for (const QJsonValue &part : key) {
+            if (!part.isString())
+                return;
+            parts.append(part.toString());
+        }
+        const auto found = m_waiting.find(parts);
+        if (found == m_waiting.end() || found->next == found->positions.size())
+            return;
+        const qsizetype at = found->positions[found->next++];
+        if (printed)
+            m_cards[at].printed = true;
+        else
+            m_settled[at] = true;
+    }
+
+    QList<Card> cards() const
+    {
+        QList<Card> left;
+        for (qsizetype i = 0; i < m_cards.size(); ++i) {
+            if (!m_settled[i])
+                left.append(m_cards[i]);
+        }
+        return left;
+    }
+
+private:
+    struct Waiting
+    {
+        QList<qsizetype> positions;
+        qsizetype next = 0;
+    };
+    QList<Card> m_cards;
+    QList<bool> m_settled;
+    QHash<QStringList, Waiting> m_waiting;
+};
 
 } // namespace
 
@@ -98,7 +139,7 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
 
 Status note(const QString &projectFolder, const QString &path, const Card &card, Note note)
 {
-    const QJsonObject line{{note == Note::Printed ? kPrintedKey : kSettledKey, noteKey(card)}};
+    const QJsonObject line{{note == Note::Printed ? kPrintedKey : kSettledKey, QJsonArray::fromStringList(noteKey(card))}};
     QFile file;
     if (!NoLinkFile::openAppendExisting(file, projectFolder, path))
         return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
@@ -161,9 +202,10 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
         }
         cards.append(card);
     }
+    NoteIndex notes(std::move(cards));
     for (qsizetype i = 1; i < lines.size(); ++i)
-        applyNote(lines[i], cards);
-    return cards;
+        notes.apply(lines[i]);
+    return notes.cards();
 }
 
 QString line(const Card &card)

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QVariant>
+
+#include <optional>
 
 namespace MarksThroughRestore {
 
@@ -16,6 +19,9 @@ namespace {
 
 const QString kPrintInfoColumn = QStringLiteral("PRTINFO");
 const QString kIndexColumn = QStringLiteral("INDEX_");
+
+// Records read at once: a page of camera photos is a few MB whatever the table holds.
+constexpr qsizetype kPage = 64;
 
 QString noTable(const QString &table)
 {
@@ -61,8 +67,18 @@ QString textsOf(const QStringList &columns, const QVariantList &cells, const QSt
     return texts.join(QStringLiteral(", "));
 }
 
+// The record's cells with each picture replaced by its digest, which stays a BLOB.
+QVariantList withPictureDigests(QVariantList cells)
+{
+    for (QVariant &cell : cells) {
+        if (cell.typeId() == QMetaType::QByteArray)
+            cell = PrintedSinceBackup::pictureDigest(cell.toByteArray());
+    }
+    return cells;
+}
+
 // The same person: every column the card had holds the same value (the mark and the
-// print information aside).
+// print information aside), a picture compared by its digest.
 bool sameValues(const Marked &before, const QVariantList &card, const QStringList &columns, const QVariantList &now,
                 const QString &markColumn)
 {
@@ -98,11 +114,27 @@ Result<Marked> read(const QString &path, const QString &table, const QString &ma
     }
     marked.columns = *columns;
     const qsizetype key = marked.columns.indexOf(kIndexColumn);
+    // Page after page by key, each record's pictures digested as it arrives.
+    const QString keyColumn = SqlText::quoteIdentifier(kIndexColumn);
+    const QString markedRows = QStringLiteral("SELECT * FROM %1 WHERE %2 = '*'")
+                                .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(markColumn));
+    const QString order = QStringLiteral(" ORDER BY %1 LIMIT %2;").arg(keyColumn).arg(kPage);
+    const QString firstPage = markedRows + order;
+    const QString nextPage = markedRows + QStringLiteral(" AND %1 > ?").arg(keyColumn) + order;
     QString reason;
-    const bool read = database.SelectRows(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = '*';")
-            .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(markColumn)),
-        {}, [&](const QVariantList &row) { marked.records.append({row.value(key).toLongLong(), row}); }, &reason);
+    std::optional<QVariant> last;
+    bool read = true;
+    for (qsizetype rows = kPage; read && rows == kPage;) {
+        rows = 0;
+        read = database.SelectRows(
+            last ? nextPage : firstPage, last ? SqlValues{*last} : SqlValues{},
+            [&](const QVariantList &row) {
+                marked.records.append({row.value(key).toLongLong(), withPictureDigests(row)});
+                last = row.value(key);
+                ++rows;
+            },
+            &reason);
+    }
     database.Close();
     if (!read)
         return Result<Marked>::failure(reason);
@@ -117,23 +149,39 @@ Result<Report> markAgain(SQLiteWrapper &database, const QString &table, const QS
         return Result<Report>::failure(read.status().message());
     const QStringList &columns = *read;
     const qsizetype markAt = columns.indexOf(markColumn);
-    const QString select = QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(table));
+    const qsizetype key = columns.indexOf(kIndexColumn);
     Report report;
     QString reason;
-    for (const auto &[index, card] : before.records) {
-        std::optional<QVariantList> now;
-        if (!database.SelectRows(select, {index}, [&](const QVariantList &row) { now = row; }, &reason))
+    // The copy's records a page of keys at a time, their pictures digested as they arrive.
+    for (qsizetype first = 0; first < before.records.size(); first += kPage) {
+        const auto page = before.records.mid(first, kPage);
+        SqlValues keys;
+        for (const auto &[index, card] : page)
+            keys.append(index);
+        const QString select =
+            QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3);")
+                .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(kIndexColumn),
+                     QStringList(keys.size(), QStringLiteral("?")).join(u','));
+        QHash<qint64, QVariantList> held;
+        if (!database.SelectRows(
+                select, keys,
+                [&](const QVariantList &row) { held.insert(row.value(key).toLongLong(), withPictureDigests(row)); },
+                &reason))
             return Result<Report>::failure(reason);
-        if (now && now->value(markAt).toString() == QLatin1String("*"))
-            continue;
-        const QString cardTexts = textsOf(before.columns, card, markColumn);
-        if (!now || !sameValues(before, card, columns, *now, markColumn)) {
-            Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]", QString::number(index),
-                                  cardTexts);
-            report.other.append({index, now ? textsOf(columns, *now, markColumn) : QString(), cardTexts});
-            continue;
+        for (const auto &[index, card] : page) {
+            const auto now = held.constFind(index);
+            const bool found = now != held.cend();
+            if (found && now->value(markAt).toString() == QLatin1String("*"))
+                continue;
+            const QString cardTexts = textsOf(before.columns, card, markColumn);
+            if (!found || !sameValues(before, card, columns, *now, markColumn)) {
+                Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]",
+                                      QString::number(index), cardTexts);
+                report.other.append({index, found ? textsOf(columns, *now, markColumn) : QString(), cardTexts});
+                continue;
+            }
+            report.kept.append({index, cardTexts});
         }
-        report.kept.append({index, cardTexts});
     }
     QList<std::pair<qint64, QString>> marks;
     for (const auto &[index, texts] : std::as_const(report.kept))

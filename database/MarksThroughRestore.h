@@ -5,7 +5,9 @@
 // records marked as printed in the working database are read before the copy goes over
 // it; afterwards each record the copy holds unmarked with the same key and the same
 // values is marked again. A record the copy holds with other values (or not at all) is
-// named and left as the copy has it.
+// named and left as the copy has it. Texts compare exactly, pictures by their digests:
+// the records are read a page at a time and no picture is kept, so a year of printed
+// camera photos costs the open no more memory than a page of them.
 
 #include "foundation/Result.h"
 
@@ -23,7 +25,8 @@ namespace MarksThroughRestore {
 struct Marked
 {
     QStringList columns;
-    // INDEX_ and the record's cells, by the columns.
+    // INDEX_ and the record's cells, by the columns; a picture (BLOB) is given by its
+    // digest.
     QList<std::pair<qint64, QVariantList>> records;
 };
 

@@ -85,3 +85,69 @@ TEST(MarksThroughRestore, OnlyRecordsHeldWithTheSameValuesAreMarkedAgain)
     EXPECT_TRUE(noTable->records.isEmpty());
     EXPECT_FALSE(MarksThroughRestore::read(folder.file(u"missing.db"_s), kTable, u"PRTMARK"_s));
 }
+
+// Pictures compare by content, over more marked records than are read at once: the same
+// photo is the same record, a photo changed by one byte or gone is another. What is read
+// of the working database keeps no photo, only its digest.
+TEST(MarksThroughRestore, PhotosCompareByContentAndNoneIsKeptInMemory)
+{
+    TempFolder folder;
+    const QString working = folder.file(u"working.db"_s), copy = folder.file(u"copy.db"_s);
+    constexpr int kRecords = 150;
+    constexpr int kPhotoBytes = 4096;
+    const auto photo = [](int record) {
+        QByteArray bytes(kPhotoBytes, char(record));
+        bytes[0] = char(record >> 8);
+        return bytes;
+    };
+    writeTable(working, "");
+    writeTable(copy, "");
+    {
+        SQLiteWrapper workingDb(SQLiteWrapper::Role::Other), copyDb(SQLiteWrapper::Role::Other);
+        ASSERT_TRUE(workingDb.Open(working, kTable));
+        ASSERT_TRUE(copyDb.Open(copy, kTable));
+        for (int record = 1; record <= kRecords; ++record) {
+            ASSERT_TRUE(workingDb.PrepareQuery(u"INSERT INTO Desk_tbl VALUES (?, '*', '', ?, ?)"_s,
+                                               {record, u"Person %1"_s.arg(record), photo(record)}));
+            // Every 10th photo changed by its last byte, every 25th gone in the copy.
+            QVariant held = photo(record);
+            if (record % 10 == 0) {
+                QByteArray changed = photo(record);
+                changed[kPhotoBytes - 1] = char(changed[kPhotoBytes - 1] + 1);
+                held = changed;
+            }
+            if (record % 25 == 0)
+                held = QVariant();
+            ASSERT_TRUE(copyDb.PrepareQuery(u"INSERT INTO Desk_tbl VALUES (?, '', '', ?, ?)"_s,
+                                            {record, u"Person %1"_s.arg(record), held}));
+        }
+        workingDb.Close();
+        copyDb.Close();
+    }
+    const Result<MarksThroughRestore::Marked> printed = MarksThroughRestore::read(working, kTable, u"PRTMARK"_s);
+    ASSERT_TRUE(printed) << printed.status().message().toStdString();
+    ASSERT_EQ(printed->records.size(), kRecords);
+    for (const auto &[index, cells] : printed->records) {
+        for (const QVariant &cell : cells)
+            EXPECT_LE(cell.toByteArray().size(), 64) << "record " << index;
+    }
+
+    SQLiteWrapper database(SQLiteWrapper::Role::CardDatabase);
+    ASSERT_TRUE(database.Open(copy, kTable));
+    const Result<MarksThroughRestore::Report> report =
+        MarksThroughRestore::markAgain(database, kTable, u"PRTMARK"_s, *printed);
+    ASSERT_TRUE(report) << report.status().message().toStdString();
+    QList<qint64> kept, other;
+    for (const auto &[index, texts] : report->kept)
+        kept.append(index);
+    for (const MarksThroughRestore::Report::Other &record : report->other)
+        other.append(record.index);
+    QList<qint64> same, changed;
+    for (int record = 1; record <= kRecords; ++record)
+        (record % 10 == 0 || record % 25 == 0 ? changed : same).append(record);
+    EXPECT_EQ(kept, same);
+    EXPECT_EQ(other, changed);
+    QStringList marks = marksOf(database);
+    EXPECT_EQ(marks.count(u"*"_s), same.size());
+    database.Close();
+}

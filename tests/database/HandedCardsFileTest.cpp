@@ -1,0 +1,104 @@
+// The list of cards at a printer with its appended notes: each note takes the earliest
+// listed card of its key that is not printed or settled yet; a note that names no such
+// card, or cannot be read, changes nothing.
+
+#include "database/HandedCardsFile.h"
+
+#include "TempFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Card = HandedCardsFile::Card;
+
+// A card known in the results by its printer's name.
+Card card(const QString &name, qint64 index, quint64 run, quint64 sequence, bool printed = false)
+{
+    Card card;
+    card.recordIndex = index;
+    card.printer = name;
+    card.values = {u"Person %1"_s.arg(index)};
+    card.run = run;
+    card.sequence = sequence;
+    if (run)
+        card.fields = {{u"NAME"_s, card.values[0]}};
+    card.printed = printed;
+    return card;
+}
+
+struct NotesCase
+{
+    const char *what;
+    QList<Card> cards;
+    QByteArray notes; // the lines after the list, each starting with its line break
+    QStringList left; // printer names, "*" after a printed card
+};
+
+} // namespace
+
+TEST(HandedCardsFile, NotesTakeTheEarliestWaitingCardOfTheirKey)
+{
+    const QList<NotesCase> cases = {
+        {"no notes", {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2)}, "", {u"a"_s, u"b"_s}},
+        {"settled and printed",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2), card(u"c"_s, 3, 7, 3)},
+         "\n{\"settled\":[\"2\",\"7\",\"2\"]}\n{\"printed\":[\"3\",\"7\",\"3\"]}",
+         {u"a"_s, u"c*"_s}},
+        {"unknown keys and a note of another run",
+         {card(u"a"_s, 1, 7, 1)},
+         "\n{\"settled\":[\"9\",\"7\",\"1\"]}\n{\"printed\":[\"1\",\"8\",\"1\"]}\n{\"settled\":[\"1\",\"7\",\"2\"]}",
+         {u"a"_s}},
+        {"a card listed twice: each note takes the earliest still waiting",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 1, 7, 1), card(u"c"_s, 1, 7, 1)},
+         "\n{\"printed\":[\"1\",\"7\",\"1\"]}\n{\"settled\":[\"1\",\"7\",\"1\"]}",
+         {u"a*"_s, u"c"_s}},
+        {"repeated notes beyond the cards of their key",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2)},
+         "\n{\"settled\":[\"1\",\"7\",\"1\"]}\n{\"settled\":[\"1\",\"7\",\"1\"]}\n{\"settled\":[\"1\",\"7\",\"1\"]}",
+         {u"b"_s}},
+        {"a printed card is no longer settled by a note",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2, true)},
+         "\n{\"printed\":[\"1\",\"7\",\"1\"]}\n{\"settled\":[\"1\",\"7\",\"1\"]}\n{\"settled\":[\"2\",\"7\",\"2\"]}",
+         {u"a*"_s, u"b*"_s}},
+        {"a card listed printed leaves the note to the next of its key",
+         {card(u"a"_s, 4, 7, 1, true), card(u"b"_s, 4, 7, 1)},
+         "\n{\"settled\":[\"4\",\"7\",\"1\"]}",
+         {u"a*"_s}},
+        {"cards of the previous version",
+         {card(u"a"_s, 5, 0, 0), card(u"b"_s, 5, 0, 0), card(u"c"_s, 6, 0, 0)},
+         "\n{\"settled\":[\"5\",\"0\",\"0\"]}\n{\"printed\":[\"6\",\"0\",\"0\"]}",
+         {u"b"_s, u"c*"_s}},
+        {"notes cut short, of numbers or of another shape",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2)},
+         "\n{\"settled\":[1,7,1]}\n{\"settled\":[\"1\",\"7\"]}\n{\"other\":[\"1\",\"7\",\"1\"]}\n\n"
+         "{\"settled\":[\"01\",\"7\",\"1\"]}\n{\"settled\":[\"2\",\"7\",\"2\"]",
+         {u"a"_s, u"b"_s}},
+    };
+    TempFolder folder;
+    const QString path = HandedCardsFile::pathFor(folder.path(), u"Desk"_s);
+    for (const NotesCase &row : cases) {
+        ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, row.cards)) << row.what;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(row.notes);
+        file.close();
+        QString reason;
+        const std::optional<QList<Card>> read = HandedCardsFile::read(folder.path(), path, &reason);
+        ASSERT_TRUE(read) << row.what << ": " << reason.toStdString();
+        QStringList left;
+        for (const Card &listed : *read) {
+            left.append(listed.printer + (listed.printed ? u"*"_s : QString()));
+            const auto written = std::find_if(row.cards.begin(), row.cards.end(), [&](const Card &c) {
+                return c.printer == listed.printer;
+            });
+            Card unchanged = *written;
+            unchanged.printed = listed.printed;
+            EXPECT_EQ(listed, unchanged) << row.what;
+        }
+        EXPECT_EQ(left, row.left) << row.what;
+    }
+}
