@@ -7,6 +7,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "DatabaseConstants.h"
+#include "HandedCardsFile.h"
 #include "PrintJobRows.h"
 #include "RecordCellView.h"
 #include "RecordPreviewHooks.h"
@@ -33,6 +34,39 @@
 using namespace DatabaseConstants;
 
 namespace {
+
+// Held records let go by Clear Printed Mark leave the list of cards at a printer, so the
+// next open does not mark them again; each card is named in the program log. The reason
+// when the list could not be written.
+Status releaseFromList(const QString &folder, const QString &path, const QList<qint64> &released)
+{
+    constexpr QStringView tag = u"CVantaDB::ApplyPrintMarks";
+    const QSet<qint64> keys(released.cbegin(), released.cend());
+    std::lock_guard turn(HandedCardsFile::turn());
+    QString unreadable;
+    const std::optional<QList<HandedCardsFile::Card>> cards = HandedCardsFile::read(folder, path, &unreadable);
+    if (!unreadable.isEmpty())
+        return Status::failure(unreadable);
+    QList<HandedCardsFile::Card> kept;
+    QSet<qint64> named;
+    for (const HandedCardsFile::Card &card : cards.value_or(QList<HandedCardsFile::Card>())) {
+        if (!keys.contains(card.recordIndex)) {
+            kept.append(card);
+            continue;
+        }
+        named.insert(card.recordIndex);
+        Utils::WriteLogForced(tag, u"INDEX_ %s released by Clear Printed Mark, its card held as printed prints again: %s",
+                              QString::number(card.recordIndex), HandedCardsFile::line(card));
+    }
+    for (const qint64 key : released) {
+        if (!named.contains(key))
+            Utils::WriteLogForced(tag, u"INDEX_ %s released by Clear Printed Mark, its card held as printed prints again",
+                                  QString::number(key));
+    }
+    if (!cards || kept.size() == cards->size())
+        return Status::success();
+    return HandedCardsFile::write(folder, path, kept);
+}
 
 const QString kIndexColumn = QStringLiteral("INDEX_");
 const QString kPrintMarkColumn = QStringLiteral("PRTMARK");
@@ -600,9 +634,21 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         return 0;
     recordsChanged();
     // A card waiting at a printer for a record marked now is left out there; a record
-    // cleared is printable again.
-    for (const qint64 key : std::as_const(marked))
+    // cleared is printable again, one held as printed too.
+    const QSet<qint64> held = m_cardStates->held();
+    QList<qint64> released;
+    for (const qint64 key : std::as_const(marked)) {
+        if (mark == 0 && held.contains(key))
+            released.append(key);
         m_cardStates->markWritten(key, mark != 0);
+    }
+    if (!released.isEmpty()) {
+        Status listed = Status::success();
+        offGuiThread([&] { listed = releaseFromList(m_projectFolder, handedCardsPath(), released); });
+        if (!listed)
+            Prompts::show(PromptKind::Error, QStringLiteral("HELD_CARDS_NOT_RELEASED"),
+                          {listed.message(), recordLines(released).join(u'\n')});
+    }
     for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)
             m_recordCells->setRowColour(markedRows[i], mark ? kMarkedColour : kClearedColour);

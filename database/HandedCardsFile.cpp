@@ -208,6 +208,12 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
     return notes.cards();
 }
 
+std::mutex &turn()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 QString line(const Card &card)
 {
     return Utils::PromptText({PromptKind::Info, QStringLiteral("CARDS_AT_PRINTER_LINE"),

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,10 @@ struct Card
 };
 
 QString pathFor(const QString &projectFolder, const QString &projectName);
+
+// Held by whoever reads a list to write it again (a hand-over, a result, a release), so
+// that no change is written over another's.
+std::mutex &turn();
 
 // Replaces the file whole (never through a link), waiting until the disk holds it; an
 // empty list removes it.

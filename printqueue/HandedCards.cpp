@@ -19,12 +19,6 @@ namespace {
 
 const QString kTag = QStringLiteral("HandedCards");
 
-std::mutex &listsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 // The lists whose last write failed and was told: told again only after one succeeds.
 std::set<QString> &toldUnwritten()
 {
@@ -80,7 +74,7 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
 {
     if (job.handedCardsPath().isEmpty())
         return;
-    std::lock_guard lock(listsLock());
+    std::lock_guard lock(HandedCardsFile::turn());
     const QList<HandedCardsFile::Card> cards = listed(job);
     const qsizetype found = earliest(cards, job);
     if (found < 0)
@@ -112,7 +106,7 @@ bool handedOver(const VantaPrintJob &job)
     }
     Status written = Status::success();
     {
-        std::lock_guard lock(listsLock());
+        std::lock_guard lock(HandedCardsFile::turn());
         QList<HandedCardsFile::Card> cards = listed(job);
         cards.append(card);
         written = rewrite(job, cards);

@@ -645,10 +645,22 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
         const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false, m_device.printerName)
                            == PrtUtils::IDOK;
         Utils::WriteLog(tag, u"isRetry => %d", int(retry));
-        if (retry && job)
+        if (retry && job) {
             job->SetStatus(int32_t(PrintJobStatus::READY));
-        else
+        } else {
+            // The run ends here: the cards it had yet to print leave the queue, named.
+            QStringList unprinted;
+            if (m_printWindow && m_ports.window) {
+                for (const VantaPrintJob *queued : jobs()) {
+                    if (queued->status() == int32_t(PrintJobStatus::READY) && queued->row() != -1)
+                        unprinted.append(queued->cardLine());
+                }
+            }
             ResetDataStatus(0);
+            if (!unprinted.isEmpty())
+                Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_NOT_PRINTED_AT_BOX"),
+                              {m_device.printerName, unprinted.join(u'\n')});
+        }
     }
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR RESULT END :: result=%08x, job=%p", m_trace.load(),
                     uint32_t(result), static_cast<const void *>(job));
@@ -1134,7 +1146,12 @@ void PrintProcess::failCardsAtPrinter(std::vector<PrintJobRef> &untold)
     }
 }
 
-void PrintProcess::nameUntoldCards(const std::vector<PrintJobRef> &untold)
+void PrintProcess::nameChargedCard(const PrintJobRef &job)
+{
+    nameUntoldCards({job}, QStringLiteral("PRINT_CARDS_UNTOLD_AFTER_ERROR"));
+}
+
+void PrintProcess::nameUntoldCards(const std::vector<PrintJobRef> &untold, const QString &key)
 {
     if (untold.empty())
         return;
@@ -1144,5 +1161,5 @@ void PrintProcess::nameUntoldCards(const std::vector<PrintJobRef> &untold)
         Utils::WriteLogForced(tagOf(u"ErrorProcess"), u"[PrintQueue][Trace=%I64u] JOB UNTOLD :: row=%d, values=%s",
                               m_trace.load(), job->row(), cards.constLast());
     }
-    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_UNTOLD"), {m_device.printerName, cards.join(u'\n')});
+    Prompts::show(PromptKind::Error, key, {m_device.printerName, cards.join(u'\n')});
 }

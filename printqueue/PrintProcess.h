@@ -130,6 +130,10 @@ public:
     // hold are handed on.
     void Send_UpdateItem(VantaPrintJob *job, const QStringList &outputNames, const QStringList &results);
     void SendErrorResult(VantaPrintJob *job, SdkResult result);
+    // A card whose print call succeeded and which the status read while the next card
+    // was fed charged with a failure: recorded as failed, and named as one whose fate
+    // cannot be told, with Mark as Printed as the way to record it if it came out.
+    void nameChargedCard(const PrintJobRef &job);
     void ResetDataStatus(int mode);
 
     // The run's encodings (MID_SETENCINFO_IC, _RF, _MS): what the print log names.
@@ -297,7 +301,8 @@ private:
     // Fails every card still at the printer and adds it to the untold ones.
     void failCardsAtPrinter(std::vector<PrintJobRef> &untold);
     // One box naming the cards whose fate the printer could not tell.
-    void nameUntoldCards(const std::vector<PrintJobRef> &untold);
+    void nameUntoldCards(const std::vector<PrintJobRef> &untold,
+                         const QString &key = QStringLiteral("PRINT_CARDS_UNTOLD"));
     // Error boxes posted to the GUI thread and not answered yet.
     std::atomic<int> m_errorPopsWaiting{0};
     std::atomic<PrintThreadStatus> m_threadStatus{PrintThreadStatus::READY};

@@ -452,6 +452,10 @@ int WorkerRun::spool()
         }
         if (result != 0) {
             m_engine.SendErrorResult(failed.get(), result);
+            // An earlier card whose print call succeeded bears the error read while this
+            // one was fed: whether it came out the printer's answer does not say.
+            if (failed != held)
+                m_engine.nameChargedCard(failed);
             if (m_engine.asyncPopup())
                 m_engine.ErrorProcess();
         }

@@ -105,6 +105,8 @@ struct Outcome
     QMap<QString, QString> marks;
     QString printLog;
     QStringList keys;
+    // Each box's text as the operator reads it, by its key (the last of a key).
+    QMap<QString, QString> texts;
     int printerBoxes = 0;
 };
 
@@ -146,6 +148,8 @@ void printFour(const QString &printer, const QByteArray &keys, PromptButton answ
     out.marks = Steps::printedMarksByName(table);
     out.printLog = printLogText(folder);
     out.keys = run.prompt.keys();
+    for (const PromptRequest &request : run.prompt.requests())
+        out.texts.insert(request.messageKey, Utils::PromptText(request));
     out.printerBoxes = int(run.prompt.printerErrors().size());
 
     run.prompt.clear();
@@ -189,6 +193,12 @@ TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
         EXPECT_GE(run.printerBoxes, 1) << "the empty hopper was not told";
         EXPECT_FALSE(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s));
         expectCards(run, {1, 2}, model.handsOverInVain ? QList<int>{3} : QList<int>{});
+        // OK at the direct model's box ends its run: the card it never took is named.
+        if (model.printer == kDirect) {
+            const QString named = run.texts.value(u"PRINT_CARDS_NOT_PRINTED_AT_BOX"_s);
+            EXPECT_TRUE(named.contains(Steps::personName(4)) && !named.contains(Steps::personName(3)))
+                << run.keys.join(u',').toStdString() << ": " << named.toStdString();
+        }
     }
 }
 
@@ -291,6 +301,24 @@ TEST(PrinterStopsJourney, AJamOrAnOfflinePrinterFailsOnlyTheCardsItStopped)
         EXPECT_EQ(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s), c.untold) << run.keys.join(u',').toStdString();
         expectCards(run, c.printed, c.failed);
     }
+}
+
+// A VANTA-60 jams at the third card while the second, whose print call succeeded, is
+// still printing: the status read charges the second with the jam. It is recorded as
+// failed and named as a card whose fate cannot be told, with Mark as Printed as the way
+// to record it; the first is printed.
+TEST(PrinterStopsJourney, ACardChargedWithTheNextCardsJamIsNamed)
+{
+    Outcome run;
+    printFour(u"Corvel VANTA-60 Card Printer"_s, "CardFaults=cardjam@3\n", PromptButton::Cancel, run);
+    if (HasFatalFailure())
+        return;
+    const QString named = run.texts.value(u"PRINT_CARDS_UNTOLD_AFTER_ERROR"_s);
+    EXPECT_TRUE(named.contains(Steps::personName(2)) && named.contains(u"Mark as Printed"_s))
+        << run.keys.join(u',').toStdString() << ": " << named.toStdString();
+    EXPECT_FALSE(named.contains(Steps::personName(3))) << "the jammed card's own fate is known";
+    EXPECT_EQ(Steps::resultsLogged(run.printLog, Steps::personName(2)), QStringList{u"FAIL"_s}) << run.printLog.toStdString();
+    EXPECT_EQ(run.marks.value(Steps::personName(1)), u"*"_s);
 }
 
 // The refilled hopper's Retry while the mark writer still holds the failed hand-over's

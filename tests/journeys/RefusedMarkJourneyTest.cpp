@@ -7,6 +7,7 @@
 #include "OperatorHands.h"
 
 #include "PrintedMarksRefused.h"
+#include "DatedLogs.h"
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kPrintQueue = 1176;
+constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kPrintQueue = 1176, kClearPrintedMark = 1174;
 constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
@@ -61,6 +62,16 @@ bool dropRefusal(const QString &database, const QString &table)
 {
     SQLiteWrapper file(SQLiteWrapper::Role::Other);
     return file.Open(database, table) && file.PrepareQuery(u"DROP TRIGGER no_marks"_s);
+}
+
+// The program started again and the project opened; every box is recorded from here on.
+bool startedAndOpened(AssembledProgram &run, const QString &projectFile)
+{
+    if (!run.start())
+        return false;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    return Steps::openFile(run, projectFile);
 }
 
 // A saved project of four people opened with its printed marks refused (a trigger), and
@@ -105,10 +116,7 @@ TEST(RefusedMarkJourney, ARefusedMarkShowsPrintedAfterARestartUntilItIsWritten)
 
     for (const bool triggerStays : {true, false}) {
         SCOPED_TRACE(triggerStays ? "the mark still refused" : "the trigger removed");
-        ASSERT_TRUE(run.start());
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_TRUE(startedAndOpened(run, projectFile));
         const QString key = triggerStays ? u"CARDS_AT_PRINTER_NOT_MARKED"_s : u"CARDS_PRINTED_MARKED_AT_OPEN"_s;
         ASSERT_TRUE(run.prompt.keys().contains(key)) << run.prompt.keys().join(u',').toStdString();
         EXPECT_TRUE(Steps::boxText(run, key).contains(u"Record 2: "_s + printed)) << Steps::boxText(run, key).toStdString();
@@ -163,6 +171,47 @@ TEST(RefusedMarkJourney, ARefusedMarkHoldsTheCardWithTheQueueEmptied)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
     ASSERT_FALSE(run.frame().isVisible());
+}
+
+// A record held as printed (its mark refused, the program started again) whose refusal is
+// gone meanwhile: Clear Printed Mark and its question let it go at once, its row shows
+// unprinted and Print Cards prints it; the next open says nothing of it.
+TEST(RefusedMarkJourney, ClearPrintedMarkLetsAHeldCardPrintAgain)
+{
+    AssembledProgram run;
+    SpreadList *grid = nullptr;
+    const QString printed = Steps::personName(2);
+    const QString projectFile = printedWithTheMarkRefused(run, u"Released"_s, grid);
+    ASSERT_FALSE(projectFile.isEmpty());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    ASSERT_TRUE(run.prompt.keys().contains(u"CARDS_AT_PRINTER_NOT_MARKED"_s)) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(Steps::boxText(run, u"CARDS_AT_PRINTER_NOT_MARKED"_s).contains(u"Clear Printed Mark"_s));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_marks"_s));
+
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, printed)) == kPrinted; }));
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, printed), kNameColumn);
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::click(run.ribbon(), kClearPrintedMark));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0048"_s});
+    EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, printed)), 0xFFFFFFu) << "the released card shows printed";
+    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
+    ASSERT_NE(window, nullptr) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    EXPECT_EQ(Steps::printedMarksByName().value(printed), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), printed),
+              (QStringList{u"SUCCECSS"_s, u"SUCCECSS"_s}));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    for (const QString &key : {u"CARDS_AT_PRINTER_NOT_MARKED"_s, u"CARDS_PRINTED_MARKED_AT_OPEN"_s, u"CARDS_AT_PRINTER_AT_OPEN"_s})
+        EXPECT_FALSE(run.prompt.keys().contains(key)) << key.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFile).path() + u"/.Released.cards"_s));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }
 
 // Run by the test below in a child of this binary: the project opened until the open has
@@ -236,10 +285,7 @@ TEST(RefusedMarkJourney, MarksWaitingInTheListAreSetOnceTheTriggerIsDropped)
             ASSERT_TRUE(QFileInfo::exists(list)) << "the kill came after the list was taken away";
         }
 
-        ASSERT_TRUE(run.start());
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        ASSERT_TRUE(Steps::openFile(run, projectFile));
+        ASSERT_TRUE(startedAndOpened(run, projectFile));
         ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile) << run.prompt.keys().join(u',').toStdString();
         EXPECT_FALSE(run.prompt.keys().contains(u"PENDING_MARKS_SET_ASIDE"_s)) << run.prompt.keys().join(u',').toStdString();
         const QMap<QString, QString> marks = Steps::printedMarksByName();
