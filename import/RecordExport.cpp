@@ -2,7 +2,6 @@
 
 #include "platform/win/NoLinkFile.h"
 
-#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/SystemReason.h"
@@ -209,8 +208,10 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
     if (!copy.open())
         return Status::failure(QStringLiteral("%1: %2").arg(target.absolutePath(), copy.errorString()));
     {
-        // No write may go between the copy's pages meanwhile.
-        DbLock lock;
+        // No write of the program's may go between the copy's pages meanwhile: the copy
+        // holds the writer's turn (a run's marks wait for it), not the statement lock,
+        // so the window's reads go on.
+        const WriterTurn::Held turn(cardDatabase.writerTurn());
         if (cardDatabase.inTransaction())
             return Status::failure(QStringLiteral("the card database is in the middle of a write"));
         QFile source(cardDatabasePath);
