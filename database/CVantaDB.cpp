@@ -289,7 +289,7 @@ ProjectFileKeys CVantaDB::readProjectKeys()
     m_pwd = keys.pwd;
     if (m_pwd.isEmpty()) {
         m_pwd = kFalse;
-        file.writeString(kSectionDb, kKeyPwd, m_pwd);
+        writeProjectFile([&](IniFile &own) { return own.writeString(kSectionDb, kKeyPwd, m_pwd); });
     }
     m_vdzFields = keys.vdzFields;
     m_tblFields = keys.tblFields;
@@ -299,7 +299,7 @@ ProjectFileKeys CVantaDB::readProjectKeys()
     QString capture = keys.captureName;
     if (capture.isEmpty()) {
         capture = kDefaultCapturePlugin;
-        file.writeString(kSectionCamsnap, kKeyCaptureName, capture);
+        writeProjectFile([&](IniFile &own) { return own.writeString(kSectionCamsnap, kKeyCaptureName, capture); });
     }
     setCapturePluginName(capture);
     return keys;
@@ -502,23 +502,33 @@ bool CVantaDB::SaveProjectFile()
 bool CVantaDB::SetDefaultTableName()
 {
     m_tableName = tableNameFor(m_projectName);
-    return IniFile(m_projectFilePath).writeString(kSectionDb, kKeyTableName, m_tableName);
+    return writeProjectFile([&](IniFile &own) { return own.writeString(kSectionDb, kKeyTableName, m_tableName); });
+}
+
+bool CVantaDB::writeProjectFile(const std::function<bool(IniFile &file)> &write)
+{
+    bool written = false;
+    offGuiThread([&] {
+        IniFile file(m_projectFilePath);
+        written = write(file);
+    });
+    return written;
 }
 
 bool CVantaDB::CopyBindingFromProject(const QString &otherProjectFile)
 {
     const IniFile other(otherProjectFile);
-    IniFile own(m_projectFilePath);
-    bool ok = true;
     m_pwd = other.getString(kSectionDb, kKeyPwd, QString(), kLongValue);
-    ok = own.writeString(kSectionDb, kKeyPwd, m_pwd) && ok;
     const std::pair<const QString *, QString *> lists[] = {
         {&kKeyVdzFields, &m_vdzFields}, {&kKeyTblFields, &m_tblFields}, {&kKeyColWidths, &m_colWidths}};
-    for (const auto &[key, member] : lists) {
+    for (const auto &[key, member] : lists)
         *member = other.getString(kSectionBind, *key, QString(), kWholeValue);
-        ok = own.writeString(kSectionBind, *key, *member) && ok;
-    }
-    return ok;
+    return writeProjectFile([&](IniFile &own) {
+        bool ok = own.writeString(kSectionDb, kKeyPwd, m_pwd);
+        for (const auto &[key, member] : lists)
+            ok = own.writeString(kSectionBind, *key, *member) && ok;
+        return ok;
+    });
 }
 
 bool CVantaDB::ClearProject()

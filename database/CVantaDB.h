@@ -43,6 +43,7 @@
 #include <vector>
 
 class FileDigests;
+class IniFile;
 namespace ProjectFileCopy {
 class PendingCopy;
 }
@@ -598,6 +599,9 @@ private:
     // Long work asked for on the GUI thread run by a worker instead, the busy state on
     // meanwhile; the window keeps painting and the operator's input waits.
     static void offGuiThread(const std::function<void()> &work);
+    // Changes the project file off the GUI thread (its write waits for the disk), at once;
+    // what the write returned.
+    bool writeProjectFile(const std::function<bool(IniFile &file)> &write);
     void resetState();
     // Runs a long read of the card database off the GUI thread, under the wait cursor.
     void readOffGuiThread(const std::function<void()> &read);
@@ -672,8 +676,8 @@ private:
     // it reads or uses the library's document itself.
     void settleShows();
     std::unique_ptr<RecordShowQueue> m_showQueue;
-    // A record's pictures copied out for the library on the card database's second
-    // connection (the show queue's worker sets it while it applies a record).
+    // A record's pictures copied out for the library on a reading connection of their
+    // own (the show queue's worker sets it while it applies a record).
     bool m_picturesOnOwnConnection = false;
     bool readPictures(const std::function<bool(SQLiteWrapper &)> &read);
     std::function<void(qint64)> m_recordPhotoHook;

@@ -65,6 +65,10 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
 {
     bool result = false;
     bool reopenFailed = false;
+    // The program's writes wait until the database is open again (marks a run hands
+    // over meanwhile are written after the reopen): the turn is taken first, the window
+    // served while a commit ends.
+    const WriterTurn::Held turn(m_cardDatabase->writerTurn());
     // The paged loader and the picture reads use this connection: they finish first.
     stopReaders();
     {
@@ -377,10 +381,16 @@ Status CVantaDB::restoreProjectFiles()
     // The working project file says the same before the first rename: a project saved
     // in this session says it ended cleanly.
     {
-        IniFile working(m_projectFilePath);
-        if (!working.hold() || !working.writeString(kSectionBackup, kKeyBackup, kFalse)
-            || !working.commit(m_projectFolder))
-            return untouched(Status::failure(ProjectFileCopy::failureText(m_projectFilePath, errno ? errno : EIO)));
+        int error = 0;
+        const bool written = writeProjectFile([&](IniFile &working) {
+            if (working.hold() && working.writeString(kSectionBackup, kKeyBackup, kFalse)
+                && working.commit(m_projectFolder))
+                return true;
+            error = errno ? errno : EIO;
+            return false;
+        });
+        if (!written)
+            return untouched(Status::failure(ProjectFileCopy::failureText(m_projectFilePath, error)));
     }
 
     Status renamed = Status::failure(ProjectFileCopy::failureText(m_databasePath, EBUSY));

@@ -611,7 +611,8 @@ bool CVantaDB::readPictures(const std::function<bool(SQLiteWrapper &)> &read)
 {
     if (!m_picturesOnOwnConnection)
         return read(*m_cardDatabase);
-    return m_cardDatabase->writeOnOwnConnection(read);
+    bool readWhole = false;
+    return m_cardDatabase->readOnOwnConnection([&](SQLiteWrapper &own) { readWhole = read(own); }) && readWhole;
 }
 
 void CVantaDB::settleShows()
@@ -643,13 +644,12 @@ void CVantaDB::showRecordLater(qint64 index, const QList<std::pair<int, QString>
             return {};
         if (m_recordPhotoHook)
             m_recordPhotoHook(index);
-        // The photos' bytes are copied out on the connection of the writer's own: the
-        // window's statements never wait for a copy of megabytes.
+        // The photos' bytes are copied out on a reading connection of their own: the
+        // window's statements never wait for a copy of megabytes, nor a commit of printed
+        // marks for it.
         QList<QImage> pictures;
-        m_cardDatabase->writeOnOwnConnection([&](SQLiteWrapper &own) {
-            pictures = readFieldPictures(own, pictureRows, index);
-            return true;
-        });
+        m_cardDatabase->readOnOwnConnection(
+            [&](SQLiteWrapper &own) { pictures = readFieldPictures(own, pictureRows, index); });
         bool applied = false;
         if (preview && !superseded) {
             TemporaryPictures temporary;

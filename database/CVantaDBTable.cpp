@@ -78,6 +78,7 @@ bool CVantaDB::CreateCardTable(const QString &fieldList)
     if (!db.isOpen())
         OpenDatabase();
     // The table and its columns come whole or not at all.
+    const WriterTurn::Held turn(db.writerTurn());
     if (!db.BeginTransaction())
         return false;
     bool ok = db.CreateTable(m_tableName, SQLiteWrapper::cardTableFixedColumns());
@@ -97,10 +98,11 @@ bool CVantaDB::CreateCardTable(const QString &fieldList)
         db.RollBack();
         return false;
     }
-    IniFile file(m_projectFilePath);
     m_vdzFields = m_tblFields = fieldList;
-    file.writeString(kSectionBind, kKeyVdzFields, fieldList);
-    file.writeString(kSectionBind, kKeyTblFields, fieldList);
+    writeProjectFile([&](IniFile &file) {
+        return file.writeString(kSectionBind, kKeyVdzFields, fieldList)
+               && file.writeString(kSectionBind, kKeyTblFields, fieldList);
+    });
     return true;
 }
 
@@ -231,6 +233,7 @@ bool CVantaDB::RetypeColumn(const QString &oldName, const QString &newName, int 
         return std::any_of(m_tableFields.cbegin(), m_tableFields.cend(),
                            [&](const TableFieldEntry &f) { return f.name == name; });
     };
+    const WriterTurn::Held turn(db.writerTurn());
     if (!CheckDBFieldInfo() || !db.BeginTransaction())
         return false;
     // One transaction: the field is re-created or stays as it was. The other columns
@@ -416,6 +419,7 @@ bool CVantaDB::RebuildCorruptedDB()
 
     const QString keptPath = keptCorruptedPath();
     {
+        const WriterTurn::Held turn(m_cardDatabase->writerTurn());
         DbLock lock;
         if (!m_cardDatabase->Close())
             return fail("close");

@@ -153,6 +153,10 @@ bool CVantaDB::inTransactionOffGuiThread(const std::function<bool()> &write)
 bool CVantaDB::committed(const std::function<bool()> &write)
 {
     SQLiteWrapper &db = *m_cardDatabase;
+    // The program's other writes (a commit of printed marks, an import's batch) end
+    // first: this one never meets them inside SQLite, whose busy retry is left to other
+    // programs. Held by this thread, a caller's transaction is joined below.
+    const WriterTurn::Held turn(db.writerTurn());
     // Inside a caller's transaction (a series of records written as one) the write
     // joins it; the caller commits or rolls back the whole.
     if (db.inTransaction())

@@ -85,8 +85,10 @@ std::optional<qint64> ImportRecordLoop::firstRecordNumber(qsizetype count)
 
 bool ImportRecordLoop::fail()
 {
-    if (m_transactionOpen)
+    if (m_transactionOpen) {
         m_db.RollBack();
+        m_db.writerTurn().release();
+    }
     m_transactionOpen = false;
     m_rowsInBatch = 0;
     m_db.ClearRecordBuffer();
@@ -137,8 +139,13 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
 
         ++k;
         if (!m_transactionOpen) {
-            if (!m_db.BeginTransaction())
+            // Each batch takes the writer's turn: a commit of printed marks goes between
+            // two batches, never waits for the whole import, and never meets a batch.
+            m_db.writerTurn().take();
+            if (!m_db.BeginTransaction()) {
+                m_db.writerTurn().release();
                 return fail();
+            }
             m_transactionOpen = true;
             m_rowsInBatch = 0;
         }
@@ -158,6 +165,7 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
             if (!m_db.CommitTransaction())
                 return fail();
             m_transactionOpen = false;
+            m_db.writerTurn().release();
             m_committed.records += m_rowsInBatch;
             m_committed.lastSourceRow = r;
             m_rowsInBatch = 0;
@@ -172,6 +180,7 @@ bool ImportRecordLoop::run(int sourceRows, const std::vector<int> &selectedRows,
         if (!m_db.CommitTransaction())
             return fail();
         m_transactionOpen = false;
+        m_db.writerTurn().release();
         m_committed.records += m_rowsInBatch;
         m_committed.lastSourceRow = m_lastRowInBatch;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/win/NoLinkFile.h"
 
-#include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/SystemReason.h"
@@ -243,8 +242,10 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
     if (Status opened = target.open(); !opened)
         return opened;
     if (request.selectedRows.isEmpty()) {
-        // No write may go between the file's pages while they are copied.
-        DbLock lock;
+        // No write of the program's may go between the file's pages while they are
+        // copied: the copy holds the writer's turn (a run's marks wait for it), not the
+        // statement lock, so the window's reads go on.
+        const WriterTurn::Held turn(cardDatabase.writerTurn());
         if (cardDatabase.inTransaction())
             return Status::failure(QStringLiteral("the card database is in the middle of a write"));
         if (Status copied = copyInto(target, cardDatabasePath); !copied)
@@ -267,7 +268,7 @@ Status ExportToDB(const QString &path, const RecordExportRequest &request, SQLit
             return Status::failure(Utils::SystemReason(errno ? errno : EIO));
         working.close();
         {
-            DbLock lock;
+            const WriterTurn::Held turn(cardDatabase.writerTurn());
             if (cardDatabase.inTransaction())
                 return Status::failure(QStringLiteral("the card database is in the middle of a write"));
             FileBesideTarget copy(working.fileName());

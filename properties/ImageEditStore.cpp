@@ -51,11 +51,15 @@ QList<int> ImageEditStore::applyToSelected(const QString &fieldName, const Image
     const QString text = ImageSettingsText::format(settings);
     // Many rows are written in one transaction; a row that fails is reported by the
     // wrapper and the others still go in.
-    const bool batch = rows.size() > 1 && m_database.BeginTransaction();
-    for (int row : rows)
-        write(row, column, text);
-    if (batch && !m_database.CommitTransaction())
-        m_database.RollBack();
+    {
+        // The program's other writes (a commit of printed marks) end first.
+        const WriterTurn::Held turn(m_database.writerTurn());
+        const bool batch = rows.size() > 1 && m_database.BeginTransaction();
+        for (int row : rows)
+            write(row, column, text);
+        if (batch && !m_database.CommitTransaction())
+            m_database.RollBack();
+    }
     if (m_showRecord)
         m_showRecord(rows.isEmpty() ? -1 : rows.first());
     return rows;

@@ -8,9 +8,9 @@
 #include "database/RecordFilterText.h"
 #include "database/RecordPaging.h"
 
-#include "foundation/OffGuiThread.h"
 #include "database/RecordWindowLoader.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/controls/ClipboardText.h"
@@ -562,8 +562,11 @@ void CVantaDBMainView::SaveColumnWidths()
         widths.append(QString::number(m_db.m_bindings[i].columnWidth));
     }
     m_db.m_colWidths = widths.join(u'|');
+    // The write waits for the disk: a worker's, the window served meanwhile.
     if (!m_db.m_projectFilePath.isEmpty())
-        IniFile(m_db.m_projectFilePath).writeString(kSectionBind, kKeyColWidths, m_db.m_colWidths);
+        RunOffGuiThread([path = m_db.m_projectFilePath, widths = m_db.m_colWidths] {
+            IniFile(path).writeString(kSectionBind, kKeyColWidths, widths);
+        });
 }
 
 void CVantaDBMainView::OnBnClickedAdd()

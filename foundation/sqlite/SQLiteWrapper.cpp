@@ -250,8 +250,10 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
 
 bool SQLiteWrapper::Close()
 {
-    // The own connection goes first: nothing may write the file while it is closed (a
-    // copy of it, a rebuild).
+    // No write of the program's is under way meanwhile; a close for a copy holds the
+    // turn on until its reopen. The own connection goes first: nothing may write the
+    // file while it is closed (a copy of it, a rebuild).
+    const WriterTurn::Held turn(*m_writerTurn);
     closeOwnConnection();
     DbLock lock(*m_statementMutex);
     if (!m_db || !m_open)
@@ -421,7 +423,13 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
     if (!statement)
         return SQLITE_ERROR;
     DbLock lock(*m_statementMutex);
-    int result = waitingOutOwnWrite(statement, [statement] { return sqlite3_step(statement); });
+    int result = sqlite3_step(statement);
+    if ((result & 0xFF) == SQLITE_BUSY && letsGoForOwnWrite(statement, 2)) {
+        sqlite3_reset(statement);
+        return result;
+    }
+    if ((result & 0xFF) == SQLITE_BUSY)
+        result = waitingOutOwnWrite(statement, [statement] { return sqlite3_step(statement); });
     // Inside a transaction the commit asks once (a look at the file per row would cost
     // two system calls a row); a write of its own is asked about at once.
     if (result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && !inTransaction() && databaseFileHasMoved()) {
@@ -491,8 +499,9 @@ bool SQLiteWrapper::WriteTextsQuietly(const QString &column, const QList<std::pa
             *error = message;
         return false;
     };
-    // A transaction another thread has open (an import, cards added as one) may still
-    // roll back: the texts wait for its end rather than join it.
+    // The program's other writes end first; a transaction another thread has open
+    // without the turn may still roll back: the texts wait for its end rather than join it.
+    const WriterTurn::Held turn(*m_writerTurn);
     std::optional<DbLock> lock;
     QElapsedTimer waited;
     waited.start();
@@ -602,88 +611,102 @@ void SQLiteWrapper::noteSchemaChange(const QString &sql)
 
 bool SQLiteWrapper::PrepareQuery(const QString &sql, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    noteSchemaChange(sql);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQuery", sql, values, &statement))
-        return false;
-    const int result = CheckStep(statement);
-    finish(statement);
-    return result == SQLITE_DONE;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        noteSchemaChange(sql);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQuery", sql, values, &statement))
+            return false;
+        const int result = CheckStep(statement);
+        finish(statement);
+        return result == SQLITE_DONE;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, int &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
-        return false;
-    if (CheckStep(statement) == SQLITE_ROW)
-        out = sqlite3_column_int(statement, 0);
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
+            return false;
+        if (CheckStep(statement) == SQLITE_ROW)
+            out = sqlite3_column_int(statement, 0);
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGetInt(const QString &sql, qint64 &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
-        return false;
-    if (CheckStep(statement) == SQLITE_ROW)
-        out = sqlite3_column_int64(statement, 0);
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGetInt", sql, values, &statement))
+            return false;
+        if (CheckStep(statement) == SQLITE_ROW)
+            out = sqlite3_column_int64(statement, 0);
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGeString(const QString &sql, QString &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGeString", sql, values, &statement))
-        return false;
-    if (CheckStep(statement) == SQLITE_ROW)
-        out = columnText(statement, 0);
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGeString", sql, values, &statement))
+            return false;
+        if (CheckStep(statement) == SQLITE_ROW)
+            out = columnText(statement, 0);
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGetStrArray_1(const QString &sql, QStringList &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGetStrArray_1", sql, values, &statement))
-        return false;
-    while (CheckStep(statement) == SQLITE_ROW)
-        out.append(columnText(statement, 0));
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGetStrArray_1", sql, values, &statement))
+            return false;
+        while (CheckStep(statement) == SQLITE_ROW)
+            out.append(columnText(statement, 0));
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGetStrArray_2(const QString &sql, QStringList &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGetStrArray_2", sql, values, &statement))
-        return false;
-    while (CheckStep(statement) == SQLITE_ROW)
-        out.append(columnText(statement, 1) + QLatin1Char(' ') + columnText(statement, 2));
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGetStrArray_2", sql, values, &statement))
+            return false;
+        while (CheckStep(statement) == SQLITE_ROW)
+            out.append(columnText(statement, 1) + QLatin1Char(' ') + columnText(statement, 2));
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<qint64> &out, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"PrepareQueryGetIntArray", sql, values, &statement, true)) {
-        out.clear();
-        return false;
-    }
-    while (CheckStep(statement) == SQLITE_ROW)
-        out.append(sqlite3_column_int64(statement, 0));
-    finish(statement);
-    return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"PrepareQueryGetIntArray", sql, values, &statement, true)) {
+            out.clear();
+            return false;
+        }
+        while (CheckStep(statement) == SQLITE_ROW)
+            out.append(sqlite3_column_int64(statement, 0));
+        finish(statement);
+        return true;
+    });
 }
 
 bool SQLiteWrapper::SelectInt64Column(const QString &sql, const SqlValues &values, std::vector<qint64> &out,
@@ -781,64 +804,86 @@ bool SQLiteWrapper::SelectCells(const QString &sql, const SqlValues &values,
 bool SQLiteWrapper::SelectRowsStepped(const QString &sql, const SqlValues &values, QString *error,
                                       const std::function<void(sqlite3_stmt *)> &onRow)
 {
-    DbLock lock(*m_statementMutex);
-    sqlite3_stmt *statement = nullptr;
-    QString message;
-    if (prepareChecked(sql, &values, &statement, message) != SQLITE_OK) {
-        if (error)
-            *error = message;
-        return false;
-    }
-    if (!statement)
-        return true;
-    const auto step = [statement] { return sqlite3_step(statement); };
-    int result;
-    for (result = waitingOutOwnWrite(statement, step); result == SQLITE_ROW; result = step())
-        onRow(statement);
-    if (result != SQLITE_DONE) {
-        if (error)
-            *error = errorMessage();
+    // A read that meets the commit of the connection of a writer's own lets go of the
+    // statement lock and waits it out before it reads again: a thread waiting here (a
+    // grid thumbnail's, the window's) never holds up another that needs the lock, nor a
+    // box opened meanwhile the others.
+    for (bool metOwnWrite = false;; metOwnWrite = true) {
+        if (metOwnWrite)
+            awaitOwnWriteUnlocked();
+        DbLock lock(*m_statementMutex);
+        sqlite3_stmt *statement = nullptr;
+        QString message;
+        if (prepareChecked(sql, &values, &statement, message) != SQLITE_OK) {
+            if (error)
+                *error = message;
+            return false;
+        }
+        if (!statement)
+            return true;
+        const auto step = [statement] { return sqlite3_step(statement); };
+        int result = step();
+        if ((result & 0xFF) == SQLITE_BUSY && ownWriteMayEnd(statement) && DbLock::depth() == 1) {
+            finish(statement);
+            continue;
+        }
+        if ((result & 0xFF) == SQLITE_BUSY)
+            result = waitingOutOwnWrite(statement, step);
+        for (; result == SQLITE_ROW; result = step())
+            onRow(statement);
+        if (result != SQLITE_DONE) {
+            if (error)
+                *error = errorMessage();
+            finish(statement);
+            return false;
+        }
         finish(statement);
-        return false;
+        return true;
     }
-    finish(statement);
-    return true;
 }
 
 bool SQLiteWrapper::ExcuseQuery(const QString &sql, const RowCallback &callback, const SqlValues &values)
 {
-    DbLock lock(*m_statementMutex);
-    noteSchemaChange(sql);
-    sqlite3_stmt *statement = nullptr;
-    if (!prepareStatement(u"ExcuseQuery", sql, values, &statement))
-        return false;
-    if (!statement)
-        return true;
+    return retriedAfterOwnWrite([&] {
+        DbLock lock(*m_statementMutex);
+        noteSchemaChange(sql);
+        sqlite3_stmt *statement = nullptr;
+        if (!prepareStatement(u"ExcuseQuery", sql, values, &statement))
+            return false;
+        if (!statement)
+            return true;
 
-    // Rows are stepped the way the exec interface steps them: no busy retry, and a
-    // failed step ends the run with the operation's own line and box.
-    QStringList names;
-    const int columns = sqlite3_column_count(statement);
-    for (int i = 0; i < columns; ++i)
-        names.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement, i))));
-    const auto step = [statement] { return sqlite3_step(statement); };
-    int result;
-    for (result = waitingOutOwnWrite(statement, step); result == SQLITE_ROW; result = step()) {
-        if (!callback)
-            continue;
-        QStringList row;
-        row.reserve(columns);
+        // Rows are stepped the way the exec interface steps them: no busy retry, and a
+        // failed step ends the run with the operation's own line and box.
+        QStringList names;
+        const int columns = sqlite3_column_count(statement);
         for (int i = 0; i < columns; ++i)
-            row.append(columnText(statement, i));
-        callback(names, row);
-    }
-    const bool moved = result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved();
-    if (result != SQLITE_DONE || moved) {
-        const QString message = moved ? kMovedMessage : errorMessage();
+            names.append(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement, i))));
+        const auto step = [statement] { return sqlite3_step(statement); };
+        int result = step();
+        if ((result & 0xFF) == SQLITE_BUSY && letsGoForOwnWrite(statement, 1)) {
+            finish(statement);
+            return false;
+        }
+        if ((result & 0xFF) == SQLITE_BUSY)
+            result = waitingOutOwnWrite(statement, step);
+        for (; result == SQLITE_ROW; result = step()) {
+            if (!callback)
+                continue;
+            QStringList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(columnText(statement, i));
+            callback(names, row);
+        }
+        const bool moved = result == SQLITE_DONE && !sqlite3_stmt_readonly(statement) && databaseFileHasMoved();
+        if (result != SQLITE_DONE || moved) {
+            const QString message = moved ? kMovedMessage : errorMessage();
+            finish(statement);
+            reportFailure(u"ExcuseQuery", moved ? SQLITE_READONLY_DBMOVED : result, message);
+            return false;
+        }
         finish(statement);
-        reportFailure(u"ExcuseQuery", moved ? SQLITE_READONLY_DBMOVED : result, message);
-        return false;
-    }
-    finish(statement);
-    return true;
+        return true;
+    });
 }

@@ -10,12 +10,14 @@
 // (DbLock) from prepare to finalize; message boxes and the rebuild of a corrupted card
 // database run after the mutex is released. A writer that must not hold the others up
 // while its commit waits for the disk (the printed marks) writes through a connection
-// of its own (writeOnOwnConnection). The record buffer, column list and index
+// of its own (writeOnOwnConnection); the program's writes take turns (WriterTurn), so
+// they never meet inside SQLite. The record buffer, column list and index
 // list have a lock of their own and are handed out as copies, so the GUI thread and the
 // paged record loader never see a list half refilled.
 
 #include "RecordColumn.h"
 #include "SqlText.h"
+#include "WriterTurn.h"
 
 #include <QHash>
 #include <QList>
@@ -181,15 +183,21 @@ public:
     // opened on first use (the same rollback journal): its statements hold a mutex of
     // their own, so its commit, however long the disk keeps it, holds up no statement
     // of this connection. A statement of this connection that meets its lock waits for
-    // the write to end, the GUI thread serving its events meanwhile. Closing this
-    // connection closes that one, once a write in flight has ended. False, with error
-    // set, when this connection is closed or the other cannot be opened.
+    // the write to end, the GUI thread serving its events meanwhile (a read of rows lets
+    // go of the statement lock for that wait). The write holds the writer's turn: it
+    // waits for the program's other writes, and for a close to end in a reopen. Closing
+    // this connection closes that one, once a write in flight has ended. False, with
+    // error set, when this connection is closed or the other cannot be opened.
     bool writeOnOwnConnection(const std::function<bool(SQLiteWrapper &own)> &write, QString *error = nullptr);
     // Runs read with a read-only connection of its own to this connection's database: its
     // statements hold a lock of their own and SQLite's small default cache, so a long run
     // of reads neither waits for this connection's statements nor grows its cache. False
     // (read not run) when this connection is closed or the other cannot be opened.
     bool readOnOwnConnection(const std::function<void(SQLiteWrapper &own)> &read);
+    // The turn of the program's writes to this database file, shared with the
+    // connection of writeOnOwnConnection (which takes it itself, as do Close and
+    // WriteTextsQuietly). A writer of this connection takes it before its transaction.
+    WriterTurn &writerTurn() const { return *m_writerTurn; }
     // Called on the writing thread after a quiet write's changes, before its commit
     // (tests hold a write there); an empty hook removes it.
     static void setBeforeQuietCommitHook(std::function<void()> hook);
@@ -254,12 +262,29 @@ private:
     // and that write can end without this one: not inside a transaction of this
     // connection, nor while another of its statements holds the file.
     int waitingOutOwnWrite(sqlite3_stmt *statement, const std::function<int()> &call);
+    // Whether a busy result comes from a write on the own connection that can end
+    // without this connection (see waitingOutOwnWrite).
+    bool ownWriteMayEnd(sqlite3_stmt *statement) const;
+    // Runs the operation (which takes the statement lock itself) again, once the write on
+    // the own connection has ended, when its first step met that write's lock and let go
+    // of the statement lock instead of waiting under it: a thread never waits out that
+    // commit holding the lock another thread (the window) needs, nor the window with a
+    // box open meanwhile. Only where the operation holds no other statement lock.
+    bool retriedAfterOwnWrite(const std::function<bool()> &operation);
+    // Inside such an operation, at a first step that met the own write's lock with the
+    // thread holding depth statement locks: whether it lets go (the caller finishes its
+    // statement and returns).
+    bool letsGoForOwnWrite(sqlite3_stmt *statement, int depth);
+    // Called with no statement lock held: waits until a write on the own connection has
+    // ended, the GUI thread serving its events meanwhile.
+    void awaitOwnWriteUnlocked();
     void closeOwnConnection();
 
     Role m_role;
     // The mutex this connection's statements hold: the process-wide one, or its own for
     // a connection of a writer's own.
     std::recursive_mutex *m_statementMutex;
+    std::shared_ptr<WriterTurn> m_writerTurn = std::make_shared<WriterTurn>();
     QString m_path; // the open database file; empty when closed (under m_listsMutex)
     sqlite3 *m_db = nullptr;
     bool m_open = false;

@@ -63,6 +63,9 @@ bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper 
             *error = message;
         return false;
     };
+    // Taken before the file is looked at: a close for a copy holds the turn until the
+    // database is open again, so the write waits for the reopen rather than fail.
+    const WriterTurn::Held turn(*m_writerTurn);
     std::lock_guard own(m_ownMutex);
     const auto [path, table] = openFileAndTable(m_listsMutex, m_path, m_tableName);
     if (path.isEmpty())
@@ -72,6 +75,7 @@ bool SQLiteWrapper::writeOnOwnConnection(const std::function<bool(SQLiteWrapper 
     if (!m_own) {
         auto connection = std::make_unique<SQLiteWrapper>(Role::Other);
         connection->m_statementMutex = &m_ownStatementMutex;
+        connection->m_writerTurn = m_writerTurn;
         // The file exists: this connection has it open.
         if (!connection->openWithFlags(path, table, kOpenFlags))
             return fail(QStringLiteral("the database could not be opened for writing: %1").arg(path));
@@ -112,6 +116,62 @@ void SQLiteWrapper::closeOwnConnection()
     m_own.reset();
 }
 
+bool SQLiteWrapper::ownWriteMayEnd(sqlite3_stmt *statement) const
+{
+    if (!m_ownWriting.load() || !m_db || !sqlite3_get_autocommit(m_db) || m_writerTurn->heldHere())
+        return false;
+    for (sqlite3_stmt *other = sqlite3_next_stmt(m_db, nullptr); other; other = sqlite3_next_stmt(m_db, other)) {
+        if (other != statement && sqlite3_stmt_busy(other))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The connection whose operation on this thread may let go of the statement lock at its
+// first step, and whether it did.
+thread_local const SQLiteWrapper *t_letGoFor = nullptr;
+thread_local bool t_letGo = false;
+
+} // namespace
+
+bool SQLiteWrapper::retriedAfterOwnWrite(const std::function<bool()> &operation)
+{
+    const SQLiteWrapper *outer = t_letGoFor;
+    for (;;) {
+        // Only an operation that holds no other statement lock may let its own go.
+        t_letGoFor = DbLock::depth() == 0 ? this : nullptr;
+        t_letGo = false;
+        const bool result = operation();
+        const bool letGo = t_letGo;
+        t_letGoFor = outer;
+        t_letGo = false;
+        if (!letGo)
+            return result;
+        awaitOwnWriteUnlocked();
+    }
+}
+
+bool SQLiteWrapper::letsGoForOwnWrite(sqlite3_stmt *statement, int depth)
+{
+    if (t_letGoFor != this || DbLock::depth() != depth || !ownWriteMayEnd(statement))
+        return false;
+    t_letGo = true;
+    return true;
+}
+
+void SQLiteWrapper::awaitOwnWriteUnlocked()
+{
+    if (!m_ownWriting.load() || m_writerTurn->heldHere())
+        return;
+    // Bounded by the write's own waits; the GUI thread serves its events meanwhile.
+    RunOffGuiThread([&] {
+        std::unique_lock lock(m_ownEndMutex);
+        m_ownWriteEnded.wait(lock, [&] { return !m_ownWriting.load(); });
+    });
+}
+
 int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::function<int()> &call)
 {
     int result = call();
@@ -119,16 +179,7 @@ int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::functi
         return result;
     QElapsedTimer waited;
     waited.start();
-    const auto mayEnd = [&] {
-        if (!m_ownWriting.load() || !m_db || !sqlite3_get_autocommit(m_db))
-            return false;
-        for (sqlite3_stmt *other = sqlite3_next_stmt(m_db, nullptr); other; other = sqlite3_next_stmt(m_db, other)) {
-            if (other != statement && sqlite3_stmt_busy(other))
-                return false;
-        }
-        return true;
-    };
-    while ((result & 0xFF) == SQLITE_BUSY && mayEnd() && waited.elapsed() < kOwnWriteWaitMs) {
+    while ((result & 0xFF) == SQLITE_BUSY && ownWriteMayEnd(statement) && waited.elapsed() < kOwnWriteWaitMs) {
         // Its commit may wait long for a busy disk: the GUI thread serves its events
         // meanwhile (elsewhere this simply waits).
         const qint64 left = kOwnWriteWaitMs - waited.elapsed();

@@ -1,8 +1,10 @@
 #pragma once
 
-// Turns at a file, by its absolute path: the writers of one file take turns, and writers
-// of different files never wait for each other (a log on a slow share holds up no other
-// log, a settings file being synced no other file). Lives as long as the process.
+// Turns at a file, by its absolute path: the writers of one file take turns, and these
+// turns make writers of different files wait for each other nowhere (a log on a slow
+// share holds up no other log). A writer may take a wider lock of its own as well: an
+// INI file's write holds its folder's advisory lock, so the INI files of one folder
+// (the settings files, say) take turns with one another. Lives as long as the process.
 
 class QMutex;
 class QString;

@@ -1,0 +1,358 @@
+// The program's writes to the card database take turns: a commit of printed marks that a
+// slow disk keeps (its sync held by the test's SQLite layer) makes the operator's record
+// commands wait, with the window served, and never fail with "another program"; a
+// record clicked meanwhile fills the pane once the commit ends. A call the window serves
+// while the sync is held lets the sync go: a window that did not serve would never end
+// the commit (a watchdog lets it go after a while, and the check fails).
+
+#include "AssembledProgram.h"
+#include "HeldSyncVfs.h"
+#include "JourneySteps.h"
+#include "OperatorHands.h"
+#include "RecordingPrompt.h"
+
+#include "database/CVantaDB.h"
+#include "database/ui/CVantaDBPaneDlg.h"
+#include "foundation/OffGuiThread.h"
+#include "foundation/PromptService.h"
+#include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/DbLock.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
+#include "platform/ui/RibbonBar.h"
+#include "platform/win/NoLinkFile.h"
+#include "printqueue/PrintedMarkWriter.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramRecordPane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kMarkPrinted = 1173, kDeleteCard = 1167, kSave = 1179;
+constexpr int kNameColumn = 3;
+
+// Lets the held sync go from a call the window serves once `ready` holds; notes whether
+// the sync was still held then (the window served while the commit waited).
+class LetGoWhenServed
+{
+public:
+    explicit LetGoWhenServed(std::function<bool()> ready, std::function<void()> meanwhile = {})
+        : m_state(std::make_shared<State>())
+    {
+        m_state->ready = std::move(ready);
+        m_state->meanwhile = std::move(meanwhile);
+        post(m_state);
+        m_watchdog = std::thread([state = m_state] {
+            std::unique_lock lock(state->mutex);
+            if (!state->ended.wait_for(lock, std::chrono::seconds(20), [&] { return state->over; }))
+                HeldSyncVfs::letGo();
+        });
+    }
+    ~LetGoWhenServed()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->over = true;
+        }
+        m_state->ended.notify_all();
+        m_watchdog.join();
+        HeldSyncVfs::letGo();
+    }
+    bool servedWhileHeld() const { return m_state->servedWhileHeld; }
+
+private:
+    struct State
+    {
+        std::function<bool()> ready;
+        std::function<void()> meanwhile;
+        bool servedWhileHeld = false;
+        bool over = false; // under mutex
+        std::mutex mutex;
+        std::condition_variable ended;
+    };
+    static void post(const std::shared_ptr<State> &state)
+    {
+        QTimer::singleShot(1, QCoreApplication::instance(), [state] {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->over)
+                    return;
+            }
+            if (!state->ready()) {
+                post(state);
+                return;
+            }
+            state->servedWhileHeld = HeldSyncVfs::holding();
+            if (state->meanwhile)
+                state->meanwhile();
+            HeldSyncVfs::letGo();
+        });
+    }
+    std::shared_ptr<State> m_state;
+    std::thread m_watchdog;
+};
+
+// A commit of a printed mark by the program's mark writer, held in a sync: of its journal
+// (the write lock held, readers still read) or of the database file (readers wait too).
+bool markCommitHeld(PrintedMarkWriter &writer, qint64 key, bool inTheJournalsSync = false)
+{
+    if (inTheJournalsSync)
+        HeldSyncVfs::holdNextJournalSync();
+    else
+        HeldSyncVfs::holdNextDatabaseSync();
+    PrintedMarkWriter::Entry entry;
+    entry.recordIndex = key;
+    entry.mark = u"*"_s;
+    writer.add(entry);
+    if (HeldSyncVfs::waitUntilHeld(std::chrono::seconds(20)))
+        return true;
+    HeldSyncVfs::letGo(); // no later test meets a sync held for this one
+    return false;
+}
+
+// Notes, for each box, whether the statement lock was free when it opened: no other
+// thread may wait for the operator's answer.
+class LockSeeingPrompt : public RecordingPrompt
+{
+public:
+    PromptButton prompt(const PromptRequest &request) override
+    {
+        bool othersMayTakeIt = false;
+        std::thread other([&] {
+            othersMayTakeIt = DbLock::mutex().try_lock();
+            if (othersMayTakeIt)
+                DbLock::mutex().unlock();
+        });
+        other.join();
+        lockFreeAtBox.append(othersMayTakeIt && DbLock::depth() == 0);
+        return RecordingPrompt::prompt(request);
+    }
+    QList<bool> lockFreeAtBox;
+};
+
+bool someoneWaitsForTheTurn()
+{
+    return theVantaDB.cardDatabase().writerTurn().waiting() > 0;
+}
+
+struct OperatorWrite
+{
+    const char *name;
+    std::function<void(SpreadList &)> choose; // the records the command takes
+    std::function<void(AssembledProgram &, SpreadList &)> act;
+    std::function<bool(SpreadList &)> done;
+    QStringList boxes; // the keys of the boxes the command asks, answered OK
+};
+
+} // namespace
+
+TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucceed)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Turns"_s, Steps::peopleCsv(8));
+    ASSERT_NE(grid, nullptr);
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    // The run's cards: persons 5 and 6, one a command (a mark written again unchanged
+    // would not reach the disk).
+    int printedPerson = 5;
+
+    const QList<OperatorWrite> writes{
+        {"Mark as Printed", [](SpreadList &g) { Steps::chooseRows(g, 2, 3); },
+         [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kMarkPrinted); },
+         [](SpreadList &) {
+             const QMap<QString, QString> marks = Steps::printedMarksByName();
+             return marks.value(Steps::personName(1)) == u"*"_s && marks.value(Steps::personName(2)) == u"*"_s;
+         },
+         {u"M0049"_s}},
+        {"Delete Card", [](SpreadList &g) { Steps::clickCell(g, Steps::rowNamed(g, Steps::personName(4)), kNameColumn); },
+         [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kDeleteCard); },
+         [](SpreadList &) { return !Steps::printedMarksByName().contains(Steps::personName(4)); },
+         {QString()}},
+    };
+    for (const OperatorWrite &write : writes) {
+        SCOPED_TRACE(write.name);
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        write.choose(*grid);
+        const QString printedName = Steps::personName(printedPerson++);
+        const qint64 printedKey = theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, printedName));
+        ASSERT_TRUE(markCommitHeld(writer, printedKey, true));
+        {
+            const LetGoWhenServed letGo(someoneWaitsForTheTurn);
+            write.act(run, *grid);
+            EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command waited";
+        }
+        writer.waitUntilWritten();
+        EXPECT_TRUE(write.done(*grid)) << "the command's write is not in the card database";
+        EXPECT_EQ(run.prompt.keys(), write.boxes);
+        EXPECT_EQ(Steps::printedMarksByName().value(printedName), u"*"_s) << "the run's mark was not written";
+        const QList<PrintedMarkWriter::Outcome> outcomes = writer.takeOutcomes();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_TRUE(outcomes.first().marked);
+    }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+TEST(WritesTakeTurnsJourney, AMarkHandedOverDuringSavesBackupCopyIsWrittenAfterItAndInTheNextCopy)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Copied"_s, Steps::peopleCsv(4));
+    ASSERT_NE(grid, nullptr);
+    const qint64 key = theVantaDB.GetRecordIndex(2);
+    const QString name = grid->textMatrix(2, kNameColumn);
+    const QString backup = theVantaDB.backupPath(CVantaDB::ProjectFileKind::Database);
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+
+    // The run's last result comes while Save's copy of the card database waits for the
+    // disk (the copy's own worker, held in its sync): the mark waits for the reopen.
+    std::atomic<bool> handedOver = false, waitedForTheReopen = false;
+    NoLinkFile::setSyncObserver([&](const QString &path) {
+        if (path != backup || handedOver.exchange(true))
+            return;
+        PrintedMarkWriter::Entry entry;
+        entry.recordIndex = key;
+        entry.mark = u"*"_s;
+        writer.add(entry);
+        QElapsedTimer waited;
+        waited.start();
+        while (!someoneWaitsForTheTurn() && !writer.written() && waited.elapsed() < 30000)
+            std::this_thread::yield();
+        waitedForTheReopen = someoneWaitsForTheTurn();
+    });
+    struct Unhook
+    {
+        ~Unhook() { NoLinkFile::setSyncObserver({}); }
+    } unhook;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    ASSERT_TRUE(handedOver) << "Save made no copy of the card database";
+    writer.waitUntilWritten();
+    EXPECT_TRUE(waitedForTheReopen) << "the mark did not wait for the card database to open again";
+    const QList<PrintedMarkWriter::Outcome> outcomes = writer.takeOutcomes();
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_TRUE(outcomes.first().marked) << "the mark was refused while the database was closed";
+    EXPECT_EQ(Steps::printedMarksByName().value(name), u"*"_s);
+
+    // The next Save's copy holds it.
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    SQLiteWrapper copy;
+    ASSERT_TRUE(copy.OpenReadOnly(backup, theVantaDB.m_tableName));
+    QString copiedMark;
+    copy.PrepareQueryGeString(u"SELECT PRTMARK FROM %1 WHERE INDEX_ = ?;"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)),
+                              copiedMark, {key});
+    copy.Close();
+    EXPECT_EQ(copiedMark, u"*"_s) << "the Backup copy lacks the mark";
+    for (const PromptRequest &request : run.prompt.requests())
+        EXPECT_NE(request.kind, PromptKind::Error) << request.messageKey.toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+TEST(WritesTakeTurnsJourney, ARecordClickedDuringAHeldCommitFillsThePaneOnceItEnds)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Pane"_s, Steps::peopleCsv(5));
+    ASSERT_NE(grid, nullptr);
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    const QString clicked = Steps::personName(3);
+    ASSERT_NE(run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0), clicked);
+
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(grid->rows() - 1)));
+    // A read off the window thread (as a grid thumbnail's) meets the commit first.
+    std::atomic<bool> started = false;
+    bool read = false;
+    std::thread reader([&] {
+        started = true;
+        read = theVantaDB.cardDatabase().SelectRows(
+            u"SELECT NAME FROM %1;"_s.arg(SqlText::quoteIdentifier(theVantaDB.m_tableName)), {},
+            [](const QVariantList &) {});
+    });
+    while (!started)
+        std::this_thread::yield();
+    // Time for the reader to reach its wait: a reader that waited under the statement lock
+    // holds it from then on.
+    QElapsedTimer beat;
+    beat.start();
+    while (beat.elapsed() < 200) {
+        if (!DbLock::mutex().try_lock())
+            break;
+        DbLock::mutex().unlock();
+        std::this_thread::yield();
+    }
+    LockSeeingPrompt boxes;
+    {
+        const Prompts::ScopedService seeing(&boxes);
+        // A box raised while the window waits (as a printer's error box comes) opens with
+        // the statement lock free.
+        const LetGoWhenServed letGo([] { return OffGuiThread::waiting(); },
+                                    [] { Prompts::show(PromptKind::Error, u"M0123"_s); });
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, clicked), kNameColumn);
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the commit was held";
+    }
+    EXPECT_EQ(boxes.lockFreeAtBox, QList<bool>{true});
+    reader.join();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(Hands::waitFor([&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0) == clicked; }))
+        << "the pane does not show the clicked record";
+    writer.waitUntilWritten();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    std::mutex mutex;
+    QStringList syncedOnTheWindow;
+    NoLinkFile::setSyncObserver([&](const QString &path) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread() || path != theVantaDB.m_projectFilePath)
+            return;
+        std::lock_guard lock(mutex);
+        syncedOnTheWindow.append(path);
+    });
+    struct Unhook
+    {
+        ~Unhook() { NoLinkFile::setSyncObserver({}); }
+    } unhook;
+    // File → New and a text import.
+    SpreadList *grid = Steps::projectWithRecords(run, u"Quiet"_s, Steps::peopleCsv(40));
+    ASSERT_NE(grid, nullptr);
+    // A column of the grid made wider by its edge.
+    QWidget *header = grid->horizontalHeader()->viewport();
+    const QRect cell = grid->cellRect(0, kNameColumn).translated(-grid->horizontalHeader()->geometry().topLeft());
+    const QPoint edge(cell.right(), cell.center().y()), moved = edge + QPoint(30, 0);
+    QTest::mousePress(header, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header, moved);
+    QTest::mouseRelease(header, Qt::LeftButton, {}, moved);
+    // Save.
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << syncedOnTheWindow.size() << " syncs of the project file";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
