@@ -196,7 +196,9 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
         const qint64 printedKey = theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, printedName));
         ASSERT_TRUE(markCommitHeld(writer, printedKey, true));
         {
-            const LetGoWhenServed letGo(someoneWaitsForTheTurn);
+            // The command waits for the turn, or (a read meeting the commit first) for the
+            // commit itself: either way the window serves the call.
+            const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); });
             write.act(run, *grid);
             EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command waited";
         }
