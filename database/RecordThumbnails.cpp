@@ -1,5 +1,6 @@
 #include "RecordThumbnails.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PoolTask.h"
 #include "foundation/images/ImageUtils.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -15,7 +16,9 @@ RecordThumbnails::RecordThumbnails(SQLiteWrapper &database, int capacity, QObjec
 
 RecordThumbnails::~RecordThumbnails()
 {
-    waitForReads();
+    // No event is served here: one would reach this object half gone.
+    while (m_inFlight.load() > 0)
+        QThread::msleep(2);
 }
 
 std::optional<QImage> RecordThumbnails::thumbnail(const QString &table, const QString &column, qint64 index,
@@ -57,6 +60,10 @@ void RecordThumbnails::arrived(const Key &key, const QImage &image, bool read)
 
 void RecordThumbnails::waitForReads()
 {
-    while (m_inFlight.load() > 0)
-        QThread::msleep(2);
+    // A read may wait out a commit of the printed marks on a slow disk: the window is
+    // served meanwhile.
+    RunOffGuiThread([this] {
+        while (m_inFlight.load() > 0)
+            QThread::msleep(2);
+    });
 }

@@ -1,5 +1,6 @@
 #include "RecordWindowLoader.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/PoolTask.h"
 
 #include <QThreadPool>
@@ -27,7 +28,9 @@ RecordWindowLoader::RecordWindowLoader(QObject *parent) : QObject(parent)
 
 RecordWindowLoader::~RecordWindowLoader()
 {
-    stop();
+    // No event is served here: one would reach this object half gone.
+    if (m_inFlight.valid())
+        m_inFlight.get();
 }
 
 void RecordWindowLoader::request(Read read)
@@ -78,8 +81,14 @@ void RecordWindowLoader::finished(const RecordWindowData &window)
 void RecordWindowLoader::stop()
 {
     m_pending = nullptr;
-    if (m_inFlight.valid())
-        m_inFlight.get();
+    // A read may wait out a commit of the printed marks on a slow disk: the window is
+    // served meanwhile. Its result, delivered during the wait, is dropped (the future is
+    // taken here); a read started meanwhile is waited for too.
+    while (m_inFlight.valid()) {
+        std::future<void> inFlight = std::move(m_inFlight);
+        RunOffGuiThread([&] { inFlight.wait(); });
+        inFlight.get();
+    }
     // A result still queued answers a request that is no longer the newest.
     ++m_request;
 }

@@ -12,9 +12,13 @@
 #include "RecordingPrompt.h"
 
 #include "database/CVantaDB.h"
+#include "database/RecordWindowLoader.h"
+#include "database/ui/CAddCardDlg.h"
+#include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/DbLock.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -44,7 +49,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kMarkPrinted = 1173, kDeleteCard = 1167, kSave = 1179;
+constexpr int kMarkPrinted = 1173, kClearPrintedMark = 1174, kAddCard = 1166, kDeleteCard = 1167, kSave = 1179;
 constexpr int kNameColumn = 3;
 
 // Lets the held sync go from a call the window serves once `ready` holds; notes whether
@@ -151,12 +156,28 @@ bool someoneWaitsForTheTurn()
     return theVantaDB.cardDatabase().writerTurn().waiting() > 0;
 }
 
+// The rows of the two people chosen in the record grid, as the operator scrolls to them:
+// a click on the first, Shift and a click on the last.
+void chooseNamed(SpreadList &grid, const QString &first, const QString &last)
+{
+    const int from = Steps::rowNamed(grid, first), to = Steps::rowNamed(grid, last);
+    grid.scrollTo(grid.model()->index(from, kNameColumn));
+    Steps::clickCell(grid, from, kNameColumn);
+    if (to != from) {
+        grid.scrollTo(grid.model()->index(to, kNameColumn));
+        QApplication::processEvents();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          grid.cellRect(to, kNameColumn).center() - grid.viewport()->geometry().topLeft());
+        QApplication::processEvents();
+    }
+}
+
 struct OperatorWrite
 {
     const char *name;
     std::function<void(SpreadList &)> choose; // the records the command takes
     std::function<void(AssembledProgram &, SpreadList &)> act;
-    std::function<bool(SpreadList &)> done;
+    std::function<bool()> done;
     QStringList boxes; // the keys of the boxes the command asks, answered OK
 };
 
@@ -167,48 +188,87 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
     HeldSyncVfs::install();
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Turns"_s, Steps::peopleCsv(8));
+    SpreadList *grid = Steps::projectWithRecords(run, u"Turns"_s, Steps::peopleCsv(20));
     ASSERT_NE(grid, nullptr);
     PrintedMarkWriter writer(theVantaDB.cardDatabase());
-    // The run's cards: persons 5 and 6, one a command (a mark written again unchanged
-    // would not reach the disk).
-    int printedPerson = 5;
 
-    const QList<OperatorWrite> writes{
-        {"Mark as Printed", [](SpreadList &g) { Steps::chooseRows(g, 2, 3); },
-         [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kMarkPrinted); },
-         [](SpreadList &) {
-             const QMap<QString, QString> marks = Steps::printedMarksByName();
-             return marks.value(Steps::personName(1)) == u"*"_s && marks.value(Steps::personName(2)) == u"*"_s;
-         },
-         {u"M0049"_s}},
-        {"Delete Card", [](SpreadList &g) { Steps::clickCell(g, Steps::rowNamed(g, Steps::personName(4)), kNameColumn); },
-         [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kDeleteCard); },
-         [](SpreadList &) { return !Steps::printedMarksByName().contains(Steps::personName(4)); },
-         {QString()}},
-    };
-    for (const OperatorWrite &write : writes) {
-        SCOPED_TRACE(write.name);
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        write.choose(*grid);
-        const QString printedName = Steps::personName(printedPerson++);
-        const qint64 printedKey = theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, printedName));
-        ASSERT_TRUE(markCommitHeld(writer, printedKey, true));
-        {
-            // The command waits for the turn, or (a read meeting the commit first) for the
-            // commit itself: either way the window serves the call.
-            const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); });
-            write.act(run, *grid);
-            EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command waited";
+    // Two rounds: the commit held in the journal's sync (the write lock held, readers still
+    // read), then in the database file's (readers wait too). Each round's commands take
+    // persons first to first + 3 and a newcomer; the run's cards are first + 4 on, one a
+    // command (a mark written again unchanged would not reach the disk).
+    for (const auto &[inTheJournalsSync, first] : {std::pair{true, 1}, std::pair{false, 11}}) {
+        SCOPED_TRACE(inTheJournalsSync ? "held in the journal's sync" : "held in the database file's sync");
+        const auto person = [first](int n) { return Steps::personName(first + n); };
+        const QString edited = u"Edited %1"_s.arg(first), newcomer = u"Newcomer %1"_s.arg(first);
+        const auto marks = [] { return Steps::printedMarksByName(); };
+        const QList<OperatorWrite> writes{
+            {"Mark as Printed", [&](SpreadList &g) { chooseNamed(g, person(0), person(1)); },
+             [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kMarkPrinted); },
+             [&] { return marks().value(person(0)) == u"*"_s && marks().value(person(1)) == u"*"_s; },
+             {u"M0049"_s}},
+            {"Delete Card", [&](SpreadList &g) { chooseNamed(g, person(3), person(3)); },
+             [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kDeleteCard); },
+             [&] { return !marks().contains(person(3)); },
+             {QString()}},
+            {"Cell edited in place", [](SpreadList &) {},
+             [&](AssembledProgram &, SpreadList &g) {
+                 const int row = Steps::rowNamed(g, person(2));
+                 g.scrollTo(g.model()->index(row, kNameColumn));
+                 Steps::editCellInPlace(g, row, kNameColumn, edited);
+             },
+             [&] { return marks().contains(edited) && !marks().contains(person(2)); },
+             {}},
+            {"Add Card", [](SpreadList &) {},
+             [&](AssembledProgram &r, SpreadList &g) {
+                 bool typed = false;
+                 Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+                     SpreadList *form = dialog.stringGrid();
+                     Steps::editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, newcomer);
+                     typed = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == newcomer;
+                     QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
+                     if (typed && addAndClose && addAndClose->isVisible())
+                         QTest::mouseClick(addAndClose, Qt::LeftButton);
+                     else
+                         dialog.reject();
+                 });
+                 EXPECT_TRUE(Hands::click(r.ribbon(), kAddCard));
+                 EXPECT_TRUE(typed) << "the form took no name";
+                 EXPECT_TRUE(Hands::waitFor([&] { return Steps::rowNamed(g, newcomer) >= 2; })) << "not in the grid";
+             },
+             [&] { return marks().contains(newcomer); },
+             {}},
+            {"Clear Printed Mark", [&](SpreadList &g) { chooseNamed(g, person(0), person(0)); },
+             [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kClearPrintedMark); },
+             [&] { return marks().value(person(0)).isEmpty() && marks().value(person(1)) == u"*"_s; },
+             {u"M0048"_s}},
+        };
+        int printedPerson = first + 4;
+        for (const OperatorWrite &write : writes) {
+            SCOPED_TRACE(write.name);
+            run.prompt.clear();
+            run.prompt.setAnswer(PromptButton::Ok);
+            // The grid shows the last command's records first: a page read in flight would
+            // move the operator's choice.
+            ASSERT_TRUE(Hands::waitFor([] { return !theVantaDB.loader().isLoading(); })) << "a page read never ended";
+            write.choose(*grid);
+            const QString printedName = Steps::personName(printedPerson++);
+            const qint64 printedKey = theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, printedName));
+            ASSERT_TRUE(markCommitHeld(writer, printedKey, inTheJournalsSync));
+            {
+                // The command waits for the turn, or (a read meeting the commit first) for
+                // the commit itself: either way the window serves the call.
+                const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); });
+                write.act(run, *grid);
+                EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command waited";
+            }
+            writer.waitUntilWritten();
+            EXPECT_TRUE(write.done()) << "the command's write is not in the card database";
+            EXPECT_EQ(run.prompt.keys(), write.boxes);
+            EXPECT_EQ(marks().value(printedName), u"*"_s) << "the run's mark was not written";
+            const QList<PrintedMarkWriter::Outcome> outcomes = writer.takeOutcomes();
+            ASSERT_EQ(outcomes.size(), 1);
+            EXPECT_TRUE(outcomes.first().marked);
         }
-        writer.waitUntilWritten();
-        EXPECT_TRUE(write.done(*grid)) << "the command's write is not in the card database";
-        EXPECT_EQ(run.prompt.keys(), write.boxes);
-        EXPECT_EQ(Steps::printedMarksByName().value(printedName), u"*"_s) << "the run's mark was not written";
-        const QList<PrintedMarkWriter::Outcome> outcomes = writer.takeOutcomes();
-        ASSERT_EQ(outcomes.size(), 1);
-        EXPECT_TRUE(outcomes.first().marked);
     }
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
