@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +50,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+constexpr int kExit = 57665, kDatabaseTab = 2356, kCloseDatabase = 1072;
 constexpr int kMarkPrinted = 1173, kClearPrintedMark = 1174, kAddCard = 1166, kDeleteCard = 1167, kSave = 1179;
 constexpr int kNameColumn = 3;
 
@@ -270,6 +272,79 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
             EXPECT_TRUE(outcomes.first().marked);
         }
     }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A project of three records made, a mark of its first handed over with its commit held,
+// then the close clicked: the close waits for the commit with the window served, and
+// the closed card database holds the mark; no box blames it.
+void markHeldThroughTheClose(AssembledProgram &run, const QString &project, const std::function<bool()> &close,
+                             QString *projectFile = nullptr)
+{
+    SpreadList *grid = Steps::projectWithRecords(run, project, Steps::peopleCsv(3));
+    ASSERT_NE(grid, nullptr);
+    if (projectFile)
+        *projectFile = theVantaDB.m_projectFilePath;
+    const QString database = theVantaDB.m_databasePath, table = theVantaDB.m_tableName;
+    const QString name = grid->textMatrix(2, kNameColumn);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    {
+        PrintedMarkWriter writer(theVantaDB.cardDatabase());
+        ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(2)));
+        {
+            const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); });
+            EXPECT_TRUE(close());
+            EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the close waited";
+        }
+        writer.waitUntilWritten();
+        const QList<PrintedMarkWriter::Outcome> outcomes = writer.takeOutcomes();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_TRUE(outcomes.first().marked) << "the mark was refused at the close";
+    }
+    SQLiteWrapper closed;
+    ASSERT_TRUE(closed.OpenReadOnly(database, table));
+    QString mark;
+    closed.PrepareQueryGeString(u"SELECT PRTMARK FROM %1 WHERE NAME = ?;"_s.arg(SqlText::quoteIdentifier(table)), mark,
+                                {name});
+    closed.Close();
+    EXPECT_EQ(mark, u"*"_s) << "the closed card database lacks the mark";
+    for (const PromptRequest &request : run.prompt.requests())
+        EXPECT_NE(request.kind, PromptKind::Error) << request.messageKey.toStdString();
+}
+
+TEST(WritesTakeTurnsJourney, AMarkWhoseCommitIsHeldIsInTheCardDatabaseAfterTheProjectCloses)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    QString first;
+    {
+        SCOPED_TRACE("File → New");
+        markHeldThroughTheClose(run, u"First"_s, [&] { return Steps::newProject(run, u"Next"_s); }, &first);
+    }
+    {
+        SCOPED_TRACE("File → Open of another");
+        markHeldThroughTheClose(run, u"Second"_s, [&] { return Steps::openFile(run, first); });
+        EXPECT_EQ(QFileInfo(theVantaDB.m_projectFilePath).canonicalFilePath(), QFileInfo(first).canonicalFilePath());
+    }
+    {
+        SCOPED_TRACE("File → Exit");
+        markHeldThroughTheClose(run, u"Third"_s, [&] { return Hands::clickBackstage(run.ribbon(), kExit); });
+    }
+    EXPECT_FALSE(run.frame().isVisible());
+}
+
+TEST(WritesTakeTurnsJourney, AMarkWhoseCommitIsHeldIsInTheCardDatabaseAfterCloseDatabase)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    markHeldThroughTheClose(run, u"Closed"_s, [&] {
+        return Hands::showTab(run.ribbon(), kDatabaseTab) && Hands::click(run.ribbon(), kCloseDatabase);
+    });
+    EXPECT_FALSE(theVantaDB.cardDatabase().isOpen());
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
