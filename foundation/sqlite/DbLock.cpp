@@ -1,10 +1,13 @@
 #include "DbLock.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 thread_local int t_depth = 0;
+// The mutex of each DbLock this thread holds, innermost last.
+thread_local std::vector<std::recursive_mutex *> t_held;
 thread_local std::vector<std::function<void()>> t_deferred;
 
 void runDeferred()
@@ -33,11 +36,14 @@ DbLock::DbLock(std::recursive_mutex &mutex) : m_mutex(mutex)
 {
     m_mutex.lock();
     ++t_depth;
+    t_held.push_back(&m_mutex);
 }
 
 DbLock::~DbLock()
 {
     --t_depth;
+    if (const auto it = std::find(t_held.rbegin(), t_held.rend(), &m_mutex); it != t_held.rend())
+        t_held.erase(std::next(it).base());
     m_mutex.unlock();
     if (t_depth == 0)
         runDeferred();
@@ -55,4 +61,22 @@ void DbLock::defer(std::function<void()> action)
 int DbLock::depth()
 {
     return t_depth;
+}
+
+DbLock::LetGo::LetGo(std::recursive_mutex &mutex) : m_mutex(mutex)
+{
+    m_holds = int(std::count(t_held.cbegin(), t_held.cend(), &m_mutex));
+    std::erase(t_held, &m_mutex);
+    t_depth -= m_holds;
+    for (int i = 0; i < m_holds; ++i)
+        m_mutex.unlock();
+}
+
+DbLock::LetGo::~LetGo()
+{
+    for (int i = 0; i < m_holds; ++i) {
+        m_mutex.lock();
+        t_held.push_back(&m_mutex);
+    }
+    t_depth += m_holds;
 }

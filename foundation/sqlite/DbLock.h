@@ -30,6 +30,24 @@ public:
 
     static std::recursive_mutex &mutex();
 
+    // Lets go of every hold this thread has on the mutex (an outer operation's too) for
+    // the life of the object and takes them all again after: a thread that must wait for
+    // another's disk work (a commit of the printed marks) never waits holding what other
+    // threads need. Only where nothing of the holder's connection is under way; actions
+    // deferred meanwhile still wait for the outermost release.
+    class LetGo
+    {
+    public:
+        explicit LetGo(std::recursive_mutex &mutex);
+        ~LetGo();
+        LetGo(const LetGo &) = delete;
+        LetGo &operator=(const LetGo &) = delete;
+
+    private:
+        std::recursive_mutex &m_mutex;
+        int m_holds = 0;
+    };
+
 private:
     std::recursive_mutex &m_mutex;
 };

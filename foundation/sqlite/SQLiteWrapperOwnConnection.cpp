@@ -180,13 +180,19 @@ int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::functi
     QElapsedTimer waited;
     waited.start();
     while ((result & 0xFF) == SQLITE_BUSY && ownWriteMayEnd(statement) && waited.elapsed() < kOwnWriteWaitMs) {
-        // Its commit may wait long for a busy disk: the GUI thread serves its events
-        // meanwhile (elsewhere this simply waits).
-        const qint64 left = kOwnWriteWaitMs - waited.elapsed();
-        RunOffGuiThread([&] {
-            std::unique_lock lock(m_ownEndMutex);
-            m_ownWriteEnded.wait_for(lock, std::chrono::milliseconds(left), [&] { return !m_ownWriting.load(); });
-        });
+        {
+            // Its commit may wait long for a busy disk: no statement lock is held meanwhile
+            // (an outer operation's neither; nothing of this connection is under way), and
+            // the GUI thread serves its events (elsewhere this simply waits).
+            const DbLock::LetGo letGo(*m_statementMutex);
+            const qint64 left = kOwnWriteWaitMs - waited.elapsed();
+            RunOffGuiThread([&] {
+                std::unique_lock lock(m_ownEndMutex);
+                m_ownWriteEnded.wait_for(lock, std::chrono::milliseconds(left), [&] { return !m_ownWriting.load(); });
+            });
+        }
+        if (!m_open)
+            return result;
         result = call();
     }
     return result;
