@@ -20,6 +20,7 @@
 #include "bench/common/BesideDiskWriter.h"
 #include "bench/common/GoalLine.h"
 #include "bench/common/GuiBlockMeter.h"
+#include "bench/printqueue/OperatorPrintRun.h"
 #include "bench/printqueue/PrinterJournal.h"
 
 #include "database/ui/CVantaDBMainView.h"
@@ -88,15 +89,6 @@ struct Round
     std::vector<std::pair<double, double>> clickTimes, filterTimes;
 };
 
-// The longest block that holds any of the stretches, ms.
-double longestIn(const GuiBlockMeter &meter, const std::vector<std::pair<double, double>> &stretches)
-{
-    double longest = 0;
-    for (const auto &[from, to] : stretches)
-        longest = std::max(longest, meter.longestBlockMs(from, to));
-    return longest;
-}
-
 // The operator's work in the Database tab until the run ends: a row clicked every
 // kClickEveryMs, the filter applied after a third of the cards' printer time and
 // cleared after two thirds.
@@ -133,29 +125,16 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int rounds = 1;
-    for (const QString &argument : app.arguments().mid(1)) {
-        bool ok = false;
-        if (argument.startsWith(u"--rounds="))
-            rounds = argument.mid(9).toInt(&ok);
-        else if (argument.startsWith(u"--cards="))
-            kCards = argument.mid(8).toInt(&ok);
-        if (!ok || rounds < 1 || kCards < 10) {
-            std::printf("usage: bench_print_beside_disk_writer [--rounds=<at least 1>] [--cards=<at least 10>]\n");
-            return 2;
-        }
-    }
+    if (!OperatorPrintRun::readArguments(app.arguments().mid(1), "bench_print_beside_disk_writer", rounds, kCards))
+        return 2;
     // The printers take their shipped print time; the program's workers wait in real time.
     AssembledProgram program(QByteArrayLiteral("PrintMs=") + QByteArray::number(kPrintMs) + '\n', true);
     double longestBlock = 0;
     double worstRatio = 0;
     std::string detail;
     for (int r = 0; r < rounds; ++r) {
-        if (!program.start()
-            || !Steps::projectWithRecords(program, QStringLiteral("Office%1").arg(r), Steps::peopleCsv(kCards))
-            || !Hands::showTab(program.ribbon(), RibbonIds::DatabaseTab)) {
-            std::printf("the project could not be made\n");
+        if (!OperatorPrintRun::startWithPeople(program, QStringLiteral("Office%1").arg(r), kCards))
             return 1;
-        }
         SpreadList *grid = Steps::recordGrid(program);
         Steps::chooseRows(*grid, 2, kCards + 1);
         CVantaPrintDlg *window = Steps::printChosenRecords(program, kPrinter);
@@ -203,7 +182,8 @@ int main(int argc, char **argv)
                      "round %d: %.1f s against the printer's %.1f s (%s), the marks written %.1f s after, %d rows "
                      "clicked, longest GUI-thread block %.0f ms (around a click %.0f ms, a filter change %.0f ms)\n",
                      r + 1, round.seconds, round.printer, spool ? "spooled" : "direct", written - end, round.clicks,
-                     round.block, longestIn(meter, round.clickTimes), longestIn(meter, round.filterTimes));
+                     round.block, OperatorPrintRun::longestIn(meter, round.clickTimes),
+                     OperatorPrintRun::longestIn(meter, round.filterTimes));
         longestBlock = std::max(longestBlock, round.block);
         if (round.seconds / round.printer >= worstRatio) {
             worstRatio = round.seconds / round.printer;

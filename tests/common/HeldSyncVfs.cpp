@@ -18,6 +18,7 @@ struct Gate
     bool holding = false; // a sync waits now
     bool letGo = false;
     std::chrono::milliseconds delay{0};
+    int late = 0; // syncs made late by the delay
 };
 
 Gate &gate()
@@ -46,6 +47,7 @@ int heldSync(sqlite3_file *file, int flags)
     Gate &g = gate();
     std::unique_lock lock(g.mutex);
     if (g.delay.count() > 0) {
+        ++g.late;
         const auto delay = g.delay;
         lock.unlock();
         std::this_thread::sleep_for(delay);
@@ -217,6 +219,12 @@ void setSyncDelay(std::chrono::milliseconds delay)
 {
     std::lock_guard lock(gate().mutex);
     gate().delay = delay;
+}
+
+int lateSyncs()
+{
+    std::lock_guard lock(gate().mutex);
+    return gate().late;
 }
 
 } // namespace HeldSyncVfs

@@ -28,6 +28,8 @@ void letGo();
 
 // Every sync returns this much later (zero: at once).
 void setSyncDelay(std::chrono::milliseconds delay);
+// How many syncs the delay has made late so far.
+int lateSyncs();
 
 // Lets a held sync go when the scope ends: a failed check never leaves a thread waiting.
 class LetGoAtEnd
