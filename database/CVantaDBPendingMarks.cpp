@@ -268,28 +268,53 @@ void CVantaDB::markCardsLeftAtPrinter()
     for (const HandedCardsFile::Card &card : std::as_const(report.refused))
         m_cardStates->hold(card.recordIndex);
 
-    const auto lines = [](const QList<HandedCardsFile::Card> &list) {
+    // A card the pending marks' box names (their marks refused at this open too) is told
+    // there alone: one box, one promise for each card.
+    QSet<qint64> toldWithPendingMarks;
+    if (m_marksPending) {
+        const QList<qint64> pendingKeys = m_printedSinceBackup.records();
+        toldWithPendingMarks = QSet<qint64>(pendingKeys.cbegin(), pendingKeys.cend());
+    }
+    const auto lines = [&](const QList<HandedCardsFile::Card> &list) {
+        QList<HandedCardsFile::Card> named;
+        for (const HandedCardsFile::Card &card : list)
+            if (!toldWithPendingMarks.contains(card.recordIndex))
+                named.append(card);
         QStringList shown;
-        appendCapped(shown, list, [](const HandedCardsFile::Card &card) { return HandedCardsFile::line(card); });
+        appendCapped(shown, named, [](const HandedCardsFile::Card &card) { return HandedCardsFile::line(card); });
         return shown.join(u'\n');
     };
+    // Oldest first, as the printers took them: both lists keep the list's order.
     QList<HandedCardsFile::Card> atPrinter;
     QList<HandedCardsFile::Card> cameOut;
-    for (const QList<HandedCardsFile::Card> *list : {&report.marked, &report.alreadyMarked}) {
-        for (const HandedCardsFile::Card &card : *list)
-            (card.printed ? cameOut : atPrinter).append(card);
+    qsizetype nextMarked = 0, nextAlreadyMarked = 0;
+    for (const HandedCardsFile::Card &card : std::as_const(*cards)) {
+        if (nextMarked < report.marked.size() && report.marked[nextMarked] == card)
+            ++nextMarked;
+        else if (nextAlreadyMarked < report.alreadyMarked.size() && report.alreadyMarked[nextAlreadyMarked] == card)
+            ++nextAlreadyMarked;
+        else
+            continue;
+        (card.printed ? cameOut : atPrinter).append(card);
     }
     QList<PromptRequest> sections;
     if (!atPrinter.isEmpty())
-        sections.append({PromptKind::Error, kMsgCardsAtPrinterAtOpen, {lines(atPrinter)}});
+        sections.append({PromptKind::Info, kMsgCardsAtPrinterAtOpen, {lines(atPrinter)}});
     if (!cameOut.isEmpty())
-        sections.append({PromptKind::Error, kMsgCardsPrintedMarkedAtOpen, {lines(cameOut)}});
-    if (!report.refused.isEmpty())
-        sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMarked, {report.refusal, lines(report.refused)}});
+        sections.append({PromptKind::Info, kMsgCardsPrintedMarkedAtOpen, {lines(cameOut)}});
+    if (const QString refused = lines(report.refused); !refused.isEmpty())
+        sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMarked, {Utils::ReasonClause(report.refusal), refused}});
     if (!report.notMatching.isEmpty())
         sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMatching, {lines(report.notMatching)}});
-    if (const std::optional<PromptRequest> box = oneBox(sections))
-        Prompts::show(*box);
+    std::optional<PromptRequest> box = oneBox(sections);
+    if (!box)
+        return;
+    // A report of what the open did is information; a mark it could not write, or a card
+    // it could not match, makes the box an error.
+    for (const PromptRequest &section : std::as_const(sections))
+        if (section.kind == PromptKind::Error)
+            box->kind = PromptKind::Error;
+    Prompts::show(*box);
 }
 
 void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked> &printed)
@@ -297,7 +322,7 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
     constexpr QStringView tag = u"CVantaDB::restoreFromBackup";
     const auto notKept = [&](const QString &reason) {
         Utils::WriteLogForced(tag, u"MARKS OF CARDS PRINTED SINCE THE BACKUP COPY NOT KEPT: %s", reason);
-        m_restoreMarksBox = PromptRequest{PromptKind::Error, kMsgRestoreMarksNotKept, {reason}};
+        m_restoreMarksBox = PromptRequest{PromptKind::Error, kMsgRestoreMarksNotKept, {Utils::ReasonClause(reason)}};
     };
     if (!printed)
         return notKept(printed.status().message());

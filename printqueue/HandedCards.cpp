@@ -5,6 +5,7 @@
 #include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include <QFileInfo>
 
@@ -119,7 +120,7 @@ bool handedOver(const VantaPrintJob &job)
     }
     // Before the card goes: a program that ended now could not name it at the next open.
     Prompts::show(PromptKind::Error, QStringLiteral("CARDS_LIST_NOT_WRITTEN"),
-                  {written.message(), HandedCardsFile::line(card)});
+                  {Utils::ReasonClause(written.message()), HandedCardsFile::line(card)});
     return false;
 }
 

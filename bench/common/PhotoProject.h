@@ -13,6 +13,8 @@
 #include "database/CVantaDB.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <optional>
@@ -72,6 +74,41 @@ inline bool copyFirstRecord(sqlite3 *db, const Made &made, int last)
                            "INSERT INTO \"%2\" (%3) SELECT %4 FROM n, \"%2\" AS t WHERE t.INDEX_ = 1")
                 .arg(last)
                 .arg(made.table, columns.join(u", "), values.join(u", ")));
+}
+
+// A camera's photo of 3000 x 4000: light falling across the frame and sensor grain,
+// JPEG of about 4.3-4.6 MB (the seed picks the grain).
+inline bool writeCameraPhoto(const QString &path, quint32 seed)
+{
+    QImage frame(3000, 4000, QImage::Format_RGB32);
+    QRandomGenerator grain(seed);
+    for (int y = 0; y < frame.height(); ++y) {
+        QRgb *pixel = reinterpret_cast<QRgb *>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x) {
+            const int light = (x + 2 * y) / 44;
+            const int noise = int(grain.generate() % 22u);
+            pixel[x] = qRgb((light + noise) % 256, (light / 2 + 40 + noise) % 256, (200 - light / 3 + noise) % 256);
+        }
+    }
+    return frame.save(path, "JPEG", 94);
+}
+
+// The photo's own bytes put in every record (the import keeps a smaller copy), each then
+// with a comment block naming its record after the start marker: bytes of its own, the
+// same picture.
+inline bool giveEveryRecordThePhoto(sqlite3 *db, const Made &made, const QByteArray &photo)
+{
+    sqlite3_stmt *update = nullptr;
+    const QByteArray sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(made.table, made.photoColumn).toUtf8();
+    bool filled = !photo.isEmpty() && sqlite3_prepare_v2(db, sql.constData(), -1, &update, nullptr) == SQLITE_OK
+                  && sqlite3_bind_blob(update, 1, photo.constData(), int(photo.size()), SQLITE_STATIC) == SQLITE_OK
+                  && sqlite3_step(update) == SQLITE_DONE;
+    sqlite3_finalize(update);
+    return filled
+           && ProgramBench::runSql(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = CAST(substr(\"%2\", 1, 2) || "
+                                                      "X'FFFE000D' || printf('record %04d', INDEX_) || "
+                                                      "substr(\"%2\", 3) AS BLOB)")
+                                           .arg(made.table, made.photoColumn));
 }
 
 } // namespace PhotoProject

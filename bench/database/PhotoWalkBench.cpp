@@ -29,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,22 +43,6 @@ constexpr double kPressGapSeconds = 0.030;
 constexpr int kNameColumn = 3;
 constexpr double kBlockGoalMs = 100;
 constexpr double kShownGoalSeconds = 0.5;
-
-// A camera's photo: light falling across the frame and sensor grain, about 4.3 MB.
-bool writeCameraPhoto(const QString &path)
-{
-    QImage frame(3000, 4000, QImage::Format_RGB32);
-    QRandomGenerator grain(2024);
-    for (int y = 0; y < frame.height(); ++y) {
-        QRgb *pixel = reinterpret_cast<QRgb *>(frame.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x) {
-            const int light = (x + 2 * y) / 44;
-            const int noise = int(grain.generate() % 22u);
-            pixel[x] = qRgb((light + noise) % 256, (light / 2 + 40 + noise) % 256, (200 - light / 3 + noise) % 256);
-        }
-    }
-    return frame.save(path, "JPEG", 94);
-}
 
 struct Walk
 {
@@ -111,13 +93,11 @@ int main(int argc, char **argv)
     AssembledProgram program;
     const QString photo = program.documents.file(QStringLiteral("camera.jpg"));
     const std::optional<PhotoProject::Made> made =
-        writeCameraPhoto(photo) ? PhotoProject::make(program, QStringLiteral("Walk"), photo) : std::nullopt;
+        PhotoProject::writeCameraPhoto(photo, 2024) ? PhotoProject::make(program, QStringLiteral("Walk"), photo) : std::nullopt;
     if (!made) {
         std::printf("the project could not be made\n");
         return 1;
     }
-    const QString table = made->table;
-    const QString photoColumn = made->photoColumn;
     const QString databasePath = made->databasePath;
 
     // Record 1 copied into records 2 to 250; each photo then gets a comment block naming
@@ -125,21 +105,9 @@ int main(int argc, char **argv)
     sqlite3 *raw = nullptr;
     bool filled = sqlite3_open(QFile::encodeName(databasePath).constData(), &raw) == SQLITE_OK
                   && PhotoProject::copyFirstRecord(raw, *made, kRecords);
-    // The import keeps a smaller copy of a photo: the camera's own bytes are put back.
     QFile photoFile(photo);
     const QByteArray photoBytes = photoFile.open(QIODevice::ReadOnly) ? photoFile.readAll() : QByteArray();
-    sqlite3_stmt *update = nullptr;
-    filled = filled && !photoBytes.isEmpty()
-             && sqlite3_prepare_v2(raw, QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?").arg(table, photoColumn).toUtf8().constData(),
-                                   -1, &update, nullptr) == SQLITE_OK
-             && sqlite3_bind_blob(update, 1, photoBytes.constData(), int(photoBytes.size()), SQLITE_STATIC) == SQLITE_OK
-             && sqlite3_step(update) == SQLITE_DONE;
-    sqlite3_finalize(update);
-    filled = filled
-             && ProgramBench::runSql(raw, QStringLiteral("UPDATE \"%1\" SET \"%2\" = CAST(substr(\"%2\", 1, 2) || X'FFFE000D' "
-                                                         "|| printf('record %04d', INDEX_) || substr(\"%2\", 3) "
-                                                         "AS BLOB)")
-                                              .arg(table, photoColumn));
+    filled = filled && PhotoProject::giveEveryRecordThePhoto(raw, *made, photoBytes);
     sqlite3_close(raw);
     if (!filled) {
         std::printf("the project's records could not be made\n");

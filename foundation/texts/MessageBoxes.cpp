@@ -59,4 +59,12 @@ QString PromptText(const PromptRequest &request)
     return text;
 }
 
+QString ReasonClause(const QString &reason)
+{
+    QString clause = reason.trimmed();
+    while (clause.endsWith(u'.') || clause.endsWith(u'\u3002'))
+        clause.chop(1);
+    return clause;
+}
+
 } // namespace Utils

@@ -27,4 +27,8 @@ int QuestionBox(const QString &text);
 // where it has one.
 QString PromptText(const PromptRequest &request);
 
+// A failure's reason (the database's or the system's words) to stand in a text whose
+// sentence ends after it: trimmed, its own closing full stop left off.
+QString ReasonClause(const QString &reason);
+
 } // namespace Utils

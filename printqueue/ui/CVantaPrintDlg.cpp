@@ -161,7 +161,8 @@ void CVantaPrintDlg::listQueuedCard(const VantaPrintJob &job, const QString &not
 {
     const int row = m_grid->rows();
     m_grid->SetRowCount(row + 1);
-    m_grid->setTextMatrix(row, 1, QString::number(job.row()));
+    m_grid->setTextMatrix(row, 1, QString::number(job.recordIndex()));
+    m_recordRows.insert(row, job.row());
     m_grid->PaintRow(row, kWhite);
     m_grid->setTextMatrix(row, 2, notSent);
     // Each value under the column of its field's name: a later run may bind other fields.
@@ -185,7 +186,10 @@ void CVantaPrintDlg::fieldDataArrived(const ProtocolRecords::FieldData &row)
     }
     const int gridRow = m_grid->rows();
     m_grid->SetRowCount(gridRow + 1);
-    m_grid->setTextMatrix(gridRow, 1, QString::number(row.row));
+    // RId is the record's key; the record grid's row stays behind it for the sending.
+    const auto record = m_records.constFind(row.row);
+    m_grid->setTextMatrix(gridRow, 1, record != m_records.cend() ? QString::number(*record) : QString());
+    m_recordRows.insert(gridRow, row.row);
     // Painted without the selection a row colour otherwise moves: every cell is selected
     // below, and moving it for each of a run's hundred rows held the print start.
     m_grid->PaintRow(gridRow, kWhite);
@@ -257,9 +261,7 @@ void CVantaPrintDlg::PushPrintData(uint64_t trace)
     for (int row = 1; row < m_grid->rows(); ++row) {
         if (m_queuedRows.contains(row))
             continue;
-        bool isNumber = false;
-        const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
-        const int32_t gridRow = isNumber ? recordRow : -1;
+        const int32_t gridRow = m_recordRows.value(row, -1);
         const int64_t recordIndex = m_records.value(gridRow, -1);
         if (states && gridRow != -1) {
             const CardStates::Card card = states->cardOf(recordIndex);
@@ -341,6 +343,7 @@ void CVantaPrintDlg::cardsLeftReady()
             m_grid->setColHidden(col, names[i]->name().contains(kConfigSuffix));
         }
         m_records.clear();
+        m_recordRows.clear();
         m_queuedRows.clear();
         for (const VantaPrintJob *job : left)
             listQueuedCard(*job, notSent);
@@ -359,6 +362,7 @@ void CVantaPrintDlg::ResetGrid()
     m_grid->setCols(FirstFieldColumn);
     m_grid->setRows(1);
     m_records.clear();
+    m_recordRows.clear();
     m_rowsSent = false;
     m_queuedRows.clear();
 }
@@ -372,10 +376,8 @@ std::vector<PrintWindow::ListedCard> CVantaPrintDlg::cardsNotSent()
     for (int row = 1; row < m_grid->rows(); ++row) {
         if (m_queuedRows.contains(row))
             continue; // a job of the queue: its own way out
-        bool isNumber = false;
-        const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
         ListedCard card;
-        card.recordIndex = isNumber ? m_records.value(recordRow, -1) : -1;
+        card.recordIndex = m_records.value(m_recordRows.value(row, -1), -1);
         for (int col = FirstFieldColumn; col < m_grid->cols(); ++col)
             card.fields.emplace_back(m_grid->textMatrix(0, col), m_grid->textMatrix(row, col));
         cards.push_back(std::move(card));
@@ -407,9 +409,8 @@ void CVantaPrintDlg::ReleaseRecordRows()
     for (int row = 1; row < m_grid->rows() && target; ++row) {
         if (m_queuedRows.contains(row))
             continue; // still queued: it keeps its colour
-        bool isNumber = false;
-        const int32_t recordRow = m_grid->textMatrix(row, 1).toInt(&isNumber);
-        if (!isNumber || !m_records.contains(recordRow))
+        const int32_t recordRow = m_recordRows.value(row, -1);
+        if (!m_records.contains(recordRow))
             continue;
         const int64_t record = m_records.value(recordRow);
         const int32_t status = int32_t(printing.contains(record) ? PrintJobStatus::PRINTING : PrintJobStatus::NONE);

@@ -103,6 +103,7 @@ private:
     QPushButton *m_printButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QHash<int32_t, int64_t> m_records; // grid row -> INDEX_
+    QHash<int, int32_t> m_recordRows;  // window row -> record grid row
     int32_t m_nextJobIndex = 0;
     // Print was pressed for the rows listed: they are in the engine's queue.
     bool m_rowsSent = false;

@@ -135,7 +135,8 @@ void ProjectOperations::tellMarksNotSet(const char *key, const Status &reason)
     }
     m_marksFailureTold = true;
     BusyState::instance().end();
-    Prompts::showFailure(PromptKind::Error, QString::fromLatin1(key), reason);
+    // A text that names the reason ends its sentence after it.
+    Prompts::showFailure(PromptKind::Error, QString::fromLatin1(key), Status::failure(Utils::ReasonClause(reason.message())));
 }
 
 bool ProjectOperations::restoreDesign()

@@ -190,7 +190,7 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
         for (const int person : {1, 2})
             EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(person)), u"*"_s) << person;
         const QString kept = Steps::boxText(run, u"RESTORE_MARKS_KEPT"_s);
-        EXPECT_EQ(kept.contains(u"Record 1: on the card "_s + Steps::personName(1)), backupDatabase) << kept.toStdString();
+        EXPECT_EQ(kept.contains(u"Record 1: "_s + Steps::personName(1)), backupDatabase) << kept.toStdString();
         EXPECT_TRUE(kept.contains(u"Clear Printed Mark"_s) || !backupDatabase) << kept.toStdString();
         if (backupDatabase) {
             EXPECT_LT(keys.indexOf(u"RESTORE_MARKS_KEPT"_s), keys.indexOf(u"CARDS_AT_PRINTER_AT_OPEN"_s));

@@ -278,7 +278,7 @@ TEST(PendingMarksJourney, ListsOfAnotherProjectUnderTheSameKeysMarkNoOtherPerson
              return HandedCardsFile::write(folder, cardsList, {other1})
                  && PendingMarksFile::write(folder, marksList, PendingMarksFile::Stage::MarksWaiting, printedThere, twin);
          },
-         {u"Record 1: Other One"_s, u"Record 4: on the card Other Four"_s},
+         {u"Record 1: Other One"_s, u"Record 4: Other Four"_s},
          QString()},
         {"a cards list of the previous version",
          [&] { return previousVersion({{2, u"Other Two"_s}, {3, Steps::personName(3)}}); },

@@ -86,7 +86,7 @@ TEST(PrintWindow, OnScreenInEnglishAndJapanese)
         SpreadList *grid = f.window->grid();
         EXPECT_EQ(grid->rows(), 4);
         EXPECT_EQ(grid->textMatrix(0, 1), QStringLiteral("RId"));
-        EXPECT_EQ(grid->textMatrix(2, 1), QStringLiteral("20"));
+        EXPECT_EQ(grid->textMatrix(2, 1), QStringLiteral("1002")) << "RId shows the record's key";
         EXPECT_EQ(grid->textMatrix(2, 2), QStringLiteral("R"));
         EXPECT_EQ(grid->textMatrix(2, 3), QStringLiteral("Card 2"));
         EXPECT_EQ(grid->textMatrix(0, 5), QStringLiteral("PHOTO_CONFIG"));
@@ -175,7 +175,7 @@ TEST(PrintWindow, CardsLeftReadyAreListedAndPrintSendsThemOnce)
         SpreadList &grid = *f.window->grid();
         ASSERT_EQ(grid.rows(), 3);
         for (int row = 1; row <= 2; ++row) {
-            EXPECT_EQ(grid.textMatrix(row, 1), QString::number(row * 10));
+            EXPECT_EQ(grid.textMatrix(row, 1), QString::number(1000 + row));
             EXPECT_EQ(grid.textMatrix(row, 2), QString::fromUtf16(says));
             EXPECT_EQ(grid.textMatrix(row, CVantaPrintDlg::FirstFieldColumn), QStringLiteral("Card %1").arg(row));
         }

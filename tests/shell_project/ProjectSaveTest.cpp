@@ -209,7 +209,15 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     EXPECT_FALSE(prompt.requests().last().arguments.isEmpty()) << "no reason given";
     const PromptRequest notSet = prompt.requests().last();
     ForEachShotLanguage(TestPaths::japanesePack(), [&](const QString &language) {
-        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, Utils::PromptText(notSet));
+        // The database's words are a sentence of the box's own, not a last line after it.
+        const QString said = Utils::PromptText(notSet);
+        const qsizetype reason = said.indexOf(QStringLiteral("marks refused"));
+        ASSERT_GE(reason, 0) << said.toStdString();
+        EXPECT_FALSE(said.mid(0, reason).endsWith(QStringLiteral("\r\n"))) << said.toStdString();
+        const QString after = said.mid(reason + 13);
+        EXPECT_TRUE(after.startsWith(u'.') || after.startsWith(u'\u3002')) << said.toStdString();
+        EXPECT_GT(after.trimmed().size(), 1) << said.toStdString();
+        const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Error, said);
         box->show();
         QApplication::processEvents();
         WidgetShot::save(box.get(), QStringLiteral("discard_marks_not_set_") + language);

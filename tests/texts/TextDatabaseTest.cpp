@@ -246,7 +246,8 @@ TEST_F(TextDatabaseTest, AReasonBeforeALineBreakEndsItsSentence)
     Places::setProgramFolderForTests(TestPaths::programDir());
     const char *boxes[] = {"DISCARD_NOT_FINISHED_AT_OPEN", "PENDING_MARKS_NOT_SET_AT_OPEN", "PENDING_MARKS_UNREADABLE",
                            "CARDS_AT_PRINTER_UNREADABLE", "RECORDS_NOT_MARKED_PRINTED", "RECORDS_MARK_NOT_CLEARED",
-                           "RECORDS_NOT_DELETED", "RECORD_NOT_CHANGED", "EXPORT_WORKBOOK_NOT_WRITTEN"};
+                           "RECORDS_NOT_DELETED", "RECORD_NOT_CHANGED", "EXPORT_WORKBOOK_NOT_WRITTEN",
+                           "CARDS_AT_PRINTER_NOT_MARKED", "RESTORE_MARKS_NOT_KEPT", "CARDS_LIST_NOT_WRITTEN"};
     const QString reason = u"<reason>"_s;
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
