@@ -87,7 +87,6 @@ void CVantaDB::resetState()
     m_marksPending = false;
     m_cardStates = std::make_shared<CardStates>();
     m_restoreMarksBox.reset();
-    m_pendingMarksByValues = false;
     m_currentRow = kFirstRecordRow;
     m_previewCard = 0;
     m_record_begin_index = 0;
@@ -550,7 +549,6 @@ bool CVantaDB::ClearProject()
     m_marksPending = false;
     m_cardStates = std::make_shared<CardStates>();
     m_restoreMarksBox.reset();
-    m_pendingMarksByValues = false;
     stopReaders();
     m_cardDatabase->Close();
     forgetRecords();

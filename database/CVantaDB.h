@@ -709,8 +709,6 @@ private:
     std::unique_ptr<FileDigests> m_digests;
     PrintedSinceBackup m_printedSinceBackup;
     std::shared_ptr<CardStates> m_cardStates = std::make_shared<CardStates>();
-    // The pending marks list is set card by card, by the values each record holds.
-    bool m_pendingMarksByValues = false;
     std::optional<PromptRequest> m_restoreMarksBox;
     FileDigests &digests();
     // Waits for the paged loader and the picture reads: the card connection is about

@@ -86,8 +86,7 @@ Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
     std::optional<PrintedSinceBackup::MarkReport> report;
     QString reason;
     const bool written = m_cardDatabase->isOpen() && inTransaction([&] {
-        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason,
-                                                m_pendingMarksByValues);
+        report = m_printedSinceBackup.markAgain(*m_cardDatabase, m_tableName, kPrintMarkColumn, &reason);
         return report.has_value();
     });
     recordsChanged();
@@ -101,15 +100,13 @@ Result<PrintedSinceBackup::MarkReport> CVantaDB::markPrintedSinceBackup()
         return Result<PrintedSinceBackup::MarkReport>::failure(reason);
     }
     m_marksPending = false;
-    m_pendingMarksByValues = false;
     for (const auto &[index, card] : std::as_const(report->notMatching))
         Utils::WriteLogForced(tag, u"INDEX_ %s not marked: its record holds other values than its card [%s]",
                               QString::number(index), card);
     Utils::WriteLog(tag, u"%d of %d printed records marked again", int(report->marked.size()),
                     int(m_printedSinceBackup.records().size()));
-    for (const PrintedSinceBackup::MarkReport::Other &other : std::as_const(report->markedOther))
-        Utils::WriteLogForced(tag, u"INDEX_ %s marked again, its values differ from its card: now [%s], card [%s]",
-                              QString::number(other.index), other.now, other.card);
+    for (const auto &[index, card] : std::as_const(report->markedByKey))
+        Utils::WriteLogForced(tag, u"INDEX_ %s marked again by its key alone: card [%s]", QString::number(index), card);
     for (const auto &[index, card] : std::as_const(report->notMarked))
         Utils::WriteLogForced(tag, u"card of INDEX_ %s printed, no record to mark: card [%s]", QString::number(index),
                               card);
@@ -158,19 +155,16 @@ std::optional<PromptRequest> oneBox(QList<PromptRequest> sections)
 QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &report)
 {
     QStringList lines;
-    if (!report.markedOther.isEmpty()) {
-        lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_OTHER");
-        appendCapped(lines, report.markedOther, [](const PrintedSinceBackup::MarkReport::Other &other) {
-            return line("DISCARD_MARKED_OTHER_LINE", {QString::number(other.index), other.now, other.card});
-        });
-    }
+    if (!report.markedByKey.isEmpty())
+        lines << QString() << Utils::GetMsgString(u"DISCARD_MARKED_BY_KEY")
+              << cardLines("DISCARD_NOT_MARKED_LINE", report.markedByKey);
     if (!report.notMarked.isEmpty()) {
         lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MARKED");
         appendCapped(lines, report.notMarked, [](const auto &card) { return notMarkedLine({card.first, card.second}); });
     }
     if (!report.notMatching.isEmpty())
-        lines << QString()
-              << line("CARDS_AT_PRINTER_NOT_MATCHING", {cardLines("DISCARD_NOT_MARKED_LINE", report.notMatching).join(u'\n')});
+        lines << QString() << Utils::GetMsgString(u"DISCARD_NOT_MATCHING")
+              << cardLines("DISCARD_NOT_MARKED_LINE", report.notMatching);
     return lines;
 }
 
@@ -210,10 +204,8 @@ bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pen
     // the copies went since (a Backup refresh, a repaired database, a moved folder).
     if (own && restoring && !sameBackupSet)
         own = !backupCopiesPresent();
-    if (own) {
-        m_pendingMarksByValues = !restoring && !sameBackupSet;
+    if (own)
         return true;
-    }
     const QStringList cards = cardLines("DISCARD_NOT_MARKED_LINE", pending->printed.cards());
     const QString aside = PendingMarksFile::setAside(m_projectFolder, pendingMarksPath());
     Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS OF ANOTHER SET: %s -> %s",

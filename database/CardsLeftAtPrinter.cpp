@@ -1,7 +1,5 @@
 #include "CardsLeftAtPrinter.h"
 
-#include "PrintedSinceBackup.h"
-
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -10,37 +8,33 @@
 
 namespace CardsLeftAtPrinter {
 
-namespace {
-
-QString cut(const QString &text)
+SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVariantList> &row,
+                          const HandedCardsFile::Card &card, const QHash<QString, QString> &columnOfField)
 {
-    return text.left(PrintedSinceBackup::kTextLimit);
-}
-
-} // namespace
-
-bool holds(const QStringList &columns, const QVariantList &row, const HandedCardsFile::Card &card,
-           const QHash<QString, QString> &columnOfField)
-{
-    QStringList texts;
-    for (const QVariant &cell : row) {
-        if (cell.typeId() != QMetaType::QByteArray)
-            texts.append(cut(cell.toString()));
-    }
-    const auto amongTexts = [&](const QString &value) { return value.isEmpty() || texts.contains(cut(value)); };
+    QList<SamePerson::Pair> values;
+    // A list of the previous version named no fields: each value it carried is to be
+    // among the record's texts.
     if (card.fields.isEmpty()) {
         for (const QString &value : card.values) {
-            if (!amongTexts(value))
-                return false;
+            std::optional<QVariant> held;
+            for (const QVariant &cell : row.value_or(QVariantList())) {
+                if (cell.typeId() != QMetaType::QByteArray && SamePerson::sent(cell) == SamePerson::sent(value)) {
+                    held = cell;
+                    break;
+                }
+            }
+            values.append({value, held});
         }
-        return true;
     }
     for (const auto &[field, value] : card.fields) {
         const qsizetype column = columns.indexOf(columnOfField.value(field));
-        if (column < 0 ? !amongTexts(value) : cut(row.value(column).toString()) != cut(value))
-            return false;
+        const std::optional<QVariant> now = row && column >= 0 ? std::optional(row->value(column)) : std::nullopt;
+        // A list names no picture: a field the record holds a picture in carried no text.
+        if (now && now->typeId() == QMetaType::QByteArray)
+            continue;
+        values.append({value, now});
     }
-    return true;
+    return SamePerson::judge(row.has_value(), values);
 }
 
 Report mark(SQLiteWrapper &database, const QString &table, const QString &markColumn,
@@ -69,12 +63,17 @@ Report mark(SQLiteWrapper &database, const QString &table, const QString &markCo
             report.refused.append(card);
             continue;
         }
-        if (!row || !holds(columns, *row, card, columnOfField)) {
+        const SamePerson::Verdict verdict = holds(columns, row, card, columnOfField);
+        if (!SamePerson::marks(verdict)) {
             Utils::WriteLogForced(tag, u"INDEX_ %s not marked: its record holds other values than its card [%s]",
                                   QString::number(card.recordIndex), card.values.join(u", "));
             report.notMatching.append(card);
             continue;
         }
+        // Marked or not, every card this judges is named in the open's box.
+        if (verdict == SamePerson::Verdict::KeyOnly)
+            Utils::WriteLogForced(tag, u"INDEX_ %s judged by its key alone: its card carried no text values",
+                                  QString::number(card.recordIndex));
         if (row->value(markAt).toString() == QLatin1String("*")) {
             report.alreadyMarked.append(card);
             continue;

@@ -1,15 +1,21 @@
 #pragma once
 
 // The cards a list beside a project names (a printer had them when the program ended, or
-// their marks were refused), judged card by card against the card table: a card is this
-// project's when the record with its key still holds the values the card was printed
-// with. Such a record is marked as printed; any other card is named, never marked.
+// their marks were refused), judged card by card against the card table by the rule of
+// SamePerson: a card is this project's when the record with its key still holds the text
+// values the card was printed with (a list of the previous version, which named no
+// fields, each among the record's texts); a card that carried none (a design whose only
+// bound field is a picture) by its key alone, and it is named all the same. Such a record is marked as printed; any other card is named, never
+// marked.
 
 #include "HandedCardsFile.h"
+#include "SamePerson.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class SQLiteWrapper;
 
@@ -24,11 +30,12 @@ struct Report
     QString refusal;                            // why the first refused mark was not written
 };
 
-// Whether the record row (by the table's columns) holds the card's values: each named
-// field in its bound column, a field of no known column (and every value of a list of
-// the previous version) among the record's texts.
-bool holds(const QStringList &columns, const QVariantList &row, const HandedCardsFile::Card &card,
-           const QHash<QString, QString> &columnOfField);
+// Whether the record row (by the table's columns; nullopt: no record of the key) is the
+// card's person: each text field the card carried in its bound column (a field bound to
+// no column now is a value the record does not hold), each value of a card of the
+// previous version among the record's texts.
+SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVariantList> &row,
+                          const HandedCardsFile::Card &card, const QHash<QString, QString> &columnOfField);
 
 // Judges every card and sets the printed mark of each that is this project's, each mark
 // alone (a refused one costs no other). Runs on any thread; touches no widget.

@@ -1,6 +1,7 @@
 #include "MarksThroughRestore.h"
 
 #include "PrintedSinceBackup.h"
+#include "SamePerson.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
@@ -77,20 +78,21 @@ QVariantList withPictureDigests(QVariantList cells)
     return cells;
 }
 
-// The same person: every column the card had holds the same value (the mark and the
-// print information aside), a picture compared by its digest.
-bool sameValues(const Marked &before, const QVariantList &card, const QStringList &columns, const QVariantList &now,
-                const QString &markColumn)
+// The same person, record with record by the rule of SamePerson: every column the
+// marked record had (the key, the mark and the print information aside) holds the same
+// text now, a picture the same digest.
+SamePerson::Verdict sameValues(const Marked &before, const QVariantList &card, const QStringList &columns,
+                               const std::optional<QVariantList> &now, const QString &markColumn)
 {
+    QList<SamePerson::Pair> pairs;
     for (qsizetype i = 0; i < before.columns.size(); ++i) {
         const QString &column = before.columns[i];
-        if (column == markColumn || column == kPrintInfoColumn)
+        if (column == markColumn || column == kPrintInfoColumn || column == kIndexColumn)
             continue;
         const qsizetype at = columns.indexOf(column);
-        if (at < 0 || now.value(at) != card.value(i))
-            return false;
+        pairs.append({card.value(i), now && at >= 0 ? std::optional(now->value(at)) : std::nullopt});
     }
-    return true;
+    return SamePerson::judge(now.has_value(), pairs);
 }
 
 } // namespace
@@ -174,7 +176,8 @@ Result<Report> markAgain(SQLiteWrapper &database, const QString &table, const QS
             if (found && now->value(markAt).toString() == QLatin1String("*"))
                 continue;
             const QString cardTexts = textsOf(before.columns, card, markColumn);
-            if (!found || !sameValues(before, card, columns, *now, markColumn)) {
+            if (!SamePerson::marks(sameValues(before, card, columns,
+                                              found ? std::optional(*now) : std::nullopt, markColumn))) {
                 Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]",
                                       QString::number(index), cardTexts);
                 report.other.append({index, found ? textsOf(columns, *now, markColumn) : QString(), cardTexts});

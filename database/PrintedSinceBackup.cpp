@@ -1,5 +1,7 @@
 #include "PrintedSinceBackup.h"
 
+#include "SamePerson.h"
+
 #include "foundation/Digests.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/sqlite/SqlText.h"
@@ -62,33 +64,17 @@ QByteArray PrintedSinceBackup::pictureDigest(const QByteArray &bytes)
 
 namespace {
 
-bool holds(const QVariantList &row, const PrintedSinceBackup::Values &values)
-{
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QVariant cell = row.value(i);
-        const PrintedSinceBackup::Value &printed = values[i];
-        if (printed.picture) {
-            if (PrintedSinceBackup::pictureDigest(cell.toByteArray()) != printed.digest)
-                return false;
-        } else if (cell.toString().left(PrintedSinceBackup::kTextLimit) != printed.text) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The text values of a card or a record, as a line of a report names them.
-QString textsOf(const std::optional<PrintedSinceBackup::Values> &values, const QVariantList &row = {})
+// The text values of a card, as a line of a report names them.
+QString textsOf(const std::optional<PrintedSinceBackup::Values> &values)
 {
     if (!values)
         return QStringLiteral("?");
     QStringList texts;
-    for (qsizetype i = 0; i < values->size(); ++i) {
-        const PrintedSinceBackup::Value &value = (*values)[i];
+    for (const PrintedSinceBackup::Value &value : *values) {
         // The picture settings columns say nothing to the operator.
         if (value.picture || value.column.endsWith(QLatin1String("_CONFIG")))
             continue;
-        const QString text = row.isEmpty() ? value.text : row.value(i).toString().left(PrintedSinceBackup::kTextLimit);
+        const QString &text = value.text;
         // An empty field would only leave a separator standing alone.
         if (!text.isEmpty())
             texts.append(text);
@@ -222,7 +208,7 @@ std::optional<PrintedSinceBackup> PrintedSinceBackup::fromJson(const QJsonObject
 std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLiteWrapper &database,
                                                                             const QString &table,
                                                                             const QString &markColumn,
-                                                                            QString *error, bool byValuesOnly) const
+                                                                            QString *error) const
 {
     const auto fail = [error](const QString &reason) -> std::optional<MarkReport> {
         if (error)
@@ -245,21 +231,19 @@ std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLi
     MarkReport report;
     for (const auto &[index, cards] : m_printed) {
         bool mark = false;
-        std::optional<MarkReport::Other> other;
+        std::optional<std::pair<qint64, QString>> byKey;
         QList<std::pair<qint64, QString>> notMarked;
+        QList<std::pair<qint64, QString>> notMatching;
         for (const std::optional<Entry> *entry : {&cards.original, &cards.reused}) {
             if (!*entry)
                 continue;
-            const std::optional<Values> &values = (*entry)->values;
-            QStringList columns{QStringLiteral("INDEX_")};
+            const Values values = (*entry)->values.value_or(Values());
             // A column the restored table lacks holds nothing that was printed.
-            bool comparable = values.has_value();
-            for (const Value &value : values.value_or(Values())) {
-                comparable = comparable && tableColumns.contains(value.column);
-                columns.append(value.column);
+            QStringList columns{QStringLiteral("INDEX_")};
+            for (const Value &value : values) {
+                if (tableColumns.contains(value.column))
+                    columns.append(value.column);
             }
-            if (!comparable)
-                columns = QStringList{QStringLiteral("INDEX_")};
             const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE INDEX_ = ?;")
                                     .arg(SqlText::quoteIdentifiers(columns), SqlText::quoteIdentifier(table));
             QVariantList row;
@@ -267,29 +251,39 @@ std::optional<PrintedSinceBackup::MarkReport> PrintedSinceBackup::markAgain(SQLi
             if (!database.SelectRows(sql, {index}, [&](const QVariantList &cells) { row = cells.mid(1); found = true; },
                                      &reason))
                 return fail(reason);
-            const bool same = found && comparable && holds(row, *values);
-            // The record the key held when the session began is the same person, whatever
-            // was changed in it; a key taken again only by the values printed.
-            const bool original = entry == &cards.original;
-            if (same || (found && original && !byValuesOnly)) {
+            QList<SamePerson::Pair> pairs;
+            qsizetype at = 0;
+            for (const Value &value : values) {
+                if (!tableColumns.contains(value.column)) {
+                    pairs.append({value.text, std::nullopt});
+                    continue;
+                }
+                const QVariant cell = row.value(at++);
+                pairs.append(value.picture ? SamePerson::Pair{value.digest, pictureDigest(cell.toByteArray())}
+                                           : SamePerson::Pair{value.text, cell});
+            }
+            const SamePerson::Verdict verdict = SamePerson::judge(found, pairs);
+            if (SamePerson::marks(verdict)) {
                 mark = true;
-                if (!same && !other)
-                    other = MarkReport::Other{index, comparable ? textsOf(values, row) : QString(), textsOf(values)};
+                // Marked by the key alone: named, with what the record holds now.
+                if (verdict == SamePerson::Verdict::KeyOnly && !byKey)
+                    byKey = std::pair(index, textsOf((*entry)->values));
                 continue;
             }
-            if (byValuesOnly)
-                report.notMatching.append({index, textsOf(values)});
-            else
-                notMarked.append({index, textsOf(values)});
+            // A card of a record that took a deleted key went with the discard, as did
+            // its record.
+            const bool original = entry == &cards.original;
+            (found && original ? notMatching : notMarked).append({index, textsOf((*entry)->values)});
         }
         if (mark) {
             if (!database.SelectRows(update, {QStringLiteral("*"), index}, [](const QVariantList &) {}, &reason))
                 return fail(reason);
             report.marked.append(index);
-            if (other)
-                report.markedOther.append(*other);
+            if (byKey)
+                report.markedByKey.append(*byKey);
         }
         report.notMarked.append(notMarked);
+        report.notMatching.append(notMatching);
     }
     return report;
 }

@@ -4,10 +4,11 @@
 // (INDEX_) whose last print result set its printed mark, the values its card was printed
 // with, and the keys deleted since. Discarding a session copies the Backup copy back over
 // the card database; a printed card is in the world all the same, so its record gets its
-// mark again: a record whose key was not deleted before the print is the same person,
-// whatever the session changed in it; a key deleted and taken again before the print is
-// marked only where the record holds what was printed. Nothing else of the session is
-// kept. Lives as long as one project is open; emptied when the Backup copy is made anew.
+// mark again where the restored record of its key holds what was printed (the rule of
+// SamePerson: texts exactly, pictures by digest); any other card is named. Nothing else
+// of the session is kept. Lives as long as one project is open; emptied when the Backup copy is made anew.
+
+#include "SamePerson.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +24,7 @@ class PrintedSinceBackup
 {
 public:
     // A print run sends at most this much of a text value.
-    static constexpr qsizetype kTextLimit = 1023;
+    static constexpr qsizetype kTextLimit = SamePerson::kTextLimit;
 
     // One column of the record as its card was printed: a text, or the digest of a
     // picture's bytes (empty: printed without a picture).
@@ -66,30 +67,23 @@ public:
     struct MarkReport
     {
         QList<qint64> marked;
-        // Marked again although the record now holds other values than its card (or the
-        // card's values are not known): key, the record's values, the card's values.
-        struct Other
-        {
-            qint64 index = 0;
-            QString now;
-            QString card;
-        };
-        QList<Other> markedOther;
-        // Printed, but no record of theirs is there to carry the mark (added or deleted
-        // and its key taken again in the session): key and the card's values.
+        // Marked again by the key alone, the card's values not known (or none carried):
+        // key and the card's values.
+        QList<std::pair<qint64, QString>> markedByKey;
+        // Printed, but no record of theirs is there to carry the mark: key and the card's
+        // values.
         QList<std::pair<qint64, QString>> notMarked;
-        // Judged by values only: the record of the key holds other values than its card
-        // (or its values are not known): not this project's card, never marked.
+        // The record of the key holds other values than its card: by the rule of
+        // SamePerson not the card's person, never marked.
         QList<std::pair<qint64, QString>> notMatching;
     };
 
-    // Sets the printed mark column to "*" on each listed record of the table that the
-    // rule above finds, in the caller's transaction; the report, or the reason when the
-    // table could not be read or written. By values only (a list whose Backup set is not
-    // the one it was written against), a record is marked only where it holds what was
-    // printed.
+    // Sets the printed mark column to "*" on each listed record of the table that holds
+    // what its card was printed with (texts exactly, pictures by digest; a card of
+    // unknown values by its key alone), in the caller's transaction; the report, or the
+    // reason when the table could not be read or written.
     std::optional<MarkReport> markAgain(SQLiteWrapper &database, const QString &table, const QString &markColumn,
-                                        QString *error = nullptr, bool byValuesOnly = false) const;
+                                        QString *error = nullptr) const;
     // Every printed card by its key and text values, as a report names a card no mark
     // could be set for.
     QList<std::pair<qint64, QString>> cards() const;

@@ -63,14 +63,14 @@ protected:
     SQLiteWrapper database;
 };
 
-// The restored record of a key that was not deleted before its print is the person the
-// card was printed for, whatever the session changed in it; a key deleted and taken
-// again before the print is marked only where the record holds what was printed. Each
-// mark set on other values than the card's, and each card no record carries, is named.
-TEST_F(PrintedTable, TheRecordAKeyHeldBeforeThePrintIsMarkedAgain)
+// A restored record is marked again where it holds what its card was printed with,
+// texts exactly and pictures by digest; a card of unknown values by its key alone, and
+// named. A record holding other values is named and never marked, and so is a card
+// whose record went with the discard.
+TEST_F(PrintedTable, ARecordHoldingWhatWasPrintedIsMarkedAgain)
 {
     const QString longName = QString(1500, QChar(u'x'));
-    enum Outcome { Marked, MarkedOther, NotMarked };
+    enum Outcome { Marked, MarkedByKey, NotMatching, NotMarked };
     const struct
     {
         const char *what;
@@ -82,13 +82,13 @@ TEST_F(PrintedTable, TheRecordAKeyHeldBeforeThePrintIsMarkedAgain)
         {"as printed", Card{u"Ada"_s, "jpeg-1"}, false, Card{u"Ada"_s, "jpeg-1"}, Marked},
         {"printed without a picture, none there", Card{u"Bob"_s, {}}, false, Card{u"Bob"_s, {}}, Marked},
         {"a value longer than a run sends", Card{longName, {}}, false, Card{longName, {}}, Marked},
-        {"renamed in the session, then printed", Card{u"Cy"_s, {}}, false, Card{u"Cyd"_s, {}}, MarkedOther},
-        {"another photo printed", Card{u"Dee"_s, "jpeg-2"}, false, Card{u"Dee"_s, "jpeg-3"}, MarkedOther},
-        {"printed, its picture's digest gone", Card{u"Eve"_s, "jpeg-4"}, false, std::nullopt, MarkedOther},
+        {"renamed in the session, then printed", Card{u"Cy"_s, {}}, false, Card{u"Cyd"_s, {}}, NotMatching},
+        {"another photo printed", Card{u"Dee"_s, "jpeg-2"}, false, Card{u"Dee"_s, "jpeg-3"}, NotMatching},
+        {"printed, its picture's digest gone", Card{u"Eve"_s, "jpeg-4"}, false, std::nullopt, MarkedByKey},
         {"added in the session", std::nullopt, false, Card{u"Fay"_s, {}}, NotMarked},
         {"key taken again, another person printed", Card{u"Gus"_s, {}}, true, Card{u"Hal"_s, {}}, NotMarked},
         {"key taken again, same values printed", Card{u"Ida"_s, {}}, true, Card{u"Ida"_s, {}}, Marked},
-        {"key taken again, values not known", Card{u"Jo"_s, {}}, true, std::nullopt, NotMarked},
+        {"key taken again, values not known", Card{u"Jo"_s, {}}, true, std::nullopt, MarkedByKey},
     };
     PrintedSinceBackup printed;
     qint64 index = (qint64(1) << 32) + 5;
@@ -106,20 +106,21 @@ TEST_F(PrintedTable, TheRecordAKeyHeldBeforeThePrintIsMarkedAgain)
     index = first;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const bool marked = c.outcome != NotMarked;
+        const bool marked = c.outcome == Marked || c.outcome == MarkedByKey;
         EXPECT_EQ(report->marked.contains(index), marked);
         EXPECT_EQ(markOf(index), marked ? u"*"_s : c.restored ? QString() : u"(none)"_s);
-        const auto other = std::ranges::find(report->markedOther, index, &PrintedSinceBackup::MarkReport::Other::index);
-        EXPECT_EQ(other != report->markedOther.end(), c.outcome == MarkedOther);
-        const bool named = std::ranges::any_of(report->notMarked, [&](const auto &card) { return card.first == index; });
-        EXPECT_EQ(named, c.outcome == NotMarked);
+        const auto in = [index](const QList<std::pair<qint64, QString>> &list) {
+            return std::ranges::any_of(list, [&](const auto &card) { return card.first == index; });
+        };
+        EXPECT_EQ(in(report->markedByKey), c.outcome == MarkedByKey);
+        EXPECT_EQ(in(report->notMatching), c.outcome == NotMatching);
+        EXPECT_EQ(in(report->notMarked), c.outcome == NotMarked);
         ++index;
     }
-    // The lines name the record's values now and the card's.
-    const auto renamed = std::ranges::find(report->markedOther, first + 3, &PrintedSinceBackup::MarkReport::Other::index);
-    ASSERT_NE(renamed, report->markedOther.end());
-    EXPECT_EQ(renamed->now, u"Cy"_s);
-    EXPECT_EQ(renamed->card, u"Cyd"_s);
+    // The lines name the card's values.
+    const auto renamed = std::ranges::find(report->notMatching, first + 3, &std::pair<qint64, QString>::first);
+    ASSERT_NE(renamed, report->notMatching.end());
+    EXPECT_EQ(renamed->second, u"Cyd"_s);
     const auto added = std::ranges::find(report->notMarked, first + 6, &std::pair<qint64, QString>::first);
     ASSERT_NE(added, report->notMarked.end());
     EXPECT_EQ(added->second, u"Fay"_s);
@@ -141,21 +142,21 @@ TEST_F(PrintedTable, ACardPrintedBeforeItsRecordWasDeletedKeepsItsMark)
     const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->marked, (QList<qint64>{7, 8}));
-    EXPECT_TRUE(report->markedOther.isEmpty());
+    EXPECT_TRUE(report->markedByKey.isEmpty());
     ASSERT_EQ(report->notMarked.size(), 1);
     EXPECT_EQ(report->notMarked[0], std::make_pair(qint64(8), u"Max"_s));
     EXPECT_EQ(markOf(7), u"*"_s);
     EXPECT_EQ(markOf(8), u"*"_s);
 
-    // Once the working database is the Backup copy again, a print of key 7 is its own.
+    // Once the working database is the Backup copy again, a print of key 7 is its own:
+    // a record holding other values than its card is named as such.
     printed.forgetDeleted();
     printed.printed(7, printedWith({u"Kimberly"_s, {}}));
     ASSERT_TRUE(database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = ''"_s));
     const std::optional<PrintedSinceBackup::MarkReport> again = printed.markAgain(database, kTable, kMark);
     ASSERT_TRUE(again.has_value());
-    EXPECT_TRUE(again->marked.contains(7));
-    ASSERT_EQ(again->markedOther.size(), 1);
-    EXPECT_EQ(again->markedOther[0].card, u"Kimberly"_s);
+    EXPECT_FALSE(again->marked.contains(7));
+    EXPECT_EQ(again->notMatching, (QList<std::pair<qint64, QString>>{{7, u"Kimberly"_s}}));
 }
 
 TEST_F(PrintedTable, ALastResultThatClearedTheMarkMarksNothing)
@@ -172,18 +173,17 @@ TEST_F(PrintedTable, ALastResultThatClearedTheMarkMarksNothing)
 }
 
 // A field added since the Backup copy and printed: the restored table lacks its column,
-// so the values cannot be compared; the record the key held is marked all the same.
-TEST_F(PrintedTable, AColumnGoneLeavesOnlyTheKeyToGoBy)
+// so the record does not hold what the card carried: named, not marked.
+TEST_F(PrintedTable, AColumnGoneIsAValueTheRecordDoesNotHold)
 {
     add(2, {u"Bob"_s, {}});
     PrintedSinceBackup printed;
     printed.printed(2, PrintedSinceBackup::Values{{u"BADGE"_s, false, u"B-7"_s, {}}});
     const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(report->marked, QList<qint64>{2});
-    ASSERT_EQ(report->markedOther.size(), 1);
-    EXPECT_EQ(report->markedOther[0].card, u"B-7"_s);
-    EXPECT_EQ(markOf(2), u"*"_s);
+    EXPECT_TRUE(report->marked.isEmpty());
+    EXPECT_EQ(report->notMatching, (QList<std::pair<qint64, QString>>{{2, u"B-7"_s}}));
+    EXPECT_EQ(markOf(2), QString());
 }
 
 // A new Backup copy holds what was recorded before it started; a result held back while
@@ -206,7 +206,10 @@ TEST_F(PrintedTable, ANewBackupCopyClearsOnlyWhatWasRecordedBeforeIt)
     printed.printed(4, printedWith({QStringLiteral("Daniel"), {}}));
     const std::optional<PrintedSinceBackup::MarkReport> report = printed.markAgain(database, kTable, kMark);
     ASSERT_TRUE(report.has_value());
-    EXPECT_TRUE(report->marked.contains(4));
+    // The record the copy's key holds, with other values: named as such, not as a card
+    // whose record went with the discard.
+    EXPECT_EQ(report->notMatching, (QList<std::pair<qint64, QString>>{{4, QStringLiteral("Daniel")}}));
+    EXPECT_FALSE(std::ranges::any_of(report->notMarked, [](const auto &card) { return card.first == 4; }));
     printed.clearRecordedBefore(printed.position());
     EXPECT_TRUE(printed.isEmpty());
 }
@@ -265,10 +268,12 @@ QString markingOf(const PrintedSinceBackup &printed, SQLiteWrapper &database)
     QStringList lines;
     for (const qint64 index : report->marked)
         lines << u"marked %1"_s.arg(index);
-    for (const auto &other : report->markedOther)
-        lines << u"other %1 %2 %3"_s.arg(other.index).arg(other.now, other.card);
+    for (const auto &[index, card] : report->markedByKey)
+        lines << u"by key %1 %2"_s.arg(index).arg(card);
     for (const auto &[index, card] : report->notMarked)
         lines << u"named %1 %2"_s.arg(index).arg(card);
+    for (const auto &[index, card] : report->notMatching)
+        lines << u"other %1 %2"_s.arg(index).arg(card);
     database.ExcuseQuery(u"SELECT INDEX_, PRTMARK FROM Card_tbl ORDER BY INDEX_"_s,
                          [&](const QStringList &, const QStringList &row) { lines << row.join(u'='); });
     return lines.join(u'\n');

@@ -140,10 +140,11 @@ bool saveAndCancel(AssembledProgram &run)
 
 // Saved with six people, then the session: Person-2 renamed and printed so; Person-4
 // printed and then deleted; Newcomer added through Add Card and printed. File → Exit,
-// the Cancel button. The box names the renamed record (marked again on other values)
-// and Newcomer's card (its record went with the discard). Reopened: Person-2 and
-// Person-4 carry their marks, no other record does, and Newcomer is gone.
-TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
+// the Cancel button. The box names the renamed record's card (not marked: the restored
+// record holds other values than the card) and Newcomer's card (its record went with
+// the discard). Reopened: Person-4 carries its mark, no other record does, and Newcomer
+// is gone.
+TEST(DiscardJourney, CardsPrintedInTheSessionKeepTheirMarksWhereTheRecordsHoldThem)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
@@ -201,6 +202,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     ASSERT_EQ(run.prompt.keys(), (QStringList{u"M0045"_s, u"DISCARD_PRINTED_REPORT"_s}));
     const QString report = Utils::PromptText(told.last());
     EXPECT_TRUE(report.contains(u"Renamed Two"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"another person's"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"Newcomer"_s)) << report.toStdString();
     EXPECT_FALSE(report.contains(Steps::personName(4))) << "the deleted record came back as printed: " << report.toStdString();
     EXPECT_TRUE(run.printers().log().contains(u"Newcomer"_s)) << "the program log does not list the card";
@@ -211,7 +213,7 @@ TEST(DiscardJourney, CardsPrintedFromTheSessionsChangesKeepTheirMarks)
     ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
     QMap<QString, QString> expected;
     for (int n = 1; n <= 6; ++n)
-        expected[Steps::personName(n)] = n == 2 || n == 4 ? u"*"_s : QString();
+        expected[Steps::personName(n)] = n == 4 ? u"*"_s : QString();
     EXPECT_EQ(Steps::printedMarksByName(), expected);
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();

@@ -255,8 +255,9 @@ TEST(CardsAtPrinterList, ListsOfThisAndThePreviousVersionRead)
 
 // The open's judgement, card by card: a card whose record holds its values is marked (or
 // found marked already); one whose record holds other values, or has no record, is not
-// this project's and never marked; a list of the previous version is judged by its
-// values; a refused mark costs no other card its own.
+// this project's and never marked; a card of a list of the previous version, which named
+// no fields, by its values among the record's texts, and one that carried no values by
+// its key alone; a refused mark costs no other card its own.
 TEST(CardsAtPrinterList, TheOpenMarksOnlyCardsWhoseRecordsHoldTheirValues)
 {
     ListFixture f;
@@ -276,6 +277,7 @@ TEST(CardsAtPrinterList, TheOpenMarksOnlyCardsWhoseRecordsHoldTheirValues)
         card(1009, {{u"Name"_s, u"Card 9"_s}}),                      // no record
         card(1002, {}, {u"Card 2"_s, u"2"_s}),                       // the previous version's
         card(1001, {}, {u"Card 1"_s, u"5"_s}),                       // the same, another person
+        card(1003, {}, {}),                                          // no values: its key alone
         card(1002, {{u"PICTURE"_s, u"Card 2"_s}}),                   // a field bound to nothing now
     };
     const QHash<QString, QString> columns{{u"Name"_s, u"NAME"_s}, {u"NO"_s, u"NO"_s}};
@@ -288,9 +290,9 @@ TEST(CardsAtPrinterList, TheOpenMarksOnlyCardsWhoseRecordsHoldTheirValues)
         return keys;
     };
     EXPECT_EQ(indexes(report.marked), (QList<qint64>{1001, 1002}));
-    EXPECT_EQ(indexes(report.alreadyMarked), (QList<qint64>{1003, 1002}));
+    EXPECT_EQ(indexes(report.alreadyMarked), (QList<qint64>{1003, 1003}));
     EXPECT_EQ(indexes(report.refused), QList<qint64>{1004});
     EXPECT_TRUE(report.refusal.contains(u"refused here"_s)) << report.refusal.toStdString();
-    EXPECT_EQ(indexes(report.notMatching), (QList<qint64>{1002, 1009, 1001}));
+    EXPECT_EQ(indexes(report.notMatching), (QList<qint64>{1002, 1009, 1001, 1002}));
     EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, u"*"_s, u"*"_s, QString()}));
 }

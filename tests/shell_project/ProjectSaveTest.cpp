@@ -126,10 +126,10 @@ PrintedSinceBackup::Values printedInfo(const QString &text)
 } // namespace
 
 // A discard copies the Backup copy back over the card database; a card printed since
-// keeps its mark on the record its key held before the print, whatever the session
-// changed in it. Hand marks, changed values and records added since go with the rest of
-// the session; the box names the record marked on other values and the card no record
-// carries; a save makes the list of printed cards start again.
+// keeps its mark where the restored record holds what it was printed with. Hand marks,
+// changed values and records added since go with the rest of the session; the box names
+// the card printed on values the record no longer holds and the card no record carries;
+// a save makes the list of printed cards start again.
 TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
 {
     ASSERT_EQ(ops.OpenProject(makeProject()), 1);
@@ -169,7 +169,7 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
     EXPECT_EQ(prompt.keys(), told);
     expectNamed();
     const QMap<qint64, QStringList> expected{{1, {QStringLiteral("*"), QStringLiteral("Ada")}},
-                                             {2, {QStringLiteral("*"), QStringLiteral("Bob")}},
+                                             {2, {QString(), QStringLiteral("Bob")}},
                                              {3, {QString(), QStringLiteral("Cy")}},
                                              {4, {QString(), QStringLiteral("Dee")}}};
     EXPECT_EQ(cardRecords(), expected);
@@ -185,7 +185,7 @@ TEST_F(ProjectFixture, ADiscardKeepsTheMarksOfCardsPrintedSinceTheBackup)
         EXPECT_EQ(cardRecords(), expected);
         expectNamed();
         const QString text = Utils::PromptText(prompt.requests().last());
-        EXPECT_TRUE(text.contains(language == u"jpn" ? QStringLiteral("印刷済み") : QStringLiteral("Marked printed again")))
+        EXPECT_TRUE(text.contains(language == u"jpn" ? QStringLiteral("別の人のカード") : QStringLiteral("another person's")))
             << text.toStdString();
         const std::unique_ptr<QMessageBox> box = MessageBoxPrompt::createBox(PromptKind::Info, text);
         box->show();
