@@ -14,6 +14,7 @@
 #include "printer/SelectedPrinterText.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "printqueue/PrintJobStatus.h"
+#include "printqueue/ProtocolRecords.h"
 #include "printqueue/VantaPrintJob.h"
 #include "foundation/controls/ui/SpreadList.h"
 
@@ -206,13 +207,15 @@ TEST(ProgramPrintManager, AClosedPrintWindowLeavesTheCardAtThePrinterBeingPrinte
 
     // The window lists grid rows 2 to 4 (INDEX_ 5 to 7); Bob's card is at the printer,
     // Cy's waits in the queue.
-    SpreadList &grid = *window->grid();
-    grid.setCols(CVantaPrintDlg::FirstFieldColumn + 1);
-    grid.SetRowCount(4);
+    // Listed as a run lists them: the row's record first, then its field data.
+    window->engine()->SetFieldInfo(ProtocolRecords::runFields({{QStringLiteral("NAME"), false}}));
+    const QStringList names{QStringLiteral("Ada"), QStringLiteral("Bob"), QStringLiteral("Cy")};
     for (int row = 1; row <= 3; ++row) {
-        grid.setTextMatrix(row, 1, QString::number(row + 1));
         window->rememberRecord(row + 1, row + 4);
+        window->engine()->SetFieldData({row + 1, {names[row - 1]}});
     }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->grid()->rows(), 4);
     for (const auto &[record, status] : {std::pair{6, PrintJobStatus::PRINTING}, {7, PrintJobStatus::READY}}) {
         auto job = std::make_unique<VantaPrintJob>(window->printerName(), record, 1);
         VantaPrintJob *queued = job.get();
