@@ -460,14 +460,14 @@ TEST(WritesTakeTurnsJourney, ARecordClickedDuringAHeldCommitFillsThePaneOnceItEn
     run.frame().close();
 }
 
-TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
+TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
     std::mutex mutex;
     QStringList syncedOnTheWindow;
     NoLinkFile::setSyncObserver([&](const QString &path) {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread() || path != theVantaDB.m_projectFilePath)
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         std::lock_guard lock(mutex);
         syncedOnTheWindow.append(path);
@@ -476,7 +476,7 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
     {
         ~Unhook() { NoLinkFile::setSyncObserver({}); }
     } unhook;
-    // File → New and a text import.
+    // File → New (the design file, the project file, the card database's) and a text import.
     SpreadList *grid = Steps::projectWithRecords(run, u"Quiet"_s, Steps::peopleCsv(40));
     ASSERT_NE(grid, nullptr);
     // A column of the grid made wider by its edge.
@@ -489,7 +489,7 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
     // Save.
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << syncedOnTheWindow.size() << " syncs of the project file";
+    EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << "synced on the window thread: " << syncedOnTheWindow.join(u", ").toStdString();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
