@@ -1,9 +1,11 @@
 // The program's writes to the card database take turns: a commit of printed marks that a
 // slow disk keeps (its sync held by the test's SQLite layer) makes the operator's record
-// commands wait, with the window served, and never fail with "another program"; a
-// record clicked meanwhile fills the pane once the commit ends. A call the window serves
-// while the sync is held lets the sync go: a window that did not serve would never end
-// the commit (a watchdog lets it go after a while, and the check fails).
+// commands wait, with the window served, and never fail with "another program"; a close
+// of the project waits for it and leaves the mark in the card database; a record clicked
+// meanwhile fills the pane once the commit ends. The window thread syncs no file on the
+// paths the operator clicks. A call the window serves while the sync is held lets the
+// sync go: a window that did not serve would never end the commit (a watchdog lets it go
+// after a while, and the check fails).
 
 #include "AssembledProgram.h"
 #include "HeldSyncVfs.h"
