@@ -17,6 +17,7 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/ProjectPaths.h"
@@ -150,7 +151,11 @@ DesignRead CDDoc::ReadDesign(const QString &path, DesignFileHost &host)
 
 Status CDDoc::OnSaveDocument(const QString &path)
 {
-    const Status written = writeSaveBytes(path, saveBytes());
+    const QByteArray bytes = saveBytes();
+    Status written = Status::success();
+    // Its sync can wait long for a busy disk: the window keeps painting meanwhile, and the
+    // caller tells a failure once the wait is over.
+    RunOffGuiThread([&] { written = writeSaveBytes(path, bytes); });
     if (written)
         m_pathName = path;
     return written;

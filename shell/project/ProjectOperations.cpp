@@ -18,6 +18,7 @@
 
 #include "printer/CDocDevManager.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/ProjectPaths.h"
 #include "foundation/PromptService.h"
@@ -34,6 +35,15 @@ namespace {
 
 // The longest file name the file systems take, in bytes.
 constexpr int kMaxFileNameBytes = 255;
+
+// The design file copied over the project's own, off the window thread: its syncs can wait
+// long for a busy disk, and the window keeps painting meanwhile.
+bool designCopied(const QString &from, const QString &to, const QString &projectFolder)
+{
+    bool copied = false;
+    RunOffGuiThread([&] { copied = ProjectFileCopy::copyReplacing(from, to, projectFolder); });
+    return copied;
+}
 
 } // namespace
 
@@ -260,7 +270,7 @@ bool ProjectOperations::FinishNewProject(const QString &importPath)
         const QString importProject = QFileInfo(importPath).path() + u'/' + QFileInfo(importPath).completeBaseName()
                                       + QStringLiteral(".vdq");
         if ((QFileInfo::exists(importProject) && !m_db.CopyBindingFromProject(importProject))
-            || !ProjectFileCopy::copyReplacing(importPath, m_db.m_vdz_path, m_db.m_projectFolder)) {
+            || !designCopied(importPath, m_db.m_vdz_path, m_db.m_projectFolder)) {
             error("M0109");
             return fail();
         }
@@ -290,7 +300,7 @@ bool ProjectOperations::replaceDesign(const QString &path)
 {
     if (!designReads(path))
         return false;
-    if (!ProjectFileCopy::copyReplacing(path, m_db.m_vdz_path, m_db.m_projectFolder))
+    if (!designCopied(path, m_db.m_vdz_path, m_db.m_projectFolder))
         return error("M0109");
     if (!reloadDesign()) {
         m_db.m_modified = 1;

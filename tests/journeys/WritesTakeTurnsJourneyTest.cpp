@@ -1,9 +1,11 @@
 // The program's writes to the card database take turns: a commit of printed marks that a
 // slow disk keeps (its sync held by the test's SQLite layer) makes the operator's record
-// commands wait, with the window served, and never fail with "another program"; a
-// record clicked meanwhile fills the pane once the commit ends. A call the window serves
-// while the sync is held lets the sync go: a window that did not serve would never end
-// the commit (a watchdog lets it go after a while, and the check fails).
+// commands wait, with the window served, and never fail with "another program"; a close
+// of the project waits for it and leaves the mark in the card database; a record clicked
+// meanwhile fills the pane once the commit ends. The window thread syncs no file on the
+// paths the operator clicks. A call the window serves while the sync is held lets the
+// sync go: a window that did not serve would never end the commit (a watchdog lets it go
+// after a while, and the check fails).
 
 #include "AssembledProgram.h"
 #include "HeldSyncVfs.h"
@@ -460,14 +462,14 @@ TEST(WritesTakeTurnsJourney, ARecordClickedDuringAHeldCommitFillsThePaneOnceItEn
     run.frame().close();
 }
 
-TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
+TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
     std::mutex mutex;
     QStringList syncedOnTheWindow;
     NoLinkFile::setSyncObserver([&](const QString &path) {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread() || path != theVantaDB.m_projectFilePath)
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         std::lock_guard lock(mutex);
         syncedOnTheWindow.append(path);
@@ -476,7 +478,7 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
     {
         ~Unhook() { NoLinkFile::setSyncObserver({}); }
     } unhook;
-    // File → New and a text import.
+    // File → New (the design file, the project file, the card database's) and a text import.
     SpreadList *grid = Steps::projectWithRecords(run, u"Quiet"_s, Steps::peopleCsv(40));
     ASSERT_NE(grid, nullptr);
     // A column of the grid made wider by its edge.
@@ -489,7 +491,7 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoProjectFileOnTheClickedPaths)
     // Save.
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << syncedOnTheWindow.size() << " syncs of the project file";
+    EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << "synced on the window thread: " << syncedOnTheWindow.join(u", ").toStdString();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
