@@ -54,7 +54,7 @@ constexpr int kFeedMs = 1200;  // the simulated printers feed each card before p
 constexpr auto kSyncLate = std::chrono::milliseconds(500);
 constexpr int kWatchAfterMs = 1000;
 constexpr int kClickEveryMs = 300;
-constexpr int kRowsClicked = 12;
+constexpr int kRowsClicked = 12; // at most: the rows clicked are among the run's cards
 constexpr int kMarkedEachTime = 3; // records chosen for each Mark as Printed
 constexpr int kMarkPrinted = 1173;
 constexpr int kNameColumn = 3;
@@ -111,6 +111,7 @@ struct Round
     bool done = false, allMarked = false;
     double seconds = 0, markedAfter = 0;
     double block = -1, clickBlock = -1, markBlock = -1; // ms
+    double longestClick = 0; // the longest a click took to return, ms
     int clicks = 0;
     int marksAsked = 0;
     int sqliteSyncs = 0, fileSyncs = 0; // made late from the Print click until the marks were written
@@ -151,7 +152,7 @@ bool workUntilEnded(AssembledProgram &program, QSignalSpy &ended, Round &round)
             markOthers(program, *grid, round);
             round.markTimes.emplace_back(from, GuiBlockMeter::now());
         } else {
-            const int row = 2 + round.clicks % kRowsClicked;
+            const int row = 2 + round.clicks % std::min(kRowsClicked, kCards);
             grid->scrollTo(grid->model()->index(row, kNameColumn));
             Steps::clickCell(*grid, row, kNameColumn);
             ++round.clicks;
@@ -207,9 +208,10 @@ int main(int argc, char **argv)
             QTest::mouseClick(window->printButton(), Qt::LeftButton);
             round.done = workUntilEnded(program, ended, round);
             const double end = GuiBlockMeter::now();
-            // Read on a thread of its own, so that none of the reads is the window's.
+            // Read on a thread of its own, so that none of the reads is the window's. The
+            // operator's commands have written theirs when their clicks returned.
             round.allMarked = round.done && waitOffGuiThread([] {
-                return markedBy(Steps::printedMarksByName(), 1, peopleInProject()) == peopleInProject();
+                return markedBy(Steps::printedMarksByName(), 1, kCards) == kCards;
             }, kMarksTimeoutMs);
             const double written = GuiBlockMeter::now();
             meter.settle(kWatchAfterMs);
@@ -219,6 +221,8 @@ int main(int argc, char **argv)
             round.markedAfter = written - end;
             round.block = meter.longestBlockMs(start, written + kWatchAfterMs / 1000.0);
             round.clickBlock = OperatorPrintRun::longestIn(meter, round.clickTimes);
+            for (const auto &[from, to] : round.clickTimes)
+                round.longestClick = std::max(round.longestClick, (to - from) * 1000);
             round.markBlock = OperatorPrintRun::longestIn(meter, round.markTimes);
         }
         if (!round.done || round.marksAsked < 2) {
@@ -235,11 +239,13 @@ int main(int argc, char **argv)
         const int roundFailed = std::max({2 - questions, otherBoxes, othersUnmarked > 0 ? 1 : 0});
         const int roundUnmarked = kCards - markedBy(marks, 1, kCards);
         std::fprintf(stderr,
-                     "round %d: the run took %.1f s, every mark written %.1f s after (%s), %d rows clicked, "
+                     "round %d: the run took %.1f s, the cards' marks written %.1f s after (%s), %d rows clicked (the slowest "
+                     "returned after %.0f ms), "
                      "longest GUI-thread block %.0f ms (around a click %.0f ms, a Mark as Printed %.0f ms); %d syncs of SQLite "
                      "and %d of the file layer made 0.5 s late; "
                      "boxes: %s; %d of %d chosen records and %d of %d cards marked\n",
                      r + 1, round.seconds, round.markedAfter, round.allMarked ? "all" : "not all", round.clicks,
+                     round.longestClick,
                      round.block, round.clickBlock, round.markBlock, round.sqliteSyncs, round.fileSyncs,
                      qPrintable(boxes.join(u',')), 2 * kMarkedEachTime - othersUnmarked, 2 * kMarkedEachTime,
                      kCards - roundUnmarked, kCards);
