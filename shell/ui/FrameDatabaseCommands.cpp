@@ -109,3 +109,9 @@ bool FrameDatabaseCommands::openWithShell(const QString &path)
 {
     return m_opener && m_opener(QUrl::fromLocalFile(path));
 }
+
+void FrameDatabaseCommands::cardDatabaseClosing()
+{
+    if (PrintManagerHost *printing = m_frame.printManager())
+        printing->recordQueuedResults();
+}

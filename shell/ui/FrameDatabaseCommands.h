@@ -45,6 +45,7 @@ public:
     void loadAllPreview() override;
     void showRecord(int row) override;
     bool openWithShell(const QString &path) override;
+    void cardDatabaseClosing() override;
 
 private:
     void run(QDialog &dialog);

@@ -83,6 +83,8 @@ public:
     virtual void removeAllPrintWindows() {}
     // Relabels the print windows in the language of that index.
     virtual void updateLanguage(int languageIndex) { (void)languageIndex; }
+    // The print results already in, marked and logged: on disk when it returns.
+    virtual void recordQueuedResults() {}
 };
 
 // Switching the user-interface language; the frame owns the loaded language pack.

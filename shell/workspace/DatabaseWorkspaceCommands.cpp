@@ -35,6 +35,7 @@ QList<int> DatabaseWorkspaceCommands::OnCloseDatabase()
     QList<int> results;
     if (!asked(u"M0054"_s))
         return results;
+    m_port.cardDatabaseClosing();
     m_db.cardDatabase().Close();
     for (TableFieldEntry &field : m_db.m_tableFields)
         field.value.clear();

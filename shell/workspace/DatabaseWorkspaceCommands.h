@@ -36,6 +36,8 @@ public:
     virtual void showRecord(int row) = 0;
     // Hands a file to the desktop's opener; false when none took it.
     virtual bool openWithShell(const QString &path) = 0;
+    // The card database closes next: the print results already in are written to it first.
+    virtual void cardDatabaseClosing() {}
 };
 
 class DatabaseWorkspaceCommands

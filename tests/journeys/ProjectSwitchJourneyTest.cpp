@@ -15,6 +15,7 @@
 #include "tests/printer/PrinterHold.h"
 #include "TestCardDesign.h"
 #include "TestPaths.h"
+#include "RecordingPrompt.h"
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
@@ -24,6 +25,7 @@
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/TextLookup.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
@@ -70,7 +72,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kNew = 1177, kOpen = 1178, kSave = 1179, kTemplate = 1053, kExit = 57665;
-constexpr int kHomeTab = 2341, kDatabaseTab = 2356, kToolGallery = 1161, kRectangle = 1438;
+constexpr int kHomeTab = 2341, kDatabaseTab = 2356, kCloseDatabase = 1072, kToolGallery = 1161, kRectangle = 1438;
 constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kCards = 10;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
@@ -318,6 +320,70 @@ TEST(ProjectSwitchJourney, AResultOfOneProjectChangesNothingInTheNext)
     EXPECT_EQ(Steps::timesPrintLogged(firstLog, u"Ben"_s), 0);
     EXPECT_FALSE(run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s)) << run.prompt.keys().join(u',').toStdString();
     run.prompt.setAnswer(PromptButton::Ok);
+    run.frame().close();
+}
+
+namespace {
+
+// Answers OK, and hands a print result in as the question is answered.
+class ResultAtQuestion : public RecordingPrompt
+{
+public:
+    explicit ResultAtQuestion(std::function<int()> result) : m_result(std::move(result)) {}
+    PromptButton prompt(const PromptRequest &request) override
+    {
+        pendingAtQuestion = m_result();
+        return RecordingPrompt::prompt(request);
+    }
+    int pendingAtQuestion = -1;
+
+private:
+    std::function<int()> m_result;
+};
+
+} // namespace
+
+// A card's result queued, not handled yet, when Close Database is clicked: its mark is in
+// the card database file once the command returns, not left to a later open.
+TEST(ProjectSwitchJourney, AResultQueuedAtCloseDatabaseIsMarkedBeforeTheDatabaseCloses)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Closing"_s, "NAME\nAnn\nBen\n"), nullptr);
+    const QString databaseFile = theVantaDB.m_databasePath;
+    const QString table = theVantaDB.m_tableName;
+    SpreadList *records = &run.program().records().view()->page().grid();
+    Steps::chooseRows(*records, 2, 2);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    window->close();
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+
+    // Ann's card comes out while the operator answers the question.
+    auto job = std::make_shared<VantaPrintJob>(window->printerName(), 1, 1);
+    job->addFieldItem(std::make_unique<JobFieldItem>(u"NAME"_s, u"Ann"_s, 1));
+    job->setRow(2);
+    job->setProject(manager->currentProject());
+    ResultAtQuestion prompt([&] {
+        manager->printResult({2, PrintMessage::RESULT_PRINTSUCCESS, window->engine()->pid()}, job);
+        return manager->pendingResults();
+    });
+    {
+        const Prompts::ScopedService answering(&prompt);
+        ASSERT_TRUE(Hands::click(run.ribbon(), kCloseDatabase));
+    }
+    ASSERT_EQ(prompt.keys(), QStringList{u"M0054"_s});
+    ASSERT_EQ(prompt.pendingAtQuestion, 1) << "the result was not queued when the question was answered";
+    ASSERT_FALSE(theVantaDB.cardDatabase().isOpen());
+
+    SQLiteWrapper file;
+    ASSERT_TRUE(file.OpenReadOnly(databaseFile, table));
+    QString mark;
+    file.PrepareQueryGeString(u"SELECT PRTMARK FROM %1 WHERE NAME = 'Ann';"_s.arg(SqlText::quoteIdentifier(table)), mark, {});
+    file.Close();
+    EXPECT_EQ(mark, u"*"_s) << "the queued result was not written before the card database closed";
+    run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
 
