@@ -422,8 +422,16 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         marked = markPrintedSinceBackup();
     markCardsLeftAtPrinter();
     const quint64 printedBefore = m_printedSinceBackup.position();
-    if (const Status backedUp = BackupProjectFiles(); !backedUp)
+    // The record grid's keys are read while the Backup copy is made or compared (the
+    // file's pages are read for it all the same), not after it: the read ends before
+    // anything writes the card database again.
+    prefetchKeys();
+    const Status backedUp = BackupProjectFiles();
+    m_keyPrefetch.settle();
+    if (!backedUp) {
+        m_keyPrefetch.drop();
         return backupFailed(backedUp);
+    }
     // The Backup copy holds every printed mark recorded before it was made.
     backupCopyMade(printedBefore);
     m_backupState = 0;
@@ -549,6 +557,7 @@ bool CVantaDB::ClearProject()
     m_marksPending = false;
     m_cardStates = std::make_shared<CardStates>();
     m_restoreMarksBox.reset();
+    m_keyPrefetch.drop();
     stopReaders();
     m_cardDatabase->Close();
     forgetRecords();

@@ -10,6 +10,7 @@
 // what the paged record loader reads from its own thread is atomic.
 
 #include "CardStates.h"
+#include "KeyPrefetch.h"
 #include "DatabaseRecords.h"
 #include "DesignFieldSdk.h"
 #include "MarksThroughRestore.h"
@@ -299,6 +300,9 @@ public:
     // changed; off the GUI thread, under the wait cursor. False (and an empty snapshot)
     // when the query fails; the GUI thread shows the message.
     bool refreshIndexSnapshot();
+    // Starts reading the keys refreshIndexSnapshot will want, beside the open's long file
+    // work; the read is waited for before anything writes the card database.
+    void prefetchKeys();
     // The snapshot was read for the record query and the records as they are now.
     bool indexSnapshotCurrent() const;
     // The window around a current row for a record count, and the row as it is kept.
@@ -718,6 +722,7 @@ private:
     qint64 m_lastAddedIndex = -1;
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;
+    KeyPrefetch m_keyPrefetch;
     quint64 m_snapshotGeneration = 0;
     // INDEX_ -> snapshot position, built once per snapshot, when a search needs it.
     std::shared_ptr<const RecordPositions> m_positions;

@@ -118,6 +118,12 @@ bool CVantaDB::refreshIndexSnapshot()
     if (m_snapshot && sameStatement(query, m_snapshotQuery) && generation == m_snapshotGeneration)
         return true;
     loader().stop();
+    if (IndexSnapshot prefetched = m_keyPrefetch.take(query, generation)) {
+        m_snapshot = std::move(prefetched);
+        m_snapshotQuery = query;
+        m_snapshotGeneration = generation;
+        return true;
+    }
     auto snapshot = std::make_shared<std::vector<qint64>>();
     QString error;
     bool ok = false;
@@ -133,6 +139,12 @@ bool CVantaDB::refreshIndexSnapshot()
     m_snapshotQuery = query;
     m_snapshotGeneration = generation;
     return true;
+}
+
+void CVantaDB::prefetchKeys()
+{
+    if (m_cardDatabase->isOpen() && !m_tableName.isEmpty())
+        m_keyPrefetch.start(*m_cardDatabase, BuildRecordQuery(kIndexColumn), m_recordGeneration.load());
 }
 
 CVantaDB::Placement CVantaDB::placeWindow(int count, int row)
