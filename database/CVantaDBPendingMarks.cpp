@@ -326,7 +326,7 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
     };
     if (!printed)
         return notKept(printed.status().message());
-    if (printed->records.isEmpty())
+    if (printed->records.isEmpty() && printed->cleared.isEmpty())
         return;
     std::optional<Result<MarksThroughRestore::Report>> report;
     if (m_cardDatabase->isOpen()) {
@@ -354,6 +354,9 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
         });
         sections.append({PromptKind::Info, kMsgRestoreMarksOther, {others.join(u'\n')}});
     }
+    if (!(*report)->clearedKept.isEmpty())
+        sections.append({PromptKind::Info, kMsgRestoreMarksCleared,
+                         {cardLines("DISCARD_NOT_MARKED_LINE", (*report)->clearedKept).join(u'\n')}});
     m_restoreMarksBox = oneBox(sections);
 }
 

@@ -78,6 +78,7 @@ inline const QString kMsgCardsAtPrinterNotMarked = QStringLiteral("CARDS_AT_PRIN
 inline const QString kMsgCardsAtPrinterNotMatching = QStringLiteral("CARDS_AT_PRINTER_NOT_MATCHING");
 inline const QString kMsgRestoreMarksKept = QStringLiteral("RESTORE_MARKS_KEPT");
 inline const QString kMsgRestoreMarksOther = QStringLiteral("RESTORE_MARKS_OTHER");
+inline const QString kMsgRestoreMarksCleared = QStringLiteral("RESTORE_MARKS_CLEARED");
 inline const QString kMsgRestoreMarksNotKept = QStringLiteral("RESTORE_MARKS_NOT_KEPT");
 inline const QString kMsgCardKeysRefused = QStringLiteral("CARD_TABLE_KEYS_REFUSED");
 
