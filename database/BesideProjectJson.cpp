@@ -5,6 +5,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -63,6 +64,24 @@ std::optional<QJsonObject> read(const QString &projectFolder, const QString &pat
         return std::nullopt;
     }
     return document.object();
+}
+
+QString setAside(const QString &projectFolder, const QString &path, const QString &why)
+{
+    // Only a file of ours is moved: a folder or a link in its place is left to the operator.
+    const QFileInfo file(path);
+    if (!file.isFile() || file.isSymLink())
+        return QString();
+    const QString stem = QStringLiteral("%1.%2-%3")
+                             .arg(path, why, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
+        const QFileInfo there(aside);
+        if (there.exists() || there.isSymLink())
+            continue;
+        return NoLinkFile::rename(projectFolder, path, aside) ? aside : QString();
+    }
+    return QString();
 }
 
 } // namespace BesideProjectJson

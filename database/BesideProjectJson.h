@@ -26,4 +26,9 @@ std::optional<QByteArray> readBytes(const QString &projectFolder, const QString 
 // no JSON object.
 std::optional<QJsonObject> read(const QString &projectFolder, const QString &path, qint64 largest, QString *reason);
 
+// Renames the file beside itself as "<file>.<why>-<time>" (never over a file already
+// there, an earlier one set aside included), so that it is kept for a look and never read
+// again as the list; the new path, empty when it could not be renamed.
+QString setAside(const QString &projectFolder, const QString &path, const QString &why);
+
 } // namespace BesideProjectJson

@@ -343,13 +343,7 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     // The lists beside the project leave theirs too: they name printed cards.
     for (const QString &list : {pendingMarksPath(), handedCardsPath()})
         NoLinkFile::removeLeftTemporaries(m_projectFolder, list);
-    QString unreadable;
-    std::optional<PendingMarksFile::Content> pending = PendingMarksFile::read(m_projectFolder, pendingMarksPath(), &unreadable);
-    if (!unreadable.isEmpty()) {
-        // The file is left for a look at it; the open goes on as without it.
-        Utils::WriteLogForced(u"CVantaDB::OpenProjectFile", u"PENDING MARKS NOT READ: %s", unreadable);
-        Prompts::show(PromptKind::Error, kMsgPendingMarksUnreadable, {unreadable});
-    }
+    std::optional<PendingMarksFile::Content> pending = readPendingMarks();
     if (!takeOwnPendingMarks(pending)) {
         if (errorFlag)
             *errorFlag = 1;

@@ -223,6 +223,12 @@ public:
     // is set aside with its box and forgotten; false when it could not be moved away
     // (the open stops).
     bool takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending);
+    // The list of marks a discard left, read off the window thread; one that cannot be
+    // read is set aside and told, and the open goes on as without it.
+    std::optional<PendingMarksFile::Content> readPendingMarks();
+    // A list beside the project that could not be read, renamed so that nothing new is
+    // written over it, and told in the box of unreadableKey.
+    void setAsideUnreadable(const QString &path, const QString &reason, const QString &unreadableKey);
     // The marks are set: the file goes.
     void dropPendingMarks();
     // A Backup copy of the card database was made; the list stood at the position when

@@ -3,6 +3,7 @@
 
 #include "CVantaDB.h"
 
+#include "BesideProjectJson.h"
 #include "CardsLeftAtPrinter.h"
 #include "DatabaseConstants.h"
 #include "FileDigests.h"
@@ -223,15 +224,42 @@ bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pen
 }
 
 
+void CVantaDB::setAsideUnreadable(const QString &path, const QString &reason, const QString &unreadableKey)
+{
+    constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
+    QString aside;
+    offGuiThread([&] { aside = BesideProjectJson::setAside(m_projectFolder, path, QStringLiteral("unreadable")); });
+    if (aside.isEmpty()) {
+        Utils::WriteLogForced(tag, u"LIST NOT READ AND NOT SET ASIDE: %s", reason);
+        Prompts::show(PromptKind::Error, kMsgListNotSetAside, {reason, QDir::toNativeSeparators(path)});
+        return;
+    }
+    Utils::WriteLogForced(tag, u"LIST NOT READ, SET ASIDE AS %s: %s", aside, reason);
+    Prompts::show(PromptKind::Error, unreadableKey, {reason, QDir::toNativeSeparators(aside)});
+}
+
+std::optional<PendingMarksFile::Content> CVantaDB::readPendingMarks()
+{
+    QString unreadable;
+    std::optional<PendingMarksFile::Content> pending;
+    offGuiThread([&] { pending = PendingMarksFile::read(m_projectFolder, pendingMarksPath(), &unreadable); });
+    if (!unreadable.isEmpty())
+        setAsideUnreadable(pendingMarksPath(), unreadable, kMsgPendingMarksUnreadable);
+    return pending;
+}
+
 void CVantaDB::markCardsLeftAtPrinter()
 {
     constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
     QString unreadable;
-    const std::optional<QList<HandedCardsFile::Card>> cards =
-        HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable);
+    std::optional<QList<HandedCardsFile::Card>> cards;
+    // Read off the window thread: a list is read in time linear in its size, but a damaged
+    // one may be large.
+    offGuiThread([&] { cards = HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable); });
     if (!unreadable.isEmpty()) {
-        Utils::WriteLogForced(tag, u"CARDS AT A PRINTER NOT READ: %s", unreadable);
-        Prompts::show(PromptKind::Error, kMsgCardsAtPrinterUnreadable, {unreadable});
+        // Set aside before any card of a run is listed: the cards it names are not
+        // written over.
+        setAsideUnreadable(handedCardsPath(), unreadable, kMsgCardsAtPrinterUnreadable);
         return;
     }
     if (!cards || cards->isEmpty())
@@ -255,7 +283,12 @@ void CVantaDB::markCardsLeftAtPrinter()
         report.refusal = QDir::toNativeSeparators(m_databasePath);
     }
     // Only the cards whose marks wait stay listed: the others are marked or named now.
-    if (const Status kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), report.refused); !kept)
+    Status kept = Status::success();
+    offGuiThread([&] {
+        std::lock_guard turn(HandedCardsFile::turn());
+        kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), report.refused);
+    });
+    if (!kept)
         Utils::WriteLogForced(tag, u"%s", kept.message());
     for (const HandedCardsFile::Card &card : std::as_const(report.refused))
         m_cardStates->hold(card.recordIndex);
@@ -318,7 +351,7 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
     };
     if (!printed)
         return notKept(printed.status().message());
-    if (printed->records.isEmpty())
+    if (printed->records.isEmpty() && printed->cleared.isEmpty())
         return;
     std::optional<Result<MarksThroughRestore::Report>> report;
     if (m_cardDatabase->isOpen()) {
@@ -346,6 +379,9 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
         });
         sections.append({PromptKind::Info, kMsgRestoreMarksOther, {others.join(u'\n')}});
     }
+    if (!(*report)->clearedKept.isEmpty())
+        sections.append({PromptKind::Info, kMsgRestoreMarksCleared,
+                         {cardLines("DISCARD_NOT_MARKED_LINE", (*report)->clearedKept).join(u'\n')}});
     m_restoreMarksBox = oneBox(sections);
 }
 

@@ -72,11 +72,13 @@ inline const QString kMsgPendingMarksSetAside = QStringLiteral("PENDING_MARKS_SE
 inline const QString kMsgPendingMarksNotSetAside = QStringLiteral("PENDING_MARKS_NOT_SET_ASIDE");
 inline const QString kMsgCardsAtPrinterAtOpen = QStringLiteral("CARDS_AT_PRINTER_AT_OPEN");
 inline const QString kMsgCardsAtPrinterUnreadable = QStringLiteral("CARDS_AT_PRINTER_UNREADABLE");
+inline const QString kMsgListNotSetAside = QStringLiteral("LIST_NOT_SET_ASIDE");
 inline const QString kMsgCardsPrintedMarkedAtOpen = QStringLiteral("CARDS_PRINTED_MARKED_AT_OPEN");
 inline const QString kMsgCardsAtPrinterNotMarked = QStringLiteral("CARDS_AT_PRINTER_NOT_MARKED");
 inline const QString kMsgCardsAtPrinterNotMatching = QStringLiteral("CARDS_AT_PRINTER_NOT_MATCHING");
 inline const QString kMsgRestoreMarksKept = QStringLiteral("RESTORE_MARKS_KEPT");
 inline const QString kMsgRestoreMarksOther = QStringLiteral("RESTORE_MARKS_OTHER");
+inline const QString kMsgRestoreMarksCleared = QStringLiteral("RESTORE_MARKS_CLEARED");
 inline const QString kMsgRestoreMarksNotKept = QStringLiteral("RESTORE_MARKS_NOT_KEPT");
 inline const QString kMsgCardKeysRefused = QStringLiteral("CARD_TABLE_KEYS_REFUSED");
 

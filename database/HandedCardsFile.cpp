@@ -16,6 +16,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace HandedCardsFile {
 
 namespace {
@@ -206,6 +208,30 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
     for (qsizetype i = 1; i < lines.size(); ++i)
         notes.apply(lines[i]);
     return notes.cards();
+}
+
+void applyNote(QList<Card> &cards, const Card &card, Note note)
+{
+    const QStringList key = noteKey(card);
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (cards[i].printed || noteKey(cards[i]) != key)
+            continue;
+        if (note == Note::Settled)
+            cards.removeAt(i);
+        else
+            cards[i].printed = true;
+        return;
+    }
+}
+
+std::optional<Stamp> stampOf(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return Stamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), ns(status.st_mtim),
+                 ns(status.st_ctim)};
 }
 
 std::mutex &turn()

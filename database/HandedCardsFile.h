@@ -59,6 +59,24 @@ Status note(const QString &projectFolder, const QString &path, const Card &card,
 // version read too.
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason);
 
+// The note applied to a list held in memory, as a read of the file applies it: the
+// earliest card of the note's card's key not printed is settled (left out) or printed.
+void applyNote(QList<Card> &cards, const Card &card, Note note);
+
+// What tells the file's content as last seen from any other: a write replaces the file
+// (another inode), a note lengthens it. nullopt when there is no file or a link stands
+// in its place.
+struct Stamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // ns
+    qint64 changed = 0;  // ns
+    bool operator==(const Stamp &other) const = default;
+};
+std::optional<Stamp> stampOf(const QString &path);
+
 // The card as a box names it: "Record 12: Ada, 7 (printer)".
 QString line(const Card &card);
 

@@ -1,5 +1,6 @@
 #include "MarksThroughRestore.h"
 
+#include "DatabaseConstants.h"
 #include "PrintedSinceBackup.h"
 #include "SamePerson.h"
 
@@ -23,6 +24,8 @@ const QString kIndexColumn = QStringLiteral("INDEX_");
 
 // Records read at once: a page of camera photos is a few MB whatever the table holds.
 constexpr qsizetype kPage = 64;
+// Keys asked at once where few records answer.
+constexpr qsizetype kKeyPage = 500;
 
 QString noTable(const QString &table)
 {
@@ -95,6 +98,40 @@ SamePerson::Verdict sameValues(const Marked &before, const QVariantList &card, c
     return SamePerson::judge(now.has_value(), pairs);
 }
 
+// The records of the keys, by key, each picture given by its digest; a page of keys at
+// a time is what the callers ask.
+bool recordsOf(SQLiteWrapper &database, const QString &table, qsizetype keyAt, const SqlValues &keys,
+               QHash<qint64, QVariantList> &records, QString *reason, const QString &andWhere = QString())
+{
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)%4;")
+                               .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(kIndexColumn),
+                                    QStringList(keys.size(), QStringLiteral("?")).join(u','), andWhere);
+    return database.SelectRows(
+        select, keys,
+        [&](const QVariantList &row) { records.insert(row.value(keyAt).toLongLong(), withPictureDigests(row)); },
+        reason);
+}
+
+// The keys the Backup copy beside the working database holds marked; none when it cannot
+// be read (the restore that follows says so).
+QList<qint64> markedInCopy(const QString &workingPath, const QString &table, const QString &markColumn)
+{
+    const QFileInfo working(workingPath);
+    const QString copyPath = working.absolutePath() + u'/' + DatabaseConstants::kBackupFolder + working.fileName();
+    SQLiteWrapper copy(SQLiteWrapper::Role::Other);
+    QList<qint64> keys;
+    if (!QFileInfo(copyPath).isFile() || !copy.Open(copyPath, table))
+        return keys;
+    if (columnsOf(copy, table, markColumn)) {
+        copy.SelectRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '*' ORDER BY %1;")
+                            .arg(SqlText::quoteIdentifier(kIndexColumn), SqlText::quoteIdentifier(table),
+                                 SqlText::quoteIdentifier(markColumn)),
+                        {}, [&](const QVariantList &row) { keys.append(row.value(0).toLongLong()); });
+    }
+    copy.Close();
+    return keys;
+}
+
 } // namespace
 
 Result<Marked> read(const QString &path, const QString &table, const QString &markColumn)
@@ -137,6 +174,21 @@ Result<Marked> read(const QString &path, const QString &table, const QString &ma
             },
             &reason);
     }
+    // The marks cleared since the copy was made: the working records the copy holds
+    // marked and this one does not, a page of keys at a time.
+    const QList<qint64> copyMarked = read ? markedInCopy(path, table, markColumn) : QList<qint64>();
+    const QString unmarked = QStringLiteral(" AND (%1 IS NULL OR %1 <> '*')").arg(SqlText::quoteIdentifier(markColumn));
+    for (qsizetype first = 0; read && first < copyMarked.size(); first += kKeyPage) {
+        SqlValues keys;
+        for (const qint64 index : copyMarked.mid(first, kKeyPage))
+            keys.append(index);
+        QHash<qint64, QVariantList> cleared;
+        read = recordsOf(database, table, key, keys, cleared, &reason, unmarked);
+        for (const QVariant &index : std::as_const(keys)) {
+            if (const auto found = cleared.constFind(index.toLongLong()); found != cleared.cend())
+                marked.cleared.append({found.key(), *found});
+        }
+    }
     database.Close();
     if (!read)
         return Result<Marked>::failure(reason);
@@ -154,38 +206,51 @@ Result<Report> markAgain(SQLiteWrapper &database, const QString &table, const QS
     const qsizetype key = columns.indexOf(kIndexColumn);
     Report report;
     QString reason;
-    // The copy's records a page of keys at a time, their pictures digested as they arrive.
-    for (qsizetype first = 0; first < before.records.size(); first += kPage) {
-        const auto page = before.records.mid(first, kPage);
-        SqlValues keys;
-        for (const auto &[index, card] : page)
-            keys.append(index);
-        const QString select =
-            QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3);")
-                .arg(SqlText::quoteIdentifier(table), SqlText::quoteIdentifier(kIndexColumn),
-                     QStringList(keys.size(), QStringLiteral("?")).join(u','));
-        QHash<qint64, QVariantList> held;
-        if (!database.SelectRows(
-                select, keys,
-                [&](const QVariantList &row) { held.insert(row.value(key).toLongLong(), withPictureDigests(row)); },
-                &reason))
-            return Result<Report>::failure(reason);
-        for (const auto &[index, card] : page) {
-            const auto now = held.constFind(index);
-            const bool found = now != held.cend();
-            if (found && now->value(markAt).toString() == QLatin1String("*"))
-                continue;
-            const QString cardTexts = textsOf(before.columns, card, markColumn);
-            if (!SamePerson::marks(sameValues(before, card, columns,
-                                              found ? std::optional(*now) : std::nullopt, markColumn))) {
-                Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]",
-                                      QString::number(index), cardTexts);
-                report.other.append({index, found ? textsOf(columns, *now, markColumn) : QString(), cardTexts});
-                continue;
+    // The copy's records a page of keys at a time, their pictures digested as they arrive;
+    // each record of the page with the copy's record of its key (nullptr: none).
+    using Records = QList<std::pair<qint64, QVariantList>>;
+    const auto eachPage = [&](const Records &records, const auto &judge) {
+        for (qsizetype first = 0; first < records.size(); first += kPage) {
+            const Records page = records.mid(first, kPage);
+            SqlValues keys;
+            for (const auto &[index, record] : page)
+                keys.append(index);
+            QHash<qint64, QVariantList> held;
+            if (!recordsOf(database, table, key, keys, held, &reason))
+                return false;
+            for (const auto &[index, record] : page) {
+                const auto now = held.constFind(index);
+                judge(index, record, now == held.cend() ? nullptr : &*now);
             }
-            report.kept.append({index, cardTexts});
         }
-    }
+        return true;
+    };
+    const auto isMarked = [markAt](const QVariantList &record) { return record.value(markAt).toString() == QLatin1String("*"); };
+    const bool compared = eachPage(before.records, [&](qint64 index, const QVariantList &card, const QVariantList *now) {
+        if (now && isMarked(*now))
+            return;
+        const QString cardTexts = textsOf(before.columns, card, markColumn);
+        if (!SamePerson::marks(sameValues(before, card, columns, now ? std::optional(*now) : std::nullopt, markColumn))) {
+            Utils::WriteLogForced(tag, u"INDEX_ %s left unmarked as the copy has it: card [%s]", QString::number(index),
+                                  cardTexts);
+            report.other.append({index, now ? textsOf(columns, *now, markColumn) : QString(), cardTexts});
+            return;
+        }
+        report.kept.append({index, cardTexts});
+    });
+    // A mark cleared in the working database that the copy holds: the copy's mark stays,
+    // and the record is named where it is the person whose mark was cleared.
+    const bool clearedCompared =
+        compared && eachPage(before.cleared, [&](qint64 index, const QVariantList &record, const QVariantList *now) {
+            if (!now || !isMarked(*now) || !SamePerson::marks(sameValues(before, record, columns, *now, markColumn)))
+                return;
+            const QString texts = textsOf(columns, *now, markColumn);
+            Utils::WriteLogForced(tag, u"INDEX_ %s keeps the copy's printed mark, cleared in the working database [%s]",
+                                  QString::number(index), texts);
+            report.clearedKept.append({index, texts});
+        });
+    if (!clearedCompared)
+        return Result<Report>::failure(reason);
     QList<std::pair<qint64, QString>> marks;
     for (const auto &[index, texts] : std::as_const(report.kept))
         marks.append({index, QStringLiteral("*")});

@@ -4,7 +4,6 @@
 
 #include "platform/win/NoLinkFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
 
@@ -79,9 +78,7 @@ bool remove(const QString &projectFolder, const QString &path)
 
 QString setAside(const QString &projectFolder, const QString &path)
 {
-    const QString aside = path + QStringLiteral(".set-aside-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return NoLinkFile::rename(projectFolder, path, aside) ? aside : QString();
+    return BesideProjectJson::setAside(projectFolder, path, QStringLiteral("set-aside"));
 }
 
 } // namespace PendingMarksFile

@@ -2,6 +2,7 @@
 
 #include "VantaPrintJob.h"
 
+#include "database/BesideProjectJson.h"
 #include "database/HandedCardsFile.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -38,22 +40,69 @@ bool isCard(const HandedCardsFile::Card &card, const VantaPrintJob &job)
     return card.recordIndex == job.recordIndex() && card.printer == job.printer() && card.run == job.trace();
 }
 
-// The list as the disk holds it: cards a killed run left stay until the open marks them.
-QList<HandedCardsFile::Card> listed(const VantaPrintJob &job)
+// Each list as this program last wrote or read it, with the stamp of the file it was:
+// a hand-over or a result reads the file again only when another hand changed it since,
+// so a run of many cards costs no read of the whole list per card. Under turn().
+struct Known
 {
+    HandedCardsFile::Stamp stamp;
+    QList<HandedCardsFile::Card> cards;
+};
+std::map<QString, Known> &known()
+{
+    static std::map<QString, Known> lists;
+    return lists;
+}
+
+// The list now in the file, as known from its last write when the file is that one.
+void remember(const QString &path, const QList<HandedCardsFile::Card> &cards)
+{
+    const std::optional<HandedCardsFile::Stamp> stamp = HandedCardsFile::stampOf(path);
+    if (stamp && !cards.isEmpty())
+        known()[path] = Known{*stamp, cards};
+    else
+        known().erase(path);
+}
+
+// The list as the disk holds it: cards a killed run left stay until the open marks them.
+// A list that cannot be read is set aside first, never written over; nullopt, with the
+// reason, when it cannot be.
+std::optional<QList<HandedCardsFile::Card>> listed(const VantaPrintJob &job, QString *reason = nullptr)
+{
+    const QString &path = job.handedCardsPath();
+    const std::optional<HandedCardsFile::Stamp> stamp = HandedCardsFile::stampOf(path);
+    if (const auto found = known().find(path); found != known().end()) {
+        if (stamp && found->second.stamp == *stamp)
+            return found->second.cards;
+        known().erase(found);
+    }
     QString unread;
-    const std::optional<QList<HandedCardsFile::Card>> cards =
-        HandedCardsFile::read(job.handedCardsFolder(), job.handedCardsPath(), &unread);
-    if (!unread.isEmpty())
-        Utils::WriteLogForced(kTag, u"LIST NOT READ, REWRITTEN: %s", unread);
-    return cards.value_or(QList<HandedCardsFile::Card>());
+    const std::optional<QList<HandedCardsFile::Card>> cards = HandedCardsFile::read(job.handedCardsFolder(), path, &unread);
+    if (unread.isEmpty()) {
+        if (cards && stamp)
+            known()[path] = Known{*stamp, *cards};
+        return cards.value_or(QList<HandedCardsFile::Card>());
+    }
+    const QString aside = BesideProjectJson::setAside(job.handedCardsFolder(), path, QStringLiteral("unreadable"));
+    if (aside.isEmpty()) {
+        Utils::WriteLogForced(kTag, u"LIST NOT READ, NOT SET ASIDE, NOT WRITTEN: %s", unread);
+        if (reason)
+            *reason = unread;
+        return std::nullopt;
+    }
+    Utils::WriteLogForced(kTag, u"LIST NOT READ, SET ASIDE AS %s: %s", aside, unread);
+    return QList<HandedCardsFile::Card>();
 }
 
 Status rewrite(const VantaPrintJob &job, const QList<HandedCardsFile::Card> &cards)
 {
     const Status written = HandedCardsFile::write(job.handedCardsFolder(), job.handedCardsPath(), cards);
-    if (!written)
+    if (!written) {
         Utils::WriteLogForced(kTag, u"LIST NOT WRITTEN: %s", written.message());
+        known().erase(job.handedCardsPath());
+        return written;
+    }
+    remember(job.handedCardsPath(), cards);
     return written;
 }
 
@@ -76,7 +125,7 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
     if (job.handedCardsPath().isEmpty())
         return;
     std::lock_guard lock(HandedCardsFile::turn());
-    const QList<HandedCardsFile::Card> cards = listed(job);
+    QList<HandedCardsFile::Card> cards = listed(job).value_or(QList<HandedCardsFile::Card>());
     const qsizetype found = earliest(cards, job);
     if (found < 0)
         return;
@@ -84,9 +133,15 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
         rewrite(job, {});
         return;
     }
-    const Status noted = HandedCardsFile::note(job.handedCardsFolder(), job.handedCardsPath(), cards[found], note);
-    if (!noted)
+    const HandedCardsFile::Card card = cards[found];
+    const Status noted = HandedCardsFile::note(job.handedCardsFolder(), job.handedCardsPath(), card, note);
+    if (!noted) {
         Utils::WriteLogForced(kTag, u"LIST NOT WRITTEN: %s", noted.message());
+        known().erase(job.handedCardsPath());
+        return;
+    }
+    HandedCardsFile::applyNote(cards, card, note);
+    remember(job.handedCardsPath(), cards);
 }
 
 } // namespace
@@ -108,9 +163,15 @@ bool handedOver(const VantaPrintJob &job)
     Status written = Status::success();
     {
         std::lock_guard lock(HandedCardsFile::turn());
-        QList<HandedCardsFile::Card> cards = listed(job);
-        cards.append(card);
-        written = rewrite(job, cards);
+        QString unreadable;
+        std::optional<QList<HandedCardsFile::Card>> cards = listed(job, &unreadable);
+        if (cards) {
+            cards->append(card);
+            written = rewrite(job, *cards);
+        } else {
+            // Neither read nor set aside: the cards it names are not written over.
+            written = Status::failure(unreadable);
+        }
         if (written) {
             toldUnwritten().erase(path);
             return true;

@@ -7,6 +7,9 @@
 // What a killed program leaves listed is marked and named at the next open. Safe to
 // call from any thread. A card costs the list one wait for the disk: its hand-over
 // rewrites the list whole; a result is only noted after it (see HandedCardsFile::note).
+// The list is read whole only when another hand changed it since (the open, Clear
+// Printed Mark); one that cannot be read is set aside under a name that says so before
+// the card is listed, never written over.
 
 class VantaPrintJob;
 

@@ -8,6 +8,8 @@
 
 #include "TempFolder.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -84,6 +86,35 @@ TEST(MarksThroughRestore, OnlyRecordsHeldWithTheSameValuesAreMarkedAgain)
     ASSERT_TRUE(noTable);
     EXPECT_TRUE(noTable->records.isEmpty());
     EXPECT_FALSE(MarksThroughRestore::read(folder.file(u"missing.db"_s), kTable, u"PRTMARK"_s));
+}
+
+// Marks cleared in the working database since the Backup copy (beside it in Backup/) was
+// made, which the copy holds: the copy's mark stays, and each record that is the person
+// whose mark was cleared is named; a record the copy holds with other values is its own.
+TEST(MarksThroughRestore, AMarkClearedSinceTheCopyIsNamedWhereTheCopyKeepsIt)
+{
+    TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"Backup"_s));
+    const QString working = folder.file(u"Desk.db"_s), copy = folder.file(u"Backup/Desk.db"_s);
+    // 1 cleared; 2 cleared and renamed since; 3 marked by hand since; 4 never marked.
+    writeTable(working, "INSERT INTO Desk_tbl VALUES (1, '', '', 'Ada', NULL), (2, NULL, '', 'Bea', NULL), "
+                        "(3, '*', '', 'Cy', NULL), (4, '', '', 'Dee', NULL);");
+    writeTable(copy, "INSERT INTO Desk_tbl VALUES (1, '*', '', 'Ada', NULL), (2, '*', '', 'Bee', NULL), "
+                     "(3, '', '', 'Cy', NULL), (4, '', '', 'Dee', NULL);");
+    const Result<MarksThroughRestore::Marked> printed = MarksThroughRestore::read(working, kTable, u"PRTMARK"_s);
+    ASSERT_TRUE(printed) << printed.status().message().toStdString();
+    ASSERT_EQ(printed->cleared.size(), 2);
+
+    SQLiteWrapper database(SQLiteWrapper::Role::CardDatabase);
+    ASSERT_TRUE(database.Open(copy, kTable));
+    const Result<MarksThroughRestore::Report> report =
+        MarksThroughRestore::markAgain(database, kTable, u"PRTMARK"_s, *printed);
+    ASSERT_TRUE(report) << report.status().message().toStdString();
+    EXPECT_EQ(report->kept, (QList<std::pair<qint64, QString>>{{3, u"Cy"_s}}));
+    EXPECT_EQ(report->clearedKept, (QList<std::pair<qint64, QString>>{{1, u"Ada"_s}}));
+    EXPECT_TRUE(report->other.isEmpty());
+    EXPECT_EQ(marksOf(database), (QStringList{u"*"_s, u"*"_s, u"*"_s, QString()}));
+    database.Close();
 }
 
 // Pictures compare by content, over more marked records than are read at once: the same

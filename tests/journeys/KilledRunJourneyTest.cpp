@@ -36,7 +36,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kClearPrintedMark = 1174;
+constexpr int kExit = 57665, kSave = 1179, kDatabaseTab = 2356, kMarkAsPrinted = 1173, kClearPrintedMark = 1174;
 constexpr int kNameColumn = 3;
 constexpr int kCards = 4;
 constexpr uint32_t kPrinted = 0xC0F4FA;
@@ -261,4 +261,71 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         }
         toldOnce(run, projectFile);
     }
+}
+
+// Person-2 marked with Mark as Printed and saved, so the Backup copy holds the mark; opened
+// again, Person-1 marked by hand and Person-2's mark cleared (a spoiled card to print again), and
+// the program ends without its close. At the next open the Backup card database is chosen:
+// one box says Person-1 was marked as printed in the working card database (no card is
+// said to have been printed) and marks it again, and names Person-2 as cleared there but
+// marked in the copy, the copy's mark kept, with Clear Printed Mark as the way to print.
+TEST(KilledRunJourney, TheBackupChoiceNamesAHandMadeMarkAndAClearedOne)
+{
+    AssembledProgram run;
+    const QString projectFile = Steps::savedProject(run, kCards, u"HandMarks"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    SpreadList *grid = nullptr;
+    const auto opened = [&] {
+        run.prompt.setAnswer(PromptButton::Ok);
+        if (!run.start() || !Steps::openFile(run, projectFile) || !Hands::showTab(run.ribbon(), kDatabaseTab))
+            return false;
+        grid = Steps::recordGrid(run);
+        return grid != nullptr;
+    };
+    const auto command = [&](int person, int id) {
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(person)), kNameColumn);
+        run.prompt.setAnswer(PromptButton::Ok);
+        return Hands::click(run.ribbon(), id);
+    };
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(command(2, kMarkAsPrinted));
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    // Opened again: the Backup copy made at the open holds Person-2's mark.
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(command(1, kMarkAsPrinted));
+    ASSERT_TRUE(command(2, kClearPrintedMark));
+    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(1)), u"*"_s);
+    ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(2)), QString());
+    run.end();
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::answerTheChooser(true);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_TRUE(run.prompt.keys().contains(u"M0120"_s)) << run.prompt.keys().join(u',').toStdString();
+    const QString box = Steps::boxText(run, u"RESTORE_MARKS_KEPT"_s);
+    const auto lineOf = [&](int person) {
+        for (const QString &line : box.split(u'\n')) {
+            if (line.startsWith(u"Record %1"_s.arg(person)))
+                return line;
+        }
+        return QString();
+    };
+    EXPECT_TRUE(box.contains(u"marked as printed in the working card database"_s)) << box.toStdString();
+    EXPECT_TRUE(box.contains(u"Mark as Printed"_s)) << box.toStdString();
+    EXPECT_FALSE(box.contains(u"were printed since"_s)) << "a hand-made mark called a printed card: " << box.toStdString();
+    EXPECT_TRUE(lineOf(1).contains(Steps::personName(1))) << box.toStdString();
+    const qsizetype cleared = box.indexOf(u"had their printed mark cleared in the working card database"_s);
+    ASSERT_GE(cleared, 0) << box.toStdString();
+    EXPECT_GT(box.indexOf(u"Record 2"_s, cleared), cleared) << box.toStdString();
+    EXPECT_GT(box.indexOf(u"Clear Printed Mark"_s, cleared), cleared) << box.toStdString();
+    EXPECT_LT(box.indexOf(u"Record 1"_s), cleared) << "the hand-made mark named among the cleared ones";
+    const QMap<QString, QString> marks = Steps::printedMarksByName();
+    EXPECT_EQ(marks.value(Steps::personName(1)), u"*"_s);
+    EXPECT_EQ(marks.value(Steps::personName(2)), u"*"_s) << "the copy's mark was not kept";
+    EXPECT_EQ(marks.value(Steps::personName(3)), QString());
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
 }

@@ -9,6 +9,7 @@
 #include "RecordingPrompt.h"
 
 #include "PrintedMarksRefused.h"
+#include "tests/printer/PrinterHold.h"
 
 #include "database/CVantaDB.h"
 #include "database/HandedCardsFile.h"
@@ -18,8 +19,11 @@
 #include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "printer/CDocDevManager.h"
+#include "printqueue/CPrintManager.h"
+#include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ProgramPrintManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +31,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -71,6 +77,26 @@ SpreadList *savedProjectWithASession(AssembledProgram &run, const QString &name)
     EXPECT_GE(Steps::rowNamed(*grid, u"Changed One"_s), 2) << "the rename did not show";
     run.prompt.clear();
     return grid;
+}
+
+// A project of that many people saved and the program ended with File → Exit: its files
+// and the lists beside it. Empty paths when a step failed.
+struct SavedProject
+{
+    QString projectFile, databaseFile, folder, cardsList, marksList;
+};
+SavedProject savedAndEnded(AssembledProgram &run, const QString &name, int people)
+{
+    if (!run.start() || !Steps::projectWithRecords(run, name, Steps::peopleCsv(people)))
+        return {};
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!Hands::click(run.ribbon(), kSave))
+        return {};
+    const SavedProject saved{theVantaDB.m_projectFilePath, theVantaDB.m_databasePath, theVantaDB.projectFolder(),
+                             theVantaDB.handedCardsPath(), theVantaDB.pendingMarksPath()};
+    if (!Hands::clickBackstage(run.ribbon(), kExit) || run.frame().isVisible())
+        return {};
+    return saved;
 }
 
 } // namespace
@@ -241,18 +267,12 @@ TEST(PendingMarksJourney, AListOfAnotherProjectIsSetAsideNeverApplied)
 TEST(PendingMarksJourney, ListsOfAnotherProjectUnderTheSameKeysMarkNoOtherPerson)
 {
     AssembledProgram run;
-    ASSERT_TRUE(run.start());
-    ASSERT_NE(Steps::projectWithRecords(run, u"Twin"_s, Steps::peopleCsv(4)), nullptr);
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
-    const QString projectFile = theVantaDB.m_projectFilePath;
-    const QString folder = theVantaDB.projectFolder();
-    const QString cardsList = theVantaDB.handedCardsPath();
-    const QString marksList = theVantaDB.pendingMarksPath();
-    const PendingMarksFile::Owner twin{QFileInfo(projectFile).fileName(), QFileInfo(theVantaDB.m_databasePath).fileName(),
+    const SavedProject saved = savedAndEnded(run, u"Twin"_s, 4);
+    ASSERT_FALSE(saved.projectFile.isEmpty());
+    const QString &projectFile = saved.projectFile, &folder = saved.folder, &cardsList = saved.cardsList,
+                  &marksList = saved.marksList;
+    const PendingMarksFile::Owner twin{QFileInfo(projectFile).fileName(), QFileInfo(saved.databaseFile).fileName(),
                                        u"another:set"_s};
-    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-    ASSERT_FALSE(run.frame().isVisible());
 
     const HandedCardsFile::Card other1{1, kPrinter, {u"Other One"_s}, 7, 1, {{u"NAME"_s, u"Other One"_s}}, false};
     PrintedSinceBackup printedThere;
@@ -315,4 +335,75 @@ TEST(PendingMarksJourney, ListsOfAnotherProjectUnderTheSameKeysMarkNoOtherPerson
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
         ASSERT_FALSE(run.frame().isVisible());
     }
+}
+
+// A list of cards at a printer damaged while the program was away (cut short, as a full
+// disk might leave it), and a list of marks too. The open sets each aside under a name
+// that says so, its bytes as they were, and its box says where it went. Then a run on a
+// printer that holds the first card: the list beside the project names that card alone,
+// and the damaged list is still there under its new name.
+TEST(PendingMarksJourney, ADamagedListIsSetAsideBeforeARunListsItsCards)
+{
+    PrinterHold hold(1);
+    AssembledProgram run(hold.keys());
+    const SavedProject saved = savedAndEnded(run, u"Damaged"_s, 3);
+    ASSERT_FALSE(saved.projectFile.isEmpty());
+    const QString &projectFile = saved.projectFile, &folder = saved.folder, &cardsList = saved.cardsList,
+                  &marksList = saved.marksList;
+
+    const QByteArray damagedCards = R"({"cards":[{"index":"2","printer":"Corvel VANTA-31 Card Printer","val)";
+    const QByteArray damagedMarks = R"({"stage":"marks","printed":{"recor)";
+    for (const auto &[path, bytes] : {std::pair(cardsList, damagedCards), std::pair(marksList, damagedMarks)}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile) << run.prompt.keys().join(u',').toStdString();
+    const auto setAside = [&](const QString &list) {
+        const QStringList found = QDir(folder).entryList({QFileInfo(list).fileName() + u".unreadable-*"_s},
+                                                         QDir::Files | QDir::Hidden);
+        return found.size() == 1 ? QDir(folder).filePath(found.first()) : QString();
+    };
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString cardsAside = setAside(cardsList), marksAside = setAside(marksList);
+    ASSERT_FALSE(cardsAside.isEmpty()) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    ASSERT_FALSE(marksAside.isEmpty());
+    EXPECT_EQ(bytesOf(cardsAside), damagedCards);
+    EXPECT_EQ(bytesOf(marksAside), damagedMarks);
+    EXPECT_TRUE(Steps::boxText(run, u"CARDS_AT_PRINTER_UNREADABLE"_s).contains(QDir::toNativeSeparators(cardsAside)))
+        << run.prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(Steps::boxText(run, u"PENDING_MARKS_UNREADABLE"_s).contains(QDir::toNativeSeparators(marksAside)));
+    EXPECT_FALSE(QFileInfo::exists(cardsList));
+
+    // A run: its card is listed in a list of its own, the damaged one left where it went.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, Steps::personName(1)), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == 2; }));
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
+    QString reason;
+    const std::optional<QList<HandedCardsFile::Card>> listed = HandedCardsFile::read(folder, cardsList, &reason);
+    ASSERT_TRUE(listed) << reason.toStdString() << run.prompt.keys().join(u',').toStdString()
+                        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    ASSERT_EQ(listed->size(), 1);
+    EXPECT_EQ(listed->first().values.value(0), Steps::personName(1));
+    EXPECT_EQ(bytesOf(cardsAside), damagedCards);
+    hold.release();
+    ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
+    EXPECT_EQ(bytesOf(cardsAside), damagedCards);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }

@@ -203,6 +203,42 @@ TEST(CardsAtPrinterList, ACardCostsTheListOneSyncAndAKillAtAnyStepLosesNone)
     EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), u"*"_s}));
 }
 
+// The list a hand-over or a result works on is the one on the disk: written or noted
+// meanwhile by another hand (the open, Clear Printed Mark), it is read again; damaged,
+// it is set aside under a name that says so, its bytes kept, before the card is listed.
+TEST(CardsAtPrinterList, AHandOverWorksOnTheListAsTheDiskHoldsIt)
+{
+    ListFixture f;
+    const auto keys = [&] {
+        QList<qint64> listed;
+        for (const HandedCardsFile::Card &card : f.listed())
+            listed.append(card.recordIndex);
+        return listed;
+    };
+    ASSERT_TRUE(HandedCards::handedOver(*f.job(1)));
+    const HandedCardsFile::Card other{1009, kPrinter, {u"Card 9"_s}, 3, 1, {{u"NAME"_s, u"Card 9"_s}}, false};
+    ASSERT_TRUE(HandedCardsFile::write(f.folder.path(), f.list(), {other}));
+    ASSERT_TRUE(HandedCards::handedOver(*f.job(2)));
+    EXPECT_EQ(keys(), (QList<qint64>{1009, 1002}));
+
+    ASSERT_TRUE(HandedCardsFile::note(f.folder.path(), f.list(), other, HandedCardsFile::Note::Settled));
+    ASSERT_TRUE(HandedCards::handedOver(*f.job(3)));
+    EXPECT_EQ(keys(), (QList<qint64>{1002, 1003}));
+    HandedCards::settled(*f.job(2));
+    EXPECT_EQ(keys(), QList<qint64>{1003});
+
+    const QByteArray damaged = R"({"cards":[{"index":"1003","prin)";
+    f.folder.write(QFileInfo(f.list()).fileName(), damaged);
+    ASSERT_TRUE(HandedCards::handedOver(*f.job(4)));
+    EXPECT_EQ(keys(), QList<qint64>{1004});
+    const QStringList aside = QDir(f.folder.path()).entryList({QFileInfo(f.list()).fileName() + u".unreadable-*"_s},
+                                                              QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(f.folder.path()).filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+}
+
 // A list that cannot be written (a folder in its place) is told before the card goes on,
 // naming the card, and told again only after a write succeeded in between.
 TEST(CardsAtPrinterList, AListThatCannotBeWrittenIsToldAtOnceBeforeTheCard)
