@@ -41,7 +41,9 @@ public:
     // every job of the record still queued but the one whose result it is (a card handed
     // over again after a failure); either way the record is no longer held.
     void markWritten(qint64 record, bool marked, const void *byJob = nullptr);
-    // The record's card came out, or may have, and its mark is not in the card database.
+    // The record's card came out, or may have, and the list beside the project keeps it so
+    // until its mark is written or Clear Printed Mark lets it go: its mark is not in the
+    // card database, or the database refused to clear it after the card failed.
     void hold(qint64 record, const void *byJob = nullptr);
     // A held record let go: its card is to be printed again.
     void release(qint64 record);

@@ -88,13 +88,9 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
         Utils::WriteLogForced(kTag, u"LIST NOT WRITTEN: %s", noted.message());
 }
 
-} // namespace
-
-bool handedOver(const VantaPrintJob &job)
+// The card as the list keeps it: the values it is printed with.
+HandedCardsFile::Card cardOf(const VantaPrintJob &job)
 {
-    const QString &path = job.handedCardsPath();
-    if (path.isEmpty())
-        return true;
     HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}, false};
     for (const JobFieldItem *item : job.GetFieldItems()) {
         // The picture settings and the temporary pictures say nothing of the person.
@@ -104,12 +100,29 @@ bool handedOver(const VantaPrintJob &job)
             continue;
         card.fields.append({item->name(), value});
     }
+    return card;
+}
+
+// The card appended to its list, the list rewritten whole; the caller holds the turn.
+Status append(const VantaPrintJob &job, const HandedCardsFile::Card &card)
+{
+    QList<HandedCardsFile::Card> cards = listed(job);
+    cards.append(card);
+    return rewrite(job, cards);
+}
+
+} // namespace
+
+bool handedOver(const VantaPrintJob &job)
+{
+    const QString &path = job.handedCardsPath();
+    if (path.isEmpty())
+        return true;
+    const HandedCardsFile::Card card = cardOf(job);
     Status written = Status::success();
     {
         std::lock_guard lock(HandedCardsFile::turn());
-        QList<HandedCardsFile::Card> cards = listed(job);
-        cards.append(card);
-        written = rewrite(job, cards);
+        written = append(job, card);
         if (written) {
             toldUnwritten().erase(path);
             return true;
@@ -121,6 +134,14 @@ bool handedOver(const VantaPrintJob &job)
     Prompts::show(PromptKind::Error, QStringLiteral("CARDS_LIST_NOT_WRITTEN"),
                   {written.message(), HandedCardsFile::line(card)});
     return false;
+}
+
+bool listedAgain(const VantaPrintJob &job)
+{
+    if (job.handedCardsPath().isEmpty())
+        return true;
+    std::lock_guard lock(HandedCardsFile::turn());
+    return bool(append(job, cardOf(job)));
 }
 
 void settled(const VantaPrintJob &job)
