@@ -91,7 +91,8 @@ void PrintResultRecorder::takeOutcomes()
         // The run goes on; the operator learns that the month's log misses the entry.
         if (!outcome.logged)
             Prompts::show(PromptKind::Error, QString(), {outcome.logged.message()});
-        if (!outcome.marked)
+        // A card is told once: its printed result's refusal after its start's is not.
+        if (!outcome.marked && !outcome.heldBefore)
             m_refused.append(outcome);
     }
     // The rows show what the marks are before a box tells of the refused ones.

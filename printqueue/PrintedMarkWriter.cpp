@@ -111,14 +111,17 @@ void PrintedMarkWriter::run()
         // Before anything else: a card whose mark was refused must not be printable for
         // a moment, whatever the print queue shows; nor one whose clear was refused, which
         // stays marked and listed until Clear Printed Mark lets it go.
+        QList<bool> heldBefore(batch.size(), false);
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
             if (!entry.cardStates)
                 continue;
-            if (refused[i].isEmpty())
+            if (refused[i].isEmpty()) {
                 entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
-            else if (!entry.mark.isEmpty() || entry.settledJob)
+            } else if (!entry.mark.isEmpty() || entry.settledJob) {
+                heldBefore[i] = entry.cardStates->held().contains(entry.recordIndex);
                 entry.cardStates->hold(entry.recordIndex, entry.job);
+            }
         }
         QList<Outcome> outcomes;
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
@@ -126,7 +129,7 @@ void PrintedMarkWriter::run()
             const bool marked = refused[i].isEmpty();
             if (afterMark)
                 afterMark(entry);
-            Outcome outcome{entry.card, marked, !entry.mark.isEmpty(), refused[i], Status::success()};
+            Outcome outcome{entry.card, marked, !entry.mark.isEmpty(), refused[i], heldBefore[i], Status::success()};
             // With its mark written the card leaves the list of cards at a printer before
             // its entry is appended: a card the log names is never named again at the
             // open. A printed card whose mark was refused stays listed until the next

@@ -55,6 +55,9 @@ public:
         // The mark set (the card printed or printing); false: cleared (the card failed).
         bool printed = true;
         QString reason;
+        // Refused for a record held already by an earlier refusal (its card's start):
+        // told then.
+        bool heldBefore = false;
         Status logged = Status::success();
     };
 

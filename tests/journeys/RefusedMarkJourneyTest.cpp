@@ -96,6 +96,23 @@ QString printedWithTheMarkRefused(AssembledProgram &run, const QString &name, Sp
     return projectFile;
 }
 
+// Person-1's name changed in place, then File → Exit with the session discarded at the
+// question: true once the program closed and told that the marks could not be set again.
+bool changedAndDiscardedWithMarksNotSet(AssembledProgram &run, SpreadList &grid)
+{
+    Steps::editCellInPlace(grid, Steps::rowNamed(grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        if (!Hands::clickBackstage(run.ribbon(), kExit))
+            return false;
+    }
+    EXPECT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
+    return question.clicked && run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s) && !run.frame().isVisible();
+}
+
 } // namespace
 
 // A card that came out but whose printed mark the card database refuses (a trigger):
@@ -293,6 +310,42 @@ TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }
 
+// A card whose mark the card database refuses, in the working file and in its Backup copy
+// (triggers), then the session discarded: the discard cannot set the mark either and
+// keeps it beside the project. The next open, the marks still refused, names the card in
+// one box only, with one promise, not once for each list that keeps it.
+TEST(RefusedMarkJourney, ARefusedMarkIsToldOnceAtAnOpen)
+{
+    AssembledProgram run;
+    const QString projectFile = Steps::savedProject(run, kCards, u"Once"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName, u"marks refused"_s));
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_databasePath, theVantaDB.m_tableName, u"marks refused"_s));
+    SpreadList *grid = nullptr;
+    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
+    ASSERT_NE(window, nullptr);
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_EQ(run.prompt.keys().count(u"PRINT_MARK_NOT_SAVED"_s), 1) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(changedAndDiscardedWithMarksNotSet(run, *grid));
+
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    QStringList naming;
+    for (const PromptRequest &box : run.prompt.requests()) {
+        if (Utils::PromptText(box).contains(Steps::personName(2)))
+            naming.append(box.messageKey);
+    }
+    EXPECT_EQ(naming, QStringList{u"CARDS_AT_PRINTER_NOT_MARKED"_s}) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, Steps::personName(2)), QStringList{u"M0001"_s});
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+}
+
 // Run by the test below in a child of this binary: the project opened until the open has
 // made the Backup copies anew, and ended there.
 TEST(RefreshKilledChild, OpensUntilTheBackupIsMade)
@@ -339,18 +392,7 @@ TEST(RefusedMarkJourney, MarksWaitingInTheListAreSetOnceTheTriggerIsDropped)
         ASSERT_TRUE(Steps::printInWindow(*window));
         ASSERT_EQ(Steps::printedMarksByName().value(printed), u"*"_s);
         ASSERT_TRUE(refusePrintedMarks(database, table, u"marks refused"_s));
-        Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
-
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        Steps::CancelAtTheQuestion question(run.prompt);
-        {
-            Prompts::ScopedService scoped(&question);
-            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-        }
-        ASSERT_TRUE(question.clicked);
-        ASSERT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
-        ASSERT_FALSE(run.frame().isVisible());
+        ASSERT_TRUE(changedAndDiscardedWithMarksNotSet(run, *grid));
         run.end();
         ASSERT_TRUE(QFileInfo::exists(list)) << "the mark not set was not kept";
 
