@@ -348,9 +348,10 @@ public:
     // INDEX_ of the record SQLite_AddRecordSet added last; -1 before any.
     qint64 lastAddedIndex() const { return m_lastAddedIndex; }
     // Writes the table field table's values into the record of the grid row, all
-    // columns and pictures or none: 1 on success, else 0.
+    // columns and pictures or none: 1 on success, else 0. A card of the record waiting
+    // or at a printer prints the values it was sent with, and a box says so.
     int ModifyRecordSet(int row, bool mark);
-    // Writes one cell edited in the record grid (field columns from 3).
+    // Writes one cell edited in the record grid (field columns from 3); told as above.
     bool EditRecordCell(int row, int column, const QString &value);
     // After the operator's confirmation: 1 when the selected records were deleted.
     int DeleteSelectedRecords();
@@ -589,6 +590,9 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The record's values changed: a card of it sent to a printer is told to go on with
+    // the values it was sent with, in a box.
+    void tellEditOfCardSent(qint64 key);
     // The operator's records written as inTransaction (off the GUI thread when asked)
     // writes them; a refusal of the card database is told in a box of the text key that
     // names every record (the write is whole or nothing, so none changed) and the reason.

@@ -47,6 +47,9 @@ public:
     void hold(qint64 record, const void *byJob = nullptr);
     // A held record let go: its card is to be printed again.
     void release(qint64 record);
+    // The record's values were changed: its cards waiting or at a printer print the
+    // values they were sent with. The card it has, to be told.
+    Card edited(qint64 record);
 
     // What the record's card is; markedInDatabase is its mark as last read, used unless
     // this session wrote the mark since.
@@ -54,6 +57,9 @@ public:
     // Whether the record was marked or held after the job was queued: the job must not
     // print.
     bool printedSinceQueued(const void *job) const;
+    // Whether the record was changed after the job was queued: its card carries other
+    // values than the record holds.
+    bool editedSinceQueued(const void *job) const;
     QSet<qint64> held() const;
 
 private:
@@ -64,8 +70,10 @@ private:
         QString line;
         Place place = Place::Queued;
         bool printedSince = false;
+        bool editedSince = false;
     };
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
+    Card cardOfLocked(qint64 record, bool markedInDatabase) const;
 
     mutable std::mutex m_lock;
     QHash<const void *, Job> m_jobs;

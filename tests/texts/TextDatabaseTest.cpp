@@ -225,7 +225,9 @@ TEST_F(TextDatabaseTest, BoxesNameCommandsAsTheirButtonsRead)
                  {"CARDS_PRINTED_MARKED_AT_OPEN", kClearPrintedMark},
                  {"RESTORE_MARKS_KEPT", kClearPrintedMark},
                  {"PRINT_MARK_NOT_SAVED", kClearPrintedMark},
-                 {"PRINT_MARK_NOT_CLEARED", kClearPrintedMark}};
+                 {"PRINT_MARK_NOT_CLEARED", kClearPrintedMark},
+                 {"PRINT_CARDS_PRINTED_BEFORE_EDIT", kClearPrintedMark},
+                 {"RECORD_CHANGED_CARD_SENT", kClearPrintedMark}};
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
         Utils::SetUiLanguageIndex(language);
