@@ -238,7 +238,8 @@ public:
     // The lines a box shows for a re-marking's report: the records marked on other
     // values and the cards no record carries, each list after an empty line.
     static QStringList markReportLines(const PrintedSinceBackup::MarkReport &report);
-    // The lines naming every card of the list, for marks that could not be set.
+    // The lines naming the cards of the list, for marks that could not be set; a card
+    // held as printed is left out (the open told it already).
     QStringList pendingCardLines() const;
     // A line of the text key (%1 the record's key, %2 its values) for each card, the
     // first ones of a long list and how many more.
@@ -357,9 +358,10 @@ public:
     // INDEX_ of the record SQLite_AddRecordSet added last; -1 before any.
     qint64 lastAddedIndex() const { return m_lastAddedIndex; }
     // Writes the table field table's values into the record of the grid row, all
-    // columns and pictures or none: 1 on success, else 0.
+    // columns and pictures or none: 1 on success, else 0. A card of the record waiting
+    // or at a printer prints the values it was sent with, and a box says so.
     int ModifyRecordSet(int row, bool mark);
-    // Writes one cell edited in the record grid (field columns from 3).
+    // Writes one cell edited in the record grid (field columns from 3); told as above.
     bool EditRecordCell(int row, int column, const QString &value);
     // After the operator's confirmation: 1 when the selected records were deleted.
     int DeleteSelectedRecords();
@@ -598,6 +600,9 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The record's values changed: a card of it sent to a printer is told to go on with
+    // the values it was sent with, in a box.
+    void tellEditOfCardSent(qint64 key);
     // The operator's records written as inTransaction (off the GUI thread when asked)
     // writes them; a refusal of the card database is told in a box of the text key that
     // names every record (the write is whole or nothing, so none changed) and the reason.

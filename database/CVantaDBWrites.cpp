@@ -6,6 +6,7 @@
 
 #include "platform/win/NoLinkFile.h"
 
+#include "CardStates.h"
 #include "DatabaseConstants.h"
 #include "HandedCardsFile.h"
 #include "PrintJobRows.h"
@@ -476,6 +477,7 @@ int CVantaDB::ModifyRecordSet(int row, bool mark)
         showPictureInBoundCells(row, it.key(), it.value());
     if (markWritten && m_recordCells)
         m_recordCells->setRowColour(row, kAddedWithMarkColour);
+    tellEditOfCardSent(key);
     return 1;
 }
 
@@ -498,6 +500,7 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
         recordsChanged();
         setBufferedValue(row, binding.tableField, value);
         showInBoundCells(row, binding.tableField, value);
+        tellEditOfCardSent(key);
         return true;
     }
     if (binding.columnKind != 11)
@@ -530,7 +533,18 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
         return false;
     recordsChanged();
     showPictureInBoundCells(row, binding.tableField, picture);
+    tellEditOfCardSent(key);
     return true;
+}
+
+void CVantaDB::tellEditOfCardSent(qint64 key)
+{
+    const CardStates::Card card = m_cardStates->edited(key);
+    if (card.kind != CardStates::Kind::Waiting && card.kind != CardStates::Kind::AtPrinter)
+        return;
+    Utils::WriteLogForced(u"CVantaDB::tellEditOfCardSent", u"INDEX_ %s changed, its card sent with other values: %s",
+                          QString::number(key), card.line);
+    Prompts::show(PromptKind::Info, QStringLiteral("RECORD_CHANGED_CARD_SENT"), {card.printer, card.line});
 }
 
 bool CVantaDB::selectedRecords(QList<qint64> &keys, QList<int> &rows)

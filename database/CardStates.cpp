@@ -51,9 +51,24 @@ void CardStates::release(qint64 record)
     m_writtenMarks.insert(record, false);
 }
 
+CardStates::Card CardStates::edited(qint64 record)
+{
+    std::lock_guard lock(m_lock);
+    for (Job &job : m_jobs) {
+        if (job.record == record)
+            job.editedSince = true;
+    }
+    return cardOfLocked(record, false);
+}
+
 CardStates::Card CardStates::cardOf(qint64 record, bool markedInDatabase) const
 {
     std::lock_guard lock(m_lock);
+    return cardOfLocked(record, markedInDatabase);
+}
+
+CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) const
+{
     Card card;
     // A card at a printer outranks one waiting: it may come out any moment.
     for (const Job &job : m_jobs) {
@@ -77,6 +92,13 @@ bool CardStates::printedSinceQueued(const void *job) const
     std::lock_guard lock(m_lock);
     const auto found = m_jobs.constFind(job);
     return found != m_jobs.cend() && found->printedSince;
+}
+
+bool CardStates::editedSinceQueued(const void *job) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_jobs.constFind(job);
+    return found != m_jobs.cend() && found->editedSince;
 }
 
 QSet<qint64> CardStates::held() const

@@ -41,10 +41,15 @@ public:
     // every job of the record still queued but the one whose result it is (a card handed
     // over again after a failure); either way the record is no longer held.
     void markWritten(qint64 record, bool marked, const void *byJob = nullptr);
-    // The record's card came out, or may have, and its mark is not in the card database.
+    // The record's card came out, or may have, and the list beside the project keeps it so
+    // until its mark is written or Clear Printed Mark lets it go: its mark is not in the
+    // card database, or the database refused to clear it after the card failed.
     void hold(qint64 record, const void *byJob = nullptr);
     // A held record let go: its card is to be printed again.
     void release(qint64 record);
+    // The record's values were changed: its cards waiting or at a printer print the
+    // values they were sent with. The card it has, to be told.
+    Card edited(qint64 record);
 
     // What the record's card is; markedInDatabase is its mark as last read, used unless
     // this session wrote the mark since.
@@ -52,6 +57,9 @@ public:
     // Whether the record was marked or held after the job was queued: the job must not
     // print.
     bool printedSinceQueued(const void *job) const;
+    // Whether the record was changed after the job was queued: its card carries other
+    // values than the record holds.
+    bool editedSinceQueued(const void *job) const;
     QSet<qint64> held() const;
 
 private:
@@ -62,8 +70,10 @@ private:
         QString line;
         Place place = Place::Queued;
         bool printedSince = false;
+        bool editedSince = false;
     };
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
+    Card cardOfLocked(qint64 record, bool markedInDatabase) const;
 
     mutable std::mutex m_lock;
     QHash<const void *, Job> m_jobs;

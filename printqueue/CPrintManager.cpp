@@ -264,7 +264,6 @@ void CPrintManager::projectClosing(const QString &projectName)
     recordQueuedResults();
     // The files may be copied or closed next: every mark is in them first.
     m_recorder.waitUntilWritten();
-    m_recorder.tellUnsavedMarks();
     std::lock_guard lock(m_lock);
     m_closedProjects[m_project.fetch_add(1)] = projectName;
     Utils::WriteLog(tagOf(u"projectClosing"), u"results of the closed project's cards are dropped from now on");
@@ -428,12 +427,9 @@ void CPrintManager::hello(int32_t pid, PrintProcess *engine)
             break;
         }
     }
-    // The marks a run could not write are told once, when it is over.
+    // The results left when the worker ends are recorded at once.
     if (engine)
-        connect(engine, &PrintProcess::workerFinished, this, [this] {
-            recordQueuedResults();
-            m_recorder.tellUnsavedMarks();
-        });
+        connect(engine, &PrintProcess::workerFinished, this, [this] { recordQueuedResults(); });
 }
 
 void CPrintManager::requestTerminate(int32_t pid, int32_t stat)

@@ -144,13 +144,9 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
     remember(job.handedCardsPath(), cards);
 }
 
-} // namespace
-
-bool handedOver(const VantaPrintJob &job)
+// The card as the list keeps it: the values it is printed with.
+HandedCardsFile::Card cardOf(const VantaPrintJob &job)
 {
-    const QString &path = job.handedCardsPath();
-    if (path.isEmpty())
-        return true;
     HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}, false};
     for (const JobFieldItem *item : job.GetFieldItems()) {
         // The picture settings and the temporary pictures say nothing of the person.
@@ -160,18 +156,32 @@ bool handedOver(const VantaPrintJob &job)
             continue;
         card.fields.append({item->name(), value});
     }
+    return card;
+}
+
+// The card appended to its list, the list rewritten whole; the caller holds the turn.
+Status append(const VantaPrintJob &job, const HandedCardsFile::Card &card)
+{
+    QString unreadable;
+    std::optional<QList<HandedCardsFile::Card>> cards = listed(job, &unreadable);
+    if (!cards) // neither read nor set aside: the cards it names are not written over
+        return Status::failure(unreadable);
+    cards->append(card);
+    return rewrite(job, *cards);
+}
+
+} // namespace
+
+bool handedOver(const VantaPrintJob &job)
+{
+    const QString &path = job.handedCardsPath();
+    if (path.isEmpty())
+        return true;
+    const HandedCardsFile::Card card = cardOf(job);
     Status written = Status::success();
     {
         std::lock_guard lock(HandedCardsFile::turn());
-        QString unreadable;
-        std::optional<QList<HandedCardsFile::Card>> cards = listed(job, &unreadable);
-        if (cards) {
-            cards->append(card);
-            written = rewrite(job, *cards);
-        } else {
-            // Neither read nor set aside: the cards it names are not written over.
-            written = Status::failure(unreadable);
-        }
+        written = append(job, card);
         if (written) {
             toldUnwritten().erase(path);
             return true;
@@ -183,6 +193,14 @@ bool handedOver(const VantaPrintJob &job)
     Prompts::show(PromptKind::Error, QStringLiteral("CARDS_LIST_NOT_WRITTEN"),
                   {Utils::ReasonClause(written.message()), HandedCardsFile::line(card)});
     return false;
+}
+
+bool listedAgain(const VantaPrintJob &job)
+{
+    if (job.handedCardsPath().isEmpty())
+        return true;
+    std::lock_guard lock(HandedCardsFile::turn());
+    return bool(append(job, cardOf(job)));
 }
 
 void settled(const VantaPrintJob &job)

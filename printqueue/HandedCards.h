@@ -24,5 +24,9 @@ void settled(const VantaPrintJob &job);
 // The card came out but its mark could not be written: it stays listed, as printed,
 // until the next open writes the mark.
 void keptPrinted(const VantaPrintJob &job);
+// The card failed, it left the list, and the card database refused to clear its mark:
+// it joins the list again, so the next open names its record, still marked. False when
+// the list could not be written.
+bool listedAgain(const VantaPrintJob &job);
 
 } // namespace HandedCards

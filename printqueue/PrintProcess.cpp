@@ -386,6 +386,7 @@ void PrintProcess::workerEnded()
         for (VantaPrintJob *job : jobs())
             restart = restart || (job->status() == int32_t(PrintJobStatus::READY) && job->trace() > m_workerTrace);
         nameCardsLeftOut();
+        nameCardsPrintedBeforeEdit();
         if (!restart)
             nameCardsLeftReady();
         // A READY card the queue window shows now says it was not sent.
@@ -423,25 +424,37 @@ bool PrintProcess::leaveOutPrintedMeanwhile(VantaPrintJob *job)
     if (job->status() != int32_t(PrintJobStatus::READY) || !job->printedSinceQueued())
         return false;
     job->SetStatus(int32_t(PrintJobStatus::CANCEL));
-    const QString line = job->cardLine();
-    Utils::WriteLogForced(tagOf(u"leaveOutPrintedMeanwhile"),
-                          u"[PrintQueue][Trace=%I64u] JOB LEFT OUT :: marked printed since it was queued: %s",
-                          m_trace.load(), line);
-    std::lock_guard lock(m_leftOutLock);
-    m_leftOut.append(line);
+    gatherCard(m_leftOut, *job, u"leaveOutPrintedMeanwhile", u"JOB LEFT OUT :: marked printed since it was queued");
     return true;
+}
+
+void PrintProcess::gatherCard(QStringList &list, const VantaPrintJob &job, const char16_t *tag, QStringView what)
+{
+    const QString line = job.cardLine();
+    Utils::WriteLogForced(tagOf(tag), u"[PrintQueue][Trace=%I64u] %s: %s", m_trace.load(), what.toString(), line);
+    std::lock_guard lock(m_leftOutLock);
+    list.append(line);
 }
 
 void PrintProcess::nameCardsLeftOut()
 {
+    nameCardsOf(m_leftOut, QStringLiteral("PRINT_CARDS_PRINTED_SINCE_QUEUED"));
+}
+
+void PrintProcess::nameCardsOf(QStringList &list, const QString &key)
+{
     QStringList cards;
     {
         std::lock_guard lock(m_leftOutLock);
-        cards.swap(m_leftOut);
+        cards.swap(list);
     }
     if (!cards.isEmpty())
-        Prompts::show(PromptKind::Info, QStringLiteral("PRINT_CARDS_PRINTED_SINCE_QUEUED"),
-                      {m_device.printerName, cards.join(u'\n')});
+        Prompts::show(PromptKind::Info, key, {m_device.printerName, cards.join(u'\n')});
+}
+
+void PrintProcess::nameCardsPrintedBeforeEdit()
+{
+    nameCardsOf(m_printedBeforeEdit, QStringLiteral("PRINT_CARDS_PRINTED_BEFORE_EDIT"));
 }
 
 void PrintProcess::closeDocuments()
@@ -574,6 +587,10 @@ void PrintProcess::PrintDataPrinting(VantaPrintJob *job)
 void PrintProcess::PrintDataSuccess(VantaPrintJob *job)
 {
     const int32_t row = job->row();
+    // Asked before the card leaves its queue's run: its record changed while it was sent.
+    if (job->editedSinceQueued())
+        gatherCard(m_printedBeforeEdit, *job, u"PrintDataSuccess",
+                   u"JOB PRINTED BEFORE AN EDIT :: its record holds other values now");
     job->SetStatus(int32_t(PrintJobStatus::SUCCESS));
     if (m_printWindow)
         Send_PrintResult(job, PrintMessage::RESULT_PRINTSUCCESS);

@@ -248,6 +248,12 @@ private:
     void nameCardsLeftReady();
     // The cards the worker left out as printed since they were queued, in one box.
     void nameCardsLeftOut();
+    // The cards printed with other values than their records hold now, named at the run's end.
+    void nameCardsPrintedBeforeEdit();
+    // The lines a run gathered in list (under m_leftOutLock) told in one box of key.
+    void nameCardsOf(QStringList &list, const QString &key);
+    // The job's card line logged (what, under tag) and gathered in list.
+    void gatherCard(QStringList &list, const VantaPrintJob &job, const char16_t *tag, QStringView what);
     // The print queue window shows this printer's jobs again when it shows this printer.
     void showJobsAgain() const;
     void showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> request);
@@ -295,6 +301,7 @@ private:
     std::atomic<bool> m_cardsLeftReady{false};
     std::mutex m_leftOutLock;
     QStringList m_leftOut; // the line of each card left out as printed meanwhile
+    QStringList m_printedBeforeEdit; // the line of each card printed after its record changed
     // The watch of ErrorProcess; after a failure an error with cards waiting is told and
     // the queue cleared.
     void watchPrinter(bool afterFailure);

@@ -5,6 +5,7 @@
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
+#include "foundation/texts/MessageBoxes.h"
 
 #include <QMetaObject>
 
@@ -90,28 +91,65 @@ void PrintResultRecorder::takeOutcomes()
         // The run goes on; the operator learns that the month's log misses the entry.
         if (!outcome.logged)
             Prompts::show(PromptKind::Error, QString(), {outcome.logged.message()});
-        // Told once for the run, with the others: a box per card would stack up.
-        if (!outcome.marked && !m_unsaved.contains(outcome.card))
-            m_unsaved.append(outcome.card);
+        // A card is told once: its printed result's refusal after its start's is not.
+        if (!outcome.marked && !outcome.heldBefore)
+            m_refused.append(outcome);
     }
+    // The rows show what the marks are before a box tells of the refused ones.
     if (!outcomes.isEmpty() && m_marksWritten)
         m_marksWritten();
-    if (m_tellWhenWritten && m_writer.written())
-        showUnsavedMarks();
+    showRefusedMarks();
 }
 
-void PrintResultRecorder::tellUnsavedMarks()
+namespace {
+
+// The database's words end their sentence: "…: database is locked."
+QString reasonOf(const QList<PrintedMarkWriter::Outcome> &refused)
 {
-    // The marks still being written may be refused too: the box waits for them.
-    m_tellWhenWritten = true;
-    takeOutcomes();
+    QStringList reasons;
+    for (const PrintedMarkWriter::Outcome &outcome : refused) {
+        QString reason = outcome.reason.trimmed();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    }
+    return reasons.join(QStringLiteral("; "));
 }
 
-void PrintResultRecorder::showUnsavedMarks()
+QString cardsOf(const QList<PrintedMarkWriter::Outcome> &refused)
 {
-    m_tellWhenWritten = false;
-    if (m_unsaved.isEmpty())
+    QStringList cards;
+    for (const PrintedMarkWriter::Outcome &outcome : refused) {
+        if (!cards.contains(outcome.card))
+            cards.append(outcome.card);
+    }
+    return cards.join(u'\n');
+}
+
+} // namespace
+
+void PrintResultRecorder::showRefusedMarks()
+{
+    // The marks refused while a box is open are told in the next, once it is answered.
+    if (m_telling)
         return;
-    const QStringList cards = std::exchange(m_unsaved, {});
-    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"), {cards.join(u'\n')});
+    m_telling = true;
+    while (!m_refused.isEmpty()) {
+        QList<PrintedMarkWriter::Outcome> printed;
+        QList<PrintedMarkWriter::Outcome> failed;
+        for (const PrintedMarkWriter::Outcome &outcome : std::exchange(m_refused, {}))
+            (outcome.printed ? printed : failed).append(outcome);
+        QList<PromptRequest> sections;
+        if (!printed.isEmpty())
+            sections.append({PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"), {reasonOf(printed), cardsOf(printed)}});
+        if (!failed.isEmpty())
+            sections.append({PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_CLEARED"), {reasonOf(failed), cardsOf(failed)}});
+        // Both in one box: the first by its own key, the other after it.
+        PromptRequest box = sections.takeFirst();
+        if (!sections.isEmpty())
+            box.arguments.last() += QStringLiteral("\n\n") + Utils::PromptText(sections.first());
+        Prompts::show(box);
+    }
+    m_telling = false;
 }

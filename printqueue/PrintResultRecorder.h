@@ -49,26 +49,26 @@ public:
     void setMarksWrittenHook(std::function<void()> hook) { m_marksWritten = std::move(hook); }
 
     // Hands the job's mark, and the entry of an ERROR or SUCCESS result, to the mark
-    // writer. A result for row 0 or below is logged and dropped. A mark that cannot be
-    // written is kept for tellUnsavedMarks; an entry that cannot be is told in a box.
+    // writer. A result for row 0 or below is logged and dropped. A mark the card database
+    // refuses is told in a box as soon as it is refused (the marks refused meanwhile in
+    // the same box); an entry that cannot be written is told in a box.
     void record(const ProtocolRecords::PrintResult &result, const PrintJobRef &job);
     // Returns when every result recorded so far is on disk and its notices are given.
     void waitUntilWritten();
-    // One box naming every card whose mark could not be written since the last one (a
-    // run's end, a project's close), once the marks recorded so far are written;
-    // nothing when there is none.
-    void tellUnsavedMarks();
 
 private:
     // The notices of the marks and entries written meanwhile.
     void takeOutcomes();
-    void showUnsavedMarks();
+    // One box naming the cards whose marks were refused since the last one.
+    void showRefusedMarks();
 
     EngineLookup m_engines;
     MarkHook m_markHook;
     std::function<void()> m_marksWritten;
-    QStringList m_unsaved; // the line of each card whose mark was not written
-    bool m_tellWhenWritten = false;
+    // The cards whose marks were refused and not told yet: set (printed) and cleared
+    // (failed), each with the database's reason.
+    QList<PrintedMarkWriter::Outcome> m_refused;
+    bool m_telling = false;
     // The writer's notices reach this thread through it; gone with the recorder, a notice
     // still on its way is dropped.
     QObject m_receiver;

@@ -101,33 +101,47 @@ void PrintedMarkWriter::run()
             afterMark = m_afterMark;
             afterEntry = m_afterEntry;
         }
-        const QList<bool> marked = commitMarks(batch);
+        // A failed card's listing goes first: killed between, its record keeps the mark it
+        // got when it started printing and no open names it as one that may have come out.
+        for (const Entry &entry : batch) {
+            if (entry.settledJob && entry.mark.isEmpty())
+                HandedCards::settled(*entry.settledJob);
+        }
+        const QStringList refused = commitMarks(batch);
         // Before anything else: a card whose mark was refused must not be printable for
-        // a moment, whatever the print queue shows.
+        // a moment, whatever the print queue shows; nor one whose clear was refused, which
+        // stays marked and listed until Clear Printed Mark lets it go.
+        QList<bool> heldBefore(batch.size(), false);
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
             if (!entry.cardStates)
                 continue;
-            if (marked[i])
+            if (refused[i].isEmpty()) {
                 entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
-            else if (!entry.mark.isEmpty())
+            } else if (!entry.mark.isEmpty() || entry.settledJob) {
+                heldBefore[i] = entry.cardStates->held().contains(entry.recordIndex);
                 entry.cardStates->hold(entry.recordIndex, entry.job);
+            }
         }
         QList<Outcome> outcomes;
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
+            const bool marked = refused[i].isEmpty();
             if (afterMark)
                 afterMark(entry);
-            Outcome outcome{entry.card, marked[i], Status::success()};
+            Outcome outcome{entry.card, marked, !entry.mark.isEmpty(), refused[i], heldBefore[i], Status::success()};
             // With its mark written the card leaves the list of cards at a printer before
             // its entry is appended: a card the log names is never named again at the
             // open. A printed card whose mark was refused stays listed until the next
-            // open writes it.
-            if (entry.settledJob) {
-                if (marked[i] || entry.mark.isEmpty())
+            // open writes it; a failed one whose clear was refused is listed again.
+            if (entry.settledJob && !entry.mark.isEmpty()) {
+                if (marked)
                     HandedCards::settled(*entry.settledJob);
                 else
                     HandedCards::keptPrinted(*entry.settledJob);
+            } else if (entry.settledJob && !marked && !HandedCards::listedAgain(*entry.settledJob)) {
+                Utils::WriteLogForced(kTag, u"INDEX_ %I64d stays marked and could not be listed again: %s",
+                                      entry.recordIndex, entry.card);
             }
             if (!entry.logEntry.isEmpty())
                 outcome.logged = Utils::PrintLogBlock(entry.logEntry);
@@ -148,7 +162,7 @@ void PrintedMarkWriter::run()
     }
 }
 
-QList<bool> PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
+QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
 {
     QList<std::pair<qint64, QString>> marks;
     for (const Entry &entry : batch)
@@ -160,16 +174,19 @@ QList<bool> PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
             [&](SQLiteWrapper &own) { return own.WriteTextsQuietly(kPrintedMarkColumn, texts, error); }, error);
     };
     if (marks.size() > 1 && write(marks, nullptr))
-        return QList<bool>(marks.size(), true);
+        return QStringList(marks.size());
     // A single mark, or a batch of which nothing was kept: each mark alone, so a refused
     // one costs no other.
-    QString error;
-    QList<bool> marked;
+    QStringList refused;
     for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
-        const bool written = write({mark}, &error);
-        if (!written)
-            Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", mark.first, error);
-        marked.append(written);
+        QString error;
+        if (write({mark}, &error)) {
+            refused.append(QString());
+            continue;
+        }
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", mark.first, error);
+        // The write names its reason; the box gives the database's own words.
+        refused.append(error.isEmpty() ? QStringLiteral("SQLITE_ERROR") : error);
     }
-    return marked;
+    return refused;
 }

@@ -7,7 +7,9 @@
 // costs no other its own); then, result by result, the card leaves the list of cards at
 // a printer (a printed card whose mark was refused stays on it, as printed) and the
 // print log entry is appended. A killed program therefore leaves a mark without its
-// entry, never the reverse, and a card listed until its mark is written.
+// entry, never the reverse, and a card listed until its mark is written. A failed card
+// leaves the list before its mark is cleared, so a kill never leaves listed a card whose
+// failure was known; a clear the database refuses lists it again.
 
 #include "VantaPrintJob.h"
 
@@ -48,7 +50,14 @@ public:
     struct Outcome
     {
         QString card;
+        // The mark was written; false: the card database refused it, for reason.
         bool marked = true;
+        // The mark set (the card printed or printing); false: cleared (the card failed).
+        bool printed = true;
+        QString reason;
+        // Refused for a record held already by an earlier refusal (its card's start):
+        // told then.
+        bool heldBefore = false;
         Status logged = Status::success();
     };
 
@@ -67,8 +76,9 @@ public:
     // The outcomes of the entries written since the last call, in order.
     QList<Outcome> takeOutcomes();
 
-    // On the writer's thread, after an entry's mark is committed and before the card leaves
-    // the list of cards at a printer (crash tests stop the process there).
+    // On the writer's thread, after an entry's mark is committed: before a printed card
+    // leaves the list of cards at a printer, after a failed one left it (crash tests stop
+    // the process there).
     void setAfterMarkHook(std::function<void(const Entry &)> hook);
     // On the writer's thread, once an entry is written whole: its card off the list (or
     // kept on it as printed) and its log entry appended.
@@ -78,8 +88,8 @@ public:
 
 private:
     void run();
-    // The marks of the batch committed; false for each that could not be.
-    QList<bool> commitMarks(const std::deque<Entry> &batch);
+    // The marks of the batch committed: for each, empty, or the reason it was not.
+    QStringList commitMarks(const std::deque<Entry> &batch);
 
     SQLiteWrapper &m_database;
     mutable std::mutex m_mutex;

@@ -93,6 +93,11 @@ bool VantaPrintJob::printedSinceQueued() const
     return m_cardStates && m_cardStates->printedSinceQueued(this);
 }
 
+bool VantaPrintJob::editedSinceQueued() const
+{
+    return m_cardStates && m_cardStates->editedSinceQueued(this);
+}
+
 void VantaPrintJob::leftQueue()
 {
     if (m_cardStates)

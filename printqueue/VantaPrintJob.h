@@ -102,6 +102,8 @@ public:
     // Whether its record was marked printed, or held as printed, after it was queued: it
     // must not print.
     bool printedSinceQueued() const;
+    // Its record was changed after it was queued: the card carries the values it was sent with.
+    bool editedSinceQueued() const;
     // The job is out of its queue: the owner forgets it.
     void leftQueue();
     // The list beside its project that holds the card while a printer has it (folder

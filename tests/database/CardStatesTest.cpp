@@ -51,3 +51,26 @@ TEST(CardStatesTest, EachRecordHasOneAnswer)
     EXPECT_TRUE(states.held().isEmpty());
     EXPECT_EQ(states.cardOf(4, true).kind, Kind::Printed) << "a record this session never touched reads as read";
 }
+
+// A record changed while its cards wait or are at a printer: those cards carry the values
+// they were sent with, a card queued after the change does not, and the change answers
+// with the card the record has so that it can be told.
+TEST(CardStatesTest, AChangeReachesOnlyTheCardsSentBeforeIt)
+{
+    CardStates states;
+    const int waiting = 0, atPrinter = 0, other = 0, later = 0;
+    states.jobAt(&waiting, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::Queued);
+    states.jobAt(&atPrinter, 1, QStringLiteral("P2"), QStringLiteral("Record 1: Ada (P2)"), Place::AtPrinter);
+    states.jobAt(&other, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::Queued);
+    const CardStates::Card told = states.edited(1);
+    EXPECT_EQ(told.kind, Kind::AtPrinter);
+    EXPECT_EQ(told.line, QStringLiteral("Record 1: Ada (P2)"));
+    EXPECT_TRUE(states.editedSinceQueued(&waiting));
+    EXPECT_TRUE(states.editedSinceQueued(&atPrinter));
+    EXPECT_FALSE(states.editedSinceQueued(&other));
+    states.jobAt(&later, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada Neu (P1)"), Place::Queued);
+    EXPECT_FALSE(states.editedSinceQueued(&later)) << "a card queued after the change carries the new values";
+    states.jobAt(&atPrinter, 1, QStringLiteral("P2"), {}, Place::AtPrinter);
+    EXPECT_TRUE(states.editedSinceQueued(&atPrinter)) << "a job's next state forgot the change";
+    EXPECT_EQ(states.edited(3).kind, Kind::NotPrinted);
+}

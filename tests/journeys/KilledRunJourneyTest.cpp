@@ -52,7 +52,7 @@ struct KillPoint
     const char *name;
     QString printer;
     QByteArray printerKeys;
-    enum class Writer { None, AfterPrintingMark, AfterFailWritten } writer = Writer::None;
+    enum class Writer { None, AfterPrintingMark, AfterFailWritten, AfterFailCleared } writer = Writer::None;
 };
 
 const KillPoint kKillPoints[] = {
@@ -64,6 +64,8 @@ const KillPoint kKillPoints[] = {
     {"right after the third card's FAIL was logged", kDirect, "Hopper=2\n", KillPoint::Writer::AfterFailWritten},
     // Armed when the second card starts printing: the third card's print call.
     {"the third card listed, not handed over yet", kPrinter, "PrintReads=10\nCardFaults=VantaDCL_Print=sigkill@2:print\n"},
+    // The third card failed, its mark cleared, its FAIL not yet logged.
+    {"right after the third card's failed mark was cleared", kDirect, "Hopper=2\n", KillPoint::Writer::AfterFailCleared},
 };
 constexpr qint64 kThirdCard = 3;
 
@@ -139,6 +141,11 @@ TEST(KilledRunChild, PrintsUntilKilled)
             if (third(entry) && entry.mark == u"*"_s && entry.logEntry.isEmpty())
                 ::kill(::getpid(), SIGKILL);
         });
+    } else if (point.writer == KillPoint::Writer::AfterFailCleared) {
+        recorder.setAfterMarkHook([third](const PrintedMarkWriter::Entry &entry) {
+            if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
+                ::kill(::getpid(), SIGKILL);
+        });
     } else if (point.writer == KillPoint::Writer::AfterFailWritten) {
         recorder.setAfterEntryHook([third](const PrintedMarkWriter::Entry &entry) {
             if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
@@ -212,8 +219,9 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
 // The other kill points, the working files kept at the chooser. The direct model killed
 // after its third card's mark, and a run killed with the third card listed but not yet
 // given to the printer: the card is marked and named as one that may not have come out.
-// A run killed right after the third card's FAIL reached the print log: the open neither
-// marks nor names it. The cards before, their results written, are not named either.
+// A run killed right after the third card's FAIL reached the print log, or right after its
+// failure cleared its mark: the open neither marks nor names it. The cards before, their
+// results written, are not named either.
 TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
 {
     const struct
@@ -221,7 +229,7 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         int point;
         bool heldNamed;
         bool resultsBeforeWritten;
-    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}};
+    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}, {4, false, true}};
     for (const auto &[point, heldNamed, resultsBeforeWritten] : cases) {
         const KillPoint &kill = kKillPoints[point];
         SCOPED_TRACE(kill.name);

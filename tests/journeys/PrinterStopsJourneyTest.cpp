@@ -322,8 +322,9 @@ TEST(PrinterStopsJourney, ACardChargedWithTheNextCardsJamIsNamed)
 }
 
 // The refilled hopper's Retry while the mark writer still holds the failed hand-over's
-// result: the retried card is listed again before that result takes the failed listing
-// out, and it stays on the list on disk until its own result is written.
+// result: that result took the failed listing out before it cleared the card's mark, and
+// the retried card, listed again, stays on the list on disk until its own result is
+// written.
 TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
 {
     TempFolder refill;
@@ -333,8 +334,8 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
     constexpr qint64 kRetried = 3;
     QString folder;
     QString list;
-    // Listings of the retried card on disk: when its failure is held, and when its
-    // printed mark is written, before its result takes it out.
+    // Listings of the retried card on disk: when its failure's clear is held, and when
+    // its printed mark is written, before its result takes it out.
     std::atomic<int> listedWhenHeld{-1};
     std::atomic<int> listedAtItsMark{-1};
     const auto listings = [&] {
@@ -352,9 +353,9 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
                       if (entry.recordIndex != kRetried || entry.logEntry.isEmpty())
                           return;
                       if (entry.mark.isEmpty()) {
-                          // The failure held until the Retry listed the card again; a
-                          // guard against a hang, not a pace.
-                          for (int waits = 0; waits < 6000 && listings() < 2; ++waits)
+                          // The failure, its listing out, held until the Retry listed the
+                          // card again; a guard against a hang, not a pace.
+                          for (int waits = 0; waits < 6000 && listings() < 1; ++waits)
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                           listedWhenHeld = listings();
                       } else {
@@ -364,7 +365,8 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
               });
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(listedWhenHeld.load(), 2) << "the Retry did not list the card while its failure was held";
+    // One listing: the failed hand-over's left the list before its mark was cleared.
+    EXPECT_EQ(listedWhenHeld.load(), 1) << "the Retry did not list the card while its failure was held";
     EXPECT_EQ(listedAtItsMark.load(), 1) << "the retried card left the list before its result";
     EXPECT_FALSE(QFileInfo::exists(list)) << "a card stays listed after the run";
     const QString person = Steps::personName(int(kRetried));

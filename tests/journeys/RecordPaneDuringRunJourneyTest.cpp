@@ -3,9 +3,12 @@
 // it, so a record clicked during a run is laid out off the window thread. Here the
 // printer holds a card while the operator clicks every record: the pane shows each
 // one's name and the same card it showed before the run, and the run ends with every
-// card marked once released.
+// card marked once released. A record changed while its card waits at the printer says
+// so at once, and the run's end names the card printed with the values it was sent with.
 
 #include "AssembledProgram.h"
+#include "RecordingPrompt.h"
+#include "DatedLogs.h"
 #include "JourneySteps.h"
 #include "OperatorHands.h"
 
@@ -93,4 +96,53 @@ TEST(RecordPaneDuringRunJourney, ARecordClickedWhileThePrinterHoldsACardShowsIts
     ASSERT_EQ(marks.size(), kCards);
     for (int n = 1; n <= kCards; ++n)
         EXPECT_EQ(marks.value(Steps::personName(n)), u"*"_s) << Steps::personName(n).toStdString();
+}
+
+// Four cards to a VANTA-20, the first held at the printer; meanwhile the fourth person's
+// name is corrected in place in the grid. The edit goes ahead and its box says the card
+// prints the values it was sent with. Released, the run prints all four, and its end
+// names the fourth card as printed with other values than the record holds now, with
+// Clear Printed Mark as the way to print the corrected card; no other card is named.
+TEST(RecordPaneDuringRunJourney, ARecordChangedWhileItsCardWaitsIsNamedAtTheRunsEnd)
+{
+    PrinterHold hold(1);
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=2\n" + hold.keys(), clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Edited"_s, Steps::peopleCsv(kCards));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    const QString printer = u"Corvel VANTA-20 Card Printer"_s;
+    Steps::chooseRows(*records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
+
+    const QString fourth = Steps::personName(4);
+    const QString corrected = u"Person-4 Corrected"_s;
+    Steps::editCellInPlace(*records, Steps::rowNamed(*records, fourth), kNameColumn, corrected);
+    EXPECT_EQ(Steps::printedMarksByName(table).value(corrected, u"none"_s), QString()) << "the edit did not go ahead";
+    const QString told = Steps::boxText(run, u"RECORD_CHANGED_CARD_SENT"_s);
+    EXPECT_TRUE(told.contains(u"Record 4: "_s + fourth) && told.contains(printer)
+                && told.contains(u"prints the values it was sent with"_s))
+        << run.prompt.keys().join(u',').toStdString() << ": " << told.toStdString();
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"RECORD_CHANGED_CARD_SENT"_s}) << "a card not sent was told";
+
+    hold.release();
+    ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
+    const QString named = Steps::boxText(run, u"PRINT_CARDS_PRINTED_BEFORE_EDIT"_s);
+    EXPECT_TRUE(named.contains(u"Record 4: "_s + fourth) && named.contains(u"Clear Printed Mark"_s))
+        << run.prompt.keys().join(u',').toStdString() << ": " << named.toStdString();
+    for (int n = 1; n < 4; ++n)
+        EXPECT_FALSE(named.contains(Steps::personName(n))) << n;
+    const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+    EXPECT_EQ(marks.value(corrected), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), fourth), QStringList{u"SUCCECSS"_s});
 }

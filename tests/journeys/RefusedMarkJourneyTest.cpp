@@ -96,6 +96,23 @@ QString printedWithTheMarkRefused(AssembledProgram &run, const QString &name, Sp
     return projectFile;
 }
 
+// Person-1's name changed in place, then File → Exit with the session discarded at the
+// question: true once the program closed and told that the marks could not be set again.
+bool changedAndDiscardedWithMarksNotSet(AssembledProgram &run, SpreadList &grid)
+{
+    Steps::editCellInPlace(grid, Steps::rowNamed(grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    Steps::CancelAtTheQuestion question(run.prompt);
+    {
+        Prompts::ScopedService scoped(&question);
+        if (!Hands::clickBackstage(run.ribbon(), kExit))
+            return false;
+    }
+    EXPECT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
+    return question.clicked && run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s) && !run.frame().isVisible();
+}
+
 } // namespace
 
 // A card that came out but whose printed mark the card database refuses (a trigger):
@@ -214,6 +231,121 @@ TEST(RefusedMarkJourney, ClearPrintedMarkLetsAHeldCardPrintAgain)
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }
 
+// A spooled run on the VANTA-31 whose printer goes offline with the third card at it,
+// printing: that card got its printed mark when it started, and the card database refuses
+// to clear a mark (a trigger). The box of the untold cards does not call them unmarked;
+// one box says the third card's record stays marked and how to print it. Print Cards
+// refuses it; the next open names it. The refusal gone, Clear Printed Mark, then Print
+// Cards prints it, and the open after says nothing of it.
+TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
+{
+    Steps::StandingPrintClock clock;
+    // A card prints for ten status reads: the third is printing when the fourth is
+    // handed over and the printer goes offline for good.
+    AssembledProgram run("PrintReads=10\nCardFaults=offline@4\n", clock);
+    const QString projectFile = Steps::savedProject(run, kCards, u"Uncleared"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
+        u"CREATE TRIGGER no_clears BEFORE UPDATE OF PRTMARK ON %1 WHEN OLD.PRTMARK = '*' AND NEW.PRTMARK = '' "
+        "BEGIN SELECT RAISE(ABORT, 'clears refused'); END"_s.arg(theVantaDB.m_tableName)));
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    Steps::chooseRows(*grid, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    const QString third = Steps::personName(3);
+    const QString untold = Steps::boxText(run, u"PRINT_CARDS_UNTOLD"_s);
+    ASSERT_TRUE(untold.contains(third)) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_FALSE(untold.contains(u"not marked"_s)) << untold.toStdString();
+    const QString cleared = Steps::boxText(run, u"PRINT_MARK_NOT_CLEARED"_s);
+    EXPECT_EQ(run.prompt.keys().count(u"PRINT_MARK_NOT_CLEARED"_s), 1) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_TRUE(cleared.contains(u"Record 3: "_s + third)) << cleared.toStdString();
+    EXPECT_TRUE(cleared.contains(u"clears refused"_s)) << "the database's reason is not given: " << cleared.toStdString();
+    EXPECT_TRUE(cleared.contains(u"stay marked as printed"_s) && cleared.contains(u"Clear Printed Mark"_s))
+        << cleared.toStdString();
+    EXPECT_FALSE(run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s)) << "a mark that was written told as not saved";
+    EXPECT_EQ(Steps::printedMarksByName().value(third), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), third), QStringList{u"FAIL"_s});
+    run.prompt.setAnswer(PromptButton::Ok);
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, third), QStringList{u"M0001"_s}) << "a second card could be printed";
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    const QString named = Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);
+    EXPECT_TRUE(named.contains(u"Record 3: "_s + third)) << run.prompt.keys().join(u',').toStdString() << ": "
+                                                         << named.toStdString();
+    for (const int person : {1, 2, 4})
+        EXPECT_FALSE(named.contains(Steps::personName(person))) << person;
+    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_clears"_s));
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, third)) == kPrinted; }));
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, third), kNameColumn);
+    run.prompt.clear();
+    ASSERT_TRUE(Hands::click(run.ribbon(), kClearPrintedMark));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0048"_s});
+    // On another printer: the VANTA-31 stays offline.
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, third), kNameColumn);
+    window = Steps::printChosenRecords(run, u"Corvel VANTA-20 Card Printer"_s);
+    ASSERT_NE(window, nullptr) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    EXPECT_EQ(Steps::printedMarksByName().value(third), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), third),
+              (QStringList{u"FAIL"_s, u"SUCCECSS"_s}));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    for (const QString &key : {u"CARDS_AT_PRINTER_NOT_MARKED"_s, u"CARDS_PRINTED_MARKED_AT_OPEN"_s, u"CARDS_AT_PRINTER_AT_OPEN"_s})
+        EXPECT_FALSE(run.prompt.keys().contains(key)) << key.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFile).path() + u"/.Uncleared.cards"_s));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+}
+
+// A card whose mark the card database refuses, in the working file and in its Backup copy
+// (triggers), then the session discarded: the discard cannot set the mark either and
+// keeps it beside the project. The next open, the marks still refused, names the card in
+// one box only, with one promise, not once for each list that keeps it.
+TEST(RefusedMarkJourney, ARefusedMarkIsToldOnceAtAnOpen)
+{
+    AssembledProgram run;
+    const QString projectFile = Steps::savedProject(run, kCards, u"Once"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    ASSERT_TRUE(run.start());
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_backupDatabasePath, theVantaDB.m_tableName, u"marks refused"_s));
+    ASSERT_TRUE(refusePrintedMarks(theVantaDB.m_databasePath, theVantaDB.m_tableName, u"marks refused"_s));
+    SpreadList *grid = nullptr;
+    CVantaPrintDlg *window = printWindowOfPersonTwo(run, grid);
+    ASSERT_NE(window, nullptr);
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    ASSERT_EQ(run.prompt.keys().count(u"PRINT_MARK_NOT_SAVED"_s), 1) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(changedAndDiscardedWithMarksNotSet(run, *grid));
+
+    ASSERT_TRUE(startedAndOpened(run, projectFile));
+    QStringList naming;
+    for (const PromptRequest &box : run.prompt.requests()) {
+        if (Utils::PromptText(box).contains(Steps::personName(2)))
+            naming.append(box.messageKey);
+    }
+    EXPECT_EQ(naming, QStringList{u"CARDS_AT_PRINTER_NOT_MARKED"_s}) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, Steps::personName(2)), QStringList{u"M0001"_s});
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+}
+
 // Run by the test below in a child of this binary: the project opened until the open has
 // made the Backup copies anew, and ended there.
 TEST(RefreshKilledChild, OpensUntilTheBackupIsMade)
@@ -260,18 +392,7 @@ TEST(RefusedMarkJourney, MarksWaitingInTheListAreSetOnceTheTriggerIsDropped)
         ASSERT_TRUE(Steps::printInWindow(*window));
         ASSERT_EQ(Steps::printedMarksByName().value(printed), u"*"_s);
         ASSERT_TRUE(refusePrintedMarks(database, table, u"marks refused"_s));
-        Steps::editCellInPlace(*grid, Steps::rowNamed(*grid, Steps::personName(1)), kNameColumn, u"Changed One"_s);
-
-        run.prompt.clear();
-        run.prompt.setAnswer(PromptButton::Ok);
-        Steps::CancelAtTheQuestion question(run.prompt);
-        {
-            Prompts::ScopedService scoped(&question);
-            ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
-        }
-        ASSERT_TRUE(question.clicked);
-        ASSERT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
-        ASSERT_FALSE(run.frame().isVisible());
+        ASSERT_TRUE(changedAndDiscardedWithMarksNotSet(run, *grid));
         run.end();
         ASSERT_TRUE(QFileInfo::exists(list)) << "the mark not set was not kept";
 

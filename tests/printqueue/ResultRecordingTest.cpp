@@ -218,14 +218,17 @@ TEST(ResultRecording, ARefusedMarkIsToldAndTheEntryIsStillWritten)
     f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());
     f.recorder.record({2, PrintMessage::RESULT_PRINTSUCCESS, 100}, f.jobOf(2)->ref());
     f.recorder.waitUntilWritten();
-    EXPECT_FALSE(f.prompt.keys().contains(QStringLiteral("PRINT_MARK_NOT_SAVED"))) << "told before the run is over";
-    // Once for the run, naming each card once.
-    f.recorder.tellUnsavedMarks();
-    f.recorder.tellUnsavedMarks();
-    ASSERT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_MARK_NOT_SAVED")});
-    const QString named = f.prompt.requests().first().arguments.value(0);
+    // Told as soon as the marks are refused, without waiting for a run's end: a box for
+    // each write that found them refused, with the database's own reason.
+    ASSERT_FALSE(f.prompt.keys().isEmpty());
+    QString named;
+    for (const PromptRequest &box : f.prompt.requests()) {
+        EXPECT_EQ(box.messageKey, QStringLiteral("PRINT_MARK_NOT_SAVED"));
+        EXPECT_EQ(box.arguments.value(0), QStringLiteral("refused"));
+        named += box.arguments.value(1);
+    }
     EXPECT_EQ(named.count(QStringLiteral("Card 1")), 1) << qPrintable(named);
-    EXPECT_EQ(named.count(QStringLiteral("Card 2")), 1) << qPrintable(named);
+    EXPECT_GE(named.count(QStringLiteral("Card 2")), 1) << qPrintable(named);
     EXPECT_EQ(f.cards.marks(), QStringList({QString(), QString(), QString()}));
     EXPECT_EQ(PrintLogEntries(f.project.path()).results,
               QStringList({QStringLiteral("Card 1=SUCCECSS"), QStringLiteral("Card 2=SUCCECSS"),

@@ -223,7 +223,11 @@ TEST_F(TextDatabaseTest, BoxesNameCommandsAsTheirButtonsRead)
     } sends[] = {{"PRINT_CARDS_UNTOLD", kMarkAsPrinted},
                  {"CARDS_AT_PRINTER_AT_OPEN", kClearPrintedMark},
                  {"CARDS_PRINTED_MARKED_AT_OPEN", kClearPrintedMark},
-                 {"RESTORE_MARKS_KEPT", kClearPrintedMark}};
+                 {"RESTORE_MARKS_KEPT", kClearPrintedMark},
+                 {"PRINT_MARK_NOT_SAVED", kClearPrintedMark},
+                 {"PRINT_MARK_NOT_CLEARED", kClearPrintedMark},
+                 {"PRINT_CARDS_PRINTED_BEFORE_EDIT", kClearPrintedMark},
+                 {"RECORD_CHANGED_CARD_SENT", kClearPrintedMark}};
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
         Utils::SetUiLanguageIndex(language);
