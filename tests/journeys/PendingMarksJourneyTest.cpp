@@ -393,6 +393,8 @@ TEST(PendingMarksJourney, ADamagedListIsSetAsideBeforeARunListsItsCards)
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     CPrintManager *manager = run.program().printManager().manager();
     ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
+    // Listed before the printer has it; the count of cards sent may run ahead of the write.
+    ASSERT_TRUE(Hands::waitFor([&] { return QFileInfo::exists(cardsList); })) << "the held card is not listed";
     QString reason;
     const std::optional<QList<HandedCardsFile::Card>> listed = HandedCardsFile::read(folder, cardsList, &reason);
     ASSERT_TRUE(listed) << reason.toStdString() << run.prompt.keys().join(u',').toStdString()
