@@ -208,11 +208,14 @@ TEST(ProgramPrintManager, AClosedPrintWindowLeavesTheCardAtThePrinterBeingPrinte
     // Cy's waits in the queue.
     SpreadList &grid = *window->grid();
     grid.setCols(CVantaPrintDlg::FirstFieldColumn + 1);
-    grid.SetRowCount(4);
+    grid.SetRowCount(1);
+    // Listed as a run lists them: each row's record first, then its values.
     for (int row = 1; row <= 3; ++row) {
-        grid.setTextMatrix(row, 1, QString::number(row + 1));
         window->rememberRecord(row + 1, row + 4);
+        window->fieldDataArrived({row + 1, {QString()}});
     }
+    ASSERT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("6")) << "RId shows the record's key";
     for (const auto &[record, status] : {std::pair{6, PrintJobStatus::PRINTING}, {7, PrintJobStatus::READY}}) {
         auto job = std::make_unique<VantaPrintJob>(window->printerName(), record, 1);
         VantaPrintJob *queued = job.get();
