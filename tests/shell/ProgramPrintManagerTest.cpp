@@ -14,7 +14,6 @@
 #include "printer/SelectedPrinterText.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "printqueue/PrintJobStatus.h"
-#include "printqueue/ProtocolRecords.h"
 #include "printqueue/VantaPrintJob.h"
 #include "foundation/controls/ui/SpreadList.h"
 
@@ -207,15 +206,16 @@ TEST(ProgramPrintManager, AClosedPrintWindowLeavesTheCardAtThePrinterBeingPrinte
 
     // The window lists grid rows 2 to 4 (INDEX_ 5 to 7); Bob's card is at the printer,
     // Cy's waits in the queue.
-    // Listed as a run lists them: the row's record first, then its field data.
-    window->engine()->SetFieldInfo(ProtocolRecords::runFields({{QStringLiteral("NAME"), false}}));
-    const QStringList names{QStringLiteral("Ada"), QStringLiteral("Bob"), QStringLiteral("Cy")};
+    SpreadList &grid = *window->grid();
+    grid.setCols(CVantaPrintDlg::FirstFieldColumn + 1);
+    grid.SetRowCount(1);
+    // Listed as a run lists them: each row's record first, then its values.
     for (int row = 1; row <= 3; ++row) {
         window->rememberRecord(row + 1, row + 4);
-        window->engine()->SetFieldData({row + 1, {names[row - 1]}});
+        window->fieldDataArrived({row + 1, {QString()}});
     }
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window->grid()->rows(), 4);
+    ASSERT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("6")) << "RId shows the record's key";
     for (const auto &[record, status] : {std::pair{6, PrintJobStatus::PRINTING}, {7, PrintJobStatus::READY}}) {
         auto job = std::make_unique<VantaPrintJob>(window->printerName(), record, 1);
         VantaPrintJob *queued = job.get();
