@@ -450,9 +450,7 @@ void CVantaDB::tellPendingMarksAtOpen(const Result<PrintedSinceBackup::MarkRepor
                    : QStringList{QString(), Utils::PromptText({PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet})};
         Prompts::show(marked ? PromptKind::Info : PromptKind::Error, kMsgDiscardFinishedAtOpen, lines);
     } else if (!marked) {
-        // Every card held and told already: the box would promise again what it did.
-        if (notSet.size() > 1)
-            Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet);
+        Prompts::show(PromptKind::Error, kMsgPendingMarksNotSetAtOpen, notSet);
     } else if (!marked->marked.isEmpty() || !marked->notMarked.isEmpty()) {
         Prompts::show(PromptKind::Info, kMsgPendingMarksSetAtOpen, markReportLines(*marked));
     } else if (!marked->notMatching.isEmpty()) {

@@ -238,8 +238,7 @@ public:
     // The lines a box shows for a re-marking's report: the records marked on other
     // values and the cards no record carries, each list after an empty line.
     static QStringList markReportLines(const PrintedSinceBackup::MarkReport &report);
-    // The lines naming the cards of the list, for marks that could not be set; a card
-    // held as printed is left out (the open told it already).
+    // The lines naming every card of the list, for marks that could not be set.
     QStringList pendingCardLines() const;
     // A line of the text key (%1 the record's key, %2 its values) for each card, the
     // first ones of a long list and how many more.

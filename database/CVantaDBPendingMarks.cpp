@@ -185,12 +185,7 @@ QStringList CVantaDB::recordLines(const QList<qint64> &keys)
 
 QStringList CVantaDB::pendingCardLines() const
 {
-    // A card held as printed was named by the open's box of cards at a printer, with its
-    // own promise: each card is told once.
-    const QSet<qint64> held = m_cardStates->held();
-    QList<std::pair<qint64, QString>> cards = m_printedSinceBackup.cards();
-    cards.removeIf([&](const std::pair<qint64, QString> &card) { return held.contains(card.first); });
-    return cardLines("DISCARD_NOT_MARKED_LINE", cards);
+    return cardLines("DISCARD_NOT_MARKED_LINE", m_printedSinceBackup.cards());
 }
 
 bool CVantaDB::takeOwnPendingMarks(std::optional<PendingMarksFile::Content> &pending)

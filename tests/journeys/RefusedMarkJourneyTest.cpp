@@ -338,7 +338,9 @@ TEST(RefusedMarkJourney, ARefusedMarkIsToldOnceAtAnOpen)
         if (Utils::PromptText(box).contains(Steps::personName(2)))
             naming.append(box.messageKey);
     }
-    EXPECT_EQ(naming, QStringList{u"CARDS_AT_PRINTER_NOT_MARKED"_s}) << run.prompt.keys().join(u',').toStdString();
+    // The box of the marks kept beside the project, whose promise (the next save or open)
+    // is the sooner one.
+    EXPECT_EQ(naming, QStringList{u"PENDING_MARKS_NOT_SET_AT_OPEN"_s}) << run.prompt.keys().join(u',').toStdString();
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
     grid = Steps::recordGrid(run);
     ASSERT_NE(grid, nullptr);
