@@ -394,7 +394,9 @@ TEST(PendingMarksJourney, ADamagedListIsSetAsideBeforeARunListsItsCards)
     CPrintManager *manager = run.program().printManager().manager();
     ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
     // Listed before the printer has it; the count of cards sent may run ahead of the write.
-    ASSERT_TRUE(Hands::waitFor([&] { return QFileInfo::exists(cardsList); })) << "the held card is not listed";
+    ASSERT_TRUE(Hands::waitFor([&] { return QFileInfo::exists(cardsList); }))
+        << "the held card is not listed; boxes " << run.prompt.keys().join(u',').toStdString() << "; files "
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     QString reason;
     const std::optional<QList<HandedCardsFile::Card>> listed = HandedCardsFile::read(folder, cardsList, &reason);
     ASSERT_TRUE(listed) << reason.toStdString() << run.prompt.keys().join(u',').toStdString()
