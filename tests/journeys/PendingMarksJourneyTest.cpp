@@ -345,7 +345,9 @@ TEST(PendingMarksJourney, ListsOfAnotherProjectUnderTheSameKeysMarkNoOtherPerson
 TEST(PendingMarksJourney, ADamagedListIsSetAsideBeforeARunListsItsCards)
 {
     PrinterHold hold(1);
-    AssembledProgram run(hold.keys());
+    // The held card waits as long as the test needs: no wait of the worker runs out.
+    Steps::StandingPrintClock clock;
+    AssembledProgram run(hold.keys(), clock);
     const SavedProject saved = savedAndEnded(run, u"Damaged"_s, 3);
     ASSERT_FALSE(saved.projectFile.isEmpty());
     const QString &projectFile = saved.projectFile, &folder = saved.folder, &cardsList = saved.cardsList,
