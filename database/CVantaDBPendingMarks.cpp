@@ -279,18 +279,20 @@ void CVantaDB::markCardsLeftAtPrinter()
         });
         recordsChanged();
     } else {
-        report.refused = *cards;
-        report.refusal = QDir::toNativeSeparators(m_databasePath);
+        report = CardsLeftAtPrinter::unjudged(*cards, QDir::toNativeSeparators(m_databasePath));
     }
-    // Only the cards whose marks wait stay listed: the others are marked or named now.
+    // Only the cards whose marks wait stay listed, and the failed ones whose marks could
+    // not be cleared: the others are marked, cleared or named now.
+    const QList<HandedCardsFile::Card> stay = report.refused + report.notCleared;
     Status kept = Status::success();
     offGuiThread([&] {
         std::lock_guard turn(HandedCardsFile::turn());
-        kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), report.refused);
+        kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), stay);
     });
     if (!kept)
         Utils::WriteLogForced(tag, u"%s", kept.message());
-    for (const HandedCardsFile::Card &card : std::as_const(report.refused))
+    // Held, so that Clear Printed Mark takes them off the list as well.
+    for (const HandedCardsFile::Card &card : stay)
         m_cardStates->hold(card.recordIndex);
 
     // A card the pending marks' box names (their marks refused at this open too) is told
@@ -331,6 +333,9 @@ void CVantaDB::markCardsLeftAtPrinter()
         sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMarked, {Utils::ReasonClause(report.refusal), refused}});
     if (!report.notMatching.isEmpty())
         sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMatching, {lines(report.notMatching)}});
+    if (!report.notCleared.isEmpty())
+        sections.append({PromptKind::Error, kMsgFailedCardsNotCleared,
+                         {Utils::ReasonClause(report.refusal), lines(report.notCleared)}});
     std::optional<PromptRequest> box = oneBox(sections);
     if (!box)
         return;

@@ -6,6 +6,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 namespace CardsLeftAtPrinter {
 
 SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVariantList> &row,
@@ -37,6 +39,15 @@ SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVaria
     return SamePerson::judge(row.has_value(), values);
 }
 
+Report unjudged(const QList<HandedCardsFile::Card> &cards, const QString &reason)
+{
+    Report report;
+    report.refusal = reason;
+    for (const HandedCardsFile::Card &card : cards)
+        (card.failed ? report.notCleared : report.refused).append(card);
+    return report;
+}
+
 Report mark(SQLiteWrapper &database, const QString &table, const QString &markColumn,
             const QHash<QString, QString> &columnOfField, const QList<HandedCardsFile::Card> &cards)
 {
@@ -47,20 +58,39 @@ Report mark(SQLiteWrapper &database, const QString &table, const QString &markCo
     const bool listed = database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
                                             [&](const QVariantList &row) { columns.append(row.value(0).toString()); },
                                             &reason);
-    if (!listed || !columns.contains(markColumn)) {
-        // Nothing can be told of them: kept as they are, for the next open.
-        report.refusal = listed ? QStringLiteral("no column %1 in table %2").arg(markColumn, table) : reason;
-        report.refused = cards;
-        return report;
-    }
+    if (!listed || !columns.contains(markColumn))
+        return unjudged(cards, listed ? QStringLiteral("no column %1 in table %2").arg(markColumn, table) : reason);
     const QString select = QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(table));
     const qsizetype markAt = columns.indexOf(markColumn);
-    for (const HandedCardsFile::Card &card : cards) {
+    const auto refuse = [&](QList<HandedCardsFile::Card> &into, const HandedCardsFile::Card &card) {
+        if (report.refusal.isEmpty())
+            report.refusal = reason;
+        into.append(card);
+    };
+    for (qsizetype at = 0; at < cards.size(); ++at) {
+        const HandedCardsFile::Card &card = cards[at];
         std::optional<QVariantList> row;
         if (!database.SelectRows(select, {card.recordIndex}, [&](const QVariantList &cells) { row = cells; }, &reason)) {
-            if (report.refusal.isEmpty())
-                report.refusal = reason;
-            report.refused.append(card);
+            refuse(card.failed ? report.notCleared : report.refused, card);
+            continue;
+        }
+        if (card.failed) {
+            // The run cleared a failed card's mark whatever the record held by then; a later
+            // card of the record (a Retry, say) carries the mark it set.
+            const bool later = std::any_of(cards.cbegin() + at + 1, cards.cend(), [&](const HandedCardsFile::Card &next) {
+                return next.recordIndex == card.recordIndex && !next.failed;
+            });
+            if (later || !row || row->value(markAt).toString().isEmpty())
+                continue;
+            if (!database.WriteTextsQuietly(markColumn, {{card.recordIndex, QString()}}, &reason)) {
+                Utils::WriteLogForced(tag, u"printed mark of failed INDEX_ %s not cleared: %s",
+                                      QString::number(card.recordIndex), reason);
+                refuse(report.notCleared, card);
+                continue;
+            }
+            Utils::WriteLogForced(tag, u"INDEX_ %s printed mark cleared: its card failed at %s before the program ended [%s]",
+                                  QString::number(card.recordIndex), card.printer, card.values.join(u", "));
+            report.cleared.append(card);
             continue;
         }
         const SamePerson::Verdict verdict = holds(columns, row, card, columnOfField);
@@ -81,9 +111,7 @@ Report mark(SQLiteWrapper &database, const QString &table, const QString &markCo
         if (!database.WriteTextsQuietly(markColumn, {{card.recordIndex, QStringLiteral("*")}}, &reason)) {
             Utils::WriteLogForced(tag, u"printed mark of INDEX_ %s not written: %s", QString::number(card.recordIndex),
                                   reason);
-            if (report.refusal.isEmpty())
-                report.refusal = reason;
-            report.refused.append(card);
+            refuse(report.refused, card);
             continue;
         }
         Utils::WriteLogForced(tag, u"INDEX_ %s marked as printed: the card was at %s [%s]",

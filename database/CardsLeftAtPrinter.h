@@ -27,7 +27,12 @@ struct Report
     QList<HandedCardsFile::Card> alreadyMarked; // the record carried its mark already
     QList<HandedCardsFile::Card> refused;       // this project's, the mark not written
     QList<HandedCardsFile::Card> notMatching;   // no record, or one holding other values
-    QString refusal;                            // why the first refused mark was not written
+    // Failed cards, listed so until their marks' clears were written: the marks they got
+    // when they started printing, cleared now, and those the card database refused to
+    // clear (their records stay marked).
+    QList<HandedCardsFile::Card> cleared;
+    QList<HandedCardsFile::Card> notCleared;
+    QString refusal;                            // why the first refused mark or clear was not written
 };
 
 // Whether the record row (by the table's columns; nullopt: no record of the key) is the
@@ -37,8 +42,14 @@ struct Report
 SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVariantList> &row,
                           const HandedCardsFile::Card &card, const QHash<QString, QString> &columnOfField);
 
+// Nothing can be told of the cards (the card database is not there, for reason): kept
+// as they are, for the next open.
+Report unjudged(const QList<HandedCardsFile::Card> &cards, const QString &reason);
+
 // Judges every card and sets the printed mark of each that is this project's, each mark
-// alone (a refused one costs no other). Runs on any thread; touches no widget.
+// alone (a refused one costs no other). A failed card clears the mark its record still
+// has, as the run would have, unless a later listing of the record decides it. Runs on
+// any thread; touches no widget.
 Report mark(SQLiteWrapper &database, const QString &table, const QString &markColumn,
             const QHash<QString, QString> &columnOfField, const QList<HandedCardsFile::Card> &cards);
 

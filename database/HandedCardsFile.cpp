@@ -34,6 +34,21 @@ const QString kSequenceKey = QStringLiteral("sequence");
 const QString kFieldsKey = QStringLiteral("fields");
 const QString kPrintedKey = QStringLiteral("printed");
 const QString kSettledKey = QStringLiteral("settled");
+const QString kFailedKey = QStringLiteral("failed");
+
+// The key a note is written under.
+const QString &noteName(Note note)
+{
+    switch (note) {
+    case Note::Printed:
+        return kPrintedKey;
+    case Note::Failed:
+        return kFailedKey;
+    case Note::Settled:
+        break;
+    }
+    return kSettledKey;
+}
 
 // 64-bit numbers go as decimal text, which a JSON number would round.
 std::optional<quint64> unsignedOf(const QJsonValue &value)
@@ -68,8 +83,14 @@ public:
     void apply(const QByteArray &line)
     {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        const bool printed = object.contains(kPrintedKey);
-        const QJsonArray key = object.value(printed ? kPrintedKey : kSettledKey).toArray();
+        std::optional<Note> note;
+        for (const Note kind : {Note::Settled, Note::Printed, Note::Failed}) {
+            if (object.contains(noteName(kind)))
+                note = kind;
+        }
+        if (!note)
+            return;
+        const QJsonArray key = object.value(noteName(*note)).toArray();
         if (key.size() != 3)
             return;
         QStringList parts;
@@ -81,9 +102,12 @@ public:
         const auto found = m_waiting.find(parts);
         if (found == m_waiting.end() || found->next == found->positions.size())
             return;
-        const qsizetype at = found->positions[found->next++];
-        if (printed)
+        // A failed card waits for its clear's result, which settles it.
+        const qsizetype at = found->positions[*note == Note::Failed ? found->next : found->next++];
+        if (*note == Note::Printed)
             m_cards[at].printed = true;
+        else if (*note == Note::Failed)
+            m_cards[at].failed = true;
         else
             m_settled[at] = true;
     }
@@ -128,20 +152,24 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
         QJsonArray fields;
         for (const auto &[name, value] : card.fields)
             fields.append(QJsonArray{name, value});
-        list.append(QJsonObject{{kIndexKey, QString::number(card.recordIndex)},
-                                {kPrinterKey, card.printer},
-                                {kValuesKey, QJsonArray::fromStringList(card.values)},
-                                {kRunKey, QString::number(card.run)},
-                                {kSequenceKey, QString::number(card.sequence)},
-                                {kFieldsKey, fields},
-                                {kPrintedKey, card.printed}});
+        QJsonObject object{{kIndexKey, QString::number(card.recordIndex)},
+                           {kPrinterKey, card.printer},
+                           {kValuesKey, QJsonArray::fromStringList(card.values)},
+                           {kRunKey, QString::number(card.run)},
+                           {kSequenceKey, QString::number(card.sequence)},
+                           {kFieldsKey, fields},
+                           {kPrintedKey, card.printed}};
+        // Only a failed card says so: every other list reads as the previous version wrote it.
+        if (card.failed)
+            object.insert(kFailedKey, true);
+        list.append(object);
     }
     return BesideProjectJson::write(projectFolder, path, QJsonObject{{kCardsKey, list}});
 }
 
 Status note(const QString &projectFolder, const QString &path, const Card &card, Note note)
 {
-    const QJsonObject line{{note == Note::Printed ? kPrintedKey : kSettledKey, QJsonArray::fromStringList(noteKey(card))}};
+    const QJsonObject line{{noteName(note), QJsonArray::fromStringList(noteKey(card))}};
     QFile file;
     if (!NoLinkFile::openAppendExisting(file, projectFolder, path))
         return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
@@ -201,6 +229,7 @@ std::optional<QList<Card>> read(const QString &projectFolder, const QString &pat
                 card.fields.append({pair.at(0).toString(), pair.at(1).toString()});
             }
             card.printed = object.value(kPrintedKey).toBool();
+            card.failed = object.value(kFailedKey).toBool();
         }
         cards.append(card);
     }
@@ -218,8 +247,10 @@ void applyNote(QList<Card> &cards, const Card &card, Note note)
             continue;
         if (note == Note::Settled)
             cards.removeAt(i);
-        else
+        else if (note == Note::Printed)
             cards[i].printed = true;
+        else
+            cards[i].failed = true;
         return;
     }
 }

@@ -33,6 +33,10 @@ struct Card
     QList<std::pair<QString, QString>> fields;
     // The card came out but its mark could not be written: it waits here for it.
     bool printed = false;
+    // The card failed: its record is to lose the mark it got when it started printing.
+    // Listed so until the clear is written, so a program ended between clears a mark
+    // still there at the next open instead of leaving a card that never came out marked.
+    bool failed = false;
     bool operator==(const Card &other) const = default;
 };
 
@@ -47,11 +51,12 @@ std::mutex &turn();
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards);
 
 // What became of a listed card, appended to the file without waiting for the disk, so a
-// card costs the list one wait (its hand-over's write): the settled card is left out, and
-// a printed card kept as printed, by every later read; the next write drops the notes. A
-// note a kill or a lost disk write cut short is not read: the card stays listed as it was,
-// which the open holds as printed. The file must be there (ENOENT).
-enum class Note { Settled, Printed };
+// card costs the list one wait (its hand-over's write): the settled card is left out, a
+// printed card kept as printed and a failed one kept as failed, by every later read; the
+// next write drops the notes. A note a kill or a lost disk write cut short is not read:
+// the card stays listed as it was, which the open holds as printed. The file must be
+// there (ENOENT).
+enum class Note { Settled, Printed, Failed };
 Status note(const QString &projectFolder, const QString &path, const Card &card, Note note);
 
 // The listed cards, the notes applied; nullopt with an empty reason when there is no
@@ -60,7 +65,8 @@ Status note(const QString &projectFolder, const QString &path, const Card &card,
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason);
 
 // The note applied to a list held in memory, as a read of the file applies it: the
-// earliest card of the note's card's key not printed is settled (left out) or printed.
+// earliest card of the note's card's key not printed is settled (left out), printed or
+// failed.
 void applyNote(QList<Card> &cards, const Card &card, Note note);
 
 // What tells the file's content as last seen from any other: a write replaces the file

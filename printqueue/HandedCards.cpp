@@ -147,7 +147,7 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
 // The card as the list keeps it: the values it is printed with.
 HandedCardsFile::Card cardOf(const VantaPrintJob &job)
 {
-    HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}, false};
+    HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}};
     for (const JobFieldItem *item : job.GetFieldItems()) {
         // The picture settings and the temporary pictures say nothing of the person.
         const QString value = item->value();
@@ -200,6 +200,15 @@ bool listedAgain(const VantaPrintJob &job)
     if (job.handedCardsPath().isEmpty())
         return true;
     std::lock_guard lock(HandedCardsFile::turn());
+    std::optional<QList<HandedCardsFile::Card>> cards = listed(job);
+    if (!cards)
+        return false;
+    if (const qsizetype found = earliest(*cards, job); found >= 0) {
+        if (!(*cards)[found].failed)
+            return true;
+        (*cards)[found].failed = false;
+        return bool(rewrite(job, *cards));
+    }
     return bool(append(job, cardOf(job)));
 }
 
@@ -211,6 +220,11 @@ void settled(const VantaPrintJob &job)
 void keptPrinted(const VantaPrintJob &job)
 {
     noteEarliest(job, HandedCardsFile::Note::Printed);
+}
+
+void failed(const VantaPrintJob &job)
+{
+    noteEarliest(job, HandedCardsFile::Note::Failed);
 }
 
 } // namespace HandedCards

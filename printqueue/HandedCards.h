@@ -24,9 +24,12 @@ void settled(const VantaPrintJob &job);
 // The card came out but its mark could not be written: it stays listed, as printed,
 // until the next open writes the mark.
 void keptPrinted(const VantaPrintJob &job);
-// The card failed, it left the list, and the card database refused to clear its mark:
-// it joins the list again, so the next open names its record, still marked. False when
-// the list could not be written.
+// The card failed: it stays listed, as failed, until its mark's clear is written
+// (settled), so an open after a kill between clears a mark still there.
+void failed(const VantaPrintJob &job);
+// The card failed and the card database refused to clear its mark: it stays listed, no
+// longer as failed (listed again if it had gone), so the next open names its record,
+// still marked. False when the list could not be written.
 bool listedAgain(const VantaPrintJob &job);
 
 } // namespace HandedCards

@@ -29,6 +29,12 @@ public:
 
     PrintResultRecorder(SQLiteWrapper &cardDatabase, EngineLookup engines);
 
+    // On the mark writer's thread, before the marks of the results waiting are committed,
+    // a failed card noted as failed on its list (crash tests stop the process there).
+    void setBeforeCommitHook(std::function<void(const PrintedMarkWriter::Entry &)> hook)
+    {
+        m_writer.setBeforeCommitHook(std::move(hook));
+    }
     // On the mark writer's thread, after a result's mark is committed and before its log
     // entry is appended (crash tests stop the process there).
     void setAfterMarkHook(std::function<void(const PrintedMarkWriter::Entry &)> hook)

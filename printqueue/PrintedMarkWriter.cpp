@@ -68,6 +68,12 @@ QList<PrintedMarkWriter::Outcome> PrintedMarkWriter::takeOutcomes()
     return std::exchange(m_outcomes, {});
 }
 
+void PrintedMarkWriter::setBeforeCommitHook(std::function<void(const Entry &)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_beforeCommit = std::move(hook);
+}
+
 void PrintedMarkWriter::setAfterMarkHook(std::function<void(const Entry &)> hook)
 {
     std::lock_guard lock(m_mutex);
@@ -90,6 +96,7 @@ void PrintedMarkWriter::run()
 {
     for (;;) {
         std::deque<Entry> batch;
+        std::function<void(const Entry &)> beforeCommit;
         std::function<void(const Entry &)> afterMark;
         std::function<void(const Entry &)> afterEntry;
         {
@@ -98,14 +105,18 @@ void PrintedMarkWriter::run()
             if (m_waiting.empty())
                 return;
             batch.swap(m_waiting);
+            beforeCommit = m_beforeCommit;
             afterMark = m_afterMark;
             afterEntry = m_afterEntry;
         }
-        // A failed card's listing goes first: killed between, its record keeps the mark it
-        // got when it started printing and no open names it as one that may have come out.
+        // A failed card is noted as failed on its list before its mark is cleared: killed
+        // between, the next open clears the mark it got when it started printing, and
+        // names it nowhere as one that may have come out.
         for (const Entry &entry : batch) {
             if (entry.settledJob && entry.mark.isEmpty())
-                HandedCards::settled(*entry.settledJob);
+                HandedCards::failed(*entry.settledJob);
+            if (beforeCommit)
+                beforeCommit(entry);
         }
         const QStringList refused = commitMarks(batch);
         // Before anything else: a card whose mark was refused must not be printable for
@@ -133,13 +144,16 @@ void PrintedMarkWriter::run()
             // With its mark written the card leaves the list of cards at a printer before
             // its entry is appended: a card the log names is never named again at the
             // open. A printed card whose mark was refused stays listed until the next
-            // open writes it; a failed one whose clear was refused is listed again.
+            // open writes it; a failed one whose clear was refused stays listed as one
+            // whose record is marked.
             if (entry.settledJob && !entry.mark.isEmpty()) {
                 if (marked)
                     HandedCards::settled(*entry.settledJob);
                 else
                     HandedCards::keptPrinted(*entry.settledJob);
-            } else if (entry.settledJob && !marked && !HandedCards::listedAgain(*entry.settledJob)) {
+            } else if (entry.settledJob && marked) {
+                HandedCards::settled(*entry.settledJob);
+            } else if (entry.settledJob && !HandedCards::listedAgain(*entry.settledJob)) {
                 Utils::WriteLogForced(kTag, u"INDEX_ %I64d stays marked and could not be listed again: %s",
                                       entry.recordIndex, entry.card);
             }

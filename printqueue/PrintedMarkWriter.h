@@ -8,8 +8,9 @@
 // a printer (a printed card whose mark was refused stays on it, as printed) and the
 // print log entry is appended. A killed program therefore leaves a mark without its
 // entry, never the reverse, and a card listed until its mark is written. A failed card
-// leaves the list before its mark is cleared, so a kill never leaves listed a card whose
-// failure was known; a clear the database refuses lists it again.
+// is noted as failed on the list before its mark is cleared, so a kill never leaves its
+// record marked, nor the card named as one that may have come out; a clear the database
+// refuses keeps it listed as a card whose record is marked.
 
 #include "VantaPrintJob.h"
 
@@ -76,9 +77,11 @@ public:
     // The outcomes of the entries written since the last call, in order.
     QList<Outcome> takeOutcomes();
 
-    // On the writer's thread, after an entry's mark is committed: before a printed card
-    // leaves the list of cards at a printer, after a failed one left it (crash tests stop
-    // the process there).
+    // On the writer's thread, before a batch's marks are committed: a failed card is
+    // noted as failed on its list (crash tests stop the process there).
+    void setBeforeCommitHook(std::function<void(const Entry &)> hook);
+    // On the writer's thread, after an entry's mark is committed: before its card leaves
+    // the list of cards at a printer (crash tests stop the process there).
     void setAfterMarkHook(std::function<void(const Entry &)> hook);
     // On the writer's thread, once an entry is written whole: its card off the list (or
     // kept on it as printed) and its log entry appended.
@@ -100,6 +103,7 @@ private:
     quint64 m_added = 0;
     quint64 m_finished = 0;
     bool m_stopping = false;
+    std::function<void(const Entry &)> m_beforeCommit;
     std::function<void(const Entry &)> m_afterMark;
     std::function<void(const Entry &)> m_afterEntry;
     std::function<void()> m_outcomesReady;

@@ -69,6 +69,7 @@ TEST(CardLineWords, EveryReasonEndsItsSentenceWhereTheBoxGoesOn)
                 QStringList arguments;
             } boxes[] = {
                 {"CARDS_AT_PRINTER_NOT_MARKED", {reason, line}},
+                {"FAILED_CARDS_NOT_CLEARED_AT_OPEN", {reason, line}},
                 {"RESTORE_MARKS_NOT_KEPT", {reason}},
                 {"CARDS_LIST_NOT_WRITTEN", {reason, line}},
                 {"DISCARD_MARKS_NOT_SET", {reason}},

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 using Card = HandedCardsFile::Card;
 
 // A card known in the results by its printer's name.
-Card card(const QString &name, qint64 index, quint64 run, quint64 sequence, bool printed = false)
+Card card(const QString &name, qint64 index, quint64 run, quint64 sequence, bool printed = false, bool failed = false)
 {
     Card card;
     card.recordIndex = index;
@@ -27,6 +27,7 @@ Card card(const QString &name, qint64 index, quint64 run, quint64 sequence, bool
     if (run)
         card.fields = {{u"NAME"_s, card.values[0]}};
     card.printed = printed;
+    card.failed = failed;
     return card;
 }
 
@@ -35,7 +36,7 @@ struct NotesCase
     const char *what;
     QList<Card> cards;
     QByteArray notes; // the lines after the list, each starting with its line break
-    QStringList left; // printer names, "*" after a printed card
+    QStringList left; // printer names, "*" after a printed card, "!" after a failed one
 };
 
 } // namespace
@@ -68,6 +69,14 @@ TEST(HandedCardsFile, NotesTakeTheEarliestWaitingCardOfTheirKey)
          {card(u"a"_s, 4, 7, 1, true), card(u"b"_s, 4, 7, 1)},
          "\n{\"settled\":[\"4\",\"7\",\"1\"]}",
          {u"a*"_s}},
+        {"a failed card stays listed, as failed, until a note settles it",
+         {card(u"a"_s, 1, 7, 1), card(u"b"_s, 2, 7, 2), card(u"c"_s, 3, 7, 3)},
+         "\n{\"failed\":[\"1\",\"7\",\"1\"]}\n{\"failed\":[\"2\",\"7\",\"2\"]}\n{\"settled\":[\"2\",\"7\",\"2\"]}",
+         {u"a!"_s, u"c"_s}},
+        {"a card written as failed reads so, and a note settles it",
+         {card(u"a"_s, 1, 7, 1, false, true), card(u"b"_s, 2, 7, 2, false, true)},
+         "\n{\"settled\":[\"2\",\"7\",\"2\"]}",
+         {u"a!"_s}},
         {"cards of the previous version",
          {card(u"a"_s, 5, 0, 0), card(u"b"_s, 5, 0, 0), card(u"c"_s, 6, 0, 0)},
          "\n{\"settled\":[\"5\",\"0\",\"0\"]}\n{\"printed\":[\"6\",\"0\",\"0\"]}",
@@ -91,12 +100,13 @@ TEST(HandedCardsFile, NotesTakeTheEarliestWaitingCardOfTheirKey)
         ASSERT_TRUE(read) << row.what << ": " << reason.toStdString();
         QStringList left;
         for (const Card &listed : *read) {
-            left.append(listed.printer + (listed.printed ? u"*"_s : QString()));
+            left.append(listed.printer + (listed.printed ? u"*"_s : QString()) + (listed.failed ? u"!"_s : QString()));
             const auto written = std::find_if(row.cards.begin(), row.cards.end(), [&](const Card &c) {
                 return c.printer == listed.printer;
             });
             Card unchanged = *written;
             unchanged.printed = listed.printed;
+            unchanged.failed = listed.failed;
             EXPECT_EQ(listed, unchanged) << row.what;
         }
         EXPECT_EQ(left, row.left) << row.what;

@@ -10,11 +10,15 @@
 
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
+#include "PrintedMarksRefused.h"
 
 #include "database/CVantaDB.h"
+#include "database/HandedCardsFile.h"
 #include "database/ui/CBackupDlg.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/sqlite/SqlText.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
@@ -52,7 +56,8 @@ struct KillPoint
     const char *name;
     QString printer;
     QByteArray printerKeys;
-    enum class Writer { None, AfterPrintingMark, AfterFailWritten, AfterFailCleared } writer = Writer::None;
+    enum class Writer { None, AfterPrintingMark, AfterFailWritten, AfterFailCleared, BeforeFailCleared } writer =
+        Writer::None;
 };
 
 const KillPoint kKillPoints[] = {
@@ -66,7 +71,11 @@ const KillPoint kKillPoints[] = {
     {"the third card listed, not handed over yet", kPrinter, "PrintReads=10\nCardFaults=VantaDCL_Print=sigkill@2:print\n"},
     // The third card failed, its mark cleared, its FAIL not yet logged.
     {"right after the third card's failed mark was cleared", kDirect, "Hopper=2\n", KillPoint::Writer::AfterFailCleared},
+    // The third card failed and is noted so on its list, its mark not cleared yet.
+    {"the third card's failure listed, its mark not yet cleared", kDirect, "Hopper=2\n",
+     KillPoint::Writer::BeforeFailCleared},
 };
+constexpr int kFailListedPoint = 5;
 constexpr qint64 kThirdCard = 3;
 
 
@@ -146,6 +155,11 @@ TEST(KilledRunChild, PrintsUntilKilled)
             if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
                 ::kill(::getpid(), SIGKILL);
         });
+    } else if (point.writer == KillPoint::Writer::BeforeFailCleared) {
+        recorder.setBeforeCommitHook([third](const PrintedMarkWriter::Entry &entry) {
+            if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
+                ::kill(::getpid(), SIGKILL);
+        });
     } else if (point.writer == KillPoint::Writer::AfterFailWritten) {
         recorder.setAfterEntryHook([third](const PrintedMarkWriter::Entry &entry) {
             if (third(entry) && entry.mark.isEmpty() && !entry.logEntry.isEmpty())
@@ -219,9 +233,10 @@ TEST(KilledRunJourney, ACardAtThePrinterIsMarkedAndNamedWhicheverCopiesAreChosen
 // The other kill points, the working files kept at the chooser. The direct model killed
 // after its third card's mark, and a run killed with the third card listed but not yet
 // given to the printer: the card is marked and named as one that may not have come out.
-// A run killed right after the third card's FAIL reached the print log, or right after its
-// failure cleared its mark: the open neither marks nor names it. The cards before, their
-// results written, are not named either.
+// A run killed right after the third card's FAIL reached the print log, right after its
+// failure cleared its mark, or with its failure listed and its mark not yet cleared: the
+// open neither marks nor names it. The cards before, their results written, are not
+// named either.
 TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
 {
     const struct
@@ -229,7 +244,7 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         int point;
         bool heldNamed;
         bool resultsBeforeWritten;
-    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}, {4, false, true}};
+    } cases[] = {{1, true, true}, {2, false, true}, {3, true, false}, {4, false, true}, {kFailListedPoint, false, true}};
     for (const auto &[point, heldNamed, resultsBeforeWritten] : cases) {
         const KillPoint &kill = kKillPoints[point];
         SCOPED_TRACE(kill.name);
@@ -269,6 +284,67 @@ TEST(KilledRunJourney, OnlyACardWithoutAResultIsMarkedAndNamed)
         }
         toldOnce(run, projectFile);
     }
+}
+
+// The list a run killed between a failed card's listing and its clear leaves, the third
+// card's record still marked, and the card database refusing marks at the next open: the
+// open's box says the failed card's record stays marked, with the database's reason and
+// Clear Printed Mark as the way to print it, and names it as no card that may have come
+// out; Print Cards refuses it. With the refusal gone, the open after clears the mark and
+// says nothing of it.
+TEST(KilledRunJourney, AFailedCardWhoseMarkTheOpenCannotClearIsToldUntilItCan)
+{
+    AssembledProgram run;
+    const QString projectFile = Steps::savedProject(run, kCards, u"KilledFail"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    const QString folder = QFileInfo(projectFile).path(), database = folder + u"/KilledFail.db"_s;
+    const QString held = Steps::personName(3);
+    QString table; // the one that holds the printed marks
+    {
+        SQLiteWrapper file(SQLiteWrapper::Role::Other);
+        ASSERT_TRUE(file.Open(database, QString()));
+        ASSERT_TRUE(file.SelectRows(u"SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND EXISTS "
+                                    "(SELECT 1 FROM pragma_table_info(m.name) WHERE name = 'PRTMARK')"_s,
+                                    {}, [&](const QVariantList &row) { table = row.value(0).toString(); }, nullptr));
+        ASSERT_FALSE(table.isEmpty());
+        ASSERT_TRUE(file.PrepareQuery(u"UPDATE %1 SET PRTMARK = '*' WHERE INDEX_ = 3"_s.arg(SqlText::quoteIdentifier(table))));
+    }
+    HandedCardsFile::Card failed{3, kPrinter, {held}, 1, 1, {{u"NAME"_s, held}}};
+    failed.failed = true;
+    ASSERT_TRUE(HandedCardsFile::write(folder, HandedCardsFile::pathFor(folder, u"KilledFail"_s), {failed}));
+    ASSERT_TRUE(refusePrintedMarks(database, table, u"marks refused here"_s));
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    const QString text = Steps::boxText(run, u"FAILED_CARDS_NOT_CLEARED_AT_OPEN"_s);
+    EXPECT_TRUE(text.contains(u"Record 3: "_s + held) && text.contains(u"marks refused here"_s)
+                && text.contains(u"Clear Printed Mark"_s))
+        << run.prompt.keys().join(u',').toStdString() << ": " << text.toStdString();
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"FAILED_CARDS_NOT_CLEARED_AT_OPEN"_s});
+    EXPECT_EQ(Steps::printedMarksByName().value(held), u"*"_s);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, held), QStringList{u"M0001"_s}) << "a second card could be printed";
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    ASSERT_FALSE(run.frame().isVisible());
+    {
+        SQLiteWrapper file(SQLiteWrapper::Role::Other);
+        ASSERT_TRUE(file.Open(database, table) && file.PrepareQuery(u"DROP TRIGGER no_marks"_s));
+    }
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    EXPECT_TRUE(run.prompt.keys().isEmpty()) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_EQ(Steps::printedMarksByName().value(held), QString());
+    EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath()));
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }
 
 // Person-2 marked with Mark as Printed and saved, so the Backup copy holds the mark; opened

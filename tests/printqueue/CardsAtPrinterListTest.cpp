@@ -66,7 +66,10 @@ struct ListFixture
     {
         QStringList keys;
         for (const HandedCardsFile::Card &card : listed())
-            keys.append(u"%1:%2"_s.arg(card.recordIndex).arg(card.printed ? u"printed"_s : u"at printer"_s));
+            keys.append(u"%1:%2"_s.arg(card.recordIndex)
+                            .arg(card.printed  ? u"printed"_s
+                                 : card.failed ? u"failed"_s
+                                               : u"at printer"_s));
         return keys;
     }
 
@@ -106,8 +109,8 @@ TEST(CardsAtPrinterList, ARetriedCardStaysListedAfterTheFirstAttemptsResult)
 
 // The mark writer takes a card off the list once its mark is written; a printed card
 // whose mark the database refuses stays listed, as printed, and a failed card whose
-// mark could not be cleared is listed again (its record keeps the mark it had), so the
-// next open names it. A Retry handed over while the writer is held stays listed after
+// mark could not be cleared stays listed, no longer as failed (its record keeps the mark
+// it had), so the next open names it. A Retry handed over while the writer is held stays listed after
 // the first attempt's result is written.
 TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
 {
@@ -131,8 +134,56 @@ TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
         ASSERT_TRUE(HandedCards::handedOver(*retried));
     }
     writer.waitUntilWritten();
-    EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1003:at printer"_s, u"1004:at printer"_s}));
+    EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1004:at printer"_s, u"1003:at printer"_s}));
     EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), QString()}));
+}
+
+// A failed card is listed as failed while its mark's clear is committed, so a program
+// killed then has the next open clear the mark; written, the clear takes it off the list.
+TEST(CardsAtPrinterList, AFailedCardIsListedAsFailedUntilItsClearIsWritten)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ = 1001"_s));
+    const PrintJobRef failed = f.job(1), next = f.job(2);
+    for (const PrintJobRef &card : {failed, next})
+        ASSERT_TRUE(HandedCards::handedOver(*card));
+    PrintedMarkWriter writer(f.database);
+    QStringList atCommit;
+    writer.setBeforeCommitHook([&](const PrintedMarkWriter::Entry &) { atCommit = f.listedKeys(); });
+    writer.add({1001, QString(), {}, failed, u"card"_s});
+    writer.waitUntilWritten();
+    EXPECT_EQ(atCommit, (QStringList{u"1001:failed"_s, u"1002:at printer"_s}));
+    EXPECT_EQ(f.listedKeys(), QStringList{u"1002:at printer"_s});
+    EXPECT_EQ(f.cards.marks().value(0), QString());
+}
+
+// The open after a failed card's clear was cut short: the mark its record still has is
+// cleared and the card named nowhere; one cleared before the end is left alone; a later
+// card of the record (a Retry) decides its mark; a clear the database refuses keeps the
+// card listed, as failed, with the database's reason.
+TEST(CardsAtPrinterList, TheOpenClearsTheMarkOfACardThatFailedBeforeTheEnd)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ IN (1001, 1003, 1004)"_s));
+    ASSERT_TRUE(f.database.PrepareQuery(
+        u"CREATE TRIGGER refuse BEFORE UPDATE OF PRTMARK ON Card_tbl WHEN NEW.INDEX_ = 1003 "
+        "BEGIN SELECT RAISE(ABORT, 'refused here'); END"_s));
+    using Card = HandedCardsFile::Card;
+    const auto card = [](qint64 index, quint64 sequence, bool failed) {
+        Card card{index, kPrinter, {u"Card %1"_s.arg(index - 1000)}, 7, sequence, {{u"Name"_s, u"Card %1"_s.arg(index - 1000)}}};
+        card.failed = failed;
+        return card;
+    };
+    const QList<Card> listed = {card(1001, 1, true), card(1002, 2, true), card(1003, 3, true), card(1004, 4, true),
+                                card(1004, 5, false)};
+    const CardsLeftAtPrinter::Report report =
+        CardsLeftAtPrinter::mark(f.database, u"Card_tbl"_s, u"PRTMARK"_s, {{u"Name"_s, u"NAME"_s}}, listed);
+    EXPECT_EQ(report.cleared, QList<Card>{listed[0]});
+    EXPECT_EQ(report.notCleared, QList<Card>{listed[2]});
+    EXPECT_TRUE(report.refusal.contains(u"refused here"_s)) << report.refusal.toStdString();
+    EXPECT_EQ(report.alreadyMarked, QList<Card>{listed[4]});
+    EXPECT_TRUE(report.marked.isEmpty() && report.refused.isEmpty() && report.notMatching.isEmpty());
+    EXPECT_EQ(f.cards.marks(), (QStringList{QString(), QString(), u"*"_s, u"*"_s}));
 }
 
 // A spooled run as the worker and the mark writer go: each card handed over before the

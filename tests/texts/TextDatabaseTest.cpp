@@ -226,6 +226,7 @@ TEST_F(TextDatabaseTest, BoxesNameCommandsAsTheirButtonsRead)
                  {"RESTORE_MARKS_KEPT", kClearPrintedMark},
                  {"PRINT_MARK_NOT_SAVED", kClearPrintedMark},
                  {"PRINT_MARK_NOT_CLEARED", kClearPrintedMark},
+                 {"FAILED_CARDS_NOT_CLEARED_AT_OPEN", kClearPrintedMark},
                  {"PRINT_CARDS_PRINTED_BEFORE_EDIT", kClearPrintedMark},
                  {"RECORD_CHANGED_CARD_SENT", kClearPrintedMark}};
     for (int language = 0; language < TextLanguages::Count; ++language) {
@@ -251,7 +252,8 @@ TEST_F(TextDatabaseTest, AReasonBeforeALineBreakEndsItsSentence)
     const char *boxes[] = {"DISCARD_NOT_FINISHED_AT_OPEN", "PENDING_MARKS_NOT_SET_AT_OPEN", "PENDING_MARKS_UNREADABLE",
                            "CARDS_AT_PRINTER_UNREADABLE", "RECORDS_NOT_MARKED_PRINTED", "RECORDS_MARK_NOT_CLEARED",
                            "RECORDS_NOT_DELETED", "RECORD_NOT_CHANGED", "EXPORT_WORKBOOK_NOT_WRITTEN",
-                           "CARDS_AT_PRINTER_NOT_MARKED", "RESTORE_MARKS_NOT_KEPT", "CARDS_LIST_NOT_WRITTEN"};
+                           "CARDS_AT_PRINTER_NOT_MARKED", "RESTORE_MARKS_NOT_KEPT", "CARDS_LIST_NOT_WRITTEN",
+                           "FAILED_CARDS_NOT_CLEARED_AT_OPEN"};
     const QString reason = u"<reason>"_s;
     for (int language = 0; language < TextLanguages::Count; ++language) {
         SCOPED_TRACE(language);
