@@ -4,7 +4,8 @@
 // beside the project (".<name>.cards"): the print worker adds a card before the printer
 // gets it, its recorded result takes it out. A card still listed at the next open went
 // to a printer while the program ended, or came out with a mark the card database
-// refused; the open marks its record as printed and names it.
+// refused; the open marks its record as printed and names it. One listed as failed
+// ended before its mark's clear was written: the open clears the mark.
 
 #include "foundation/Result.h"
 

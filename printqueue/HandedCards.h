@@ -4,7 +4,8 @@
 // are recorded: the worker adds a card before it hands it over, the result recorder
 // takes it out. A card is known by its record, printer and Print press; handed over
 // again (a Retry), it is listed again, and each result takes out the earliest listing.
-// What a killed program leaves listed is marked and named at the next open. Safe to
+// What a killed program leaves listed is marked and named at the next open, but for a
+// failed card, whose mark the open clears. Safe to
 // call from any thread. A card costs the list one wait for the disk: its hand-over
 // rewrites the list whole; a result is only noted after it (see HandedCardsFile::note).
 // The list is read whole only when another hand changed it since (the open, Clear

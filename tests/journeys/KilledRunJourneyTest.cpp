@@ -5,12 +5,13 @@
 // reached the print log is neither marked nor named.
 
 #include "AssembledProgram.h"
+#include "DatedLogs.h"
 #include "JourneySteps.h"
 #include "OperatorHands.h"
+#include "PrintedMarksRefused.h"
 
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
-#include "PrintedMarksRefused.h"
 
 #include "database/CVantaDB.h"
 #include "database/HandedCardsFile.h"
@@ -343,6 +344,16 @@ TEST(KilledRunJourney, AFailedCardWhoseMarkTheOpenCannotClearIsToldUntilItCan)
     EXPECT_TRUE(run.prompt.keys().isEmpty()) << run.prompt.keys().join(u',').toStdString();
     EXPECT_EQ(Steps::printedMarksByName().value(held), QString());
     EXPECT_FALSE(QFileInfo::exists(theVantaDB.handedCardsPath()));
+    // Its card prints now, once.
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, held), kNameColumn);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_TRUE(Steps::printInWindow(*window));
+    EXPECT_EQ(Steps::printedMarksByName().value(held), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(folder), held), QStringList{u"SUCCECSS"_s});
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }

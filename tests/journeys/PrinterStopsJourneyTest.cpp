@@ -322,9 +322,9 @@ TEST(PrinterStopsJourney, ACardChargedWithTheNextCardsJamIsNamed)
 }
 
 // The refilled hopper's Retry while the mark writer still holds the failed hand-over's
-// result: that result took the failed listing out before it cleared the card's mark, and
-// the retried card, listed again, stays on the list on disk until its own result is
-// written.
+// result, its mark cleared: the failed listing stays on the list, as failed, until that
+// result is written, the retried card listed beside it; and the retried card stays on the
+// list on disk until its own result is written.
 TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
 {
     TempFolder refill;
@@ -334,16 +334,18 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
     constexpr qint64 kRetried = 3;
     QString folder;
     QString list;
-    // Listings of the retried card on disk: when its failure's clear is held, and when
-    // its printed mark is written, before its result takes it out.
-    std::atomic<int> listedWhenHeld{-1};
-    std::atomic<int> listedAtItsMark{-1};
-    const auto listings = [&] {
+    // Listings of the retried card on disk, as "failed" and "waiting": when its failure's
+    // clear is written and held, and when its printed mark is written, before its result
+    // takes it out.
+    QString listedWhenHeld;
+    QString listedAtItsMark;
+    const auto listings = [&](bool failed) {
         int listed = 0;
         for (const HandedCardsFile::Card &card : HandedCardsFile::read(folder, list, nullptr).value_or(QList<HandedCardsFile::Card>()))
-            listed += card.recordIndex == kRetried ? 1 : 0;
+            listed += card.recordIndex == kRetried && card.failed == failed ? 1 : 0;
         return listed;
     };
+    const auto both = [&] { return u"%1 failed, %2 waiting"_s.arg(listings(true)).arg(listings(false)); };
     Outcome run;
     printFour(u"Corvel VANTA-31 Card Printer"_s, "Hopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n",
               PromptButton::Ok, run, &atTheBox, {}, [&](PrintResultRecorder &recorder) {
@@ -353,21 +355,20 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
                       if (entry.recordIndex != kRetried || entry.logEntry.isEmpty())
                           return;
                       if (entry.mark.isEmpty()) {
-                          // The failure, its listing out, held until the Retry listed the
+                          // The failure, its mark cleared, held until the Retry listed the
                           // card again; a guard against a hang, not a pace.
-                          for (int waits = 0; waits < 6000 && listings() < 1; ++waits)
+                          for (int waits = 0; waits < 6000 && listings(false) < 1; ++waits)
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                          listedWhenHeld = listings();
+                          listedWhenHeld = both();
                       } else {
-                          listedAtItsMark = listings();
+                          listedAtItsMark = both();
                       }
                   });
               });
     if (HasFatalFailure())
         return;
-    // One listing: the failed hand-over's left the list before its mark was cleared.
-    EXPECT_EQ(listedWhenHeld.load(), 1) << "the Retry did not list the card while its failure was held";
-    EXPECT_EQ(listedAtItsMark.load(), 1) << "the retried card left the list before its result";
+    EXPECT_EQ(listedWhenHeld, u"1 failed, 1 waiting"_s) << "the failure and the Retry as the list holds them";
+    EXPECT_EQ(listedAtItsMark, u"0 failed, 1 waiting"_s) << "the retried card left the list before its result";
     EXPECT_FALSE(QFileInfo::exists(list)) << "a card stays listed after the run";
     const QString person = Steps::personName(int(kRetried));
     EXPECT_EQ(run.marks.value(person), u"*"_s);
