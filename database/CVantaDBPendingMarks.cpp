@@ -140,17 +140,6 @@ QString notMarkedLine(const std::pair<qint64, QString> &card)
     return line("DISCARD_NOT_MARKED_LINE", {QString::number(card.first), card.second});
 }
 
-// The parts of a report in one box: the first by its own key, the others after it.
-std::optional<PromptRequest> oneBox(QList<PromptRequest> sections)
-{
-    if (sections.isEmpty())
-        return std::nullopt;
-    PromptRequest box = sections.takeFirst();
-    for (const PromptRequest &section : std::as_const(sections))
-        box.arguments.last() += QStringLiteral("\n\n") + Utils::PromptText(section);
-    return box;
-}
-
 } // namespace
 
 QStringList CVantaDB::markReportLines(const PrintedSinceBackup::MarkReport &report)
@@ -336,7 +325,7 @@ void CVantaDB::markCardsLeftAtPrinter()
     if (!report.notCleared.isEmpty())
         sections.append({PromptKind::Error, kMsgFailedCardsNotCleared,
                          {Utils::ReasonClause(report.refusal), lines(report.notCleared)}});
-    std::optional<PromptRequest> box = oneBox(sections);
+    std::optional<PromptRequest> box = Utils::OneBox(sections);
     if (!box)
         return;
     // A report of what the open did is information; a mark it could not write, or a card
@@ -387,7 +376,7 @@ void CVantaDB::keepMarksThroughRestore(const Result<MarksThroughRestore::Marked>
     if (!(*report)->clearedKept.isEmpty())
         sections.append({PromptKind::Info, kMsgRestoreMarksCleared,
                          {cardLines("DISCARD_NOT_MARKED_LINE", (*report)->clearedKept).join(u'\n')}});
-    m_restoreMarksBox = oneBox(sections);
+    m_restoreMarksBox = Utils::OneBox(sections);
 }
 
 void CVantaDB::tellMarksThroughRestore()

@@ -146,10 +146,7 @@ void PrintResultRecorder::showRefusedMarks()
         if (!failed.isEmpty())
             sections.append({PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_CLEARED"), {reasonOf(failed), cardsOf(failed)}});
         // Both in one box: the first by its own key, the other after it.
-        PromptRequest box = sections.takeFirst();
-        if (!sections.isEmpty())
-            box.arguments.last() += QStringLiteral("\n\n") + Utils::PromptText(sections.first());
-        Prompts::show(box);
+        Prompts::show(*Utils::OneBox(sections));
     }
     m_telling = false;
 }

@@ -59,6 +59,16 @@ QString PromptText(const PromptRequest &request)
     return text;
 }
 
+std::optional<PromptRequest> OneBox(QList<PromptRequest> sections)
+{
+    if (sections.isEmpty())
+        return std::nullopt;
+    PromptRequest box = sections.takeFirst();
+    for (const PromptRequest &section : std::as_const(sections))
+        box.arguments.last() += QStringLiteral("\n\n") + PromptText(section);
+    return box;
+}
+
 QString ReasonClause(const QString &reason)
 {
     QString clause = reason.trimmed();

@@ -7,7 +7,10 @@
 
 #include "foundation/PromptService.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace Utils {
 
@@ -26,6 +29,10 @@ int QuestionBox(const QString &text);
 // the caller built. A key without a text falls back to the program's built-in wording
 // where it has one.
 QString PromptText(const PromptRequest &request);
+
+// Sections told in one box: the first by its own key and kind, the text of each other
+// after its last argument, a blank line between; nullopt when there is none.
+std::optional<PromptRequest> OneBox(QList<PromptRequest> sections);
 
 // A failure's reason (the database's or the system's words) to stand in a text whose
 // sentence ends after it: trimmed, its own closing full stop left off.
