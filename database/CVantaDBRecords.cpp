@@ -361,7 +361,7 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
     m_recordView->setRowCount(count + 2);
     layOutRecordGrid();
     Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
-    QSet<qint64> printedUnmarked = m_cardStates->held();
+    QSet<qint64> printedUnmarked = m_cardStates->treatedAsPrinted();
     if (m_marksPending) {
         const QList<qint64> records = m_printedSinceBackup.records();
         printedUnmarked.unite(QSet<qint64>(records.cbegin(), records.cend()));

@@ -1,13 +1,32 @@
 #include "CardStates.h"
 
+bool CardStates::finished(const Job &job)
+{
+    return job.unwritten.isEmpty() && (job.gone || (job.place != Place::Queued && job.place != Place::AtPrinter));
+}
+
 void CardStates::jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place)
 {
     std::lock_guard lock(m_lock);
-    if (place == Place::Done) {
-        m_jobs.remove(job);
+    auto found = m_jobs.find(job);
+    // A job gone with a result unwritten (none will be: no mark was asked for it) and a
+    // new job made at its address.
+    if (found != m_jobs.end() && found->gone) {
+        m_jobs.erase(found);
+        found = m_jobs.end();
+    }
+    if (place == Place::Done && (found == m_jobs.end() || found->unwritten.isEmpty())) {
+        if (found != m_jobs.end())
+            m_jobs.erase(found);
         return;
     }
-    Job &entry = m_jobs[job];
+    Job &entry = found != m_jobs.end() ? *found : m_jobs[job];
+    if ((place == Place::CameOut || place == Place::Failed) && entry.place != place) {
+        entry.unwritten.append(place == Place::CameOut);
+        // The card is out: until its mark is written no other card of the person prints.
+        if (place == Place::CameOut)
+            leaveOutQueuedLocked(record, job);
+    }
     entry.record = record;
     entry.printer = printer;
     entry.line = line;
@@ -17,7 +36,25 @@ void CardStates::jobAt(const void *job, qint64 record, const QString &printer, c
 void CardStates::jobGone(const void *job)
 {
     std::lock_guard lock(m_lock);
-    m_jobs.remove(job);
+    const auto found = m_jobs.find(job);
+    if (found == m_jobs.end())
+        return;
+    // Taken out after it came out: the card is out all the same until its mark is in.
+    found->gone = true;
+    if (finished(*found))
+        m_jobs.erase(found);
+}
+
+void CardStates::resultWritten(const void *job, bool printed)
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_jobs.find(job);
+    if (found == m_jobs.end())
+        return;
+    if (const qsizetype at = found->unwritten.indexOf(printed); at >= 0)
+        found->unwritten.removeAt(at);
+    if (finished(*found))
+        m_jobs.erase(found);
 }
 
 void CardStates::leaveOutQueuedLocked(qint64 record, const void *byJob)
@@ -70,9 +107,15 @@ CardStates::Card CardStates::cardOf(qint64 record, bool markedInDatabase) const
 CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) const
 {
     Card card;
-    // A card at a printer outranks one waiting: it may come out any moment.
+    Card cameOut;
+    // A card at a printer outranks one waiting: it may come out any moment. Both outrank
+    // one that came out (the printer a card waits at is what the operator needs).
     for (const Job &job : m_jobs) {
-        if (job.record != record || job.printedSince)
+        if (job.record != record)
+            continue;
+        if (cameOut.kind == Kind::NotPrinted && job.unwritten.contains(true))
+            cameOut = {Kind::Printed, job.printer, job.line};
+        if (job.gone || job.printedSince || (job.place != Place::Queued && job.place != Place::AtPrinter))
             continue;
         const Kind kind = job.place == Place::AtPrinter ? Kind::AtPrinter : Kind::Waiting;
         if (card.kind == Kind::NotPrinted || kind == Kind::AtPrinter)
@@ -80,6 +123,8 @@ CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) 
     }
     if (card.kind != Kind::NotPrinted)
         return card;
+    if (cameOut.kind != Kind::NotPrinted)
+        return cameOut;
     if (m_held.contains(record))
         return {Kind::Held, {}, {}};
     if (m_writtenMarks.value(record, markedInDatabase))
@@ -105,4 +150,15 @@ QSet<qint64> CardStates::held() const
 {
     std::lock_guard lock(m_lock);
     return m_held;
+}
+
+QSet<qint64> CardStates::treatedAsPrinted() const
+{
+    std::lock_guard lock(m_lock);
+    QSet<qint64> records = m_held;
+    for (const Job &job : m_jobs) {
+        if (job.unwritten.contains(true))
+            records.insert(job.record);
+    }
+    return records;
 }

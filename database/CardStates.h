@@ -2,8 +2,8 @@
 
 // What each person's card is in the open project, for every path that could print it or
 // tell of it: waiting in a printer's queue, at a printer (handed over, no result yet),
-// printed (its mark set), or held as printed (it came out or may have, and its mark is
-// not in the card database). The queues, the mark writer and the record commands tell it
+// came out with its mark not yet written (printed), printed (its mark set), or held as
+// printed (it came out or may have, and its mark is not in the card database). The queues, the mark writer and the record commands tell it
 // what happened; Print Cards, the print window's Print, the record grid's colours and the
 // workers ask it. A project gets a fresh one at each open: a job keeps the one of the
 // project it was queued in, so a card of a project closed since changes nothing here.
@@ -21,8 +21,9 @@ class CardStates
 public:
     enum class Kind { NotPrinted, Waiting, AtPrinter, Printed, Held };
     // Where a job of a printer's queue stands: queued (READY), handed to the printer
-    // (sent, printing), or out of the queue's run (a result, taken out).
-    enum class Place { Queued, AtPrinter, Done };
+    // (sent, printing), or out of the queue's run (taken out); CameOut and Failed are
+    // the results, kept until the mark writer tells of their marks (resultWritten).
+    enum class Place { Queued, AtPrinter, Done, CameOut, Failed };
 
     struct Card
     {
@@ -47,6 +48,10 @@ public:
     void hold(qint64 record, const void *byJob = nullptr);
     // A held record let go: its card is to be printed again.
     void release(qint64 record);
+    // The mark writer wrote the mark of the job's earliest result of that kind (printed:
+    // came out; else failed), or was refused it and held the record: the result no
+    // longer answers for the card.
+    void resultWritten(const void *job, bool printed);
     // The record's values were changed: its cards waiting or at a printer print the
     // values they were sent with. The card it has, to be told.
     Card edited(qint64 record);
@@ -61,6 +66,9 @@ public:
     // values than the record holds.
     bool editedSinceQueued(const void *job) const;
     QSet<qint64> held() const;
+    // The held records and those whose cards came out with their marks not yet written:
+    // each shows printed whatever its mark as read.
+    QSet<qint64> treatedAsPrinted() const;
 
 private:
     struct Job
@@ -71,7 +79,12 @@ private:
         Place place = Place::Queued;
         bool printedSince = false;
         bool editedSince = false;
+        // Its results whose marks the writer has yet to tell of, in order: true came
+        // out, false failed. The job is kept for them after it left its queue.
+        QList<bool> unwritten;
+        bool gone = false;
     };
+    static bool finished(const Job &job);
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
     Card cardOfLocked(qint64 record, bool markedInDatabase) const;
 

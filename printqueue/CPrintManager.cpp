@@ -259,6 +259,14 @@ void CPrintManager::recordQueuedResults()
         OnPrintResult();
 }
 
+void CPrintManager::cardDatabaseClosing()
+{
+    recordQueuedResults();
+    // A close does not wait out a disk that keeps the marks of a whole run: what waits
+    // is kept for the next open, which writes it.
+    m_recorder.finishOrHold(QStringLiteral("the card database was closed before they were written"));
+}
+
 void CPrintManager::projectClosing(const QString &projectName)
 {
     recordQueuedResults();

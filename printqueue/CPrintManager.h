@@ -113,6 +113,10 @@ public:
     // The results already in, each handed to the mark writer now, for the project still
     // open (recorder().waitUntilWritten() returns when they are on disk).
     void recordQueuedResults();
+    // The card database of the open project closes: the results in are recorded, the
+    // commit under way finishes and the marks waiting behind it are held (named in the
+    // refused marks' box, kept on the list beside the project for the next open).
+    void cardDatabaseClosing();
     // The open project (named projectName) closes: its results already in are recorded
     // first; a result of one of its cards that comes later is written into no project's
     // files (never into the next one's): a printed card is told with its record, its

@@ -84,6 +84,12 @@ void PrintResultRecorder::waitUntilWritten()
     takeOutcomes();
 }
 
+void PrintResultRecorder::finishOrHold(const QString &reason)
+{
+    m_writer.refuseWaiting(reason);
+    waitUntilWritten();
+}
+
 void PrintResultRecorder::takeOutcomes()
 {
     const QList<PrintedMarkWriter::Outcome> outcomes = m_writer.takeOutcomes();

@@ -61,6 +61,10 @@ public:
     void record(const ProtocolRecords::PrintResult &result, const PrintJobRef &job);
     // Returns when every result recorded so far is on disk and its notices are given.
     void waitUntilWritten();
+    // The card database closes: the commit under way is let finish, the marks not begun
+    // are not written (held and told as refused marks are, for reason); returns when
+    // every result recorded so far is written or held, its notices given.
+    void finishOrHold(const QString &reason);
 
 private:
     // The notices of the marks and entries written meanwhile.

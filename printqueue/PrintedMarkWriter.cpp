@@ -7,6 +7,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -62,6 +63,13 @@ bool PrintedMarkWriter::written() const
     return m_finished == m_added;
 }
 
+void PrintedMarkWriter::refuseWaiting(const QString &reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusedThrough = m_added;
+    m_refusal = reason;
+}
+
 QList<PrintedMarkWriter::Outcome> PrintedMarkWriter::takeOutcomes()
 {
     std::lock_guard lock(m_mutex);
@@ -99,12 +107,19 @@ void PrintedMarkWriter::run()
         std::function<void(const Entry &)> beforeCommit;
         std::function<void(const Entry &)> afterMark;
         std::function<void(const Entry &)> afterEntry;
+        qsizetype refusedCount = 0;
+        QString refusal;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
             if (m_waiting.empty())
                 return;
             batch.swap(m_waiting);
+            // The entries before m_finished are written; this batch follows them.
+            if (m_refusedThrough > m_finished) {
+                refusedCount = qsizetype(std::min<quint64>(m_refusedThrough - m_finished, batch.size()));
+                refusal = m_refusal;
+            }
             beforeCommit = m_beforeCommit;
             afterMark = m_afterMark;
             afterEntry = m_afterEntry;
@@ -118,7 +133,7 @@ void PrintedMarkWriter::run()
             if (beforeCommit)
                 beforeCommit(entry);
         }
-        const QStringList refused = commitMarks(batch);
+        const QStringList refused = commitMarks(batch, refusedCount, refusal);
         // Before anything else: a card whose mark was refused must not be printable for
         // a moment, whatever the print queue shows; nor one whose clear was refused, which
         // stays marked and listed until Clear Printed Mark lets it go.
@@ -133,6 +148,9 @@ void PrintedMarkWriter::run()
                 heldBefore[i] = entry.cardStates->held().contains(entry.recordIndex);
                 entry.cardStates->hold(entry.recordIndex, entry.job);
             }
+            // A result's card is answered for by its mark (or its hold) from now on.
+            if (entry.settledJob)
+                entry.cardStates->resultWritten(entry.job, !entry.mark.isEmpty());
         }
         QList<Outcome> outcomes;
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
@@ -176,11 +194,20 @@ void PrintedMarkWriter::run()
     }
 }
 
-QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
+QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch, qsizetype refusedCount,
+                                           const QString &refusal)
 {
+    QStringList refused;
+    for (qsizetype i = 0; i < refusedCount; ++i) {
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", batch[size_t(i)].recordIndex,
+                              refusal);
+        refused.append(refusal);
+    }
     QList<std::pair<qint64, QString>> marks;
-    for (const Entry &entry : batch)
-        marks.append({entry.recordIndex, entry.mark});
+    for (auto entry = batch.cbegin() + refusedCount; entry != batch.cend(); ++entry)
+        marks.append({entry->recordIndex, entry->mark});
+    if (marks.isEmpty())
+        return refused;
     // On the card database's connection of the writer's own: a commit waiting for the
     // disk holds up none of the window's reads.
     const auto write = [this](const QList<std::pair<qint64, QString>> &texts, QString *error) {
@@ -188,10 +215,9 @@ QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch)
             [&](SQLiteWrapper &own) { return own.WriteTextsQuietly(kPrintedMarkColumn, texts, error); }, error);
     };
     if (marks.size() > 1 && write(marks, nullptr))
-        return QStringList(marks.size());
+        return refused + QStringList(marks.size());
     // A single mark, or a batch of which nothing was kept: each mark alone, so a refused
     // one costs no other.
-    QStringList refused;
     for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
         QString error;
         if (write({mark}, &error)) {

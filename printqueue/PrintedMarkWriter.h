@@ -74,6 +74,10 @@ public:
     void waitUntilWritten();
     // Nothing added is left to write.
     bool written() const;
+    // The card database is about to close: the entries not begun are not written (the
+    // marks refused for reason, each card held as a refused mark is); the batch being
+    // committed goes on. Entries added later are written as ever.
+    void refuseWaiting(const QString &reason);
     // The outcomes of the entries written since the last call, in order.
     QList<Outcome> takeOutcomes();
 
@@ -91,8 +95,9 @@ public:
 
 private:
     void run();
-    // The marks of the batch committed: for each, empty, or the reason it was not.
-    QStringList commitMarks(const std::deque<Entry> &batch);
+    // The marks of the batch committed: for each, empty, or the reason it was not. The
+    // first `refusedCount` entries are not written, for `refusal`.
+    QStringList commitMarks(const std::deque<Entry> &batch, qsizetype refusedCount, const QString &refusal);
 
     SQLiteWrapper &m_database;
     mutable std::mutex m_mutex;
@@ -102,6 +107,9 @@ private:
     QList<Outcome> m_outcomes;
     quint64 m_added = 0;
     quint64 m_finished = 0;
+    // Entries up to this many added are refused for m_refusal, not written.
+    quint64 m_refusedThrough = 0;
+    QString m_refusal;
     bool m_stopping = false;
     std::function<void(const Entry &)> m_beforeCommit;
     std::function<void(const Entry &)> m_afterMark;

@@ -65,6 +65,10 @@ CardStates::Place placeOf(int32_t status)
     case PrintJobStatus::PRINTING:
     case PrintJobStatus::PAUSE:
         return CardStates::Place::AtPrinter;
+    case PrintJobStatus::SUCCESS:
+        return CardStates::Place::CameOut;
+    case PrintJobStatus::ERROR:
+        return CardStates::Place::Failed;
     default:
         return CardStates::Place::Done;
     }

@@ -113,5 +113,5 @@ bool FrameDatabaseCommands::openWithShell(const QString &path)
 void FrameDatabaseCommands::cardDatabaseClosing()
 {
     if (PrintManagerHost *printing = m_frame.printManager())
-        printing->recordQueuedResults();
+        printing->cardDatabaseClosing();
 }

@@ -85,6 +85,9 @@ public:
     virtual void updateLanguage(int languageIndex) { (void)languageIndex; }
     // The print results already in, marked and logged: on disk when it returns.
     virtual void recordQueuedResults() {}
+    // The card database closes with the project left open: the results in are written,
+    // or held when their marks wait behind the commit under way.
+    virtual void cardDatabaseClosing() { recordQueuedResults(); }
 };
 
 // Switching the user-interface language; the frame owns the loaded language pack.

@@ -137,6 +137,12 @@ void ProgramPrintManager::recordQueuedResults()
     m_manager->recorder().waitUntilWritten();
 }
 
+void ProgramPrintManager::cardDatabaseClosing()
+{
+    if (m_manager)
+        m_manager->cardDatabaseClosing();
+}
+
 void ProgramPrintManager::projectClosing()
 {
     if (m_manager)

@@ -50,6 +50,7 @@ public:
     bool hasPrintingJob() const override;
     bool hasCardInRun() const override;
     void recordQueuedResults() override;
+    void cardDatabaseClosing() override;
     void projectClosing() override;
     QList<std::pair<qint64, QString>> dropLeftCards() override;
     bool settleJobOfRecord(qint64 recordIndex, int status) override;

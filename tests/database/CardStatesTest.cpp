@@ -74,3 +74,51 @@ TEST(CardStatesTest, AChangeReachesOnlyTheCardsSentBeforeIt)
     EXPECT_TRUE(states.editedSinceQueued(&atPrinter)) << "a job's next state forgot the change";
     EXPECT_EQ(states.edited(3).kind, Kind::NotPrinted);
 }
+
+// A card that came out is printed until the mark writer tells of its mark, whatever
+// becomes of its job meanwhile (taken out of the queue, gone); one that failed answers
+// as the record's mark does. Each ends with the writer's word for that result alone.
+TEST(CardStatesTest, AResultAnswersUntilItsMarkIsWritten)
+{
+    CardStates states;
+    const int printed = 0, queuedBefore = 0, failed = 0;
+    states.jobAt(&queuedBefore, 1, QStringLiteral("P2"), QStringLiteral("Record 1: Ada (P2)"), Place::Queued);
+    states.jobAt(&printed, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::AtPrinter);
+    states.jobAt(&printed, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::CameOut);
+    EXPECT_TRUE(states.printedSinceQueued(&queuedBefore)) << "a second card of a person whose card is out";
+    states.jobGone(&queuedBefore);
+    const CardStates::Card out = states.cardOf(1);
+    EXPECT_EQ(out.kind, Kind::Printed);
+    EXPECT_EQ(out.line, QStringLiteral("Record 1: Ada (P1)"));
+    EXPECT_EQ(states.treatedAsPrinted(), QSet<qint64>{1});
+    // Taken out of the queue and freed: still out.
+    states.jobAt(&printed, 1, QStringLiteral("P1"), {}, Place::Done);
+    states.jobGone(&printed);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Printed);
+    // A word of a failed result is not this one's: the card stays out.
+    states.resultWritten(&printed, false);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Printed);
+    // Refused: held as printed; the result no longer answers.
+    states.hold(1, &printed);
+    states.resultWritten(&printed, true);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Held);
+    states.release(1);
+    EXPECT_EQ(states.cardOf(1).kind, Kind::NotPrinted);
+    EXPECT_TRUE(states.treatedAsPrinted().isEmpty());
+
+    // Failed, told twice (its box, then its result): one clear to wait for. Until it is
+    // written the record reads as its mark does; a Retry waits as any card.
+    states.jobAt(&failed, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::AtPrinter);
+    states.markWritten(2, true, &failed);
+    states.jobAt(&failed, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::Failed);
+    states.jobAt(&failed, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::Failed);
+    EXPECT_EQ(states.cardOf(2).kind, Kind::Printed) << "the mark its start wrote";
+    EXPECT_TRUE(states.treatedAsPrinted().isEmpty());
+    states.jobAt(&failed, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::Queued);
+    EXPECT_EQ(states.cardOf(2).kind, Kind::Waiting);
+    states.markWritten(2, false, &failed);
+    states.resultWritten(&failed, false);
+    EXPECT_EQ(states.cardOf(2).kind, Kind::Waiting);
+    states.jobAt(&failed, 2, QStringLiteral("P1"), {}, Place::Done);
+    EXPECT_EQ(states.cardOf(2, true).kind, Kind::NotPrinted) << "the clear this session wrote";
+}

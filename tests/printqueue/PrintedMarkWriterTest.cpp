@@ -7,6 +7,8 @@
 
 #include "printqueue/PrintedMarkWriter.h"
 
+#include "database/CardStates.h"
+
 #include "foundation/sqlite/SQLiteWrapper.h"
 
 #include "TempFolder.h"
@@ -14,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -98,6 +103,62 @@ TEST(PrintedMarkWriter, WhatWasAddedIsWrittenBeforeTheWriterGoes)
         held.letGo();
     }
     EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+}
+
+} // namespace
+
+namespace {
+
+// Closing the card database: the commit under way finishes, the marks waiting behind it
+// are not written (refused for the reason given, their records held as printed), and a
+// mark added after the close is written again as any other.
+TEST(PrintedMarkWriter, AtACloseTheCommitUnderWayFinishesAndTheMarksBehindItAreHeld)
+{
+    WriterFixture f;
+    auto states = std::make_shared<CardStates>();
+    PrintedMarkWriter writer(f.database);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, letGo = false;
+    writer.setBeforeCommitHook([&](const PrintedMarkWriter::Entry &entry) {
+        if (entry.recordIndex != 1001)
+            return;
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo; });
+    });
+    const auto add = [&](qint64 index) {
+        PrintedMarkWriter::Entry entry = WriterFixture::mark(index, "*");
+        entry.cardStates = states;
+        writer.add(entry);
+    };
+    add(1001);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+    add(1002);
+    add(1003);
+    writer.refuseWaiting(QStringLiteral("closed"));
+    {
+        std::lock_guard lock(mutex);
+        letGo = true;
+    }
+    changed.notify_all();
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QString(), QString()}));
+    QStringList told;
+    for (const PrintedMarkWriter::Outcome &outcome : writer.takeOutcomes())
+        told.append(outcome.card + u' ' + (outcome.marked ? QStringLiteral("written") : outcome.reason));
+    EXPECT_EQ(told, QStringList({QStringLiteral("INDEX_ 1001 written"), QStringLiteral("INDEX_ 1002 closed"),
+                                 QStringLiteral("INDEX_ 1003 closed")}));
+    EXPECT_EQ(states->held(), (QSet<qint64>{1002, 1003}));
+
+    add(1002);
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    EXPECT_EQ(states->held(), QSet<qint64>{1003});
 }
 
 } // namespace
