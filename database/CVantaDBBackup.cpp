@@ -307,6 +307,7 @@ Status CVantaDB::restoreFromBackup(ProjectFileKind kind)
         withCardDatabaseClosed(copy);
         // Whatever was read of the records before is not what the file holds now.
         recordsChanged();
+        m_cardStates->databaseReplaced();
         if (restored)
             keepMarksThroughRestore(*printed);
     } else {

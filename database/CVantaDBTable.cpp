@@ -439,6 +439,7 @@ bool CVantaDB::RebuildCorruptedDB()
         return fail("swap");
     Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"KEPT %s", keptPath);
     recordsChanged();
+    m_cardStates->databaseReplaced();
     BusyState::instance().end();
     return true;
 }

@@ -57,6 +57,12 @@ void CardStates::resultWritten(const void *job, bool printed)
         m_jobs.erase(found);
 }
 
+void CardStates::databaseReplaced()
+{
+    std::lock_guard lock(m_lock);
+    m_writtenMarks.clear();
+}
+
 void CardStates::leaveOutQueuedLocked(qint64 record, const void *byJob)
 {
     for (auto job = m_jobs.begin(); job != m_jobs.end(); ++job) {

@@ -52,6 +52,11 @@ public:
     // came out; else failed), or was refused it and held the record: the result no
     // longer answers for the card.
     void resultWritten(const void *job, bool printed);
+    // The card database was replaced under the open project (restored, imported, rebuilt
+    // or closed): the marks as read from it count again, not those written before.
+    // Cards waiting, at a printer or whose results wait for their marks keep their
+    // states; holds stay, as the lists beside the project keep them.
+    void databaseReplaced();
     // The record's values were changed: its cards waiting or at a printer print the
     // values they were sent with. The card it has, to be told.
     Card edited(qint64 record);

@@ -265,6 +265,8 @@ void CPrintManager::cardDatabaseClosing()
     // A close does not wait out a disk that keeps the marks of a whole run: what waits
     // is kept for the next open, which writes it.
     m_recorder.finishOrHold(QStringLiteral("the card database was closed before they were written"));
+    if (const std::shared_ptr<CardStates> states = cardStates())
+        states->databaseReplaced();
 }
 
 void CPrintManager::projectClosing(const QString &projectName)

@@ -28,6 +28,7 @@ void refreshAfterImport(CImportDialogBase &dialog, CVantaDB &database)
 {
     dialog.setRefreshViews([&database] {
         database.recordsChanged();
+        database.cardStates()->databaseReplaced();
         database.LoadDBData();
         return true;
     });

@@ -165,6 +165,8 @@ bool ProjectOperations::restoreProject(bool takeOutCards)
         Prompts::showFailure(PromptKind::Error, QStringLiteral("M0124"), restored);
         return false;
     }
+    // The marks written in the session are gone with it: the restored file's count.
+    m_db.cardStates()->databaseReplaced();
     // Left in the print windows they would print the discarded values. (A discard that
     // restored nothing leaves them: they hold what the files still hold.)
     const QList<std::pair<qint64, QString>> takenOut = takeOutCards && m_parts.printing

@@ -122,3 +122,31 @@ TEST(CardStatesTest, AResultAnswersUntilItsMarkIsWritten)
     states.jobAt(&failed, 2, QStringLiteral("P1"), {}, Place::Done);
     EXPECT_EQ(states.cardOf(2, true).kind, Kind::NotPrinted) << "the clear this session wrote";
 }
+
+// The card database replaced under the open project (restored, imported, closed): the
+// marks written before are not what the file holds, so its marks decide again; a card
+// waiting, one out with its mark unwritten and a hold are kept.
+TEST(CardStatesTest, AReplacedDatabaseIsReadAgainAndTheCardsInPrintKeepTheirStates)
+{
+    CardStates states;
+    const int waiting = 0, out = 0;
+    states.markWritten(1, true);
+    states.markWritten(2, false);
+    states.jobAt(&waiting, 3, QStringLiteral("P1"), QStringLiteral("Record 3: Cy (P1)"), Place::Queued);
+    states.jobAt(&out, 4, QStringLiteral("P1"), QStringLiteral("Record 4: Di (P1)"), Place::CameOut);
+    states.hold(5);
+    states.databaseReplaced();
+    const struct
+    {
+        qint64 record;
+        bool markedInFile;
+        Kind expected;
+    } cases[] = {
+        {1, false, Kind::NotPrinted}, {2, true, Kind::Printed}, {3, true, Kind::Waiting},
+        {4, false, Kind::Printed},    {5, false, Kind::Held},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(states.cardOf(c.record, c.markedInFile).kind, c.expected);
+    }
+}

@@ -27,6 +27,7 @@
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 #include "platform/ui/RibbonBar.h"
 #include "printer/CDocDevManager.h"
+#include "printer/ui/CSelPrinterDlg.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/backstage/ui/CBackStageRecent.h"
@@ -57,7 +58,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kDatabaseTab = 2356, kHomeTab = 2341, kSave = 1179, kExit = 57665, kRecentPage = 1155;
-constexpr int kSetPrintedMark = 1173, kAddCard = 1166, kDeleteCard = 1167, kPrintRecords = 2379;
+constexpr int kSetPrintedMark = 1173, kClearPrintedMark = 1174, kAddCard = 1166, kDeleteCard = 1167, kPrintRecords = 2379;
 constexpr int kRectangle = 1438;
 constexpr int kLanguage = 1315, kJapanese = 1234;
 constexpr int kNameColumn = 3;
@@ -267,6 +268,50 @@ TEST(DiscardJourney, TheGridShowsTheRestoredRecordsAndPrintsWhatItShows)
     const QStringList listed = printRecord(run, *grid, shown);
     EXPECT_TRUE(listed.contains(shown)) << "the grid shows " << shown.toStdString() << ", the card got "
                                         << listed.join(u',').toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Person-1 marked by hand and saved; in the session its mark cleared and Person-2 marked.
+// File → Save and the Cancel button put the saved marks back: the grid shows Person-1
+// printed and Person-2 not, and Print Cards follows the grid, not the marks the session
+// wrote: M0001 for Person-1, the printer choice for Person-2.
+TEST(DiscardJourney, PrintCardsFollowsTheRestoredMarksNotTheSessions)
+{
+    AssembledProgram run;
+    SpreadList *grid = savedProject(run, u"Marks"_s, 3);
+    ASSERT_NE(grid, nullptr);
+    const QString first = Steps::personName(1), second = Steps::personName(2);
+    const auto markByHand = [&](const QString &name, int command) {
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, name), kNameColumn);
+        run.prompt.setAnswer(PromptButton::Ok);
+        return Hands::click(run.ribbon(), command);
+    };
+    ASSERT_TRUE(markByHand(first, kSetPrintedMark));
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    ASSERT_TRUE(markByHand(first, kClearPrintedMark));
+    ASSERT_TRUE(markByHand(second, kSetPrintedMark));
+    ASSERT_EQ(Steps::printedMarksByName().value(first), QString());
+    ASSERT_EQ(Steps::printedMarksByName().value(second), u"*"_s);
+
+    run.prompt.clear();
+    ASSERT_TRUE(saveAndCancel(run));
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    Steps::runEventsBriefly();
+    grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, first)), kPrinted) << "the saved mark was not put back";
+    ASSERT_NE(grid->GetRowBackColor(Steps::rowNamed(*grid, second)), kPrinted) << "the session's mark stayed";
+
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, first), QStringList{u"M0001"_s}) << "a marked record could print";
+    bool chooserOpened = false;
+    Hands::whenModal<CSelPrinterDlg>([&](CSelPrinterDlg &dialog) {
+        chooserOpened = true;
+        dialog.reject();
+    });
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, second), QStringList());
+    EXPECT_TRUE(chooserOpened) << "an unmarked record was refused";
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
