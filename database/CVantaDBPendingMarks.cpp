@@ -322,6 +322,8 @@ void CVantaDB::markCardsLeftAtPrinter()
         sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMarked, {Utils::ReasonClause(report.refusal), refused}});
     if (!report.notMatching.isEmpty())
         sections.append({PromptKind::Error, kMsgCardsAtPrinterNotMatching, {lines(report.notMatching)}});
+    if (!report.failedNotMatching.isEmpty())
+        sections.append({PromptKind::Error, kMsgFailedCardsNotMatching, {lines(report.failedNotMatching)}});
     if (!report.notCleared.isEmpty())
         sections.append({PromptKind::Error, kMsgFailedCardsNotCleared,
                          {Utils::ReasonClause(report.refusal), lines(report.notCleared)}});

@@ -80,8 +80,16 @@ Report mark(SQLiteWrapper &database, const QString &table, const QString &markCo
             const bool later = std::any_of(cards.cbegin() + at + 1, cards.cend(), [&](const HandedCardsFile::Card &next) {
                 return next.recordIndex == card.recordIndex && !next.failed;
             });
-            if (later || !row || row->value(markAt).toString().isEmpty())
+            if (later || (row && row->value(markAt).toString().isEmpty()))
                 continue;
+            // A failed card of another person (a list of another project, a key given to
+            // a newcomer) clears no mark: the record's own card may have come out.
+            if (!SamePerson::marks(holds(columns, row, card, columnOfField))) {
+                Utils::WriteLogForced(tag, u"INDEX_ %s mark kept: its record is not the failed card's person [%s]",
+                                      QString::number(card.recordIndex), card.values.join(u", "));
+                report.failedNotMatching.append(card);
+                continue;
+            }
             if (!database.WriteTextsQuietly(markColumn, {{card.recordIndex, QString()}}, &reason)) {
                 Utils::WriteLogForced(tag, u"printed mark of failed INDEX_ %s not cleared: %s",
                                       QString::number(card.recordIndex), reason);

@@ -6,7 +6,7 @@
 // values the card was printed with (a list of the previous version, which named no
 // fields, each among the record's texts); a card that carried none (a design whose only
 // bound field is a picture) by its key alone, and it is named all the same. Such a record is marked as printed; any other card is named, never
-// marked.
+// marked. A failed card clears its record's mark by the same rule: any other is named.
 
 #include "HandedCardsFile.h"
 #include "SamePerson.h"
@@ -32,6 +32,9 @@ struct Report
     // clear (their records stay marked).
     QList<HandedCardsFile::Card> cleared;
     QList<HandedCardsFile::Card> notCleared;
+    // Failed cards whose records are not their persons (other values, or no record):
+    // their marks are left as they are.
+    QList<HandedCardsFile::Card> failedNotMatching;
     QString refusal;                            // why the first refused mark or clear was not written
 };
 

@@ -77,6 +77,7 @@ inline const QString kMsgCardsPrintedMarkedAtOpen = QStringLiteral("CARDS_PRINTE
 inline const QString kMsgCardsAtPrinterNotMarked = QStringLiteral("CARDS_AT_PRINTER_NOT_MARKED");
 inline const QString kMsgFailedCardsNotCleared = QStringLiteral("FAILED_CARDS_NOT_CLEARED_AT_OPEN");
 inline const QString kMsgCardsAtPrinterNotMatching = QStringLiteral("CARDS_AT_PRINTER_NOT_MATCHING");
+inline const QString kMsgFailedCardsNotMatching = QStringLiteral("FAILED_CARDS_NOT_MATCHING");
 inline const QString kMsgRestoreMarksKept = QStringLiteral("RESTORE_MARKS_KEPT");
 inline const QString kMsgRestoreMarksOther = QStringLiteral("RESTORE_MARKS_OTHER");
 inline const QString kMsgRestoreMarksCleared = QStringLiteral("RESTORE_MARKS_CLEARED");

@@ -11,6 +11,7 @@
 #include "database/HandedCardsFile.h"
 #include "database/PendingMarksFile.h"
 #include "database/PrintedSinceBackup.h"
+#include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/ui/MessageBoxPrompt.h"
 
@@ -175,4 +176,36 @@ TEST(HeldCardsBoxJourney, ARefusedMarkAtTheOpenIsToldInOneBoxWithItsReasonAsASen
         run.prompt.setAnswer(PromptButton::Ok);
         ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
     }
+}
+
+// A list of another project set beside this one, naming a failed card of another person
+// under the key of person 2, whose card came out here (marked). The open keeps person 2's
+// mark, names that card in its box and leaves no list behind: Print Cards still refuses
+// person 2.
+TEST(HeldCardsBoxJourney, AFailedCardOfAnotherProjectsListClearsNoMarkAndIsNamed)
+{
+    AssembledProgram run;
+    const std::optional<Project> project = savedProject(run, u"Planted"_s);
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(onCards(project->database, u"UPDATE \"%1\" SET PRTMARK = '*' WHERE INDEX_ = 2"_s.arg(project->table)));
+    HandedCardsFile::Card other{2, kPrinter, {u"Other Person"_s}, 7, 1, {{u"NAME"_s, u"Other Person"_s}}};
+    other.failed = true;
+    ASSERT_TRUE(HandedCardsFile::write(project->folder, project->cardsList, {other}));
+
+    ASSERT_TRUE(run.start());
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Steps::openFile(run, project->file));
+    EXPECT_EQ(Steps::printedMarksByName().value(Steps::personName(2)), u"*"_s) << "another person's failure cleared the mark";
+    const QString named = Steps::boxText(run, u"FAILED_CARDS_NOT_MATCHING"_s);
+    EXPECT_EQ(cardLinesOf(named), QStringList{u"Record 2: Other Person (%1)"_s.arg(kPrinter)})
+        << run.prompt.keys().join(u',').toStdString() << ": " << named.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(project->cardsList));
+
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), 2356));
+    SpreadList *grid = Steps::recordGrid(run);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Steps::printCardsOf(run, *grid, Steps::personName(2)), QStringList{u"M0001"_s});
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }

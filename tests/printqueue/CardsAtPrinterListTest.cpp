@@ -186,6 +186,36 @@ TEST(CardsAtPrinterList, TheOpenClearsTheMarkOfACardThatFailedBeforeTheEnd)
     EXPECT_EQ(f.cards.marks(), (QStringList{QString(), QString(), u"*"_s, u"*"_s}));
 }
 
+// A failed card clears its record's mark only where the record is the card's person: a
+// failed card of another person (a list of another project) or of a record gone leaves
+// the marks as they are and is named; a list of the previous version judges by its values.
+TEST(CardsAtPrinterList, AFailedCardOfAnotherPersonClearsNoMark)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(u"UPDATE Card_tbl SET PRTMARK = '*'"_s));
+    using Card = HandedCardsFile::Card;
+    const auto failed = [](qint64 index, const QString &name, bool namesFields = true) {
+        Card card{index, kPrinter, {name}, 7, quint64(index), {}};
+        if (namesFields)
+            card.fields = {{u"Name"_s, name}};
+        card.failed = true;
+        return card;
+    };
+    const QList<Card> listed = {
+        failed(1001, u"Card 1"_s),        // this project's: cleared
+        failed(1002, u"Someone Else"_s),  // another person: kept
+        failed(1009, u"Card 9"_s),        // no record: nothing to clear
+        failed(1003, u"Card 3"_s, false), // the previous version's, its value the record's: cleared
+        failed(1004, u"Card 1"_s, false), // the previous version's, another's value: kept
+    };
+    const CardsLeftAtPrinter::Report report =
+        CardsLeftAtPrinter::mark(f.database, u"Card_tbl"_s, u"PRTMARK"_s, {{u"Name"_s, u"NAME"_s}}, listed);
+    EXPECT_EQ(report.cleared, (QList<Card>{listed[0], listed[3]}));
+    EXPECT_EQ(report.failedNotMatching, (QList<Card>{listed[1], listed[2], listed[4]}));
+    EXPECT_TRUE(report.notCleared.isEmpty() && report.notMatching.isEmpty());
+    EXPECT_EQ(f.cards.marks(), (QStringList{QString(), u"*"_s, QString(), u"*"_s}));
+}
+
 // A spooled run as the worker and the mark writer go: each card handed over before the
 // previous one's result, one of four whose mark is refused and one that failed. Each card
 // costs the list one wait for the disk (its hand-over); a result is noted without one.
