@@ -3,9 +3,9 @@
 // What each person's card is in the open project, for every path that could print it or
 // tell of it: waiting in a printer's queue, at a printer (handed over, no result yet),
 // came out with its mark not yet written (printed), printed (its mark set), or held as
-// printed (it came out or may have, and its mark is not in the card database). The queues, the mark writer and the record commands tell it
-// what happened; Print Cards, the print window's Print, the record grid's colours and the
-// workers ask it. A project gets a fresh one at each open: a job keeps the one of the
+// printed (it came out or may have, and its mark is not in the card database). The
+// queues, the mark writer and the record commands tell it what happened; Print Cards,
+// the print window's Print, the record grid's colours and the workers ask it. A project gets a fresh one at each open: a job keeps the one of the
 // project it was queued in, so a card of a project closed since changes nothing here.
 // Safe from any thread; the lock is held only to read or change the states.
 
