@@ -263,7 +263,7 @@ void CPrintManager::cardDatabaseClosing()
 {
     recordQueuedResults();
     // A close does not wait out a disk that keeps the marks of a whole run: what waits
-    // is kept for the next open, which writes it.
+    // behind a commit under way is kept for the next open, which writes it.
     m_recorder.finishOrHold(QStringLiteral("the card database was closed before they were written"));
     if (const std::shared_ptr<CardStates> states = cardStates())
         states->databaseReplaced();

@@ -113,10 +113,10 @@ public:
     // The results already in, each handed to the mark writer now, for the project still
     // open (recorder().waitUntilWritten() returns when they are on disk).
     void recordQueuedResults();
-    // The card database of the open project closes: the results in are recorded, the
-    // commit under way finishes and the marks waiting behind it are held (named in the
-    // refused marks' box, kept on the list beside the project for the next open); the
-    // project's card states then go by the marks read.
+    // The card database of the open project closes: the results in are recorded and
+    // written; with a commit under way, it finishes and the marks waiting behind it are
+    // held (named in the refused marks' box, kept on the list beside the project for the
+    // next open); the project's card states then go by the marks read.
     void cardDatabaseClosing();
     // The open project (named projectName) closes: its results already in are recorded
     // first; a result of one of its cards that comes later is written into no project's

@@ -61,9 +61,10 @@ public:
     void record(const ProtocolRecords::PrintResult &result, const PrintJobRef &job);
     // Returns when every result recorded so far is on disk and its notices are given.
     void waitUntilWritten();
-    // The card database closes: the commit under way is let finish, the marks not begun
-    // are not written (held and told as refused marks are, for reason); returns when
-    // every result recorded so far is written or held, its notices given.
+    // The card database closes: a commit under way is let finish and the marks waiting
+    // behind it are not written (held and told as refused marks are, for reason); with
+    // none under way every mark is written. Returns when every result recorded so far is
+    // written or held, its notices given.
     void finishOrHold(const QString &reason);
 
 private:

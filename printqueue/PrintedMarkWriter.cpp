@@ -66,6 +66,8 @@ bool PrintedMarkWriter::written() const
 void PrintedMarkWriter::refuseWaiting(const QString &reason)
 {
     std::lock_guard lock(m_mutex);
+    if (!m_committing)
+        return;
     m_refusedThrough = m_added;
     m_refusal = reason;
 }
@@ -115,6 +117,7 @@ void PrintedMarkWriter::run()
             if (m_waiting.empty())
                 return;
             batch.swap(m_waiting);
+            m_committing = true;
             // The entries before m_finished are written; this batch follows them.
             if (m_refusedThrough > m_finished) {
                 refusedCount = qsizetype(std::min<quint64>(m_refusedThrough - m_finished, batch.size()));
@@ -186,6 +189,7 @@ void PrintedMarkWriter::run()
             std::lock_guard lock(m_mutex);
             m_outcomes.append(outcomes);
             m_finished += batch.size();
+            m_committing = false;
             ready = m_outcomesReady;
         }
         m_done.notify_all();

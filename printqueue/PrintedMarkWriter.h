@@ -74,9 +74,10 @@ public:
     void waitUntilWritten();
     // Nothing added is left to write.
     bool written() const;
-    // The card database is about to close: the entries not begun are not written (the
-    // marks refused for reason, each card held as a refused mark is); the batch being
-    // committed goes on. Entries added later are written as ever.
+    // The card database is about to close. With a batch being committed (a slow disk may
+    // keep it), it goes on, and the entries waiting behind it are not written: their
+    // marks refused for reason, each card held as a refused mark is. With none, every
+    // entry is written. Entries added later are written as ever.
     void refuseWaiting(const QString &reason);
     // The outcomes of the entries written since the last call, in order.
     QList<Outcome> takeOutcomes();
@@ -107,6 +108,8 @@ private:
     QList<Outcome> m_outcomes;
     quint64 m_added = 0;
     quint64 m_finished = 0;
+    // A batch is taken and not finished yet.
+    bool m_committing = false;
     // Entries up to this many added are refused for m_refusal, not written.
     quint64 m_refusedThrough = 0;
     QString m_refusal;

@@ -111,7 +111,8 @@ namespace {
 
 // Closing the card database: the commit under way finishes, the marks waiting behind it
 // are not written (refused for the reason given, their records held as printed), and a
-// mark added after the close is written again as any other.
+// mark added after the close is written again as any other; with no commit under way,
+// the close refuses nothing.
 TEST(PrintedMarkWriter, AtACloseTheCommitUnderWayFinishesAndTheMarksBehindItAreHeld)
 {
     WriterFixture f;
@@ -159,6 +160,12 @@ TEST(PrintedMarkWriter, AtACloseTheCommitUnderWayFinishesAndTheMarksBehindItAreH
     writer.waitUntilWritten();
     EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QString()}));
     EXPECT_EQ(states->held(), QSet<qint64>{1003});
+
+    writer.refuseWaiting(QStringLiteral("closed"));
+    add(1003);
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+    EXPECT_TRUE(states->held().isEmpty());
 }
 
 } // namespace
