@@ -61,6 +61,42 @@ CardStates::Card CardStates::edited(qint64 record)
     return cardOfLocked(record, false);
 }
 
+void CardStates::deleted(qint64 record)
+{
+    std::lock_guard lock(m_lock);
+    m_writtenMarks.remove(record);
+    m_held.remove(record);
+    m_deletedAt.insert(record, ++m_deletions);
+    for (Job &job : m_jobs) {
+        if (job.record == record)
+            job.recordDeleted = true;
+    }
+}
+
+QList<CardStates::Card> CardStates::cardsInRun(const QList<qint64> &records) const
+{
+    std::lock_guard lock(m_lock);
+    QList<Card> cards;
+    for (const qint64 record : records) {
+        const Card card = cardOfLocked(record, false);
+        if (card.kind == Kind::Waiting || card.kind == Kind::AtPrinter)
+            cards.append(card);
+    }
+    return cards;
+}
+
+quint64 CardStates::deletions() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deletions;
+}
+
+bool CardStates::deletedSince(qint64 record, quint64 deletionsBefore) const
+{
+    std::lock_guard lock(m_lock);
+    return m_deletedAt.value(record, 0) > deletionsBefore;
+}
+
 CardStates::Card CardStates::cardOf(qint64 record, bool markedInDatabase) const
 {
     std::lock_guard lock(m_lock);
@@ -72,7 +108,7 @@ CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) 
     Card card;
     // A card at a printer outranks one waiting: it may come out any moment.
     for (const Job &job : m_jobs) {
-        if (job.record != record || job.printedSince)
+        if (job.record != record || job.printedSince || job.recordDeleted)
             continue;
         const Kind kind = job.place == Place::AtPrinter ? Kind::AtPrinter : Kind::Waiting;
         if (card.kind == Kind::NotPrinted || kind == Kind::AtPrinter)

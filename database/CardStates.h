@@ -50,6 +50,17 @@ public:
     // The record's values were changed: its cards waiting or at a printer print the
     // values they were sent with. The card it has, to be told.
     Card edited(qint64 record);
+    // The record was deleted: its mark, its hold and its jobs are forgotten, so a newcomer
+    // given its key starts unprinted; a card of it queued before changes no record.
+    void deleted(qint64 record);
+    // The cards of the records that wait, are at a printer or came out with their marks
+    // not yet written: their records must stay.
+    QList<Card> cardsInRun(const QList<qint64> &records) const;
+    // The deletions told so far: a job keeps the count of its queueing.
+    quint64 deletions() const;
+    // Whether the record was deleted after the count was taken: a result of a card queued
+    // then belongs to nobody now.
+    bool deletedSince(qint64 record, quint64 deletionsBefore) const;
 
     // What the record's card is; markedInDatabase is its mark as last read, used unless
     // this session wrote the mark since.
@@ -71,6 +82,7 @@ private:
         Place place = Place::Queued;
         bool printedSince = false;
         bool editedSince = false;
+        bool recordDeleted = false;
     };
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
     Card cardOfLocked(qint64 record, bool markedInDatabase) const;
@@ -79,4 +91,7 @@ private:
     QHash<const void *, Job> m_jobs;
     QHash<qint64, bool> m_writtenMarks;
     QSet<qint64> m_held;
+    // The count of deletions at each deleted record's latest.
+    QHash<qint64, quint64> m_deletedAt;
+    quint64 m_deletions = 0;
 };

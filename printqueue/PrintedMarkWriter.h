@@ -47,6 +47,9 @@ public:
         // The job whose result it is, known by its address only: handed over again, it
         // is not left out by its own mark.
         const void *job = nullptr;
+        // The card states' count of deletions when the job was queued: a record deleted
+        // since is not marked nor cleared, whoever holds its key now.
+        quint64 deletionsWhenQueued = 0;
     };
     struct Outcome
     {
@@ -60,6 +63,9 @@ public:
         // told then.
         bool heldBefore = false;
         Status logged = Status::success();
+        // The result of a card whose record was deleted after it was queued: no record
+        // was changed.
+        bool recordDeleted = false;
     };
 
     explicit PrintedMarkWriter(SQLiteWrapper &cardDatabase);
@@ -91,8 +97,9 @@ public:
 
 private:
     void run();
-    // The marks of the batch committed: for each, empty, or the reason it was not.
-    QStringList commitMarks(const std::deque<Entry> &batch);
+    // The marks of the batch committed: for each, empty, or the reason it was not. An
+    // entry whose record was deleted since its card was queued is left out, gone set.
+    QStringList commitMarks(const std::deque<Entry> &batch, QList<bool> &gone);
 
     SQLiteWrapper &m_database;
     mutable std::mutex m_mutex;

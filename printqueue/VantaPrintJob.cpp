@@ -85,6 +85,8 @@ void VantaPrintJob::setCardStates(std::shared_ptr<CardStates> states)
 {
     m_cardStates = std::move(states);
     if (m_cardStates)
+        m_deletionsWhenQueued = m_cardStates->deletions();
+    if (m_cardStates)
         m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(status()));
 }
 

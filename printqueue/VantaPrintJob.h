@@ -99,6 +99,8 @@ public:
     // project.
     void setCardStates(std::shared_ptr<CardStates> states);
     const std::shared_ptr<CardStates> &cardStates() const { return m_cardStates; }
+    // The card states' count of deletions when it was queued.
+    quint64 deletionsWhenQueued() const { return m_deletionsWhenQueued; }
     // Whether its record was marked printed, or held as printed, after it was queued: it
     // must not print.
     bool printedSinceQueued() const;
@@ -139,4 +141,5 @@ private:
     QString m_listFolder;
     QString m_listPath;
     std::shared_ptr<CardStates> m_cardStates;
+    quint64 m_deletionsWhenQueued = 0;
 };

@@ -236,6 +236,22 @@ void chooseRows(SpreadList &grid, int first, int last)
     QApplication::processEvents();
 }
 
+CVantaPrintDlg *printWithFirstCardHeld(AssembledProgram &run, SpreadList &grid, int first, int last,
+                                       const QString &printer)
+{
+    chooseRows(grid, rowNamed(grid, personName(first)), rowNamed(grid, personName(last)));
+    CVantaPrintDlg *window = printChosenRecords(run, printer);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == last - first + 2; }))
+        return nullptr;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    if (!Hands::waitFor([&] { return cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }))
+        return nullptr;
+    return window;
+}
+
 bool printInWindow(CVantaPrintDlg &window)
 {
     QSignalSpy ended(window.engine(), &PrintProcess::workerFinished);
