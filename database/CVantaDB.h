@@ -329,6 +329,9 @@ public:
     bool SQLite_ViewRecordSet(const RecordWindowData &window);
     // Places the window around the current row, reads it and fills the record grid.
     bool LoadDBData();
+    // The rows of the record window read again where they are: the top row, the current
+    // row and the chosen rows stay.
+    void readRowsAgain();
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.
     void requestWindow(int topRow);
     // The same for a window wanted by the paging, held to the records there are.
@@ -599,6 +602,8 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The window's rows read and shown, the selection kept.
+    void showWindowAt(const RecordWindow &window);
     // True when no record of the keys has a card waiting, at a printer or come out with
     // its mark not yet written; else one box names those cards for a delete refused.
     bool noCardInRun(const QList<qint64> &keys);

@@ -721,7 +721,7 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
             m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0);
     }
     db.ClearRecordBuffer();
-    LoadDBData();
+    readRowsAgain();
     return 1;
 }
 
