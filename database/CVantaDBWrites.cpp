@@ -695,14 +695,15 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         }))
         return 0;
     recordsChanged();
-    // A card waiting at a printer for a record marked now is left out there; a record
-    // cleared is printable again, one held as printed too.
+    // A card waiting at a printer for a record marked now is left out there, one at a
+    // printer goes on with its run; a record cleared is printable again, one held as
+    // printed too.
     const QSet<qint64> held = m_cardStates->held();
     QList<qint64> released;
     for (const qint64 key : std::as_const(marked)) {
         if (mark == 0 && held.contains(key))
             released.append(key);
-        m_cardStates->markWritten(key, mark != 0);
+        m_cardStates->markedByHand(key, mark != 0);
     }
     if (!released.isEmpty()) {
         Status listed = Status::success();

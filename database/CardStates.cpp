@@ -31,10 +31,32 @@ void CardStates::leaveOutQueuedLocked(qint64 record, const void *byJob)
 void CardStates::markWritten(qint64 record, bool marked, const void *byJob)
 {
     std::lock_guard lock(m_lock);
+    markWrittenLocked(record, marked, byJob);
+}
+
+void CardStates::markWrittenLocked(qint64 record, bool marked, const void *byJob)
+{
     m_writtenMarks.insert(record, marked);
     m_held.remove(record);
     if (marked)
         leaveOutQueuedLocked(record, byJob);
+}
+
+void CardStates::markedByHand(qint64 record, bool marked)
+{
+    std::lock_guard lock(m_lock);
+    markWrittenLocked(record, marked, nullptr);
+    for (Job &job : m_jobs) {
+        if (job.record == record && job.place == Place::AtPrinter)
+            job.markedByHand = marked;
+    }
+}
+
+bool CardStates::markedByHandSinceQueued(const void *job) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_jobs.constFind(job);
+    return found != m_jobs.cend() && found->markedByHand;
 }
 
 void CardStates::hold(qint64 record, const void *byJob)

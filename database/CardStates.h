@@ -41,6 +41,12 @@ public:
     // every job of the record still queued but the one whose result it is (a card handed
     // over again after a failure); either way the record is no longer held.
     void markWritten(qint64 record, bool marked, const void *byJob = nullptr);
+    // The operator's Mark as Printed (true) or Clear Printed Mark was written: as
+    // markWritten, and a card at a printer goes on with its run, known as marked by hand
+    // (or no longer) when it has its result.
+    void markedByHand(qint64 record, bool marked);
+    // Whether the record was marked by hand while the job's card was at a printer.
+    bool markedByHandSinceQueued(const void *job) const;
     // The record's card came out, or may have, and the list beside the project keeps it so
     // until its mark is written or Clear Printed Mark lets it go: its mark is not in the
     // card database, or the database refused to clear it after the card failed.
@@ -83,8 +89,10 @@ private:
         bool printedSince = false;
         bool editedSince = false;
         bool recordDeleted = false;
+        bool markedByHand = false;
     };
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
+    void markWrittenLocked(qint64 record, bool marked, const void *byJob);
     Card cardOfLocked(qint64 record, bool markedInDatabase) const;
 
     mutable std::mutex m_lock;

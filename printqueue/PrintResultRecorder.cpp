@@ -57,7 +57,9 @@ void PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
     case PrintMessage::RESULT_ERROR:
     case PrintMessage::RESULT_NOTPRINTED:
         Utils::WriteLog(kTag, u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
-        if (m_markHook)
+        // Marked by hand while the printer had it: the failure leaves the mark.
+        entry.markedByHand = job->markedByHand();
+        if (m_markHook && !entry.markedByHand)
             m_markHook(index, false, *job);
         break;
     case PrintMessage::RESULT_PRINTSUCCESS:

@@ -14,6 +14,12 @@ namespace {
 const QString kTag = QStringLiteral("PrintedMarkWriter");
 const QString kPrintedMarkColumn = QStringLiteral("PRTMARK");
 
+// A failure of a card whose record was marked by hand meanwhile: the mark stays.
+bool leavesHandMark(const PrintedMarkWriter::Entry &entry)
+{
+    return entry.mark.isEmpty() && entry.markedByHand;
+}
+
 } // namespace
 
 PrintedMarkWriter::PrintedMarkWriter(SQLiteWrapper &cardDatabase)
@@ -113,7 +119,7 @@ void PrintedMarkWriter::run()
         // between, the next open clears the mark it got when it started printing, and
         // names it nowhere as one that may have come out.
         for (const Entry &entry : batch) {
-            if (entry.settledJob && entry.mark.isEmpty())
+            if (entry.settledJob && entry.mark.isEmpty() && !entry.markedByHand)
                 HandedCards::failed(*entry.settledJob);
             if (beforeCommit)
                 beforeCommit(entry);
@@ -126,7 +132,7 @@ void PrintedMarkWriter::run()
         QList<bool> heldBefore(batch.size(), false);
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
-            if (!entry.cardStates || gone[i])
+            if (!entry.cardStates || gone[i] || leavesHandMark(entry))
                 continue;
             if (refused[i].isEmpty()) {
                 entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
@@ -200,7 +206,7 @@ QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch, QList
                     const Entry &entry = batch[size_t(i)];
                     gone[i] = entry.cardStates
                               && entry.cardStates->deletedSince(entry.recordIndex, entry.deletionsWhenQueued);
-                    if (!gone[i])
+                    if (!gone[i] && !leavesHandMark(entry))
                         texts.append({entry.recordIndex, entry.mark});
                 }
                 return texts.isEmpty() || own.WriteTextsQuietly(kPrintedMarkColumn, texts, error);

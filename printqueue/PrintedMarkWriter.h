@@ -50,6 +50,9 @@ public:
         // The card states' count of deletions when the job was queued: a record deleted
         // since is not marked nor cleared, whoever holds its key now.
         quint64 deletionsWhenQueued = 0;
+        // The record was marked by hand while the printer had the card: a failure leaves
+        // that mark (and the card is not noted as failed on its list).
+        bool markedByHand = false;
     };
     struct Outcome
     {

@@ -1,7 +1,7 @@
 // The printed-mark writer's own rules: marks written in the order they came, one
 // refused mark costing no other its own, another thread's open transaction never
-// joined, nothing added left unwritten when the writer goes, and a deleted record's card
-// marking nobody.
+// joined, nothing added left unwritten when the writer goes, a deleted record's card
+// marking nobody, and a failure leaving a mark set by hand.
 
 #include "CardTable.h"
 #include "HeldDatabase.h"
@@ -147,6 +147,28 @@ TEST(PrintedMarkWriter, AResultOfADeletedRecordsCardChangesNoNewcomer)
     writer.add(result(1003, "*", states->deletions()));
     writer.waitUntilWritten();
     EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+}
+
+// A card that fails after its record was marked by hand leaves that mark, where another
+// failed card's mark is cleared; the owner keeps the record printed.
+TEST(PrintedMarkWriter, AFailureLeavesAMarkSetByHand)
+{
+    WriterFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET PRTMARK = '*'")));
+    const auto states = std::make_shared<CardStates>();
+    states->markedByHand(1002, true);
+    PrintedMarkWriter writer(f.database);
+    for (const qint64 index : {1001, 1002}) {
+        PrintedMarkWriter::Entry failed = WriterFixture::mark(index, "");
+        failed.settledJob = std::make_shared<VantaPrintJob>(QStringLiteral("P1"), index, 1);
+        failed.cardStates = states;
+        failed.markedByHand = index == 1002;
+        writer.add(std::move(failed));
+    }
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QString(), QStringLiteral("*"), QStringLiteral("*")}));
+    EXPECT_EQ(states->cardOf(1001, true).kind, CardStates::Kind::NotPrinted);
+    EXPECT_EQ(states->cardOf(1002, false).kind, CardStates::Kind::Printed);
 }
 
 } // namespace
