@@ -700,6 +700,14 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
     // printed too.
     const QSet<qint64> held = m_cardStates->held();
     QList<qint64> released;
+    // A cleared record's card still waiting leaves its queue below; named after, so the
+    // operator knows it prints only when sent again.
+    QHash<qint64, QString> waiting;
+    for (const qint64 key : std::as_const(marked)) {
+        const CardStates::Card card = m_cardStates->cardOf(key);
+        if (mark == 0 && card.kind == CardStates::Kind::Waiting)
+            waiting.insert(key, card.line);
+    }
     for (const qint64 key : std::as_const(marked)) {
         if (mark == 0 && held.contains(key))
             released.append(key);
@@ -718,11 +726,18 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
     for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)
             m_recordCells->setRowColour(markedRows[i], mark ? kMarkedColour : kClearedColour);
-        if (m_printJobs)
-            m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0);
+        if (!m_printJobs || !m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0))
+            waiting.remove(marked[i]);
     }
     db.ClearRecordBuffer();
     readRowsAgain();
+    QStringList takenOut;
+    for (const qint64 key : std::as_const(marked)) {
+        if (waiting.contains(key))
+            takenOut.append(waiting.value(key));
+    }
+    if (!takenOut.isEmpty())
+        Prompts::show(PromptKind::Info, QStringLiteral("CLEARED_CARDS_TAKEN_OUT"), {takenOut.join(u'\n')});
     return 1;
 }
 
