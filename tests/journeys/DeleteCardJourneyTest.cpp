@@ -12,16 +12,12 @@
 #include "tests/printer/PrinterHold.h"
 
 #include "database/CVantaDB.h"
-#include "database/ui/CAddCardDlg.h"
-#include "database/ui/CardForm.h"
-#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "printqueue/CPrintManager.h"
 #include "printqueue/PrintProcess.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/ProgramPrintManager.h"
 
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,26 +27,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kAddCard = 1166, kDeleteCard = 1167;
+constexpr int kDeleteCard = 1167;
 constexpr int kNameColumn = 3;
 constexpr uint32_t kPrinted = 0xC0F4FA;
-
-// Add Card with the name typed, Add and Close; false when the form took no name.
-bool addCard(AssembledProgram &run, const QString &name)
-{
-    bool added = false;
-    Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
-        SpreadList *form = dialog.stringGrid();
-        Steps::editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, name);
-        added = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == name;
-        QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
-        if (added && addAndClose && addAndClose->isVisible())
-            QTest::mouseClick(addAndClose, Qt::LeftButton);
-        else
-            dialog.reject();
-    });
-    return Hands::click(run.ribbon(), kAddCard) && added;
-}
 
 } // namespace
 
@@ -145,7 +124,7 @@ TEST(DeleteCardJourney, ANewcomerGivenADeletedPersonsKeyPrintsAndIsMarked)
     Steps::clickCell(*records, Steps::rowNamed(*records, deleted), kNameColumn);
     ASSERT_TRUE(Hands::click(run.ribbon(), kDeleteCard));
     ASSERT_EQ(Steps::rowNamed(*records, deleted), -1) << "the record was not deleted";
-    ASSERT_TRUE(addCard(run, newcomer)) << "the form took no name";
+    ASSERT_TRUE(Steps::addCard(run, newcomer)) << "the form took no name";
     ASSERT_TRUE(Hands::waitFor([&] { return Steps::rowNamed(*records, newcomer) >= 2; }));
     ASSERT_EQ(theVantaDB.GetRecordIndex(Steps::rowNamed(*records, newcomer)), key) << "the newcomer has another key";
     EXPECT_NE(records->GetRowBackColor(Steps::rowNamed(*records, newcomer)), kPrinted);
