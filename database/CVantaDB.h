@@ -329,6 +329,9 @@ public:
     bool SQLite_ViewRecordSet(const RecordWindowData &window);
     // Places the window around the current row, reads it and fills the record grid.
     bool LoadDBData();
+    // The rows of the record window read again where they are: the top row, the current
+    // row and the chosen rows stay.
+    void readRowsAgain();
     // Paging: the window from a top row, read off the GUI thread and handed to the grid.
     void requestWindow(int topRow);
     // The same for a window wanted by the paging, held to the records there are.
@@ -599,6 +602,11 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // The window's rows read and shown, the selection kept.
+    void showWindowAt(const RecordWindow &window);
+    // True when no record of the keys has a card waiting, at a printer or come out with
+    // its mark not yet written; else one box names those cards for a delete refused.
+    bool noCardInRun(const QList<qint64> &keys);
     // The record's values changed: a card of it sent to a printer is told to go on with
     // the values it was sent with, in a box.
     void tellEditOfCardSent(qint64 key);
@@ -606,10 +614,13 @@ private:
     // writes them; a refusal of the card database is told in a box of the text key that
     // names every record (the write is whole or nothing, so none changed) and the reason.
     // A write that failed before the database refused it has told its own reason.
+    // afterCommit runs once the write is committed, still in the writer's turn.
     bool writeOperatorRecords(const char *refusedKey, const QList<qint64> &keys, bool offGui,
-                              const std::function<bool()> &write);
-    // The transaction itself, on whichever thread calls it (the readers already stopped).
-    bool committed(const std::function<bool()> &write);
+                              const std::function<bool()> &write, const std::function<void()> &afterCommit = {});
+    // The transaction itself, on whichever thread calls it (the readers already stopped);
+    // afterCommit runs once it is committed, before the writer's turn is let go: no mark
+    // of a print result is committed between.
+    bool committed(const std::function<bool()> &write, const std::function<void()> &afterCommit = {});
     // Long work asked for on the GUI thread run by a worker instead, the busy state on
     // meanwhile; the window keeps painting and the operator's input waits.
     static void offGuiThread(const std::function<void()> &work);

@@ -319,24 +319,11 @@ bool CVantaDB::LoadDBData()
     const bool ok = refreshIndexSnapshot();
     const int count = ok ? int(m_snapshot->size()) : 0;
     const Placement placement = placeWindow(count, m_currentRow);
-    m_previousBeginIndex = m_record_begin_index.load();
-    m_previousEndIndex = m_record_end_index.load();
-    setRecordWindow(placement.window);
     m_currentRow = placement.row;
     Utils::WriteLog(u"CVantaDB::LoadDBData", u"m_record_begin_index = %d", placement.window.begin);
     Utils::WriteLog(u"CVantaDB::LoadDBData", u"m_record_end_index = %d", placement.window.end);
     Utils::WriteLog(u"CVantaDB::LoadDBData", u"row = %d", placement.row);
-
-    RecordWindowData window = readWindow(*m_cardDatabase, m_tableName, windowColumns(), m_snapshot,
-                                         placement.window.begin, placement.window.end);
-    window.generation = m_snapshotGeneration;
-    if (!window.error.isEmpty())
-        Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {window.error});
-    if (m_recordView)
-        m_recordView->saveSelection();
-    SQLite_ViewRecordSet(window);
-    if (m_recordView)
-        m_recordView->restoreSelection();
+    showWindowAt(placement.window);
     if (count != 0) {
         if (m_neighbours)
             m_neighbours->showRecordInPane(m_currentRow, false);
@@ -345,6 +332,31 @@ bool CVantaDB::LoadDBData()
     }
     BusyState::instance().end();
     return true;
+}
+
+void CVantaDB::showWindowAt(const RecordWindow &window)
+{
+    m_previousBeginIndex = m_record_begin_index.load();
+    m_previousEndIndex = m_record_end_index.load();
+    setRecordWindow(window);
+    RecordWindowData data = readWindow(*m_cardDatabase, m_tableName, windowColumns(), m_snapshot, window.begin, window.end);
+    data.generation = m_snapshotGeneration;
+    if (!data.error.isEmpty())
+        Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {data.error});
+    if (m_recordView)
+        m_recordView->saveSelection();
+    SQLite_ViewRecordSet(data);
+    if (m_recordView)
+        m_recordView->restoreSelection();
+}
+
+void CVantaDB::readRowsAgain()
+{
+    loader().stop();
+    const bool ok = refreshIndexSnapshot();
+    // The grid is not placed again: the operator's next click lands on the row it aims at.
+    showWindowAt(RecordPaging::clampWindow({m_record_begin_index.load(), m_record_end_index.load()},
+                                           ok ? int(m_snapshot->size()) : 0));
 }
 
 bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)

@@ -9,7 +9,7 @@
 #include "foundation/texts/DatabaseReason.h"
 
 bool CVantaDB::writeOperatorRecords(const char *refusedKey, const QList<qint64> &keys, bool offGui,
-                                    const std::function<bool()> &write)
+                                    const std::function<bool()> &write, const std::function<void()> &afterCommit)
 {
     stopReaders();
     bool written = false;
@@ -18,7 +18,7 @@ bool CVantaDB::writeOperatorRecords(const char *refusedKey, const QList<qint64> 
     // The capture lives on the thread that runs the statements.
     const auto run = [&] {
         const SqlFailureCapture capture;
-        written = committed(write);
+        written = committed(write, afterCommit);
         refused = capture.failed();
         reason = Utils::DatabaseReason(capture.code(), capture.message());
     };

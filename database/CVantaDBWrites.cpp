@@ -36,10 +36,11 @@ using namespace DatabaseConstants;
 
 namespace {
 
-// Held records let go by Clear Printed Mark leave the list of cards at a printer, so the
-// next open does not mark them again; each card is named in the program log. The reason
-// when the list could not be written.
-Status releaseFromList(const QString &folder, const QString &path, const QList<qint64> &released)
+// Held records let go by Clear Printed Mark, or deleted, leave the list of cards at a
+// printer, so the next open does not mark them again (nor a newcomer given a deleted
+// key); each card is named in the program log with why. The reason when the list could
+// not be written.
+Status releaseFromList(const QString &folder, const QString &path, const QList<qint64> &released, QStringView why)
 {
     constexpr QStringView tag = u"CVantaDB::ApplyPrintMarks";
     const QSet<qint64> keys(released.cbegin(), released.cend());
@@ -56,13 +57,12 @@ Status releaseFromList(const QString &folder, const QString &path, const QList<q
             continue;
         }
         named.insert(card.recordIndex);
-        Utils::WriteLogForced(tag, u"INDEX_ %s released by Clear Printed Mark, its card held as printed prints again: %s",
-                              QString::number(card.recordIndex), HandedCardsFile::line(card));
+        Utils::WriteLogForced(tag, u"INDEX_ %s %s: %s", QString::number(card.recordIndex), why.toString(),
+                              HandedCardsFile::line(card));
     }
     for (const qint64 key : released) {
         if (!named.contains(key))
-            Utils::WriteLogForced(tag, u"INDEX_ %s released by Clear Printed Mark, its card held as printed prints again",
-                                  QString::number(key));
+            Utils::WriteLogForced(tag, u"INDEX_ %s %s", QString::number(key), why.toString());
     }
     if (!cards || kept.size() == cards->size())
         return Status::success();
@@ -151,7 +151,7 @@ bool CVantaDB::inTransactionOffGuiThread(const std::function<bool()> &write)
     return written;
 }
 
-bool CVantaDB::committed(const std::function<bool()> &write)
+bool CVantaDB::committed(const std::function<bool()> &write, const std::function<void()> &afterCommit)
 {
     SQLiteWrapper &db = *m_cardDatabase;
     // The program's other writes (a commit of printed marks, an import's batch) end
@@ -160,12 +160,19 @@ bool CVantaDB::committed(const std::function<bool()> &write)
     const WriterTurn::Held turn(db.writerTurn());
     // Inside a caller's transaction (a series of records written as one) the write
     // joins it; the caller commits or rolls back the whole.
-    if (db.inTransaction())
-        return write();
+    if (db.inTransaction()) {
+        const bool written = write();
+        if (written && afterCommit)
+            afterCommit();
+        return written;
+    }
     if (!db.BeginTransaction())
         return false;
-    if (write() && db.CommitTransaction())
+    if (write() && db.CommitTransaction()) {
+        if (afterCommit)
+            afterCommit();
         return true;
+    }
     // A failed step inside the transaction has already rolled it back.
     if (db.inTransaction())
         db.RollBack();
@@ -585,13 +592,37 @@ int CVantaDB::DeleteSelectedRecords()
     if (!selectedRecords(keys, rows))
         return 0;
     BusyState::instance().end();
+    // A record whose card waits, is at a printer or came out unmarked stays: its result
+    // would belong to nobody, and Add Card may give its key to a newcomer.
+    if (!noCardInRun(keys))
+        return 0;
     if (Utils::QuestionBox(QStringLiteral("%1 %2").arg(keys.size()).arg(Utils::GetMsgString(u"M0075"))) != 1)
         return 0;
     SQLiteWrapper &db = *m_cardDatabase;
+    QList<qint64> heldDeleted;
+    const auto forget = [&] {
+        // Told inside the writer's turn: no mark of a card of theirs is committed between.
+        const QSet<qint64> held = m_cardStates->held();
+        for (const qint64 key : std::as_const(keys)) {
+            if (held.contains(key))
+                heldDeleted.append(key);
+            m_cardStates->deleted(key);
+        }
+    };
     if (!writeOperatorRecords("RECORDS_NOT_DELETED", keys, false, [&] {
             return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); });
-        }))
+        }, forget))
         return 0;
+    if (!heldDeleted.isEmpty()) {
+        Status listed = Status::success();
+        offGuiThread([&] {
+            listed = releaseFromList(m_projectFolder, handedCardsPath(), heldDeleted,
+                                     u"deleted, its card held as printed leaves the list");
+        });
+        if (!listed)
+            Utils::WriteLogForced(u"CVantaDB::DeleteSelectedRecords", u"the list beside the project was not rewritten: %s",
+                                  listed.message());
+    }
     // A key taken again by a later record is another person's.
     for (const qint64 key : std::as_const(keys))
         m_printedSinceBackup.deleted(key);
@@ -607,6 +638,19 @@ int CVantaDB::DeleteSelectedRecords()
     m_currentRow = std::max(current, kFirstRecordRow);
     m_recordCells->setCurrentRow(current);
     return 1;
+}
+
+bool CVantaDB::noCardInRun(const QList<qint64> &keys)
+{
+    const QList<CardStates::Card> inRun = m_cardStates->cardsInRun(keys);
+    if (inRun.isEmpty())
+        return true;
+    QStringList lines;
+    for (const CardStates::Card &card : inRun)
+        lines.append(card.line);
+    Utils::WriteLogForced(u"CVantaDB::DeleteSelectedRecords", u"nothing deleted, cards in print: %s", lines.join(u"; "));
+    Prompts::show(PromptKind::Error, QStringLiteral("CARDS_AT_PRINTER_NOT_DELETED"), {lines.join(u'\n')});
+    return false;
 }
 
 int CVantaDB::MarkSelectedRecords(int mark)
@@ -651,18 +695,30 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         }))
         return 0;
     recordsChanged();
-    // A card waiting at a printer for a record marked now is left out there; a record
-    // cleared is printable again, one held as printed too.
+    // A card waiting at a printer for a record marked now is left out there, one at a
+    // printer goes on with its run; a record cleared is printable again, one held as
+    // printed too.
     const QSet<qint64> held = m_cardStates->held();
     QList<qint64> released;
+    // A cleared record's card still waiting leaves its queue below; named after, so the
+    // operator knows it prints only when sent again.
+    QHash<qint64, QString> waiting;
+    for (const qint64 key : std::as_const(marked)) {
+        const CardStates::Card card = m_cardStates->cardOf(key);
+        if (mark == 0 && card.kind == CardStates::Kind::Waiting)
+            waiting.insert(key, card.line);
+    }
     for (const qint64 key : std::as_const(marked)) {
         if (mark == 0 && held.contains(key))
             released.append(key);
-        m_cardStates->markWritten(key, mark != 0);
+        m_cardStates->markedByHand(key, mark != 0);
     }
     if (!released.isEmpty()) {
         Status listed = Status::success();
-        offGuiThread([&] { listed = releaseFromList(m_projectFolder, handedCardsPath(), released); });
+        offGuiThread([&] {
+            listed = releaseFromList(m_projectFolder, handedCardsPath(), released,
+                                     u"released by Clear Printed Mark, its card held as printed prints again");
+        });
         if (!listed)
             Prompts::show(PromptKind::Error, QStringLiteral("HELD_CARDS_NOT_RELEASED"),
                           {listed.message(), recordLines(released).join(u'\n')});
@@ -670,11 +726,18 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
     for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)
             m_recordCells->setRowColour(markedRows[i], mark ? kMarkedColour : kClearedColour);
-        if (m_printJobs)
-            m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0);
+        if (!m_printJobs || !m_printJobs->settleJobOfRecord(marked[i], mark ? 3 : 0))
+            waiting.remove(marked[i]);
     }
     db.ClearRecordBuffer();
-    LoadDBData();
+    readRowsAgain();
+    QStringList takenOut;
+    for (const qint64 key : std::as_const(marked)) {
+        if (waiting.contains(key))
+            takenOut.append(waiting.value(key));
+    }
+    if (!takenOut.isEmpty())
+        Prompts::show(PromptKind::Info, QStringLiteral("CLEARED_CARDS_TAKEN_OUT"), {takenOut.join(u'\n')});
     return 1;
 }
 

@@ -74,10 +74,32 @@ void CardStates::leaveOutQueuedLocked(qint64 record, const void *byJob)
 void CardStates::markWritten(qint64 record, bool marked, const void *byJob)
 {
     std::lock_guard lock(m_lock);
+    markWrittenLocked(record, marked, byJob);
+}
+
+void CardStates::markWrittenLocked(qint64 record, bool marked, const void *byJob)
+{
     m_writtenMarks.insert(record, marked);
     m_held.remove(record);
     if (marked)
         leaveOutQueuedLocked(record, byJob);
+}
+
+void CardStates::markedByHand(qint64 record, bool marked)
+{
+    std::lock_guard lock(m_lock);
+    markWrittenLocked(record, marked, nullptr);
+    for (Job &job : m_jobs) {
+        if (job.record == record && job.place == Place::AtPrinter)
+            job.markedByHand = marked;
+    }
+}
+
+bool CardStates::markedByHandSinceQueued(const void *job) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_jobs.constFind(job);
+    return found != m_jobs.cend() && found->markedByHand;
 }
 
 void CardStates::hold(qint64 record, const void *byJob)
@@ -104,6 +126,45 @@ CardStates::Card CardStates::edited(qint64 record)
     return cardOfLocked(record, false);
 }
 
+void CardStates::deleted(qint64 record)
+{
+    std::lock_guard lock(m_lock);
+    m_writtenMarks.remove(record);
+    m_held.remove(record);
+    m_deletedAt.insert(record, ++m_deletions);
+    for (Job &job : m_jobs) {
+        if (job.record == record)
+            job.recordDeleted = true;
+    }
+}
+
+QList<CardStates::Card> CardStates::cardsInRun(const QList<qint64> &records) const
+{
+    std::lock_guard lock(m_lock);
+    QList<Card> cards;
+    for (const qint64 record : records) {
+        const Card card = cardOfLocked(record, false);
+        // A printed card with a job's line came out and waits for its mark; a written
+        // mark has none.
+        const bool cameOutUnwritten = card.kind == Kind::Printed && !card.line.isEmpty();
+        if (card.kind == Kind::Waiting || card.kind == Kind::AtPrinter || cameOutUnwritten)
+            cards.append(card);
+    }
+    return cards;
+}
+
+quint64 CardStates::deletions() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deletions;
+}
+
+bool CardStates::deletedSince(qint64 record, quint64 deletionsBefore) const
+{
+    std::lock_guard lock(m_lock);
+    return m_deletedAt.value(record, 0) > deletionsBefore;
+}
+
 CardStates::Card CardStates::cardOf(qint64 record, bool markedInDatabase) const
 {
     std::lock_guard lock(m_lock);
@@ -117,7 +178,8 @@ CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) 
     // A card at a printer outranks one waiting: it may come out any moment. Both outrank
     // one that came out (the printer a card waits at is what the operator needs).
     for (const Job &job : m_jobs) {
-        if (job.record != record)
+        // A card of a deleted record is nobody's: a newcomer given the key starts afresh.
+        if (job.record != record || job.recordDeleted)
             continue;
         if (cameOut.kind == Kind::NotPrinted && job.unwritten.contains(true))
             cameOut = {Kind::Printed, job.printer, job.line};
@@ -163,7 +225,7 @@ QSet<qint64> CardStates::treatedAsPrinted() const
     std::lock_guard lock(m_lock);
     QSet<qint64> records = m_held;
     for (const Job &job : m_jobs) {
-        if (job.unwritten.contains(true))
+        if (job.unwritten.contains(true) && !job.recordDeleted)
             records.insert(job.record);
     }
     return records;

@@ -42,6 +42,12 @@ public:
     // every job of the record still queued but the one whose result it is (a card handed
     // over again after a failure); either way the record is no longer held.
     void markWritten(qint64 record, bool marked, const void *byJob = nullptr);
+    // The operator's Mark as Printed (true) or Clear Printed Mark was written: as
+    // markWritten, and a card at a printer goes on with its run, known as marked by hand
+    // (or no longer) when it has its result.
+    void markedByHand(qint64 record, bool marked);
+    // Whether the record was marked by hand while the job's card was at a printer.
+    bool markedByHandSinceQueued(const void *job) const;
     // The record's card came out, or may have, and the list beside the project keeps it so
     // until its mark is written or Clear Printed Mark lets it go: its mark is not in the
     // card database, or the database refused to clear it after the card failed.
@@ -60,6 +66,17 @@ public:
     // The record's values were changed: its cards waiting or at a printer print the
     // values they were sent with. The card it has, to be told.
     Card edited(qint64 record);
+    // The record was deleted: its mark, its hold and its jobs are forgotten, so a newcomer
+    // given its key starts unprinted; a card of it queued before changes no record.
+    void deleted(qint64 record);
+    // The cards of the records that wait, are at a printer or came out with their marks
+    // not yet written: their records must stay.
+    QList<Card> cardsInRun(const QList<qint64> &records) const;
+    // The deletions told so far: a job keeps the count of its queueing.
+    quint64 deletions() const;
+    // Whether the record was deleted after the count was taken: a result of a card queued
+    // then belongs to nobody now.
+    bool deletedSince(qint64 record, quint64 deletionsBefore) const;
 
     // What the record's card is; markedInDatabase is its mark as last read, used unless
     // this session wrote the mark since.
@@ -88,13 +105,19 @@ private:
         // out, false failed. The job is kept for them after it left its queue.
         QList<bool> unwritten;
         bool gone = false;
+        bool recordDeleted = false;
+        bool markedByHand = false;
     };
     static bool finished(const Job &job);
     void leaveOutQueuedLocked(qint64 record, const void *byJob);
+    void markWrittenLocked(qint64 record, bool marked, const void *byJob);
     Card cardOfLocked(qint64 record, bool markedInDatabase) const;
 
     mutable std::mutex m_lock;
     QHash<const void *, Job> m_jobs;
     QHash<qint64, bool> m_writtenMarks;
     QSet<qint64> m_held;
+    // The count of deletions at each deleted record's latest.
+    QHash<qint64, quint64> m_deletedAt;
+    quint64 m_deletions = 0;
 };

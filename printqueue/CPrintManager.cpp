@@ -334,10 +334,16 @@ bool CPrintManager::settleJobOfRecord(qint64 recordIndex, int status)
     const PrintJobRef job = latestJobOf(recordIndex);
     if (!job)
         return false;
-    // A queued card whose record is marked by hand stays queued: its worker leaves it
-    // out and names it, where a settled one would leave the queue unseen.
-    if (job->status() != int32_t(PrintJobStatus::READY) || status != int32_t(PrintJobStatus::SUCCESS))
-        job->SetStatus(status);
+    // A card the printer has goes on with its run: its result is logged, its list entry
+    // settled and its mark written as any other's. A queued card whose record is marked
+    // by hand stays queued: its worker leaves it out and names it, where a settled one
+    // would leave the queue unseen.
+    const int32_t now = job->status();
+    const bool atPrinter = now == int32_t(PrintJobStatus::SPOOL) || now == int32_t(PrintJobStatus::PRINTING)
+                           || now == int32_t(PrintJobStatus::PAUSE);
+    if (atPrinter || (now == int32_t(PrintJobStatus::READY) && status == int32_t(PrintJobStatus::SUCCESS)))
+        return true;
+    job->SetStatus(status);
     return true;
 }
 

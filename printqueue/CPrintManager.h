@@ -131,8 +131,8 @@ public:
     // The cards taken out, each its record's key and its values.
     QList<std::pair<qint64, QString>> dropLeftCards();
     // PrintJobRows: the newest job of the record gets the status (a printed mark set or
-    // cleared by hand settles it). A queued job marked by hand keeps its place: its
-    // worker leaves it out and names it.
+    // cleared by hand settles it). A job the printer has is left to its run; a queued
+    // job marked by hand keeps its place: its worker leaves it out and names it.
     bool settleJobOfRecord(qint64 recordIndex, int status) override;
     // The status of the newest job of the record (its INDEX_) in any print window; -1
     // when none holds it. A grid row is no key: its record changes with a filter.

@@ -12,6 +12,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/SettingsFile.h"
+#include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
 #include "simulators/printersdk/SdkResultCodes.h"
 #include "printer/PrtUtils.h"
@@ -387,6 +388,7 @@ void PrintProcess::workerEnded()
             restart = restart || (job->status() == int32_t(PrintJobStatus::READY) && job->trace() > m_workerTrace);
         nameCardsLeftOut();
         nameCardsPrintedBeforeEdit();
+        nameCardsMarkedByHand();
         if (!restart)
             nameCardsLeftReady();
         // A READY card the queue window shows now says it was not sent.
@@ -450,6 +452,33 @@ void PrintProcess::nameCardsOf(QStringList &list, const QString &key)
     }
     if (!cards.isEmpty())
         Prompts::show(PromptKind::Info, key, {m_device.printerName, cards.join(u'\n')});
+}
+
+void PrintProcess::nameCardsMarkedByHand()
+{
+    QStringList printed;
+    QStringList failed;
+    for (VantaPrintJob *job : jobs()) {
+        const int32_t status = job->status();
+        const bool came = status == int32_t(PrintJobStatus::SUCCESS);
+        if (!came && status != int32_t(PrintJobStatus::ERROR))
+            continue;
+        if (!job->toNameMarkedByHand())
+            continue;
+        (came ? printed : failed).append(job->cardLine());
+        Utils::WriteLogForced(tagOf(u"workerEnded"), u"[PrintQueue][Trace=%I64u] JOB MARKED BY HAND :: %s, %s",
+                              m_trace.load(), came ? QStringLiteral("printed") : QStringLiteral("failed"),
+                              job->cardLine());
+    }
+    QList<PromptRequest> sections;
+    if (!printed.isEmpty())
+        sections.append(
+            {PromptKind::Info, QStringLiteral("PRINT_CARDS_MARKED_BY_HAND"), {m_device.printerName, printed.join(u'\n')}});
+    if (!failed.isEmpty())
+        sections.append({PromptKind::Error, QStringLiteral("PRINT_CARDS_FAILED_MARKED_BY_HAND"),
+                         {m_device.printerName, failed.join(u'\n')}});
+    if (const std::optional<PromptRequest> box = Utils::OneBox(sections))
+        Prompts::show(*box);
 }
 
 void PrintProcess::nameCardsPrintedBeforeEdit()

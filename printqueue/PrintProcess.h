@@ -250,6 +250,9 @@ private:
     void nameCardsLeftOut();
     // The cards printed with other values than their records hold now, named at the run's end.
     void nameCardsPrintedBeforeEdit();
+    // At a worker's end: the cards whose records were marked by hand while the printer had
+    // them, printed or failed (their marks kept), each named once, in one box.
+    void nameCardsMarkedByHand();
     // The lines a run gathered in list (under m_leftOutLock) told in one box of key.
     void nameCardsOf(QStringList &list, const QString &key);
     // The job's card line logged (what, under tag) and gathered in list.

@@ -51,12 +51,15 @@ void PrintResultRecorder::record(const ProtocolRecords::PrintResult &result, con
         return;
     }
     const qint64 index = job->recordIndex();
-    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, job->cardLine(), job->cardStates(), job.get()};
+    PrintedMarkWriter::Entry entry{index, QString(), {}, nullptr, job->cardLine(), job->cardStates(), job.get(),
+                                   job->deletionsWhenQueued()};
     switch (result.status) {
     case PrintMessage::RESULT_ERROR:
     case PrintMessage::RESULT_NOTPRINTED:
         Utils::WriteLog(kTag, u"AddPrintState(), pid = %d, rowid = %d", result.pid, result.row);
-        if (m_markHook)
+        // Marked by hand while the printer had it: the failure leaves the mark.
+        entry.markedByHand = job->markedByHand();
+        if (m_markHook && !entry.markedByHand)
             m_markHook(index, false, *job);
         break;
     case PrintMessage::RESULT_PRINTSUCCESS:
@@ -98,7 +101,7 @@ void PrintResultRecorder::takeOutcomes()
         if (!outcome.logged)
             Prompts::show(PromptKind::Error, QString(), {outcome.logged.message()});
         // A card is told once: its printed result's refusal after its start's is not.
-        if (!outcome.marked && !outcome.heldBefore)
+        if (outcome.recordDeleted || (!outcome.marked && !outcome.heldBefore))
             m_refused.append(outcome);
     }
     // The rows show what the marks are before a box tells of the refused ones.
@@ -144,9 +147,12 @@ void PrintResultRecorder::showRefusedMarks()
     while (!m_refused.isEmpty()) {
         QList<PrintedMarkWriter::Outcome> printed;
         QList<PrintedMarkWriter::Outcome> failed;
+        QList<PrintedMarkWriter::Outcome> deleted;
         for (const PrintedMarkWriter::Outcome &outcome : std::exchange(m_refused, {}))
-            (outcome.printed ? printed : failed).append(outcome);
+            (outcome.recordDeleted ? deleted : outcome.printed ? printed : failed).append(outcome);
         QList<PromptRequest> sections;
+        if (!deleted.isEmpty())
+            sections.append({PromptKind::Error, QStringLiteral("PRINT_CARDS_RECORD_DELETED"), {cardsOf(deleted)}});
         if (!printed.isEmpty())
             sections.append({PromptKind::Error, QStringLiteral("PRINT_MARK_NOT_SAVED"), {reasonOf(printed), cardsOf(printed)}});
         if (!failed.isEmpty())

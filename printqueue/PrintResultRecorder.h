@@ -77,7 +77,7 @@ private:
     MarkHook m_markHook;
     std::function<void()> m_marksWritten;
     // The cards whose marks were refused and not told yet: set (printed) and cleared
-    // (failed), each with the database's reason.
+    // (failed), each with the database's reason; and those whose records were deleted.
     QList<PrintedMarkWriter::Outcome> m_refused;
     bool m_telling = false;
     // The writer's notices reach this thread through it; gone with the recorder, a notice

@@ -15,6 +15,12 @@ namespace {
 const QString kTag = QStringLiteral("PrintedMarkWriter");
 const QString kPrintedMarkColumn = QStringLiteral("PRTMARK");
 
+// A failure of a card whose record was marked by hand meanwhile: the mark stays.
+bool leavesHandMark(const PrintedMarkWriter::Entry &entry)
+{
+    return entry.mark.isEmpty() && entry.markedByHand;
+}
+
 } // namespace
 
 PrintedMarkWriter::PrintedMarkWriter(SQLiteWrapper &cardDatabase)
@@ -131,19 +137,20 @@ void PrintedMarkWriter::run()
         // between, the next open clears the mark it got when it started printing, and
         // names it nowhere as one that may have come out.
         for (const Entry &entry : batch) {
-            if (entry.settledJob && entry.mark.isEmpty())
+            if (entry.settledJob && entry.mark.isEmpty() && !entry.markedByHand)
                 HandedCards::failed(*entry.settledJob);
             if (beforeCommit)
                 beforeCommit(entry);
         }
-        const QStringList refused = commitMarks(batch, refusedCount, refusal);
+        QList<bool> gone;
+        const QStringList refused = commitMarks(batch, refusedCount, refusal, gone);
         // Before anything else: a card whose mark was refused must not be printable for
         // a moment, whatever the print queue shows; nor one whose clear was refused, which
         // stays marked and listed until Clear Printed Mark lets it go.
         QList<bool> heldBefore(batch.size(), false);
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
-            if (!entry.cardStates)
+            if (!entry.cardStates || gone[i] || leavesHandMark(entry))
                 continue;
             if (refused[i].isEmpty()) {
                 entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
@@ -167,7 +174,15 @@ void PrintedMarkWriter::run()
             // open. A printed card whose mark was refused stays listed until the next
             // open writes it; a failed one whose clear was refused stays listed as one
             // whose record is marked.
-            if (entry.settledJob && !entry.mark.isEmpty()) {
+            if (gone[i]) {
+                // Nobody's card now: it leaves the list, so no open marks the key's newcomer.
+                Utils::WriteLogForced(kTag, u"INDEX_ %I64d deleted after its card was queued, no mark written: %s",
+                                      entry.recordIndex, entry.card);
+                // Named once, at its result.
+                outcome.recordDeleted = entry.settledJob != nullptr;
+                if (entry.settledJob)
+                    HandedCards::settled(*entry.settledJob);
+            } else if (entry.settledJob && !entry.mark.isEmpty()) {
                 if (marked)
                     HandedCards::settled(*entry.settledJob);
                 else
@@ -199,36 +214,51 @@ void PrintedMarkWriter::run()
 }
 
 QStringList PrintedMarkWriter::commitMarks(const std::deque<Entry> &batch, qsizetype refusedCount,
-                                           const QString &refusal)
+                                           const QString &refusal, QList<bool> &gone)
 {
+    gone = QList<bool>(qsizetype(batch.size()), false);
     QStringList refused;
     for (qsizetype i = 0; i < refusedCount; ++i) {
         Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", batch[size_t(i)].recordIndex,
                               refusal);
         refused.append(refusal);
     }
-    QList<std::pair<qint64, QString>> marks;
-    for (auto entry = batch.cbegin() + refusedCount; entry != batch.cend(); ++entry)
-        marks.append({entry->recordIndex, entry->mark});
-    if (marks.isEmpty())
+    QList<qsizetype> toWrite;
+    for (qsizetype i = refusedCount; i < qsizetype(batch.size()); ++i)
+        toWrite.append(i);
+    if (toWrite.isEmpty())
         return refused;
     // On the card database's connection of the writer's own: a commit waiting for the
-    // disk holds up none of the window's reads.
-    const auto write = [this](const QList<std::pair<qint64, QString>> &texts, QString *error) {
+    // disk holds up none of the window's reads. Asked inside the writer's turn, which a
+    // delete holds until the card states are told: a key deleted and taken again by a
+    // newcomer is never marked for the deleted person's card.
+    const auto write = [&](const QList<qsizetype> &entries, QString *error) {
         return m_database.writeOnOwnConnection(
-            [&](SQLiteWrapper &own) { return own.WriteTextsQuietly(kPrintedMarkColumn, texts, error); }, error);
+            [&](SQLiteWrapper &own) {
+                QList<std::pair<qint64, QString>> texts;
+                for (const qsizetype i : entries) {
+                    const Entry &entry = batch[size_t(i)];
+                    gone[i] = entry.cardStates
+                              && entry.cardStates->deletedSince(entry.recordIndex, entry.deletionsWhenQueued);
+                    if (!gone[i] && !leavesHandMark(entry))
+                        texts.append({entry.recordIndex, entry.mark});
+                }
+                return texts.isEmpty() || own.WriteTextsQuietly(kPrintedMarkColumn, texts, error);
+            },
+            error);
     };
-    if (marks.size() > 1 && write(marks, nullptr))
-        return refused + QStringList(marks.size());
+    if (toWrite.size() > 1 && write(toWrite, nullptr))
+        return refused + QStringList(toWrite.size());
     // A single mark, or a batch of which nothing was kept: each mark alone, so a refused
     // one costs no other.
-    for (const std::pair<qint64, QString> &mark : std::as_const(marks)) {
+    for (const qsizetype i : std::as_const(toWrite)) {
         QString error;
-        if (write({mark}, &error)) {
+        if (write({i}, &error)) {
             refused.append(QString());
             continue;
         }
-        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", mark.first, error);
+        const qint64 record = batch[size_t(i)].recordIndex;
+        Utils::WriteLogForced(kTag, u"printed mark of INDEX_ %I64d not written: %s", record, error);
         // The write names its reason; the box gives the database's own words.
         refused.append(error.isEmpty() ? QStringLiteral("SQLITE_ERROR") : error);
     }

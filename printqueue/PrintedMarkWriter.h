@@ -47,6 +47,12 @@ public:
         // The job whose result it is, known by its address only: handed over again, it
         // is not left out by its own mark.
         const void *job = nullptr;
+        // The card states' count of deletions when the job was queued: a record deleted
+        // since is not marked nor cleared, whoever holds its key now.
+        quint64 deletionsWhenQueued = 0;
+        // The record was marked by hand while the printer had the card: a failure leaves
+        // that mark (and the card is not noted as failed on its list).
+        bool markedByHand = false;
     };
     struct Outcome
     {
@@ -60,6 +66,9 @@ public:
         // told then.
         bool heldBefore = false;
         Status logged = Status::success();
+        // The result of a card whose record was deleted after it was queued: no record
+        // was changed.
+        bool recordDeleted = false;
     };
 
     explicit PrintedMarkWriter(SQLiteWrapper &cardDatabase);
@@ -97,8 +106,10 @@ public:
 private:
     void run();
     // The marks of the batch committed: for each, empty, or the reason it was not. The
-    // first `refusedCount` entries are not written, for `refusal`.
-    QStringList commitMarks(const std::deque<Entry> &batch, qsizetype refusedCount, const QString &refusal);
+    // first `refusedCount` entries are not written, for `refusal`. An entry whose record
+    // was deleted since its card was queued is left out, gone set.
+    QStringList commitMarks(const std::deque<Entry> &batch, qsizetype refusedCount, const QString &refusal,
+                            QList<bool> &gone);
 
     SQLiteWrapper &m_database;
     mutable std::mutex m_mutex;

@@ -89,6 +89,8 @@ void VantaPrintJob::setCardStates(std::shared_ptr<CardStates> states)
 {
     m_cardStates = std::move(states);
     if (m_cardStates)
+        m_deletionsWhenQueued = m_cardStates->deletions();
+    if (m_cardStates)
         m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(status()));
 }
 
@@ -162,8 +164,12 @@ void VantaPrintJob::SetStatus(int32_t requested)
         row = m_row;
         index = m_index;
     }
-    if (m_cardStates && row != -1)
+    if (m_cardStates && row != -1) {
+        // Asked before the owner forgets the card at its result.
+        if (placeOf(applied) == CardStates::Place::Done && m_cardStates->markedByHandSinceQueued(this))
+            m_markedByHand = true;
         m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(applied));
+    }
     // Written after the lock is let go: a log line waits for the disk.
     Utils::WriteLog(u"VantaPrintJob::SetStatus",
                     u"[PrintQueue][Trace=%I64u] STATUS :: job=%p, row=%d, index=%d, before=%d, requested=%d, "

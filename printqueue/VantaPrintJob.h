@@ -99,6 +99,13 @@ public:
     // project.
     void setCardStates(std::shared_ptr<CardStates> states);
     const std::shared_ptr<CardStates> &cardStates() const { return m_cardStates; }
+    // The card states' count of deletions when it was queued.
+    quint64 deletionsWhenQueued() const { return m_deletionsWhenQueued; }
+    // Its record was marked by hand while a printer had the card (known from its result
+    // on): a failure leaves that mark.
+    bool markedByHand() const { return m_markedByHand.load(); }
+    // True once for a card marked by hand: its run's end names it.
+    bool toNameMarkedByHand() { return m_markedByHand.load() && !m_markedByHandNamed.exchange(true); }
     // Whether its record was marked printed, or held as printed, after it was queued: it
     // must not print.
     bool printedSinceQueued() const;
@@ -139,4 +146,7 @@ private:
     QString m_listFolder;
     QString m_listPath;
     std::shared_ptr<CardStates> m_cardStates;
+    quint64 m_deletionsWhenQueued = 0;
+    std::atomic<bool> m_markedByHand{false};
+    std::atomic<bool> m_markedByHandNamed{false};
 };

@@ -68,18 +68,6 @@ int FrameDatabaseCommands::currentGridRow() const
     return view ? view->page().grid().row() : 0;
 }
 
-QList<int> FrameDatabaseCommands::selectedGridRows() const
-{
-    const CVantaDBView *view = m_view();
-    return view ? view->page().grid().GetSelectedRows() : QList<int>();
-}
-
-std::uint32_t FrameDatabaseCommands::gridRowColour(int row) const
-{
-    const CVantaDBView *view = m_view();
-    return view && row < view->page().grid().rows() ? view->page().grid().GetRowBackColor(row) : 0xFFFFFF;
-}
-
 void FrameDatabaseCommands::setRibbonState(int state)
 {
     m_frame.SetRibbonState(state);

@@ -37,8 +37,6 @@ public:
 
     // DatabaseWorkspacePort
     int currentGridRow() const override;
-    QList<int> selectedGridRows() const override;
-    std::uint32_t gridRowColour(int row) const override;
     void setRibbonState(int state) override;
     void updateRecordFilterChecks() override;
     void loadPreviewPage(int page) override;

@@ -105,19 +105,13 @@ int DatabaseWorkspaceCommands::rowAfterDelete(int oldRow, int count)
 void DatabaseWorkspaceCommands::OnDeleteCard()
 {
     const BusyState::Scope busy;
-    // No row whose card is in print is deleted: the current one nor any selected one.
     const int current = m_port.currentGridRow();
-    QList<int> rows = m_port.selectedGridRows();
-    rows.prepend(current);
-    for (int row : std::as_const(rows))
-        if (row >= FirstRecordRow && m_port.gridRowColour(row) == PrintingColour) {
-            refuse(u"M0046"_s);
-            return;
-        }
     if (!m_db.CheckVDZFieldInfo()) {
         refuse(u"M0034"_s);
         return;
     }
+    // Nothing is deleted when a chosen record's card is in print, as the card states
+    // know it, whatever colour its row shows.
     if (!m_db.DeleteSelectedRecords())
         return;
     const int count = countRecords();

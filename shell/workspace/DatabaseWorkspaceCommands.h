@@ -6,7 +6,6 @@
 // a port; the card database manager does the work on the records.
 
 #include "database/DatabaseConstants.h"
-#include "database/RecordRowColours.h"
 
 #include <QList>
 #include <QString>
@@ -22,10 +21,8 @@ class DatabaseWorkspacePort
 {
 public:
     virtual ~DatabaseWorkspacePort() = default;
-    // The record grid: its current row, the selected rows and a row's back colour.
+    // The record grid's current row.
     virtual int currentGridRow() const = 0;
-    virtual QList<int> selectedGridRows() const = 0;
-    virtual std::uint32_t gridRowColour(int row) const = 0;
     virtual void setRibbonState(int state) = 0;
     // The filter commands' check marks follow the print filter.
     virtual void updateRecordFilterChecks() = 0;
@@ -52,8 +49,6 @@ public:
     static constexpr int ID_SHOW_UNPRINTED = 1172;
     static constexpr int ID_DELETE_CARD = 1167;
     static constexpr int ID_PRINT_HISTORY = 1052;
-    // A record row whose card is being printed shows this colour.
-    static constexpr std::uint32_t PrintingColour = RecordRowColours::kPrinting;
     static constexpr int FirstRecordRow = DatabaseConstants::kFirstRecordRow;
 
     DatabaseWorkspaceCommands(CVantaDB &database, DatabaseWorkspacePort &port) : m_db(database), m_port(port) {}

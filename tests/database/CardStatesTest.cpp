@@ -150,3 +150,34 @@ TEST(CardStatesTest, AReplacedDatabaseIsReadAgainAndTheCardsInPrintKeepTheirStat
         EXPECT_EQ(states.cardOf(c.record, c.markedInFile).kind, c.expected);
     }
 }
+
+// A deleted record's key starts afresh for a newcomer: no written mark, no hold, and no
+// card of the deleted person answers for it, even one that says where it is next. Only
+// a card waiting or at a printer keeps a record from a delete.
+TEST(CardStatesTest, ADeletedKeyIsANewcomers)
+{
+    CardStates states;
+    const int atPrinter = 0, newcomers = 0;
+    states.markWritten(1, true);
+    states.hold(2);
+    states.jobAt(&atPrinter, 3, QStringLiteral("P1"), QStringLiteral("Record 3: Cy (P1)"), Place::AtPrinter);
+    states.jobAt(&newcomers, 4, QStringLiteral("P2"), QStringLiteral("Record 4: Di (P2)"), Place::Queued);
+    const QList<CardStates::Card> inRun = states.cardsInRun({1, 2, 3, 4, 5});
+    ASSERT_EQ(inRun.size(), 2);
+    EXPECT_EQ(inRun[0].line, QStringLiteral("Record 3: Cy (P1)"));
+    EXPECT_EQ(inRun[1].line, QStringLiteral("Record 4: Di (P2)"));
+
+    const quint64 before = states.deletions();
+    for (const qint64 record : {1, 2, 3})
+        states.deleted(record);
+    EXPECT_EQ(states.cardOf(1, false).kind, Kind::NotPrinted);
+    EXPECT_EQ(states.cardOf(2, false).kind, Kind::NotPrinted);
+    EXPECT_TRUE(states.held().isEmpty());
+    states.jobAt(&atPrinter, 3, QStringLiteral("P1"), QStringLiteral("Record 3: Cy (P1)"), Place::AtPrinter);
+    EXPECT_EQ(states.cardOf(3).kind, Kind::NotPrinted) << "the deleted person's card answers for the key";
+    EXPECT_TRUE(states.cardsInRun({1, 2, 3}).isEmpty());
+    for (const qint64 record : {1, 3})
+        EXPECT_TRUE(states.deletedSince(record, before)) << record;
+    EXPECT_FALSE(states.deletedSince(4, before));
+    EXPECT_FALSE(states.deletedSince(3, states.deletions())) << "a card queued after the delete is the newcomer's";
+}

@@ -21,7 +21,7 @@
 namespace {
 
 // The build's program folder into the test's: files copied (the run may write them),
-// the executable, shared libraries and large files linked; what the printers' folder
+// the executable, shared libraries and large files but the text database linked; what the printers' folder
 // holds already is kept. What a program started from the build wrote there (its
 // settings, the descriptions in the sample templates, the simulated devices' output)
 // stays out: the settings file and the sample templates come as the build shipped them.
@@ -44,7 +44,9 @@ void fillProgramFolder(const QString &into)
                 continue;
             QDir().mkpath(QFileInfo(target).path());
             const QFileInfo info(source);
-            const bool shared = relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20);
+            // A database is opened without following a link: copied, however large.
+            const bool shared = !relative.endsWith(QLatin1String(".db"))
+                                && (relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20));
             ASSERT_TRUE(shared ? QFile::link(source, target) : QFile::copy(source, target)) << relative.toStdString();
             if (!shared)
                 QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);

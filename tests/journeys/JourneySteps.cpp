@@ -10,7 +10,9 @@
 #include "WidgetShot.h"
 
 #include "foundation/controls/ui/SpreadList.h"
+#include "database/ui/CAddCardDlg.h"
 #include "database/ui/CBackupDlg.h"
+#include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "database/ui/CVantaDBView.h"
@@ -62,7 +64,7 @@ namespace {
 constexpr int kNew = 1177, kOpen = 1178, kDatabasePage = 1050, kRecentPage = 1155;
 constexpr int kNameEdit = 1825, kLocationEdit = 1824, kImportCheck = 1653, kImportButton = 1555, kOk = 1559;
 constexpr int kWorkbookButton = 1616, kTextButton = 1617;
-constexpr int kPrintRecords = 2379, kDatabaseTab = 2356;
+constexpr int kPrintRecords = 2379, kDatabaseTab = 2356, kAddCard = 1166;
 constexpr int kNameColumn = 3;
 using namespace Qt::StringLiterals;
 } // namespace
@@ -234,6 +236,38 @@ void chooseRows(SpreadList &grid, int first, int last)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       grid.cellRect(last, 3).center() - grid.viewport()->geometry().topLeft());
     QApplication::processEvents();
+}
+
+bool addCard(AssembledProgram &run, const QString &name)
+{
+    bool added = false;
+    Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+        SpreadList *form = dialog.stringGrid();
+        editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, name);
+        added = form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == name;
+        QPushButton *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
+        if (added && addAndClose && addAndClose->isVisible())
+            QTest::mouseClick(addAndClose, Qt::LeftButton);
+        else
+            dialog.reject();
+    });
+    return Hands::click(run.ribbon(), kAddCard) && added;
+}
+
+CVantaPrintDlg *printWithFirstCardHeld(AssembledProgram &run, SpreadList &grid, int first, int last,
+                                       const QString &printer)
+{
+    chooseRows(grid, rowNamed(grid, personName(first)), rowNamed(grid, personName(last)));
+    CVantaPrintDlg *window = printChosenRecords(run, printer);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == last - first + 2; }))
+        return nullptr;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    if (!Hands::waitFor([&] { return cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }))
+        return nullptr;
+    return window;
 }
 
 bool printInWindow(CVantaPrintDlg &window)

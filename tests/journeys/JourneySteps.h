@@ -63,6 +63,15 @@ SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const
 // Rows first to last chosen in the record grid: a click on the first, Shift and a click
 // on the last, scrolled into view.
 void chooseRows(SpreadList &grid, int first, int last);
+// Add Card on the ribbon, the name typed into the form's first value, Add and Close;
+// false when the form took no name.
+bool addCard(AssembledProgram &run, const QString &name);
+// The people first to last chosen in the grid, sent to the printer and Print clicked,
+// with the printer holding the run's first card (a PrinterHold of card 1): the window
+// once the printer has that card and the others wait behind it; nullptr when a step
+// failed. Prompts are answered OK meanwhile.
+CVantaPrintDlg *printWithFirstCardHeld(AssembledProgram &run, SpreadList &grid, int first, int last,
+                                       const QString &printer);
 // Print clicked in the printer's window; true once its run ended (its results recorded
 // and their marks written).
 bool printInWindow(CVantaPrintDlg &window);

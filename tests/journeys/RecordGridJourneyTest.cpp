@@ -2,7 +2,8 @@
 // on a thousand chosen records. The reload after the marks put the selection back row by
 // row, each row merged into the selection on its own, and held the window for a tenth
 // of a second; it now puts the chosen rows back in one change. A click in several chosen
-// rows chooses that row alone, as a list box does.
+// rows chooses that row alone, as a list box does. The marks leave the grid where it
+// was, so the operator's next click lands on the row aimed at.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -131,6 +132,66 @@ TEST(RecordGridJourney, AClickInTwoChosenRowsChoosesThatRowAlone)
         if (QLineEdit *editor = shownEditor())
             QTest::keyClick(editor, Qt::Key_Escape);
         QApplication::processEvents();
+    }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// A person scrolled into the middle of two hundred, chosen, marked as printed and then
+// cleared: each time the grid showed that row at its top afterwards, and the operator's
+// next click, aimed where a row was, chose another person. Now the same rows stay shown
+// where they were, the person stays chosen, and a click where the row two below was
+// shown chooses that row's person.
+TEST(RecordGridJourney, MarksLeaveTheRowsWhereTheOperatorSawThem)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *found = Steps::projectWithRecords(run, u"Middle"_s, Steps::peopleCsv(200));
+    ASSERT_NE(found, nullptr);
+    SpreadList &grid = *found;
+    // The records in the order they were read: person n on row n + 1.
+    const int row = 101;
+    grid.scrollTo(grid.model()->index(row, 3), QAbstractItemView::PositionAtCenter);
+    ASSERT_TRUE(Hands::waitFor([&] { return grid.textMatrix(row + 2, 3) == Steps::personName(102); }))
+        << "the rows scrolled to did not show";
+    const int top = grid.topRow();
+    ASSERT_GT(row, top + 2) << "the person is not in the middle of the rows shown";
+    const QPoint below = grid.cellRect(row + 2, 3).center() - grid.viewport()->geometry().topLeft();
+    const auto namesShown = [&] {
+        QStringList names;
+        for (int r = grid.topRow(); r < grid.topRow() + 8 && r < grid.rows(); ++r)
+            names << grid.textMatrix(r, 3);
+        return names;
+    };
+
+    const struct
+    {
+        const char *what;
+        int command;
+        QString mark;
+    } steps[] = {
+        {"Mark as Printed", kSetPrintedMark, u"*"_s},
+        {"Clear Printed Mark", kClearPrintedMark, QString()},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        Steps::clickCell(grid, row, 3);
+        ASSERT_EQ(grid.GetSelectedRows(), QList<int>{row});
+        const QStringList shown = namesShown();
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(Hands::click(run.ribbon(), step.command));
+        ASSERT_EQ(Steps::printedMarksByName().value(Steps::personName(100)), step.mark);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.topRow(), top) << "the grid was placed again";
+        EXPECT_EQ(namesShown(), shown);
+        EXPECT_EQ(grid.GetSelectedRows(), QList<int>{row});
+        EXPECT_EQ(grid.row(), row);
+
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, below);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.GetSelectedRows(), QList<int>{row + 2});
+        EXPECT_EQ(grid.textMatrix(grid.row(), 3), Steps::personName(102)) << "the click chose another person";
     }
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();

@@ -154,6 +154,12 @@ TEST(PrintRun, ARunMarksAndLogsEveryRecord)
     EXPECT_FALSE(f.manager->settleJobOfRecord(999, int32_t(PrintJobStatus::SUCCESS)));
     window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::PRINTING));
     EXPECT_TRUE(f.manager->hasPrintingJob());
+    // A card the printer has goes on with its run: neither a mark nor a clear by hand
+    // settles it.
+    for (const PrintJobStatus status : {PrintJobStatus::SUCCESS, PrintJobStatus::NONE}) {
+        EXPECT_TRUE(f.manager->settleJobOfRecord(window->engine()->jobs()[0]->recordIndex(), int32_t(status)));
+        EXPECT_EQ(window->engine()->jobs()[0]->status(), int32_t(PrintJobStatus::PRINTING)) << int(status);
+    }
     window->engine()->jobs()[0]->SetStatus(int32_t(PrintJobStatus::SUCCESS));
 
     // The next request for the printer finds its window and slot again.

@@ -1,11 +1,13 @@
 // The printed-mark writer's own rules: marks written in the order they came, one
 // refused mark costing no other its own, another thread's open transaction never
-// joined, and nothing added left unwritten when the writer goes.
+// joined, nothing added left unwritten when the writer goes, a deleted record's card
+// marking nobody, and a failure leaving a mark set by hand.
 
 #include "CardTable.h"
 #include "HeldDatabase.h"
 
 #include "printqueue/PrintedMarkWriter.h"
+#include "printqueue/VantaPrintJob.h"
 
 #include "database/CardStates.h"
 
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -103,6 +106,72 @@ TEST(PrintedMarkWriter, WhatWasAddedIsWrittenBeforeTheWriterGoes)
         held.letGo();
     }
     EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+}
+
+// A card queued before its record was deleted is nobody's: its result neither sets nor
+// clears the mark of a record given the key since, and it is named; the owner hears
+// nothing of it. A card of the newcomer is marked as any other.
+TEST(PrintedMarkWriter, AResultOfADeletedRecordsCardChangesNoNewcomer)
+{
+    WriterFixture f;
+    // 1001's newcomer is marked already; 1003's is not.
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET PRTMARK = '*' WHERE INDEX_ = 1001")));
+    const auto states = std::make_shared<CardStates>();
+    const auto result = [&](qint64 index, const char *value, quint64 queuedAt) {
+        PrintedMarkWriter::Entry entry = WriterFixture::mark(index, value);
+        entry.settledJob = std::make_shared<VantaPrintJob>(QStringLiteral("P1"), index, 1);
+        entry.cardStates = states;
+        entry.deletionsWhenQueued = queuedAt;
+        return entry;
+    };
+    PrintedMarkWriter writer(f.database);
+    // The results wait before their commit until both records are deleted.
+    std::promise<void> deleted;
+    const std::shared_future<void> told = deleted.get_future().share();
+    writer.setBeforeCommitHook([told](const PrintedMarkWriter::Entry &) { told.wait(); });
+    const quint64 queued = states->deletions();
+    writer.add(result(1001, "", queued));  // failed
+    writer.add(result(1003, "*", queued)); // printed
+    writer.add(result(1002, "*", queued)); // a record no one deleted
+    states->deleted(1001);
+    states->deleted(1003);
+    deleted.set_value();
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QStringLiteral("*"), QStringLiteral("*"), QString()}));
+    QStringList named;
+    for (const PrintedMarkWriter::Outcome &outcome : writer.takeOutcomes()) {
+        if (outcome.recordDeleted)
+            named.append(outcome.card);
+    }
+    EXPECT_EQ(named, QStringList({QStringLiteral("INDEX_ 1001"), QStringLiteral("INDEX_ 1003")}));
+    EXPECT_EQ(states->cardOf(1001, true).kind, CardStates::Kind::Printed) << "the failed card cleared the newcomer";
+    EXPECT_EQ(states->cardOf(1003, false).kind, CardStates::Kind::NotPrinted) << "the printed card marked the newcomer";
+
+    writer.add(result(1003, "*", states->deletions()));
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList(3, QStringLiteral("*")));
+}
+
+// A card that fails after its record was marked by hand leaves that mark, where another
+// failed card's mark is cleared; the owner keeps the record printed.
+TEST(PrintedMarkWriter, AFailureLeavesAMarkSetByHand)
+{
+    WriterFixture f;
+    ASSERT_TRUE(f.database.PrepareQuery(QStringLiteral("UPDATE Card_tbl SET PRTMARK = '*'")));
+    const auto states = std::make_shared<CardStates>();
+    states->markedByHand(1002, true);
+    PrintedMarkWriter writer(f.database);
+    for (const qint64 index : {1001, 1002}) {
+        PrintedMarkWriter::Entry failed = WriterFixture::mark(index, "");
+        failed.settledJob = std::make_shared<VantaPrintJob>(QStringLiteral("P1"), index, 1);
+        failed.cardStates = states;
+        failed.markedByHand = index == 1002;
+        writer.add(std::move(failed));
+    }
+    writer.waitUntilWritten();
+    EXPECT_EQ(f.cards.marks(), QStringList({QString(), QStringLiteral("*"), QStringLiteral("*")}));
+    EXPECT_EQ(states->cardOf(1001, true).kind, CardStates::Kind::NotPrinted);
+    EXPECT_EQ(states->cardOf(1002, false).kind, CardStates::Kind::Printed);
 }
 
 } // namespace

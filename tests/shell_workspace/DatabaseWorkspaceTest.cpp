@@ -38,13 +38,9 @@ class Port : public DatabaseWorkspacePort
 {
 public:
     int current = 2;
-    QList<int> selected;
-    QHash<int, std::uint32_t> colours;
     QStringList calls;
     bool opens = true;
     int currentGridRow() const override { return current; }
-    QList<int> selectedGridRows() const override { return selected; }
-    std::uint32_t gridRowColour(int row) const override { return colours.value(row, 0xFFFFFF); }
     void setRibbonState(int state) override { calls << u"ribbon %1"_s.arg(state); }
     void updateRecordFilterChecks() override { calls << u"checks"_s; }
     void loadPreviewPage(int page) override { calls << u"page %1"_s.arg(page); }
@@ -133,16 +129,25 @@ TEST(DatabaseWorkspaceRows, TheCurrentRowAfterADelete)
 TEST_F(DatabaseWorkspaceTest, ACardInPrintAmongTheSelectionDeletesNothing)
 {
     fill(5);
-    cells.selected = port.selected = {3, 4, 5};
+    cells.selected = {3, 4, 5};
     port.current = 3;
-    port.colours[5] = Commands::PrintingColour; // not the current row
-    commands.OnDeleteCard();
-    EXPECT_EQ(prompts.keys(), QStringList{u"M0046"_s});
-    EXPECT_EQ(count(), 5);
+    // Row 5 (not the current row) has a card waiting, then one at a printer; its row
+    // shows no colour of print: the card states decide.
+    const int job = 0;
+    const qint64 fifth = db.GetRecordIndex(5);
+    for (const CardStates::Place place : {CardStates::Place::Queued, CardStates::Place::AtPrinter}) {
+        SCOPED_TRACE(int(place));
+        prompts.clear();
+        db.cardStates()->jobAt(&job, fifth, u"P1"_s, u"Record 4: N4 (P1)"_s, place);
+        commands.OnDeleteCard();
+        ASSERT_EQ(prompts.keys(), QStringList{u"CARDS_AT_PRINTER_NOT_DELETED"_s}) << "asked to delete";
+        EXPECT_EQ(prompts.requests().first().arguments, QStringList{u"Record 4: N4 (P1)"_s});
+        EXPECT_EQ(count(), 5);
+    }
 
     // A design whose fields cannot be read deletes nothing either.
     prompts.clear();
-    port.colours.clear();
+    db.cardStates()->jobGone(&job);
     library.opens = false;
     commands.OnDeleteCard();
     EXPECT_EQ(prompts.keys(), QStringList{u"M0034"_s});
@@ -152,7 +157,7 @@ TEST_F(DatabaseWorkspaceTest, ACardInPrintAmongTheSelectionDeletesNothing)
 TEST_F(DatabaseWorkspaceTest, DeletingTheLastRecordsEmptiesThePaneAndReloadsThePreviews)
 {
     fill(3);
-    cells.selected = port.selected = {4};
+    cells.selected = {4};
     port.current = 4;
     commands.OnDeleteCard();
     EXPECT_EQ(count(), 2);
@@ -160,7 +165,7 @@ TEST_F(DatabaseWorkspaceTest, DeletingTheLastRecordsEmptiesThePaneAndReloadsTheP
     EXPECT_EQ(port.calls, QStringList{u"show 3"_s});
 
     port.calls.clear();
-    cells.selected = port.selected = {2, 3};
+    cells.selected = {2, 3};
     port.current = 3;
     commands.OnDeleteCard();
     EXPECT_EQ(count(), 0);
