@@ -150,15 +150,18 @@ void PrintedMarkWriter::run()
         QList<bool> heldBefore(batch.size(), false);
         for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
             const Entry &entry = batch[size_t(i)];
-            if (!entry.cardStates || gone[i] || leavesHandMark(entry))
+            if (!entry.cardStates)
                 continue;
-            if (refused[i].isEmpty()) {
+            // A deleted record's card, or a failure of one marked by hand, changes no mark.
+            const bool changesMark = !gone[i] && !leavesHandMark(entry);
+            if (changesMark && refused[i].isEmpty()) {
                 entry.cardStates->markWritten(entry.recordIndex, !entry.mark.isEmpty(), entry.job);
-            } else if (!entry.mark.isEmpty() || entry.settledJob) {
+            } else if (changesMark && (!entry.mark.isEmpty() || entry.settledJob)) {
                 heldBefore[i] = entry.cardStates->held().contains(entry.recordIndex);
                 entry.cardStates->hold(entry.recordIndex, entry.job);
             }
-            // A result's card is answered for by its mark (or its hold) from now on.
+            // A result's card is answered for by its mark (or its hold) from now on; so
+            // too when no mark was written for it, or it would answer as out for ever.
             if (entry.settledJob)
                 entry.cardStates->resultWritten(entry.job, !entry.mark.isEmpty());
         }
