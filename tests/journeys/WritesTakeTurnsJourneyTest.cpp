@@ -495,3 +495,105 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
+
+// The window answers the operator while a read waits for a held commit: a second row
+// clicked and a key pressed in the grid take effect while the commit is still held (a
+// window that turned only its timers would keep them until the end), and the pane shows
+// the second record clicked once the commit ends.
+TEST(WritesTakeTurnsJourney, RowsClickedAndKeysPressedDuringAHeldCommitReachTheGridWhileItIsHeld)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Served"_s, Steps::peopleCsv(6));
+    ASSERT_NE(grid, nullptr);
+    const QString first = Steps::personName(2), second = Steps::personName(4);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    // The operator's window is the active one: a key goes to the grid clicked.
+    run.frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
+
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(grid->rows() - 1)));
+    struct Reached
+    {
+        int row = -1, col = -1;
+        bool clickWhileHeld = false, keyWhileHeld = false, focused = false;
+    } reached;
+    int colBefore = -1;
+    {
+        const LetGoWhenServed letGo([] { return OffGuiThread::waiting(); }, [&] {
+            Steps::clickCell(*grid, Steps::rowNamed(*grid, second), kNameColumn);
+            reached.row = grid->row();
+            reached.clickWhileHeld = HeldSyncVfs::holding();
+            reached.focused = QApplication::focusWidget() == grid;
+            colBefore = grid->col();
+            Hands::press(Qt::Key_Right);
+            reached.col = grid->col();
+            reached.keyWhileHeld = HeldSyncVfs::holding();
+        });
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, first), kNameColumn);
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "the window did not wait for the held commit";
+    }
+    EXPECT_EQ(reached.row, Steps::rowNamed(*grid, second)) << "the second click did not reach the grid";
+    EXPECT_TRUE(reached.clickWhileHeld) << "the second click came after the commit";
+    EXPECT_TRUE(reached.focused);
+    EXPECT_EQ(reached.col, colBefore + 1) << "the key did not reach the grid";
+    EXPECT_TRUE(reached.keyWhileHeld) << "the key came after the commit";
+    EXPECT_TRUE(Hands::waitFor([&] { return paneName() == second; }))
+        << "the pane shows " << paneName().toStdString() << ", not the second record clicked";
+    writer.waitUntilWritten();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Mark as Printed waiting for its turn behind a held commit: rows clicked meanwhile are
+// followed, Mark as Printed and Delete Card clicked again do nothing (no box, no write),
+// and when the commit ends the chosen record is marked once, shown printed, and the pane
+// shows the last record clicked.
+TEST(WritesTakeTurnsJourney, WhileMarkAsPrintedWaitsRowsAreFollowedAndNoOtherCommandStarts)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"OneAtATime"_s, Steps::peopleCsv(8));
+    ASSERT_NE(grid, nullptr);
+    const QString marked = Steps::personName(2), looked = Steps::personName(5);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    constexpr uint32_t kPrintedColour = 0xC0F4FA;
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    ASSERT_TRUE(Hands::waitFor([] { return !theVantaDB.loader().isLoading(); }));
+    chooseNamed(*grid, marked, marked);
+    ASSERT_TRUE(Hands::waitFor([&] { return paneName() == marked; }));
+
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, Steps::personName(8))), true));
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    int rowReached = -1;
+    bool clickWhileHeld = false, commandsClicked = false;
+    {
+        const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); }, [&] {
+            Steps::clickCell(*grid, Steps::rowNamed(*grid, looked), kNameColumn);
+            rowReached = grid->row();
+            clickWhileHeld = HeldSyncVfs::holding();
+            commandsClicked = Hands::click(run.ribbon(), kMarkPrinted) && Hands::click(run.ribbon(), kDeleteCard);
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kMarkPrinted));
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "Mark as Printed did not wait for the held commit";
+    }
+    writer.waitUntilWritten();
+    EXPECT_EQ(rowReached, Steps::rowNamed(*grid, looked)) << "the click during the wait did not reach the grid";
+    EXPECT_TRUE(clickWhileHeld);
+    EXPECT_TRUE(commandsClicked) << "Mark as Printed or Delete Card was not there to click";
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0049"_s}) << "a command clicked during the wait started";
+    const QMap<QString, QString> marks = Steps::printedMarksByName();
+    EXPECT_EQ(marks.size(), 8) << "a record was deleted";
+    EXPECT_EQ(marks.value(marked), u"*"_s) << "the chosen record is not marked";
+    EXPECT_EQ(marks.value(looked), QString()) << "the record clicked during the wait was marked";
+    EXPECT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, marked)) == kPrintedColour; }))
+        << "the marked row does not show printed";
+    EXPECT_TRUE(Hands::waitFor([&] { return paneName() == looked; }))
+        << "the pane shows " << paneName().toStdString() << ", not the record clicked during the wait";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
