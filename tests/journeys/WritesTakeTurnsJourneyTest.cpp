@@ -597,3 +597,26 @@ TEST(WritesTakeTurnsJourney, WhileMarkAsPrintedWaitsRowsAreFollowedAndNoOtherCom
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
+
+// File → New commits the new card table on a worker: with that commit held at the card
+// database's sync, the window serves a call (run on the window, the commit would keep the
+// call until a watchdog let the sync go), and the project opens with its card table.
+TEST(WritesTakeTurnsJourney, FileNewCommitsTheCardTableWithTheWindowServed)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    HeldSyncVfs::holdNextDatabaseSync();
+    const HeldSyncVfs::LetGoAtEnd letGoAtEnd;
+    bool servedWhileHeld = false;
+    {
+        const LetGoWhenServed letGo([] { return HeldSyncVfs::holding(); });
+        ASSERT_TRUE(Steps::newProject(run, u"Fresh"_s));
+        servedWhileHeld = letGo.servedWhileHeld();
+    }
+    EXPECT_TRUE(servedWhileHeld) << "the new card table was committed with the window held";
+    EXPECT_TRUE(theVantaDB.cardDatabase().isOpen());
+    EXPECT_TRUE(theVantaDB.CheckTableName(theVantaDB.m_tableName)) << "the new project has no card table";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
