@@ -18,6 +18,7 @@
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBPaneDlg.h"
+#include "document/designfile/DocTempFiles.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/controls/ui/ControlIds.h"
@@ -27,12 +28,15 @@
 #include "foundation/sqlite/SqlText.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/win/NoLinkFile.h"
+#include "printer/SdkTables.h"
 #include "printqueue/PrintedMarkWriter.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramRecordPane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -617,6 +621,82 @@ TEST(WritesTakeTurnsJourney, FileNewCommitsTheCardTableWithTheWindowServed)
     EXPECT_TRUE(servedWhileHeld) << "the new card table was committed with the window held";
     EXPECT_TRUE(theVantaDB.cardDatabase().isOpen());
     EXPECT_TRUE(theVantaDB.CheckTableName(theVantaDB.m_tableName)) << "the new project has no card table";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+namespace {
+
+// The threads the printer libraries open designs on, the window's counted apart.
+struct DesignOpens
+{
+    std::atomic<int> onTheWindow = 0, elsewhere = 0;
+    decltype(g_vantaComm2.m_pfnOpenDocument) comm2 = nullptr;
+    decltype(g_vantaComm60.m_pfnOpenDocument) comm60 = nullptr;
+};
+DesignOpens g_designOpens;
+
+void countDesignOpen()
+{
+    const bool onTheWindow = QThread::currentThread() == QCoreApplication::instance()->thread();
+    ++(onTheWindow ? g_designOpens.onTheWindow : g_designOpens.elsewhere);
+}
+
+SdkResult countedComm2Open(SdkHandle device, const char16_t *path)
+{
+    countDesignOpen();
+    return g_designOpens.comm2(device, path);
+}
+
+SdkResult countedComm60Open(SdkHandle device, const char16_t *path)
+{
+    countDesignOpen();
+    return g_designOpens.comm60(device, path);
+}
+
+} // namespace
+
+// File → Save empties the private temporary folder of a design's leftovers and has both
+// printer libraries read the saved design: each runs on a worker, never on the window
+// thread, and does its work (the leftover gone, the design open in both libraries).
+TEST(WritesTakeTurnsJourney, SaveCleansTheTemporaryFolderAndRefreshesTheLibrariesOffTheWindowThread)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Saved"_s, Steps::peopleCsv(3)), nullptr);
+    const Result<QString> temporary = DocTempFiles::folder();
+    ASSERT_TRUE(temporary);
+    const QString leftover = QDir(*temporary).filePath(u"vdz_left.tmp"_s);
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("left by an earlier save") > 0);
+    }
+
+    std::atomic<int> cleanedOnTheWindow = 0, cleanedElsewhere = 0;
+    DocTempFiles::setCleaningHookForTests([&] {
+        ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? cleanedOnTheWindow : cleanedElsewhere);
+    });
+    g_designOpens.onTheWindow = g_designOpens.elsewhere = 0;
+    g_designOpens.comm2 = std::exchange(g_vantaComm2.m_pfnOpenDocument, &countedComm2Open);
+    g_designOpens.comm60 = std::exchange(g_vantaComm60.m_pfnOpenDocument, &countedComm60Open);
+    struct Unhook
+    {
+        ~Unhook()
+        {
+            DocTempFiles::setCleaningHookForTests({});
+            g_vantaComm2.m_pfnOpenDocument = g_designOpens.comm2;
+            g_vantaComm60.m_pfnOpenDocument = g_designOpens.comm60;
+        }
+    } unhook;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the temporary folder was not emptied";
+    EXPECT_GE(cleanedElsewhere.load(), 1);
+    EXPECT_EQ(cleanedOnTheWindow.load(), 0) << "the temporary folder was listed on the window thread";
+    EXPECT_GE(g_designOpens.elsewhere.load(), 2) << "the libraries did not read the saved design";
+    EXPECT_EQ(g_designOpens.onTheWindow.load(), 0) << "a printer library read the design on the window thread";
+    for (const PromptRequest &request : run.prompt.requests())
+        EXPECT_NE(request.kind, PromptKind::Error) << request.messageKey.toStdString();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
