@@ -77,27 +77,41 @@ bool CVantaDB::CreateCardTable(const QString &fieldList)
     SQLiteWrapper &db = *m_cardDatabase;
     if (!db.isOpen())
         OpenDatabase();
-    // The table and its columns come whole or not at all.
-    const WriterTurn::Held turn(db.writerTurn());
-    if (!db.BeginTransaction())
-        return false;
-    bool ok = db.CreateTable(m_tableName, SQLiteWrapper::cardTableFixedColumns());
+    // The columns the design gives the listed fields, a picture with its settings column.
+    QList<std::pair<QString, QString>> columns;
     for (const QString &name : fieldList.split(u'|')) {
-        if (!ok)
-            break;
         const auto field = std::find_if(m_designFields.cbegin(), m_designFields.cend(),
                                         [&](const DesignFieldEntry &f) { return f.name == name; });
         if (field == m_designFields.cend())
             continue;
-        if (field->kind == 16)
-            ok = db.AddColumn(name, kBlob) && db.AddColumn(name + kConfigSuffix, kText);
-        else
-            ok = db.AddColumn(name, kText);
+        if (field->kind == 16) {
+            columns.append({name, kBlob});
+            columns.append({name + kConfigSuffix, kText});
+        } else {
+            columns.append({name, kText});
+        }
     }
-    if (!ok || !db.CommitTransaction()) {
-        db.RollBack();
+    // The commit waits for the disk, seconds on a loaded share: the window is served
+    // meanwhile.
+    bool ok = false;
+    offGuiThread([&] {
+        // The table and its columns come whole or not at all.
+        const WriterTurn::Held turn(db.writerTurn());
+        if (!db.BeginTransaction())
+            return;
+        ok = db.CreateTable(m_tableName, SQLiteWrapper::cardTableFixedColumns());
+        for (const auto &[name, type] : std::as_const(columns)) {
+            if (!ok)
+                break;
+            ok = db.AddColumn(name, type);
+        }
+        if (!ok || !db.CommitTransaction()) {
+            db.RollBack();
+            ok = false;
+        }
+    });
+    if (!ok)
         return false;
-    }
     m_vdzFields = m_tblFields = fieldList;
     writeProjectFile([&](IniFile &file) {
         return file.writeString(kSectionBind, kKeyVdzFields, fieldList)

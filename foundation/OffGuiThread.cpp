@@ -29,6 +29,8 @@ struct Holds
 {
     QList<HeldMessage> messages;
     QList<QPointer<QObject>> timers;
+    // The windows that take some input while the GUI thread waits, and what they take.
+    QList<std::pair<QPointer<QObject>, std::function<bool(QObject *, QEvent *)>>> served;
     // What each held item does when the wait is over: a message is posted again, a call
     // is posted to run; so all of them reach the event loop in the order they came.
     QList<std::function<void()>> held;
@@ -66,12 +68,22 @@ bool isHeldTimer(QObject *receiver)
     return false;
 }
 
-// The local loop holds back the window system's input, but input already posted to a
-// widget would still be delivered in the middle of the work (a click on Close while a
-// record is added): such clicks and keys are dropped, as the program drops clicks made
-// while a command runs. A box another thread asks for meanwhile is modal over
-// everything: its input passes, or nothing could close it and the wait would not end.
-// Posted messages and timers that must not run during the work are held back.
+bool takenWhileWaiting(QObject *receiver, QEvent *event)
+{
+    for (const auto &[owner, takes] : std::as_const(holds().served))
+        if (owner && takes(receiver, event))
+            return true;
+    return false;
+}
+
+// While the GUI thread waits the window keeps answering: it paints, follows the pointer,
+// and the windows that ask for it take their share of the input (the record grid its
+// clicks on rows, navigation keys and the wheel), so the operator goes on looking through
+// records. Any other click or key is dropped, as the program drops clicks made while a
+// command runs: nothing is queued to run after the work, and no command starts inside it
+// (a click on Close while a record is added). A box another thread asks for meanwhile is modal over everything: its input
+// passes, or nothing could close it and the wait would not end. Posted messages and
+// timers that must not run during the work are held back.
 class WaitFilter : public QObject
 {
 public:
@@ -84,8 +96,15 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
         case QEvent::Wheel:
-            return !boxOpenedMeanwhile();
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return !boxOpenedMeanwhile() && !takenWhileWaiting(receiver, event);
         case QEvent::Timer:
             return isHeldTimer(receiver);
         default:
@@ -158,7 +177,7 @@ void RunOffGuiThread(const std::function<void()> &work)
     WaitFilter filter;
     application->installEventFilter(&filter);
     ++holds().depth;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     --holds().depth;
     application->removeEventFilter(&filter);
     done.acquire();
@@ -180,6 +199,12 @@ void holdBackTimer(QObject *timer)
 {
     holds().timers.removeIf([](const QPointer<QObject> &held) { return held.isNull(); });
     holds().timers.append(timer);
+}
+
+void serveWhileWaiting(QObject *owner, std::function<bool(QObject *receiver, QEvent *event)> takes)
+{
+    holds().served.removeIf([](const auto &served) { return served.first.isNull(); });
+    holds().served.append({owner, std::move(takes)});
 }
 
 bool waiting()

@@ -1,11 +1,12 @@
 #pragma once
 
 // Long work asked for on the GUI thread, run on a worker instead: meanwhile the GUI
-// thread turns a local event loop that keeps painting and timers going and holds the
-// operator's input back, to be delivered once the work is done (input already posted
-// to a widget is dropped; a box that opens meanwhile, asked for by another thread,
-// takes its input). Called anywhere else (a worker, or before the application object
-// exists) the work runs inline.
+// thread turns a local event loop that keeps painting and timers going and serves the
+// operator's pointer moves, and the input that the windows asking for it take (a grid's
+// clicks on rows, navigation keys and scrolling); every other click and key is dropped,
+// so no command starts in the middle of the work (a box that opens meanwhile, asked for
+// by another thread, takes its input). Called anywhere else (a worker, or before the
+// application object exists) the work runs inline.
 //
 // The work must not touch widgets; it may switch the busy state and post to the GUI
 // thread.
@@ -16,6 +17,7 @@
 
 #include <functional>
 
+class QEvent;
 class QObject;
 
 void RunOffGuiThread(const std::function<void()> &work);
@@ -31,6 +33,10 @@ void holdBackTimer(QObject *timer);
 bool deferWhileWaiting(std::function<void()> call);
 // Whether the GUI thread waits on a worker now.
 bool waiting();
+// While the GUI thread waits, an input event (a click, a key, the wheel) goes to its
+// receiver when `takes` says so for it; asked as long as `owner` lives. Whatever the
+// input starts must not write, print, or switch or close the project.
+void serveWhileWaiting(QObject *owner, std::function<bool(QObject *receiver, QEvent *event)> takes);
 
 // Tests: the work runs inline on the calling thread while the object lives, as it ran
 // before it was handed to a worker.

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kSettingBufferSize = 2048;
 
+std::function<void()> &writeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 constexpr Utils::SettingInfo kSettings[] = {
     {Utils::SettingKey::SetLog, u"LOG", u"SETLOG", u""},
     {Utils::SettingKey::OldPrintLog, u"LOG", u"OldPrintLog", u""},
@@ -61,11 +67,18 @@ void WriteIniString(const QString &section, const QString &key, const QString &v
     QDir().mkpath(folder);
     // Replaced in one step; the settings file is the user's own, so a link in its place
     // (a symlinked dotfile) is followed.
+    if (writeHook())
+        writeHook()();
     IniFile file(path);
     if (file.hold() && file.writeString(section, key, value))
         file.commitUserFile();
     else
         file.release();
+}
+
+void setSettingsWriteHookForTests(std::function<void()> hook)
+{
+    writeHook() = std::move(hook);
 }
 
 const SettingInfo &SettingInfoOf(SettingKey key)

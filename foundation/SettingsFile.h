@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Utils {
 
 // The settings file's path: always in the program folder, never the current folder.
@@ -19,8 +21,10 @@ QString UserSettingsFilePath();
 // or the key is missing.
 QString GetIniString(const QString &section, const QString &key, const QString &defaultValue);
 // Writes a key, creating the file, the section or the key as needed. A failed write
-// is not reported.
+// is not reported. The file is synced on the calling thread.
 void WriteIniString(const QString &section, const QString &key, const QString &value);
+// Tests: called on the writing thread just before each write of the settings file.
+void setSettingsWriteHookForTests(std::function<void()> hook);
 
 // The keys of the settings file.
 enum class SettingKey {

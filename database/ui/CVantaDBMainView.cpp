@@ -17,6 +17,7 @@
 #include "foundation/controls/FileDialogService.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/MenuBuilder.h"
+#include "foundation/controls/ui/ServedGrid.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/BusyState.h"
 #include "foundation/texts/TextLookup.h"
@@ -120,6 +121,8 @@ CVantaDBMainView::CVantaDBMainView(CVantaDB &db, DatabaseViewHost *host, QWidget
     connect(&m_pagingTimer, &QTimer::timeout, this, &CVantaDBMainView::OnPagingTimer);
     // A page read must not run while an open or save has the card database closed.
     OffGuiThread::holdBackTimer(&m_pagingTimer);
+    // The operator looks through the records while a write waits for the disk.
+    ServedGrid::serveWhileWaiting(m_grid);
     connect(m_add, &QPushButton::clicked, this, &CVantaDBMainView::OnBnClickedAdd);
     connect(m_apply, &QPushButton::clicked, this, &CVantaDBMainView::OnBnClickedApply);
     connect(m_grid, &CVSFlexGrid::click, this, &CVantaDBMainView::OnGridClick);
@@ -131,9 +134,11 @@ CVantaDBMainView::CVantaDBMainView(CVantaDB &db, DatabaseViewHost *host, QWidget
     connect(m_grid, &CVSFlexGrid::validateEdit, this, [this](int row, int col, bool *) { OnGridValidateEdit(row, col); });
     connect(m_grid, &CVSFlexGrid::afterEdit, this, &CVantaDBMainView::OnGridAfterEdit);
     // A picture cell is changed by its double click's question and chooser only: the
-    // grid's own editor would put a text where the picture is.
-    connect(m_grid, &CVSFlexGrid::beforeEdit, this,
-            [this](int, int col, bool *cancel) { *cancel = *cancel || isPictureColumn(col); });
+    // grid's own editor would put a text where the picture is. No edit starts while a
+    // write is waited for (a click on the current cell opens its editor a moment later).
+    connect(m_grid, &CVSFlexGrid::beforeEdit, this, [this](int, int col, bool *cancel) {
+        *cancel = *cancel || isPictureColumn(col) || OffGuiThread::waiting();
+    });
     connect(m_grid, &CVSFlexGrid::afterUserResize, this, [this](int, int) { SaveColumnWidths(); });
 
     Utils::WriteLog(u"CVantaDBMainView::OnInitDialog", u"START");
@@ -309,6 +314,10 @@ void CVantaDBMainView::OnGridClick()
         dropSelection();
         return;
     }
+    // While a write is waited for, a click on the header rows (a sort, a reload) does
+    // nothing; the records' rows go on showing their records.
+    if (OffGuiThread::waiting() && row < kFirstRecordRow && col >= kFirstFieldColumn)
+        return;
     BusyState::instance().begin();
     if (row >= kFirstRecordRow || col < kFirstFieldColumn) {
         showRecord(row, 0);

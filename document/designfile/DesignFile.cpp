@@ -12,6 +12,7 @@
 #include "document/DesignState.h"
 #include "document/FieldList.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 
@@ -234,7 +235,9 @@ QByteArray write(DesignState &state, DesignFileHost &host, PurgedObjectKeeper *k
 {
     Utils::WriteLog(Tag, u"START");
     leaveBackgroundMode(host);
-    DocTempFiles::DeleteDocTempFiles();
+    // The temporary folder is listed and emptied on a worker: a busy disk keeps that
+    // long, and the window is served meanwhile.
+    RunOffGuiThread([] { DocTempFiles::DeleteDocTempFiles(); });
 
     MagTracks::ValidateMagTracks(state);
     std::vector<SetAside> setAside = purgeDeleted(state, keeper);

@@ -10,6 +10,21 @@
 
 namespace DocTempFiles {
 
+namespace {
+
+std::function<void()> &cleaningHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void setCleaningHookForTests(std::function<void()> hook)
+{
+    cleaningHook() = std::move(hook);
+}
+
 Result<QString> folder()
 {
     return Places::tempFolder();
@@ -22,6 +37,8 @@ Status DeleteDocTempFiles()
         Utils::WriteLog(u"DocTempFiles::DeleteDocTempFiles", u"NO PRIVATE TEMPORARY FOLDER :: %s", path.message());
         return path.status();
     }
+    if (cleaningHook())
+        cleaningHook()();
     const QDir dir(*path);
     const QStringList names = dir.entryList({QStringLiteral("vdz*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names)

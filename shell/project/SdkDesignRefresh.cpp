@@ -5,6 +5,7 @@
 #include "printer/EmptyDevice.h"
 #include "printer/SdkTables.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 
 #include <string>
@@ -27,13 +28,19 @@ bool SdkDesignRefresh::RefreshVDZ(const QString &designPath)
 {
     constexpr QStringView tag = u"CVantaDB::RefreshVDZ";
     Utils::WriteLog(tag, u"START");
-    if (OpenEmptyDevice() != 0) {
-        CloseEmptyDevice();
-        return false;
-    }
-    Utils::WriteLog(tag, u"OpenDocument = %s", designPath);
-    const std::u16string path = designPath.toStdU16String();
-    if (!openIn(g_vantaComm2, path) || !openIn(g_vantaComm60, path))
+    // The libraries read the design file whole, long on a busy disk or a loaded share:
+    // they read it on a worker while the window is served.
+    bool opened = false;
+    RunOffGuiThread([&] {
+        if (OpenEmptyDevice() != 0) {
+            CloseEmptyDevice();
+            return;
+        }
+        Utils::WriteLog(tag, u"OpenDocument = %s", designPath);
+        const std::u16string path = designPath.toStdU16String();
+        opened = openIn(g_vantaComm2, path) && openIn(g_vantaComm60, path);
+    });
+    if (!opened)
         return false;
     Utils::WriteLog(u"CMainFrame::LoadAllPreview", u"START");
     for (int card = 1; card <= 4; ++card)

@@ -7,6 +7,7 @@
 #include "printer/CDocDevManager.h"
 #include "printer/ui/CSelPrinterDlg.h"
 
+#include "foundation/OffGuiThread.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
@@ -33,8 +34,9 @@ int CMainFrame::SelectPrinter()
 {
     PrinterSelectionHost host;
     host.readNetworkList = [] { return GetIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), QString()); };
+    // The settings file is synced, long on a busy disk: the window is served meanwhile.
     host.writeNetworkList = [](const QString &list) {
-        WriteIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), list);
+        RunOffGuiThread([&list] { WriteIniString(QStringLiteral("IPLIST"), QStringLiteral("IPLIST"), list); });
     };
     host.manager = m_parts.printManager->access();
     host.designPrinter = g_docDevManager.m_globalDocDevMode.deviceName();

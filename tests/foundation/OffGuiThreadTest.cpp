@@ -8,6 +8,8 @@
 
 #include "platform/win/WindowMessage.h"
 
+#include "WhileWorkWaits.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -61,15 +63,7 @@ void postDeferring(QStringList &handled)
 // Runs the steps on the GUI thread while a worker waits for them to be done.
 void waitWhile(const std::function<void()> &steps)
 {
-    std::atomic<bool> done{false};
-    QTimer::singleShot(5, [&] {
-        steps();
-        QTimer::singleShot(20, [&] { done = true; });
-    });
-    RunOffGuiThread([&] {
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    whileWorkWaits(steps);
 }
 
 TEST(OffGuiThreadTest, HeldMessagesAndCallsRunAfterTheWaitInTheirOrder)

@@ -10,6 +10,8 @@
 #include "database/CVantaDB.h"
 #include "database/ui/CVantaDBMainView.h"
 #include "database/ui/CVantaDBView.h"
+#include "foundation/OffGuiThread.h"
+#include "foundation/SettingsFile.h"
 #include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/ui/RibbonBar.h"
@@ -26,7 +28,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimerEvent>
+
+#include <chrono>
+#include <semaphore>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +223,53 @@ TEST(PrinterChoiceJourney, TheListKeepsItsOrderOpeningAfterOpeningAndAfterAResta
         EXPECT_EQ(next.entries, remembered) << "opening " << again + 1 << " after the restart";
         EXPECT_EQ(next.shown, kDesignPrinter);
     }
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Confirm remembers the network printer in the settings file, which a busy disk makes
+// slow to sync: the write runs off the window thread, and the window serves its events
+// while it waits (the write goes on only once the window has served a call).
+TEST(PrinterChoiceJourney, ConfirmWritesTheNetworkListWithTheWindowServed)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Remembered"_s, "NAME\nAda\n"), nullptr);
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
+    SpreadList &grid = run.program().records().view()->page().grid();
+    QThread *const window = QThread::currentThread();
+    int writes = 0, writesOnTheWindow = 0;
+    QList<bool> served;
+    Utils::setSettingsWriteHookForTests([&] {
+        ++writes;
+        if (QThread::currentThread() == window) {
+            ++writesOnTheWindow;
+            return;
+        }
+        std::binary_semaphore letGo{0};
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                served.append(OffGuiThread::waiting());
+                letGo.release();
+            },
+            Qt::QueuedConnection);
+        EXPECT_TRUE(letGo.try_acquire_for(std::chrono::seconds(20))) << "the window did not serve the call";
+    });
+    struct Unhook
+    {
+        ~Unhook() { Utils::setSettingsWriteHookForTests({}); }
+    } unhook;
+    openPrinterChoice(run, grid, true);
+    EXPECT_EQ(writes, 1) << "the network list was not written once";
+    EXPECT_EQ(writesOnTheWindow, 0) << "the settings file was written on the window thread";
+    EXPECT_EQ(served, QList<bool>{true}) << "the window did not wait served for the write";
+    EXPECT_TRUE(Utils::GetIniString(u"IPLIST"_s, u"IPLIST"_s, QString()).contains(u"192.168.10.60"_s))
+        << "the network printer is not remembered";
+    auto *printWindow = dynamic_cast<CVantaPrintDlg *>(run.program().printManager().manager()->currentPrintWindow());
+    ASSERT_NE(printWindow, nullptr);
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickId(*printWindow, 2));
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }

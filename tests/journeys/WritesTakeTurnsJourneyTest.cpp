@@ -18,6 +18,7 @@
 #include "database/ui/CAddCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBPaneDlg.h"
+#include "document/designfile/DocTempFiles.h"
 #include "foundation/OffGuiThread.h"
 #include "foundation/PromptService.h"
 #include "foundation/controls/ui/ControlIds.h"
@@ -27,12 +28,15 @@
 #include "foundation/sqlite/SqlText.h"
 #include "platform/ui/RibbonBar.h"
 #include "platform/win/NoLinkFile.h"
+#include "printer/SdkTables.h"
 #include "printqueue/PrintedMarkWriter.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramRecordPane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -492,6 +496,207 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
     EXPECT_TRUE(syncedOnTheWindow.isEmpty()) << "synced on the window thread: " << syncedOnTheWindow.join(u", ").toStdString();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// The window answers the operator while a read waits for a held commit: a second row
+// clicked and a key pressed in the grid take effect while the commit is still held (a
+// window that turned only its timers would keep them until the end), and the pane shows
+// the second record clicked once the commit ends.
+TEST(WritesTakeTurnsJourney, RowsClickedAndKeysPressedDuringAHeldCommitReachTheGridWhileItIsHeld)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Served"_s, Steps::peopleCsv(6));
+    ASSERT_NE(grid, nullptr);
+    const QString first = Steps::personName(2), second = Steps::personName(4);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    // The operator's window is the active one: a key goes to the grid clicked.
+    run.frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
+
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(grid->rows() - 1)));
+    struct Reached
+    {
+        int row = -1, col = -1;
+        bool clickWhileHeld = false, keyWhileHeld = false, focused = false;
+    } reached;
+    int colBefore = -1;
+    {
+        const LetGoWhenServed letGo([] { return OffGuiThread::waiting(); }, [&] {
+            Steps::clickCell(*grid, Steps::rowNamed(*grid, second), kNameColumn);
+            reached.row = grid->row();
+            reached.clickWhileHeld = HeldSyncVfs::holding();
+            reached.focused = QApplication::focusWidget() == grid;
+            colBefore = grid->col();
+            Hands::press(Qt::Key_Right);
+            reached.col = grid->col();
+            reached.keyWhileHeld = HeldSyncVfs::holding();
+        });
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, first), kNameColumn);
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "the window did not wait for the held commit";
+    }
+    EXPECT_EQ(reached.row, Steps::rowNamed(*grid, second)) << "the second click did not reach the grid";
+    EXPECT_TRUE(reached.clickWhileHeld) << "the second click came after the commit";
+    EXPECT_TRUE(reached.focused);
+    EXPECT_EQ(reached.col, colBefore + 1) << "the key did not reach the grid";
+    EXPECT_TRUE(reached.keyWhileHeld) << "the key came after the commit";
+    EXPECT_TRUE(Hands::waitFor([&] { return paneName() == second; }))
+        << "the pane shows " << paneName().toStdString() << ", not the second record clicked";
+    writer.waitUntilWritten();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Mark as Printed waiting for its turn behind a held commit: rows clicked meanwhile are
+// followed, Mark as Printed and Delete Card clicked again do nothing (no box, no write),
+// and when the commit ends the chosen record is marked once, shown printed, and the pane
+// shows the last record clicked.
+TEST(WritesTakeTurnsJourney, WhileMarkAsPrintedWaitsRowsAreFollowedAndNoOtherCommandStarts)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"OneAtATime"_s, Steps::peopleCsv(8));
+    ASSERT_NE(grid, nullptr);
+    const QString marked = Steps::personName(2), looked = Steps::personName(5);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    constexpr uint32_t kPrintedColour = 0xC0F4FA;
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    ASSERT_TRUE(Hands::waitFor([] { return !theVantaDB.loader().isLoading(); }));
+    chooseNamed(*grid, marked, marked);
+    ASSERT_TRUE(Hands::waitFor([&] { return paneName() == marked; }));
+
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, Steps::personName(8))), true));
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    int rowReached = -1;
+    bool clickWhileHeld = false, commandsClicked = false;
+    {
+        const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); }, [&] {
+            Steps::clickCell(*grid, Steps::rowNamed(*grid, looked), kNameColumn);
+            rowReached = grid->row();
+            clickWhileHeld = HeldSyncVfs::holding();
+            commandsClicked = Hands::click(run.ribbon(), kMarkPrinted) && Hands::click(run.ribbon(), kDeleteCard);
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kMarkPrinted));
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "Mark as Printed did not wait for the held commit";
+    }
+    writer.waitUntilWritten();
+    EXPECT_EQ(rowReached, Steps::rowNamed(*grid, looked)) << "the click during the wait did not reach the grid";
+    EXPECT_TRUE(clickWhileHeld);
+    EXPECT_TRUE(commandsClicked) << "Mark as Printed or Delete Card was not there to click";
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0049"_s}) << "a command clicked during the wait started";
+    const QMap<QString, QString> marks = Steps::printedMarksByName();
+    EXPECT_EQ(marks.size(), 8) << "a record was deleted";
+    EXPECT_EQ(marks.value(marked), u"*"_s) << "the chosen record is not marked";
+    EXPECT_EQ(marks.value(looked), QString()) << "the record clicked during the wait was marked";
+    EXPECT_TRUE(Hands::waitFor([&] { return grid->GetRowBackColor(Steps::rowNamed(*grid, marked)) == kPrintedColour; }))
+        << "the marked row does not show printed";
+    EXPECT_TRUE(Hands::waitFor([&] { return paneName() == looked; }))
+        << "the pane shows " << paneName().toStdString() << ", not the record clicked during the wait";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// File → New commits the new card table on a worker: with that commit held at the card
+// database's sync, the window serves a call (run on the window, the commit would keep the
+// call until a watchdog let the sync go), and the project opens with its card table.
+TEST(WritesTakeTurnsJourney, FileNewCommitsTheCardTableWithTheWindowServed)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    HeldSyncVfs::holdNextDatabaseSync();
+    const HeldSyncVfs::LetGoAtEnd letGoAtEnd;
+    bool servedWhileHeld = false;
+    {
+        const LetGoWhenServed letGo([] { return HeldSyncVfs::holding(); });
+        ASSERT_TRUE(Steps::newProject(run, u"Fresh"_s));
+        servedWhileHeld = letGo.servedWhileHeld();
+    }
+    EXPECT_TRUE(servedWhileHeld) << "the new card table was committed with the window held";
+    EXPECT_TRUE(theVantaDB.cardDatabase().isOpen());
+    EXPECT_TRUE(theVantaDB.CheckTableName(theVantaDB.m_tableName)) << "the new project has no card table";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+namespace {
+
+// The threads the printer libraries open designs on, the window's counted apart.
+struct DesignOpens
+{
+    std::atomic<int> onTheWindow = 0, elsewhere = 0;
+    decltype(g_vantaComm2.m_pfnOpenDocument) comm2 = nullptr;
+    decltype(g_vantaComm60.m_pfnOpenDocument) comm60 = nullptr;
+};
+DesignOpens g_designOpens;
+
+void countDesignOpen()
+{
+    const bool onTheWindow = QThread::currentThread() == QCoreApplication::instance()->thread();
+    ++(onTheWindow ? g_designOpens.onTheWindow : g_designOpens.elsewhere);
+}
+
+SdkResult countedComm2Open(SdkHandle device, const char16_t *path)
+{
+    countDesignOpen();
+    return g_designOpens.comm2(device, path);
+}
+
+SdkResult countedComm60Open(SdkHandle device, const char16_t *path)
+{
+    countDesignOpen();
+    return g_designOpens.comm60(device, path);
+}
+
+} // namespace
+
+// File → Save empties the private temporary folder of a design's leftovers and has both
+// printer libraries read the saved design: each runs on a worker, never on the window
+// thread, and does its work (the leftover gone, the design open in both libraries).
+TEST(WritesTakeTurnsJourney, SaveCleansTheTemporaryFolderAndRefreshesTheLibrariesOffTheWindowThread)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(Steps::projectWithRecords(run, u"Saved"_s, Steps::peopleCsv(3)), nullptr);
+    const Result<QString> temporary = DocTempFiles::folder();
+    ASSERT_TRUE(temporary);
+    const QString leftover = QDir(*temporary).filePath(u"vdz_left.tmp"_s);
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("left by an earlier save") > 0);
+    }
+
+    std::atomic<int> cleanedOnTheWindow = 0, cleanedElsewhere = 0;
+    DocTempFiles::setCleaningHookForTests([&] {
+        ++(QThread::currentThread() == QCoreApplication::instance()->thread() ? cleanedOnTheWindow : cleanedElsewhere);
+    });
+    g_designOpens.onTheWindow = g_designOpens.elsewhere = 0;
+    g_designOpens.comm2 = std::exchange(g_vantaComm2.m_pfnOpenDocument, &countedComm2Open);
+    g_designOpens.comm60 = std::exchange(g_vantaComm60.m_pfnOpenDocument, &countedComm60Open);
+    struct Unhook
+    {
+        ~Unhook()
+        {
+            DocTempFiles::setCleaningHookForTests({});
+            g_vantaComm2.m_pfnOpenDocument = g_designOpens.comm2;
+            g_vantaComm60.m_pfnOpenDocument = g_designOpens.comm60;
+        }
+    } unhook;
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the temporary folder was not emptied";
+    EXPECT_GE(cleanedElsewhere.load(), 1);
+    EXPECT_EQ(cleanedOnTheWindow.load(), 0) << "the temporary folder was listed on the window thread";
+    EXPECT_GE(g_designOpens.elsewhere.load(), 2) << "the libraries did not read the saved design";
+    EXPECT_EQ(g_designOpens.onTheWindow.load(), 0) << "a printer library read the design on the window thread";
+    for (const PromptRequest &request : run.prompt.requests())
+        EXPECT_NE(request.kind, PromptKind::Error) << request.messageKey.toStdString();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
