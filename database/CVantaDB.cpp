@@ -239,6 +239,17 @@ QString CVantaDB::linkedGeneratedFolder() const
     return QString();
 }
 
+QString CVantaDB::unwritableGeneratedFolder(const QString &projectFolder)
+{
+    const QString folder = projectFolder.endsWith(u'/') ? projectFolder : projectFolder + u'/';
+    for (const QString &name : {kBackupFolder, kImageTmpFolder}) {
+        const QString path = folder + name.chopped(1);
+        if (QFileInfo(path).isDir() && !NoLinkFile::mayWriteIn(path))
+            return path;
+    }
+    return QString();
+}
+
 void CVantaDB::SetProjectPaths()
 {
     const QString &folder = m_projectFolder;

@@ -118,6 +118,10 @@ public:
     // The first of the folders the program keeps in the project (ImageTmp, Backup,
     // Preview, PrintLog, CaptureFiles) that is a link to another place; empty when none.
     QString linkedGeneratedFolder() const;
+    // The first folder the open writes into in the project folder (Backup, ImageTmp) that
+    // is there and that this account may not write (another account's, made before the
+    // folders were shared); empty when none.
+    static QString unwritableGeneratedFolder(const QString &projectFolder);
     // The card table's name for a project name: the name and "_tbl" with every character
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);

@@ -13,6 +13,8 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/StringUtils.h"
+#include "platform/win/NoLinkFile.h"
+#include <QFileInfo>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -226,6 +228,7 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     if (m_open && !Close())
         return false;
 
+    const bool madeHere = (flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path);
     sqlite3 *db = nullptr;
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (result != SQLITE_OK) {
@@ -238,6 +241,10 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     // would silently read as a text literal.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // SQLite makes the file with its own bits; in a shared project folder the other
+    // accounts write the records too (its journals take the database's bits).
+    if (madeHere && QFileInfo::exists(path) && !NoLinkFile::shareAsFolder(path))
+        Utils::WriteLog(u"SQLiteWrapper::Open", u"DB NOT SHARED AS ITS FOLDER :: %s", path);
     m_db = db;
     m_bulkPragmasRun = false;
     InitLang();

@@ -249,22 +249,12 @@ void tellHeld(const Look &look, const QString &path, const QString &lockPath)
                   {native(path), native(lockPath), says});
 }
 
-QString userName(uid_t user)
-{
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
-}
-
 // Whose a lock file is, as far as it and the folder tell: what it says, the user who
 // made it and when it last changed.
 QString whoseItIs(const Look &look)
 {
     const QString changed = QLocale().toString(QDateTime::fromSecsSinceEpoch(look.changedAt), QLocale::ShortFormat);
-    return Utils::PromptText({PromptKind::Error, QStringLiteral("LOCK_FILE_WHOSE"), {whatItSays(look), userName(look.owner), changed}});
+    return Utils::PromptText({PromptKind::Error, QStringLiteral("LOCK_FILE_WHOSE"), {whatItSays(look), Utils::AccountName(look.owner), changed}});
 }
 
 void tellNotTaken(const QString &path, const QString &lockPath, int error)
@@ -294,7 +284,7 @@ void tellNotJudged(const QString &path, const QString &lockPath, int error, cons
 // administrator can free the project.
 void tellOtherUsers(const QString &path, const QString &lockPath, const Look &found)
 {
-    const QString owner = userName(found.owner);
+    const QString owner = Utils::AccountName(found.owner);
     Utils::WriteLog(kTag, u"LOCK OF ANOTHER USER NOT TAKEN OVER: %s (%s)", lockPath, owner);
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_OTHER_USERS"),
@@ -408,13 +398,14 @@ struct Made
 Made makeLock(const QString &lockPath, bool sync)
 {
     const QByteArray name = encoded(lockPath);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return {errno == EEXIST ? Made::Exists : Made::NotMade, -1, errno};
     // Whatever the umask: every account that may write the folder may lock the file for
     // writing, as a share needs to take it over after a crash. A share that refuses the
     // change keeps the file as it was made.
-    ::fchmod(fd, LockFileCalls::lockFileModeIn(encoded(QFileInfo(lockPath).path())));
+    if (struct stat made {}; ::fstat(fd, &made) == 0)
+        ::fchmod(fd, LockFileCalls::lockFileModeIn(encoded(QFileInfo(lockPath).path()), made.st_mode));
     // Locked before a byte is written. Another copy taking over the new file holds it for
     // a moment only, and removes it: then it is another's place (below).
     int tries = 0;

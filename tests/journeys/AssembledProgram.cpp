@@ -44,7 +44,9 @@ void fillProgramFolder(const QString &into)
                 continue;
             QDir().mkpath(QFileInfo(target).path());
             const QFileInfo info(source);
-            const bool shared = relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20);
+            // A database is copied whatever its size: the program never opens one through a link.
+            const bool shared = !relative.endsWith(QLatin1String(".db"))
+                                && (relative.endsWith(QLatin1String(".so")) || info.isExecutable() || info.size() > (1 << 20));
             ASSERT_TRUE(shared ? QFile::link(source, target) : QFile::copy(source, target)) << relative.toStdString();
             if (!shared)
                 QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);

@@ -285,9 +285,10 @@ bool namesThisCopy(const QByteArray &lock)
 
 } // namespace
 
-// A new lock and its removal guard get the write permission their folder gives its group
-// and others, whatever the umask, so that another account can lock them exclusively on a
-// share after a crash.
+// A new lock and its removal guard get the read and write permission their folder gives
+// its group and others, whatever the umask, so that another account can lock them
+// exclusively on a share after a crash; no bit beyond that (they were readable by
+// everyone whatever the umask).
 TEST_F(ProjectLockTakeOver, ALockAndItsGuardAreWritableAsTheirFolderIsWhateverTheUmask)
 {
     if (!aloneWithTwoProjects())
@@ -305,7 +306,7 @@ TEST_F(ProjectLockTakeOver, ALockAndItsGuardAreWritableAsTheirFolderIsWhateverTh
         return ::flock(fd, operation);
     });
     const mode_t umaskBefore = ::umask(077);
-    for (const auto &[folderMode, expected] : {std::pair<mode_t, mode_t>{0755, 0644}, {0775, 0664}, {01777, 0666}}) {
+    for (const auto &[folderMode, expected] : {std::pair<mode_t, mode_t>{0755, 0600}, {0775, 0660}, {01777, 0666}}) {
         SCOPED_TRACE(folderMode);
         ASSERT_TRUE(setMode(place, folderMode));
         ASSERT_TRUE(write(lock, crashedCopysLock()));
