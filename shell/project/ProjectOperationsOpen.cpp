@@ -293,6 +293,7 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
     case CVantaDB::TableCheck::Present:
         if (!m_cardKeysJudged && cardKeysRefused())
             return fail();
+        m_db.readThroughDamagedAtOpen();
         return 1;
     case CVantaDB::TableCheck::Unreadable:
         error("M0109");
