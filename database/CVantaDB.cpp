@@ -152,13 +152,19 @@ bool CVantaDB::OpenDatabase()
 QString CVantaDB::unusableDatabaseReason(const QString &path)
 {
     const QFileInfo info(path);
+    // The card database is never opened through a link: what it names is not told apart
+    // from a planted one.
+    if (info.isSymLink())
+        return Utils::DatabaseReason(SQLITE_CANTOPEN_SYMLINK, QString());
     if (!info.exists())
         return {};
-    if (info.isDir())
-        return Utils::SystemReason(EISDIR);
     // A pipe or a device would hang or mislead the read below.
     if (!info.isFile())
-        return Utils::SystemReason(EINVAL);
+        return Utils::DatabaseReasonNotFile();
+    // Every open writes the card database (marks, the table's name): a file this account
+    // may only read is refused before anything is written.
+    if (!NoLinkFile::mayWrite(path))
+        return Utils::DatabaseReason(SQLITE_READONLY, QString());
     // The header is read by the system first: its reason names a file that cannot be
     // read, and a file without the database header is no database at all.
     static constexpr char kHeader[] = "SQLite format 3";

@@ -226,3 +226,71 @@ TEST(DamagedCardDatabaseJourney, FromTheCommandLine)
     }
 }
 
+// What stands in the card database's place and cannot be used: each refused with one box
+// naming the file and the reason in the card database's own words. A damaged header or a
+// link was told as "could not be read or saved ... read-only or in use"; a FIFO or a
+// folder gave two boxes, the first without a reason.
+TEST(DamagedCardDatabaseJourney, EachRefusalNamesTheFileAndItsReasonInOneBox)
+{
+    AssembledProgram run;
+    const QString project = Steps::savedProject(run, 3, u"Desk"_s);
+    ASSERT_FALSE(project.isEmpty());
+    const QString folder = QFileInfo(project).path() + u'/';
+    const QString database = folder + u"Desk.db"_s;
+    const QString table = CVantaDB::tableNameFor(u"Desk"_s);
+    const QString elsewhere = run.documents.file(u"elsewhere.db"_s);
+    const QString aside = folder + u"Desk.db.aside"_s;
+    ASSERT_TRUE(QFile::copy(database, aside));
+    SQLiteWrapper holder;
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+        const char *reason;
+    } cases[] = {
+        {"a damaged header",
+         [&] {
+             QFile file(database);
+             return file.open(QIODevice::ReadWrite) && file.write("Not a database!!", 16) == 16;
+         },
+         "DATABASE_REASON_DAMAGED"},
+        {"a link to a database elsewhere",
+         [&] { return QFile::copy(aside, elsewhere) && QFile::remove(database) && QFile::link(elsewhere, database); },
+         "DATABASE_REASON_LINK"},
+        {"a FIFO", [&] { return QFile::remove(database) && ::mkfifo(QFile::encodeName(database).constData(), 0644) == 0; },
+         "DATABASE_REASON_NOT_FILE"},
+        {"a folder", [&] { return QFile::remove(database) && QDir().mkdir(database); }, "DATABASE_REASON_NOT_FILE"},
+        {"a database another program holds",
+         [&] { return holder.Open(database, table) && holder.PrepareQuery(u"BEGIN EXCLUSIVE;"_s) && holder.PrepareQuery(u"UPDATE %1 SET PRTMARK = PRTMARK;"_s.arg(SqlText::quoteIdentifier(table))); },
+         "DATABASE_REASON_IN_USE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(database);
+        QDir(database).removeRecursively();
+        ASSERT_TRUE(QFile::copy(aside, database));
+        ASSERT_TRUE(c.make());
+        const QString reason = Utils::PromptText({PromptKind::Error, QString::fromLatin1(c.reason), {}});
+        ASSERT_FALSE(reason.isEmpty());
+        for (const Way way : {Way::FileOpen, Way::CommandLine}) {
+            SCOPED_TRACE(way == Way::FileOpen ? "File -> Open" : "the command line");
+            run.prompt.clear();
+            if (way == Way::FileOpen) {
+                ASSERT_TRUE(run.start());
+                ASSERT_TRUE(Steps::openFile(run, project));
+            } else {
+                EXPECT_FALSE(run.start({project}));
+            }
+            ASSERT_EQ(run.prompt.keys(), QStringList{u"CARD_DATABASE_UNUSABLE"_s});
+            const QString said = Utils::PromptText(run.prompt.requests().last());
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(database))) << said.toStdString();
+            EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+            EXPECT_NE(g_docDevManager.m_open_state, CDocDevManager::Open);
+            if (run.running() && run.frame().isVisible())
+                run.frame().close();
+            run.end();
+        }
+        holder.Close();
+        QFile::remove(elsewhere);
+    }
+}
