@@ -83,6 +83,9 @@ struct Look
     bool fileThere = false; // a regular file was found in the place
     uid_t owner = 0;
     qint64 changedAt = 0; // its change time, seconds since the epoch
+    qint64 changedNs = 0; // the same in nanoseconds
+    QByteArray text;      // its bytes, when no more than a lock's size
+    qint64 size = -1;
     bool said = false; // pid, program and computer read
     qint64 pid = 0;
     QString program;
@@ -133,6 +136,8 @@ Look lookAt(const QString &lockPath)
     look.fileThere = true;
     look.owner = st.st_uid;
     look.changedAt = qint64(st.st_ctim.tv_sec);
+    look.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    look.size = qint64(st.st_size);
     if (beforeOpenHook())
         beforeOpenHook()(lockPath);
     const LockFileCalls::Opened opened = LockFileCalls::openForLocking(name, st.st_dev, st.st_ino);
@@ -177,6 +182,7 @@ Look lookAt(const QString &lockPath)
         }
         text.truncate(got);
         readLines(text, look);
+        look.text = text;
     }
     ::close(fd);
     return look;
@@ -316,11 +322,22 @@ bool leftHere(const Look &look)
 
 enum class Verdict { Free, Refused, TakeOver };
 
+using Agreed = ProjectLock::Agreed;
+
+// The operator's OK holds for the very lock it was given to: the same lines in the same
+// file, unchanged since (a file system hands a removed file's device and inode out again).
+bool agreedTo(const Agreed &agreed, const QString &lockPath, const Look &look)
+{
+    return !agreed.lockPath.isEmpty() && agreed.lockPath == lockPath && agreed.text == look.text
+           && agreed.device == quint64(look.device) && agreed.inode == quint64(look.inode)
+           && agreed.changedNs == look.changedNs;
+}
+
 // A lock file found in the place: Free when a copy on this computer left it and has
 // ended, Refused (the operator told) when it is held now, and otherwise TakeOver once the
 // operator agrees (unless they agreed already). On a file system without locks, whether
 // it is held is told by what it says: a running copy of this computer holds it.
-Verdict judge(const Look &look, const QString &path, const QString &lockPath, QString &agreed, ProjectLock::AfterRefusal after)
+Verdict judge(const Look &look, const QString &path, const QString &lockPath, Agreed &agreed, ProjectLock::AfterRefusal after)
 {
     if (look.error != 0) {
         tellNotJudged(path, lockPath, look.error, &look);
@@ -335,7 +352,7 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
         Utils::WriteLog(kTag, u"LOCK LEFT BY AN ENDED COPY: %s (process %s)", lockPath, QString::number(look.pid));
         return Verdict::Free;
     }
-    if (agreed == lockPath)
+    if (agreedTo(agreed, lockPath, look))
         return Verdict::TakeOver;
     const QString says = whatItSays(look);
     Utils::WriteLog(kTag, u"LOCK NOT KNOWN TO BE HELD FOR THE PROJECT, ASKED: %s (%s)", lockPath, says);
@@ -350,7 +367,7 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
         return Verdict::Refused;
     }
     BusyState::instance().begin();
-    agreed = lockPath;
+    agreed = {lockPath, look.text, quint64(look.device), quint64(look.inode), look.changedNs};
     return Verdict::TakeOver;
 }
 
@@ -653,6 +670,30 @@ private:
     Outcome m_outcome = Refused;
 };
 
+// Whether the open lock still holds the lines it was judged by, unchanged since: a file
+// system hands a removed file's device and inode out again at once, and on a share
+// without locks nothing else tells another copy's new lock from the one looked at.
+bool sameAsLooked(int fd, const Look &look)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != look.changedNs
+        || qint64(st.st_size) != look.size)
+        return false;
+    if (look.size > kMaxLockBytes)
+        return true;
+    QByteArray text(look.text.size(), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, size_t(text.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return text == look.text;
+}
+
 struct Removal
 {
     enum Outcome { Removed, InPlace, Refused, ReadOnly, Changed } outcome = Refused;
@@ -704,7 +745,7 @@ Removal takeOverJudged(const Look &look, const QString &path, const QString &loc
     struct stat there {};
     if (::lstat(name.constData(), &there) != 0)
         return closed(errno == ENOENT ? Removal::Removed : Removal::Changed);
-    if (there.st_dev != look.device || there.st_ino != look.inode)
+    if (there.st_dev != look.device || there.st_ino != look.inode || !sameAsLooked(opened.fd, look))
         return closed(Removal::Changed);
     int removeError = 0;
     if (LockFileCalls::mayRemove(name)) {
@@ -781,7 +822,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
 {
     if (holds(path))
         return true;
-    m_agreed.clear();
+    m_agreed = {};
     const QString lockPath = lockPathOf(path);
     const Look look = lookAt(lockPath);
     if (notALockFile(look.place)) {
@@ -796,7 +837,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
     // judged now, while it is still open.
     if (takeOverPossible(look, path, lockPath))
         return true;
-    m_agreed.clear();
+    m_agreed = {};
     return false;
 }
 
@@ -807,7 +848,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
     release();
     const QString lockPath = lockPathOf(path);
     const auto refused = [this] {
-        m_agreed.clear();
+        m_agreed = {};
         return false;
     };
     // A lock another copy takes or removes meanwhile is looked at again, a few times.
@@ -829,14 +870,14 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
                 return refused();
             if (removal.outcome == Removal::InPlace) {
                 Utils::WriteLog(kTag, u"LOCK TAKEN OVER IN PLACE: %s", lockPath);
-                m_agreed.clear();
+                m_agreed = {};
                 m_fd = removal.fd;
                 m_lockPath = lockPath;
                 return true;
             }
             if (removal.outcome == Removal::ReadOnly) {
                 // Nobody writes a lock there either.
-                m_agreed.clear();
+                m_agreed = {};
                 Utils::WriteLog(kTag, u"LOCK ON READ-ONLY MEDIA, OPENED WITHOUT A LOCK: %s", lockPath);
                 return true;
             }
@@ -846,7 +887,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         }
         const Made made = makeLockOffGuiThread(lockPath);
         if (made.outcome == Made::Held) {
-            m_agreed.clear();
+            m_agreed = {};
             m_fd = made.fd;
             m_lockPath = lockPath;
             return true;
@@ -857,7 +898,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         }
         if (made.outcome == Made::NotMade) {
             // A folder that takes no lock file (read-only media) still opens.
-            m_agreed.clear();
+            m_agreed = {};
             Utils::WriteLog(kTag, u"NO LOCK FILE: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(made.error)));
             return true;
         }

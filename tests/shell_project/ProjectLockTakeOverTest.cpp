@@ -602,3 +602,73 @@ TEST_F(ProjectLockTakeOver, TheSystemsReasonInALockBoxIsInTheChosenLanguage)
         ASSERT_TRUE(QFile::remove(lock));
     }
 }
+
+// On a share without locks the operator's OK was kept by the lock's path, and the take
+// trusted the device and inode, which the file system hands out again at once: a second
+// station's lock, made between the question and the take, was removed without a word.
+// Another copy takes the lock over between this copy's OK and its take, 50 times: one
+// holds it every time. And a lock put in the agreed one's place (rewritten in place, the
+// same device and inode) is asked about again, its Cancel leaving it as it is.
+TEST_F(ProjectLockTakeOver, OnAShareWithoutLocksAnOkHoldsForTheLockItWasGivenTo)
+{
+    if (!aloneWithTwoProjects())
+        return;
+    const QString lock = lockOf(project);
+    const FakedLockCalls faked(everyLockRefused(ENOLCK));
+    const QByteArray frontDesk = lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef");
+    const QByteArray backOffice = lockText(4343, u"back-office-pc"_s, "fedcba9876543210fedcba9876543210");
+    ASSERT_FALSE(frontDesk.isEmpty());
+    ASSERT_FALSE(backOffice.isEmpty());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(write(lock, frontDesk));
+        ProjectLock first;
+        ProjectLock second;
+        bool secondTook = false;
+        int calls = 0;
+        ProjectLock::setBeforeTakeOverForTests([&](const QString &at) {
+            if (at != lock || calls++)
+                return;
+            secondTook = second.take(project, ProjectLock::AfterRefusal::WindowStays);
+        });
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        const bool firstTook = first.take(project, ProjectLock::AfterRefusal::WindowStays);
+        ProjectLock::setBeforeTakeOverForTests({});
+        EXPECT_TRUE(secondTook);
+        EXPECT_FALSE(firstTook) << "both copies hold the project";
+        EXPECT_TRUE(second.holds(project));
+        EXPECT_FALSE(first.holds(project));
+        second.release();
+        QFile::remove(lock);
+    }
+
+    for (const bool duringTheTake : {false, true}) {
+        SCOPED_TRACE(duringTheTake ? "rewritten between the judgement and the take" : "rewritten after the question");
+        ASSERT_TRUE(write(lock, frontDesk));
+        const ino_t inode = inodeOf(lock);
+        ProjectLock own;
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(own.mayOpen(project, ProjectLock::AfterRefusal::WindowStays));
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_LOCK_UNSURE"_s});
+        // Another station's lock in its place: the same file, other lines.
+        if (duringTheTake) {
+            ProjectLock::setBeforeTakeOverForTests([&](const QString &at) {
+                if (at == lock && bytesOf(lock) == frontDesk)
+                    write(lock, backOffice);
+            });
+        } else {
+            ASSERT_TRUE(write(lock, backOffice));
+        }
+        prompt.setAnswer(PromptButton::Cancel);
+        EXPECT_FALSE(own.take(project, ProjectLock::AfterRefusal::WindowStays));
+        ProjectLock::setBeforeTakeOverForTests({});
+        EXPECT_EQ(inodeOf(lock), inode);
+        EXPECT_EQ(bytesOf(lock), backOffice) << "an OK given to one lock took over another";
+        ASSERT_EQ(prompt.keys(), (QStringList{u"PROJECT_LOCK_UNSURE"_s, u"PROJECT_LOCK_UNSURE"_s}));
+        EXPECT_TRUE(Utils::PromptText(prompt.requests().last()).contains(u"back-office-pc"_s));
+        QFile::remove(lock);
+    }
+}
+
