@@ -348,6 +348,12 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, Ag
         tellHeld(look, path, lockPath);
         return Verdict::Refused;
     }
+    // Emptied by a copy that closed cleanly and could not remove it: nobody's. Without
+    // locks an empty file may be one another copy has just made, so it is asked about.
+    if (look.fileThere && look.size == 0 && !look.noLocks && !look.held) {
+        Utils::WriteLog(kTag, u"EMPTY LOCK NOBODY HOLDS: %s", lockPath);
+        return Verdict::Free;
+    }
     if (ofThisComputer(look) && !runningHere) {
         Utils::WriteLog(kTag, u"LOCK LEFT BY AN ENDED COPY: %s (process %s)", lockPath, QString::number(look.pid));
         return Verdict::Free;
@@ -809,10 +815,17 @@ void ProjectLock::release()
 {
     if (m_fd < 0)
         return;
-    // Only this copy's own file goes: one put in its place since stays.
+    // Only this copy's own file goes: one put in its place since stays. One taken over in
+    // place that this copy may not remove (another user's, in a folder with the sticky
+    // bit) is emptied, which every copy reads as no lock.
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino))
+    if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino)) {
+        struct stat there {};
+        if (::lstat(encoded(m_lockPath).constData(), &there) == 0 && there.st_dev == st.st_dev
+            && there.st_ino == st.st_ino && ::ftruncate(m_fd, 0) == 0)
+            ::fsync(m_fd);
         leftByThisCopy().insert({st.st_dev, st.st_ino});
+    }
     ::close(m_fd);
     m_fd = -1;
     m_lockPath.clear();

@@ -672,3 +672,39 @@ TEST_F(ProjectLockTakeOver, OnAShareWithoutLocksAnOkHoldsForTheLockItWasGivenTo)
     }
 }
 
+// Another account's crashed lock in a folder with the sticky bit is taken over in place
+// (this copy may not remove it). It stayed after a clean close, naming the closed copy, so
+// every other copy was asked the takeover question while nothing held the project. Now it
+// is emptied, and the next open asks nothing.
+TEST_F(ProjectLockTakeOver, ALockTakenOverInPlaceIsEmptiedAtACleanClose)
+{
+    if (!aloneWithTwoProjects())
+        return;
+    const QString lock = lockOf(project);
+    const QString place = QFileInfo(project).path();
+    ASSERT_TRUE(setMode(place, 01777));
+    {
+        OtherUsersFiles others;
+        ASSERT_TRUE(write(lock, lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef")));
+        ASSERT_TRUE(others.mark(lock, 0666));
+        const ino_t inode = inodeOf(lock);
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        ASSERT_EQ(ops.OpenProject(project), 1) << prompt.keys().join(u',').toStdString();
+        ASSERT_EQ(inodeOf(lock), inode) << "not taken over in place";
+        EXPECT_TRUE(namesThisCopy(bytesOf(lock)));
+        prompt.setAnswer(PromptButton::Cancel);
+        ops.CloseProject();
+        ASSERT_EQ(ops.OpenProject(other), 1);
+        EXPECT_TRUE(!QFileInfo::exists(lock) || bytesOf(lock).isEmpty()) << bytesOf(lock).toStdString();
+        // The next copy, of this account or another, opens without a question.
+        ProjectLock next;
+        prompt.clear();
+        EXPECT_TRUE(next.take(project, ProjectLock::AfterRefusal::WindowStays));
+        EXPECT_EQ(prompt.keys(), QStringList());
+        EXPECT_TRUE(next.holds(project));
+        next.release();
+    }
+    QFile::remove(lock);
+    ASSERT_TRUE(setMode(place, 0755));
+}
