@@ -544,17 +544,20 @@ bool takeOverPossible(const Look &look, const QString &path, const QString &lock
     if (guard.place == Place::Regular && !guard.noLocks) {
         const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), guard.device, guard.inode);
         if (opened.fd >= 0) {
-            const Lockable lockable = tryLock(opened, false);
+            const Lockable lockable = tryLock(opened, true);
             ::close(opened.fd);
             if (lockable.answer == Lockable::Held) {
                 tellBeingOpened(path, guardPath);
                 return false;
             }
             if (lockable.answer == Lockable::Failed) {
-                if (lockable.error == EBADF && !opened.writable)
-                    tellOtherUsers(path, guardPath, guard);
-                else
-                    tellNotJudged(path, guardPath, lockable.error, &guard);
+                tellNotJudged(path, guardPath, lockable.error, &guard);
+                return false;
+            }
+            // One this copy may only read is removed and made anew: the folder's rights
+            // say whether it may be, not the file's own.
+            if (!lockable.exclusive && !opened.writable && !LockFileCalls::mayRemove(encoded(guardPath))) {
+                tellOtherUsers(path, guardPath, guard);
                 return false;
             }
         } else if (!opened.changed && opened.error != ENOENT && opened.error != ELOOP) {
@@ -635,24 +638,34 @@ public:
         const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), left.device, left.inode);
         if (opened.fd < 0)
             return;
-        const Lockable lockable = tryLock(opened, false);
+        const Lockable lockable = tryLock(opened, true);
         struct stat there {};
-        if (lockable.answer == Lockable::Yes && ::lstat(encoded(guardPath).constData(), &there) == 0
-            && there.st_dev == left.device && there.st_ino == left.inode) {
+        const bool same = ::lstat(encoded(guardPath).constData(), &there) == 0 && there.st_dev == left.device
+                          && there.st_ino == left.inode;
+        if (lockable.answer == Lockable::Yes && same && (lockable.exclusive || opened.writable)) {
             Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
             m_fd = opened.fd;
             m_outcome = Held;
             return;
         }
         ::close(opened.fd);
+        if (lockable.answer == Lockable::Yes) {
+            // Nobody holds it, yet this copy may only read it (another user's, made by an
+            // earlier build): removed where the folder lets this user, made anew next round.
+            if (LockFileCalls::mayRemove(encoded(guardPath))) {
+                if (same)
+                    removeIfSame(guardPath, left.device, left.inode);
+            } else {
+                tellOtherUsers(path, guardPath, left);
+                m_outcome = Refused;
+            }
+            return;
+        }
         if (lockable.answer == Lockable::Held) {
             tellBeingOpened(path, guardPath);
             m_outcome = Refused;
         } else if (lockable.answer == Lockable::Failed) {
-            if (lockable.error == EBADF && !opened.writable)
-                tellOtherUsers(path, guardPath, left);
-            else
-                tellNotJudged(path, guardPath, lockable.error, &left);
+            tellNotJudged(path, guardPath, lockable.error, &left);
             m_outcome = Refused;
         }
     }

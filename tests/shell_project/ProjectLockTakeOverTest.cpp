@@ -345,6 +345,9 @@ TEST_F(ProjectLockTakeOver, AnotherUsersCrashedLockAndUnheldGuardOnAShareAreTake
         {"a lock of an earlier build, readable only, in a shared folder", 0777, 0644, std::nullopt, false},
         {"a lock and an unheld guard made by this version, sticky folder", 01777, 0666, 0666, true},
         {"a group's folder: a lock the group may write", 0775, 0664, 0664, false},
+        // The folder lets this user remove what it may not write: refused as "may neither
+        // write nor remove", a lock-out until someone removed the guard by hand.
+        {"an unheld guard of an earlier build, readable only, in a shared folder", 0777, 0644, 0644, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
