@@ -496,9 +496,13 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     std::optional<std::future<bool>> sound;
     if (QFileInfo::exists(m_databasePath))
         sound = std::async(std::launch::async, [path = m_databasePath] { return databaseChecksSound(path); });
+    // Its answer is waited for with the window served.
     const auto databaseSound = [&] {
-        if (sound && sound->valid())
-            m_backupKeptAtOpen = !sound->get();
+        if (sound && sound->valid()) {
+            bool checked = false;
+            offGuiThread([&] { checked = sound->get(); });
+            m_backupKeptAtOpen = !checked;
+        }
         return !m_backupKeptAtOpen;
     };
     const Status backedUp = BackupProjectFiles(databaseSound);
