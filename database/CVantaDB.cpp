@@ -29,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -151,13 +152,19 @@ bool CVantaDB::OpenDatabase()
 QString CVantaDB::unusableDatabaseReason(const QString &path)
 {
     const QFileInfo info(path);
+    // The card database is never opened through a link: what it names is not told apart
+    // from a planted one.
+    if (info.isSymLink())
+        return Utils::DatabaseReason(SQLITE_CANTOPEN_SYMLINK, QString());
     if (!info.exists())
         return {};
-    if (info.isDir())
-        return Utils::SystemReason(EISDIR);
     // A pipe or a device would hang or mislead the read below.
     if (!info.isFile())
-        return Utils::SystemReason(EINVAL);
+        return Utils::DatabaseReasonNotFile();
+    // Every open writes the card database (marks, the table's name): a file this account
+    // may only read is refused before anything is written.
+    if (!NoLinkFile::mayWrite(path))
+        return Utils::DatabaseReason(SQLITE_READONLY, QString());
     // The header is read by the system first: its reason names a file that cannot be
     // read, and a file without the database header is no database at all.
     static constexpr char kHeader[] = "SQLite format 3";
@@ -183,19 +190,33 @@ QString CVantaDB::unusableDatabaseReason(const QString &path)
     const SqlFailureCapture capture;
     SQLiteWrapper probe;
     int version = 0;
-    if (probe.OpenReadOnly(path, QString()) && probe.PrepareQueryGetInt(QStringLiteral("PRAGMA schema_version;"), version))
+    // The read answers true when its step failed too: the capture tells (another
+    // program's lock on the file among them).
+    if (probe.OpenReadOnly(path, QString()) && probe.PrepareQueryGetInt(QStringLiteral("PRAGMA schema_version;"), version)
+        && !capture.failed())
         return {};
     if (!capture.failed())
         return Utils::DatabaseReason(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
-    // A corrupt database is rebuilt by its first read, as always; a journal left by an
-    // unclean end is rolled back by the open that may write, which this read cannot.
-    if ((capture.code() & 0xFF) == SQLITE_CORRUPT || (capture.code() & 0xFF) == SQLITE_READONLY)
+    // A journal left by an unclean end is rolled back by the open that may write, which
+    // this read cannot. A file whose very header and schema SQLite finds corrupt (one cut
+    // short) cannot be rebuilt either: the rebuild takes its columns from that schema.
+    // Damage further in is met by the open's check and its read of the records.
+    if ((capture.code() & 0xFF) == SQLITE_READONLY)
         return {};
     return Utils::DatabaseReason(capture.code(), capture.message());
 }
 
 bool CVantaDB::refuseUnusableDatabase() const
 {
+    // An empty file is an empty database to SQLite, and it would be given a new card
+    // table; with records in its Backup copy it is a database emptied, not a new one.
+    if (QFileInfo info(m_databasePath); info.isFile() && info.size() == 0 && backupHoldsCardTable()) {
+        Utils::WriteLogForced(u"CVantaDB::refuseUnusableDatabase", u"CARD DATABASE EMPTY, BACKUP HOLDS A TABLE: %s",
+                              m_databasePath);
+        Prompts::show(PromptKind::Error, QStringLiteral("CARD_DATABASE_EMPTY"),
+                      {QDir::toNativeSeparators(m_databasePath), QDir::toNativeSeparators(m_backupDatabasePath)});
+        return true;
+    }
     const QString reason = unusableDatabaseReason(m_databasePath);
     if (reason.isEmpty())
         return false;
@@ -204,6 +225,45 @@ bool CVantaDB::refuseUnusableDatabase() const
     Prompts::show(PromptKind::Error, QStringLiteral("CARD_DATABASE_UNUSABLE"),
                   {QDir::toNativeSeparators(m_databasePath), reason});
     return true;
+}
+
+bool CVantaDB::backupHoldsCardTable() const
+{
+    if (!QFileInfo(m_backupDatabasePath).isFile() || QFileInfo(m_backupDatabasePath).size() == 0)
+        return false;
+    const SqlFailureCapture capture;
+    SQLiteWrapper copy;
+    int tables = 0;
+    return copy.OpenReadOnly(m_backupDatabasePath, QString())
+           && copy.PrepareQueryGetInt(
+               QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';"),
+               tables)
+           && tables > 0;
+}
+
+void CVantaDB::readThroughDamagedAtOpen()
+{
+    if (!m_backupKeptAtOpen || !m_cardDatabase->isOpen())
+        return;
+    bool corrupt = false;
+    const bool read = m_cardDatabase->ReadThrough(m_tableName, &corrupt);
+    // A corrupt page: the database was rebuilt as the read ended, its box said where the
+    // records are.
+    if (corrupt)
+        return;
+    Utils::WriteLogForced(u"CVantaDB::readThroughDamagedAtOpen", u"RECORDS READ %s: %s",
+                          read ? QStringLiteral("WHOLE") : QStringLiteral("NOT WHOLE"), m_databasePath);
+    Prompts::show(PromptKind::Error, QStringLiteral("DATABASE_DAMAGE_OUTSIDE_RECORDS"),
+                  {QDir::toNativeSeparators(m_databasePath), QDir::toNativeSeparators(m_backupDatabasePath)});
+}
+
+QStringList CVantaDB::rebuiltLines()
+{
+    if (!m_backupKeptAtOpen || m_keptCorruptedPath.isEmpty())
+        return {};
+    return {Utils::PromptText({PromptKind::Info, QStringLiteral("DATABASE_REBUILT_RECORDS_WHERE"),
+                               {QDir::toNativeSeparators(m_backupDatabasePath),
+                                QDir::toNativeSeparators(m_keptCorruptedPath)}})};
 }
 
 void CVantaDB::setProject(const QString &folder, const QString &name)
@@ -234,6 +294,17 @@ QString CVantaDB::linkedGeneratedFolder() const
                                 QStringLiteral("CaptureFiles/")}) {
         const QString path = m_projectFolder + name.chopped(1);
         if (QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
+QString CVantaDB::unwritableGeneratedFolder(const QString &projectFolder)
+{
+    const QString folder = projectFolder.endsWith(u'/') ? projectFolder : projectFolder + u'/';
+    for (const QString &name : {kBackupFolder, kImageTmpFolder}) {
+        const QString path = folder + name.chopped(1);
+        if (QFileInfo(path).isDir() && !NoLinkFile::mayWriteIn(path))
             return path;
     }
     return QString();
@@ -420,18 +491,35 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     // file's pages are read for it all the same), not after it: the read ends before
     // anything writes the card database again.
     prefetchKeys();
-    const Status backedUp = BackupProjectFiles();
+    // The card database is checked beside the digests, before its Backup copy would be
+    // replaced: a damaged file never goes over the last good copy.
+    std::optional<std::future<bool>> sound;
+    if (QFileInfo::exists(m_databasePath))
+        sound = std::async(std::launch::async, [path = m_databasePath] { return databaseChecksSound(path); });
+    // Its answer is waited for with the window served.
+    const auto databaseSound = [&] {
+        if (sound && sound->valid()) {
+            bool checked = false;
+            offGuiThread([&] { checked = sound->get(); });
+            m_backupKeptAtOpen = !checked;
+        }
+        return !m_backupKeptAtOpen;
+    };
+    const Status backedUp = BackupProjectFiles(databaseSound);
+    databaseSound();
     m_keyPrefetch.settle();
     if (!backedUp) {
         m_keyPrefetch.drop();
         return backupFailed(backedUp);
     }
-    // The Backup copy holds every printed mark recorded before it was made.
-    backupCopyMade(printedBefore);
+    // The Backup copy holds every printed mark recorded before it was made; one kept as
+    // it was holds none of them.
+    if (!m_backupKeptAtOpen)
+        backupCopyMade(printedBefore);
     m_backupState = 0;
     if (!SaveProjectFile())
         return fail(kMsgProjectFileFailed, {m_projectFilePath});
-    if (marked && *marked)
+    if (marked && *marked && !m_backupKeptAtOpen)
         dropPendingMarks();
     StoreProjectFolder();
     if (marked)
@@ -547,6 +635,8 @@ bool CVantaDB::ClearProject()
     m_passwordFlag = 0;
     m_backupState = 0;
     m_projectKind = 0;
+    m_backupKeptAtOpen = false;
+    m_keptCorruptedPath.clear();
     m_printedSinceBackup.clear();
     m_marksPending = false;
     m_cardStates = std::make_shared<CardStates>();

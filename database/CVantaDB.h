@@ -107,6 +107,8 @@ public:
     // the file and the reason; true when refused. A missing file (made later) and one
     // SQLite finds corrupt (rebuilt when read) pass. Nothing is written.
     bool refuseUnusableDatabase() const;
+    // The Backup copy of the card database is a database holding a table.
+    bool backupHoldsCardTable() const;
     // Why the file at the path cannot be used as a card database; empty when it can.
     static QString unusableDatabaseReason(const QString &path);
 
@@ -118,6 +120,10 @@ public:
     // The first of the folders the program keeps in the project (ImageTmp, Backup,
     // Preview, PrintLog, CaptureFiles) that is a link to another place; empty when none.
     QString linkedGeneratedFolder() const;
+    // The first folder the open writes into in the project folder (Backup, ImageTmp) that
+    // is there and that this account may not write (another account's, made before the
+    // folders were shared); empty when none.
+    static QString unwritableGeneratedFolder(const QString &projectFolder);
     // The card table's name for a project name: the name and "_tbl" with every character
     // but A-Z, a-z, '_' and Hangul syllables removed.
     static QString tableNameFor(const QString &projectName);
@@ -150,7 +156,16 @@ public:
     // The copies are made as one set: each to a temporary in Backup, all renamed into
     // place only when every copy is whole, so Backup holds the old set or the new one
     // (a kill between the renames aside). A failure names the file and the reason.
-    Status BackupProjectFiles();
+    // A card database whose check fails (databaseSound false) is not copied: its Backup
+    // copy stays as it was.
+    Status BackupProjectFiles(const std::function<bool()> &databaseSound = {});
+    // Whether the card database file at path is sound enough to replace its Backup copy:
+    // SQLite's quick check on a read-only connection of its own answers "ok". Any thread.
+    static bool databaseChecksSound(const QString &path);
+    // The open found the card database damaged and kept its Backup copy: the card table
+    // is read through once. A corrupt page there has the database rebuilt (its box names
+    // where the records are); damage the records do not meet is told in one box.
+    void readThroughDamagedAtOpen();
     Status BackupVDZFile();
     // Gives the card table of the working database the project's name. When the Backup
     // copies were the working files before, they are brought up to date with the new
@@ -502,6 +517,7 @@ public:
     void loadAborted() override;
     QList<TableColumnEntry> tableColumnList() override;
     bool rebuildCorruptedDatabase() override { return RebuildCorruptedDB(); }
+    QStringList rebuiltLines() override;
 
     // --- sequence formulas ---
     // True for a valid formula, which then is the last parsed one; cleared otherwise.
@@ -670,6 +686,10 @@ private:
     QString m_capturePluginName; // kept while no plug-in manager is there
     int m_projectKind = 0;
     bool m_projectFileRestored = false;
+    // The open found the card database damaged and left its Backup copy as it was.
+    bool m_backupKeptAtOpen = false;
+    // Where the last rebuild put the damaged file.
+    QString m_keptCorruptedPath;
 
     RecordView *m_recordView = nullptr;
     FieldGridView *m_fieldGrid = nullptr;

@@ -206,17 +206,32 @@ Status folderNotMade(const QString &path)
 
 } // namespace
 
-Status CVantaDB::BackupProjectFiles()
+bool CVantaDB::databaseChecksSound(const QString &path)
+{
+    const SQLiteWrapper::FileCheck check = SQLiteWrapper::QuickCheck(path);
+    if (!check.sound)
+        Utils::WriteLogForced(u"CVantaDB::databaseChecksSound", u"CARD DATABASE NOT SOUND: %s :: %s", path, check.answer);
+    return check.sound;
+}
+
+Status CVantaDB::BackupProjectFiles(const std::function<bool()> &databaseSound)
 {
     static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::ProjectFile, ProjectFileKind::Design,
                                                  ProjectFileKind::Database};
+    // A damaged card database never goes over its last good copy.
+    const auto keptBack = [&](ProjectFileKind kind) {
+        if (kind != ProjectFileKind::Database || !databaseSound || databaseSound())
+            return false;
+        Utils::WriteLogForced(u"CVantaDB::BackupProjectFiles", u"BACKUP COPY KEPT: %s", m_backupDatabasePath);
+        return true;
+    };
     // Dropped uncommitted on every way out, the copies take their temporaries along.
     PendingCopies copies;
     if (!QFileInfo(m_backupFolder).isDir()) {
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
             return folderNotMade(m_backupFolder);
         for (const ProjectFileKind kind : kOrder) {
-            if (!QFileInfo::exists(workingPath(kind)))
+            if (!QFileInfo::exists(workingPath(kind)) || keptBack(kind))
                 continue;
             if (const Status written = copyToTemporary(kind, copies); !written)
                 return written;
@@ -228,6 +243,8 @@ Status CVantaDB::BackupProjectFiles()
         if (!QFileInfo::exists(workingPath(kind)))
             return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))
+            continue;
+        if (keptBack(kind))
             continue;
         if (kind == ProjectFileKind::Database && m_tableName.isEmpty())
             return Status::failure(QString());

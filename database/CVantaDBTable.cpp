@@ -452,6 +452,9 @@ bool CVantaDB::RebuildCorruptedDB()
     if (!ok)
         return fail("swap");
     Utils::WriteLog(u"CVantaDB::RebuildCorruptedDB", u"KEPT %s", keptPath);
+    m_keptCorruptedPath = keptPath;
+    // Made as a private temporary: the accounts that share the folder write it too.
+    NoLinkFile::shareAsFolder(m_databasePath);
     recordsChanged();
     m_cardStates->databaseReplaced();
     BusyState::instance().end();

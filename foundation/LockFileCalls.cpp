@@ -1,5 +1,7 @@
 #include "foundation/LockFileCalls.h"
 
+#include "platform/win/NoLinkFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,11 +82,12 @@ bool mayRemove(const QByteArray &path)
     return !(place.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == place.st_uid;
 }
 
-mode_t lockFileModeIn(const QByteArray &folder)
+mode_t lockFileModeIn(const QByteArray &folder, mode_t made)
 {
     struct stat place {};
-    const mode_t writable = ::stat(folder.constData(), &place) == 0 ? place.st_mode & (S_IWGRP | S_IWOTH) : 0;
-    return S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH | writable;
+    if (::stat(folder.constData(), &place) != 0)
+        return made & 07777;
+    return (made & 07777) | NoLinkFile::sharedBits(place.st_mode, false);
 }
 
 Opened openForLocking(const QByteArray &path, dev_t device, ino_t inode)

@@ -36,10 +36,10 @@ void setRightsCallsForTests(RightsCalls fake);
 int unlinkFile(const QByteArray &path);
 bool mayRemove(const QByteArray &path);
 
-// The mode a new lock file gets: readable by all, and writable by the group and others
-// as far as its folder is, so every account that may write the folder can lock it
-// exclusively on a share.
-mode_t lockFileModeIn(const QByteArray &folder);
+// The mode a new lock file made with `made` (what the umask left) gets: shared as every
+// file made in a project folder is, so every account that may write the folder can lock
+// it exclusively on a share.
+mode_t lockFileModeIn(const QByteArray &folder, mode_t made);
 
 struct Opened
 {

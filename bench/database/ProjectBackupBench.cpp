@@ -15,7 +15,9 @@
 // The reference shares no code with the program: it does the work the backup of that
 // case needs, with its own reads (POSIX) and digests (OpenSSL's MD5): for each of the
 // three files and its copy, both hashed only when their sizes are equal, and a copy
-// that differs replaced by a whole copy, synced and renamed into place.
+// that differs replaced by a whole copy, synced and renamed into place. An open's
+// reference also runs SQLite's quick check of the card database once, on a read-only
+// connection of its own, as the least an open does before the copy may be replaced.
 //
 // Every round starts from the same files (restored and synced, untimed); the program and
 // the reference take turns; medians of three rounds after a warm-up round.
@@ -140,6 +142,20 @@ bool referenceBackup(const QStringList &working, const QStringList &copies)
         if (differ)
             ok = copyOver(working[i], copies[i]) && ok;
     }
+    return ok;
+}
+
+// SQLite's quick check of the file on a read-only connection: true when it says "ok".
+bool quickCheck(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+              && sqlite3_prepare_v2(db, "PRAGMA quick_check(1);", -1, &statement, nullptr) == SQLITE_OK
+              && sqlite3_step(statement) == SQLITE_ROW;
+    ok = ok && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) == "ok";
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
     return ok;
 }
 
@@ -440,7 +456,7 @@ int main(int argc, char **argv)
         allWell = restore() && allWell;
         QElapsedTimer clock;
         clock.start();
-        allWell = referenceBackup(working, copies) && allWell;
+        allWell = quickCheck(working[2]) && referenceBackup(working, copies) && allWell;
         const double referenceOpen = clock.nsecsElapsed() / 1e9;
         allWell = changeOneRecordPlainly(changed) && allWell;
         clock.restart();
@@ -448,7 +464,7 @@ int main(int argc, char **argv)
         const double referenceSave = clock.nsecsElapsed() / 1e9;
         allWell = restoreClean() && allWell;
         clock.restart();
-        allWell = referenceBackup(working, copies) && allWell;
+        allWell = quickCheck(working[2]) && referenceBackup(working, copies) && allWell;
         const double referenceCleanOpen = clock.nsecsElapsed() / 1e9;
         if (round == 0)
             continue; // warm-up

@@ -56,6 +56,8 @@ public:
     // database wrapper on it. Called on the thread whose statement found the damage,
     // after that statement was finalized and with no message box open.
     virtual bool rebuildCorruptedDatabase() = 0;
+    // Lines the box after a successful rebuild adds: where the records are now.
+    virtual QStringList rebuiltLines() { return {}; }
 };
 
 namespace DatabaseManager {

@@ -13,6 +13,8 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/StringUtils.h"
+#include "platform/win/NoLinkFile.h"
+#include <QFileInfo>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -65,7 +67,8 @@ void queueRebuildOfCardDatabase()
         if (!hooks)
             Utils::WriteLog(u"SQLiteWrapper::CheckStep", u"NO DATABASE MANAGER, corrupted database not rebuilt");
         Prompts::show(rebuilt ? PromptKind::Info : PromptKind::Error,
-                      rebuilt ? QStringLiteral("M0121") : QStringLiteral("M0027"));
+                      rebuilt ? QStringLiteral("M0121") : QStringLiteral("M0027"),
+                      rebuilt ? hooks->rebuiltLines() : QStringList());
     });
 }
 
@@ -226,6 +229,7 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     if (m_open && !Close())
         return false;
 
+    const bool madeHere = (flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path);
     sqlite3 *db = nullptr;
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (result != SQLITE_OK) {
@@ -238,6 +242,10 @@ bool SQLiteWrapper::openWithFlags(const QString &path, const QString &tableName,
     // would silently read as a text literal.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // SQLite makes the file with its own bits; in a shared project folder the other
+    // accounts write the records too (its journals take the database's bits).
+    if (madeHere && QFileInfo::exists(path) && !NoLinkFile::shareAsFolder(path))
+        Utils::WriteLog(u"SQLiteWrapper::Open", u"DB NOT SHARED AS ITS FOLDER :: %s", path);
     m_db = db;
     m_bulkPragmasRun = false;
     InitLang();
@@ -479,7 +487,10 @@ int SQLiteWrapper::CheckStep(sqlite3_stmt *statement)
         break;
     case SQLITE_CORRUPT:
         rollBackAfterFailedStep(statement);
-        deferBox(PromptKind::Error, QStringLiteral("M0119"));
+        // A look of its own that captures failures (the open's look at a card database it
+        // may refuse) promises no rebuild: only the card database's connection rebuilds.
+        if (m_role == Role::CardDatabase || !SqlFailureCapture::note(result, errorMessage()))
+            deferBox(PromptKind::Error, QStringLiteral("M0119"));
         // Only the card database is rebuilt, and only once the failing statement is
         // finalized: the rebuild runs when the operation has released the DB mutex.
         if (m_role == Role::CardDatabase)
@@ -707,6 +718,52 @@ bool SQLiteWrapper::PrepareQueryGetIntArray(const QString &sql, QList<qint64> &o
         finish(statement);
         return true;
     });
+}
+
+SQLiteWrapper::FileCheck SQLiteWrapper::QuickCheck(const QString &path)
+{
+    FileCheck check;
+    if (path.isEmpty() || !SqlText::isWellFormed(path)) {
+        check.answer = QStringLiteral("unable to open database file");
+        return check;
+    }
+    sqlite3 *db = nullptr;
+    int result = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    if (result == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        result = sqlite3_prepare_v2(db, "PRAGMA quick_check(1);", -1, &statement, nullptr);
+    }
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+        check.answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        check.sound = check.answer == u"ok";
+    } else {
+        check.answer = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return check;
+}
+
+bool SQLiteWrapper::ReadThrough(const QString &table, bool *corrupt)
+{
+    *corrupt = false;
+    DbLock lock(*m_statementMutex);
+    sqlite3_stmt *statement = nullptr;
+    if (!prepareStatement(u"ReadThrough", QStringLiteral("SELECT * FROM %1;").arg(SqlText::quoteIdentifier(table)), {},
+                          &statement))
+        return false;
+    if (!statement)
+        return true;
+    int result = SQLITE_ROW;
+    while (result == SQLITE_ROW)
+        result = CheckStep(statement);
+    *corrupt = (result & 0xFF) == SQLITE_CORRUPT;
+    finish(statement);
+    return result == SQLITE_DONE;
 }
 
 bool SQLiteWrapper::SelectInt64Column(const QString &sql, const SqlValues &values, std::vector<qint64> &out,

@@ -124,6 +124,20 @@ public:
     // Steps once and applies the error policy; returns SQLite's result code.
     int CheckStep(sqlite3_stmt *statement);
 
+    // SQLite's quick check of the database file at path, on a read-only connection of
+    // its own: no box, no log line, safe on any thread. Sound only when it answered "ok";
+    // what it answered otherwise (its first finding, or the error that stopped it).
+    struct FileCheck
+    {
+        bool sound = false;
+        QString answer;
+    };
+    static FileCheck QuickCheck(const QString &path);
+    // Reads every row of the table once, as a look at each of its pages: true when all
+    // were read. A page SQLite finds corrupt is met as by any statement (M0119 and, on the
+    // card database, its rebuild once the read is over); `corrupt` tells it.
+    bool ReadThrough(const QString &table, bool *corrupt);
+
     // --- tables, columns, records ---
     // The three fixed columns of a card table.
     static QList<ColumnDefinition> cardTableFixedColumns();

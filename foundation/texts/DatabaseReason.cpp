@@ -22,6 +22,8 @@ QString DatabaseReason(int code, const QString &message)
 {
     if (code == SQLITE_READONLY_DBMOVED)
         return text("DATABASE_REASON_MOVED");
+    if (code == SQLITE_CANTOPEN_SYMLINK)
+        return text("DATABASE_REASON_LINK");
     switch (code & 0xFF) {
     case SQLITE_READONLY:
         return text("DATABASE_REASON_READ_ONLY");
@@ -40,6 +42,11 @@ QString DatabaseReason(int code, const QString &message)
     default:
         return text("DATABASE_REASON_OTHER", {QString::number(code), message});
     }
+}
+
+QString DatabaseReasonNotFile()
+{
+    return text("DATABASE_REASON_NOT_FILE");
 }
 
 } // namespace Utils

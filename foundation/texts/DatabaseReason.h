@@ -9,5 +9,7 @@
 namespace Utils {
 
 QString DatabaseReason(int code, const QString &message);
+// Something other than a regular file (a folder, a pipe, a device) in the card database's place.
+QString DatabaseReasonNotFile();
 
 } // namespace Utils

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
 
 namespace Utils {
 
@@ -90,6 +91,16 @@ QString SystemReason(int error)
         return QString::fromLocal8Bit(std::strerror(error));
     text.replace(QStringLiteral("%1"), QString::number(error));
     return text;
+}
+
+QString AccountName(uid_t user)
+{
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
 }
 
 } // namespace Utils

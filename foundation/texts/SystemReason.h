@@ -8,10 +8,14 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace Utils {
 
 QString SystemReason(int error);
 // Why a file was not read whole (RegularFile's outcome), in the same words.
 QString ReadFailureReason(const RegularFile::Contents &contents);
+// The account's login name, or its number when the system knows no name for it.
+QString AccountName(uid_t user);
 
 } // namespace Utils

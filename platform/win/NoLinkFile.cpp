@@ -51,15 +51,26 @@ void closeKeepingErrno(int fd)
     errno = saved;
 }
 
+bool finishFolder(int folder, bool ok)
+{
+    closeKeepingErrno(folder);
+    return ok;
+}
+
 // Walks from the open folder through the names, each opened without following a link
-// (and made first when `create`); the folder descriptor is taken over. -1 with errno.
+// (and made first when `create`, shared as its folder is); the folder descriptor is
+// taken over. -1 with errno.
 int descend(int folder, const QStringList &names, bool create)
 {
     for (const QString &part : names) {
         const QByteArray name = QFile::encodeName(part);
-        if (create && ::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
-            closeKeepingErrno(folder);
-            return -1;
+        bool made = false;
+        if (create) {
+            made = ::mkdirat(folder, name.constData(), 0777) == 0;
+            if (!made && errno != EEXIST) {
+                closeKeepingErrno(folder);
+                return -1;
+            }
         }
         const int next = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
@@ -68,10 +79,21 @@ int descend(int folder, const QStringList &names, bool create)
             errno = error;
             return -1;
         }
+        if (made && !NoLinkFile::shareAsFolder(folder, next)) {
+            closeKeepingErrno(next);
+            closeKeepingErrno(folder);
+            return -1;
+        }
         ::close(folder);
         folder = next;
     }
     return folder;
+}
+
+std::function<int(const QByteArray &)> &fakeAccess()
+{
+    static std::function<int(const QByteArray &)> fake;
+    return fake;
 }
 
 std::atomic<unsigned> &tempCounter()
@@ -104,6 +126,69 @@ bool isTemporaryOf(const QByteArray &entry, const QByteArray &name)
 } // namespace
 
 namespace NoLinkFile {
+
+mode_t sharedBits(mode_t folderMode, bool folder)
+{
+    mode_t bits = 0;
+    if (folderMode & S_IWGRP)
+        bits |= S_IRGRP | S_IWGRP | (folder ? S_IXGRP : 0);
+    if (folderMode & S_IWOTH)
+        bits |= S_IROTH | S_IWOTH | (folder ? S_IXOTH : 0);
+    return bits;
+}
+
+bool shareAsFolder(int folderFd, int fd)
+{
+    struct stat place {};
+    struct stat made {};
+    if (::fstat(folderFd, &place) != 0 || ::fstat(fd, &made) != 0)
+        return false;
+    const mode_t mode = made.st_mode & 07777;
+    const mode_t shared = mode | sharedBits(place.st_mode, S_ISDIR(made.st_mode));
+    return shared == mode || ::fchmod(fd, shared) == 0;
+}
+
+bool shareAsFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return finishFolder(folder, false);
+    const bool ok = shareAsFolder(folder, fd);
+    closeKeepingErrno(fd);
+    return finishFolder(folder, ok);
+}
+
+namespace {
+
+bool mayAccess(const QString &path, int mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (fakeAccess())
+        return fakeAccess()(name) == 0;
+    return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+bool mayWriteIn(const QString &path)
+{
+    return mayAccess(path, W_OK | X_OK);
+}
+
+bool mayWrite(const QString &path)
+{
+    return mayAccess(path, W_OK);
+}
+
+void setAccessForTests(std::function<int(const QByteArray &path)> fake)
+{
+    fakeAccess() = std::move(fake);
+}
 
 int openFolder(const QString &root, const QString &path, bool create, QString *fileName)
 {
@@ -159,12 +244,6 @@ bool entryOf(const QString &root, const QString &path, int *folder, QByteArray *
         return false;
     *name = QFile::encodeName(fileName);
     return true;
-}
-
-bool finish(int folder, bool ok)
-{
-    closeKeepingErrno(folder);
-    return ok;
 }
 
 // As entryOf, for an entry that must not be a link itself (ELOOP when it is).
@@ -229,7 +308,7 @@ bool remove(const QString &root, const QString &path)
     QByteArray name;
     if (!entryOf(root, path, &folder, &name))
         return false;
-    return finish(folder, ::unlinkat(folder, name.constData(), 0) == 0);
+    return finishFolder(folder, ::unlinkat(folder, name.constData(), 0) == 0);
 }
 
 bool removeFolder(const QString &root, const QString &path)
@@ -238,7 +317,7 @@ bool removeFolder(const QString &root, const QString &path)
     QByteArray name;
     if (!entryNotLinkOf(root, path, &folder, &name))
         return false;
-    return finish(folder, ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0);
+    return finishFolder(folder, ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0);
 }
 
 bool removeTree(const QString &root, const QString &path)
@@ -249,8 +328,8 @@ bool removeTree(const QString &root, const QString &path)
         return false;
     struct stat st {};
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return finish(folder, errno == ENOENT);
-    return finish(folder, removeTreeAt(folder, name, 0));
+        return finishFolder(folder, errno == ENOENT);
+    return finishFolder(folder, removeTreeAt(folder, name, 0));
 }
 
 bool rename(const QString &root, const QString &from, const QString &to)
@@ -262,10 +341,10 @@ bool rename(const QString &root, const QString &from, const QString &to)
     if (!entryOf(root, from, &fromFolder, &fromName))
         return false;
     if (!entryOf(root, to, &toFolder, &toName))
-        return finish(fromFolder, false);
+        return finishFolder(fromFolder, false);
     const bool ok = ::renameat(fromFolder, fromName.constData(), toFolder, toName.constData()) == 0;
     closeKeepingErrno(toFolder);
-    return finish(fromFolder, ok);
+    return finishFolder(fromFolder, ok);
 }
 
 Folder::Folder(const QString &root, const QString &path, bool create)
@@ -333,19 +412,38 @@ int openInFolder(const QString &root, const QString &path, int flags, bool creat
     if (folder < 0)
         return -1;
     const QByteArray encoded = QFile::encodeName(name);
-    const int fd = ::openat(folder, encoded.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int common = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // Made here (not there before) it is shared as its folder is; a file there already
+    // keeps its bits.
+    bool made = false;
+    int fd = -1;
+    if (flags & O_CREAT) {
+        fd = ::openat(folder, encoded.constData(), flags | O_EXCL | common, 0666);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::openat(folder, encoded.constData(), (flags & ~O_CREAT) | common);
+    } else {
+        fd = ::openat(folder, encoded.constData(), flags | common);
+    }
     const int error = fd < 0 ? (isLink(folder, encoded) ? ELOOP : errno) : 0;
-    ::close(folder);
     if (fd < 0) {
+        ::close(folder);
         errno = error;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        ::close(folder);
         errno = EINVAL;
         return -1;
     }
+    if (made && !shareAsFolder(folder, fd)) {
+        closeKeepingErrno(fd);
+        closeKeepingErrno(folder);
+        return -1;
+    }
+    ::close(folder);
     return fd;
 }
 
@@ -466,7 +564,10 @@ bool Replacement::open(bool createFolders)
         m_tempName.clear();
         return fail(errno);
     }
+    // A file written anew is shared as its folder is, whoever made the one it replaces.
     if (existed && ::fchmod(m_fd, target.st_mode & 07777) != 0)
+        return fail(errno);
+    if (!shareAsFolder(m_folder, m_fd))
         return fail(errno);
     return true;
 }

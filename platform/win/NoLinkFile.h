@@ -16,9 +16,34 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 class QFile;
 
 namespace NoLinkFile {
+
+// Files and folders made in a folder shared with other accounts are theirs to write
+// too: the group gets read and write where the folder gives its group write, others
+// where it gives others write, folders search with read. No bit is added where the
+// folder gives no write, so a private folder keeps what the umask gives. These are the
+// bits a new entry of a folder of that mode gets beyond the umask's.
+mode_t sharedBits(mode_t folderMode, bool folder);
+// Gives the file or folder open as fd, just made (or written anew) in the folder open
+// as folderFd, the shared bits; false with errno when they could not be given.
+bool shareAsFolder(int folderFd, int fd);
+// The same for a file or folder named by path, made by a library that names it itself
+// (a card database SQLite makes).
+bool shareAsFolder(const QString &path);
+
+// Whether this account may make, replace and remove entries in the folder at path (an
+// existing folder of the project the program must write into); false with errno
+// (EACCES, EPERM, EROFS) when not.
+bool mayWriteIn(const QString &path);
+// Whether this account may write the file at path; false with errno when not.
+bool mayWrite(const QString &path);
+// Test seam: the answer of the access checks for the path (0, or -1 with errno set),
+// standing in for another account's rights; an empty function runs the real one.
+void setAccessForTests(std::function<int(const QByteArray &path)> fake);
 
 // Opens the folder holding `path`, which must lie below `root`, creating missing folders
 // when `create` is set. The descriptor (or -1 with errno: ELOOP for a link on the way,

@@ -83,6 +83,9 @@ struct Look
     bool fileThere = false; // a regular file was found in the place
     uid_t owner = 0;
     qint64 changedAt = 0; // its change time, seconds since the epoch
+    qint64 changedNs = 0; // the same in nanoseconds
+    QByteArray text;      // its bytes, when no more than a lock's size
+    qint64 size = -1;
     bool said = false; // pid, program and computer read
     qint64 pid = 0;
     QString program;
@@ -133,6 +136,8 @@ Look lookAt(const QString &lockPath)
     look.fileThere = true;
     look.owner = st.st_uid;
     look.changedAt = qint64(st.st_ctim.tv_sec);
+    look.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    look.size = qint64(st.st_size);
     if (beforeOpenHook())
         beforeOpenHook()(lockPath);
     const LockFileCalls::Opened opened = LockFileCalls::openForLocking(name, st.st_dev, st.st_ino);
@@ -177,6 +182,7 @@ Look lookAt(const QString &lockPath)
         }
         text.truncate(got);
         readLines(text, look);
+        look.text = text;
     }
     ::close(fd);
     return look;
@@ -249,22 +255,12 @@ void tellHeld(const Look &look, const QString &path, const QString &lockPath)
                   {native(path), native(lockPath), says});
 }
 
-QString userName(uid_t user)
-{
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
-}
-
 // Whose a lock file is, as far as it and the folder tell: what it says, the user who
 // made it and when it last changed.
 QString whoseItIs(const Look &look)
 {
     const QString changed = QLocale().toString(QDateTime::fromSecsSinceEpoch(look.changedAt), QLocale::ShortFormat);
-    return Utils::PromptText({PromptKind::Error, QStringLiteral("LOCK_FILE_WHOSE"), {whatItSays(look), userName(look.owner), changed}});
+    return Utils::PromptText({PromptKind::Error, QStringLiteral("LOCK_FILE_WHOSE"), {whatItSays(look), Utils::AccountName(look.owner), changed}});
 }
 
 void tellNotTaken(const QString &path, const QString &lockPath, int error)
@@ -294,7 +290,7 @@ void tellNotJudged(const QString &path, const QString &lockPath, int error, cons
 // administrator can free the project.
 void tellOtherUsers(const QString &path, const QString &lockPath, const Look &found)
 {
-    const QString owner = userName(found.owner);
+    const QString owner = Utils::AccountName(found.owner);
     Utils::WriteLog(kTag, u"LOCK OF ANOTHER USER NOT TAKEN OVER: %s (%s)", lockPath, owner);
     BusyState::instance().end();
     Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_LOCK_OTHER_USERS"),
@@ -326,11 +322,22 @@ bool leftHere(const Look &look)
 
 enum class Verdict { Free, Refused, TakeOver };
 
+using Agreed = ProjectLock::Agreed;
+
+// The operator's OK holds for the very lock it was given to: the same lines in the same
+// file, unchanged since (a file system hands a removed file's device and inode out again).
+bool agreedTo(const Agreed &agreed, const QString &lockPath, const Look &look)
+{
+    return !agreed.lockPath.isEmpty() && agreed.lockPath == lockPath && agreed.text == look.text
+           && agreed.device == quint64(look.device) && agreed.inode == quint64(look.inode)
+           && agreed.changedNs == look.changedNs;
+}
+
 // A lock file found in the place: Free when a copy on this computer left it and has
 // ended, Refused (the operator told) when it is held now, and otherwise TakeOver once the
 // operator agrees (unless they agreed already). On a file system without locks, whether
 // it is held is told by what it says: a running copy of this computer holds it.
-Verdict judge(const Look &look, const QString &path, const QString &lockPath, QString &agreed, ProjectLock::AfterRefusal after)
+Verdict judge(const Look &look, const QString &path, const QString &lockPath, Agreed &agreed, ProjectLock::AfterRefusal after)
 {
     if (look.error != 0) {
         tellNotJudged(path, lockPath, look.error, &look);
@@ -341,11 +348,17 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
         tellHeld(look, path, lockPath);
         return Verdict::Refused;
     }
+    // Emptied by a copy that closed cleanly and could not remove it: nobody's. Without
+    // locks an empty file may be one another copy has just made, so it is asked about.
+    if (look.fileThere && look.size == 0 && !look.noLocks && !look.held) {
+        Utils::WriteLog(kTag, u"EMPTY LOCK NOBODY HOLDS: %s", lockPath);
+        return Verdict::Free;
+    }
     if (ofThisComputer(look) && !runningHere) {
         Utils::WriteLog(kTag, u"LOCK LEFT BY AN ENDED COPY: %s (process %s)", lockPath, QString::number(look.pid));
         return Verdict::Free;
     }
-    if (agreed == lockPath)
+    if (agreedTo(agreed, lockPath, look))
         return Verdict::TakeOver;
     const QString says = whatItSays(look);
     Utils::WriteLog(kTag, u"LOCK NOT KNOWN TO BE HELD FOR THE PROJECT, ASKED: %s (%s)", lockPath, says);
@@ -360,7 +373,7 @@ Verdict judge(const Look &look, const QString &path, const QString &lockPath, QS
         return Verdict::Refused;
     }
     BusyState::instance().begin();
-    agreed = lockPath;
+    agreed = {lockPath, look.text, quint64(look.device), quint64(look.inode), look.changedNs};
     return Verdict::TakeOver;
 }
 
@@ -408,13 +421,14 @@ struct Made
 Made makeLock(const QString &lockPath, bool sync)
 {
     const QByteArray name = encoded(lockPath);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return {errno == EEXIST ? Made::Exists : Made::NotMade, -1, errno};
     // Whatever the umask: every account that may write the folder may lock the file for
     // writing, as a share needs to take it over after a crash. A share that refuses the
     // change keeps the file as it was made.
-    ::fchmod(fd, LockFileCalls::lockFileModeIn(encoded(QFileInfo(lockPath).path())));
+    if (struct stat made {}; ::fstat(fd, &made) == 0)
+        ::fchmod(fd, LockFileCalls::lockFileModeIn(encoded(QFileInfo(lockPath).path()), made.st_mode));
     // Locked before a byte is written. Another copy taking over the new file holds it for
     // a moment only, and removes it: then it is another's place (below).
     int tries = 0;
@@ -530,17 +544,20 @@ bool takeOverPossible(const Look &look, const QString &path, const QString &lock
     if (guard.place == Place::Regular && !guard.noLocks) {
         const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), guard.device, guard.inode);
         if (opened.fd >= 0) {
-            const Lockable lockable = tryLock(opened, false);
+            const Lockable lockable = tryLock(opened, true);
             ::close(opened.fd);
             if (lockable.answer == Lockable::Held) {
                 tellBeingOpened(path, guardPath);
                 return false;
             }
             if (lockable.answer == Lockable::Failed) {
-                if (lockable.error == EBADF && !opened.writable)
-                    tellOtherUsers(path, guardPath, guard);
-                else
-                    tellNotJudged(path, guardPath, lockable.error, &guard);
+                tellNotJudged(path, guardPath, lockable.error, &guard);
+                return false;
+            }
+            // One this copy may only read is removed and made anew: the folder's rights
+            // say whether it may be, not the file's own.
+            if (!lockable.exclusive && !opened.writable && !LockFileCalls::mayRemove(encoded(guardPath))) {
+                tellOtherUsers(path, guardPath, guard);
                 return false;
             }
         } else if (!opened.changed && opened.error != ENOENT && opened.error != ELOOP) {
@@ -621,24 +638,34 @@ public:
         const LockFileCalls::Opened opened = LockFileCalls::openForLocking(encoded(guardPath), left.device, left.inode);
         if (opened.fd < 0)
             return;
-        const Lockable lockable = tryLock(opened, false);
+        const Lockable lockable = tryLock(opened, true);
         struct stat there {};
-        if (lockable.answer == Lockable::Yes && ::lstat(encoded(guardPath).constData(), &there) == 0
-            && there.st_dev == left.device && there.st_ino == left.inode) {
+        const bool same = ::lstat(encoded(guardPath).constData(), &there) == 0 && there.st_dev == left.device
+                          && there.st_ino == left.inode;
+        if (lockable.answer == Lockable::Yes && same && (lockable.exclusive || opened.writable)) {
             Utils::WriteLog(kTag, u"REMOVAL GUARD NOBODY HELD TAKEN OVER: %s", guardPath);
             m_fd = opened.fd;
             m_outcome = Held;
             return;
         }
         ::close(opened.fd);
+        if (lockable.answer == Lockable::Yes) {
+            // Nobody holds it, yet this copy may only read it (another user's, made by an
+            // earlier build): removed where the folder lets this user, made anew next round.
+            if (LockFileCalls::mayRemove(encoded(guardPath))) {
+                if (same)
+                    removeIfSame(guardPath, left.device, left.inode);
+            } else {
+                tellOtherUsers(path, guardPath, left);
+                m_outcome = Refused;
+            }
+            return;
+        }
         if (lockable.answer == Lockable::Held) {
             tellBeingOpened(path, guardPath);
             m_outcome = Refused;
         } else if (lockable.answer == Lockable::Failed) {
-            if (lockable.error == EBADF && !opened.writable)
-                tellOtherUsers(path, guardPath, left);
-            else
-                tellNotJudged(path, guardPath, lockable.error, &left);
+            tellNotJudged(path, guardPath, lockable.error, &left);
             m_outcome = Refused;
         }
     }
@@ -661,6 +688,30 @@ private:
     int m_fd = -1;
     Outcome m_outcome = Refused;
 };
+
+// Whether the open lock still holds the lines it was judged by, unchanged since: a file
+// system hands a removed file's device and inode out again at once, and on a share
+// without locks nothing else tells another copy's new lock from the one looked at.
+bool sameAsLooked(int fd, const Look &look)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec != look.changedNs
+        || qint64(st.st_size) != look.size)
+        return false;
+    if (look.size > kMaxLockBytes)
+        return true;
+    QByteArray text(look.text.size(), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, size_t(text.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return text == look.text;
+}
 
 struct Removal
 {
@@ -713,7 +764,7 @@ Removal takeOverJudged(const Look &look, const QString &path, const QString &loc
     struct stat there {};
     if (::lstat(name.constData(), &there) != 0)
         return closed(errno == ENOENT ? Removal::Removed : Removal::Changed);
-    if (there.st_dev != look.device || there.st_ino != look.inode)
+    if (there.st_dev != look.device || there.st_ino != look.inode || !sameAsLooked(opened.fd, look))
         return closed(Removal::Changed);
     int removeError = 0;
     if (LockFileCalls::mayRemove(name)) {
@@ -777,10 +828,17 @@ void ProjectLock::release()
 {
     if (m_fd < 0)
         return;
-    // Only this copy's own file goes: one put in its place since stays.
+    // Only this copy's own file goes: one put in its place since stays. One taken over in
+    // place that this copy may not remove (another user's, in a folder with the sticky
+    // bit) is emptied, which every copy reads as no lock.
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino))
+    if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino)) {
+        struct stat there {};
+        if (::lstat(encoded(m_lockPath).constData(), &there) == 0 && there.st_dev == st.st_dev
+            && there.st_ino == st.st_ino && ::ftruncate(m_fd, 0) == 0)
+            ::fsync(m_fd);
         leftByThisCopy().insert({st.st_dev, st.st_ino});
+    }
     ::close(m_fd);
     m_fd = -1;
     m_lockPath.clear();
@@ -790,7 +848,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
 {
     if (holds(path))
         return true;
-    m_agreed.clear();
+    m_agreed = {};
     const QString lockPath = lockPathOf(path);
     const Look look = lookAt(lockPath);
     if (notALockFile(look.place)) {
@@ -805,7 +863,7 @@ bool ProjectLock::mayOpen(const QString &path, AfterRefusal after)
     // judged now, while it is still open.
     if (takeOverPossible(look, path, lockPath))
         return true;
-    m_agreed.clear();
+    m_agreed = {};
     return false;
 }
 
@@ -816,7 +874,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
     release();
     const QString lockPath = lockPathOf(path);
     const auto refused = [this] {
-        m_agreed.clear();
+        m_agreed = {};
         return false;
     };
     // A lock another copy takes or removes meanwhile is looked at again, a few times.
@@ -838,14 +896,14 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
                 return refused();
             if (removal.outcome == Removal::InPlace) {
                 Utils::WriteLog(kTag, u"LOCK TAKEN OVER IN PLACE: %s", lockPath);
-                m_agreed.clear();
+                m_agreed = {};
                 m_fd = removal.fd;
                 m_lockPath = lockPath;
                 return true;
             }
             if (removal.outcome == Removal::ReadOnly) {
                 // Nobody writes a lock there either.
-                m_agreed.clear();
+                m_agreed = {};
                 Utils::WriteLog(kTag, u"LOCK ON READ-ONLY MEDIA, OPENED WITHOUT A LOCK: %s", lockPath);
                 return true;
             }
@@ -855,7 +913,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         }
         const Made made = makeLockOffGuiThread(lockPath);
         if (made.outcome == Made::Held) {
-            m_agreed.clear();
+            m_agreed = {};
             m_fd = made.fd;
             m_lockPath = lockPath;
             return true;
@@ -866,7 +924,7 @@ bool ProjectLock::take(const QString &path, AfterRefusal after)
         }
         if (made.outcome == Made::NotMade) {
             // A folder that takes no lock file (read-only media) still opens.
-            m_agreed.clear();
+            m_agreed = {};
             Utils::WriteLog(kTag, u"NO LOCK FILE: %s (%s)", lockPath, QString::fromLocal8Bit(std::strerror(made.error)));
             return true;
         }

@@ -53,6 +53,17 @@ public:
     bool holds(const QString &path) const;
     void release();
 
+    // A lock the operator agreed to take over, as it was shown: its path, its
+    // lines and its identity (device, inode, change time). Another lock in its place, or
+    // this one changed, is asked about again.
+    struct Agreed
+    {
+        QString lockPath;
+        QByteArray text;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 changedNs = 0;
+    };
     // Tests: called with the lock file's path after its place was looked at and before
     // it is opened, where another process could put something else there.
     static void setBeforeOpenForTests(std::function<void(const QString &lockPath)> hook);
@@ -63,6 +74,6 @@ public:
 private:
     int m_fd = -1;
     QString m_lockPath;
-    // The lock file the operator agreed to take over in mayOpen.
-    QString m_agreed;
+    // The lock the operator agreed to take over in mayOpen.
+    Agreed m_agreed;
 };

@@ -143,9 +143,12 @@ bool ProjectOperations::CreateProjectFolder(const QString &name, const QString &
         return fail(false);
     }
     m_db.setProject(folder, name);
-    // The paths first (which makes ImageTmp inside the folder), then the Backup folder.
+    // Made as every folder the program makes in a folder others share: the accounts that
+    // may write the location write the project too. Then the paths (which make ImageTmp
+    // inside the folder), then the Backup folder.
+    const bool folderMade = NoLinkFile::makeFolders(QDir::cleanPath(QDir::fromNativeSeparators(location)), folder);
     m_db.SetProjectPaths();
-    if (!QDir().mkpath(folder) || !NoLinkFile::makeFolders(folder, m_db.m_backupFolder)) {
+    if (!folderMade || !NoLinkFile::makeFolders(folder, m_db.m_backupFolder)) {
         Utils::WriteLog(u"CMainFrame::CreateProjectFolder", u"cannot create %s", m_db.m_backupFolder);
         m_db.ClearProject();
         return fail(error("M0109"));

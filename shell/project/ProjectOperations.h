@@ -123,6 +123,9 @@ private:
     // or its lock cannot be judged and the operator did not agree to take it over (the
     // operator is told).
     bool openElsewhere(const QString &path);
+    // True when a folder of the project the open writes into may not be written by this
+    // account (the operator is told who owns it); asked before anything open is closed.
+    bool generatedFolderRefused(const QString &path);
     // Takes the project's lock for as long as it is open here; false when refused (the
     // operator is told).
     bool lockProject(const QString &path);

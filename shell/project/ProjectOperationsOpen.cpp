@@ -21,6 +21,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/BusyState.h"
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextLookup.h"
 
 #include <QDir>
@@ -81,6 +82,8 @@ int ProjectOperations::OpenProject(const QString &requested)
     // Two copies of the program on one project would each save and restore its files
     // under the other.
     if (openElsewhere(given))
+        return 0;
+    if (generatedFolderRefused(given))
         return 0;
 
     if (g_docDevManager.m_open_state == CDocDevManager::Open) {
@@ -192,6 +195,18 @@ int ProjectOperations::OpenProject(const QString &requested)
     return 1;
 }
 
+bool ProjectOperations::generatedFolderRefused(const QString &path)
+{
+    const QString folder = CVantaDB::unwritableGeneratedFolder(QFileInfo(path).path());
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    Utils::WriteLogForced(u"CMainFrame::OpenProject", u"FOLDER NOT WRITABLE HERE: %s (owner %s)", folder, info.owner());
+    Prompts::show(PromptKind::Error, QStringLiteral("PROJECT_FOLDER_NOT_WRITABLE"),
+                  {QDir::toNativeSeparators(folder), Utils::AccountName(info.ownerId()), QDir::toNativeSeparators(path)});
+    return true;
+}
+
 bool ProjectOperations::openAcceptedByReading()
 {
     if (!QFileInfo::exists(m_db.m_vdz_path))
@@ -278,6 +293,7 @@ int ProjectOperations::CheckDBFile(int *errorFlag)
     case CVantaDB::TableCheck::Present:
         if (!m_cardKeysJudged && cardKeysRefused())
             return fail();
+        m_db.readThroughDamagedAtOpen();
         return 1;
     case CVantaDB::TableCheck::Unreadable:
         error("M0109");

@@ -285,9 +285,10 @@ bool namesThisCopy(const QByteArray &lock)
 
 } // namespace
 
-// A new lock and its removal guard get the write permission their folder gives its group
-// and others, whatever the umask, so that another account can lock them exclusively on a
-// share after a crash.
+// A new lock and its removal guard get the read and write permission their folder gives
+// its group and others, whatever the umask, so that another account can lock them
+// exclusively on a share after a crash; no bit beyond that (they were readable by
+// everyone whatever the umask).
 TEST_F(ProjectLockTakeOver, ALockAndItsGuardAreWritableAsTheirFolderIsWhateverTheUmask)
 {
     if (!aloneWithTwoProjects())
@@ -305,7 +306,7 @@ TEST_F(ProjectLockTakeOver, ALockAndItsGuardAreWritableAsTheirFolderIsWhateverTh
         return ::flock(fd, operation);
     });
     const mode_t umaskBefore = ::umask(077);
-    for (const auto &[folderMode, expected] : {std::pair<mode_t, mode_t>{0755, 0644}, {0775, 0664}, {01777, 0666}}) {
+    for (const auto &[folderMode, expected] : {std::pair<mode_t, mode_t>{0755, 0600}, {0775, 0660}, {01777, 0666}}) {
         SCOPED_TRACE(folderMode);
         ASSERT_TRUE(setMode(place, folderMode));
         ASSERT_TRUE(write(lock, crashedCopysLock()));
@@ -344,6 +345,9 @@ TEST_F(ProjectLockTakeOver, AnotherUsersCrashedLockAndUnheldGuardOnAShareAreTake
         {"a lock of an earlier build, readable only, in a shared folder", 0777, 0644, std::nullopt, false},
         {"a lock and an unheld guard made by this version, sticky folder", 01777, 0666, 0666, true},
         {"a group's folder: a lock the group may write", 0775, 0664, 0664, false},
+        // The folder lets this user remove what it may not write: refused as "may neither
+        // write nor remove", a lock-out until someone removed the guard by hand.
+        {"an unheld guard of an earlier build, readable only, in a shared folder", 0777, 0644, 0644, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,4 +604,110 @@ TEST_F(ProjectLockTakeOver, TheSystemsReasonInALockBoxIsInTheChosenLanguage)
         EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(c.error)))) << text.toStdString();
         ASSERT_TRUE(QFile::remove(lock));
     }
+}
+
+// On a share without locks the operator's OK was kept by the lock's path, and the take
+// trusted the device and inode, which the file system hands out again at once: a second
+// station's lock, made between the question and the take, was removed without a word.
+// Another copy takes the lock over between this copy's OK and its take, 50 times: one
+// holds it every time. And a lock put in the agreed one's place (rewritten in place, the
+// same device and inode) is asked about again, its Cancel leaving it as it is.
+TEST_F(ProjectLockTakeOver, OnAShareWithoutLocksAnOkHoldsForTheLockItWasGivenTo)
+{
+    if (!aloneWithTwoProjects())
+        return;
+    const QString lock = lockOf(project);
+    const FakedLockCalls faked(everyLockRefused(ENOLCK));
+    const QByteArray frontDesk = lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef");
+    const QByteArray backOffice = lockText(4343, u"back-office-pc"_s, "fedcba9876543210fedcba9876543210");
+    ASSERT_FALSE(frontDesk.isEmpty());
+    ASSERT_FALSE(backOffice.isEmpty());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(write(lock, frontDesk));
+        ProjectLock first;
+        ProjectLock second;
+        bool secondTook = false;
+        int calls = 0;
+        ProjectLock::setBeforeTakeOverForTests([&](const QString &at) {
+            if (at != lock || calls++)
+                return;
+            secondTook = second.take(project, ProjectLock::AfterRefusal::WindowStays);
+        });
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        const bool firstTook = first.take(project, ProjectLock::AfterRefusal::WindowStays);
+        ProjectLock::setBeforeTakeOverForTests({});
+        EXPECT_TRUE(secondTook);
+        EXPECT_FALSE(firstTook) << "both copies hold the project";
+        EXPECT_TRUE(second.holds(project));
+        EXPECT_FALSE(first.holds(project));
+        second.release();
+        QFile::remove(lock);
+    }
+
+    for (const bool duringTheTake : {false, true}) {
+        SCOPED_TRACE(duringTheTake ? "rewritten between the judgement and the take" : "rewritten after the question");
+        ASSERT_TRUE(write(lock, frontDesk));
+        const ino_t inode = inodeOf(lock);
+        ProjectLock own;
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        ASSERT_TRUE(own.mayOpen(project, ProjectLock::AfterRefusal::WindowStays));
+        ASSERT_EQ(prompt.keys(), QStringList{u"PROJECT_LOCK_UNSURE"_s});
+        // Another station's lock in its place: the same file, other lines.
+        if (duringTheTake) {
+            ProjectLock::setBeforeTakeOverForTests([&](const QString &at) {
+                if (at == lock && bytesOf(lock) == frontDesk)
+                    write(lock, backOffice);
+            });
+        } else {
+            ASSERT_TRUE(write(lock, backOffice));
+        }
+        prompt.setAnswer(PromptButton::Cancel);
+        EXPECT_FALSE(own.take(project, ProjectLock::AfterRefusal::WindowStays));
+        ProjectLock::setBeforeTakeOverForTests({});
+        EXPECT_EQ(inodeOf(lock), inode);
+        EXPECT_EQ(bytesOf(lock), backOffice) << "an OK given to one lock took over another";
+        ASSERT_EQ(prompt.keys(), (QStringList{u"PROJECT_LOCK_UNSURE"_s, u"PROJECT_LOCK_UNSURE"_s}));
+        EXPECT_TRUE(Utils::PromptText(prompt.requests().last()).contains(u"back-office-pc"_s));
+        QFile::remove(lock);
+    }
+}
+
+// Another account's crashed lock in a folder with the sticky bit is taken over in place
+// (this copy may not remove it). It stayed after a clean close, naming the closed copy, so
+// every other copy was asked the takeover question while nothing held the project. Now it
+// is emptied, and the next open asks nothing.
+TEST_F(ProjectLockTakeOver, ALockTakenOverInPlaceIsEmptiedAtACleanClose)
+{
+    if (!aloneWithTwoProjects())
+        return;
+    const QString lock = lockOf(project);
+    const QString place = QFileInfo(project).path();
+    ASSERT_TRUE(setMode(place, 01777));
+    {
+        OtherUsersFiles others;
+        ASSERT_TRUE(write(lock, lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef")));
+        ASSERT_TRUE(others.mark(lock, 0666));
+        const ino_t inode = inodeOf(lock);
+        prompt.clear();
+        prompt.setAnswer(PromptButton::Ok);
+        ASSERT_EQ(ops.OpenProject(project), 1) << prompt.keys().join(u',').toStdString();
+        ASSERT_EQ(inodeOf(lock), inode) << "not taken over in place";
+        EXPECT_TRUE(namesThisCopy(bytesOf(lock)));
+        prompt.setAnswer(PromptButton::Cancel);
+        ops.CloseProject();
+        ASSERT_EQ(ops.OpenProject(other), 1);
+        EXPECT_TRUE(!QFileInfo::exists(lock) || bytesOf(lock).isEmpty()) << bytesOf(lock).toStdString();
+        // The next copy, of this account or another, opens without a question.
+        ProjectLock next;
+        prompt.clear();
+        EXPECT_TRUE(next.take(project, ProjectLock::AfterRefusal::WindowStays));
+        EXPECT_EQ(prompt.keys(), QStringList());
+        EXPECT_TRUE(next.holds(project));
+        next.release();
+    }
+    QFile::remove(lock);
+    ASSERT_TRUE(setMode(place, 0755));
 }

@@ -126,10 +126,12 @@ TEST_F(ProjectLockFixture, OnlyARegularFileInTheLocksPlaceIsReadAndAnUnjudgedLoc
          u"PROJECT_LOCK_NOT_A_FILE"_s, false, {u"a link"_s}},
         {"a link to a held lock", [&](const QString &at) { ASSERT_TRUE(QFile::link(held.fileName(), at)); },
          PromptButton::Ok, u"PROJECT_LOCK_NOT_A_FILE"_s, false, {u"a link"_s}},
-        {"an empty file, not agreed", [](const QString &at) { ASSERT_TRUE(write(at, {})); }, PromptButton::Cancel,
-         u"PROJECT_LOCK_UNSURE"_s, false, {u"empty"_s}},
-        {"an empty file, agreed", [](const QString &at) { ASSERT_TRUE(write(at, {})); }, PromptButton::Ok,
-         u"PROJECT_LOCK_UNSURE"_s, true, {u"empty"_s}},
+        // What a copy that could not remove the lock it took over leaves at a clean close:
+        // nobody's, whatever the answer to a question would be.
+        {"an empty file nobody holds, a Cancel at hand", [](const QString &at) { ASSERT_TRUE(write(at, {})); },
+         PromptButton::Cancel, QString(), true, {}},
+        {"an empty file nobody holds, an OK at hand", [](const QString &at) { ASSERT_TRUE(write(at, {})); },
+         PromptButton::Ok, QString(), true, {}},
         {"another computer's lock, not agreed",
          [&](const QString &at) { writeLock(at, lockText(4242, otherHost, "0123456789abcdef0123456789abcdef")); },
          PromptButton::Cancel, u"PROJECT_LOCK_UNSURE"_s, false, {otherHost, u"4242"_s}},
@@ -249,7 +251,7 @@ TEST_F(ProjectLockFixture, AProjectHeldByARunningCopyIsRefusedAndTheBoxSaysWhatF
     }
     // The lock question at the command line's open says that Cancel ends the program.
     holder.unlock();
-    ASSERT_TRUE(write(lockOf(project), {}));
+    ASSERT_TRUE(write(lockOf(project), lockText(4242, u"front-desk-pc"_s, "0123456789abcdef0123456789abcdef")));
     prompt.clear();
     prompt.setAnswer(PromptButton::Cancel);
     EXPECT_FALSE(ops.openAtStart(project));
