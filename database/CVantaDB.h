@@ -81,6 +81,11 @@ public:
     // Back to the state at construction: connections closed, every member reset,
     // neighbours and the backup chooser kept.
     void reset();
+    // The card database closed with nothing left reading it: the key read ahead dropped,
+    // the record readers stopped, no statement open. The project stays as it is.
+    void closeCardDatabase();
+    // The program's end: every connection of the manager closed, its readers stopped.
+    void closeConnections();
 
     // --- neighbours and seams ---
     // Not owned; nullptr: none of the later subsystems is there.
@@ -150,7 +155,9 @@ public:
     // The copies are made as one set: each to a temporary in Backup, all renamed into
     // place only when every copy is whole, so Backup holds the old set or the new one
     // (a kill between the renames aside). A failure names the file and the reason.
-    Status BackupProjectFiles();
+    // withDatabase false leaves the card database's Backup copy as it is (a closed card
+    // database that failed its check).
+    Status BackupProjectFiles(bool withDatabase = true);
     Status BackupVDZFile();
     // Gives the card table of the working database the project's name. When the Backup
     // copies were the working files before, they are brought up to date with the new

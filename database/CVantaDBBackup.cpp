@@ -71,6 +71,8 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
     const WriterTurn::Held turn(m_cardDatabase->writerTurn());
     // The paged loader and the picture reads use this connection: they finish first.
     stopReaders();
+    // A card database closed before (Close Database, the project's close) stays closed.
+    const bool wasOpen = m_cardDatabase->isOpen();
     {
         // No statement of another thread may run between the close and the reopen.
         DbLock lock;
@@ -78,7 +80,7 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
             return false;
         result = action();
         // A missing database is not created here: the project's database check does that.
-        if (QFileInfo::exists(m_databasePath))
+        if (wasOpen && QFileInfo::exists(m_databasePath))
             reopenFailed = !m_cardDatabase->Open(m_databasePath, m_tableName);
     }
     if (reopenFailed)
@@ -206,7 +208,7 @@ Status folderNotMade(const QString &path)
 
 } // namespace
 
-Status CVantaDB::BackupProjectFiles()
+Status CVantaDB::BackupProjectFiles(bool withDatabase)
 {
     static constexpr ProjectFileKind kOrder[] = {ProjectFileKind::ProjectFile, ProjectFileKind::Design,
                                                  ProjectFileKind::Database};
@@ -216,7 +218,7 @@ Status CVantaDB::BackupProjectFiles()
         if (!NoLinkFile::makeFolders(m_projectFolder, m_backupFolder))
             return folderNotMade(m_backupFolder);
         for (const ProjectFileKind kind : kOrder) {
-            if (!QFileInfo::exists(workingPath(kind)))
+            if (!QFileInfo::exists(workingPath(kind)) || (kind == ProjectFileKind::Database && !withDatabase))
                 continue;
             if (const Status written = copyToTemporary(kind, copies); !written)
                 return written;
@@ -225,6 +227,8 @@ Status CVantaDB::BackupProjectFiles()
     }
     removeLeftTemporaries(kOrder);
     for (const ProjectFileKind kind : kOrder) {
+        if (kind == ProjectFileKind::Database && !withDatabase)
+            continue;
         if (!QFileInfo::exists(workingPath(kind)))
             return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))

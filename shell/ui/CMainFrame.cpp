@@ -1085,6 +1085,9 @@ void CMainFrame::OnDestroy()
     if (m_watchingClipboard && QApplication::clipboard())
         disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     m_watchingClipboard = false;
+    // The card database closes while the print manager can still write the results in.
+    if (m_parts.projects)
+        m_parts.projects->closeCardDatabase();
     if (m_printManagerCreated)
         m_parts.printManager->destroy();
     m_printManagerCreated = false;

@@ -79,6 +79,8 @@ public:
     // The record pane with the database view; nullptr when the build has none.
     RecordPane *records() const { return m_parts.records; }
     PrintManagerHost *printManager() const { return m_parts.printManager; }
+    // The project life cycle; nullptr without one.
+    ProjectLifeCycle *projectLifeCycle() const { return m_parts.projects; }
     // The object property pane in pane 1280; nullptr without a pane context.
     CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
     // The database tab's plug-in popups.

@@ -110,8 +110,10 @@ bool FrameDatabaseCommands::openWithShell(const QString &path)
     return m_opener && m_opener(QUrl::fromLocalFile(path));
 }
 
-void FrameDatabaseCommands::cardDatabaseClosing()
+void FrameDatabaseCommands::closeCardDatabase(CVantaDB &database)
 {
-    if (PrintManagerHost *printing = m_frame.printManager())
-        printing->recordQueuedResults();
+    if (ProjectLifeCycle *projects = m_frame.projectLifeCycle())
+        projects->closeCardDatabase();
+    else
+        DatabaseWorkspacePort::closeCardDatabase(database);
 }
