@@ -394,6 +394,10 @@ bool ProjectOperations::prepareClose()
     // record would not be marked. The close waits as every other way out of the project.
     if (refusedWhilePrinting(tag))
         return false;
+    // Asked before anything is saved or let go: a window kept open keeps everything as it
+    // is. Left open, one would hold the program running with no frame to close it.
+    if (m_frame && !m_frame->closeOwnWindows())
+        return false;
     // The tab moves for the close only: a refused close shows the tab it found, over the
     // workspace that never changed.
     const int tabBefore = m_frame ? m_frame->currentRibbonTabIndex() : -1;

@@ -1061,6 +1061,18 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool CMainFrame::closeOwnWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isModal() || window->parentWidget() != this)
+            continue;
+        window->close();
+        if (window->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void CMainFrame::OnDestroy()
 {
     if (m_destroyed)

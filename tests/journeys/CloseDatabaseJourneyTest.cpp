@@ -4,7 +4,9 @@
 // card table (which used to end in a database error and M0109, leaving a discard as the
 // only way on), brings their Backup copies up to date, and replaces the card database's
 // copy only with a file that passes its check. File → New and File → Exit ask their
-// save question and show no error box; nothing opens the card database again.
+// save question and show no error box; nothing opens the card database again. Exit with
+// a print window open closes the window after its own question and leaves no window
+// that would keep the program running.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -182,4 +184,36 @@ TEST(CloseDatabaseJourney, ADatabaseDamagedWhileClosedKeepsItsBackupCopy)
         EXPECT_FALSE(run.frame().isVisible());
         EXPECT_EQ(bytesOf(backup), backupBefore);
     }
+}
+
+// File → Exit with a print window open: the window's own question, then the frame
+// closes, and no window is left on the screen to keep the program running.
+TEST(CloseDatabaseJourney, ExitWithAPrintWindowOpenLeavesNoWindowOpen)
+{
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"Leaving"_s, Steps::peopleCsv(2));
+    ASSERT_NE(grid, nullptr);
+    // The card listed in its printer's window, not printed yet.
+    Steps::chooseRows(*grid, 2, 2);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    // Cancel at the window's question: the program stays as it was, project and all.
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_EQ(run.prompt.keys(), QStringList{u"M0072"_s});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(run.frame().isVisible()) << "the frame closed with its print window kept open";
+    if (run.ribbon().backstage() && run.ribbon().backstage()->isVisible())
+        run.ribbon().backstage()->close();
+
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+    EXPECT_EQ(run.prompt.keys().value(0), u"M0072"_s) << run.prompt.keys().join(u',').toStdString();
+    EXPECT_FALSE(run.frame().isVisible()) << "one Exit did not close the program";
+    EXPECT_EQ(Steps::windowsShown(), QStringList()) << "windows left open after Exit";
 }
