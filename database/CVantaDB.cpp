@@ -75,6 +75,19 @@ void CVantaDB::reset()
     resetState();
 }
 
+void CVantaDB::closeCardDatabase()
+{
+    m_keyPrefetch.drop();
+    stopReaders();
+    m_cardDatabase->Close();
+}
+
+void CVantaDB::closeConnections()
+{
+    closeCardDatabase();
+    m_secondDatabase->Close();
+}
+
 SQLiteWrapper &CVantaDB::textDatabase()
 {
     return Utils::TextDatabaseWrapper();

@@ -81,6 +81,11 @@ public:
     // Back to the state at construction: connections closed, every member reset,
     // neighbours and the backup chooser kept.
     void reset();
+    // The card database closed with nothing left reading it: the key read ahead dropped,
+    // the record readers stopped, no statement open. The project stays as it is.
+    void closeCardDatabase();
+    // The program's end: every connection of the manager closed, its readers stopped.
+    void closeConnections();
 
     // --- neighbours and seams ---
     // Not owned; nullptr: none of the later subsystems is there.
@@ -662,8 +667,10 @@ private:
     void setCapturePluginName(const QString &name);
     // Runs the action with the card database closed under the DB mutex and reopens it
     // afterwards when the working database exists; the reopen's failure box is shown
-    // after the mutex is released.
-    bool withCardDatabaseClosed(const std::function<bool()> &action);
+    // after the mutex is released. AsBefore reopens it only when it was open: a read or
+    // copy of a card database the operator closed leaves it closed.
+    enum class AfterClose { Reopen, AsBefore };
+    bool withCardDatabaseClosed(const std::function<bool()> &action, AfterClose after = AfterClose::Reopen);
     // The backup set: each copy written whole to a temporary beside its backup path
     // (the database with its connection closed), then all renamed into place together.
     using PendingCopies = std::vector<std::unique_ptr<ProjectFileCopy::PendingCopy>>;

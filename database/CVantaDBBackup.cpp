@@ -61,7 +61,7 @@ FileDigests &CVantaDB::digests()
     return *m_digests;
 }
 
-bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
+bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action, AfterClose after)
 {
     bool result = false;
     bool reopenFailed = false;
@@ -71,6 +71,7 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
     const WriterTurn::Held turn(m_cardDatabase->writerTurn());
     // The paged loader and the picture reads use this connection: they finish first.
     stopReaders();
+    const bool reopen = after == AfterClose::Reopen || m_cardDatabase->isOpen();
     {
         // No statement of another thread may run between the close and the reopen.
         DbLock lock;
@@ -78,7 +79,7 @@ bool CVantaDB::withCardDatabaseClosed(const std::function<bool()> &action)
             return false;
         result = action();
         // A missing database is not created here: the project's database check does that.
-        if (QFileInfo::exists(m_databasePath))
+        if (reopen && QFileInfo::exists(m_databasePath))
             reopenFailed = !m_cardDatabase->Open(m_databasePath, m_tableName);
     }
     if (reopenFailed)
@@ -113,7 +114,7 @@ bool CVantaDB::isChanged(ProjectFileKind kind)
                 workingDigest = digests().digest(working);
         });
         return true;
-    });
+    }, AfterClose::AsBefore);
     offGuiThread([&] {
         changed = ProjectFileCopy::differ(working, backup, [&](const QString &path) {
             return path == working && workingDigest ? *workingDigest : digests().digest(path);
@@ -163,7 +164,7 @@ Status CVantaDB::copyToTemporary(ProjectFileKind kind, PendingCopies &copies)
         return bool(written);
     };
     if (kind == ProjectFileKind::Database)
-        withCardDatabaseClosed(write);
+        withCardDatabaseClosed(write, AfterClose::AsBefore);
     else
         write();
     if (written)
@@ -240,6 +241,8 @@ Status CVantaDB::BackupProjectFiles(const std::function<bool()> &databaseSound)
     }
     removeLeftTemporaries(kOrder);
     for (const ProjectFileKind kind : kOrder) {
+        if (kind == ProjectFileKind::Database && !withDatabase)
+            continue;
         if (!QFileInfo::exists(workingPath(kind)))
             return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))

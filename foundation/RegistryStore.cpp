@@ -84,13 +84,18 @@ struct Background
     std::condition_variable changed;
     QList<Change> queued;
     bool writing = false;
+    // Set by the program's end: the writer ends once nothing is left to write.
+    bool stopping = false;
+    std::thread thread;
 };
 
 void writeHandedOver(Background *writer)
 {
     for (;;) {
         std::unique_lock<std::mutex> hold(writer->mutex);
-        writer->changed.wait(hold, [writer] { return !writer->queued.isEmpty(); });
+        writer->changed.wait(hold, [writer] { return !writer->queued.isEmpty() || writer->stopping; });
+        if (writer->queued.isEmpty())
+            return;
         writer->writing = true;
         hold.unlock();
         writeNow([writer] {
@@ -115,21 +120,28 @@ BackgroundOfProcess &backgroundOfProcess()
     return current;
 }
 
+std::mutex &starting()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // The writer, started at the first change handed over; a forked child has none of its
-// parent's threads and starts its own. It is never ended: the program waits for it to be
-// idle before it ends.
+// parent's threads and starts its own. The program's end stops and joins it
+// (stopWriter); a change handed over after that starts a new one.
+// The caller holds starting().
 Background *background(bool start)
 {
-    static std::mutex starting;
-    const std::lock_guard<std::mutex> hold(starting);
     BackgroundOfProcess &current = backgroundOfProcess();
     if (current.writer && current.process == ::getpid())
         return current.writer;
     if (!start)
         return nullptr;
+    // The parent's writer of a forked child is not this process's thread: it is left
+    // as it is (its memory is the child's copy).
     current.writer = new Background;
     current.process = ::getpid();
-    std::thread(writeHandedOver, current.writer).detach();
+    current.writer->thread = std::thread(writeHandedOver, current.writer);
     return current.writer;
 }
 
@@ -147,6 +159,8 @@ bool writeProfile(const std::function<void(QSettings &)> &change)
 
 void writeProfileLater(std::function<void(QSettings &)> change)
 {
+    // Handed over under the start's lock: a stop meanwhile never loses the change.
+    const std::lock_guard<std::mutex> start(starting());
     Background *writer = background(true);
     const std::lock_guard<std::mutex> hold(writer->mutex);
     writer->queued << std::move(change);
@@ -155,11 +169,38 @@ void writeProfileLater(std::function<void(QSettings &)> change)
 
 void finishWrites()
 {
-    Background *writer = background(false);
+    Background *writer = nullptr;
+    {
+        const std::lock_guard<std::mutex> start(starting());
+        writer = background(false);
+    }
     if (!writer)
         return;
     std::unique_lock<std::mutex> hold(writer->mutex);
     writer->changed.wait(hold, [writer] { return writer->queued.isEmpty() && !writer->writing; });
+}
+
+void stopWriter()
+{
+    // Called once nothing else uses the store any more (the program's end, a test's).
+    Background *writer = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(starting());
+        BackgroundOfProcess &current = backgroundOfProcess();
+        if (!current.writer || current.process != ::getpid())
+            return;
+        writer = std::exchange(current.writer, nullptr);
+        current.process = 0;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(writer->mutex);
+        writer->stopping = true;
+        writer->changed.notify_all();
+    }
+    // Everything handed over before is written first: the writer ends only when its
+    // queue is empty.
+    writer->thread.join();
+    delete writer;
 }
 
 void setSyncHookForTests(std::function<void(QThread *syncing)> hook)

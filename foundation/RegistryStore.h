@@ -34,6 +34,9 @@ bool writeProfile(const std::function<void(QSettings &)> &change);
 void writeProfileLater(std::function<void(QSettings &)> change);
 // Waits until every change handed over has been written (or kept, refused).
 void finishWrites();
+// The program's end: every change handed over is written, then the writer thread ends
+// and is joined, so nothing of it runs or holds a lock after main returns.
+void stopWriter();
 // Tests: called with the thread of each sync of the profile, just before it.
 void setSyncHookForTests(std::function<void(QThread *syncing)> hook);
 // The group of a key path (backslash-separated, under the current user).

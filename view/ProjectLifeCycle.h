@@ -23,6 +23,9 @@ public:
     // Printing jobs, save questions and the project's temporary images before the
     // frame closes; false keeps the frame open.
     virtual bool prepareClose() = 0;
+    // The card database closed the one way every close takes (Close Database, the
+    // project's close, the program's end): every print result in written or held first.
+    virtual void closeCardDatabase() {}
     // Whether an open or a save runs now (it may wait for its files while the window
     // answers); the call runs once it has finished, at once when none runs.
     virtual bool operationRunning() const { return false; }

@@ -186,6 +186,9 @@ void ProgramAssembly::finish()
     theVantaDB.setPreviewSaveProgress(nullptr);
     m->previewSaveProgress.reset();
     m->app->ExitInstance();
+    // The frame closed the card database at its end; nothing of the database manager
+    // holds a connection, a statement or a reader thread after main returns either.
+    theVantaDB.closeConnections();
 }
 
 CDApp &ProgramAssembly::app()

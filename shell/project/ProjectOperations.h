@@ -45,6 +45,7 @@ public:
     bool openProject(const QString &path) override { return OpenProject(path) != 0; }
     bool openAtStart(const QString &path) override;
     bool prepareClose() override;
+    void closeCardDatabase() override;
     bool operationRunning() const override { return m_running > 0; }
     void afterOperation(std::function<void()> call) override;
 
@@ -111,9 +112,17 @@ public:
     // Saves the design, reads its fields again, writes the project file and backs the
     // project up; false when a step failed, each step reporting its own failure.
     bool saveProjectFiles();
+    // A project open with its card database closed (Close Database).
+    bool cardDatabaseClosed() const;
+    // Why the closed card database may not replace its Backup copy, as the open's check
+    // of the file finds it; empty when it may.
+    QString closedDatabaseFault() const;
 
 private:
     enum class SaveAnswer { Save, Discard, Stay };
+    // The Backup copies of a save with the card database closed: its copy replaced only
+    // by a file that passes the check, else kept and the operator told.
+    bool backUpBesideClosedDatabase();
     // The save question (M0045 unless named): OK saves, the Cancel button discards;
     // Escape or the close button leave everything as it is.
     SaveAnswer askSave(const QString &question = QStringLiteral("M0045"));

@@ -23,18 +23,34 @@
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/TextLookup.h"
 
+#include "foundation/sqlite/SQLiteWrapper.h"
+#include "foundation/texts/DatabaseReason.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 
 using namespace ProjectOperationsShared;
+
+void ProjectOperations::closeCardDatabase()
+{
+    // The print results in are written into the card database, or held and named, by the
+    // mark writer before its connection goes; nothing reads it after.
+    if (m_parts.printing)
+        m_parts.printing->recordQueuedResults();
+    m_db.closeCardDatabase();
+}
 
 int ProjectOperations::CloseProject()
 {
     // Results already in are the closing project's: recorded while it is still open.
     if (m_parts.printing)
         m_parts.printing->projectClosing();
+    closeCardDatabase();
     g_docDevManager.m_open_state = CDocDevManager::NothingOpen;
     m_db.ClearProject();
     m_marksFailureTold = false;
@@ -92,8 +108,33 @@ bool ProjectOperations::saveDesign()
     return true;
 }
 
+bool ProjectOperations::cardDatabaseClosed() const
+{
+    return g_docDevManager.m_open_state == CDocDevManager::Open
+           && g_docDevManager.ProjectKind != CDocDevManager::DesignOnly && !m_db.cardDatabase().isOpen();
+}
+
+QString ProjectOperations::closedDatabaseFault() const
+{
+    const QString path = m_db.m_databasePath;
+    QString fault;
+    RunOffGuiThread([&] {
+        fault = CVantaDB::unusableDatabaseReason(path);
+        if (!fault.isEmpty() || !QFileInfo::exists(path))
+            return;
+        // The open's own check: SQLite's quick check on a connection that only reads.
+        const SQLiteWrapper::FileCheck check = SQLiteWrapper::QuickCheck(path);
+        if (!check.sound)
+            fault = Utils::DatabaseReason(SQLITE_CORRUPT, check.answer.left(500));
+    });
+    return fault;
+}
+
 bool ProjectOperations::saveProjectFiles()
 {
+    // After Close Database the project is saved with the binding as it was then: its
+    // card table is not read, and nothing opens it again.
+    const bool databaseClosed = cardDatabaseClosed();
     if (!saveDesign())
         return false;
     Utils::WriteLog(u"CMainFrame::SaveVDQ", u"SAVE VDQ");
@@ -101,11 +142,13 @@ bool ProjectOperations::saveProjectFiles()
         // The design goes into the printer libraries twice and the record is shown again:
         // the card's pages are rendered once, after.
         const HeldPreviewPages held(m_parts.previews);
-        if (!m_parts.fields->RefreshFieldInfo())
+        if (!databaseClosed && !m_parts.fields->RefreshFieldInfo())
             return false;
         if (!SaveTempVDQ())
             return false;
     }
+    if (databaseClosed)
+        return backUpBesideClosedDatabase();
     // Marks a discard could not set again go into this save's Backup copy. Still not
     // set, they stay in their file for the next save or open: the save goes ahead.
     const bool marksWaited = m_db.marksPending();
@@ -123,6 +166,28 @@ bool ProjectOperations::saveProjectFiles()
     m_db.backupCopyMade(printedBefore);
     if (marksWaited && !m_db.marksPending())
         m_db.dropPendingMarks();
+    return true;
+}
+
+bool ProjectOperations::backUpBesideClosedDatabase()
+{
+    // Marks still to be set wait in their file for the database's next open.
+    if (m_parts.printing)
+        m_parts.printing->recordQueuedResults();
+    const quint64 printedBefore = m_db.printedSinceBackup().position();
+    const QString fault = closedDatabaseFault();
+    if (const Status backedUp = m_db.BackupProjectFiles([&] { return fault.isEmpty(); }); !backedUp)
+        return backupFailed(backedUp);
+    if (fault.isEmpty()) {
+        m_db.backupCopyMade(printedBefore);
+        return true;
+    }
+    // The design and the project file are saved and backed up; the database's copy is
+    // the last good one.
+    Utils::WriteLogForced(u"CMainFrame::SaveProject", u"CARD DATABASE NOT BACKED UP: %s: %s", m_db.m_databasePath, fault);
+    BusyState::instance().end();
+    Prompts::show(PromptKind::Error, QStringLiteral("DATABASE_BACKUP_KEPT"),
+                  {QDir::toNativeSeparators(m_db.m_databasePath), fault, QDir::toNativeSeparators(m_db.m_backupDatabasePath)});
     return true;
 }
 
@@ -320,6 +385,10 @@ bool ProjectOperations::prepareClose()
     // A card sent to the printer but not printing yet still comes out: closed now, its
     // record would not be marked. The close waits as every other way out of the project.
     if (refusedWhilePrinting(tag))
+        return false;
+    // Asked before anything is saved or let go: a window kept open keeps everything as it
+    // is. Left open, one would hold the program running with no frame to close it.
+    if (m_frame && !m_frame->closeOwnWindows())
         return false;
     // The tab moves for the close only: a refused close shows the tab it found, over the
     // workspace that never changed.

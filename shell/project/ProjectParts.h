@@ -41,6 +41,9 @@ public:
     // The index of the ribbon's current tab; the life cycle may select another.
     virtual int currentRibbonTabIndex() const = 0;
     virtual void selectRibbonTabIndex(int index) = 0;
+    // The program's end: the windows still open beside the frame (print windows, the
+    // print queue) are closed, each with its own question; false when one stays open.
+    virtual bool closeOwnWindows() { return true; }
 };
 
 // Design fields and their bindings to the card table.

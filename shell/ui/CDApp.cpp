@@ -149,9 +149,9 @@ int CDApp::ExitInstance()
     // The frame is destroyed first: it frees its libraries and services.
     m_frame.reset();
     // Written off the window thread with what the close handed over, and waited for: the
-    // program ends only after the last settings write.
+    // program ends only after the last settings write, with the writer's thread joined.
     RegistryStore::writeProfileLater([recent = m_recentFiles](QSettings &profile) { recent.write(profile); });
-    RunOffGuiThread([] { RegistryStore::finishWrites(); });
+    RunOffGuiThread([] { RegistryStore::stopWriter(); });
     FirstChanceRecorder::uninstall();
     return 0;
 }

@@ -1061,6 +1061,18 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool CMainFrame::closeOwnWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isModal() || window->parentWidget() != this)
+            continue;
+        window->close();
+        if (window->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void CMainFrame::OnDestroy()
 {
     if (m_destroyed)
@@ -1085,6 +1097,9 @@ void CMainFrame::OnDestroy()
     if (m_watchingClipboard && QApplication::clipboard())
         disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     m_watchingClipboard = false;
+    // The card database closes while the print manager can still write the results in.
+    if (m_parts.projects)
+        m_parts.projects->closeCardDatabase();
     if (m_printManagerCreated)
         m_parts.printManager->destroy();
     m_printManagerCreated = false;

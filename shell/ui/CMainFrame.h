@@ -79,6 +79,8 @@ public:
     // The record pane with the database view; nullptr when the build has none.
     RecordPane *records() const { return m_parts.records; }
     PrintManagerHost *printManager() const { return m_parts.printManager; }
+    // The project life cycle; nullptr without one.
+    ProjectLifeCycle *projectLifeCycle() const { return m_parts.projects; }
     // The object property pane in pane 1280; nullptr without a pane context.
     CObjPropertiesPane *propertiesPane() const { return m_propertiesPane; }
     // The database tab's plug-in popups.
@@ -124,6 +126,11 @@ public:
 
     // The property pane's notification, handed to the design view; always 0.
     int OnGridNotify(int code, int itemId, const QString &text, const GridEdits::GridConstraints &pane);
+
+    // The windows the frame's work opened beside it and left open (print windows, the
+    // print queue), each closed with its own question; false when one stayed open. So
+    // the frame is the last window at its close, and its close ends the program.
+    bool closeOwnWindows();
 
     // Files dropped on the frame: the first one with a path is opened.
     void OnDropFiles(const QList<QUrl> &dropped);

@@ -98,8 +98,13 @@ bool FrameDatabaseCommands::openWithShell(const QString &path)
     return m_opener && m_opener(QUrl::fromLocalFile(path));
 }
 
-void FrameDatabaseCommands::cardDatabaseClosing()
+void FrameDatabaseCommands::closeCardDatabase(CVantaDB &database)
 {
+    // What waits behind a mark commit under way is held for the next open, not waited out.
     if (PrintManagerHost *printing = m_frame.printManager())
         printing->cardDatabaseClosing();
+    if (ProjectLifeCycle *projects = m_frame.projectLifeCycle())
+        projects->closeCardDatabase();
+    else
+        DatabaseWorkspacePort::closeCardDatabase(database);
 }

@@ -43,7 +43,7 @@ public:
     void loadAllPreview() override;
     void showRecord(int row) override;
     bool openWithShell(const QString &path) override;
-    void cardDatabaseClosing() override;
+    void closeCardDatabase(CVantaDB &database) override;
 
 private:
     void run(QDialog &dialog);

@@ -291,6 +291,11 @@ void FrameProjectCommands::showWorkspace(bool design)
     m_frame.SetWorkspace(design);
 }
 
+bool FrameProjectCommands::closeOwnWindows()
+{
+    return m_frame.closeOwnWindows();
+}
+
 int FrameProjectCommands::currentRibbonTabIndex() const
 {
     const RibbonBar *ribbon = m_frame.ribbonBar();

@@ -59,6 +59,7 @@ public:
     bool runNewProject() override;
     int currentRibbonTabIndex() const override;
     void selectRibbonTabIndex(int index) override;
+    bool closeOwnWindows() override;
 
 private:
     void registerCommands();

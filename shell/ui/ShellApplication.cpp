@@ -48,6 +48,7 @@ ShellApplication::~ShellApplication()
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         std::signal(signal, SIG_DFL);
+    ExceptionDiagnostics::uninstallFatalSignalHandler();
 }
 
 void ShellApplication::onTerminationRequest()

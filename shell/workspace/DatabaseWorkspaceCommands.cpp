@@ -30,13 +30,17 @@ bool asked(const QString &key)
 
 } // namespace
 
+void DatabaseWorkspacePort::closeCardDatabase(CVantaDB &database)
+{
+    database.closeCardDatabase();
+}
+
 QList<int> DatabaseWorkspaceCommands::OnCloseDatabase()
 {
     QList<int> results;
     if (!asked(u"M0054"_s))
         return results;
-    m_port.cardDatabaseClosing();
-    m_db.cardDatabase().Close();
+    m_port.closeCardDatabase(m_db);
     for (TableFieldEntry &field : m_db.m_tableFields)
         field.value.clear();
     // The printer library's copy of the design shows no record any more.

@@ -33,8 +33,9 @@ public:
     virtual void showRecord(int row) = 0;
     // Hands a file to the desktop's opener; false when none took it.
     virtual bool openWithShell(const QString &path) = 0;
-    // The card database closes next: the print results already in are written to it first.
-    virtual void cardDatabaseClosing() {}
+    // Closes the card database the one way every close takes, the print results already
+    // in written to it first; without a program around it, the database alone closes.
+    virtual void closeCardDatabase(CVantaDB &database);
 };
 
 class DatabaseWorkspaceCommands

@@ -375,6 +375,15 @@ void editCellInPlace(SpreadList &grid, int row, int col, const QString &text)
     QApplication::processEvents();
 }
 
+QStringList windowsShown()
+{
+    QStringList shown;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown << QString::fromLatin1(top->metaObject()->className());
+    return shown;
+}
+
 QString personName(int n)
 {
     return u"Person-%1"_s.arg(n);

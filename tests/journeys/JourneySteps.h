@@ -122,6 +122,9 @@ bool killedChild(const QString &test, const QMap<QString, QString> &environment,
 bool commandEnabled(RibbonBar &bar, int id);
 // The front side's objects that are not deleted in the current design.
 int objectsOnFront();
+// The class names of the top-level windows shown now: none is left open once the
+// program's frame has closed.
+QStringList windowsShown();
 // The event loop run for a few milliseconds, so that due timers fire.
 void runEventsBriefly();
 

@@ -206,7 +206,7 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
     // command (a mark written again unchanged would not reach the disk).
     for (const auto &[inTheJournalsSync, first] : {std::pair{true, 1}, std::pair{false, 11}}) {
         SCOPED_TRACE(inTheJournalsSync ? "held in the journal's sync" : "held in the database file's sync");
-        const auto person = [first](int n) { return Steps::personName(first + n); };
+        const auto person = [start = first](int n) { return Steps::personName(start + n); };
         const QString edited = u"Edited %1"_s.arg(first), newcomer = u"Newcomer %1"_s.arg(first);
         const auto marks = [] { return Steps::printedMarksByName(); };
         const QList<OperatorWrite> writes{

@@ -9,13 +9,19 @@
 #include "RecordingPrompt.h"
 #include "TempFolder.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <gnu/libc-version.h>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +195,64 @@ TEST_F(CrashDiagnosticsTest, ReportIsLoggedWhateverTheSwitchAndShown)
                               "Function=kalvioTestThrowsInvalidArgument()"_s))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"CommandID=1053"_s));
+    Places::setLogFolderForTests({});
+}
+
+// A fatal signal ends a child process with that very signal, after the handler wrote one
+// line naming it into the program log. The old handler logged through the log writer,
+// which takes a lock and allocates: a crash inside the heap then hung for good.
+TEST_F(CrashDiagnosticsTest, FatalSignalWritesItsLineAndEndsTheProcessWithIt)
+{
+    TempFolder logs;
+    Places::setLogFolderForTests(logs.path());
+    const struct {
+        const char *name;
+        int signal;
+    } cases[] = {
+        {"segmentation fault (two digits), into a new log file", SIGSEGV},
+        {"abort (one digit), after the line before", SIGABRT},
+        {"arithmetic fault, a third line", SIGFPE},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExceptionDiagnostics::installFatalSignalHandler();
+        const QDateTime before = QDateTime::currentDateTime();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            raise(c.signal);
+            _exit(0); // not reached: the signal ends the child
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const QDateTime after = QDateTime::currentDateTime();
+        ExceptionDiagnostics::uninstallFatalSignalHandler();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+
+        expected << u"[CDApp::CrashHandler] [CrashDiagnostics] Signal="_s + QString::number(c.signal);
+        const QStringList lines = programLogText(logs.path()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), expected.size()) << programLogText(logs.path()).toStdString();
+        const QString &line = lines.back();
+        EXPECT_TRUE(line.endsWith(u" - "_s + expected.back())) << line.toStdString();
+        // The stamp is made by hand in the handler: it reads as the local time of the crash.
+        const QDateTime stamped = QDateTime::fromString(line.left(23), u"yyyy.MM.dd HH:mm:ss.zzz"_s);
+        ASSERT_TRUE(stamped.isValid()) << line.toStdString();
+        EXPECT_GE(stamped, before.addMSecs(-1)) << line.toStdString();
+        EXPECT_LE(stamped, after.addMSecs(1)) << line.toStdString();
+    }
+    Places::setLogFolderForTests({});
+}
+
+// The start's log pruning counts the log files: a start that wrote nothing makes none.
+TEST_F(CrashDiagnosticsTest, InstallMakesNoLogFile)
+{
+    TempFolder logs;
+    Places::setLogFolderForTests(logs.path());
+    ExceptionDiagnostics::installFatalSignalHandler();
+    EXPECT_TRUE(QDir(logs.path()).entryList(QDir::Files).isEmpty());
+    ExceptionDiagnostics::uninstallFatalSignalHandler();
     Places::setLogFolderForTests({});
 }
 
