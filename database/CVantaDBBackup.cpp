@@ -241,13 +241,12 @@ Status CVantaDB::BackupProjectFiles(const std::function<bool()> &databaseSound)
     }
     removeLeftTemporaries(kOrder);
     for (const ProjectFileKind kind : kOrder) {
-        if (kind == ProjectFileKind::Database && !withDatabase)
+        // Asked first: a card database that failed its check may be missing or no database.
+        if (keptBack(kind))
             continue;
         if (!QFileInfo::exists(workingPath(kind)))
             return missing(workingPath(kind));
         if (QFileInfo::exists(backupPath(kind)) && !isChanged(kind))
-            continue;
-        if (keptBack(kind))
             continue;
         if (kind == ProjectFileKind::Database && m_tableName.isEmpty())
             return Status::failure(QString());

@@ -166,9 +166,11 @@ void VantaPrintJob::SetStatus(int32_t requested)
     }
     if (m_cardStates && row != -1) {
         // Asked before the owner forgets the card at its result.
-        if (placeOf(applied) == CardStates::Place::Done && m_cardStates->markedByHandSinceQueued(this))
+        const CardStates::Place place = placeOf(applied);
+        const bool leftPrinter = place != CardStates::Place::Queued && place != CardStates::Place::AtPrinter;
+        if (leftPrinter && m_cardStates->markedByHandSinceQueued(this))
             m_markedByHand = true;
-        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(applied));
+        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), place);
     }
     // Written after the lock is let go: a log line waits for the disk.
     Utils::WriteLog(u"VantaPrintJob::SetStatus",

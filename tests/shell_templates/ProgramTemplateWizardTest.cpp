@@ -184,11 +184,17 @@ TEST(ProgramTemplateWizard, CommandMakesAnOpenProjectFromTheSample)
         // library, which is loaded there again, so the previews still render.
         ASSERT_TRUE(IniFile(program.templateFile(QStringLiteral("Staff_Portrait"), QStringLiteral("vdq")))
                         .deleteSection(QStringLiteral("Template")));
-        QTimer::singleShot(0, [&] {
+        // The wizard reads the catalogue with the window served before it shows: the
+        // answer waits for the wizard itself.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto *dialog = qobject_cast<CTemplateDlg *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
+        closer.start();
         app.mainFrame()->router().route(kTemplateWizard);
+        closer.stop();
         EXPECT_EQ(program.templateValue(QStringLiteral("Staff_Portrait"), QStringLiteral("Name")),
                   QStringLiteral("Staff_Portrait"));
         QImage preview;
