@@ -830,13 +830,14 @@ void ProjectLock::release()
         return;
     // Only this copy's own file goes: one put in its place since stays. One taken over in
     // place that this copy may not remove (another user's, in a folder with the sticky
-    // bit) is emptied, which every copy reads as no lock.
+    // bit) is emptied, which every copy reads as no lock. Not synced: the close runs on the
+    // window thread, and an emptying lost to a crash only brings back the takeover question.
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && !removeIfSame(m_lockPath, st.st_dev, st.st_ino)) {
         struct stat there {};
         if (::lstat(encoded(m_lockPath).constData(), &there) == 0 && there.st_dev == st.st_dev
-            && there.st_ino == st.st_ino && ::ftruncate(m_fd, 0) == 0)
-            ::fsync(m_fd);
+            && there.st_ino == st.st_ino)
+            (void)::ftruncate(m_fd, 0);
         leftByThisCopy().insert({st.st_dev, st.st_ino});
     }
     ::close(m_fd);
