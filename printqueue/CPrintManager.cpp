@@ -537,8 +537,18 @@ void CPrintManager::addItem(int64_t recordIndex, int32_t row, const QString &fie
         Utils::WriteLogForced(tag, u"MID_ADDITEM for no card-table column refused (row %d)", row);
         return;
     }
-    if (!m_database.EditDataForIdx(fieldName, 10, recordIndex, value)) {
-        Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written", recordIndex);
+    // A write of its own, in the writer's turn: an import's batch open on the window's
+    // connection is committed or rolled back first, so the operator's Cancel of the import
+    // never takes the value with it. The commit waits for the disk off the window thread.
+    QString error;
+    bool written = false;
+    RunOffGuiThread([&] {
+        written = m_database.writeOnOwnConnection(
+            [&](SQLiteWrapper &own) { return own.WriteTextsQuietly(fieldName, {{recordIndex, value}}, &error); },
+            &error);
+    });
+    if (!written) {
+        Utils::WriteLogForced(tag, u"MID_ADDITEM value of INDEX_ %I64d not written: %s", recordIndex, error);
         return;
     }
     if (m_valueWritten)

@@ -218,6 +218,38 @@ TEST(PrintManager, PluginValuesGoOnlyIntoExistingColumnsOfTheirRecord)
     EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
 }
 
+// An encoder's value handed back while an import's batch is open on the window's
+// connection joined that batch, and the operator's Cancel of the import rolled it back
+// while the grid showed it written. It waits for the batch to end and is committed on
+// its own.
+TEST(PrintManager, AValueHandedBackDuringAnImportsBatchOutlivesTheImportsCancel)
+{
+    ManagerFixture f;
+    std::atomic<bool> batchOpen{false}, handedBack{false};
+    std::thread import([&] {
+        WriterTurn &turn = f.database.writerTurn();
+        turn.take();
+        EXPECT_TRUE(f.database.BeginTransaction());
+        EXPECT_TRUE(f.database.PrepareQuery(
+            QStringLiteral("INSERT INTO Card_tbl (INDEX_, PRTMARK, NAME, TAG) VALUES (1004, '', 'Imported', '')")));
+        batchOpen = true;
+        // The operator's Cancel comes once the value waits for the turn (or, written
+        // into the batch, was handed back already).
+        while (turn.waiting() == 0 && !handedBack.load())
+            std::this_thread::yield();
+        EXPECT_TRUE(f.database.RollBack());
+        turn.release();
+    });
+    while (!batchOpen.load())
+        std::this_thread::yield();
+    f.manager.addItem(1002, 7, QStringLiteral("TAG"), QStringLiteral("04A1B2"));
+    handedBack = true;
+    import.join();
+    EXPECT_EQ(f.column("TAG"), QStringList({QString(), QStringLiteral("04A1B2"), QString()}));
+    EXPECT_EQ(f.column("INDEX_"), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}))
+        << "the import's row went with its Cancel";
+}
+
 // A record at 2^32 + 1002 beside record 1002 (the same low 32 bits): a plug-in's value
 // and a printed card's mark go to the card's own record (cut to 32 bits they went to
 // record 1002).
