@@ -628,9 +628,12 @@ private:
     // True when no record of the keys has a card waiting, at a printer or come out with
     // its mark not yet written; else one box names those cards for a delete refused.
     bool noCardInRun(const QList<qint64> &keys);
-    // The record's values changed: a card of it sent to a printer is told to go on with
-    // the values it was sent with, in a box.
+    // The record's values changed: a card of it sent to a printer that carries other
+    // values than the record holds now is told to go on with the values it was sent
+    // with, in a box.
     void tellEditOfCardSent(qint64 key);
+    // The table column each design field is bound to.
+    QHash<QString, QString> columnOfField() const;
     // The operator's records written as inTransaction (off the GUI thread when asked)
     // writes them; a refusal of the card database is told in a box of the text key that
     // names every record (the write is whole or nothing, so none changed) and the reason.

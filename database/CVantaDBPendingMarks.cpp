@@ -237,6 +237,16 @@ std::optional<PendingMarksFile::Content> CVantaDB::readPendingMarks()
     return pending;
 }
 
+QHash<QString, QString> CVantaDB::columnOfField() const
+{
+    QHash<QString, QString> bound;
+    const QStringList designNames = m_vdzFields.split(u'|');
+    const QStringList tableNames = m_tblFields.isEmpty() ? designNames : m_tblFields.split(u'|');
+    for (qsizetype i = 0; i < designNames.size() && i < tableNames.size(); ++i)
+        bound.insert(designNames[i], tableNames[i]);
+    return bound;
+}
+
 void CVantaDB::markCardsLeftAtPrinter()
 {
     constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
@@ -255,16 +265,12 @@ void CVantaDB::markCardsLeftAtPrinter()
         return;
     Utils::WriteLogForced(tag, u"CARDS AT A PRINTER WHEN THE PROGRAM ENDED: %d", int(cards->size()));
     // A card's fields by the columns they are bound to now.
-    QHash<QString, QString> columnOfField;
-    const QStringList designNames = m_vdzFields.split(u'|');
-    const QStringList tableNames = m_tblFields.isEmpty() ? designNames : m_tblFields.split(u'|');
-    for (qsizetype i = 0; i < designNames.size() && i < tableNames.size(); ++i)
-        columnOfField.insert(designNames[i], tableNames[i]);
+    const QHash<QString, QString> bound = columnOfField();
     CardsLeftAtPrinter::Report report;
     if (m_cardDatabase->isOpen()) {
         stopReaders();
         offGuiThread([&] {
-            report = CardsLeftAtPrinter::mark(*m_cardDatabase, m_tableName, kPrintMarkColumn, columnOfField, *cards);
+            report = CardsLeftAtPrinter::mark(*m_cardDatabase, m_tableName, kPrintMarkColumn, bound, *cards);
         });
         recordsChanged();
     } else {

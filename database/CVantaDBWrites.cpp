@@ -7,6 +7,7 @@
 #include "platform/win/NoLinkFile.h"
 
 #include "CardStates.h"
+#include "CardsLeftAtPrinter.h"
 #include "DatabaseConstants.h"
 #include "HandedCardsFile.h"
 #include "PrintJobRows.h"
@@ -546,7 +547,15 @@ bool CVantaDB::EditRecordCell(int row, int column, const QString &value)
 
 void CVantaDB::tellEditOfCardSent(qint64 key)
 {
-    const CardStates::Card card = m_cardStates->edited(key);
+    // Judged as the lists beside the project are: an edit that changed none of the
+    // values a card carries (Modify with nothing changed) leaves the card the person's.
+    const QHash<QString, QString> bound = columnOfField();
+    const CardStates::Card card = m_cardStates->edited(key, [&](const CardStates::Fields &carried) {
+        HandedCardsFile::Card sent;
+        sent.recordIndex = key;
+        sent.fields = carried;
+        return !SamePerson::marks(CardsLeftAtPrinter::holdsNow(*m_cardDatabase, m_tableName, sent, bound));
+    });
     if (card.kind != CardStates::Kind::Waiting && card.kind != CardStates::Kind::AtPrinter)
         return;
     Utils::WriteLogForced(u"CVantaDB::tellEditOfCardSent", u"INDEX_ %s changed, its card sent with other values: %s",

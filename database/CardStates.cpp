@@ -2,10 +2,13 @@
 
 bool CardStates::finished(const Job &job)
 {
-    return job.unwritten.isEmpty() && (job.gone || (job.place != Place::Queued && job.place != Place::AtPrinter));
+    // A failed card stays known while its job is in its queue: a Retry hands the same card
+    // over again, with what was said of it meanwhile (an edit).
+    return job.unwritten.isEmpty() && (job.gone || job.place == Place::Done || job.place == Place::CameOut);
 }
 
-void CardStates::jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place)
+void CardStates::jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place,
+                       const Fields &carried)
 {
     std::lock_guard lock(m_lock);
     auto found = m_jobs.find(job);
@@ -30,6 +33,7 @@ void CardStates::jobAt(const void *job, qint64 record, const QString &printer, c
     entry.record = record;
     entry.printer = printer;
     entry.line = line;
+    entry.fields = carried;
     entry.place = place;
 }
 
@@ -116,14 +120,36 @@ void CardStates::release(qint64 record)
     m_writtenMarks.insert(record, false);
 }
 
-CardStates::Card CardStates::edited(qint64 record)
+CardStates::Card CardStates::edited(qint64 record, const std::function<bool(const Fields &)> &differs)
 {
-    std::lock_guard lock(m_lock);
-    for (Job &job : m_jobs) {
-        if (job.record == record)
-            job.editedSince = true;
+    // Judged with the lock let go: the judge reads the record from the card database,
+    // whose mark writer asks here while it writes.
+    QList<std::pair<const void *, Fields>> sent;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto job = m_jobs.cbegin(); job != m_jobs.cend(); ++job) {
+            if (job->record == record && !job->recordDeleted && !job->gone)
+                sent.append({job.key(), job->fields});
+        }
     }
-    return cardOfLocked(record, false);
+    QList<std::pair<const void *, bool>> verdicts;
+    for (const auto &[job, fields] : std::as_const(sent))
+        verdicts.append({job, !differs || differs(fields)});
+    std::lock_guard lock(m_lock);
+    Card told;
+    for (const auto &[key, differ] : std::as_const(verdicts)) {
+        const auto job = m_jobs.find(key);
+        // Gone meanwhile, or another job at its address.
+        if (job == m_jobs.end() || job->record != record)
+            continue;
+        job->editedSince = differ;
+        if (!differ || job->printedSince)
+            continue;
+        // A card at a printer outranks one waiting, as cardOf has it.
+        if (job->place == Place::AtPrinter || (job->place == Place::Queued && told.kind == Kind::NotPrinted))
+            told = {job->place == Place::AtPrinter ? Kind::AtPrinter : Kind::Waiting, job->printer, job->line};
+    }
+    return told;
 }
 
 void CardStates::deleted(qint64 record)

@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 class CardStates
 {
@@ -34,8 +36,13 @@ public:
         QString line;
     };
 
-    // A queued job (known by its address while it lives) of the record stands at place.
-    void jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place);
+    // Field name and value of each text field a card is printed with.
+    using Fields = QList<std::pair<QString, QString>>;
+
+    // A queued job (known by its address while it lives) of the record stands at place,
+    // carrying those fields.
+    void jobAt(const void *job, qint64 record, const QString &printer, const QString &line, Place place,
+               const Fields &carried = {});
     // The job left its queue or is gone.
     void jobGone(const void *job);
     // The record's printed mark was written: set (true) or cleared. A set mark leaves out
@@ -63,9 +70,13 @@ public:
     // Cards waiting, at a printer or whose results wait for their marks keep their
     // states; holds stay, as the lists beside the project keep them.
     void databaseReplaced();
-    // The record's values were changed: its cards waiting or at a printer print the
-    // values they were sent with. The card it has, to be told.
-    Card edited(qint64 record);
+    // The record's values were changed: its cards waiting, at a printer or failed in
+    // their queues (a Retry sends them again) print the values they were sent with.
+    // differs says, asked with no lock held, whether the fields a card carries are no
+    // longer the record's (none: every card differs); a card that carries the record's
+    // values again counts as unchanged. The card waiting or at a printer that differs,
+    // to be told; NotPrinted when there is none.
+    Card edited(qint64 record, const std::function<bool(const Fields &carried)> &differs = {});
     // The record was deleted: its mark, its hold and its jobs are forgotten, so a newcomer
     // given its key starts unprinted; a card of it queued before changes no record.
     void deleted(qint64 record);
@@ -98,6 +109,7 @@ private:
         qint64 record = 0;
         QString printer;
         QString line;
+        Fields fields;
         Place place = Place::Queued;
         bool printedSince = false;
         bool editedSince = false;

@@ -39,6 +39,37 @@ SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVaria
     return SamePerson::judge(row.has_value(), values);
 }
 
+namespace {
+
+bool readColumns(SQLiteWrapper &database, const QString &table, QStringList &columns, QString &reason)
+{
+    return database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
+                               [&](const QVariantList &row) { columns.append(row.value(0).toString()); }, &reason);
+}
+
+QString selectRecord(const QString &table)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(table));
+}
+
+} // namespace
+
+SamePerson::Verdict holdsNow(SQLiteWrapper &database, const QString &table, const HandedCardsFile::Card &card,
+                             const QHash<QString, QString> &columnOfField)
+{
+    QStringList columns;
+    QString reason;
+    std::optional<QVariantList> row;
+    if (!readColumns(database, table, columns, reason)
+        || !database.SelectRows(selectRecord(table), {card.recordIndex}, [&](const QVariantList &cells) { row = cells; },
+                                &reason)) {
+        Utils::WriteLogForced(u"CardsLeftAtPrinter::holdsNow", u"INDEX_ %s not read: %s",
+                              QString::number(card.recordIndex), reason);
+        return SamePerson::Verdict::Other;
+    }
+    return holds(columns, row, card, columnOfField);
+}
+
 Report unjudged(const QList<HandedCardsFile::Card> &cards, const QString &reason)
 {
     Report report;
@@ -55,12 +86,10 @@ Report mark(SQLiteWrapper &database, const QString &table, const QString &markCo
     Report report;
     QStringList columns;
     QString reason;
-    const bool listed = database.SelectRows(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table},
-                                            [&](const QVariantList &row) { columns.append(row.value(0).toString()); },
-                                            &reason);
+    const bool listed = readColumns(database, table, columns, reason);
     if (!listed || !columns.contains(markColumn))
         return unjudged(cards, listed ? QStringLiteral("no column %1 in table %2").arg(markColumn, table) : reason);
-    const QString select = QStringLiteral("SELECT * FROM %1 WHERE INDEX_ = ?;").arg(SqlText::quoteIdentifier(table));
+    const QString select = selectRecord(table);
     const qsizetype markAt = columns.indexOf(markColumn);
     const auto refuse = [&](QList<HandedCardsFile::Card> &into, const HandedCardsFile::Card &card) {
         if (report.refusal.isEmpty())

@@ -45,6 +45,11 @@ struct Report
 SamePerson::Verdict holds(const QStringList &columns, const std::optional<QVariantList> &row,
                           const HandedCardsFile::Card &card, const QHash<QString, QString> &columnOfField);
 
+// holds() against the record of the card's key as the card database holds it now; Other
+// when it cannot be read.
+SamePerson::Verdict holdsNow(SQLiteWrapper &database, const QString &table, const HandedCardsFile::Card &card,
+                             const QHash<QString, QString> &columnOfField);
+
 // Nothing can be told of the cards (the card database is not there, for reason): kept
 // as they are, for the next open.
 Report unjudged(const QList<HandedCardsFile::Card> &cards, const QString &reason);

@@ -8,8 +8,6 @@
 #include "foundation/PromptService.h"
 #include "foundation/texts/MessageBoxes.h"
 
-#include <QFileInfo>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -147,16 +145,7 @@ void noteEarliest(const VantaPrintJob &job, HandedCardsFile::Note note)
 // The card as the list keeps it: the values it is printed with.
 HandedCardsFile::Card cardOf(const VantaPrintJob &job)
 {
-    HandedCardsFile::Card card{job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), {}};
-    for (const JobFieldItem *item : job.GetFieldItems()) {
-        // The picture settings and the temporary pictures say nothing of the person.
-        const QString value = item->value();
-        if (item->name().endsWith(QLatin1String("_CONFIG"))
-            || QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
-            continue;
-        card.fields.append({item->name(), value});
-    }
-    return card;
+    return {job.recordIndex(), job.printer(), job.cardValues(), job.trace(), nextSequence(), job.cardFields()};
 }
 
 // The card appended to its list, the list rewritten whole; the caller holds the turn.

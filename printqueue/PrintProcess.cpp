@@ -123,6 +123,8 @@ PrintProcess::~PrintProcess()
     }
     if (m_worker.joinable())
         m_worker.join();
+    // The worker's end is not handled now: the promise of the edit's box is kept here.
+    nameCardsPrintedBeforeEdit();
     TransceiveBridge::unregisterEngine(m_pid);
     releaseAll();
 }
@@ -486,6 +488,24 @@ void PrintProcess::nameCardsPrintedBeforeEdit()
     nameCardsOf(m_printedBeforeEdit, QStringLiteral("PRINT_CARDS_PRINTED_BEFORE_EDIT"));
 }
 
+void PrintProcess::nameAtRunsEndIfLast()
+{
+    {
+        std::lock_guard lock(m_leftOutLock);
+        if (m_printedBeforeEdit.isEmpty())
+            return;
+    }
+    for (const VantaPrintJob *job : jobs()) {
+        const auto status = PrintJobStatus(job->status());
+        const bool inRun = status == PrintJobStatus::READY || status == PrintJobStatus::SPOOL
+                           || status == PrintJobStatus::PRINTING || status == PrintJobStatus::PAUSE;
+        if (inRun && job->row() != -1)
+            return;
+    }
+    // Posted: the worker goes on, the box shows on the window's thread.
+    QMetaObject::invokeMethod(this, [this] { nameCardsPrintedBeforeEdit(); }, Qt::QueuedConnection);
+}
+
 void PrintProcess::closeDocuments()
 {
     std::lock_guard lock(m_device.sdkMutex);
@@ -623,6 +643,7 @@ void PrintProcess::PrintDataSuccess(VantaPrintJob *job)
     job->SetStatus(int32_t(PrintJobStatus::SUCCESS));
     if (m_printWindow)
         Send_PrintResult(job, PrintMessage::RESULT_PRINTSUCCESS);
+    nameAtRunsEndIfLast();
     job->DeleteTempFiles();
     Utils::WriteLog(tagOf(u"PrintDataSuccess"),
                     u"[PrintQueue][Trace=%I64u] JOB SUCCESS END :: job=%p, row=%d, status=%d, tempFilesDeleted=1",
@@ -635,6 +656,7 @@ void PrintProcess::PrintDataError(VantaPrintJob *job)
     job->SetStatus(int32_t(PrintJobStatus::ERROR));
     if (m_printWindow)
         Send_PrintResult(job, PrintMessage::RESULT_ERROR);
+    nameAtRunsEndIfLast();
     Utils::WriteLog(tagOf(u"PrintDataError"), u"[PrintQueue][Trace=%I64u] JOB ERROR END :: job=%p, row=%d, status=%d",
                     m_trace.load(), static_cast<const void *>(job), row, job->status());
 }

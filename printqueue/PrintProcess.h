@@ -248,8 +248,13 @@ private:
     void nameCardsLeftReady();
     // The cards the worker left out as printed since they were queued, in one box.
     void nameCardsLeftOut();
-    // The cards printed with other values than their records hold now, named at the run's end.
+    // The cards printed with other values than their records hold now, named at the run's
+    // end: its last card's result, its worker's end, or the engine's (Exit), whichever
+    // comes first.
     void nameCardsPrintedBeforeEdit();
+    // After a card's result: with no card of the run waiting or at the printer the run has
+    // ended, though its worker may stay (a box of the printer open).
+    void nameAtRunsEndIfLast();
     // At a worker's end: the cards whose records were marked by hand while the printer had
     // them, printed or failed (their marks kept), each named once, in one box.
     void nameCardsMarkedByHand();

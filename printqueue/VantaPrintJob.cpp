@@ -91,7 +91,7 @@ void VantaPrintJob::setCardStates(std::shared_ptr<CardStates> states)
     if (m_cardStates)
         m_deletionsWhenQueued = m_cardStates->deletions();
     if (m_cardStates)
-        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(status()));
+        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), placeOf(status()), cardFields());
 }
 
 bool VantaPrintJob::printedSinceQueued() const
@@ -170,7 +170,7 @@ void VantaPrintJob::SetStatus(int32_t requested)
         const bool leftPrinter = place != CardStates::Place::Queued && place != CardStates::Place::AtPrinter;
         if (leftPrinter && m_cardStates->markedByHandSinceQueued(this))
             m_markedByHand = true;
-        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), place);
+        m_cardStates->jobAt(this, m_recordIndex, m_printer, cardLine(), place, cardFields());
     }
     // Written after the lock is let go: a log line waits for the disk.
     Utils::WriteLog(u"VantaPrintJob::SetStatus",
@@ -232,6 +232,19 @@ std::vector<JobFieldItem *> VantaPrintJob::GetFieldItems() const
     for (const auto &item : m_items)
         items.push_back(item.get());
     return items;
+}
+
+QList<std::pair<QString, QString>> VantaPrintJob::cardFields() const
+{
+    QList<std::pair<QString, QString>> fields;
+    for (const JobFieldItem *item : GetFieldItems()) {
+        const QString value = item->value();
+        if (item->name().endsWith(QLatin1String("_CONFIG"))
+            || QFileInfo(value).fileName().startsWith(QLatin1String("PRT_img_temp_"), Qt::CaseInsensitive))
+            continue;
+        fields.append({item->name(), value});
+    }
+    return fields;
 }
 
 QStringList VantaPrintJob::cardValues() const

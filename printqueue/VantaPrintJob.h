@@ -8,6 +8,7 @@
 
 #include "PrintJobStatus.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +93,9 @@ public:
     // The same of any card's fields, by name and value.
     static QStringList cardValues(const std::vector<std::pair<QString, QString>> &fields);
     QString cardText() const { return cardValues().join(QStringLiteral(", ")); }
+    // Field name and value of each field that says who the card is for (empty ones too):
+    // neither the picture settings nor the temporary picture files.
+    QList<std::pair<QString, QString>> cardFields() const;
     // "Record N: values (printer)", as every box names a card.
     QString cardLine() const;
     // The owner of the card states of the project the card was queued in: told of every

@@ -75,6 +75,72 @@ TEST(CardStatesTest, AChangeReachesOnlyTheCardsSentBeforeIt)
     EXPECT_EQ(states.edited(3).kind, Kind::NotPrinted);
 }
 
+// An edit is a change only to the cards whose carried values the record no longer holds
+// (the judge is the same-person rule's): Modify with nothing changed told the operator
+// of a change, and the run's end invited a second card. A card whose values the record
+// holds again is unchanged once more.
+TEST(CardStatesTest, AnEditChangesOnlyTheCardsWhoseValuesDiffer)
+{
+    using Fields = CardStates::Fields;
+    const Fields ada = {{QStringLiteral("NAME"), QStringLiteral("Ada")}};
+    const struct
+    {
+        const char *name;
+        QString recordHolds;
+        bool changed;
+    } cases[] = {
+        {"nothing changed", QStringLiteral("Ada"), false},
+        {"the name corrected", QStringLiteral("Ada Lovelace"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CardStates states;
+        const int waiting = 0;
+        states.jobAt(&waiting, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::Queued, ada);
+        QList<Fields> judged;
+        const CardStates::Card told = states.edited(1, [&](const Fields &carried) {
+            judged.append(carried);
+            return carried.value(0).second != c.recordHolds;
+        });
+        EXPECT_EQ(judged, QList<Fields>{ada}) << "the card was not judged by the values it carries";
+        EXPECT_EQ(told.kind, c.changed ? Kind::Waiting : Kind::NotPrinted);
+        EXPECT_EQ(states.editedSinceQueued(&waiting), c.changed);
+    }
+    CardStates states;
+    const int waiting = 0;
+    states.jobAt(&waiting, 1, QStringLiteral("P1"), QStringLiteral("Record 1: Ada (P1)"), Place::Queued, ada);
+    states.edited(1, [](const Fields &) { return true; });
+    states.edited(1, [](const Fields &) { return false; });
+    EXPECT_FALSE(states.editedSinceQueued(&waiting)) << "changed back, the card is the record's again";
+}
+
+// An edit told while a card waited was forgotten when the card failed and its clear was
+// written: the Retry then printed it unnamed. The failed job stays known, with its edit,
+// until it leaves its queue.
+TEST(CardStatesTest, AnEditFollowsAFailedCardThroughItsRetry)
+{
+    CardStates states;
+    const int job = 0;
+    const QString line = QStringLiteral("Record 1: Ada (P1)");
+    states.jobAt(&job, 1, QStringLiteral("P1"), line, Place::Queued);
+    EXPECT_EQ(states.edited(1).kind, Kind::Waiting);
+    states.jobAt(&job, 1, QStringLiteral("P1"), line, Place::AtPrinter);
+    states.jobAt(&job, 1, QStringLiteral("P1"), line, Place::Failed);
+    states.markWritten(1, false, &job);
+    states.resultWritten(&job, false);
+    states.jobAt(&job, 1, QStringLiteral("P1"), line, Place::Queued);
+    EXPECT_TRUE(states.editedSinceQueued(&job)) << "the Retry's card was taken for one sent after the edit";
+    EXPECT_EQ(states.cardOf(1).kind, Kind::Waiting);
+    // An edit while it lies failed reaches it too.
+    const int other = 0;
+    states.jobAt(&other, 2, QStringLiteral("P1"), QStringLiteral("Record 2: Bo (P1)"), Place::Failed);
+    states.resultWritten(&other, false);
+    EXPECT_EQ(states.edited(2).kind, Kind::NotPrinted) << "a failed card is not told as one sent";
+    EXPECT_TRUE(states.editedSinceQueued(&other));
+    states.jobGone(&other);
+    EXPECT_FALSE(states.editedSinceQueued(&other)) << "a job gone from its queue is forgotten";
+}
+
 // A card that came out is printed until the mark writer tells of its mark, whatever
 // becomes of its job meanwhile (taken out of the queue, gone); one that failed answers
 // as the record's mark does. Each ends with the writer's word for that result alone.

@@ -13,6 +13,8 @@
 #include "TruthfulPrompt.h"
 #include "TempFolder.h"
 
+#include "tests/printer/PrinterHold.h"
+
 #include "database/CVantaDB.h"
 #include "database/HandedCardsFile.h"
 #include "database/ui/CBackupDlg.h"
@@ -52,6 +54,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int kExit = 57665;
 constexpr int kCards = 4;
+constexpr int kNameColumn = 3;
 
 struct Model
 {
@@ -373,4 +376,91 @@ TEST(PrinterStopsJourney, ARetriedCardStaysListedUntilItsResultIsWritten)
     const QString person = Steps::personName(int(kRetried));
     EXPECT_EQ(run.marks.value(person), u"*"_s);
     EXPECT_EQ(Steps::resultsLogged(run.printLog, person), (QStringList{u"FAIL"_s, u"SUCCECSS"_s})) << run.printLog.toStdString();
+}
+
+namespace {
+
+// Refills and clicks Retry once the failed card's result is recorded and its clear
+// written, as an operator who walks to the printer does.
+class RetryOnceRecorded : public RefillAtTheBox
+{
+public:
+    using RefillAtTheBox::RefillAtTheBox;
+    CPrintManager *manager = nullptr;
+
+protected:
+    PromptButton answerPrinterError(const PrinterErrorRequest &request) override
+    {
+        if (manager)
+            EXPECT_TRUE(Steps::resultsRecorded(*manager));
+        return RefillAtTheBox::answerPrinterError(request);
+    }
+};
+
+} // namespace
+
+// A VANTA-31 holding two cards in its hopper, the first card held at the printer while the
+// third person's name is corrected in place: the change is told. The third card's
+// hand-over fails on the empty hopper; its failure recorded, the operator refills and
+// clicks Retry. The retried card carries the values it was first sent with, and the run's
+// end names it so (the Retry forgot the edit). The card is marked and logged once printed.
+TEST(PrinterStopsJourney, AnEditToldBeforeARetryIsNamedAtTheRunsEnd)
+{
+    TempFolder refill;
+    const QString file = refill.file(u"refill"_s);
+    RecordingPrompt answers;
+    answers.setAnswer(PromptButton::Ok);
+    RetryOnceRecorded atTheBox(answers, file);
+    PrinterHold hold(1);
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("PrintReads=2\nHopper=2\nHopperRefill=" + QFile::encodeName(file) + "\n" + hold.keys(), clock);
+    ASSERT_TRUE(run.start());
+    SpreadList *records = Steps::projectWithRecords(run, u"Retried"_s, Steps::peopleCsv(kCards));
+    ASSERT_NE(records, nullptr);
+    const QString table = theVantaDB.m_tableName;
+    CVantaPrintDlg *window = nullptr;
+    Steps::chooseRows(*records, 2, kCards + 1);
+    window = Steps::printChosenRecords(run, u"Corvel VANTA-31 Card Printer"_s);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
+    CPrintManager *manager = run.program().printManager().manager();
+    atTheBox.manager = manager;
+    Prompts::ScopedService box(&atTheBox);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
+
+    const QString third = Steps::personName(3);
+    const QString corrected = u"Person-3 Corrected"_s;
+    Steps::editCellInPlace(*records, Steps::rowNamed(*records, third), kNameColumn, corrected);
+    ASSERT_TRUE(answers.keys().contains(u"RECORD_CHANGED_CARD_SENT"_s)) << answers.keys().join(u',').toStdString();
+
+    hold.release();
+    // A busy machine may take its time over four cards and a box.
+    const auto waitLong = [](const std::function<bool()> &done) {
+        for (int tenSeconds = 0; tenSeconds < 6; ++tenSeconds) {
+            if (Hands::waitFor(done))
+                return true;
+        }
+        return false;
+    };
+    // Named when the run's last card has its result, whatever its worker does then.
+    const auto named = [&] {
+        for (const PromptRequest &request : answers.requests()) {
+            if (request.messageKey == u"PRINT_CARDS_PRINTED_BEFORE_EDIT"_s)
+                return Utils::PromptText(request);
+        }
+        return QString();
+    };
+    ASSERT_TRUE(waitLong([&] { return !named().isEmpty(); }))
+        << "the retried card was not named: " << answers.keys().join(u',').toStdString();
+    EXPECT_GE(atTheBox.boxes.load(), 1) << "the empty hopper was not told";
+    EXPECT_TRUE(named().contains(u"Record 3: "_s + third)) << named().toStdString();
+    for (const int other : {1, 2, 4})
+        EXPECT_FALSE(named().contains(Steps::personName(other))) << other;
+    ASSERT_TRUE(waitLong([&] { return !run.program().printManager().printWorkerRunning(); }));
+    ASSERT_TRUE(Steps::resultsRecorded(*manager));
+    EXPECT_EQ(answers.keys().count(u"PRINT_CARDS_PRINTED_BEFORE_EDIT"_s), 1) << "named more than once";
+    EXPECT_EQ(Steps::printedMarksByName(table).value(corrected), u"*"_s);
+    EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), third),
+              (QStringList{u"FAIL"_s, u"SUCCECSS"_s}));
 }

@@ -4,7 +4,8 @@
 // printer holds a card while the operator clicks every record: the pane shows each
 // one's name and the same card it showed before the run, and the run ends with every
 // card marked once released. A record changed while its card waits at the printer says
-// so at once, and the run's end names the card printed with the values it was sent with.
+// so at once, and the run's end names the card printed with the values it was sent with;
+// an edit that changed none of the values the card carries says nothing.
 
 #include "AssembledProgram.h"
 #include "RecordingPrompt.h"
@@ -16,6 +17,8 @@
 #include "WidgetShot.h"
 
 #include "database/CVantaDB.h"
+#include "database/ui/CModifyCardDlg.h"
+#include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "printqueue/CPrintManager.h"
@@ -39,7 +42,26 @@ using namespace Qt::StringLiterals;
 
 constexpr int kCards = 4;
 constexpr int kNameColumn = 3;
+constexpr int kEditCard = 1168;
 const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
+
+// The four people chosen and printed on the VANTA-20, its first card held at the
+// printer (the run's PrinterHold(1)): the print window once the printer has that card
+// and the others wait, nullptr when a step failed. The boxes are recorded from the Print
+// on, answered OK.
+CVantaPrintDlg *fourPrintedWithTheFirstHeld(AssembledProgram &run, SpreadList &records)
+{
+    Steps::chooseRows(records, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, u"Corvel VANTA-20 Card Printer"_s);
+    if (!window || !Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }))
+        return nullptr;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    CPrintManager *manager = run.program().printManager().manager();
+    const bool held = Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); });
+    return held ? window : nullptr;
+}
 
 } // namespace
 
@@ -113,16 +135,10 @@ TEST(RecordPaneDuringRunJourney, ARecordChangedWhileItsCardWaitsIsNamedAtTheRuns
     ASSERT_NE(records, nullptr);
     const QString table = theVantaDB.m_tableName;
     const QString printer = u"Corvel VANTA-20 Card Printer"_s;
-    Steps::chooseRows(*records, 2, kCards + 1);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    CVantaPrintDlg *window = fourPrintedWithTheFirstHeld(run, *records);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Hands::waitFor([&] { return window->grid()->rows() == kCards + 1; }));
     QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
-    run.prompt.clear();
-    run.prompt.setAnswer(PromptButton::Ok);
-    QTest::mouseClick(window->printButton(), Qt::LeftButton);
     CPrintManager *manager = run.program().printManager().manager();
-    ASSERT_TRUE(Hands::waitFor([&] { return Steps::cardsSentToPrinter(run) == 1 && manager->hasCardInRun(); }));
 
     const QString fourth = Steps::personName(4);
     const QString corrected = u"Person-4 Corrected"_s;
@@ -145,4 +161,59 @@ TEST(RecordPaneDuringRunJourney, ARecordChangedWhileItsCardWaitsIsNamedAtTheRuns
     const QMap<QString, QString> marks = Steps::printedMarksByName(table);
     EXPECT_EQ(marks.value(corrected), u"*"_s);
     EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), fourth), QStringList{u"SUCCECSS"_s});
+}
+
+// Edit Card on the fourth person while their card waits behind a held one: Modify with
+// nothing changed told of a change, and the run's end named the card as printed before
+// an edit, inviting a second card. Only a value the card carries that the record no
+// longer holds is a change: told at once and named at the run's end.
+TEST(RecordPaneDuringRunJourney, EditCardTellsOnlyAChangeOfAValueTheCardCarries)
+{
+    const struct
+    {
+        const char *name;
+        QString typed; // empty: Modify with nothing changed
+    } cases[] = {{"nothing changed", QString()}, {"the name corrected", u"Person-4 Corrected"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterHold hold(1);
+        Steps::StandingPrintClock clock;
+        AssembledProgram run("PrintReads=2\n" + hold.keys(), clock);
+        ASSERT_TRUE(run.start());
+        SpreadList *records = Steps::projectWithRecords(run, u"Modified"_s, Steps::peopleCsv(kCards));
+        ASSERT_NE(records, nullptr);
+        const QString table = theVantaDB.m_tableName;
+        CVantaPrintDlg *window = fourPrintedWithTheFirstHeld(run, *records);
+        ASSERT_NE(window, nullptr);
+        QSignalSpy ended(window->engine(), &PrintProcess::workerFinished);
+        CPrintManager *manager = run.program().printManager().manager();
+
+        const QString fourth = Steps::personName(4);
+        Steps::clickCell(*records, Steps::rowNamed(*records, fourth), kNameColumn);
+        bool modified = false;
+        Hands::whenModal<CModifyCardDlg>([&](CModifyCardDlg &dialog) {
+            if (!c.typed.isEmpty())
+                Steps::editCellInPlace(*dialog.stringGrid(), CardForm::kFirstRow, CardForm::ValueCol, c.typed);
+            modified = Hands::clickId(dialog, CModifyCardDlg::ModifyCloseId);
+        });
+        ASSERT_TRUE(Hands::click(run.ribbon(), kEditCard));
+        ASSERT_TRUE(modified);
+        const QString now = c.typed.isEmpty() ? fourth : c.typed;
+        ASSERT_TRUE(Steps::printedMarksByName(table).contains(now)) << "Modify did not write the record";
+        const bool changed = !c.typed.isEmpty();
+        EXPECT_EQ(run.prompt.keys().contains(u"RECORD_CHANGED_CARD_SENT"_s), changed)
+            << run.prompt.keys().join(u',').toStdString();
+
+        hold.release();
+        ASSERT_TRUE(ended.wait(60000)) << "the run did not end";
+        ASSERT_TRUE(Steps::resultsRecorded(*manager));
+        const QString named = Steps::boxText(run, u"PRINT_CARDS_PRINTED_BEFORE_EDIT"_s);
+        EXPECT_EQ(named.contains(u"Record 4: "_s + fourth), changed)
+            << run.prompt.keys().join(u',').toStdString() << ": " << named.toStdString();
+        const QMap<QString, QString> marks = Steps::printedMarksByName(table);
+        EXPECT_EQ(marks.value(now), u"*"_s);
+        EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), fourth), QStringList{u"SUCCECSS"_s});
+        run.prompt.setAnswer(PromptButton::Cancel);
+        run.frame().close();
+    }
 }
