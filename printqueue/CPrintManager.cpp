@@ -57,6 +57,7 @@ CPrintManager::CPrintManager(SQLiteWrapper &cardDatabase, QObject *mainWindow, Q
     // A result's mark and a plug-in's value are written once an open or save that has
     // the card database closed is over: written meanwhile they would be lost.
     OffGuiThread::holdBackMessage(this, PrintMessage::UM_PRINTRESULT);
+    m_recorder.setHeldHook([this](int64_t recordIndex) { paintRecord(recordIndex, kSuccessColour); });
 }
 
 CPrintManager::~CPrintManager()

@@ -184,7 +184,7 @@ bool handedOver(const VantaPrintJob &job)
     return false;
 }
 
-bool listedAgain(const VantaPrintJob &job)
+bool keptFailed(const VantaPrintJob &job)
 {
     if (job.handedCardsPath().isEmpty())
         return true;
@@ -193,12 +193,14 @@ bool listedAgain(const VantaPrintJob &job)
     if (!cards)
         return false;
     if (const qsizetype found = earliest(*cards, job); found >= 0) {
-        if (!(*cards)[found].failed)
+        if ((*cards)[found].failed)
             return true;
-        (*cards)[found].failed = false;
+        (*cards)[found].failed = true;
         return bool(rewrite(job, *cards));
     }
-    return bool(append(job, cardOf(job)));
+    HandedCardsFile::Card card = cardOf(job);
+    card.failed = true;
+    return bool(append(job, card));
 }
 
 void settled(const VantaPrintJob &job)

@@ -28,9 +28,9 @@ void keptPrinted(const VantaPrintJob &job);
 // The card failed: it stays listed, as failed, until its mark's clear is written
 // (settled), so an open after a kill between clears a mark still there.
 void failed(const VantaPrintJob &job);
-// The card failed and the card database refused to clear its mark: it stays listed, no
-// longer as failed (listed again if it had gone), so the next open names its record,
-// still marked. False when the list could not be written.
-bool listedAgain(const VantaPrintJob &job);
+// The card failed and the card database refused to clear its mark: it stays listed as
+// failed (listed again if it had gone), as an open leaves such a card, so the next open
+// clears the mark. False when the list could not be written.
+bool keptFailed(const VantaPrintJob &job);
 
 } // namespace HandedCards

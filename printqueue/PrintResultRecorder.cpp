@@ -103,6 +103,9 @@ void PrintResultRecorder::takeOutcomes()
         // A card is told once: its printed result's refusal after its start's is not.
         if (outcome.recordDeleted || (!outcome.marked && !outcome.heldBefore))
             m_refused.append(outcome);
+        // A failed card's row was painted failed at its result; its record stays marked.
+        if (!outcome.recordDeleted && !outcome.marked && !outcome.printed && m_held)
+            m_held(outcome.recordIndex);
     }
     // The rows show what the marks are before a box tells of the refused ones.
     if (!outcomes.isEmpty() && m_marksWritten)

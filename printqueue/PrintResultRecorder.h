@@ -53,6 +53,10 @@ public:
     void setMarkHook(MarkHook hook) { m_markHook = std::move(hook); }
     // On this thread, after marks were written (the record lists read them again).
     void setMarksWrittenHook(std::function<void()> hook) { m_marksWritten = std::move(hook); }
+    // On this thread, for each record whose clear the card database refused after its
+    // card failed, before its box: the row shows it printed, as the record stays marked
+    // and Print Cards treats it.
+    void setHeldHook(std::function<void(int64_t recordIndex)> hook) { m_held = std::move(hook); }
 
     // Hands the job's mark, and the entry of an ERROR or SUCCESS result, to the mark
     // writer. A result for row 0 or below is logged and dropped. A mark the card database
@@ -76,6 +80,7 @@ private:
     EngineLookup m_engines;
     MarkHook m_markHook;
     std::function<void()> m_marksWritten;
+    std::function<void(int64_t)> m_held;
     // The cards whose marks were refused and not told yet: set (printed) and cleared
     // (failed), each with the database's reason; and those whose records were deleted.
     QList<PrintedMarkWriter::Outcome> m_refused;

@@ -172,11 +172,12 @@ void PrintedMarkWriter::run()
             if (afterMark)
                 afterMark(entry);
             Outcome outcome{entry.card, marked, !entry.mark.isEmpty(), refused[i], heldBefore[i], Status::success()};
+            outcome.recordIndex = entry.recordIndex;
             // With its mark written the card leaves the list of cards at a printer before
             // its entry is appended: a card the log names is never named again at the
             // open. A printed card whose mark was refused stays listed until the next
-            // open writes it; a failed one whose clear was refused stays listed as one
-            // whose record is marked.
+            // open writes it; a failed one whose clear was refused stays listed as
+            // failed, until the next open clears it.
             if (gone[i]) {
                 // Nobody's card now: it leaves the list, so no open marks the key's newcomer.
                 Utils::WriteLogForced(kTag, u"INDEX_ %I64d deleted after its card was queued, no mark written: %s",
@@ -192,8 +193,8 @@ void PrintedMarkWriter::run()
                     HandedCards::keptPrinted(*entry.settledJob);
             } else if (entry.settledJob && marked) {
                 HandedCards::settled(*entry.settledJob);
-            } else if (entry.settledJob && !HandedCards::listedAgain(*entry.settledJob)) {
-                Utils::WriteLogForced(kTag, u"INDEX_ %I64d stays marked and could not be listed again: %s",
+            } else if (entry.settledJob && !HandedCards::keptFailed(*entry.settledJob)) {
+                Utils::WriteLogForced(kTag, u"INDEX_ %I64d stays marked and could not be listed as failed: %s",
                                       entry.recordIndex, entry.card);
             }
             if (!entry.logEntry.isEmpty())

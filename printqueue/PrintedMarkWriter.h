@@ -69,6 +69,7 @@ public:
         // The result of a card whose record was deleted after it was queued: no record
         // was changed.
         bool recordDeleted = false;
+        qint64 recordIndex = 0;
     };
 
     explicit PrintedMarkWriter(SQLiteWrapper &cardDatabase);

@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 
 #include "database/CVantaDB.h"
+#include "database/HandedCardsFile.h"
 #include "foundation/sqlite/SQLiteWrapper.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "foundation/texts/MessageBoxes.h"
@@ -111,6 +112,30 @@ bool changedAndDiscardedWithMarksNotSet(AssembledProgram &run, SpreadList &grid)
     }
     EXPECT_TRUE(run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s)) << run.prompt.keys().join(u',').toStdString();
     return question.clicked && run.prompt.keys().contains(u"DISCARD_MARKS_NOT_SET"_s) && !run.frame().isVisible();
+}
+
+// The saved project of four people opened with the clears of printed marks refused (a
+// trigger) and all four printed on the printer, each printer box answered Cancel: the
+// record grid, nullptr when a step failed.
+SpreadList *printedWithClearsRefused(AssembledProgram &run, const QString &projectFile, const QString &printer)
+{
+    run.prompt.setAnswer(PromptButton::Ok);
+    if (!run.start() || !Steps::openFile(run, projectFile)
+        || !theVantaDB.cardDatabase().PrepareQuery(
+            u"CREATE TRIGGER no_clears BEFORE UPDATE OF PRTMARK ON %1 WHEN OLD.PRTMARK = '*' AND NEW.PRTMARK = '' "
+            "BEGIN SELECT RAISE(ABORT, 'clears refused'); END"_s.arg(theVantaDB.m_tableName))
+        || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    SpreadList *grid = Steps::recordGrid(run);
+    if (!grid)
+        return nullptr;
+    Steps::chooseRows(*grid, 2, kCards + 1);
+    CVantaPrintDlg *window = Steps::printChosenRecords(run, printer);
+    if (!window)
+        return nullptr;
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Cancel);
+    return Steps::printInWindow(*window) ? grid : nullptr;
 }
 
 } // namespace
@@ -234,9 +259,12 @@ TEST(RefusedMarkJourney, ClearPrintedMarkLetsAHeldCardPrintAgain)
 // A spooled run on the VANTA-31 whose printer goes offline with the third card at it,
 // printing: that card got its printed mark when it started, and the card database refuses
 // to clear a mark (a trigger). The box of the untold cards does not call them unmarked;
-// one box says the third card's record stays marked and how to print it. Print Cards
-// refuses it; the next open names it. The refusal gone, Clear Printed Mark, then Print
-// Cards prints it, and the open after says nothing of it.
+// one box says the third card's record stays marked and how to print it, and its row
+// shows the printed colour. It stays listed beside the project as failed, as an open
+// leaves such a card (the run put it back as a card of unknown fate); Print Cards refuses
+// it; the next open, the clear still refused, names it as a failed card not cleared. The
+// refusal gone, Clear Printed Mark, then Print Cards prints it, and the open after says
+// nothing of it.
 TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
 {
     Steps::StandingPrintClock clock;
@@ -245,21 +273,9 @@ TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
     AssembledProgram run("PrintReads=10\nCardFaults=offline@4\n", clock);
     const QString projectFile = Steps::savedProject(run, kCards, u"Uncleared"_s);
     ASSERT_FALSE(projectFile.isEmpty());
-    ASSERT_TRUE(run.start());
-    run.prompt.setAnswer(PromptButton::Ok);
-    ASSERT_TRUE(Steps::openFile(run, projectFile));
-    ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(
-        u"CREATE TRIGGER no_clears BEFORE UPDATE OF PRTMARK ON %1 WHEN OLD.PRTMARK = '*' AND NEW.PRTMARK = '' "
-        "BEGIN SELECT RAISE(ABORT, 'clears refused'); END"_s.arg(theVantaDB.m_tableName)));
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
-    SpreadList *grid = Steps::recordGrid(run);
-    ASSERT_NE(grid, nullptr);
-    Steps::chooseRows(*grid, 2, kCards + 1);
-    CVantaPrintDlg *window = Steps::printChosenRecords(run, kPrinter);
-    ASSERT_NE(window, nullptr);
-    run.prompt.clear();
-    run.prompt.setAnswer(PromptButton::Cancel);
-    ASSERT_TRUE(Steps::printInWindow(*window));
+    SpreadList *grid = printedWithClearsRefused(run, projectFile, kPrinter);
+    ASSERT_NE(grid, nullptr) << run.prompt.keys().join(u',').toStdString();
+    CVantaPrintDlg *window = nullptr;
     const QString third = Steps::personName(3);
     const QString untold = Steps::boxText(run, u"PRINT_CARDS_UNTOLD"_s);
     ASSERT_TRUE(untold.contains(third)) << run.prompt.keys().join(u',').toStdString();
@@ -273,17 +289,24 @@ TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
     EXPECT_FALSE(run.prompt.keys().contains(u"PRINT_MARK_NOT_SAVED"_s)) << "a mark that was written told as not saved";
     EXPECT_EQ(Steps::printedMarksByName().value(third), u"*"_s);
     EXPECT_EQ(Steps::resultsLogged(printLogText(theVantaDB.projectFolder()), third), QStringList{u"FAIL"_s});
+    EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, third)), kPrinted) << "the held record's row shows failed";
+    QStringList listed;
+    for (const HandedCardsFile::Card &card :
+         HandedCardsFile::read(theVantaDB.projectFolder(), theVantaDB.handedCardsPath(), nullptr).value_or(QList<HandedCardsFile::Card>()))
+        listed.append(u"%1%2"_s.arg(card.recordIndex).arg(card.failed ? u" failed"_s : QString()));
+    EXPECT_EQ(listed, QStringList{u"3 failed"_s}) << "the card is not listed as an open leaves it";
     run.prompt.setAnswer(PromptButton::Ok);
     EXPECT_EQ(Steps::printCardsOf(run, *grid, third), QStringList{u"M0001"_s}) << "a second card could be printed";
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
     ASSERT_FALSE(run.frame().isVisible());
 
     ASSERT_TRUE(startedAndOpened(run, projectFile));
-    const QString named = Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s);
+    const QString named = Steps::boxText(run, u"FAILED_CARDS_NOT_CLEARED_AT_OPEN"_s);
     EXPECT_TRUE(named.contains(u"Record 3: "_s + third)) << run.prompt.keys().join(u',').toStdString() << ": "
                                                          << named.toStdString();
     for (const int person : {1, 2, 4})
         EXPECT_FALSE(named.contains(Steps::personName(person))) << person;
+    EXPECT_FALSE(Steps::boxText(run, u"CARDS_AT_PRINTER_AT_OPEN"_s).contains(third)) << "named as a card of unknown fate";
     ASSERT_TRUE(theVantaDB.cardDatabase().PrepareQuery(u"DROP TRIGGER no_clears"_s));
     ASSERT_TRUE(Hands::showTab(run.ribbon(), kDatabaseTab));
     grid = Steps::recordGrid(run);
@@ -307,6 +330,42 @@ TEST(RefusedMarkJourney, AFailedCardWhoseClearIsRefusedStaysMarkedAndIsNamed)
     for (const QString &key : {u"CARDS_AT_PRINTER_NOT_MARKED"_s, u"CARDS_PRINTED_MARKED_AT_OPEN"_s, u"CARDS_AT_PRINTER_AT_OPEN"_s})
         EXPECT_FALSE(run.prompt.keys().contains(key)) << key.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFile).path() + u"/.Uncleared.cards"_s));
+    ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
+}
+
+// A VANTA-60 jams at the third card while the second, whose print call succeeded, still
+// prints: the second is charged with the jam and named as a card whose fate cannot be
+// told. The card database refuses both clears: the box of the untold card said "They are
+// not marked printed" right after the box that said its record stays marked. No box calls
+// the marked record unmarked; the refusal is told in one box, once; its row shows the
+// printed colour, and the card stays listed as failed.
+TEST(RefusedMarkJourney, ACardOfUnknownFateWhoseClearIsRefusedIsNotCalledUnmarked)
+{
+    Steps::StandingPrintClock clock;
+    AssembledProgram run("CardFaults=cardjam@3\n", clock);
+    const QString projectFile = Steps::savedProject(run, kCards, u"Charged"_s);
+    ASSERT_FALSE(projectFile.isEmpty());
+    SpreadList *grid = printedWithClearsRefused(run, projectFile, u"Corvel VANTA-60 Card Printer"_s);
+    ASSERT_NE(grid, nullptr) << run.prompt.keys().join(u',').toStdString();
+    const QString second = Steps::personName(2);
+    const QString untold = Steps::boxText(run, u"PRINT_CARDS_UNTOLD_AFTER_ERROR"_s);
+    ASSERT_TRUE(untold.contains(second)) << run.prompt.keys().join(u',').toStdString();
+    ASSERT_EQ(run.prompt.keys().count(u"PRINT_MARK_NOT_CLEARED"_s), 1) << run.prompt.keys().join(u',').toStdString();
+    const QString cleared = Steps::boxText(run, u"PRINT_MARK_NOT_CLEARED"_s);
+    EXPECT_TRUE(cleared.contains(u"Record 2: "_s + second)) << cleared.toStdString();
+    EXPECT_EQ(Steps::printedMarksByName().value(second), u"*"_s);
+    EXPECT_EQ(grid->GetRowBackColor(Steps::rowNamed(*grid, second)), kPrinted) << "the held record's row shows failed";
+    for (const PromptRequest &box : run.prompt.requests()) {
+        const QString text = Utils::PromptText(box);
+        EXPECT_FALSE(text.contains(u"not marked"_s) && text.contains(second)) << box.messageKey.toStdString() << ": "
+                                                                              << text.toStdString();
+    }
+    QStringList listed;
+    for (const HandedCardsFile::Card &card :
+         HandedCardsFile::read(theVantaDB.projectFolder(), theVantaDB.handedCardsPath(), nullptr).value_or(QList<HandedCardsFile::Card>()))
+        listed.append(u"%1%2"_s.arg(card.recordIndex).arg(card.failed ? u" failed"_s : QString()));
+    EXPECT_TRUE(listed.contains(u"2 failed"_s) && !listed.contains(u"2"_s)) << listed.join(u',').toStdString();
+    run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(Hands::clickBackstage(run.ribbon(), kExit));
 }
 

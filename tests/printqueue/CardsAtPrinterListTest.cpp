@@ -109,9 +109,10 @@ TEST(CardsAtPrinterList, ARetriedCardStaysListedAfterTheFirstAttemptsResult)
 
 // The mark writer takes a card off the list once its mark is written; a printed card
 // whose mark the database refuses stays listed, as printed, and a failed card whose
-// mark could not be cleared stays listed, no longer as failed (its record keeps the mark
-// it had), so the next open names it. A Retry handed over while the writer is held stays listed after
-// the first attempt's result is written.
+// mark could not be cleared stays listed as failed, as an open leaves such a card, so the
+// next open clears the mark (listed as a card of unknown fate, the next open named it
+// printed). A Retry handed over while the writer is held stays listed after the first
+// attempt's result is written.
 TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
 {
     ListFixture f;
@@ -134,7 +135,7 @@ TEST(CardsAtPrinterList, TheMarkWriterKeepsARefusedPrintedCardListed)
         ASSERT_TRUE(HandedCards::handedOver(*retried));
     }
     writer.waitUntilWritten();
-    EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1004:at printer"_s, u"1003:at printer"_s}));
+    EXPECT_EQ(f.listedKeys(), (QStringList{u"1002:printed"_s, u"1004:failed"_s, u"1003:at printer"_s}));
     EXPECT_EQ(f.cards.marks(), (QStringList{u"*"_s, QString(), QString(), QString()}));
 }
 
