@@ -416,6 +416,30 @@ Status write(const QString &projectFolder, const QString &path, const QList<Card
     return BesideProjectJson::write(projectFolder, path, QJsonObject{{kCardsKey, list}});
 }
 
+Status leaveOut(const QString &projectFolder, const QString &path, const QList<Card> &handled)
+{
+    if (handled.isEmpty())
+        return Status::success();
+    QString unreadable;
+    std::optional<QList<Card>> cards = read(projectFolder, path, &unreadable);
+    if (!unreadable.isEmpty())
+        return Status::failure(unreadable);
+    if (!cards)
+        return Status::success();
+    const auto same = [](const Card &a, const Card &b) {
+        return a.recordIndex == b.recordIndex && a.printer == b.printer && a.run == b.run && a.sequence == b.sequence;
+    };
+    qsizetype left = 0;
+    for (const Card &card : handled) {
+        const auto found = std::find_if(cards->begin(), cards->end(), [&](const Card &c) { return same(c, card); });
+        if (found != cards->end()) {
+            cards->erase(found);
+            ++left;
+        }
+    }
+    return left == 0 ? Status::success() : write(projectFolder, path, *cards);
+}
+
 Status note(const QString &projectFolder, const QString &path, const Card &card, Note note)
 {
     const QJsonObject line{{noteName(note), QJsonArray::fromStringList(noteKey(card))}};

@@ -175,3 +175,28 @@ TEST(HandedCardsFile, AListReadOneCardAtATimeIsTheListWritten)
     folder.write(QFileInfo(path).fileName(), pretty);
     EXPECT_EQ(HandedCardsFile::read(folder.path(), path, &reason), std::optional(cards)) << reason.toStdString();
 }
+
+// The open marks the cards a list named and takes them out of the list as the file holds
+// then, not as it read it: a card a run of the same project handed over meanwhile (the
+// project opened again while it printed) stays listed; a card listed twice (of the
+// previous version, known by record and printer alone) leaves once.
+TEST(HandedCardsFile, CardsTakenOutLeaveACardListedSinceTheyWereRead)
+{
+    TempFolder folder;
+    const QString path = HandedCardsFile::pathFor(folder.path(), u"Desk"_s);
+    const Card a = card(u"Corvel VANTA-31 Card Printer"_s, 1, 7, 1), b = card(u"Corvel VANTA-31 Card Printer"_s, 2, 7, 2),
+               old = card(u"Corvel VANTA-60 Card Printer"_s, 3, 0, 0);
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, {a, old, b, old}));
+    QString reason;
+    const std::optional<QList<Card>> read = HandedCardsFile::read(folder.path(), path, &reason);
+    ASSERT_TRUE(read) << reason.toStdString();
+    // A run hands a card over while the open marks what it read.
+    const Card handedMeanwhile = card(u"Corvel VANTA-31 Card Printer"_s, 4, 9, 5);
+    ASSERT_TRUE(HandedCardsFile::write(folder.path(), path, *read + QList<Card>{handedMeanwhile}));
+    ASSERT_TRUE(HandedCardsFile::leaveOut(folder.path(), path, {a, old}));
+    EXPECT_EQ(HandedCardsFile::read(folder.path(), path, &reason), std::optional(QList<Card>{b, old, handedMeanwhile}))
+        << reason.toStdString();
+
+    ASSERT_TRUE(HandedCardsFile::leaveOut(folder.path(), path, {b, old, handedMeanwhile}));
+    EXPECT_FALSE(QFileInfo::exists(path)) << "a list left empty stays";
+}
