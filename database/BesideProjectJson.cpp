@@ -66,6 +66,189 @@ std::optional<QJsonObject> read(const QString &projectFolder, const QString &pat
     return document.object();
 }
 
+qint64 readBound(qint64 fileSize)
+{
+    return 3 * fileSize + 100LL * 1000 * 1000;
+}
+
+qint64 ValueSpan::parseCost() const
+{
+    // Strings kept as UTF-16 at worst; each element of a container takes 16 bytes, grown
+    // by doubling; each container its own private block and two allocations.
+    return 2 * qint64(end - begin) + 32 * qint64(tokens) + 256 * qint64(containers) + 4096;
+}
+
+namespace {
+
+constexpr qsizetype kDeepest = 1024;
+
+} // namespace
+
+qsizetype skipSpace(QByteArrayView bytes, qsizetype from)
+{
+    while (from < bytes.size()) {
+        const char c = bytes[from];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            break;
+        ++from;
+    }
+    return from;
+}
+
+std::optional<ValueSpan> valueAt(QByteArrayView bytes, qsizetype from, QJsonParseError::ParseError *error)
+{
+    const auto fail = [&](QJsonParseError::ParseError why) -> std::optional<ValueSpan> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const qsizetype size = bytes.size();
+    ValueSpan span;
+    span.begin = skipSpace(bytes, from);
+    qsizetype at = span.begin;
+    if (at >= size)
+        return fail(QJsonParseError::IllegalValue);
+    // The closing brackets still owed, innermost last.
+    QByteArray open;
+    bool inString = false;
+    for (; at < size; ++at) {
+        const char c = bytes[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            if (inString || !open.isEmpty())
+                continue;
+            span.end = at + 1;
+            ++span.tokens;
+            return span;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            // As deep as a parse goes: no list of ours comes near it.
+            if (open.size() == kDeepest)
+                return fail(QJsonParseError::DeepNesting);
+            open.append(c == '{' ? '}' : ']');
+            ++span.containers;
+            break;
+        case '}':
+        case ']':
+            if (open.isEmpty() || open.back() != c)
+                return fail(QJsonParseError::IllegalValue);
+            open.chop(1);
+            if (open.isEmpty()) {
+                span.end = at + 1;
+                return span;
+            }
+            break;
+        case ',':
+        case ':':
+            if (open.isEmpty())
+                return fail(QJsonParseError::IllegalValue);
+            ++span.tokens;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            if (open.isEmpty())
+                return fail(QJsonParseError::IllegalValue);
+            break;
+        default:
+            if (open.isEmpty()) {
+                // A number, true, false or null: it runs to the next separator.
+                qsizetype end = at;
+                while (end < size && !QByteArrayView(",]} \t\n\r").contains(bytes[end]))
+                    ++end;
+                span.end = end;
+                span.tokens = 1;
+                return span;
+            }
+            break;
+        }
+    }
+    if (inString)
+        return fail(QJsonParseError::UnterminatedString);
+    return fail(open.back() == '}' ? QJsonParseError::UnterminatedObject : QJsonParseError::UnterminatedArray);
+}
+
+namespace {
+
+// The entries of a container between its brackets, separated by commas: each entry's
+// start given to entry, which returns where it ended (nullopt to stop).
+bool forEachEntry(QByteArrayView bytes, const ValueSpan &container, char opening, QJsonParseError::ParseError *error,
+                  const std::function<std::optional<qsizetype>(qsizetype from)> &entry)
+{
+    const auto fail = [&](QJsonParseError::ParseError why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (container.end - container.begin < 2 || bytes[container.begin] != opening)
+        return fail(QJsonParseError::IllegalValue);
+    const qsizetype last = container.end - 1; // the closing bracket
+    qsizetype at = skipSpace(bytes, container.begin + 1);
+    if (at == last)
+        return true;
+    for (;;) {
+        const std::optional<qsizetype> end = entry(at);
+        if (!end)
+            return false;
+        at = skipSpace(bytes, *end);
+        if (at == last)
+            return true;
+        if (at > last || bytes[at] != ',')
+            return fail(QJsonParseError::MissingValueSeparator);
+        at = skipSpace(bytes, at + 1);
+        if (at >= last)
+            return fail(QJsonParseError::IllegalValue);
+    }
+}
+
+} // namespace
+
+bool forEachElement(QByteArrayView bytes, const ValueSpan &array, QJsonParseError::ParseError *error,
+                    const std::function<bool(const ValueSpan &element)> &each)
+{
+    return forEachEntry(bytes, array, '[', error, [&](qsizetype from) -> std::optional<qsizetype> {
+        const std::optional<ValueSpan> element = valueAt(bytes.first(array.end - 1), from, error);
+        if (!element || !each(*element))
+            return std::nullopt;
+        return element->end;
+    });
+}
+
+bool forEachMember(QByteArrayView bytes, const ValueSpan &object, QJsonParseError::ParseError *error,
+                   const std::function<bool(QByteArrayView name, const ValueSpan &value)> &each)
+{
+    const QByteArrayView inside = bytes.first(object.end - 1);
+    return forEachEntry(bytes, object, '{', error, [&](qsizetype from) -> std::optional<qsizetype> {
+        const std::optional<ValueSpan> name = valueAt(inside, from, error);
+        if (!name)
+            return std::nullopt;
+        if (inside[name->begin] != '"') {
+            if (error)
+                *error = QJsonParseError::IllegalValue;
+            return std::nullopt;
+        }
+        const qsizetype colon = skipSpace(inside, name->end);
+        if (colon >= inside.size() || inside[colon] != ':') {
+            if (error)
+                *error = QJsonParseError::MissingNameSeparator;
+            return std::nullopt;
+        }
+        const std::optional<ValueSpan> value = valueAt(inside, colon + 1, error);
+        if (!value || !each(inside.sliced(name->begin, name->end - name->begin), *value))
+            return std::nullopt;
+        return value->end;
+    });
+}
+
 QString setAside(const QString &projectFolder, const QString &path, const QString &why)
 {
     // Only a file of ours is moved: a folder or a link in its place is left to the operator.

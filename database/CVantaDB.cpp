@@ -5,6 +5,7 @@
 #include "DatabaseConstants.h"
 #include "DatabaseNeighbours.h"
 #include "FileDigests.h"
+#include "HandedCardsFile.h"
 #include "ProjectFile.h"
 #include "RecordShowQueue.h"
 #include "RecordThumbnails.h"
@@ -424,9 +425,13 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     // whole copies of the card database among them.
     for (const ProjectFileKind kind : {ProjectFileKind::Design, ProjectFileKind::ProjectFile, ProjectFileKind::Database})
         NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
-    // The lists beside the project leave theirs too: they name printed cards.
-    for (const QString &list : {pendingMarksPath(), handedCardsPath()})
-        NoLinkFile::removeLeftTemporaries(m_projectFolder, list);
+    // The lists beside the project leave theirs too: they name printed cards. The cards
+    // list's in its turn: a run of this project still printing may be writing it.
+    NoLinkFile::removeLeftTemporaries(m_projectFolder, pendingMarksPath());
+    offGuiThread([&] {
+        std::lock_guard turn(HandedCardsFile::turn());
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, handedCardsPath());
+    });
     std::optional<PendingMarksFile::Content> pending = readPendingMarks();
     if (!takeOwnPendingMarks(pending)) {
         if (errorFlag)

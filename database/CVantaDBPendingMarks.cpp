@@ -277,12 +277,17 @@ void CVantaDB::markCardsLeftAtPrinter()
         report = CardsLeftAtPrinter::unjudged(*cards, QDir::toNativeSeparators(m_databasePath));
     }
     // Only the cards whose marks wait stay listed, and the failed ones whose marks could
-    // not be cleared: the others are marked, cleared or named now.
+    // not be cleared: the others are marked, cleared or named now. They leave the list as
+    // it is now, not as it was read: a card a run of this project still printing handed
+    // over meanwhile (the project opened again while it printed) stays listed.
     const QList<HandedCardsFile::Card> stay = report.refused + report.notCleared;
+    QList<HandedCardsFile::Card> handled = *cards;
+    for (const HandedCardsFile::Card &card : stay)
+        handled.removeOne(card);
     Status kept = Status::success();
     offGuiThread([&] {
         std::lock_guard turn(HandedCardsFile::turn());
-        kept = HandedCardsFile::write(m_projectFolder, handedCardsPath(), stay);
+        kept = HandedCardsFile::leaveOut(m_projectFolder, handedCardsPath(), handled);
     });
     if (!kept)
         Utils::WriteLogForced(tag, u"%s", kept.message());

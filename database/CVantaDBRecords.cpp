@@ -254,19 +254,22 @@ int CVantaDB::GetRecordRow(qint64 index) const
 
 namespace {
 
-// The colours of a window's rows, from their printed marks and the jobs that hold them.
-// A record whose card was printed but whose mark could not be set yet shows printed:
-// printer selection leaves it out as it does a marked one.
+// The colours of a window's rows: printed as the owner of the cards' states tells it
+// (the mark it saw written this session, else the page's; a hold; a card come out whose
+// mark waits), green while such a card prints, else by the status of the job that holds
+// the record. The cards printed before a discard whose marks wait show printed too.
 QList<std::optional<std::uint32_t>> colours(const RecordWindowData &window, DatabaseNeighbours *neighbours,
-                                            const QSet<qint64> &printedUnmarked)
+                                            const CardStates &states, const QSet<qint64> &marksWaiting)
 {
     QList<std::optional<std::uint32_t>> list;
+    const QString marked = QStringLiteral("*");
     for (int r = 0; r < window.rows.size(); ++r) {
         const bool keyed = r < window.keys.size();
         const int status = neighbours && keyed ? neighbours->jobStatusOfRecord(window.keys[r]) : RecordRowColours::NoJob;
-        const QString mark = keyed && printedUnmarked.contains(window.keys[r]) ? QStringLiteral("*")
-                                                                              : window.value(r, kPrintMarkColumn);
-        list.append(RecordRowColours::colourFor(mark, status));
+        const bool markRead = window.value(r, kPrintMarkColumn) == marked;
+        const bool printed = keyed ? marksWaiting.contains(window.keys[r]) || states.shownPrinted(window.keys[r], markRead)
+                                   : markRead;
+        list.append(RecordRowColours::colourFor(printed ? marked : QString(), status));
     }
     return list;
 }
@@ -373,12 +376,12 @@ bool CVantaDB::SQLite_ViewRecordSet(const RecordWindowData &window)
     m_recordView->setRowCount(count + 2);
     layOutRecordGrid();
     Utils::WriteLog(u"CVantaDB::SQLite_ViewRecordSet", u"Record Count = %d", count);
-    QSet<qint64> printedUnmarked = m_cardStates->treatedAsPrinted();
+    QSet<qint64> marksWaiting;
     if (m_marksPending) {
         const QList<qint64> records = m_printedSinceBackup.records();
-        printedUnmarked.unite(QSet<qint64>(records.cbegin(), records.cend()));
+        marksWaiting = QSet<qint64>(records.cbegin(), records.cend());
     }
-    m_recordView->showWindow(window, colours(window, m_neighbours, printedUnmarked));
+    m_recordView->showWindow(window, colours(window, m_neighbours, *m_cardStates, marksWaiting));
     return true;
 }
 

@@ -730,7 +730,7 @@ int CVantaDB::ApplyPrintMarks(int scanCount, const QList<qint64> &keys, const QL
         });
         if (!listed)
             Prompts::show(PromptKind::Error, QStringLiteral("HELD_CARDS_NOT_RELEASED"),
-                          {listed.message(), recordLines(released).join(u'\n')});
+                          {Utils::ReasonClause(listed.message()), recordLines(released).join(u'\n')});
     }
     for (qsizetype i = 0; i < markedRows.size(); ++i) {
         if (m_recordCells)

@@ -226,6 +226,18 @@ CardStates::Card CardStates::cardOfLocked(qint64 record, bool markedInDatabase) 
     return card;
 }
 
+bool CardStates::shownPrinted(qint64 record, bool markedInDatabase) const
+{
+    std::lock_guard lock(m_lock);
+    if (m_held.contains(record) || m_writtenMarks.value(record, markedInDatabase))
+        return true;
+    for (const Job &job : m_jobs) {
+        if (job.record == record && !job.recordDeleted && job.unwritten.contains(true))
+            return true;
+    }
+    return false;
+}
+
 bool CardStates::printedSinceQueued(const void *job) const
 {
     std::lock_guard lock(m_lock);

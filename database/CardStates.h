@@ -92,6 +92,10 @@ public:
     // What the record's card is; markedInDatabase is its mark as last read, used unless
     // this session wrote the mark since.
     Card cardOf(qint64 record, bool markedInDatabase = false) const;
+    // Whether the record's row shows printed: its mark as written (this session's, else
+    // markedInDatabase as last read), held, or a card of it came out with its mark not yet
+    // written. A card waiting or at a printer does not change it.
+    bool shownPrinted(qint64 record, bool markedInDatabase) const;
     // Whether the record was marked or held after the job was queued: the job must not
     // print.
     bool printedSinceQueued(const void *job) const;

@@ -51,6 +51,12 @@ std::mutex &turn();
 // empty list removes it.
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards);
 
+// The cards given left out of the list as the file holds it now, each its earliest listing
+// of the same record, printer, Print press and hand-over: a card listed since they were
+// read (a run of the project still printing when it was opened again) stays. The caller
+// holds turn(). The reason when the list could not be read or written.
+Status leaveOut(const QString &projectFolder, const QString &path, const QList<Card> &handled);
+
 // What became of a listed card, appended to the file without waiting for the disk, so a
 // card costs the list one wait (its hand-over's write): the settled card is left out, a
 // printed card kept as printed and a failed one kept as failed, by every later read; the

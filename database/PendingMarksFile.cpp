@@ -1,6 +1,7 @@
 #include "PendingMarksFile.h"
 
 #include "BesideProjectJson.h"
+#include "ProjectFileCopy.h"
 
 #include "platform/win/NoLinkFile.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cerrno>
+#include <new>
 
 namespace PendingMarksFile {
 
@@ -23,6 +25,8 @@ const QString kPrintedKey = QStringLiteral("printed");
 const QString kProjectKey = QStringLiteral("project");
 const QString kDatabaseKey = QStringLiteral("database");
 const QString kBackupKey = QStringLiteral("backup");
+
+std::optional<Content> readWhole(const QString &projectFolder, const QString &path, QString *reason);
 
 } // namespace
 
@@ -43,6 +47,20 @@ Status write(const QString &projectFolder, const QString &path, Stage stage, con
 }
 
 std::optional<Content> read(const QString &projectFolder, const QString &path, QString *reason)
+{
+    // A list the memory cannot hold is told as a damaged one is: the open goes on.
+    try {
+        return readWhole(projectFolder, path, reason);
+    } catch (const std::bad_alloc &) {
+        if (reason)
+            *reason = ProjectFileCopy::failureText(path, ENOMEM);
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<Content> readWhole(const QString &projectFolder, const QString &path, QString *reason)
 {
     const auto fail = [&](const QString &why) -> std::optional<Content> {
         if (reason)
@@ -70,6 +88,8 @@ std::optional<Content> read(const QString &projectFolder, const QString &path, Q
                               object.value(kBackupKey).toString()};
     return content;
 }
+
+} // namespace
 
 bool remove(const QString &projectFolder, const QString &path)
 {

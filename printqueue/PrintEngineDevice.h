@@ -73,6 +73,9 @@ struct PrintEngineDevice
 
     PrintClock *clock = &PrintClock::real();
     std::atomic<int> stopRequest{0};
+    // The worker ended its run on a stop asked of it (Stop, a closing window or program):
+    // what the cards it leaves waiting are told they stopped for. Cleared at each start.
+    std::atomic<bool> stoppedOnRequest{false};
     std::recursive_mutex sdkMutex;
 
     PrinterFamily family() const { return PrinterStatusRules::familyOf(deviceType); }

@@ -347,6 +347,7 @@ void PrintProcess::PrintProcessCreate(uint64_t trace)
     if (const std::optional<bool> spooling = PrintWorker::spools(procedure))
         m_asyncPopup = *spooling;
     m_device.stopRequest = 0;
+    m_device.stoppedOnRequest = false;
     bool started = false;
     if (procedure) {
         m_workerRunning = true;
@@ -409,8 +410,8 @@ void PrintProcess::nameCardsLeftReady()
     for (VantaPrintJob *job : jobs()) {
         if (job->status() != int32_t(PrintJobStatus::READY) || job->row() == -1)
             continue;
-        cards.append(job->cardText());
-        Utils::WriteLogForced(tagOf(u"workerEnded"), u"[PrintQueue][Trace=%I64u] JOB LEFT READY :: row=%d, values=%s",
+        cards.append(job->cardLine());
+        Utils::WriteLogForced(tagOf(u"workerEnded"), u"[PrintQueue][Trace=%I64u] JOB LEFT READY :: row=%d, %s",
                               m_trace.load(), job->row(), cards.constLast());
     }
     if (cards.isEmpty())
@@ -420,7 +421,9 @@ void PrintProcess::nameCardsLeftReady()
     // closed again before anyone looks.
     if (m_ports.window)
         m_ports.window->cardsLeftReady();
-    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_LEFT_READY"), {m_device.printerName, cards.join(u'\n')});
+    const QString why = Utils::GetMsgString(m_device.stoppedOnRequest.load() ? u"PRINT_STOP_ASKED" : u"PRINT_STOP_RUN_ENDED");
+    Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_LEFT_READY"),
+                  {m_device.printerName, cards.join(u'\n'), why});
 }
 
 bool PrintProcess::leaveOutPrintedMeanwhile(VantaPrintJob *job)
@@ -713,22 +716,10 @@ void PrintProcess::SendErrorResult(VantaPrintJob *job, SdkResult result)
         const bool retry = PrtUtils::ShowErrorBox(m_device.deviceType, result, &words, false, m_device.printerName)
                            == PrtUtils::IDOK;
         Utils::WriteLog(tag, u"isRetry => %d", int(retry));
-        if (retry && job) {
+        if (retry && job)
             job->SetStatus(int32_t(PrintJobStatus::READY));
-        } else {
-            // The run ends here: the cards it had yet to print leave the queue, named.
-            QStringList unprinted;
-            if (m_printWindow && m_ports.window) {
-                for (const VantaPrintJob *queued : jobs()) {
-                    if (queued->status() == int32_t(PrintJobStatus::READY) && queued->row() != -1)
-                        unprinted.append(queued->cardLine());
-                }
-            }
-            ResetDataStatus(0);
-            if (!unprinted.isEmpty())
-                Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_NOT_PRINTED_AT_BOX"),
-                              {m_device.printerName, unprinted.join(u'\n')});
-        }
+        else
+            endRunAtBox(0);
     }
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR RESULT END :: result=%08x, job=%p", m_trace.load(),
                     uint32_t(result), static_cast<const void *>(job));
@@ -850,12 +841,29 @@ void PrintProcess::showErrorPop(std::unique_ptr<PrintMessage::ErrorPopRequest> r
     if (retry && job)
         job->SetStatus(int32_t(PrintJobStatus::READY));
     else if (!retry)
-        ResetDataStatus(1);
+        endRunAtBox(1);
     // The worker that posted the box has ended meanwhile: the retried card gets a new one.
     if (retry && job && !m_workerRunning.load() && !m_destroying)
         PrintProcessCreate(0);
     Utils::WriteLog(tag, u"[PrintQueue][Trace=%I64u] ERROR POP END :: retry=%d, job=%p", m_trace.load(), int(retry),
                     static_cast<const void *>(job));
+}
+
+void PrintProcess::endRunAtBox(int resetMode)
+{
+    // The cards the run had yet to print leave the queue: named, so the operator knows to
+    // send them again.
+    QStringList unprinted;
+    if (m_printWindow && (resetMode == 1 || m_ports.window)) {
+        for (const VantaPrintJob *queued : jobs()) {
+            if (queued->status() == int32_t(PrintJobStatus::READY) && queued->row() != -1)
+                unprinted.append(queued->cardLine());
+        }
+    }
+    ResetDataStatus(resetMode);
+    if (!unprinted.isEmpty())
+        Prompts::show(PromptKind::Error, QStringLiteral("PRINT_CARDS_NOT_PRINTED_AT_BOX"),
+                      {m_device.printerName, unprinted.join(u'\n')});
 }
 
 void PrintProcess::ResetDataStatus(int mode)

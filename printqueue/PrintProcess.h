@@ -135,6 +135,9 @@ public:
     // cannot be told, with Mark as Printed as the way to record it if it came out.
     void nameChargedCard(const PrintJobRef &job);
     void ResetDataStatus(int mode);
+    // A Cancel (or the direct model's OK) at the printer's error box ends the run: the
+    // queue is reset as ResetDataStatus(resetMode) does and the cards it drops are named.
+    void endRunAtBox(int resetMode);
 
     // The run's encodings (MID_SETENCINFO_IC, _RF, _MS): what the print log names.
     struct EncodingSwitches

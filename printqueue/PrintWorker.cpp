@@ -139,7 +139,10 @@ void WorkerRun::end()
 bool WorkerRun::stopRequested()
 {
     int expected = 1;
-    return m_device.stopRequest.compare_exchange_strong(expected, 0);
+    if (!m_device.stopRequest.compare_exchange_strong(expected, 0))
+        return false;
+    m_device.stoppedOnRequest = true;
+    return true;
 }
 
 void WorkerRun::clearQueue()

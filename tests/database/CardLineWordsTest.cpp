@@ -73,6 +73,8 @@ TEST(CardLineWords, EveryReasonEndsItsSentenceWhereTheBoxGoesOn)
                 {"RESTORE_MARKS_NOT_KEPT", {reason}},
                 {"CARDS_LIST_NOT_WRITTEN", {reason, line}},
                 {"DISCARD_MARKS_NOT_SET", {reason}},
+                {"HELD_CARDS_NOT_RELEASED", {reason, line}},
+                {"PRINT_CARDS_LEFT_READY", {kPrinter, line, reason}},
             };
             for (const auto &[box, arguments] : boxes) {
                 SCOPED_TRACE(box);

@@ -4,6 +4,7 @@
 
 #include "ProjectFixture.h"
 
+#include "database/CardStates.h"
 #include "database/DatabaseConstants.h"
 #include "database/RecordQuery.h"
 #include "database/RecordRowColours.h"
@@ -295,6 +296,48 @@ TEST_F(RecordWindowTest, PrintingRowsShowTheirJobs)
     EXPECT_EQ(colours[0], std::optional<std::uint32_t>(0xF0F0F0)); // key 1, ready
     EXPECT_EQ(colours[2], std::optional<std::uint32_t>(0x00FF00)); // key 3 printed, printing
     EXPECT_EQ(colours[3], std::nullopt);                         // key 4, paused
+}
+
+// A page's rows show printed as the owner of the cards' states knows them, not only as the
+// page read the marks: a record marked by hand while its card was queued (its job taken
+// out, cancelled) shows printed at once, not cancelled until a repaint; a mark cleared
+// this session shows cleared though the page read it set; a held record and one whose
+// card came out with its mark not yet written show printed, green while a card prints.
+TEST_F(RecordWindowTest, RowsShowPrintedAsTheOwnerOfTheCardsKnowsThem)
+{
+    CardStates &states = *db.cardStates();
+    const int cameOut = 0;
+    states.markedByHand(1, true);
+    states.markedByHand(3, false);
+    states.hold(2);
+    states.jobAt(&cameOut, 4, u"VANTA-31"_s, u"Record 4"_s, CardStates::Place::CameOut);
+    states.hold(7);
+    neighbours.jobStatus = {{1, RecordRowColours::Cancel},  {3, RecordRowColours::NoJob},
+                            {4, RecordRowColours::Success}, {5, RecordRowColours::Ready},
+                            {6, RecordRowColours::Printing}, {7, RecordRowColours::Printing}};
+    ASSERT_TRUE(db.LoadDBData());
+    const struct
+    {
+        const char *what;
+        qint64 key;
+        std::optional<std::uint32_t> colour;
+    } rows[] = {
+        {"marked by hand while its card was queued", 1, 0xC0F4FA},
+        {"held", 2, 0xC0F4FA},
+        {"its mark cleared this session, read set", 3, 0xFFFFFF},
+        {"came out, its mark not yet written", 4, 0xC0F4FA},
+        {"waiting", 5, 0xF0F0F0},
+        {"marked in the card database, printing", 6, 0x00FF00},
+        {"held, printing", 7, 0x00FF00},
+    };
+    const RecordWindowData &window = view.windows.last();
+    const auto &colours = view.colours.last();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const qsizetype at = window.keys.indexOf(row.key);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(colours.value(at), row.colour);
+    }
 }
 
 TEST_F(RecordWindowTest, PagedLoaderDeliversOnlyTheNewestWindow)

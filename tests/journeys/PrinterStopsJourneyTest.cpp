@@ -184,7 +184,7 @@ void expectCards(const Outcome &run, const QList<int> &printed, const QList<int>
 
 // Two cards in the hopper, four records, the box answered with Cancel: the two cards
 // that came out are marked and logged, the third, whose hand-over failed, is unmarked
-// with a FAIL entry; the fourth was never handed over and leaves the queue.
+// with a FAIL entry; the fourth was never handed over and leaves the queue, named.
 TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
 {
     for (const Model &model : kModels) {
@@ -196,8 +196,9 @@ TEST(PrinterStopsJourney, AnEmptyHopperSettlesEveryCard)
         EXPECT_GE(run.printerBoxes, 1) << "the empty hopper was not told";
         EXPECT_FALSE(run.keys.contains(u"PRINT_CARDS_UNTOLD"_s));
         expectCards(run, {1, 2}, model.handsOverInVain ? QList<int>{3} : QList<int>{});
-        // OK at the direct model's box ends its run: the card it never took is named.
-        if (model.printer == kDirect) {
+        // OK at the direct model's box ends its run, as Cancel at a spooled model's does:
+        // the card it never took is named.
+        if (model.printer == kDirect || model.offersRetry) {
             const QString named = run.texts.value(u"PRINT_CARDS_NOT_PRINTED_AT_BOX"_s);
             EXPECT_TRUE(named.contains(Steps::personName(4)) && !named.contains(Steps::personName(3)))
                 << run.keys.join(u',').toStdString() << ": " << named.toStdString();

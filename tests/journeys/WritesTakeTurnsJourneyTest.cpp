@@ -5,7 +5,8 @@
 // meanwhile fills the pane once the commit ends. The window thread syncs no file on the
 // paths the operator clicks. A call the window serves while the sync is held lets the
 // sync go: a window that did not serve would never end the commit (a watchdog lets it go
-// after a while, and the check fails).
+// after a while, and the check fails); a command whose write is the first to meet a
+// commit held in the journal's sync lets it go only once it waits for the writer's turn.
 
 #include "AssembledProgram.h"
 #include "HeldSyncVfs.h"
@@ -187,6 +188,9 @@ struct OperatorWrite
     std::function<void(AssembledProgram &, SpreadList &)> act;
     std::function<bool()> done;
     QStringList boxes; // the keys of the boxes the command asks, answered OK
+    // Its write is the first to meet a commit held in the journal's sync (no read of it
+    // waits for the commit before), so it waits for the writer's turn.
+    bool meetsTheCommitInTheTurn = false;
 };
 
 } // namespace
@@ -213,11 +217,11 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
             {"Mark as Printed", [&](SpreadList &g) { chooseNamed(g, person(0), person(1)); },
              [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kMarkPrinted); },
              [&] { return marks().value(person(0)) == u"*"_s && marks().value(person(1)) == u"*"_s; },
-             {u"M0049"_s}},
+             {u"M0049"_s}, true},
             {"Delete Card", [&](SpreadList &g) { chooseNamed(g, person(3), person(3)); },
              [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kDeleteCard); },
              [&] { return !marks().contains(person(3)); },
-             {QString()}},
+             {QString()}, true},
             {"Cell edited in place", [](SpreadList &) {},
              [&](AssembledProgram &, SpreadList &g) {
                  const int row = Steps::rowNamed(g, person(2));
@@ -248,7 +252,7 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
             {"Clear Printed Mark", [&](SpreadList &g) { chooseNamed(g, person(0), person(0)); },
              [](AssembledProgram &r, SpreadList &) { Hands::click(r.ribbon(), kClearPrintedMark); },
              [&] { return marks().value(person(0)).isEmpty() && marks().value(person(1)) == u"*"_s; },
-             {u"M0048"_s}},
+             {u"M0048"_s}, true},
         };
         int printedPerson = first + 4;
         for (const OperatorWrite &write : writes) {
@@ -264,10 +268,17 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
             ASSERT_TRUE(markCommitHeld(writer, printedKey, inTheJournalsSync));
             {
                 // The command waits for the turn, or (a read meeting the commit first) for
-                // the commit itself: either way the window serves the call.
-                const LetGoWhenServed letGo([] { return someoneWaitsForTheTurn() || OffGuiThread::waiting(); });
+                // the commit itself: either way the window serves the call. A write that
+                // meets a commit held in the journal's sync first is let go only once it
+                // waits for the turn: one that went into SQLite beside the commit would
+                // wait out SQLite's busy retry instead, and the call would never come.
+                const bool turnOnly = inTheJournalsSync && write.meetsTheCommitInTheTurn;
+                const LetGoWhenServed letGo(
+                    [turnOnly] { return someoneWaitsForTheTurn() || (!turnOnly && OffGuiThread::waiting()); });
                 write.act(run, *grid);
-                EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command waited";
+                EXPECT_TRUE(letGo.servedWhileHeld())
+                    << (turnOnly ? "the command's write did not wait for the writer's turn"
+                                 : "the window was not served while the command waited");
             }
             writer.waitUntilWritten();
             EXPECT_TRUE(write.done()) << "the command's write is not in the card database";

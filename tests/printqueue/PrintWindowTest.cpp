@@ -6,6 +6,8 @@
 #include "ProgramTexts.h"
 #include "WorkerFixture.h"
 
+#include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/TextLookup.h"
 #include "printqueue/PrintWorker.h"
 #include "printqueue/ui/CVantaPrintDlg.h"
 
@@ -171,6 +173,17 @@ TEST(PrintWindow, CardsLeftReadyAreListedAndPrintSendsThemOnce)
         QTest::mouseClick(f.window->printButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.wait(20000));
         EXPECT_EQ(f.prompt.keys(), QStringList{QStringLiteral("PRINT_CARDS_LEFT_READY")});
+        // Each card as every box names one, and why the printer stopped: its run ended
+        // by itself, no stop was asked.
+        const QString told = Utils::PromptText(f.prompt.requests().value(0));
+        const QString why = Utils::GetMsgString(u"PRINT_STOP_RUN_ENDED");
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_TRUE(told.contains(why)) << told.toStdString();
+        EXPECT_FALSE(told.contains(Utils::GetMsgString(u"PRINT_STOP_ASKED"))) << told.toStdString();
+        for (int row = 1; row <= 2; ++row) {
+            const QString line = (language == 0 ? QStringLiteral("Record %1: Card %2") : QStringLiteral("レコード %1: Card %2")).arg(1000 + row).arg(row);
+            EXPECT_TRUE(told.contains(line)) << told.toStdString();
+        }
         EXPECT_TRUE(f.window->isVisible()) << "the window did not come back";
         SpreadList &grid = *f.window->grid();
         ASSERT_EQ(grid.rows(), 3);

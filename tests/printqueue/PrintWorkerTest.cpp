@@ -153,8 +153,10 @@ TEST(PrintWorker, OnlyReadyCardsAreTakenAndAStopEndsTheRun)
     EXPECT_EQ(g.statuses(), QList<int32_t>({kReady, kReady}));
     // Left with no worker to take them, the two cards are named, not left without a word.
     ASSERT_EQ(g.prompt.keys(), QStringList{QStringLiteral("PRINT_CARDS_LEFT_READY")});
-    EXPECT_EQ(g.prompt.requests()[0].arguments.value(1).count(QStringLiteral("Card ")), 2)
-        << g.prompt.requests()[0].arguments.join(u'|').toStdString();
+    // Each named once, as every box names a card (its record, values and printer).
+    for (const QString &card : {QStringLiteral("Card 1"), QStringLiteral("Card 2")})
+        EXPECT_EQ(g.prompt.requests()[0].arguments.value(1).count(card), 1)
+            << g.prompt.requests()[0].arguments.join(u'|').toStdString();
     EXPECT_EQ(g.engine.device().stopRequest.load(), 0) << "the worker clears the request it ended on";
     EXPECT_TRUE(panelFiles(g).isEmpty());
 }

@@ -76,6 +76,39 @@ TEST_F(MessageBoxTest, PromptTextJoinsKeyTextAndArguments)
     EXPECT_FALSE(Utils::PromptText({PromptKind::Error, QStringLiteral("M0033"), {}}).isEmpty());
 }
 
+// Sections told in one box: each after the whole text of the one before, a blank line
+// between, whether or not the first has arguments of its own (a box of a key alone must
+// not fail on the sections after it) and wherever its text places them (a section must
+// not land inside the first's last sentence, nor in a place it left empty).
+TEST_F(MessageBoxTest, OneBoxTellsEverySectionAfterTheFirst)
+{
+    const PromptRequest withArguments{PromptKind::Error, QStringLiteral("MPLACES"), {QStringLiteral("NAME"), QStringLiteral("7")}};
+    const PromptRequest keyAlone{PromptKind::Info, QStringLiteral("M0046"), {}};
+    const PromptRequest details{PromptKind::Info, QString(), {QStringLiteral("d")}};
+    const struct
+    {
+        const char *name;
+        QList<PromptRequest> sections;
+        QString expected;
+    } cases[] = {
+        {"first with arguments", {withArguments, keyAlone},
+         QStringLiteral("Field NAME holds 7.\r\n\r\nA card is printing.\r\nClose later.")},
+        {"first a key alone", {keyAlone, details, withArguments},
+         QStringLiteral("A card is printing.\r\nClose later.\r\n\r\nd\r\n\r\nField NAME holds 7.")},
+        {"first with a place left empty", {{PromptKind::Error, QStringLiteral("MPLACES"), {QStringLiteral("NAME")}}, keyAlone},
+         QStringLiteral("Field NAME holds .\r\n\r\nA card is printing.\r\nClose later.")},
+        {"one section", {keyAlone}, QStringLiteral("A card is printing.\r\nClose later.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PromptRequest> box = Utils::OneBox(c.sections);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->messageKey, c.sections.first().messageKey);
+        EXPECT_EQ(Utils::PromptText(*box), c.expected);
+    }
+    EXPECT_FALSE(Utils::OneBox({}).has_value());
+}
+
 TEST_F(MessageBoxTest, BoxesFromAWorkerReachTheRecordingFake)
 {
     RecordingPrompt recorder;
