@@ -73,7 +73,7 @@ std::optional<Content> read(const QString &projectFolder, const QString &path, Q
 
 bool remove(const QString &projectFolder, const QString &path)
 {
-    return NoLinkFile::remove(projectFolder, path) || errno == ENOENT;
+    return bool(BesideProjectJson::remove(projectFolder, path));
 }
 
 QString setAside(const QString &projectFolder, const QString &path)
