@@ -7,10 +7,12 @@
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
+#include "LockFileTexts.h"
 #include "OperatorHands.h"
 
 #include "database/CVantaDB.h"
 #include "database/HandedCardsFile.h"
+#include "foundation/LockFileCalls.h"
 #include "foundation/texts/MessageBoxes.h"
 #include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextLookup.h"
@@ -229,6 +231,14 @@ constexpr const char *kLocationVariable = "KALVIO_ACCOUNT_STEP_LOCATION";
 constexpr const char *kCrashVariable = "KALVIO_ACCOUNT_STEP_CRASH";
 constexpr const char *kProjectVariable = "KALVIO_ACCOUNT_STEP_PROJECT";
 constexpr const char *kRefusedVariable = "KALVIO_ACCOUNT_STEP_REFUSED";
+constexpr const char *kShareVariable = "KALVIO_ACCOUNT_STEP_SHARE";
+
+// Whether the journey puts the step's project folder on a network share (its lock calls
+// answered as one answers them).
+bool onShare()
+{
+    return qEnvironmentVariable(kShareVariable) == u"1"_s;
+}
 constexpr uid_t kAccountA = 64111, kAccountB = 64112;
 constexpr gid_t kOwnGroupA = 64111, kOwnGroupB = 64112, kSharedGroup = 64110;
 
@@ -283,6 +293,9 @@ TEST(SharedProjectAccountStep, AMakesTheProject)
     if (location.isEmpty())
         GTEST_SKIP() << "a step of SharedProjectJourney.AnotherAccountOpensTheProjectAndWritesItsFiles";
     constexpr int kExit = 57665;
+    std::optional<LockFileTexts::FakedLockCalls> share;
+    if (onShare())
+        share.emplace(LockFileTexts::networkShareFlock);
     AssembledProgram run;
     ASSERT_TRUE(run.start());
     ASSERT_NE(Steps::projectWithRecords(run, u"Office"_s, Steps::peopleCsv(3), location), nullptr);
@@ -305,6 +318,9 @@ TEST(SharedProjectAccountStep, BOpensTheProject)
         GTEST_SKIP() << "a step of SharedProjectJourney.AnotherAccountOpensTheProjectAndWritesItsFiles";
     constexpr int kExit = 57665;
     const QString refused = qEnvironmentVariable(kRefusedVariable);
+    std::optional<LockFileTexts::FakedLockCalls> share;
+    if (onShare())
+        share.emplace(LockFileTexts::networkShareFlock);
     AssembledProgram run;
     run.prompt.setAnswer(PromptButton::Ok);
     ASSERT_TRUE(run.start());
@@ -331,7 +347,8 @@ TEST(SharedProjectAccountStep, BOpensTheProject)
 }
 
 // Two accounts of one group share a project folder: a world-writable one, a group folder
-// with the set-group-ID bit, a sticky one. A made the project (umask 022) and crashed or
+// with the set-group-ID bit, a sticky one, on a local disk or a network share (its lock
+// calls faked in both accounts' programs). A made the project (umask 022) and crashed or
 // ended cleanly; B (umask 022 or 077) opens it. The Backup folder and its copies took A's
 // umask, so B's open ended in the backup copies' box, which ends the program. Now B opens
 // it without a box but the unclean end's, and what B's open and Save write anew (the
@@ -347,6 +364,7 @@ TEST(SharedProjectJourney, AnotherAccountOpensTheProjectAndWritesItsFiles)
         mode_t location;
         bool crashed;
         mode_t umaskB;
+        bool share = false;
         bool earlierBackup = false;
     } cases[] = {
         {"folder everyone writes, A crashed, B umask 022", 0777, true, 022},
@@ -355,7 +373,10 @@ TEST(SharedProjectJourney, AnotherAccountOpensTheProjectAndWritesItsFiles)
         {"group folder with set-group-ID, A closed, B umask 022", 02775, false, 022},
         {"sticky folder everyone writes, A crashed, B umask 022", 01777, true, 022},
         {"sticky folder everyone writes, A closed, B umask 077", 01777, false, 077},
-        {"group folder, A's Backup folder of an earlier version", 02775, false, 022, true},
+        {"on a network share: folder everyone writes, A crashed, B umask 077", 0777, true, 077, true},
+        {"on a network share: group folder with set-group-ID, A crashed, B umask 022", 02775, true, 022, true},
+        {"on a network share: sticky folder everyone writes, A closed, B umask 077", 01777, false, 077, true},
+        {"group folder, A's Backup folder of an earlier version", 02775, false, 022, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,9 +393,11 @@ TEST(SharedProjectJourney, AnotherAccountOpensTheProjectAndWritesItsFiles)
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
         }
         const QString crash = c.crashed ? u"1"_s : u"0"_s;
+        const QString share = c.share ? u"1"_s : u"0"_s;
         ASSERT_EQ(runAsAccount(u"AMakesTheProject"_s, kAccountA, kOwnGroupA, 022, homeA,
                                {{QString::fromLatin1(kLocationVariable), location},
-                                {QString::fromLatin1(kCrashVariable), crash}}),
+                                {QString::fromLatin1(kCrashVariable), crash},
+                                {QString::fromLatin1(kShareVariable), share}}),
                   0);
         const QString folder = location + u"/Office"_s;
         const QString project = folder + u"/Office.vdq"_s;
@@ -390,6 +413,7 @@ TEST(SharedProjectJourney, AnotherAccountOpensTheProjectAndWritesItsFiles)
         EXPECT_EQ(runAsAccount(u"BOpensTheProject"_s, kAccountB, kOwnGroupB, c.umaskB, homeB,
                                {{QString::fromLatin1(kProjectVariable), project},
                                 {QString::fromLatin1(kCrashVariable), crash},
+                                {QString::fromLatin1(kShareVariable), share},
                                 {QString::fromLatin1(kRefusedVariable), refused}}),
                   0);
         if (c.earlierBackup) {
