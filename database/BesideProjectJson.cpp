@@ -22,11 +22,50 @@ QString pathFor(const QString &projectFolder, const QString &projectName, const 
     return folder + u'.' + projectName + u'.' + suffix;
 }
 
+namespace {
+
+// A failure to replace or remove the file that its folder, not the file, makes: another
+// account's, in a folder with the sticky bit.
+bool refusedByFolder(const QString &path, int error)
+{
+    return (error == EPERM || error == EACCES) && QFileInfo(path).isFile() && !NoLinkFile::mayRemove(path);
+}
+
+Status failed(const QString &path, int error)
+{
+    return Status::failure(ProjectFileCopy::failureText(path, error ? error : EIO));
+}
+
+} // namespace
+
 Status write(const QString &projectFolder, const QString &path, const QJsonObject &object)
 {
-    if (!NoLinkFile::replace(projectFolder, path, QJsonDocument(object).toJson(QJsonDocument::Compact)))
-        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (NoLinkFile::replace(projectFolder, path, bytes))
+        return Status::success();
+    const int error = errno;
+    if (!refusedByFolder(path, error))
+        return failed(path, error);
+    if (!NoLinkFile::mayWrite(path) || !NoLinkFile::overwrite(projectFolder, path, bytes))
+        return failed(path, errno);
     return Status::success();
+}
+
+Status remove(const QString &projectFolder, const QString &path)
+{
+    if (NoLinkFile::remove(projectFolder, path) || errno == ENOENT)
+        return Status::success();
+    const int error = errno;
+    if (!refusedByFolder(path, error))
+        return failed(path, error);
+    if (!NoLinkFile::mayWrite(path) || !NoLinkFile::overwrite(projectFolder, path, QByteArray()))
+        return failed(path, errno);
+    return Status::success();
+}
+
+bool keptFromAccount(const QString &path)
+{
+    return QFileInfo(path).isFile() && !NoLinkFile::mayRemove(path) && !NoLinkFile::mayWrite(path);
 }
 
 std::optional<QByteArray> readBytes(const QString &projectFolder, const QString &path, qint64 largest, QString *reason)
@@ -45,6 +84,8 @@ std::optional<QByteArray> readBytes(const QString &projectFolder, const QString 
         return fail(ProjectFileCopy::failureText(path, errno ? errno : EIO));
     if (file.size() > largest)
         return fail(ProjectFileCopy::failureText(path, EFBIG));
+    if (file.size() == 0)
+        return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(ProjectFileCopy::failureText(path, EIO));

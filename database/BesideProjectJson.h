@@ -17,10 +17,20 @@ namespace BesideProjectJson {
 
 QString pathFor(const QString &projectFolder, const QString &projectName, const QString &suffix);
 
-// The file and the system's words when it could not be written.
+// The file and the system's words when it could not be written. Another account's file
+// in a folder with the sticky bit is written over in place where this account may write
+// it, as it may not be replaced.
 Status write(const QString &projectFolder, const QString &path, const QJsonObject &object);
+// Removes the file; one this account may write but not remove is emptied instead, which
+// every read takes for no file. True when there is none (or an empty one) afterwards.
+Status remove(const QString &projectFolder, const QString &path);
+// Whether this account may neither write the file at path nor remove it (another
+// account's, in a folder with the sticky bit, that gives this one no write): a failure of
+// write or remove that no retry mends.
+bool keptFromAccount(const QString &path);
 
-// The file's bytes; nullopt with an empty reason when there is no file, with the reason
+// The file's bytes; nullopt with an empty reason when there is no file (or an empty one,
+// as a list emptied in place of its removal is left), with the reason
 // (naming the file) when it cannot be read or is larger than largest bytes.
 std::optional<QByteArray> readBytes(const QString &projectFolder, const QString &path, qint64 largest, QString *reason);
 

@@ -14,6 +14,7 @@
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/RegistryStore.h"
+#include "ToldAtOpen.h"
 #include "foundation/sqlite/SqlFailureCapture.h"
 #include "foundation/texts/DatabaseReason.h"
 #include "foundation/texts/MessageBoxes.h"
@@ -265,10 +266,35 @@ void CVantaDB::readThroughDamagedAtOpen()
     // records are.
     if (corrupt)
         return;
-    Utils::WriteLogForced(u"CVantaDB::readThroughDamagedAtOpen", u"RECORDS READ %s: %s",
-                          read ? QStringLiteral("WHOLE") : QStringLiteral("NOT WHOLE"), m_databasePath);
-    Prompts::show(PromptKind::Error, QStringLiteral("DATABASE_DAMAGE_OUTSIDE_RECORDS"),
+    constexpr QStringView tag = u"CVantaDB::readThroughDamagedAtOpen";
+    Utils::WriteLogForced(tag, u"RECORDS READ %s: %s", read ? QStringLiteral("WHOLE") : QStringLiteral("NOT WHOLE"),
+                          m_databasePath);
+    // The copy kept is the way back only when it is undamaged itself; a Save made since
+    // the last box may have copied the same damage over it.
+    bool goodCopy = false;
+    offGuiThread([&] {
+        goodCopy = QFileInfo(m_backupDatabasePath).isFile() && checkDatabase(m_backupDatabasePath).sound;
+    });
+    if (goodCopy) {
+        offGuiThread([&] { ToldAtOpen::forget(ToldAtOpen::Subject::DamageWithoutGoodCopy, m_databasePath); });
+        Prompts::show(PromptKind::Error, QStringLiteral("DATABASE_DAMAGE_OUTSIDE_RECORDS"),
+                      {QDir::toNativeSeparators(m_databasePath), QDir::toNativeSeparators(m_backupDatabasePath)});
+        return;
+    }
+    // Nothing the operator does at the open changes it, so it is told once, and again
+    // when the damage found is another; the log names it at every open.
+    Utils::WriteLogForced(tag, u"NO UNDAMAGED COPY: %s :: %s", m_backupDatabasePath, m_damageAtOpen);
+    bool told = false;
+    offGuiThread([&] {
+        told = ToldAtOpen::wasTold(ToldAtOpen::Subject::DamageWithoutGoodCopy, m_databasePath, m_damageAtOpen);
+    });
+    if (told)
+        return;
+    Prompts::show(PromptKind::Error, QStringLiteral("DATABASE_DAMAGE_NO_GOOD_COPY"),
                   {QDir::toNativeSeparators(m_databasePath), QDir::toNativeSeparators(m_backupDatabasePath)});
+    offGuiThread([&] {
+        ToldAtOpen::remember(ToldAtOpen::Subject::DamageWithoutGoodCopy, m_databasePath, m_damageAtOpen);
+    });
 }
 
 QStringList CVantaDB::rebuiltLines()
@@ -511,15 +537,24 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
     prefetchKeys();
     // The card database is checked beside the digests, before its Backup copy would be
     // replaced: a damaged file never goes over the last good copy.
-    std::optional<std::future<bool>> sound;
+    std::optional<std::future<SQLiteWrapper::FileCheck>> sound;
+    m_damageAtOpen.clear();
     if (QFileInfo::exists(m_databasePath))
-        sound = std::async(std::launch::async, [path = m_databasePath] { return databaseChecksSound(path); });
+        sound = std::async(std::launch::async, [path = m_databasePath] {
+            SQLiteWrapper::FileCheck check = checkDatabase(path);
+            // Sound again (rebuilt, or replaced by hand): damage found later is told anew.
+            if (check.sound)
+                ToldAtOpen::forget(ToldAtOpen::Subject::DamageWithoutGoodCopy, path);
+            return check;
+        });
     // Its answer is waited for with the window served.
     const auto databaseSound = [&] {
         if (sound && sound->valid()) {
-            bool checked = false;
+            SQLiteWrapper::FileCheck checked;
             offGuiThread([&] { checked = sound->get(); });
-            m_backupKeptAtOpen = !checked;
+            m_backupKeptAtOpen = !checked.sound;
+            if (!checked.sound)
+                m_damageAtOpen = checked.answer;
         }
         return !m_backupKeptAtOpen;
     };
@@ -655,6 +690,7 @@ bool CVantaDB::ClearProject()
     m_projectKind = 0;
     m_backupKeptAtOpen = false;
     m_keptCorruptedPath.clear();
+    m_damageAtOpen.clear();
     m_printedSinceBackup.clear();
     m_marksPending = false;
     m_cardStates = std::make_shared<CardStates>();

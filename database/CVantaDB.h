@@ -167,9 +167,12 @@ public:
     // Whether the card database file at path is sound enough to replace its Backup copy:
     // SQLite's quick check on a read-only connection of its own answers "ok". Any thread.
     static bool databaseChecksSound(const QString &path);
+    // The same check with SQLite's answer, which names the damage found.
+    static SQLiteWrapper::FileCheck checkDatabase(const QString &path);
     // The open found the card database damaged and kept its Backup copy: the card table
     // is read through once. A corrupt page there has the database rebuilt (its box names
-    // where the records are); damage the records do not meet is told in one box.
+    // where the records are); damage the records do not meet is told in one box, which
+    // says so when the Backup copy is damaged too (told once for the same damage).
     void readThroughDamagedAtOpen();
     Status BackupVDZFile();
     // Gives the card table of the working database the project's name. When the Backup
@@ -698,6 +701,8 @@ private:
     bool m_projectFileRestored = false;
     // The open found the card database damaged and left its Backup copy as it was.
     bool m_backupKeptAtOpen = false;
+    // SQLite's answer naming the damage the open's check found; empty when none.
+    QString m_damageAtOpen;
     // Where the last rebuild put the damaged file.
     QString m_keptCorruptedPath;
 

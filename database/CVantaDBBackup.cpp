@@ -207,12 +207,17 @@ Status folderNotMade(const QString &path)
 
 } // namespace
 
+SQLiteWrapper::FileCheck CVantaDB::checkDatabase(const QString &path)
+{
+    SQLiteWrapper::FileCheck check = SQLiteWrapper::QuickCheck(path);
+    if (!check.sound)
+        Utils::WriteLogForced(u"CVantaDB::checkDatabase", u"CARD DATABASE NOT SOUND: %s :: %s", path, check.answer);
+    return check;
+}
+
 bool CVantaDB::databaseChecksSound(const QString &path)
 {
-    const SQLiteWrapper::FileCheck check = SQLiteWrapper::QuickCheck(path);
-    if (!check.sound)
-        Utils::WriteLogForced(u"CVantaDB::databaseChecksSound", u"CARD DATABASE NOT SOUND: %s :: %s", path, check.answer);
-    return check.sound;
+    return checkDatabase(path).sound;
 }
 
 Status CVantaDB::BackupProjectFiles(const std::function<bool()> &databaseSound)

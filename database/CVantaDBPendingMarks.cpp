@@ -8,10 +8,12 @@
 #include "DatabaseConstants.h"
 #include "FileDigests.h"
 #include "HandedCardsFile.h"
+#include "ToldAtOpen.h"
 
 #include "foundation/ProgramLog.h"
 #include "foundation/PromptService.h"
 #include "foundation/texts/MessageBoxes.h"
+#include "foundation/texts/SystemReason.h"
 #include "foundation/texts/TextLookup.h"
 
 #include <QDir>
@@ -247,14 +249,47 @@ QHash<QString, QString> CVantaDB::columnOfField() const
     return bound;
 }
 
+namespace {
+
+// What identifies a list as it was when told: another write or note changes it.
+QString identityOf(const HandedCardsFile::Stamp &stamp)
+{
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(stamp.device)
+        .arg(stamp.inode)
+        .arg(stamp.size)
+        .arg(stamp.modified)
+        .arg(stamp.changed);
+}
+
+} // namespace
+
 void CVantaDB::markCardsLeftAtPrinter()
 {
     constexpr QStringView tag = u"CVantaDB::OpenProjectFile";
+    const QString path = handedCardsPath();
+    // A list this account may neither rewrite nor remove (another account's, in a folder
+    // with the sticky bit) stays as it is: it is told once, with its owner, and passed over
+    // while it stays so. Read again it would be named at every open, and its failed cards
+    // would lose a mark a later print gave them.
+    QString keptAs;
+    bool told = false;
+    offGuiThread([&] {
+        if (!BesideProjectJson::keptFromAccount(path))
+            return;
+        if (const std::optional<HandedCardsFile::Stamp> stamp = HandedCardsFile::stampOf(path))
+            keptAs = identityOf(*stamp);
+        told = !keptAs.isEmpty() && ToldAtOpen::wasTold(ToldAtOpen::Subject::ListKeptFromAccount, path, keptAs);
+    });
+    if (told) {
+        Utils::WriteLogForced(tag, u"LIST THIS ACCOUNT MAY NOT CHANGE, TOLD BEFORE, NOT READ: %s", path);
+        return;
+    }
     QString unreadable;
     std::optional<QList<HandedCardsFile::Card>> cards;
     // Read off the window thread: a list is read in time linear in its size, but a damaged
     // one may be large.
-    offGuiThread([&] { cards = HandedCardsFile::read(m_projectFolder, handedCardsPath(), &unreadable); });
+    offGuiThread([&] { cards = HandedCardsFile::read(m_projectFolder, path, &unreadable); });
     if (!unreadable.isEmpty()) {
         // Set aside before any card of a run is listed: the cards it names are not
         // written over.
@@ -291,6 +326,7 @@ void CVantaDB::markCardsLeftAtPrinter()
     });
     if (!kept)
         Utils::WriteLogForced(tag, u"%s", kept.message());
+    const bool keptFromAccount = !kept && !keptAs.isEmpty();
     // Held, so that Clear Printed Mark takes them off the list as well.
     for (const HandedCardsFile::Card &card : stay)
         m_cardStates->hold(card.recordIndex);
@@ -338,6 +374,11 @@ void CVantaDB::markCardsLeftAtPrinter()
     if (!report.notCleared.isEmpty())
         sections.append({PromptKind::Error, kMsgFailedCardsNotCleared,
                          {Utils::ReasonClause(report.refusal), lines(report.notCleared)}});
+    if (keptFromAccount) {
+        sections.append({PromptKind::Error, kMsgListKeptFromAccount,
+                         {QDir::toNativeSeparators(path), Utils::AccountName(QFileInfo(path).ownerId())}});
+        offGuiThread([&] { ToldAtOpen::remember(ToldAtOpen::Subject::ListKeptFromAccount, path, keptAs); });
+    }
     std::optional<PromptRequest> box = Utils::OneBox(sections);
     if (!box)
         return;

@@ -76,6 +76,7 @@ inline const QString kMsgListNotSetAside = QStringLiteral("LIST_NOT_SET_ASIDE");
 inline const QString kMsgCardsPrintedMarkedAtOpen = QStringLiteral("CARDS_PRINTED_MARKED_AT_OPEN");
 inline const QString kMsgCardsAtPrinterNotMarked = QStringLiteral("CARDS_AT_PRINTER_NOT_MARKED");
 inline const QString kMsgFailedCardsNotCleared = QStringLiteral("FAILED_CARDS_NOT_CLEARED_AT_OPEN");
+inline const QString kMsgListKeptFromAccount = QStringLiteral("LIST_KEPT_FROM_ACCOUNT");
 inline const QString kMsgCardsAtPrinterNotMatching = QStringLiteral("CARDS_AT_PRINTER_NOT_MATCHING");
 inline const QString kMsgFailedCardsNotMatching = QStringLiteral("FAILED_CARDS_NOT_MATCHING");
 inline const QString kMsgRestoreMarksKept = QStringLiteral("RESTORE_MARKS_KEPT");

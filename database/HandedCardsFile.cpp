@@ -391,11 +391,8 @@ QString pathFor(const QString &projectFolder, const QString &projectName)
 
 Status write(const QString &projectFolder, const QString &path, const QList<Card> &cards)
 {
-    if (cards.isEmpty()) {
-        if (NoLinkFile::remove(projectFolder, path) || errno == ENOENT)
-            return Status::success();
-        return Status::failure(ProjectFileCopy::failureText(path, errno ? errno : EIO));
-    }
+    if (cards.isEmpty())
+        return BesideProjectJson::remove(projectFolder, path);
     QJsonArray list;
     for (const Card &card : cards) {
         QJsonArray fields;

@@ -93,7 +93,7 @@ std::optional<Content> readWhole(const QString &projectFolder, const QString &pa
 
 bool remove(const QString &projectFolder, const QString &path)
 {
-    return NoLinkFile::remove(projectFolder, path) || errno == ENOENT;
+    return bool(BesideProjectJson::remove(projectFolder, path));
 }
 
 QString setAside(const QString &projectFolder, const QString &path)

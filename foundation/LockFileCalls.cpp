@@ -35,11 +35,6 @@ int openNoWait(const QByteArray &path, int access)
     return ::open(path.constData(), flags);
 }
 
-QByteArray folderOf(const QByteArray &path)
-{
-    return QFile::encodeName(QFileInfo(QFile::decodeName(path)).path());
-}
-
 } // namespace
 
 int flock(int fd, int operation)
@@ -70,16 +65,7 @@ bool mayRemove(const QByteArray &path)
 {
     if (fakeRights().mayRemove)
         return fakeRights().mayRemove(path);
-    const QByteArray folder = folderOf(path);
-    struct stat file {};
-    struct stat place {};
-    if (::lstat(path.constData(), &file) != 0 || ::stat(folder.constData(), &place) != 0)
-        return false;
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return false;
-    // In a folder with the sticky bit only the file's or the folder's owner removes it.
-    const uid_t user = ::geteuid();
-    return !(place.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == place.st_uid;
+    return NoLinkFile::mayRemove(QFile::decodeName(path));
 }
 
 mode_t lockFileModeIn(const QByteArray &folder, mode_t made)

@@ -96,6 +96,21 @@ std::function<int(const QByteArray &)> &fakeAccess()
     return fake;
 }
 
+std::function<int(const QByteArray &)> &fakeRemoval()
+{
+    static std::function<int(const QByteArray &)> fake;
+    return fake;
+}
+
+// The fake's refusal of removing or replacing path, errno set; false while it lets it.
+bool removalRefused(const QString &path)
+{
+    if (!fakeRemoval())
+        return false;
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
+    return fakeRemoval()(name) != 0;
+}
+
 std::atomic<unsigned> &tempCounter()
 {
     static std::atomic<unsigned> counter{0};
@@ -188,6 +203,31 @@ bool mayWrite(const QString &path)
 void setAccessForTests(std::function<int(const QByteArray &path)> fake)
 {
     fakeAccess() = std::move(fake);
+}
+
+bool mayRemove(const QString &path)
+{
+    if (fakeRemoval())
+        return !removalRefused(path);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat file {};
+    struct stat place {};
+    if (::lstat(name.constData(), &file) != 0 || ::stat(folder.constData(), &place) != 0)
+        return false;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // In a folder with the sticky bit only the file's or the folder's owner removes it.
+    const uid_t user = ::geteuid();
+    if (!(place.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == place.st_uid)
+        return true;
+    errno = EPERM;
+    return false;
+}
+
+void setRemovalForTests(std::function<int(const QByteArray &path)> fake)
+{
+    fakeRemoval() = std::move(fake);
 }
 
 int openFolder(const QString &root, const QString &path, bool create, QString *fileName)
@@ -304,6 +344,8 @@ bool removeTreeAt(int parent, const QByteArray &name, int depth)
 
 bool remove(const QString &root, const QString &path)
 {
+    if (removalRefused(path))
+        return false;
     int folder = -1;
     QByteArray name;
     if (!entryOf(root, path, &folder, &name))
@@ -334,6 +376,8 @@ bool removeTree(const QString &root, const QString &path)
 
 bool rename(const QString &root, const QString &from, const QString &to)
 {
+    if (removalRefused(from) || (QFileInfo::exists(to) && removalRefused(to)))
+        return false;
     int fromFolder = -1;
     int toFolder = -1;
     QByteArray fromName;
@@ -618,6 +662,8 @@ bool Replacement::commit()
     // A link put in the file's place since open() is refused, never replaced.
     if (isLink(m_folder, m_name))
         return fail(ELOOP);
+    if (removalRefused(m_path))
+        return fail(errno);
     if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
         return fail(errno);
     m_tempName.clear();
@@ -656,6 +702,32 @@ bool removeLeftTemporaries(const QString &root, const QString &path)
         if (!entry.folder && isTemporaryOf(QFile::encodeName(entry.name), name))
             ok = (folder.removeEntry(entry.name) || errno == ENOENT) && ok;
     }
+    return ok;
+}
+
+bool overwrite(const QString &root, const QString &path, const QByteArray &bytes)
+{
+    const int fd = openInFolder(root, path, O_WRONLY, false);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    ok = ok && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+    closeKeepingErrno(fd);
     return ok;
 }
 

@@ -45,6 +45,24 @@ bool mayWrite(const QString &path);
 // standing in for another account's rights; an empty function runs the real one.
 void setAccessForTests(std::function<int(const QByteArray &path)> fake);
 
+// Whether this account may remove the file at path, or put another in its place: the
+// folder's write and search rights, and in a folder with the sticky bit, the file's or
+// the folder's owner alone. False with errno (EACCES, EPERM, ENOENT) when not. The file's
+// own write bit has no say: a file this account may write can still be another's to
+// remove, and one it may not write can be its to remove.
+bool mayRemove(const QString &path);
+// Test seam: the answer for removing or replacing the file at path (0, or -1 with errno),
+// standing in for a folder that keeps another account's file from this one (the suite
+// runs as root, whom the sticky bit lets through). While set, mayRemove answers it and
+// remove, rename and a Replacement's commit refuse with its errno; empty: the real rights.
+void setRemovalForTests(std::function<int(const QByteArray &path)> fake);
+
+// Writes the bytes over the existing regular file at path below root in place, cut to
+// their length and synced: for a file this account may write but not replace (another
+// account's, in a folder with the sticky bit). Unlike a Replacement a kill midway leaves
+// a mix of both; false with errno.
+bool overwrite(const QString &root, const QString &path, const QByteArray &bytes);
+
 // Opens the folder holding `path`, which must lie below `root`, creating missing folders
 // when `create` is set. The descriptor (or -1 with errno: ELOOP for a link on the way,
 // EXDEV for a path outside root) and the file's own name.

@@ -3,6 +3,7 @@
 // drwxr-xr-x), so every later open by another account ended in the backup copies' box
 // and its print-log entries were lost.
 
+#include "database/BesideProjectJson.h"
 #include "database/CVantaDB.h"
 #include "database/ProjectFileCopy.h"
 
@@ -12,6 +13,7 @@
 #include "TempFolder.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +35,12 @@ mode_t modeOf(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::string octal(mode_t mode)
@@ -268,5 +276,69 @@ TEST(SharedProjectFolder, TwoAccountsOfOneGroupWriteEachOthersFiles)
                   }),
                   0)
             << "B could not write what A made";
+    }
+}
+
+// A list beside the project that another account made, in a folder with the sticky bit:
+// this account may not replace or remove it, whatever the list's own bits. Its rewrite and
+// removal failed alike, so a list it could write was read again at every open; now what
+// this account may write is written over or emptied in place, and only a list it may
+// neither write nor remove is answered as kept from it, unchanged.
+TEST(SharedProjectFolder, AListAnotherAccountKeepsIsWrittenInPlaceWhereItMayBeAndToldAsKeptWhereNot)
+{
+    const struct
+    {
+        const char *name;
+        int removal; // the folder's answer to removing or replacing the list
+        int write;   // the list's own answer to a write
+        bool written;
+        bool kept;
+    } cases[] = {
+        {"this account's own list", 0, 0, true, false},
+        {"another's list it may write, sticky folder", EPERM, 0, true, false},
+        {"another's list of an earlier version, sticky folder: not permitted", EPERM, EPERM, false, true},
+        {"another's list of an earlier version, sticky folder: access denied", EPERM, EACCES, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const QString project = temp.file(u"Card"_s);
+        ASSERT_TRUE(QDir().mkpath(project));
+        const QString list = project + u"/.Card.cards"_s;
+        ASSERT_TRUE(NoLinkFile::replace(project, list, R"({"cards":1})"));
+        const auto inode = inodeOf(list);
+        const auto answer = [&](int error) {
+            return [&, error](const QByteArray &path) {
+                if (error == 0 || QFile::decodeName(path) != QDir::cleanPath(list))
+                    return 0;
+                errno = error;
+                return -1;
+            };
+        };
+        NoLinkFile::setRemovalForTests(answer(c.removal));
+        NoLinkFile::setAccessForTests(answer(c.write));
+
+        EXPECT_EQ(BesideProjectJson::keptFromAccount(list), c.kept);
+        const Status written = BesideProjectJson::write(project, list, QJsonObject{{u"cards"_s, 2}});
+        EXPECT_EQ(bool(written), c.written) << written.message().toStdString();
+        QString reason;
+        const std::optional<QJsonObject> read = BesideProjectJson::read(project, list, 1024, &reason);
+        ASSERT_TRUE(read) << reason.toStdString();
+        EXPECT_EQ(read->value(u"cards"_s).toInt(), c.written ? 2 : 1) << "the list holds what was written";
+        if (!c.written) {
+            EXPECT_TRUE(written.message().contains(QDir::toNativeSeparators(list))) << written.message().toStdString();
+            EXPECT_EQ(inodeOf(list), inode);
+        } else if (c.removal != 0) {
+            EXPECT_EQ(inodeOf(list), inode) << "not written in place";
+        }
+
+        const Status removed = BesideProjectJson::remove(project, list);
+        EXPECT_EQ(bool(removed), c.written) << removed.message().toStdString();
+        const std::optional<QJsonObject> after = BesideProjectJson::read(project, list, 1024, &reason);
+        EXPECT_EQ(after.has_value(), c.kept) << "an emptied list reads as none; a kept one as it was";
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        EXPECT_EQ(QFileInfo::exists(list), c.removal != 0);
+        NoLinkFile::setRemovalForTests({});
+        NoLinkFile::setAccessForTests({});
     }
 }

@@ -123,16 +123,28 @@ const Damage kDamages[] = {
 
 enum class Way { FileOpen, CommandLine };
 
+// A project of `people` people saved and the program ended, with the paths of its files.
+struct Saved
+{
+    QString project, folder, database, backup, table;
+};
+
+Saved savedProject(AssembledProgram &run, int people, const QString &name)
+{
+    const QString project = Steps::savedProject(run, people, name);
+    if (project.isEmpty())
+        return {};
+    const QString folder = QFileInfo(project).path() + u'/';
+    return {project, folder, folder + name + u".db"_s, folder + u"Backup/"_s + name + u".db"_s,
+            CVantaDB::tableNameFor(name)};
+}
+
 void openDamaged(const Damage &damage, Way way)
 {
     AssembledProgram run;
     // Enough people for the card table to span pages of its own.
-    const QString project = Steps::savedProject(run, 120, u"Staff"_s);
+    const auto [project, folder, database, backup, table] = savedProject(run, 120, u"Staff"_s);
     ASSERT_FALSE(project.isEmpty());
-    const QString folder = QFileInfo(project).path() + u'/';
-    const QString database = folder + u"Staff.db"_s;
-    const QString backup = folder + u"Backup/Staff.db"_s;
-    const QString table = CVantaDB::tableNameFor(u"Staff"_s);
     ASSERT_TRUE(damage.apply(database, table, backup));
     const QByteArray backupBefore = bytesOf(backup);
     const QByteArray databaseBefore = bytesOf(database);
@@ -233,11 +245,8 @@ TEST(DamagedCardDatabaseJourney, FromTheCommandLine)
 TEST(DamagedCardDatabaseJourney, EachRefusalNamesTheFileAndItsReasonInOneBox)
 {
     AssembledProgram run;
-    const QString project = Steps::savedProject(run, 3, u"Desk"_s);
+    const auto [project, folder, database, backup, table] = savedProject(run, 3, u"Desk"_s);
     ASSERT_FALSE(project.isEmpty());
-    const QString folder = QFileInfo(project).path() + u'/';
-    const QString database = folder + u"Desk.db"_s;
-    const QString table = CVantaDB::tableNameFor(u"Desk"_s);
     const QString elsewhere = run.documents.file(u"elsewhere.db"_s);
     const QString aside = folder + u"Desk.db.aside"_s;
     ASSERT_TRUE(QFile::copy(database, aside));
@@ -293,4 +302,60 @@ TEST(DamagedCardDatabaseJourney, EachRefusalNamesTheFileAndItsReasonInOneBox)
         holder.Close();
         QFile::remove(elsewhere);
     }
+}
+
+// Damage outside the records that a Save then copied over the Backup copy: the box said
+// at every open that the Backup copy "was kept" and that the next Save replaces it, while
+// no undamaged copy was left. Now the open says once that none exists, names it again
+// only for another damage, and tells anew once the card database was sound in between.
+TEST(DamagedCardDatabaseJourney, DamageTheBackupCopyHoldsTooIsToldOnce)
+{
+    AssembledProgram run;
+    const auto [project, folder, database, backup, table] = savedProject(run, 120, u"Staff"_s);
+    ASSERT_FALSE(project.isEmpty());
+    const QString sound = run.documents.file(u"sound.db"_s);
+    ASSERT_TRUE(QFile::copy(database, sound));
+    ASSERT_TRUE(kDamages[1].apply(database, table, backup)) << "the index page was not damaged";
+
+    // Opens the project from the File tab and ends the program again, its work saved at
+    // the close (the Save copies the card database over the Backup copy); the boxes of the
+    // open.
+    QString said;
+    const auto openAndEnd = [&] {
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+        EXPECT_TRUE(run.start());
+        EXPECT_TRUE(Steps::openFile(run, project));
+        const QStringList keys = run.prompt.keys();
+        said = Steps::boxText(run, u"DATABASE_DAMAGE_NO_GOOD_COPY"_s);
+        EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open);
+        EXPECT_EQ(Steps::printedMarksByName().size(), 120) << "the records were not shown";
+        run.frame().close();
+        run.end();
+        return keys;
+    };
+    const QByteArray goodCopy = bytesOf(backup);
+    ASSERT_EQ(openAndEnd(), QStringList{u"DATABASE_DAMAGE_OUTSIDE_RECORDS"_s});
+    ASSERT_EQ(bytesOf(backup), bytesOf(database)) << "the Save did not copy the damaged file over the Backup copy";
+    ASSERT_NE(bytesOf(backup), goodCopy);
+
+    ASSERT_EQ(openAndEnd(), QStringList{u"DATABASE_DAMAGE_NO_GOOD_COPY"_s});
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(database))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(backup))) << said.toStdString();
+    EXPECT_EQ(openAndEnd(), QStringList()) << "the same damage was told again";
+
+    // Without any Backup copy the same damage is still no news.
+    const QByteArray damagedCopy = bytesOf(backup);
+    ASSERT_TRUE(QFile::remove(backup));
+    EXPECT_EQ(openAndEnd(), QStringList());
+
+    // Sound in between, then the same damage again: told anew.
+    const QByteArray damaged = bytesOf(database);
+    ASSERT_TRUE(QFile::remove(database) && QFile::copy(sound, database));
+    EXPECT_EQ(openAndEnd(), QStringList());
+    for (const auto &[path, bytes] : {std::pair{database, damaged}, std::pair{backup, damagedCopy}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    }
+    EXPECT_EQ(openAndEnd(), QStringList{u"DATABASE_DAMAGE_NO_GOOD_COPY"_s});
 }

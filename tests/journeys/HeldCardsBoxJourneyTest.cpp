@@ -23,8 +23,6 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,15 +39,7 @@ HandedCardsFile::Card cardOf(int n, quint64 sequence, bool printed = false)
     return {n, kPrinter, {name}, 7, sequence, {{u"NAME"_s, name}}, printed};
 }
 
-// SQL on the project's card database through a connection of the test's own.
-bool onCards(const QString &database, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    const bool done = sqlite3_open(database.toUtf8().constData(), &db) == SQLITE_OK
-                      && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return done;
-}
+using Steps::onCards;
 
 // The lines of a box's text that name a card.
 QStringList cardLinesOf(const QString &text)

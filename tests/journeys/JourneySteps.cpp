@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -69,11 +71,12 @@ constexpr int kNameColumn = 3;
 using namespace Qt::StringLiterals;
 } // namespace
 
-bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport)
+bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport, const QString &location)
 {
     bool filled = false;
     Hands::whenModal<CNewProjectDlg>([&](CNewProjectDlg &dialog) {
-        filled = Hands::typeInto(dialog, kNameEdit, name) && Hands::typeInto(dialog, kLocationEdit, run.documents.path());
+        filled = Hands::typeInto(dialog, kNameEdit, name)
+                 && Hands::typeInto(dialog, kLocationEdit, location.isEmpty() ? run.documents.path() : location);
         if (!designToImport.isEmpty()) {
             run.files.files << designToImport;
             filled = filled && Hands::clickId(dialog, kImportCheck) && Hands::clickId(dialog, kImportButton);
@@ -178,6 +181,15 @@ bool openRecent(AssembledProgram &run, const QString &path)
     return false;
 }
 
+bool onCards(const QString &database, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    const bool done = sqlite3_open(database.toUtf8().constData(), &db) == SQLITE_OK
+                      && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
 QString savedProject(AssembledProgram &run, int people, const QString &name)
 {
     constexpr int kSave = 1179, kExit = 57665;
@@ -216,10 +228,10 @@ CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer
     return window;
 }
 
-SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv)
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv, const QString &location)
 {
     const QString card = run.documents.file(name + QStringLiteral(".vdz"));
-    if (!TestCardDesign::write(card) || !newProject(run, name, card))
+    if (!TestCardDesign::write(card) || !newProject(run, name, card, location))
         return nullptr;
     const QString text = run.documents.write(name + QStringLiteral(".csv"), csv);
     if (!importText(run, text, {QStringLiteral("NAME")}) || !Hands::showTab(run.ribbon(), kDatabaseTab))

@@ -26,9 +26,11 @@ class SpreadList;
 
 namespace Steps {
 
-// File → New: the project in the operator's documents folder; with a design file,
-// "Import VDZ File" is ticked and the file chosen. True when the project is open.
-bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport = {});
+// File → New: the project in the operator's documents folder (or the location named);
+// with a design file, "Import VDZ File" is ticked and the file chosen. True when the
+// project is open.
+bool newProject(AssembledProgram &run, const QString &name, const QString &designToImport = {},
+                const QString &location = {});
 // File → Database → TXT, CSV: the file read, each listed field matched to the text's
 // column of its name, Import, and the report closed. True when the report said so.
 bool importText(AssembledProgram &run, const QString &path, const QStringList &fields);
@@ -43,6 +45,9 @@ bool openImport(AssembledProgram &run, int sourceButton, const QString &path, co
 bool openFile(AssembledProgram &run, const QString &path);
 // File → Recent Projects, a double click on the entry of the file.
 bool openRecent(AssembledProgram &run, const QString &path);
+
+// Runs the SQL on a card database through a connection of the test's own; true when done.
+bool onCards(const QString &database, const QString &sql);
 
 // The project file of a new project of `people` people, saved and closed with File →
 // Save and File → Exit; empty on failure.
@@ -59,7 +64,8 @@ CVantaPrintDlg *printChosenRecords(AssembledProgram &run, const QString &printer
 // A new project on the test card design with the records of a comma-separated text
 // (its first line the column names, NAME among them), shown on the Database tab; the
 // record grid, nullptr when a step failed.
-SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv);
+SpreadList *projectWithRecords(AssembledProgram &run, const QString &name, const QByteArray &csv,
+                               const QString &location = {});
 // Rows first to last chosen in the record grid: a click on the first, Shift and a click
 // on the last, scrolled into view.
 void chooseRows(SpreadList &grid, int first, int last);
