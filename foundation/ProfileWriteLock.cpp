@@ -59,10 +59,15 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool madeSince(const struct stat &file, const struct stat &note)
+// The toolkit makes its temporary as its sync begins, moments after the note: a file of
+// that name dated before the note, or long after it, is someone else's.
+constexpr time_t kTemporaryMadeWithinSeconds = 60;
+
+bool madeByTheNotedWrite(const struct stat &file, const struct stat &note)
 {
-    return file.st_mtim.tv_sec > note.st_mtim.tv_sec
-           || (file.st_mtim.tv_sec == note.st_mtim.tv_sec && file.st_mtim.tv_nsec >= note.st_mtim.tv_nsec);
+    const bool notBefore = file.st_mtim.tv_sec > note.st_mtim.tv_sec
+                           || (file.st_mtim.tv_sec == note.st_mtim.tv_sec && file.st_mtim.tv_nsec >= note.st_mtim.tv_nsec);
+    return notBefore && file.st_mtim.tv_sec - note.st_mtim.tv_sec <= kTemporaryMadeWithinSeconds;
 }
 
 // What lies in the toolkit's lock place: nothing, or a lock file nobody holds (taken
@@ -191,7 +196,7 @@ void ProfileWriteLock::removeToolkitTemporaries(const QString &profileFile)
 {
     // The toolkit writes the profile into "<profile>.XXXXXX" and renames it: one killed
     // before the rename left it. Only the note of a write that never ended tells that one
-    // was made; a file of that name dated before the note is someone's own (".Backup").
+    // was made, and only a file of that name dated with that write is its temporary.
     struct stat note {};
     if (::fstat(m_fd, &note) != 0 || note.st_size == 0)
         return;
@@ -203,7 +208,7 @@ void ProfileWriteLock::removeToolkitTemporaries(const QString &profileFile)
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || !madeSince(st, note))
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || !madeByTheNotedWrite(st, note))
             continue;
         if (::unlink(path.constData()) == 0)
             log(QStringLiteral("TEMPORARY PROFILE A KILLED WRITE LEFT REMOVED: %1").arg(folder.filePath(name)));

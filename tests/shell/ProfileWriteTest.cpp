@@ -277,9 +277,9 @@ TEST_F(ProfileWrite, ChangesHandedOverWhileTheWriterWaitsAreWrittenInTheSameWrit
 }
 
 // A temporary profile beside the profile is removed only when this program's note shows a
-// write that never ended and the file is dated after it: what a write killed in its sync
-// left goes at the next write; the operator's own copies, dated before, stay, and so does a
-// file of the temporary's name when no write was cut short.
+// write that never ended and the file is dated with that write: what a write killed in its
+// sync left goes at the next write; the operator's own copies, dated before, stay, and so
+// does a file of the temporary's name dated long after, or when no write was cut short.
 TEST_F(ProfileWrite, OnlyWhatACutShortWriteLeftBesideTheProfileIsRemoved)
 {
     if (!alone())
@@ -291,10 +291,12 @@ TEST_F(ProfileWrite, OnlyWhatACutShortWriteLeftBesideTheProfileIsRemoved)
     {
         const char *what;
         bool cutShort; // a copy was killed in its write after the note
+        int datedLater; // seconds the file is dated after it was made
         bool removed;
     } cases[] = {
-        {"a write killed in its sync", true, true},
-        {"every write ended", false, false},
+        {"a write killed in its sync", true, 0, true},
+        {"a file of its name made long after a killed write", true, 3600, false},
+        {"every write ended", false, 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,6 +316,11 @@ TEST_F(ProfileWrite, OnlyWhatACutShortWriteLeftBesideTheProfileIsRemoved)
         }
         // Made by the killed write's sync (dated after its note), or by someone else.
         ASSERT_TRUE(write(temporary, "[LastWindow]\nWidth=half"));
+        if (c.datedLater) {
+            const time_t later = ::time(nullptr) + c.datedLater;
+            const utimbuf times{later, later};
+            ASSERT_EQ(::utime(QFile::encodeName(temporary).constData(), &times), 0);
+        }
         EXPECT_TRUE(writeValue(u"after"_s));
         EXPECT_EQ(valueRead(), u"after"_s);
         EXPECT_EQ(QFileInfo::exists(temporary), !c.removed);
