@@ -679,7 +679,9 @@ int CPluginManager::ShowPluginError(PluginResultCode code)
 
 void CPluginManager::shutdown()
 {
-    clearProfilesOfUnusedKinds();
+    // The window has closed: the project file is replaced by a worker, so the window
+    // thread makes no sync on its way out.
+    RunOffGuiThread([this] { clearProfilesOfUnusedKinds(); });
     PluginList *lists[] = {&m_defaultList, &m_userList};
     for (PluginList *list : lists) {
         const ListLocks locks(*list, m_listsLock);

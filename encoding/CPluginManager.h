@@ -157,6 +157,8 @@ private:
     static PluginResultCode startEntry(PluginEntry *entry, EncodingData *data, bool copyOnlyOnSuccess);
     static PluginResultCode releaseEntry(PluginEntry *entry);
     void clearProfilesOfUnusedKinds();
+    // ResetProfile of each kind, with the project file replaced once.
+    void resetProfiles(const QList<int> &kinds);
     void updateEncodingMask();
     QString projectFile() const;
 

@@ -9,6 +9,8 @@
 #include "printer/CDevChasm.h"
 #include "printer/CDocDevManager.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -478,27 +480,44 @@ int CPluginManager::WritePluginProfile(EncInfo *info, bool clear)
 
 int CPluginManager::ResetProfile(int kind)
 {
-    const QString path = projectFile();
-    if (path.isEmpty())
-        return 1;
-    const KindSections s = sectionsOf(kind == EncInfo::KindContact ? EncInfo::KindContact : EncInfo::KindContactless);
-    IniFile file(path);
-    file.deleteSection(s.input);
-    file.deleteSection(s.output);
-    for (const char16_t *key : {u"Type", u"StartBlock", u"EndBlock"})
-        file.deleteKey(s.card, QString::fromUtf16(key));
-    file.writeString(u"Option"_s, u"ICPowerSkip"_s, False);
-    file.writeString(u"Option"_s, u"RFPowerSkip"_s, False);
-    for (const OptionKey &option : OptionKeys)
-        file.writeString(s.option, QString::fromUtf16(option.key), boolText(option.defaultOn));
+    resetProfiles({kind});
     return 1;
+}
+
+void CPluginManager::resetProfiles(const QList<int> &kinds)
+{
+    const QString path = projectFile();
+    if (path.isEmpty() || kinds.isEmpty())
+        return;
+    // Every change in memory, then the file replaced once: each change on its own would
+    // replace and sync the file again, a long wait on a slow disk.
+    IniFile file(path);
+    if (!file.hold()) {
+        logLine(QStringLiteral("ResetProfile: %1 NOT READ").arg(path));
+        return;
+    }
+    for (const int kind : kinds) {
+        const KindSections s = sectionsOf(kind == EncInfo::KindContact ? EncInfo::KindContact : EncInfo::KindContactless);
+        file.deleteSection(s.input);
+        file.deleteSection(s.output);
+        for (const char16_t *key : {u"Type", u"StartBlock", u"EndBlock"})
+            file.deleteKey(s.card, QString::fromUtf16(key));
+        file.writeString(u"Option"_s, u"ICPowerSkip"_s, False);
+        file.writeString(u"Option"_s, u"RFPowerSkip"_s, False);
+        for (const OptionKey &option : OptionKeys)
+            file.writeString(s.option, QString::fromUtf16(option.key), boolText(option.defaultOn));
+    }
+    if (!file.commit(QFileInfo(path).absolutePath()))
+        logLine(QStringLiteral("ResetProfile: %1 NOT WRITTEN").arg(path));
 }
 
 void CPluginManager::clearProfilesOfUnusedKinds()
 {
     const EncodingSwitches now = switches();
+    QList<int> unused;
     if (!now.ic && !now.icPlugin)
-        ResetProfile(EncInfo::KindContact);
+        unused << EncInfo::KindContact;
     if (!now.rf && !now.rfPlugin)
-        ResetProfile(EncInfo::KindContactless);
+        unused << EncInfo::KindContactless;
+    resetProfiles(unused);
 }

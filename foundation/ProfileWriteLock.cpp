@@ -59,6 +59,17 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The toolkit makes its temporary as its sync begins, moments after the note: a file of
+// that name dated before the note, or long after it, is someone else's.
+constexpr time_t kTemporaryMadeWithinSeconds = 60;
+
+bool madeByTheNotedWrite(const struct stat &file, const struct stat &note)
+{
+    const bool notBefore = file.st_mtim.tv_sec > note.st_mtim.tv_sec
+                           || (file.st_mtim.tv_sec == note.st_mtim.tv_sec && file.st_mtim.tv_nsec >= note.st_mtim.tv_nsec);
+    return notBefore && file.st_mtim.tv_sec - note.st_mtim.tv_sec <= kTemporaryMadeWithinSeconds;
+}
+
 // What lies in the toolkit's lock place: nothing, or a lock file nobody holds (taken
 // away) leaves it free; a lock a running copy holds is waited for; anything else there
 // keeps the write from being made (the toolkit would wait on it, or read a FIFO).
@@ -184,19 +195,39 @@ bool ProfileWriteLock::clearToolkitLeftovers(const QString &profileFile)
 void ProfileWriteLock::removeToolkitTemporaries(const QString &profileFile)
 {
     // The toolkit writes the profile into "<profile>.XXXXXX" and renames it: one killed
-    // before the rename left it. Every writer holds this lock, so none is being written.
+    // before the rename left it. Only the note of a write that never ended tells that one
+    // was made, and only a file of that name dated with that write is its temporary.
+    struct stat note {};
+    if (::fstat(m_fd, &note) != 0 || note.st_size == 0)
+        return;
     const QFileInfo profile(profileFile);
     const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(profile.fileName())));
     const QDir folder = profile.dir();
     for (const QString &name : folder.entryList({profile.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        // Random letters and digits: a word in lower case (".backup") is someone's own file.
-        const QString suffix = name.right(6);
-        const bool aWord = suffix == suffix.toLower() && !suffix.contains(QRegularExpression(QStringLiteral("[0-9]")));
-        if (!temporary.match(name).hasMatch() || aWord)
+        if (!temporary.match(name).hasMatch())
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat st {};
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || !madeByTheNotedWrite(st, note))
+            continue;
+        if (::unlink(path.constData()) == 0)
             log(QStringLiteral("TEMPORARY PROFILE A KILLED WRITE LEFT REMOVED: %1").arg(folder.filePath(name)));
     }
+    if (::ftruncate(m_fd, 0) != 0)
+        log(QStringLiteral("PROFILE WRITE NOTE NOT CLEARED (%1)").arg(reason(errno)));
+}
+
+void ProfileWriteLock::beginWrite()
+{
+    // The note is the lock file's content; its time is the file's own, on the clock the
+    // toolkit's temporary is dated by.
+    static const char kNote[] = "WRITING\n";
+    if (m_fd >= 0 && m_mayWrite && (::ftruncate(m_fd, 0) != 0 || ::pwrite(m_fd, kNote, sizeof kNote - 1, 0) < 0))
+        log(QStringLiteral("PROFILE WRITE NOT NOTED (%1)").arg(reason(errno)));
+}
+
+void ProfileWriteLock::endWrite()
+{
+    if (m_fd >= 0 && m_mayWrite && ::ftruncate(m_fd, 0) != 0)
+        log(QStringLiteral("PROFILE WRITE NOTE NOT CLEARED (%1)").arg(reason(errno)));
 }

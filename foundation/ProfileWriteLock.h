@@ -7,10 +7,12 @@
 // lets the lock go with the process, so a copy that ended while it wrote holds nothing.
 // Under it, what a killed write of the toolkit left (its lock file, whose stale time it
 // would wait out, and that lock's removal guard) is taken away when nobody holds it,
-// locked before it is removed, and so is a temporary profile the toolkit left when it was
-// killed before renaming it. A lock a running copy holds is waited for briefly: one round
-// of tries. What keeps a write from being made is logged; before the program log is
-// switched on, the lines are kept and written when it is.
+// locked before it is removed. A temporary profile the toolkit left when it was killed
+// before renaming it is removed too, but only when the note this lock file keeps of a
+// write under way shows that one never ended, and the temporary is dated after the note.
+// A lock a running copy holds is waited for briefly: one round of tries. What keeps a
+// write from being made is logged; before the program log is switched on, the lines are
+// kept and written when it is.
 
 #include <QString>
 
@@ -26,6 +28,10 @@ public:
 
     // Whether the profile may be written now; when not, the reason was logged.
     bool mayWrite() const { return m_mayWrite; }
+    // Around the sync of a write: a note made before it and cleared once it ended, so the
+    // next write knows whether a temporary beside the profile can be one this left.
+    void beginWrite();
+    void endWrite();
 
     static QString lockPathOf(const QString &profileFile);
 
@@ -43,7 +49,7 @@ public:
 
 private:
     bool clearToolkitLeftovers(const QString &profileFile);
-    static void removeToolkitTemporaries(const QString &profileFile);
+    void removeToolkitTemporaries(const QString &profileFile);
 
     int m_fd = -1;
     bool m_mayWrite = false;

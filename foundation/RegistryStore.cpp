@@ -44,21 +44,37 @@ std::unique_ptr<QSettings> openProfile()
     return std::make_unique<QSettings>(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
+// What happens to the changes of a refused write.
+enum class Refused {
+    Kept, // made with the next write
+    Lost, // no write comes after it: the program's end
+};
+
 // Writes the changes `take` gives once the profile's write lock is held (or refused):
-// changes handed over while another copy's lock is waited for join the same write.
-bool writeNow(const std::function<QList<Change>()> &take)
+// changes handed over while another copy's lock is waited for join the same write. What
+// `take` sets `refused` to says what becomes of them if the write is refused.
+bool writeNow(const std::function<QList<Change>(Refused &refused)> &take)
 {
     Writes &all = writes();
     const std::lock_guard<std::mutex> one(all.mutex);
     auto settings = openProfile();
-    const ProfileWriteLock lock(settings->fileName());
-    const QList<Change> changes = take();
-    // Changed only when it may be written: a changed profile writes itself as it goes.
-    if (!lock.mayWrite()) {
+    ProfileWriteLock lock(settings->fileName());
+    Refused refused = Refused::Kept;
+    const QList<Change> changes = take(refused);
+    const auto notWritten = [&] {
         all.kept << changes;
-        ProfileWriteLock::log(QStringLiteral("SETTINGS KEPT FOR THE NEXT WRITE: %1 CHANGES").arg(all.kept.size()));
+        if (refused == Refused::Lost) {
+            ProfileWriteLock::log(QStringLiteral("SETTINGS LOST: %1 CHANGES NOT WRITTEN").arg(all.kept.size()));
+            all.kept.clear();
+        } else {
+            ProfileWriteLock::log(QStringLiteral("SETTINGS KEPT FOR THE NEXT WRITE: %1 CHANGES").arg(all.kept.size()));
+        }
         return false;
-    }
+    };
+    // Changed only when it may be written: a changed profile writes itself as it goes.
+    if (!lock.mayWrite())
+        return notWritten();
+    lock.beginWrite();
     for (const Change &kept : std::as_const(all.kept))
         kept(*settings);
     for (const Change &change : changes)
@@ -66,14 +82,22 @@ bool writeNow(const std::function<QList<Change>()> &take)
     if (syncHook())
         syncHook()(QThread::currentThread());
     settings->sync();
+    lock.endWrite();
     if (settings->status() != QSettings::NoError) {
-        all.kept << changes;
-        return false;
+        ProfileWriteLock::log(QStringLiteral("PROFILE NOT WRITTEN: %1 (STATUS %2)").arg(settings->fileName()).arg(int(settings->status())));
+        return notWritten();
     }
     if (!all.kept.isEmpty())
         ProfileWriteLock::log(QStringLiteral("SETTINGS KEPT FROM REFUSED WRITES WRITTEN: %1 CHANGES").arg(all.kept.size()));
     all.kept.clear();
     return true;
+}
+
+bool anyKept()
+{
+    Writes &all = writes();
+    const std::lock_guard<std::mutex> one(all.mutex);
+    return !all.kept.isEmpty();
 }
 
 // The writer of the changes the window hands over: a thread of its own, so the window
@@ -94,12 +118,23 @@ void writeHandedOver(Background *writer)
     for (;;) {
         std::unique_lock<std::mutex> hold(writer->mutex);
         writer->changed.wait(hold, [writer] { return !writer->queued.isEmpty() || writer->stopping; });
-        if (writer->queued.isEmpty())
+        if (writer->queued.isEmpty()) {
+            hold.unlock();
+            // The program's end: what earlier writes kept has one more write, waiting for
+            // a lock as long as any write does; after it nothing is kept any more.
+            if (anyKept())
+                writeNow([](Refused &refused) {
+                    refused = Refused::Lost;
+                    return QList<Change>{};
+                });
             return;
+        }
         writer->writing = true;
         hold.unlock();
-        writeNow([writer] {
+        writeNow([writer](Refused &refused) {
             const std::lock_guard<std::mutex> take(writer->mutex);
+            // Taken when the end was already asked for, the write is the last one.
+            refused = writer->stopping ? Refused::Lost : Refused::Kept;
             return std::exchange(writer->queued, {});
         });
         hold.lock();
@@ -154,7 +189,7 @@ std::unique_ptr<QSettings> profile()
 
 bool writeProfile(const std::function<void(QSettings &)> &change)
 {
-    return writeNow([&change] { return QList<Change>{change}; });
+    return writeNow([&change](Refused &) { return QList<Change>{change}; });
 }
 
 void writeProfileLater(std::function<void(QSettings &)> change)

@@ -35,7 +35,9 @@ void writeProfileLater(std::function<void(QSettings &)> change);
 // Waits until every change handed over has been written (or kept, refused).
 void finishWrites();
 // The program's end: every change handed over is written, then the writer thread ends
-// and is joined, so nothing of it runs or holds a lock after main returns.
+// and is joined, so nothing of it runs or holds a lock after main returns. What a refused
+// write kept has one more write, waiting for a lock as any write does; what is still
+// refused then is logged as lost.
 void stopWriter();
 // Tests: called with the thread of each sync of the profile, just before it.
 void setSyncHookForTests(std::function<void(QThread *syncing)> hook);

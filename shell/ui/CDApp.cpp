@@ -59,16 +59,25 @@ bool CDApp::InitInstance(const QStringList &arguments)
     m_splash->show();
     m_splash->pump();
 
-    // The profile and the recent files; the first project among them is the last one.
+    // Everything the start reads of the profile is read here, before the frame hands its
+    // first write to the settings writer: a read later would wait for the toolkit's lock
+    // on the file, which the writer holds all through its sync. The first project among
+    // the recent files is the last one.
+    SavedPlacement placement;
     {
         auto profile = RegistryStore::profile();
         m_recentFiles.read(*profile);
+        placement = LastWindow::read(*profile);
     }
     m_lastProjectPath = m_recentFiles.lastProjectPath();
     m_splash->pump();
 
     m_frame = std::make_unique<CMainFrame>(m_parts);
     m_frame->setApplicationCommands(&m_commands);
+    // The program's loop ends with its last window, also when something holds the
+    // toolkit's own end back (its quit lock): one File → Exit ends the program. The toolkit
+    // tells of the last window only while the loop runs.
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     if (!m_frame->OnCreate()) {
         stopSplash();
         m_frame.reset();
@@ -87,10 +96,7 @@ bool CDApp::InitInstance(const QStringList &arguments)
     m_frame->router().route(ID_RESET_FONT_COLOUR);
     // Placed before it is first shown: a window manager takes the size of a new window
     // as given, where moving a shown, maximised one leaves it black or shrunk.
-    {
-        auto profile = RegistryStore::profile();
-        m_frame->setSavedPlacement(LastWindow::read(*profile));
-    }
+    m_frame->setSavedPlacement(placement);
     m_frame->showAtSavedPlacement();
     stopSplash();
 

@@ -1,11 +1,17 @@
 #include "PluginManagerFakes.h"
 
 #include "platform/win/IniFile.h"
+#include "platform/win/NoLinkFile.h"
 #include "printer/CDocDevManager.h"
 
 #include "TempFolder.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -217,4 +223,29 @@ TEST_F(EncodingProfilesTest, ShutdownClearsTheProfilesOfKindsThatAreOff)
     EXPECT_EQ(value(u"OptionIC"_s, u"FormatBar"_s), u"TRUE"_s);
     EXPECT_EQ(value(u"InputRF"_s, u"Count"_s), u"1"_s);
     EXPECT_EQ(value(u"CardRF"_s, u"Type"_s), u"4"_s);
+}
+
+// At the program's end the window has closed: the profiles of both kinds that are off are
+// cleared in one replace of the project file, made by a worker, so the window thread waits
+// for no sync on its way out.
+TEST_F(EncodingProfilesTest, ShutdownReplacesTheProjectFileOnceOffTheWindowThread)
+{
+    writeProject(u"[InputIC]\nCount=1\n[CardIC]\nType=2\n[InputRF]\nCount=1\n[OutputRF]\nCount=2\n"_s);
+    m_project.m_switches = {};
+    std::mutex mutex;
+    QList<bool> onWindowThread;
+    NoLinkFile::setSyncObserver([&](const QString &path) {
+        if (path != m_project.m_file)
+            return;
+        const std::lock_guard<std::mutex> hold(mutex);
+        onWindowThread << (QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
+    m_manager->shutdown();
+    NoLinkFile::setSyncObserver({});
+    EXPECT_EQ(onWindowThread, QList<bool>{false});
+    for (const auto &[section, key] : {std::pair{u"InputIC"_s, u"Count"_s}, {u"CardIC"_s, u"Type"_s},
+                                       {u"InputRF"_s, u"Count"_s}, {u"OutputRF"_s, u"Count"_s}})
+        EXPECT_EQ(value(section, key), u"<none>"_s) << section.toStdString();
+    EXPECT_EQ(value(u"OptionRF"_s, u"FormatBar"_s), u"TRUE"_s);
+    EXPECT_EQ(value(u"Option"_s, u"ICPowerSkip"_s), u"FALSE"_s);
 }

@@ -6,7 +6,8 @@
 // copy only with a file that passes its check. File → New and File → Exit ask their
 // save question and show no error box; nothing opens the card database again. Exit with
 // a print window open closes the window after its own question and leaves no window
-// that would keep the program running.
+// that would keep the program running. A field added while the card database is closed
+// gets its column when the project opens again.
 
 #include "AssembledProgram.h"
 #include "JourneySteps.h"
@@ -20,13 +21,16 @@
 #include "printqueue/ui/CVantaPrintDlg.h"
 #include "shell/ui/CMainFrame.h"
 #include "view/ui/CDView.h"
+#include "view/ui/CFieldDlg.h"
 #include "view/ui/DesignWorkspace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +220,58 @@ TEST(CloseDatabaseJourney, ExitWithAPrintWindowOpenLeavesNoWindowOpen)
     EXPECT_EQ(run.prompt.keys().value(0), u"M0072"_s) << run.prompt.keys().join(u',').toStdString();
     EXPECT_FALSE(run.frame().isVisible()) << "one Exit did not close the program";
     EXPECT_EQ(Steps::windowsShown(), QStringList()) << "windows left open after Exit";
+}
+
+// A field added in the field manager while the card database is closed: the save keeps
+// the binding as it was, and when the project is opened again (after another one) its
+// card table gets the field's column and the binding.
+TEST(CloseDatabaseJourney, AFieldAddedWhileClosedGetsItsColumnWhenTheDatabaseOpensAgain)
+{
+    constexpr int kFieldManager = 1314, kDesignTab = 2346;
+    AssembledProgram run;
+    ASSERT_TRUE(printedSavedAndClosed(run));
+    const QString projectFile = theVantaDB.m_projectFilePath;
+
+    ASSERT_TRUE(Hands::showTab(run.ribbon(), kDesignTab));
+    ASSERT_TRUE(Hands::click(run.ribbon(), kFieldManager));
+    CFieldDlg *manager = run.program().design().view().fieldManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager));
+    QTreeWidget *list = manager->list();
+    const int blankRow = list->topLevelItemCount() - 1;
+    const QRect blank = list->visualItemRect(list->topLevelItem(blankRow));
+    const QPoint at = blank.topLeft() + QPoint(8, blank.height() / 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit *editor = nullptr;
+    QTest::qWaitFor([&] { return (editor = list->findChild<QLineEdit *>(u"FieldEditor"_s)) != nullptr; }, 2000);
+    ASSERT_NE(editor, nullptr) << "the blank row did not open its editor";
+    QTest::keyClicks(editor, u"badge"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    manager->close();
+    EXPECT_FALSE(theVantaDB.cardDatabase().isOpen());
+
+    run.prompt.clear();
+    run.prompt.setAnswer(PromptButton::Ok);
+    ASSERT_TRUE(Hands::click(run.ribbon(), kSave));
+    EXPECT_EQ(errorBoxes(run.prompt), QStringList());
+    EXPECT_FALSE(theVantaDB.cardDatabase().isOpen());
+
+    // The project open again after another one (File → Open refuses the one open now).
+    ASSERT_TRUE(Steps::newProject(run, u"Between"_s));
+    run.prompt.clear();
+    ASSERT_TRUE(Steps::openFile(run, projectFile));
+    ASSERT_EQ(theVantaDB.m_projectFilePath, projectFile);
+    ASSERT_TRUE(theVantaDB.cardDatabase().isOpen());
+    EXPECT_EQ(errorBoxes(run.prompt), QStringList());
+    QStringList columns;
+    for (const TableFieldEntry &column : std::as_const(theVantaDB.m_tableFields))
+        columns << column.name;
+    EXPECT_TRUE(columns.contains(u"BADGE"_s)) << columns.join(u',').toStdString();
+    bool bound = false;
+    for (const BindingEntry &binding : std::as_const(theVantaDB.m_bindings))
+        bound |= binding.designField == u"BADGE"_s && !binding.tableField.isEmpty();
+    EXPECT_TRUE(bound) << "the new field is not bound to a column";
 }

@@ -9,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "DatedLogs.h"
+#include "HeldFileSyncs.h"
 #include "OperatorHands.h"
 #include "LockFileTexts.h"
 
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -160,4 +162,28 @@ TEST(ProfileLeftoversJourney, AHeldSettingsLockKeepsTheStartOneRoundAndItsWrites
     const QSettings written(profile, QSettings::IniFormat);
     EXPECT_TRUE(written.contains(u"LastWindow/Width"_s));
     EXPECT_TRUE(written.contains(u"Recent File List/File1"_s));
+}
+
+// The start writes its options through the settings writer and goes on: the window shows
+// while the writer's sync of the profile is still held by the disk, for everything the
+// start reads of the profile was read before. Then the held sync ends and the options are
+// in the profile.
+TEST(ProfileLeftoversJourney, TheWindowShowsWhileTheSettingsWritersSyncIsHeld)
+{
+    if (ChildProcess::ranAloneWithin(kHangGuardSeconds))
+        return;
+    AssembledProgram run;
+    const QString profile = RegistryStore::profile()->fileName();
+    // A failed check never leaves the writer waiting.
+    const auto letGo = qScopeGuard([] { HeldFileSyncs::letGo(); });
+    HeldFileSyncs::holdNextSyncOf(QFile::encodeName(profile).toStdString(), std::chrono::seconds(15));
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.frame().isVisible());
+    EXPECT_TRUE(HeldFileSyncs::holding()) << "the start waited for the settings writer's sync";
+    HeldFileSyncs::letGo();
+    RegistryStore::finishWrites();
+    const QString options = RegistryStore::groupOf(Utils::GetResString(2319));
+    EXPECT_TRUE(QSettings(profile, QSettings::IniFormat).contains(options + u"/Language"_s));
+    run.frame().close();
+    run.end();
 }

@@ -1,7 +1,8 @@
 // The program's end as a process ends: twenty runs, each a process of its own, on a
 // project with records printed on two printers, a name edited, a record marked by hand,
 // and File → Exit that saves, discards or follows a Close Database, with or without a
-// print window left open. Exit leaves no window open, and each process ends with code 0
+// print window left open. Exit, chosen inside the program's event loop, leaves no window
+// open and ends the loop, and each process ends with code 0
 // through the teardown of every object after main: memory written after it was freed, a
 // connection still open at the static objects' end or a thread never joined shows there
 // as a crash or a process that never ends.
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ Round roundOf(int number)
     return {1 + number % 2, number % 4 >= 2, ways[number % 3]};
 }
 
-// The steps of one round; the last is File → Exit.
+// The steps of one round up to File → Exit.
 void playRound(AssembledProgram &run, const Round &round)
 {
     SpreadList *grid = Steps::projectWithRecords(run, u"Ending"_s, Steps::peopleCsv(6));
@@ -81,7 +83,11 @@ void playRound(AssembledProgram &run, const Round &round)
         ASSERT_TRUE(Hands::click(run.ribbon(), kCloseDatabase));
         ASSERT_FALSE(theVantaDB.cardDatabase().isOpen());
     }
+}
 
+// File → Exit and its questions.
+void leaveProgram(AssembledProgram &run, const Round &round)
+{
     run.prompt.clear();
     run.prompt.setAnswer(PromptButton::Ok);
     if (round.leaving == Leaving::Discard) {
@@ -100,13 +106,30 @@ void playRound(AssembledProgram &run, const Round &round)
     EXPECT_EQ(Steps::windowsShown(), QStringList()) << "windows left open after Exit";
 }
 
-// In the child: the round, then the program's own end as main runs it: no connection is
-// left for the static objects' end after main.
+// In the child: the round, then File → Exit chosen inside the program's event loop, which
+// must end by itself as the program's does (a loop left running is ended by a guard, with
+// another code); then the program's own end as main runs it: no connection is left for
+// the static objects' end after main.
 void runRound(int number)
 {
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    playRound(run, roundOf(number));
+    const Round round = roundOf(number);
+    playRound(run, round);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    constexpr int kLoopLeftRunning = 3;
+    bool left = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kLoopLeftRunning); });
+    QTimer::singleShot(0, &run.frame(), [&] {
+        guard.start(120000);
+        leaveProgram(run, round);
+        left = true;
+    });
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop did not end after File → Exit";
+    EXPECT_TRUE(left);
     run.program().finish();
     EXPECT_FALSE(theVantaDB.cardDatabase().isOpen()) << "the card database is still open after the program's end";
     EXPECT_FALSE(theVantaDB.secondDatabase().isOpen());

@@ -12,7 +12,11 @@
 #include "FifoGuard.h"
 #include "LockFileTexts.h"
 
+#include "DatedLogs.h"
+
+#include "foundation/Places.h"
 #include "foundation/ProfileWriteLock.h"
+#include "foundation/ProgramLog.h"
 #include "foundation/RegistryStore.h"
 
 #include <QCoreApplication>
@@ -205,10 +209,10 @@ TEST_F(ProfileWrite, SomethingElseInTheToolkitsLockPlaceKeepsTheWriteFromBeingMa
 }
 
 // Writes a held lock refused, each after one round of tries, are made with the next write
-// once it is free, in the order they came; a temporary profile the toolkit left when it was
-// killed before its rename is removed under the lock, and a file of the operator's own
-// beside the profile is not.
-TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
+// once it is free, in the order they came; a file of the toolkit's temporary's name beside
+// the profile that no write of this program was cut short before stays, as does a file of
+// the operator's own.
+TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndAFileBesideTheProfileStays)
 {
     const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
     if (!holder)
@@ -232,7 +236,7 @@ TEST_F(ProfileWrite, RefusedWritesAreMadeWithTheNextAndALeftTemporaryIsRemoved)
     EXPECT_EQ(profile->value(u"Kept/First"_s).toInt(), 2);
     EXPECT_EQ(profile->value(u"Kept/Second"_s).toInt(), 2);
     EXPECT_EQ(valueRead(), u"after"_s);
-    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(QFileInfo::exists(temporary));
     EXPECT_TRUE(QFileInfo::exists(operatorsOwn));
     // Made once: the next write does not make them again.
     ASSERT_TRUE(RegistryStore::writeProfile([](QSettings &profile) { profile.remove(u"Kept"_s); }));
@@ -270,4 +274,97 @@ TEST_F(ProfileWrite, ChangesHandedOverWhileTheWriterWaitsAreWrittenInTheSameWrit
     EXPECT_FALSE(onCallingThread.load());
     EXPECT_EQ(valueRead(), u"handed over"_s);
     EXPECT_EQ(RegistryStore::profile()->value(u"Recent File List/File1"_s).toString(), u"Staff.vdq"_s);
+}
+
+// A temporary profile beside the profile is removed only when this program's note shows a
+// write that never ended and the file is dated with that write: what a write killed in its
+// sync left goes at the next write; the operator's own copies, dated before, stay, and so
+// does a file of the temporary's name dated long after, or when no write was cut short.
+TEST_F(ProfileWrite, OnlyWhatACutShortWriteLeftBesideTheProfileIsRemoved)
+{
+    if (!alone())
+        return;
+    ASSERT_TRUE(writeValue(u"before"_s));
+    const QString temporary = file + u".qX7fT2"_s;
+    const QStringList operatorsOwn = {file + u".Backup"_s, file + u".OLD001"_s, file + u".bak"_s};
+    const struct
+    {
+        const char *what;
+        bool cutShort; // a copy was killed in its write after the note
+        int datedLater; // seconds the file is dated after it was made
+        bool removed;
+    } cases[] = {
+        {"a write killed in its sync", true, 0, true},
+        {"a file of its name made long after a killed write", true, 3600, false},
+        {"every write ended", false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &own : operatorsOwn) {
+            ASSERT_TRUE(write(own, "[LastWindow]\nWidth=own"));
+            const time_t anHourAgo = ::time(nullptr) - 3600;
+            const utimbuf times{anHourAgo, anHourAgo};
+            ASSERT_EQ(::utime(QFile::encodeName(own).constData(), &times), 0);
+        }
+        if (c.cutShort) {
+            ASSERT_TRUE(ChildProcess::endsKilled([&] {
+                RegistryStore::writeProfile([](QSettings &profile) {
+                    profile.setValue(u"LastWindow/Width"_s, u"killed"_s);
+                    ::raise(SIGKILL);
+                });
+            }));
+        }
+        // Made by the killed write's sync (dated after its note), or by someone else.
+        ASSERT_TRUE(write(temporary, "[LastWindow]\nWidth=half"));
+        if (c.datedLater) {
+            const time_t later = ::time(nullptr) + c.datedLater;
+            const utimbuf times{later, later};
+            ASSERT_EQ(::utime(QFile::encodeName(temporary).constData(), &times), 0);
+        }
+        EXPECT_TRUE(writeValue(u"after"_s));
+        EXPECT_EQ(valueRead(), u"after"_s);
+        EXPECT_EQ(QFileInfo::exists(temporary), !c.removed);
+        for (const QString &own : operatorsOwn)
+            EXPECT_TRUE(QFileInfo::exists(own)) << own.toStdString();
+        // The note went with the write that found it: the next write removes nothing.
+        ASSERT_TRUE(write(temporary, "[LastWindow]\nWidth=half"));
+        EXPECT_TRUE(writeValue(u"again"_s));
+        EXPECT_TRUE(QFileInfo::exists(temporary));
+        QFile::remove(temporary);
+    }
+}
+
+// Another copy keeps the lock through the program's end: the changes handed over at the
+// end, and those an earlier refused write kept, are tried once more within a write's one
+// round of tries, then logged as lost; nothing is logged as kept after that, and a later
+// write does not bring them back.
+TEST_F(ProfileWrite, WritesRefusedAtTheEndAreTriedOnceMoreThenLoggedAsLost)
+{
+    const std::unique_ptr<Holder> holder = aloneWithTheLockHeld();
+    if (!holder)
+        return;
+    Utils::SetLogSwitch(true);
+    const qsizetype logStart = programLogText(Places::logFolder()).size();
+    RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"LastWindow/Width"_s, u"at the close"_s); });
+    RegistryStore::finishWrites();
+    EXPECT_EQ(waitedOn.size(), ProfileWriteLock::kTriesInARound - 1);
+    waitedOn.clear();
+    RegistryStore::writeProfileLater([](QSettings &profile) { profile.setValue(u"Recent File List/File1"_s, u"Staff.vdq"_s); });
+    RegistryStore::stopWriter();
+    const QString log = programLogText(Places::logFolder()).mid(logStart);
+    Utils::SetLogSwitch(false);
+    // One write's round, or two when the end's change was taken before the end was asked
+    // for (kept then, and tried again).
+    const qsizetype rounds = waitedOn.size() / (ProfileWriteLock::kTriesInARound - 1);
+    EXPECT_EQ(waitedOn.size() % (ProfileWriteLock::kTriesInARound - 1), 0);
+    EXPECT_TRUE(rounds == 1 || rounds == 2) << rounds;
+    const qsizetype lost = log.lastIndexOf(u"SETTINGS LOST: 2 CHANGES NOT WRITTEN"_s);
+    ASSERT_GE(lost, 0) << log.toStdString();
+    EXPECT_FALSE(log.mid(lost).contains(u"KEPT"_s)) << log.toStdString();
+    EXPECT_EQ(log.count(u"SETTINGS KEPT FOR THE NEXT WRITE"_s), rounds) << log.toStdString();
+
+    holder->release();
+    EXPECT_TRUE(writeValue(u"later"_s));
+    EXPECT_EQ(valueRead(), u"later"_s);
+    EXPECT_FALSE(RegistryStore::profile()->contains(u"Recent File List/File1"_s));
 }
