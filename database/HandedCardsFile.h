@@ -67,7 +67,8 @@ enum class Note { Settled, Printed, Failed };
 Status note(const QString &projectFolder, const QString &path, const Card &card, Note note);
 
 // The listed cards, the notes applied; nullopt with an empty reason when there is no
-// file, with the reason when it cannot be read or is damaged. Lists of the previous
+// file, with the reason when it cannot be read, is damaged or cannot be read within
+// BesideProjectJson::readBound (it is read one card at a time). Lists of the previous
 // version read too.
 std::optional<QList<Card>> read(const QString &projectFolder, const QString &path, QString *reason);
 

@@ -5,6 +5,7 @@
 
 #include "database/CardStates.h"
 #include "database/HandedCardsFile.h"
+#include "database/RecordRowColours.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/TempImages.h"
 
@@ -187,7 +188,12 @@ void VantaPrintJob::SetStatus(int32_t requested)
     if (!updateQueue && !paint)
         return;
     const QString text = PrintJobStatuses::textOf(applied);
-    const COLORREF colour = PrintJobStatuses::infoOf(applied).rowColour;
+    COLORREF colour = PrintJobStatuses::infoOf(applied).rowColour;
+    // The grid's rule: a record its owner takes as printed (marked by hand while its card
+    // waited, held, its card out) shows printed, green while a card prints; its card left
+    // out of the queue does not paint it cancelled.
+    if (paint && m_cardStates && m_cardStates->shownPrinted(m_recordIndex, false))
+        colour = applied == int32_t(PrintJobStatus::PRINTING) ? RecordRowColours::kPrinting : RecordRowColours::kPrinted;
     const int64_t record = m_recordIndex;
     // Posted: the GUI thread may be busy or waiting; this thread never waits for it.
     QMetaObject::invokeMethod(

@@ -296,13 +296,13 @@ TEST(TwoPrintersJourney, CardsLeftReadyAreShownInTheWindowsAndPrintSendsThem)
 // the printer where the card waits. Print Cards on the first two is refused with the same
 // box, before any printer choice. The second is marked as printed by hand. Print Cards on
 // a fourth person on the direct printer lists the three waiting with the fourth, and its
-// Print sends exactly those: the second is left out and named at the run's end, and every
-// other person's card comes out once.
+// Print sends exactly those: the second is left out, its row still showing printed, and
+// named at the run's end; every other person's card comes out once.
 TEST(TwoPrintersJourney, CardsLeftReadyComeOutOnceWhateverIsChosenNext)
 {
     DirectStopsAtItsFirstRun directStops;
     constexpr int kPrintRecords = 2379, kSetPrintedMark = 1173;
-    constexpr uint32_t kQueued = 0xF0F0F0;
+    constexpr uint32_t kQueued = 0xF0F0F0, kPrinted = 0xC0F4FA;
     Steps::StandingPrintClock clock;
     AssembledProgram run({}, clock);
     ASSERT_TRUE(run.start());
@@ -365,6 +365,9 @@ TEST(TwoPrintersJourney, CardsLeftReadyComeOutOnceWhateverIsChosenNext)
     ASSERT_TRUE(Steps::printInWindow(*direct));
     ASSERT_TRUE(Steps::resultsRecorded(*run.program().printManager().manager()));
     EXPECT_EQ(direct->engine()->jobs().size(), 4u) << "a card queued twice";
+    // Its card left out, the record marked by hand shows printed, not cancelled.
+    Steps::runEventsBriefly();
+    EXPECT_EQ(records->GetRowBackColor(rowOf(2)), kPrinted) << "the card left out painted its marked row";
     ASSERT_TRUE(answers.keys().contains(u"PRINT_CARDS_PRINTED_SINCE_QUEUED"_s)) << answers.keys().join(u',').toStdString();
     for (const PromptRequest &request : answers.requests()) {
         if (request.messageKey == u"PRINT_CARDS_PRINTED_SINCE_QUEUED"_s) {
