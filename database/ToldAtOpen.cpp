@@ -22,26 +22,31 @@ QString nameOf(const QString &path)
         QCryptographicHash::hash(QDir::cleanPath(path).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+QString keyOf(Subject subject, const QString &path)
+{
+    return RegistryStore::groupOf(keyPathOf(subject)) + u'/' + nameOf(path);
+}
+
 } // namespace
 
 bool wasTold(Subject subject, const QString &path, const QString &what)
 {
-    return RegistryStore::readString(keyPathOf(subject), nameOf(path)) == what;
+    const QVariant told = RegistryStore::profile()->value(keyOf(subject, path));
+    return told.isValid() && told.toString() == what;
 }
 
 void remember(Subject subject, const QString &path, const QString &what)
 {
-    RegistryStore::writeString(keyPathOf(subject), nameOf(path), what);
+    RegistryStore::writeProfileLater(
+        [key = keyOf(subject, path), what](QSettings &settings) { settings.setValue(key, what); });
 }
 
 void forget(Subject subject, const QString &path)
 {
-    const QString keyPath = keyPathOf(subject);
-    if (!RegistryStore::readString(keyPath, nameOf(path)))
+    const QString key = keyOf(subject, path);
+    if (!RegistryStore::profile()->contains(key))
         return;
-    RegistryStore::writeProfile([key = RegistryStore::groupOf(keyPath) + u'/' + nameOf(path)](QSettings &settings) {
-        settings.remove(key);
-    });
+    RegistryStore::writeProfileLater([key](QSettings &settings) { settings.remove(key); });
 }
 
 } // namespace ToldAtOpen

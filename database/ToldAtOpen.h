@@ -4,8 +4,9 @@
 // met again just so at the next open (a damaged card database without an undamaged copy,
 // a list beside the project that this account may neither rewrite nor remove): kept in
 // the account's profile under the file's path with what identifies what was told, so
-// the same thing is told once, and again only when it changed. Any thread; each call
-// reads or writes the profile.
+// the same thing is told once, and again only when it changed. Any thread: the profile
+// is read as it is and written by its writer thread, so no call waits on another copy's
+// hold of it.
 
 #include <QString>
 
