@@ -379,16 +379,24 @@ public:
     void setPreviewHooks(RecordPreviewHooks *hooks) { m_previewHooks = hooks; }
     // Adds one record from the table field table's values in one transaction; the
     // key is the largest INDEX_ plus 1. A trace id other than 0 logs every step.
+    // The commit runs off the window thread, the window served meanwhile.
     bool SQLite_AddRecordSet(bool mark, quint64 traceId);
-    // INDEX_ of the record SQLite_AddRecordSet added last; -1 before any.
+    // Adds `count` records as one transaction, all or none: `fillNext` puts each
+    // record's values into the table field table before it is taken.
+    bool AddRecordSeries(int count, const std::function<void()> &fillNext);
+    // INDEX_ of the record SQLite_AddRecordSet or a series added last; -1 before any.
     qint64 lastAddedIndex() const { return m_lastAddedIndex; }
+    // Whether an operator's record write runs on a worker now: its statements, and a
+    // commit a slow disk keeps, hold the card connection until it ends.
+    bool operatorWriteUnderWay() const { return m_operatorWriting.load(); }
     // Writes the table field table's values into the record of the grid row, all
-    // columns and pictures or none: 1 on success, else 0. A card of the record waiting
+    // columns and pictures or none, committed off the window thread: 1 on success, else 0. A card of the record waiting
     // or at a printer prints the values it was sent with, and a box says so.
     int ModifyRecordSet(int row, bool mark);
     // Writes one cell edited in the record grid (field columns from 3); told as above.
     bool EditRecordCell(int row, int column, const QString &value);
-    // After the operator's confirmation: 1 when the selected records were deleted.
+    // After the operator's confirmation, committed off the window thread: 1 when the
+    // selected records were deleted.
     int DeleteSelectedRecords();
     // Sets (1) or clears (0) the printed mark of the selected records.
     int MarkSelectedRecords(int mark);
@@ -626,6 +634,12 @@ public:
     bool inTransactionOffGuiThread(const std::function<bool()> &write);
 
 private:
+    // A record of the table field table made ready on the window thread for its insert.
+    struct AddedRecord;
+    AddedRecord prepareAddedRecord(bool mark, quint64 traceId, int row);
+    // Inserts the records in one transaction off the window thread, each given the largest
+    // key plus 1; once committed, shown in the grid rows they were made ready for.
+    bool addRecords(QList<AddedRecord> &records, quint64 traceId);
     // The window's rows read and shown, the selection kept.
     void showWindowAt(const RecordWindow &window);
     // True when no record of the keys has a card waiting, at a printer or come out with
@@ -776,6 +790,7 @@ private:
     void stopReaders();
     std::atomic<quint64> m_recordGeneration{1};
     qint64 m_lastAddedIndex = -1;
+    std::atomic<bool> m_operatorWriting{false};
     IndexSnapshot m_snapshot;
     SqlStatement m_snapshotQuery;
     KeyPrefetch m_keyPrefetch;

@@ -8,6 +8,8 @@
 #include "foundation/sqlite/SqlFailureCapture.h"
 #include "foundation/texts/DatabaseReason.h"
 
+#include <QScopeGuard>
+
 bool CVantaDB::writeOperatorRecords(const char *refusedKey, const QList<qint64> &keys, bool offGui,
                                     const std::function<bool()> &write, const std::function<void()> &afterCommit)
 {
@@ -22,10 +24,14 @@ bool CVantaDB::writeOperatorRecords(const char *refusedKey, const QList<qint64> 
         refused = capture.failed();
         reason = Utils::DatabaseReason(capture.code(), capture.message());
     };
-    if (offGui)
+    if (offGui) {
+        // Rows chosen meanwhile show their records once it is over.
+        m_operatorWriting = true;
+        const auto over = qScopeGuard([this] { m_operatorWriting = false; });
         offGuiThread(run);
-    else
+    } else {
         run();
+    }
     // A write that stopped short of the database told its own reason.
     if (written || !refused)
         return written;

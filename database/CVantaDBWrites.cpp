@@ -229,113 +229,121 @@ void CVantaDB::showPictureInBoundCells(int row, const QString &column, const QIm
     }
 }
 
-bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
+struct CVantaDB::AddedRecord
+{
+    QList<RecordColumn> columns;
+    int keyColumn = -1;
+    // The resized picture copies the insert reads; removed once it is over.
+    QStringList temporaryImages;
+    // What the grid shows of the record once it is in: a refused add leaves the grid as
+    // it was (a row made before would stay empty, and the grid's records would be read
+    // again around it).
+    QList<std::function<void()>> showInGrid;
+    int row = 0;
+};
+
+CVantaDB::AddedRecord CVantaDB::prepareAddedRecord(bool mark, quint64 traceId, int row)
 {
     const AddTrace trace(traceId);
-    try {
-        trace(u"START :: mark=%d, table=%s, db=%s, dbFieldCount=%d, bindingCount=%d", mark ? 1 : 0, m_tableName,
-              m_databasePath, int(m_tableFields.size()), int(m_bindings.size()));
-        const int previousRows = m_recordCells ? m_recordCells->rowCount() : 0;
-        const int row = previousRows;
-        // The new record's grid row and its cells are made only once the record is in:
-        // a refused add leaves the grid as it was (a row made before would stay empty,
-        // and the grid's records would be read again around it).
-        QList<std::function<void()>> showInGrid;
-
-        SQLiteWrapper &db = *m_cardDatabase;
-        trace(u"ClearSqliteData BEGIN");
-        const bool cleared = db.ClearRecordBuffer();
-        trace(u"ClearSqliteData END :: result=%d, sqliteColumns=%d", cleared ? 1 : 0, int(db.recordBuffer().size()));
-
-        QList<RecordColumn> buffer;
-        int keyColumn = -1;
-        QStringList temporaryImages;
-        int fieldIndex = 0;
-        for (; fieldIndex < m_tableFields.size(); ++fieldIndex) {
-            const TableFieldEntry &field = m_tableFields[fieldIndex];
-            if (field.name.isEmpty())
-                break;
-            QString value = field.value;
-            trace(u"FIELD LOOP :: fieldIndex=%d, declaredFieldCount=%d", fieldIndex, int(m_tableFields.size()));
-            trace(u"FIELD BEGIN :: fieldIndex=%d, field=%s, dbType=%d, valueLength=%d, hasNonAscii=%d", fieldIndex,
-                  field.name, int(field.kind), int(value.size()), hasNonAscii(value) ? 1 : 0);
-            QString type;
-            if (field.kind == 4) {
-                type = QStringLiteral("INTEGER");
-                trace(u"FIELD TYPE :: field=%s, sqliteType=INTEGER, valueLength=%d", field.name, int(value.size()));
-            } else if (isTextKind(field.kind)) {
-                type = QStringLiteral("TEXT");
-                trace(u"FIELD TYPE :: field=%s, sqliteType=TEXT, valueLength=%d, hasNonAscii=%d", field.name,
-                      int(value.size()), hasNonAscii(value) ? 1 : 0);
-                if (value.isEmpty()) {
-                    if (mark && field.name == kPrintMarkColumn) {
-                        value = QStringLiteral("*");
-                        if (m_recordCells)
-                            showInGrid.append([this, row] { m_recordCells->setRowColour(row, kAddedWithMarkColour); });
-                    }
-                    for (int b = 0; b < m_bindings.size(); ++b) {
-                        if (m_bindings[b].tableField != field.name || !m_recordCells)
-                            continue;
-                        showInGrid.append([this, row, b, text = field.value] {
-                            m_recordCells->setRowHeight(row, kPictureRowHeight);
-                            m_recordCells->setCellText(row, b + kFirstFieldColumn, text);
-                        });
-                    }
+    AddedRecord record;
+    record.row = row;
+    int fieldIndex = 0;
+    for (; fieldIndex < m_tableFields.size(); ++fieldIndex) {
+        const TableFieldEntry &field = m_tableFields[fieldIndex];
+        if (field.name.isEmpty())
+            break;
+        QString value = field.value;
+        trace(u"FIELD LOOP :: fieldIndex=%d, declaredFieldCount=%d", fieldIndex, int(m_tableFields.size()));
+        trace(u"FIELD BEGIN :: fieldIndex=%d, field=%s, dbType=%d, valueLength=%d, hasNonAscii=%d", fieldIndex,
+              field.name, int(field.kind), int(value.size()), hasNonAscii(value) ? 1 : 0);
+        QString type;
+        if (field.kind == 4) {
+            type = QStringLiteral("INTEGER");
+            trace(u"FIELD TYPE :: field=%s, sqliteType=INTEGER, valueLength=%d", field.name, int(value.size()));
+        } else if (isTextKind(field.kind)) {
+            type = QStringLiteral("TEXT");
+            trace(u"FIELD TYPE :: field=%s, sqliteType=TEXT, valueLength=%d, hasNonAscii=%d", field.name,
+                  int(value.size()), hasNonAscii(value) ? 1 : 0);
+            if (value.isEmpty()) {
+                if (mark && field.name == kPrintMarkColumn) {
+                    value = QStringLiteral("*");
+                    if (m_recordCells)
+                        record.showInGrid.append([this, row] { m_recordCells->setRowColour(row, kAddedWithMarkColour); });
                 }
-            } else if (field.kind == 11) {
-                type = QStringLiteral("BLOB");
-                trace(u"FIELD TYPE :: field=%s, sqliteType=BLOB, inputPathLength=%d", field.name, int(value.size()));
-                if (value.isEmpty()) {
-                    trace(u"BLOB EMPTY :: field=%s", field.name);
-                } else {
-                    const QFileInfo source(value);
-                    trace(u"BLOB SOURCE :: field=%s, path=%s, extension=%s, exists=%d, bytes=%I64u", field.name, value,
-                          source.suffix(), source.exists() ? 1 : 0, quint64(source.exists() ? source.size() : 0));
-                    if (!isStoredPictureExtension(value)) {
-                        trace(u"BLOB EXTENSION REJECTED :: field=%s, extension=%s, sourcePath=%s", field.name,
-                              source.suffix(), value);
-                        value.clear();
-                    } else {
-                        trace(u"ImageResize BEGIN :: field=%s", field.name);
-                        // A picture that cannot be prepared is left out; the record is
-                        // still added.
-                        value = Utils::ImageResize(value, traceId);
-                        const QFileInfo output(value);
-                        trace(u"ImageResize END :: field=%s, success=%d, outputPath=%s, exists=%d, bytes=%I64u",
-                              field.name, value.isEmpty() ? 0 : 1, value, output.exists() ? 1 : 0,
-                              quint64(!value.isEmpty() && output.exists() ? output.size() : 0));
-                        if (!value.isEmpty())
-                            temporaryImages.append(value);
-                    }
+                for (int b = 0; b < m_bindings.size(); ++b) {
+                    if (m_bindings[b].tableField != field.name || !m_recordCells)
+                        continue;
+                    record.showInGrid.append([this, row, b, text = field.value] {
+                        m_recordCells->setRowHeight(row, kPictureRowHeight);
+                        m_recordCells->setCellText(row, b + kFirstFieldColumn, text);
+                    });
                 }
-                showInGrid.append([this, row, name = field.name,
-                                   picture = value.isEmpty() ? QImage() : Utils::GetImageDispatch(value)] {
-                    showPictureInBoundCells(row, name, picture);
-                });
-            } else {
-                type = QStringLiteral("TEXT");
-                trace(u"FIELD TYPE FALLBACK :: field=%s, dbType=%d, sqliteType=TEXT", field.name, int(field.kind));
             }
-
-            // Only the column named INDEX_ is the key: a field such as CARDINDEX keeps
-            // its own value.
-            RecordColumn column = RecordColumn::make(field.name, type);
-            column.values = QStringList{value};
-            buffer.append(column);
-            trace(u"SQLITE COLUMN ALLOCATED :: fieldIndex=%d, sourceField=%s, sqliteType=%s, sqliteColumnCount=%d",
-                  fieldIndex, field.name, type, int(buffer.size()));
-            if (field.name == kIndexColumn)
-                keyColumn = int(buffer.size()) - 1;
-            else
-                trace(u"SQLITE VALUE READY :: fieldIndex=%d, column=%s, sqliteType=%s, valueLength=%d, "
-                      u"indexSubstringMatch=0",
-                      fieldIndex, field.name, type, int(value.size()));
-            trace(u"FIELD END :: fieldIndex=%d, sourceField=%s", fieldIndex, field.name);
+        } else if (field.kind == 11) {
+            type = QStringLiteral("BLOB");
+            trace(u"FIELD TYPE :: field=%s, sqliteType=BLOB, inputPathLength=%d", field.name, int(value.size()));
+            if (value.isEmpty()) {
+                trace(u"BLOB EMPTY :: field=%s", field.name);
+            } else {
+                const QFileInfo source(value);
+                trace(u"BLOB SOURCE :: field=%s, path=%s, extension=%s, exists=%d, bytes=%I64u", field.name, value,
+                      source.suffix(), source.exists() ? 1 : 0, quint64(source.exists() ? source.size() : 0));
+                if (!isStoredPictureExtension(value)) {
+                    trace(u"BLOB EXTENSION REJECTED :: field=%s, extension=%s, sourcePath=%s", field.name,
+                          source.suffix(), value);
+                    value.clear();
+                } else {
+                    trace(u"ImageResize BEGIN :: field=%s", field.name);
+                    // A picture that cannot be prepared is left out; the record is
+                    // still added.
+                    value = Utils::ImageResize(value, traceId);
+                    const QFileInfo output(value);
+                    trace(u"ImageResize END :: field=%s, success=%d, outputPath=%s, exists=%d, bytes=%I64u",
+                          field.name, value.isEmpty() ? 0 : 1, value, output.exists() ? 1 : 0,
+                          quint64(!value.isEmpty() && output.exists() ? output.size() : 0));
+                    if (!value.isEmpty())
+                        record.temporaryImages.append(value);
+                }
+            }
+            record.showInGrid.append([this, row, name = field.name,
+                                      picture = value.isEmpty() ? QImage() : Utils::GetImageDispatch(value)] {
+                showPictureInBoundCells(row, name, picture);
+            });
+        } else {
+            type = QStringLiteral("TEXT");
+            trace(u"FIELD TYPE FALLBACK :: field=%s, dbType=%d, sqliteType=TEXT", field.name, int(field.kind));
         }
-        trace(u"FIELD LOOP END :: empty terminator at fieldIndex=%d", fieldIndex);
 
-        const bool inserted = writeOperatorRecords("RECORD_NOT_ADDED", {}, false, [&] {
-            if (keyColumn >= 0) {
+        // Only the column named INDEX_ is the key: a field such as CARDINDEX keeps
+        // its own value.
+        RecordColumn column = RecordColumn::make(field.name, type);
+        column.values = QStringList{value};
+        record.columns.append(column);
+        trace(u"SQLITE COLUMN ALLOCATED :: fieldIndex=%d, sourceField=%s, sqliteType=%s, sqliteColumnCount=%d",
+              fieldIndex, field.name, type, int(record.columns.size()));
+        if (field.name == kIndexColumn)
+            record.keyColumn = int(record.columns.size()) - 1;
+        else
+            trace(u"SQLITE VALUE READY :: fieldIndex=%d, column=%s, sqliteType=%s, valueLength=%d, "
+                  u"indexSubstringMatch=0",
+                  fieldIndex, field.name, type, int(value.size()));
+        trace(u"FIELD END :: fieldIndex=%d, sourceField=%s", fieldIndex, field.name);
+    }
+    trace(u"FIELD LOOP END :: empty terminator at fieldIndex=%d", fieldIndex);
+    return record;
+}
+
+bool CVantaDB::addRecords(QList<AddedRecord> &records, quint64 traceId)
+{
+    const AddTrace trace(traceId);
+    SQLiteWrapper &db = *m_cardDatabase;
+    // A box the worker would raise holding the writer's turn is shown once the write is
+    // over: no write of the program waits for the operator's answer.
+    std::optional<std::pair<QString, QStringList>> box;
+    qint64 lastKey = -1;
+    const bool inserted = writeOperatorRecords("RECORD_NOT_ADDED", {}, true, [&] {
+        for (AddedRecord &record : records) {
+            if (record.keyColumn >= 0) {
                 // Read inside the transaction: no other write can take the key meanwhile.
                 std::vector<qint64> largest;
                 QString error;
@@ -344,7 +352,7 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                         {}, largest, &error)
                     || largest.size() != 1) {
                     Utils::WriteLog(u"CVantaDB::SQLite_AddRecordSet", u"MAX INDEX_ NOT READ :: %s", error);
-                    Prompts::show(PromptKind::Error, QStringLiteral("M0123"), {error});
+                    box = {QStringLiteral("M0123"), {error}};
                     return false;
                 }
                 // After the largest key there may be none left: the record is refused, never
@@ -352,52 +360,100 @@ bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
                 if (largest.front() == std::numeric_limits<qint64>::max()) {
                     Utils::WriteLogForced(u"CVantaDB::SQLite_AddRecordSet", u"NO KEY LEFT :: largest=%I64d",
                                           largest.front());
-                    Prompts::show(PromptKind::Error, QStringLiteral("CARD_KEYS_EXHAUSTED"),
-                                  {QString::number(largest.front())});
+                    box = {QStringLiteral("CARD_KEYS_EXHAUSTED"), {QString::number(largest.front())}};
                     return false;
                 }
                 const QString next = QString::number(largest.front() + 1);
-                buffer[keyColumn].values = QStringList{next};
-                m_lastAddedIndex = largest.front() + 1;
+                record.columns[record.keyColumn].values = QStringList{next};
+                lastKey = largest.front() + 1;
                 trace(u"SQLITE INDEX READY :: fieldIndex=%d, sourceField=%s, targetColumn=%s, maxIndex=%I64d, "
                       u"nextIndex=%s, indexSubstringMatch=1",
-                      keyColumn, kIndexColumn, kIndexColumn, largest.front(), next);
+                      record.keyColumn, kIndexColumn, kIndexColumn, largest.front(), next);
             }
-            db.editRecordBuffer([&](QList<RecordColumn> &held) { held = buffer; });
-            trace(u"InsertRecord BEGIN :: sqliteColumnCount=%d", int(buffer.size()));
+            db.editRecordBuffer([&](QList<RecordColumn> &held) { held = record.columns; });
+            trace(u"InsertRecord BEGIN :: sqliteColumnCount=%d", int(record.columns.size()));
             const bool ok = db.InsertRecord(traceId);
             trace(u"InsertRecord END :: result=%d", ok ? 1 : 0);
-            return ok;
-        });
-        db.ClearRecordBuffer();
-        for (const QString &image : std::as_const(temporaryImages))
-            SqliteServices::deleteAutoTempImageFile(image);
-        if (!inserted) {
-            trace(u"FAIL :: database insert failed, no grid row reserved (row %d stays free)", row);
-            return false;
+            if (!ok)
+                return false;
         }
-        trace(u"SPREAD ROW RESERVE BEGIN :: previousMaxRows=%d, insertRow=%d", previousRows, row);
+        return true;
+    });
+    db.ClearRecordBuffer();
+    for (const AddedRecord &record : std::as_const(records))
+        for (const QString &image : record.temporaryImages)
+            SqliteServices::deleteAutoTempImageFile(image);
+    if (box)
+        Prompts::show(PromptKind::Error, box->first, box->second);
+    if (!inserted) {
+        trace(u"FAIL :: database insert failed, no grid row reserved (row %d stays free)",
+              records.isEmpty() ? 0 : records.front().row);
+        return false;
+    }
+    if (lastKey >= 0)
+        m_lastAddedIndex = lastKey;
+    for (const AddedRecord &record : std::as_const(records)) {
+        trace(u"SPREAD ROW RESERVE BEGIN :: previousMaxRows=%d, insertRow=%d", record.row, record.row);
         if (m_recordCells) {
-            m_recordCells->setRowCount(row + 1);
-            for (const std::function<void()> &show : std::as_const(showInGrid))
+            m_recordCells->setRowCount(record.row + 1);
+            for (const std::function<void()> &show : record.showInGrid)
                 show();
         }
-        trace(u"SPREAD ROW RESERVE END :: newMaxRows=%ld", row + 1);
-        recordsChanged();
-        trace(u"DataSelect BEGIN");
-        const bool reloaded = refreshIndexSnapshot();
-        trace(u"DataSelect END :: result=%d, currentIndexCount=%d", reloaded ? 1 : 0,
-              m_snapshot ? int(m_snapshot->size()) : 0);
-        const QString header = QString::number(row - 1);
+        trace(u"SPREAD ROW RESERVE END :: newMaxRows=%ld", record.row + 1);
+    }
+    recordsChanged();
+    trace(u"DataSelect BEGIN");
+    const bool reloaded = refreshIndexSnapshot();
+    trace(u"DataSelect END :: result=%d, currentIndexCount=%d", reloaded ? 1 : 0,
+          m_snapshot ? int(m_snapshot->size()) : 0);
+    for (const AddedRecord &record : std::as_const(records)) {
+        const QString header = QString::number(record.row - 1);
         if (m_recordCells)
-            m_recordCells->setCellText(row, 0, header);
-        trace(u"SPREAD HEADER UPDATED :: row=%d, header=%s", row, header);
+            m_recordCells->setCellText(record.row, 0, header);
+        trace(u"SPREAD HEADER UPDATED :: row=%d, header=%s", record.row, header);
+    }
+    return true;
+}
+
+bool CVantaDB::SQLite_AddRecordSet(bool mark, quint64 traceId)
+{
+    const AddTrace trace(traceId);
+    try {
+        trace(u"START :: mark=%d, table=%s, db=%s, dbFieldCount=%d, bindingCount=%d", mark ? 1 : 0, m_tableName,
+              m_databasePath, int(m_tableFields.size()), int(m_bindings.size()));
+        const int row = m_recordCells ? m_recordCells->rowCount() : 0;
+        trace(u"ClearSqliteData BEGIN");
+        const bool cleared = m_cardDatabase->ClearRecordBuffer();
+        trace(u"ClearSqliteData END :: result=%d, sqliteColumns=%d", cleared ? 1 : 0,
+              int(m_cardDatabase->recordBuffer().size()));
+        QList<AddedRecord> records{prepareAddedRecord(mark, traceId, row)};
+        if (!addRecords(records, traceId))
+            return false;
         trace(u"END :: result=1, insertRow=%d", row);
         return true;
     } catch (const std::exception &e) {
         const QString text = QString::fromLocal8Bit(e.what());
         trace(u"EXCEPTION :: std::exception=%s", text);
         Utils::WriteLog(u"CVantaDB::SQLite_AddRecordSet", u"EXCEPTION :: %s", text);
+        Utils::ErrorBox(text);
+        return false;
+    }
+}
+
+bool CVantaDB::AddRecordSeries(int count, const std::function<void()> &fillNext)
+{
+    try {
+        const int first = m_recordCells ? m_recordCells->rowCount() : 0;
+        m_cardDatabase->ClearRecordBuffer();
+        QList<AddedRecord> records;
+        for (int n = 0; n < count; ++n) {
+            fillNext();
+            records.append(prepareAddedRecord(false, 0, first + n));
+        }
+        return addRecords(records, 0);
+    } catch (const std::exception &e) {
+        const QString text = QString::fromLocal8Bit(e.what());
+        Utils::WriteLog(u"CVantaDB::AddRecordSeries", u"EXCEPTION :: %s", text);
         Utils::ErrorBox(text);
         return false;
     }
@@ -461,7 +517,7 @@ int CVantaDB::ModifyRecordSet(int row, bool mark)
         }
     }
 
-    const bool written = writeOperatorRecords("RECORD_NOT_CHANGED", {key}, false, [&] {
+    const bool written = writeOperatorRecords("RECORD_NOT_CHANGED", {key}, true, [&] {
         for (const Write &write : std::as_const(writes)) {
             SqlCondition where;
             where.add(kIndexColumn, SqlOperator::Equal, key);
@@ -618,7 +674,7 @@ int CVantaDB::DeleteSelectedRecords()
             m_cardStates->deleted(key);
         }
     };
-    if (!writeOperatorRecords("RECORDS_NOT_DELETED", keys, false, [&] {
+    if (!writeOperatorRecords("RECORDS_NOT_DELETED", keys, true, [&] {
             return sendIndexBatches(keys, [&](const SqlCondition &c) { return db.DeleteRecord(c); });
         }, forget))
         return 0;

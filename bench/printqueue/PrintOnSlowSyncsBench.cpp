@@ -6,14 +6,18 @@
 // record carries a camera's photo (3000 x 4000, about 4.5 MB).
 // While the cards print the operator goes on in the Database tab: a record clicked in
 // the grid every 0.3 s, twice Mark as Printed on records the run does not print (chosen
-// in the grid, the ribbon's command, its question answered OK), and once a name edited in
-// place on another of them; the pointer moves over the grid all along.
+// in the grid, the ribbon's command, its question answered OK), once a name edited in
+// place on another of them, once Add Card (a name typed into its form, Add and Close) and
+// once Delete Card on another (its question answered OK); the pointer moves over the grid
+// all along.
 // Measured: the GUI thread's longest block from the Print click until a second after the
 // run ended and every mark is in the card database; for each click, the time until the
 // pane shows the clicked record's name; how long a pointer move made over the grid took
-// to reach it (one that never arrived counts until the end of the run); the operator's
-// writes that did not succeed (a box besides the question, a chosen record left unmarked,
-// the edited name not in the card database); the run's cards left unmarked.
+// to reach it (one that never arrived counts until the end of the run); the longest block
+// of Add Card and of Delete Card, from the click until it returned; the operator's writes
+// that did not succeed (a box besides the questions, a chosen record left unmarked, the
+// edited or added name not in the card database, the deleted one still there); the run's
+// cards left unmarked.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_print_on_slow_syncs [--rounds=<n>] [--cards=<n>]
 // KALVIO_BLOCK_STACKS=<ms> writes where the GUI thread is while it blocks longer.
 
@@ -29,7 +33,10 @@
 #include "bench/common/PhotoProject.h"
 #include "bench/printqueue/OperatorPrintRun.h"
 
+#include "database/ui/CAddCardDlg.h"
 #include "database/ui/CVantaDBPaneDlg.h"
+#include "database/ui/CardForm.h"
+#include "foundation/controls/ui/ControlIds.h"
 #include "foundation/controls/ui/SpreadList.h"
 #include "platform/win/NoLinkFile.h"
 #include "printqueue/PrintProcess.h"
@@ -72,6 +79,8 @@ constexpr int kMarkedEachTime = 3; // records chosen for each Mark as Printed
 constexpr int kPointerEveryMs = 20; // a pointer move over the grid
 constexpr int kNameShownLimitMs = 10000; // a click's name waited for at most this long
 constexpr int kMarkPrinted = 1173;
+constexpr int kAddCard = 1166;
+constexpr int kDeleteCard = 1167;
 constexpr int kNameColumn = 3;
 constexpr int kRunTimeoutMs = 30 * 60 * 1000;
 constexpr int kMarksTimeoutMs = 5 * 60 * 1000;
@@ -79,10 +88,10 @@ const QString kPrinter = u"Corvel VANTA-31 Card Printer"_s;
 const QString kMarkQuestion = u"M0049"_s;
 
 // The card holders the run prints are 1 to kCards; those after them are marked by the
-// operator, and the one after those has the name edited in place.
+// operator, the one after those has the name edited in place, and the last is deleted.
 int peopleInProject()
 {
-    return kCards + 2 * kMarkedEachTime + 1;
+    return kCards + 2 * kMarkedEachTime + 2;
 }
 
 QString holder(int n)
@@ -93,6 +102,11 @@ QString holder(int n)
 QString editedName()
 {
     return u"Edited in place"_s;
+}
+
+QString addedName()
+{
+    return u"Added during the run"_s;
 }
 
 int markedBy(const QMap<QString, QString> &marks, int firstPerson, int lastPerson)
@@ -249,17 +263,17 @@ struct Round
 {
     bool done = false, allMarked = false;
     double seconds = 0, markedAfter = 0;
-    double block = -1, clickBlock = -1, markBlock = -1; // ms
+    double block = -1, clickBlock = -1, markBlock = -1, addBlock = -1, deleteBlock = -1; // ms
     double longestClick = 0; // the longest a click took to return, ms
     double longestNameShown = 0; // the longest from a click until the pane showed its name, ms
     double inputHeld = 0; // the longest a pointer move took to reach the grid, ms
     int namesNotShown = 0;
     int clicks = 0;
     int marksAsked = 0;
-    bool edited = false;
+    bool edited = false, added = false, deleted = false;
     int sqliteSyncs = 0, fileSyncs = 0; // made late from the Print click until the marks were written
     // When each click and each Mark as Printed was made (from, to), on the meter's clock.
-    std::vector<std::pair<double, double>> clickTimes, markTimes;
+    std::vector<std::pair<double, double>> clickTimes, markTimes, addTimes, deleteTimes;
 };
 
 // Mark as Printed on the next kMarkedEachTime people after the run's: chosen in the grid,
@@ -292,10 +306,39 @@ void editInPlace(SpreadList &grid, Round &round)
     Steps::editCellInPlace(grid, row, kNameColumn, editedName());
 }
 
+// Add Card: the name typed into the form's first row, Add and Close.
+void addCard(AssembledProgram &program, Round &round)
+{
+    round.added = true;
+    Hands::whenModal<CAddCardDlg>([](CAddCardDlg &dialog) {
+        SpreadList *form = dialog.stringGrid();
+        Steps::editCellInPlace(*form, CardForm::kFirstRow, CardForm::ValueCol, addedName());
+        auto *addAndClose = ControlIds::find<QPushButton>(&dialog, CAddCardDlg::AddCloseId);
+        if (addAndClose && form->textMatrix(CardForm::kFirstRow, CardForm::ValueCol) == addedName())
+            QTest::mouseClick(addAndClose, Qt::LeftButton);
+        else
+            dialog.reject();
+    });
+    Hands::click(program.ribbon(), kAddCard);
+}
+
+// Delete Card on the last person: chosen in the grid, the ribbon's command, its question
+// answered OK.
+void deleteCard(AssembledProgram &program, SpreadList &grid, Round &round)
+{
+    round.deleted = true;
+    const int row = Steps::rowNamed(grid, holder(peopleInProject()));
+    if (row < 0)
+        return;
+    grid.scrollTo(grid.model()->index(row, kNameColumn));
+    Steps::chooseRows(grid, row, row);
+    Hands::click(program.ribbon(), kDeleteCard);
+}
+
 // The operator's work in the Database tab until the run ends: a row clicked every
 // kClickEveryMs (each time waiting at most that long for the pane to show its name), Mark
-// as Printed a quarter and half-way through the printer's time, the edit in place
-// three-quarters through.
+// as Printed a quarter and half-way through the printer's time, Add Card three-eighths
+// and Delete Card five-eighths through, the edit in place three-quarters through.
 bool workUntilEnded(AssembledProgram &program, QSignalSpy &ended, Round &round)
 {
     QElapsedTimer clock;
@@ -337,6 +380,12 @@ bool workUntilEnded(AssembledProgram &program, QSignalSpy &ended, Round &round)
         if (round.marksAsked < 2 && clock.elapsed() > expected * (round.marksAsked + 1) / 4) {
             markOthers(program, *grid, round);
             round.markTimes.emplace_back(from, GuiBlockMeter::now());
+        } else if (!round.added && clock.elapsed() > expected * 3 / 8) {
+            addCard(program, round);
+            round.addTimes.emplace_back(from, GuiBlockMeter::now());
+        } else if (!round.deleted && clock.elapsed() > expected * 5 / 8) {
+            deleteCard(program, *grid, round);
+            round.deleteTimes.emplace_back(from, GuiBlockMeter::now());
         } else if (!round.edited && clock.elapsed() > expected * 3 / 4) {
             editInPlace(*grid, round);
             round.markTimes.emplace_back(from, GuiBlockMeter::now());
@@ -367,7 +416,7 @@ int main(int argc, char **argv)
         return 2;
     // The printers take their shipped print time; the program's workers wait in real time.
     AssembledProgram program(QByteArrayLiteral("PrintMs=") + QByteArray::number(kPrintMs) + '\n', true);
-    double longestBlock = 0, longestNameShown = 0, longestInputHeld = 0;
+    double longestBlock = 0, longestNameShown = 0, longestInputHeld = 0, longestAddBlock = 0, longestDeleteBlock = 0;
     int failedWrites = 0, unmarkedCards = 0, namesNotShown = 0;
     for (int r = 0; r < rounds; ++r) {
         // The project made at the disk's own pace: only the run is on the slow share.
@@ -426,34 +475,48 @@ int main(int argc, char **argv)
             for (const auto &[from, to] : round.clickTimes)
                 round.longestClick = std::max(round.longestClick, (to - from) * 1000);
             round.markBlock = OperatorPrintRun::longestIn(meter, round.markTimes);
+            round.addBlock = OperatorPrintRun::longestIn(meter, round.addTimes);
+            round.deleteBlock = OperatorPrintRun::longestIn(meter, round.deleteTimes);
         }
-        if (!round.done || round.marksAsked < 2) {
+        if (!round.done || round.marksAsked < 2 || !round.added || !round.deleted) {
             std::printf("round %d: %s\n", r + 1,
-                        !round.done ? "the run did not end" : "the run ended before Mark as Printed was chosen twice");
+                        !round.done ? "the run did not end"
+                                    : "the run ended before Mark as Printed was chosen twice, Add Card and Delete Card");
             return 1;
         }
         const QMap<QString, QString> marks = Steps::printedMarksByName();
         const QStringList boxes = program.prompt.keys();
         const int questions = int(boxes.count(kMarkQuestion));
-        const int otherBoxes = int(boxes.size()) - questions;
+        // Delete Card's question has no key of its own: its text names the count.
+        const int deleteQuestions = int(boxes.count(QString()));
+        const int otherBoxes = int(boxes.size()) - questions - std::min(deleteQuestions, 1);
         const int othersUnmarked = 2 * kMarkedEachTime - markedBy(marks, kCards + 1, kCards + 2 * kMarkedEachTime);
         const bool editWritten = marks.contains(editedName());
+        const bool addWritten = marks.contains(addedName());
+        const bool deleteWritten = !marks.contains(holder(peopleInProject()));
         // A command whose question never came did nothing; a box besides it said it failed.
-        const int roundFailed = std::max({2 - questions, otherBoxes, othersUnmarked > 0 ? 1 : 0}) + (editWritten ? 0 : 1);
+        const int roundFailed = std::max({2 - questions, otherBoxes, othersUnmarked > 0 ? 1 : 0}) + (editWritten ? 0 : 1)
+                                + (addWritten ? 0 : 1) + (deleteWritten ? 0 : 1);
         const int roundUnmarked = kCards - markedBy(marks, 1, kCards);
         std::fprintf(stderr,
                      "round %d: the run took %.1f s, the cards' marks written %.1f s after (%s), %d rows clicked (the slowest "
                      "returned after %.0f ms), "
-                     "longest GUI-thread block %.0f ms (around a click %.0f ms, a Mark as Printed or the edit %.0f ms); "
+                     "longest GUI-thread block %.0f ms (around a click %.0f ms, a Mark as Printed or the edit %.0f ms, "
+                     "Add Card %.0f ms, Delete Card %.0f ms); "
                      "a clicked name shown after %.0f ms at most (%d not within %d s); pointer moves held %.0f ms at "
                      "most; %d syncs of SQLite and %d of the file layer made 0.5 s late; "
-                     "boxes: %s; %d of %d chosen records and %d of %d cards marked; the edit %s\n",
+                     "boxes: %s; %d of %d chosen records and %d of %d cards marked; the edit %s, the added record %s, "
+                     "the deleted one %s\n",
                      r + 1, round.seconds, round.markedAfter, round.allMarked ? "all" : "not all", round.clicks,
-                     round.longestClick, round.block, round.clickBlock, round.markBlock, round.longestNameShown,
+                     round.longestClick, round.block, round.clickBlock, round.markBlock, round.addBlock,
+                     round.deleteBlock, round.longestNameShown,
                      round.namesNotShown, kNameShownLimitMs / 1000, round.inputHeld, round.sqliteSyncs,
                      round.fileSyncs, qPrintable(boxes.join(u',')), 2 * kMarkedEachTime - othersUnmarked,
-                     2 * kMarkedEachTime, kCards - roundUnmarked, kCards, editWritten ? "written" : "not written");
+                     2 * kMarkedEachTime, kCards - roundUnmarked, kCards, editWritten ? "written" : "not written",
+                     addWritten ? "written" : "not written", deleteWritten ? "gone" : "still there");
         longestBlock = std::max(longestBlock, round.block);
+        longestAddBlock = std::max(longestAddBlock, round.addBlock);
+        longestDeleteBlock = std::max(longestDeleteBlock, round.deleteBlock);
         longestNameShown = std::max(longestNameShown, round.longestNameShown);
         longestInputHeld = std::max(longestInputHeld, round.inputHeld);
         namesNotShown += round.namesNotShown;
@@ -464,16 +527,23 @@ int main(int argc, char **argv)
     }
     GoalLine::report(GoalLine::format("longest GUI-thread block of a %d-card print run of camera-photo records on the "
                                       "VANTA-31 (spooled) on the real clock with every sync of the program 0.5 s late, "
-                                      "a record clicked every 0.3 s, Mark as Printed on other records twice and a name "
-                                      "edited in place meanwhile, ms",
+                                      "a record clicked every 0.3 s, Mark as Printed on other records twice, a name "
+                                      "edited in place, Add Card and Delete Card meanwhile, ms",
                                       kCards),
                      longestBlock, 100, 0);
+    GoalLine::report("longest GUI-thread block of Add Card (a name typed, Add and Close) during that run, from the "
+                     "click until it returned, ms",
+                     longestAddBlock, 100, 0);
+    GoalLine::report("longest GUI-thread block of Delete Card (its question answered OK) during that run, from the "
+                     "click until it returned, ms",
+                     longestDeleteBlock, 100, 0);
     GoalLine::report("longest time from a record clicked during that run until the pane showed its name, ms "
                      "(a name not shown within the limit counts as the limit)",
                      namesNotShown > 0 ? std::max(longestNameShown, double(kNameShownLimitMs)) : longestNameShown, 100, 0);
     GoalLine::report("longest a pointer move over the grid during that run took to reach it, ms", longestInputHeld, 100, 0);
     GoalLine::report("operator's writes that did not succeed during that run (Mark as Printed: a box besides its "
-                     "question, or a chosen record left unmarked; the edit in place not in the card database)",
+                     "question, or a chosen record left unmarked; the edit in place or the added record not in the card "
+                     "database; the deleted record still there)",
                      failedWrites, 0, 0);
     GoalLine::report("cards of that run left without their printed mark", unmarkedCards, 0, 0);
     return GoalLine::exitCode();

@@ -473,18 +473,13 @@ void CAddCardDlg::OnBatchAdd()
         BusyState::instance().begin();
     }
     // The series is written as one transaction: all of it or, after a failure, none.
-    m_database.inTransaction([&] {
-        for (int n = 0; n < length; ++n) {
-            fillSeriesRecord();
-            if (!m_database.SQLite_AddRecordSet(false, 0))
-                return false;
-        }
-        return true;
-    });
-    m_database.recordsChanged();
-    MoveSpreadPos();
+    const bool added = m_database.AddRecordSeries(length, [this] { fillSeriesRecord(); });
+    if (added)
+        MoveSpreadPos();
     BusyState::instance().end();
-    accept();
+    // As Add and Close: a refused series keeps the form.
+    if (added)
+        accept();
 }
 
 void CAddCardDlg::OnExcelAdd()

@@ -31,8 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace DatabaseConstants;
@@ -283,8 +285,34 @@ bool CVantaDBMainView::isLoading() const
 
 void CVantaDBMainView::showRecord(int row, int select)
 {
+    // A row chosen while an operator's write holds the card connection on a worker: the
+    // pane's reads would keep the window waiting for the write's commit. The grid follows
+    // at once; the pane shows its current row once the write is over.
+    if (m_db.operatorWriteUnderWay() && OffGuiThread::waiting()) {
+        // The row is the current one already: a reload after the write keeps it.
+        if (row >= kFirstRecordRow)
+            m_db.m_currentRow = row;
+        if (!m_showAfterWrite)
+            m_showAfterWrite = OffGuiThread::deferWhileWaiting([view = QPointer<CVantaDBMainView>(this)] {
+                if (view)
+                    view->showAfterWrite();
+            });
+        return;
+    }
     if (m_host)
         m_host->showRecord(row, select);
+}
+
+void CVantaDBMainView::showAfterWrite()
+{
+    // The write may have started a page read (a mark's rows read again): the row is shown
+    // once its records are in.
+    if (isLoading()) {
+        QTimer::singleShot(kShowAfterLoadMs, this, [this] { showAfterWrite(); });
+        return;
+    }
+    m_showAfterWrite = false;
+    showRecord(m_grid->row(), 0);
 }
 
 void CVantaDBMainView::showCurrentRecord()

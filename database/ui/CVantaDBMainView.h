@@ -131,6 +131,8 @@ private:
     void showRecord(int row, int select);
     // The record of the grid's current row in the pane (emptied on a row of no record).
     void showCurrentRecord();
+    // The current row shown once an operator's write is over and no page is being read.
+    void showAfterWrite();
     void cycleSort(int binding, int headerRow);
     void clearSuppressClick();
     // A column bound to a picture field.
@@ -153,6 +155,9 @@ private:
 
     QString m_oldCellText;
     bool m_suppressClick = false;
+    // A show of the current row waits for the operator's write under way.
+    bool m_showAfterWrite = false;
+    static constexpr int kShowAfterLoadMs = 10;
     int m_oldTopRow = 0;
     int m_newTopRow = 0;
     QTimer m_pagingTimer;

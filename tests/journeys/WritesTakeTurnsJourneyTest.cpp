@@ -17,6 +17,7 @@
 #include "database/CVantaDB.h"
 #include "database/RecordWindowLoader.h"
 #include "database/ui/CAddCardDlg.h"
+#include "database/ui/CModifyCardDlg.h"
 #include "database/ui/CardForm.h"
 #include "database/ui/CVantaDBPaneDlg.h"
 #include "document/designfile/DocTempFiles.h"
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -609,6 +611,129 @@ TEST(WritesTakeTurnsJourney, WhileMarkAsPrintedWaitsRowsAreFollowedAndNoOtherCom
         << "the marked row does not show printed";
     EXPECT_TRUE(Hands::waitFor([&] { return paneName() == looked; }))
         << "the pane shows " << paneName().toStdString() << ", not the record clicked during the wait";
+    run.prompt.setAnswer(PromptButton::Cancel);
+    run.frame().close();
+}
+
+// Add Card, its series, Edit Card and Delete Card commit on a worker. With the command's
+// own commit held at the card database's sync the window serves a call; a second press
+// of the form's button, or Mark as Printed and Delete Card on the ribbon, start nothing;
+// a row clicked while Delete Card's commit is held is followed by the grid (the forms of
+// the others are modal: no row under them takes a click). When the sync goes on, the
+// record is written once and the grid and the pane are placed as before: the record
+// added or edited current and shown, the row above a deleted one current.
+TEST(WritesTakeTurnsJourney, RecordCommandsCommitWithTheWindowServedAndStartNothingElse)
+{
+    HeldSyncVfs::install();
+    AssembledProgram run;
+    ASSERT_TRUE(run.start());
+    SpreadList *grid = Steps::projectWithRecords(run, u"OwnCommits"_s, Steps::peopleCsv(12));
+    ASSERT_NE(grid, nullptr);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    const auto currentName = [&] { return grid->textMatrix(grid->row(), kNameColumn); };
+    constexpr int kModifyCard = 1168;
+
+    // The form's first row takes the name; the button is pressed once the name is in.
+    const auto fillForm = [](QDialog &dialog, SpreadList *form, const QString &was, const QString &name, int button,
+                             QPointer<QPushButton> &pressed) {
+        int row = CardForm::kFirstRow;
+        for (int r = CardForm::kFirstRow; !was.isEmpty() && r < form->rows(); ++r)
+            if (form->textMatrix(r, CardForm::ValueCol) == was)
+                row = r;
+        Steps::editCellInPlace(*form, row, CardForm::ValueCol, name);
+        pressed = ControlIds::find<QPushButton>(&dialog, button);
+        if (form->textMatrix(row, CardForm::ValueCol) == name && pressed && pressed->isVisible())
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        else
+            dialog.reject();
+    };
+    struct Command
+    {
+        const char *name;
+        QString chosen;       // the person chosen first, if any
+        QStringList added;    // names the command adds
+        QString gone;         // the name it deletes or edits away
+        QString current;      // the name of the current row afterwards
+        QStringList boxes;    // the boxes it asks, answered OK
+        std::function<void(QPointer<QPushButton> &)> act;
+    };
+    const QList<Command> commands{
+        {"Add Card", {}, {u"Newcomer"_s}, {}, u"Newcomer"_s, {},
+         [&](QPointer<QPushButton> &pressed) {
+             Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+                 fillForm(dialog, dialog.stringGrid(), {}, u"Newcomer"_s, CAddCardDlg::AddCloseId, pressed);
+             });
+             EXPECT_TRUE(Hands::click(run.ribbon(), kAddCard));
+         }},
+        {"Add Card series", {}, {u"Series 1"_s, u"Series 2"_s, u"Series 3"_s}, {}, u"Series 3"_s, {},
+         [&](QPointer<QPushButton> &pressed) {
+             Hands::whenModal<CAddCardDlg>([&](CAddCardDlg &dialog) {
+                 fillForm(dialog, dialog.stringGrid(), {}, u"=SEQ(\"Series %d\",1,3,1)"_s, CAddCardDlg::BatchAddId,
+                          pressed);
+             });
+             EXPECT_TRUE(Hands::click(run.ribbon(), kAddCard));
+         }},
+        {"Edit Card", Steps::personName(5), {u"Edited"_s}, Steps::personName(5), u"Edited"_s, {},
+         [&](QPointer<QPushButton> &pressed) {
+             Hands::whenModal<CModifyCardDlg>([&](CModifyCardDlg &dialog) {
+                 fillForm(dialog, dialog.stringGrid(), Steps::personName(5), u"Edited"_s, CModifyCardDlg::ModifyCloseId,
+                          pressed);
+             });
+             EXPECT_TRUE(Hands::click(run.ribbon(), kModifyCard));
+         }},
+        {"Delete Card", Steps::personName(8), {}, Steps::personName(8), Steps::personName(7), {QString()},
+         [&](QPointer<QPushButton> &) { EXPECT_TRUE(Hands::click(run.ribbon(), kDeleteCard)); }},
+    };
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        ASSERT_TRUE(Hands::waitFor([] { return !theVantaDB.loader().isLoading(); })) << "a page read never ended";
+        if (!command.chosen.isEmpty())
+            chooseNamed(*grid, command.chosen, command.chosen);
+        const QMap<QString, QString> before = Steps::printedMarksByName();
+        const QString clicked = Steps::personName(2);
+        run.prompt.clear();
+        run.prompt.setAnswer(PromptButton::Ok);
+
+        QPointer<QPushButton> pressed;
+        int rowReached = -1;
+        bool clickWhileHeld = false, secondWhileHeld = false, throughForm = false;
+        HeldSyncVfs::holdNextDatabaseSync();
+        const HeldSyncVfs::LetGoAtEnd letGoAtEnd;
+        {
+            const LetGoWhenServed letGo([] { return HeldSyncVfs::holding(); }, [&] {
+                throughForm = pressed;
+                if (throughForm) {
+                    QTest::mouseClick(pressed, Qt::LeftButton);
+                } else {
+                    Steps::clickCell(*grid, Steps::rowNamed(*grid, clicked), kNameColumn);
+                    rowReached = grid->row();
+                    clickWhileHeld = HeldSyncVfs::holding();
+                    Hands::click(run.ribbon(), kMarkPrinted);
+                    Hands::click(run.ribbon(), kDeleteCard);
+                }
+                secondWhileHeld = HeldSyncVfs::holding();
+            });
+            command.act(pressed);
+            EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the command's commit was held";
+        }
+        EXPECT_TRUE(secondWhileHeld) << "the second command was tried after the commit";
+        if (!throughForm) {
+            EXPECT_EQ(rowReached, Steps::rowNamed(*grid, clicked)) << "the row clicked did not reach the grid";
+            EXPECT_TRUE(clickWhileHeld) << "the click came after the commit";
+        }
+        EXPECT_EQ(run.prompt.keys(), command.boxes) << "a second command started";
+
+        const QMap<QString, QString> after = Steps::printedMarksByName();
+        EXPECT_EQ(after.size(), before.size() + command.added.size() - (command.gone.isEmpty() ? 0 : 1))
+            << "not written once";
+        for (const QString &name : command.added)
+            EXPECT_TRUE(after.contains(name)) << name.toStdString() << " is not in the card database";
+        if (!command.gone.isEmpty())
+            EXPECT_FALSE(after.contains(command.gone)) << command.gone.toStdString() << " is still there";
+        EXPECT_TRUE(Hands::waitFor([&] { return currentName() == command.current && paneName() == command.current; }))
+            << "the current row shows " << currentName().toStdString() << ", the pane " << paneName().toStdString()
+            << "; expected " << command.current.toStdString();
+    }
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();
 }
