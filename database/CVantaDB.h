@@ -415,7 +415,12 @@ public:
     bool selectedRecords(QList<qint64> &keys, QList<int> &rows);
 
     // --- design fields and bindings ---
-    void setDesignFieldSdk(DesignFieldSdk *sdk) { m_fieldSdk = sdk; }
+    // A record's show on its worker lays the record out in the library: it ends first.
+    void setDesignFieldSdk(DesignFieldSdk *sdk)
+    {
+        stopRecordShows();
+        m_fieldSdk = sdk;
+    }
     DesignFieldSdk *designFieldSdk() const { return m_fieldSdk; }
     // The library the document printer needs.
     bool usesVanta60();
@@ -484,9 +489,12 @@ public:
     // Shows the record of a grid row in the pane's field grid and on the previews,
     // selecting its row when asked (1); row 1, a row past the last record or one
     // without a record clears the pane and the previews instead (0).
-    // A record whose photos take long to read is shown in two steps: its texts at once,
-    // its photos and card when a worker has them (ShowRecordInPane returns before).
+    // The record shows in two steps: at once the values the record grid holds for it,
+    // then its values, photos and card when a worker has read them (ShowRecordInPane
+    // returns before). A record the print filter no longer lets through is cleared then.
     int ShowRecordInPane(int row, bool select);
+    // Whether no record's show is on its way.
+    bool showsIdle() const;
     // Stops a record's show running on its worker and waits for it, events not served:
     // before the printer libraries it renders with are let go.
     void stopRecordShows();
@@ -518,6 +526,8 @@ public:
 
     // --- record lookup and search ---
     QString GetRecordValue(const QString &column, qint64 index);
+    // The same read through the given connection (a reader of its own, on any thread).
+    static QString recordValue(SQLiteWrapper &cards, const QString &column, qint64 index, const QString &table);
     // True when the record's picture column holds bytes.
     bool RecordHasPicture(const QString &column, qint64 index);
     QString GetFieldValue(const QString &field, int kind, int row, qint64 index);
@@ -723,11 +733,17 @@ private:
     RecordView *m_recordView = nullptr;
     FieldGridView *m_fieldGrid = nullptr;
     // The field grid rows of a record: names and values of the bindings (and, with the
-    // table's names, the fixed and settings columns).
-    // The picture rows (grid row, column) come back unfilled.
-    QList<std::pair<int, QString>> fillFieldGrid(qint64 index);
-    // The pictures of a fill set into its rows, unless a newer fill came since.
-    void setFieldPictures(const QList<std::pair<int, QString>> &rows, const QList<QImage> &pictures, quint64 fill);
+    // table's names, the fixed and settings columns). The values are the ones the record
+    // grid holds on the record's row; the value rows to read (grid row, column) come back,
+    // the picture rows unfilled.
+    struct FieldGridFill
+    {
+        quint64 number = 0;
+        QList<std::pair<int, QString>> texts, pictures;
+    };
+    FieldGridFill fillFieldGrid(int recordRow, qint64 index);
+    // The values and pictures read for a fill set into its rows, unless a newer fill came since.
+    void setFieldValues(const FieldGridFill &fill, const QStringList &texts, const QList<QImage> &pictures);
     // The preview tab card's two pages, as the library renders them for a record.
     struct RenderedPage
     {
@@ -740,20 +756,18 @@ private:
     // Sets the record's values into the library's copy of the design, on any thread;
     // stops between fields once `superseded` turns true. False on an image field
     // failure or when stopped.
+    // Read through `reader`, or the card database's connection without one.
     bool applyRecordValues(std::optional<qint64> index, QStringList &temporaryFiles,
-                           const std::atomic<bool> *superseded = nullptr);
+                           const std::atomic<bool> *superseded = nullptr, SQLiteWrapper *reader = nullptr);
     void renderPages(RenderedPages &pages);
-    // The record's photos and card read and rendered by the show queue, shown when done.
-    void showRecordLater(qint64 index, const QList<std::pair<int, QString>> &pictureRows);
+    // The record's values, photos and card read and rendered by the show queue, shown
+    // when done; with a presence query, a record it does not find clears the pane.
+    void showRecordLater(qint64 index, const FieldGridFill &fill, const std::optional<SqlStatement> &presence);
     RecordShowQueue &showQueue();
     // Waits for a record shown later, dropping it: the work that follows changes what
     // it reads or uses the library's document itself.
     void settleShows();
     std::unique_ptr<RecordShowQueue> m_showQueue;
-    // A record's pictures copied out for the library on a reading connection of their
-    // own (the show queue's worker sets it while it applies a record).
-    bool m_picturesOnOwnConnection = false;
-    bool readPictures(const std::function<bool(SQLiteWrapper &)> &read);
     std::function<void(qint64)> m_recordPhotoHook;
     RecordCellView *m_recordCells = nullptr;
     PrintJobRows *m_printJobs = nullptr;
@@ -764,7 +778,7 @@ private:
     DesignFieldSdk::Library previewLibrary();
     const SdkImageUnit *designUnitOf(const QString &designField) const;
     bool applyImageEntry(int position, const BindingEntry &entry, std::optional<qint64> index,
-                         const QString &pictureFolder, QStringList &temporaryFiles);
+                         const QString &pictureFolder, QStringList &temporaryFiles, SQLiteWrapper &reader);
     // The rendered sides into m_previews: four from VantaComm60, else two.
     void fetchPreviewPages();
     // The table field table's position of a column; -1 when the table has none.

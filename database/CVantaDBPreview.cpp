@@ -34,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QFile>
 #include <QSet>
 #include <QThread>
@@ -127,7 +126,7 @@ const SdkImageUnit *CVantaDB::designUnitOf(const QString &designField) const
 }
 
 bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::optional<qint64> index,
-                               const QString &pictureFolder, QStringList &temporaryFiles)
+                               const QString &pictureFolder, QStringList &temporaryFiles, SQLiteWrapper &reader)
 {
     DesignFieldSdk &sdk = *m_fieldSdk;
     const auto library = previewLibrary();
@@ -141,7 +140,7 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
     int previousUnit = unit.unitNumber;
 
     const QString settingsText =
-        index ? GetRecordValue(ImageSettingsText::columnOf(entry.tableField), *index) : QString();
+        index ? recordValue(reader, ImageSettingsText::columnOf(entry.tableField), *index, m_tableName) : QString();
     const ImageEditSettings settings = ImageSettingsText::parse(settingsText);
     m_imageSettingsFlag = settingsText.isEmpty() ? 0 : 1;
     const SdkImageUnit *designUnit = designUnitOf(entry.designField);
@@ -160,8 +159,7 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
                                   .arg(position)
                                   .arg(safeFileNamePart(entry.tableField));
     temporaryFiles.append(picture);
-    const auto save = [&](SQLiteWrapper &cards) { return cards.SaveBlobDataInTable(picture, entry.tableField, *index); };
-    if (!index || !readPictures(save))
+    if (!index || !reader.SaveBlobDataInTable(picture, entry.tableField, *index))
         return true;
     if (!m_imageSettingsFlag) {
         // A photo fitted to its frame needs no more pixels than the card shows: one of
@@ -234,8 +232,9 @@ bool CVantaDB::applyImageEntry(int position, const BindingEntry &entry, std::opt
 }
 
 bool CVantaDB::applyRecordValues(std::optional<qint64> index, QStringList &temporaryFiles,
-                                 const std::atomic<bool> *superseded)
+                                 const std::atomic<bool> *superseded, SQLiteWrapper *reader)
 {
+    SQLiteWrapper &cards = reader ? *reader : *m_cardDatabase;
     const QString folder = m_projectFolder + DatabaseConstants::kImageTmpFolder;
     NoLinkFile::makeFolders(m_projectFolder, folder);
     const auto library = previewLibrary();
@@ -244,14 +243,15 @@ bool CVantaDB::applyRecordValues(std::optional<qint64> index, QStringList &tempo
             return false;
         const BindingEntry &entry = m_bindings[i];
         if (entry.columnKind == kTextColumn) {
-            QString value = index ? GetRecordValue(entry.tableField, *index) : QString();
+            QString value = index ? recordValue(cards, entry.tableField, *index, m_tableName) : QString();
             if (!value.isEmpty()) {
                 value.truncate(kValueLimit);
                 if (value.contains(u"=SEQ"_s))
                     value = GetSeqPreviewValue(value);
             }
             m_fieldSdk->setFieldValue(library, entry.designField, value);
-        } else if (entry.columnKind == kImageColumn && !applyImageEntry(i, entry, index, folder, temporaryFiles)) {
+        } else if (entry.columnKind == kImageColumn
+                   && !applyImageEntry(i, entry, index, folder, temporaryFiles, cards)) {
             return false;
         }
     }
@@ -569,50 +569,28 @@ QList<QImage> readFieldPictures(SQLiteWrapper &cards, const QList<std::pair<int,
 
 int CVantaDB::ShowRecordInPane(int row, bool select)
 {
-    // The rows map to the snapshot's keys. After a write the grid keeps its rows (an edit
-    // in place, a mark) while the snapshot is no longer current: the row shows its record
-    // if the print filter still lets that record through, looked up by its key (counting
-    // the table would read every record on the GUI thread).
     const bool gridHolds = !m_recordCells || row < m_recordCells->rowCount();
-    if (row <= 1 || !gridHolds || !HasRecordRow(row)
-        || (!indexSnapshotCurrent() && !holdsFilteredRecord(GetRecordIndex(row)))) {
+    if (row <= 1 || !gridHolds || !HasRecordRow(row)) {
         ClearFieldGrid();
         ResetPreview();
         return 0;
     }
     const qint64 index = GetRecordIndex(row);
     m_currentRow = row;
-    const QList<std::pair<int, QString>> pictureRows = fillFieldGrid(index);
-    QStringList columns;
-    for (const BindingEntry &entry : std::as_const(m_bindings))
-        if (entry.columnKind == kImageColumn)
-            columns.append(entry.tableField);
-    for (const auto &[gridRow, column] : pictureRows)
-        columns.append(column);
-    columns.removeDuplicates();
-    // A camera photo takes a good part of a second to read, decode and lay out on the
-    // card: the keys that move on are not kept waiting for it, nor for a print worker
-    // that holds the printer library while the printer or a busy disk keeps it. A show
-    // already on its way takes this one after it, so the library's document gets one
-    // record at a time.
-    const bool printing = m_printJobs && m_printJobs->printWorkerRunning();
-    if ((m_showQueue && !m_showQueue->idle()) || printing || holdsLargePicture(index, columns)) {
-        showRecordLater(index, pictureRows);
-    } else {
-        setFieldPictures(pictureRows, readFieldPictures(*m_cardDatabase, pictureRows, index), m_fieldGridFills);
-        ApplyRecordToDesign(row, index);
-    }
+    // The pane never reads the card database on the window thread, where a commit that a
+    // slow disk keeps would hold the window: the grid's own values show at once, and the
+    // record's values, photos and card follow from a read on the show queue's worker.
+    // After a write the grid keeps its rows (an edit in place, a mark) while the snapshot
+    // is no longer current: that read also asks whether the print filter still lets the
+    // record through (counting the table would read every record).
+    const FieldGridFill fill = fillFieldGrid(row, index);
+    std::optional<SqlStatement> presence;
+    if (!indexSnapshotCurrent())
+        presence = RecordQueries::presenceQuery(recordQueryState(), index);
+    showRecordLater(index, fill, presence);
     if (select && m_recordView)
         m_recordView->SelectRow(row);
     return 1;
-}
-
-bool CVantaDB::readPictures(const std::function<bool(SQLiteWrapper &)> &read)
-{
-    if (!m_picturesOnOwnConnection)
-        return read(*m_cardDatabase);
-    bool readWhole = false;
-    return m_cardDatabase->readOnOwnConnection([&](SQLiteWrapper &own) { readWhole = read(own); }) && readWhole;
 }
 
 void CVantaDB::settleShows()
@@ -627,6 +605,11 @@ void CVantaDB::stopRecordShows()
         m_showQueue->stop();
 }
 
+bool CVantaDB::showsIdle() const
+{
+    return !m_showQueue || m_showQueue->idle();
+}
+
 RecordShowQueue &CVantaDB::showQueue()
 {
     if (!m_showQueue)
@@ -634,37 +617,54 @@ RecordShowQueue &CVantaDB::showQueue()
     return *m_showQueue;
 }
 
-void CVantaDB::showRecordLater(qint64 index, const QList<std::pair<int, QString>> &pictureRows)
+void CVantaDB::showRecordLater(qint64 index, const FieldGridFill &fill, const std::optional<SqlStatement> &presence)
 {
-    const quint64 fill = m_fieldGridFills;
     const bool preview = m_fieldSdk != nullptr;
-    showQueue().request([this, index, pictureRows, fill, preview,
+    if (!preview && !m_fieldGrid && !presence)
+        return;
+    showQueue().request([this, index, fill, presence, preview, table = m_tableName,
                          pages = shownPages()](const std::atomic<bool> &superseded) mutable -> RecordShowQueue::Result {
         if (superseded)
             return {};
         if (m_recordPhotoHook)
             m_recordPhotoHook(index);
-        // The photos' bytes are copied out on a reading connection of their own: the
-        // window's statements never wait for a copy of megabytes, nor a commit of printed
-        // marks for it.
+        // Read on a connection of its own, read-only: the window's statements never wait
+        // for a copy of megabytes, nor a commit of printed marks for this read.
+        bool present = true, applied = false;
+        QStringList texts;
         QList<QImage> pictures;
-        m_cardDatabase->readOnOwnConnection(
-            [&](SQLiteWrapper &own) { pictures = readFieldPictures(own, pictureRows, index); });
-        bool applied = false;
-        if (preview && !superseded) {
-            TemporaryPictures temporary;
-            QStringList files;
-            const QScopedValueRollback ownReads(m_picturesOnOwnConnection, true);
-            applied = applyRecordValues(index, files, &superseded);
-            for (const QString &file : std::as_const(files))
-                temporary.add(file);
-            if (applied && !superseded)
-                renderPages(pages);
-        }
-        if (superseded)
+        const bool read = m_cardDatabase->readOnOwnConnection([&](SQLiteWrapper &own) {
+            if (presence) {
+                present = false;
+                own.SelectRows(presence->sql, presence->values, [&](const QVariantList &) { present = true; });
+            }
+            if (!present || superseded)
+                return;
+            for (const auto &[gridRow, column] : fill.texts)
+                texts.append(recordValue(own, column, index, table));
+            pictures = readFieldPictures(own, fill.pictures, index);
+            if (preview && !superseded) {
+                TemporaryPictures temporary;
+                QStringList files;
+                applied = applyRecordValues(index, files, &superseded, &own);
+                for (const QString &file : std::as_const(files))
+                    temporary.add(file);
+                if (applied && !superseded)
+                    renderPages(pages);
+            }
+        });
+        if (!read || superseded)
             return {};
-        return [this, pictureRows, pictures, fill, applied, pages] {
-            setFieldPictures(pictureRows, pictures, fill);
+        if (!present) {
+            return [this, fill] {
+                if (fill.number != m_fieldGridFills)
+                    return;
+                ClearFieldGrid();
+                ResetPreview();
+            };
+        }
+        return [this, fill, texts, pictures, applied, pages] {
+            setFieldValues(fill, texts, pictures);
             if (applied && m_previewHooks)
                 for (const RenderedPage &page : pages)
                     m_previewHooks->showPreviewPage(page.number, page.picture);
@@ -672,14 +672,14 @@ void CVantaDB::showRecordLater(qint64 index, const QList<std::pair<int, QString>
     });
 }
 
-QList<std::pair<int, QString>> CVantaDB::fillFieldGrid(qint64 index)
+CVantaDB::FieldGridFill CVantaDB::fillFieldGrid(int recordRow, qint64 index)
 {
-    QList<std::pair<int, QString>> pictures;
+    FieldGridFill fill;
     if (!m_fieldGrid)
-        return pictures;
+        return fill;
     FieldGridView &grid = *m_fieldGrid;
     const int tab = grid.nameTab();
-    ++m_fieldGridFills;
+    fill.number = ++m_fieldGridFills;
     int row = 0;
     const auto nameRow = [&](const QString &name) {
         if (row >= grid.rowCount())
@@ -697,11 +697,14 @@ QList<std::pair<int, QString>> CVantaDB::fillFieldGrid(qint64 index)
         if (kind == 11) {
             grid.setRowText(row, QString());
             grid.setRowPicture(row, QImage());
-            pictures.append({row, column});
+            fill.pictures.append({row, column});
             grid.setRowHeight(row, FieldGridView::kPictureRowTwips);
         } else if (kind == 10) {
             grid.setRowPicture(row, QImage());
-            grid.setRowText(row, GetRecordValue(column, index));
+            const std::optional<QString> held = m_recordView ? m_recordView->heldValue(recordRow, index, column)
+                                                             : std::nullopt;
+            grid.setRowText(row, held.value_or(QString()));
+            fill.texts.append({row, column});
             grid.setRowHeight(row, FieldGridView::kRowTwips);
         }
         ++row;
@@ -731,16 +734,18 @@ QList<std::pair<int, QString>> CVantaDB::fillFieldGrid(qint64 index)
     // The rows left from a record with more fields are blanked.
     for (; row < grid.rowCount(); ++row)
         blankRow(grid, row, FieldGridView::kRowTwips);
-    return pictures;
+    return fill;
 }
 
-void CVantaDB::setFieldPictures(const QList<std::pair<int, QString>> &rows, const QList<QImage> &pictures, quint64 fill)
+void CVantaDB::setFieldValues(const FieldGridFill &fill, const QStringList &texts, const QList<QImage> &pictures)
 {
     // Another record shown while these were read has filled the grid anew.
-    if (!m_fieldGrid || fill != m_fieldGridFills)
+    if (!m_fieldGrid || fill.number != m_fieldGridFills)
         return;
-    for (qsizetype i = 0; i < rows.size() && i < pictures.size(); ++i)
-        m_fieldGrid->setRowPicture(rows[i].first, pictures[i]);
+    for (qsizetype i = 0; i < fill.texts.size() && i < texts.size(); ++i)
+        m_fieldGrid->setRowText(fill.texts[i].first, texts[i]);
+    for (qsizetype i = 0; i < fill.pictures.size() && i < pictures.size(); ++i)
+        m_fieldGrid->setRowPicture(fill.pictures[i].first, pictures[i]);
 }
 
 void CVantaDB::ClearRecordSelection()

@@ -90,10 +90,15 @@ QStringList CVantaDB::collectHits(const SqlStatement &query, const QStringList &
 
 QString CVantaDB::GetRecordValue(const QString &column, qint64 index)
 {
+    return recordValue(*m_cardDatabase, column, index, m_tableName);
+}
+
+QString CVantaDB::recordValue(SQLiteWrapper &cards, const QString &column, qint64 index, const QString &table)
+{
     QString value;
-    m_cardDatabase->PrepareQueryGeString(u"SELECT %1 FROM %2 WHERE INDEX_ = ?;"_s.arg(
-                                             SqlText::quoteIdentifier(column), SqlText::quoteIdentifier(m_tableName)),
-                                         value, {index});
+    cards.PrepareQueryGeString(u"SELECT %1 FROM %2 WHERE INDEX_ = ?;"_s.arg(SqlText::quoteIdentifier(column),
+                                                                            SqlText::quoteIdentifier(table)),
+                               value, {index});
     return value;
 }
 

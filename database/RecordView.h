@@ -8,6 +8,7 @@
 #include "RecordWindowData.h"
 
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -34,4 +35,13 @@ public:
     virtual void SelectRow(int row) = 0;
     // No row selected any more (the current row stays); an edit in place ends, its text kept.
     virtual void clearSelection() = 0;
+    // The value of the record's column as the grid holds it on the row; nothing when the
+    // row is outside the window read last or holds another record.
+    virtual std::optional<QString> heldValue(int row, qint64 key, const QString &column) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(key);
+        Q_UNUSED(column);
+        return std::nullopt;
+    }
 };

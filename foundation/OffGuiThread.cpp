@@ -22,6 +22,7 @@ struct HeldMessage
 {
     QPointer<QObject> receiver;
     unsigned id = 0;
+    bool passesDatabaseKept = false;
 };
 
 // What the waits hold back, and what they held; GUI thread only.
@@ -35,6 +36,7 @@ struct Holds
     // is posted to run; so all of them reach the event loop in the order they came.
     QList<std::function<void()>> held;
     int depth = 0;
+    int databaseKeptDepth = 0; // of the waits under way, those that keep the card database
     bool runInline = false;
 };
 
@@ -54,7 +56,7 @@ bool isHeldMessage(QObject *receiver, const WindowMessage &message)
 {
     for (const HeldMessage &held : std::as_const(holds().messages)) {
         if (held.receiver == receiver && held.id == message.id())
-            return true;
+            return !held.passesDatabaseKept || holds().depth > holds().databaseKeptDepth;
     }
     return false;
 }
@@ -145,7 +147,7 @@ void releaseHeld()
 
 } // namespace
 
-void RunOffGuiThread(const std::function<void()> &work)
+void RunOffGuiThread(const std::function<void()> &work, OffGuiThread::Wait kind)
 {
     QCoreApplication *application = QCoreApplication::instance();
     if (!onGuiThread() || holds().runInline) {
@@ -176,8 +178,11 @@ void RunOffGuiThread(const std::function<void()> &work)
         workers);
     WaitFilter filter;
     application->installEventFilter(&filter);
+    const int kept = kind == OffGuiThread::Wait::DatabaseKept ? 1 : 0;
     ++holds().depth;
+    holds().databaseKeptDepth += kept;
     loop.exec();
+    holds().databaseKeptDepth -= kept;
     --holds().depth;
     application->removeEventFilter(&filter);
     done.acquire();
@@ -189,10 +194,10 @@ void RunOffGuiThread(const std::function<void()> &work)
 
 namespace OffGuiThread {
 
-void holdBackMessage(QObject *receiver, unsigned id)
+void holdBackMessage(QObject *receiver, unsigned id, bool passesDatabaseKept)
 {
     holds().messages.removeIf([](const HeldMessage &held) { return held.receiver.isNull(); });
-    holds().messages.append({receiver, id});
+    holds().messages.append({receiver, id, passesDatabaseKept});
 }
 
 void holdBackTimer(QObject *timer)

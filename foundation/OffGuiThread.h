@@ -20,12 +20,24 @@
 class QEvent;
 class QObject;
 
-void RunOffGuiThread(const std::function<void()> &work);
+namespace OffGuiThread {
+
+// What a wait leaves in place for the events it serves.
+enum class Wait {
+    Any,
+    // A wait for a write's turn or its commit: the card database stays open and readable.
+    DatabaseKept,
+};
+
+} // namespace OffGuiThread
+
+void RunOffGuiThread(const std::function<void()> &work, OffGuiThread::Wait kind = OffGuiThread::Wait::Any);
 
 namespace OffGuiThread {
 
-// The window message `id` posted to the receiver waits while the GUI thread waits.
-void holdBackMessage(QObject *receiver, unsigned id);
+// The window message `id` posted to the receiver waits while the GUI thread waits; with
+// `passesDatabaseKept`, not while every wait under way keeps the card database.
+void holdBackMessage(QObject *receiver, unsigned id, bool passesDatabaseKept = false);
 // The timer's events wait: an active timer fires again once the wait is over.
 void holdBackTimer(QObject *timer);
 // On the GUI thread while it waits: queues the call to run after the wait and returns

@@ -34,6 +34,15 @@ bool RecordGridModel::windowHolds(int row) const
     return row >= kHeaderRows && row < m_rows && windowPosition(row) >= 0;
 }
 
+std::optional<QString> RecordGridModel::heldValue(int row, qint64 key, const QString &column) const
+{
+    const int position = windowHolds(row) ? windowPosition(row) : -1;
+    const qsizetype source = m_window.columns.indexOf(column);
+    if (position < 0 || source < 0 || m_window.keys.value(position, -1) != key)
+        return std::nullopt;
+    return m_window.rows[position].value(source);
+}
+
 QVariant RecordGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())

@@ -64,6 +64,9 @@ public:
     void showWindow(const RecordWindowData &window, const QList<std::optional<std::uint32_t>> &colours);
     bool windowHolds(int row) const;
     const RecordWindowData &window() const { return m_window; }
+    // The value the window holds for the record's column on the row, edits in place
+    // included; nothing when the window does not hold that record there.
+    std::optional<QString> heldValue(int row, qint64 key, const QString &column) const;
 
     void setPictureLookup(PictureLookup lookup) { m_pictures = std::move(lookup); }
     void pictureArrived(qint64 index, const QString &column, const QImage &image);

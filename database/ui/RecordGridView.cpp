@@ -123,6 +123,11 @@ void RecordGridView::showWindow(const RecordWindowData &window, const QList<std:
     m_model.showWindow(window, colours);
 }
 
+std::optional<QString> RecordGridView::heldValue(int row, qint64 key, const QString &column) const
+{
+    return m_model.heldValue(row, key, column);
+}
+
 void RecordGridView::setTopRow(int row)
 {
     m_grid.setTopRow(row);

@@ -36,6 +36,7 @@ public:
     void restoreSelection() override;
     void SelectRow(int row) override;
     void clearSelection() override;
+    std::optional<QString> heldValue(int row, qint64 key, const QString &column) const override;
 
     // RecordCellView: the cells the record writes change.
     int rowCount() const override;

@@ -166,10 +166,12 @@ void SQLiteWrapper::awaitOwnWriteUnlocked()
     if (!m_ownWriting.load() || m_writerTurn->heldHere())
         return;
     // Bounded by the write's own waits; the GUI thread serves its events meanwhile.
-    RunOffGuiThread([&] {
-        std::unique_lock lock(m_ownEndMutex);
-        m_ownWriteEnded.wait(lock, [&] { return !m_ownWriting.load(); });
-    });
+    RunOffGuiThread(
+        [&] {
+            std::unique_lock lock(m_ownEndMutex);
+            m_ownWriteEnded.wait(lock, [&] { return !m_ownWriting.load(); });
+        },
+        OffGuiThread::Wait::DatabaseKept);
 }
 
 int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::function<int()> &call)
@@ -186,10 +188,13 @@ int SQLiteWrapper::waitingOutOwnWrite(sqlite3_stmt *statement, const std::functi
             // the GUI thread serves its events (elsewhere this simply waits).
             const DbLock::LetGo letGo(*m_statementMutex);
             const qint64 left = kOwnWriteWaitMs - waited.elapsed();
-            RunOffGuiThread([&] {
-                std::unique_lock lock(m_ownEndMutex);
-                m_ownWriteEnded.wait_for(lock, std::chrono::milliseconds(left), [&] { return !m_ownWriting.load(); });
-            });
+            RunOffGuiThread(
+                [&] {
+                    std::unique_lock lock(m_ownEndMutex);
+                    m_ownWriteEnded.wait_for(lock, std::chrono::milliseconds(left),
+                                             [&] { return !m_ownWriting.load(); });
+                },
+                OffGuiThread::Wait::DatabaseKept);
         }
         if (!m_open)
             return result;

@@ -29,7 +29,7 @@ void WriterTurn::take()
         --m_waiting;
         m_owner = me;
         ++m_depth;
-    });
+    }, OffGuiThread::Wait::DatabaseKept);
 }
 
 void WriterTurn::release()

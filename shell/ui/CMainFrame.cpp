@@ -133,8 +133,9 @@ CMainFrame::CMainFrame(const FrameParts &parts, QWidget *parent) : QMainWindow(p
     // Closed dialogs are watched for: the keys go back to the view after them.
     qApp->installEventFilter(this);
     // A record shown in the pane reads the card database: not while an open or save
-    // has it closed.
-    OffGuiThread::holdBackMessage(this, UM_SHOWRECORD);
+    // has it closed. A write waiting for its turn or commit leaves it open: the operator's
+    // clicks on rows show their records meanwhile.
+    OffGuiThread::holdBackMessage(this, UM_SHOWRECORD, true);
     m_commands.add(ID_SHOW_STATUSBAR, [this] { OnShowStatusBar(); });
     m_commands.add(ID_STATUSBAR, [this] { OnToggleStatusBar(); },
                    [this](CommandState &state) { state.checked = m_statusBar && !m_statusBar->isHidden(); });

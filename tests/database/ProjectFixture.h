@@ -14,6 +14,8 @@
 
 #include "RecordingPrompt.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,15 @@ protected:
         db.SetProjectPaths();
     }
     QString path(const QString &relative) const { return folder.file(relative); }
+    // Serves the window until the record's show on its worker has ended and is shown.
+    bool showEnded()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!db.showsIdle() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return db.showsIdle();
+    }
     // The card table of the record tests: 120 records whose "FIRST NAME" runs backwards
     // to the keys (N120 for INDEX_ 1), every third marked printed, an empty picture column
     // and its settings column holding "cfg".

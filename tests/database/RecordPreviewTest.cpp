@@ -286,8 +286,9 @@ TEST_F(RecordPreviewTest, APhotoOfManyPixelsGoesToTheLibraryOnAWorkerHoweverFewI
 
 // A print worker holds the printer library for as long as the printer or a busy disk
 // keeps it: a record clicked meanwhile, or a row that empties the card, is laid out off
-// the window thread, and the window serves its events; with no worker running a small
-// record is laid out at once.
+// the window thread, and the window serves its events. A record clicked is laid out off
+// it with no worker running too (its values are read there); a row that empties the card
+// is laid out at once.
 TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
 {
     struct Printing : PrintJobRows
@@ -340,7 +341,7 @@ TEST_F(RecordPreviewTest, AClickWhileAPrinterWorksIsLaidOutOffTheWindowThread)
             EXPECT_EQ(previews.pages, (QList<int>{1, 2})) << "the card shown once laid out";
             ASSERT_FALSE(sdk.values.isEmpty());
             EXPECT_EQ(sdk.values.last(), click.value);
-            EXPECT_EQ(sdk.valueSetOnGuiThread, QList<bool>(sdk.values.size(), !running));
+            EXPECT_EQ(sdk.valueSetOnGuiThread, QList<bool>(sdk.values.size(), click.row == 1 && !running));
         }
     }
 }
@@ -483,6 +484,7 @@ TEST_F(RecordPreviewTest, OnlyARecordRowIsShownOtherRowsClearThePreview)
         db.m_currentRow = 7;
         EXPECT_EQ(db.ShowRecordInPane(c.row, false), c.shown);
         EXPECT_EQ(db.m_currentRow, c.shown ? c.row : 7);
+        ASSERT_TRUE(showEnded());
         ASSERT_FALSE(sdk.values.isEmpty());
         EXPECT_EQ(sdk.values.last(), c.photo);
     }
@@ -590,7 +592,8 @@ private:
 // Counting the records is a scan of the table, on the GUI thread at every record shown:
 // the pane never counts. While the snapshot just read is current, a row it maps to a
 // record shows it; with a stale one (records written since, another filter) the row's
-// record shows when the print filter still lets it through, looked up by its key.
+// record shows when the print filter still lets it through, looked up by its key on the
+// pane's worker: the row is taken at once, and its card emptied when the lookup fails.
 TEST_F(RecordPreviewTest, TheRecordsAreNeverCountedToShowOne)
 {
     struct Case
@@ -632,8 +635,14 @@ TEST_F(RecordPreviewTest, TheRecordsAreNeverCountedToShowOne)
         for (const auto &[row, shown] : c.shownByRow) {
             SCOPED_TRACE(row);
             CountStatements counted(db.cardDatabase().handle());
-            EXPECT_EQ(db.ShowRecordInPane(row, false), shown);
+            sdk.values.clear();
+            const int taken = db.ShowRecordInPane(row, false);
+            ASSERT_TRUE(showEnded());
             EXPECT_EQ(counted.count, 0);
+            ASSERT_FALSE(sdk.values.isEmpty());
+            EXPECT_EQ(sdk.values.last(), shown ? u"PHOTO=<picture>"_s : u"PHOTO="_s) << "the card shown";
+            if (shown)
+                EXPECT_EQ(taken, 1);
         }
     }
 }

@@ -97,6 +97,11 @@ TEST_F(FieldPaneTest, ARecordFillsNameAndValueRowsOnBothTabs)
 {
     ASSERT_EQ(db.ShowRecordInPane(2, false), 1);
     SpreadList &fields = pane.fieldGrid();
+    // At once, before any read of the card database: the value the record grid holds, the
+    // picture row empty until the pane's worker has read the picture.
+    EXPECT_EQ(cell(1), u"N120"_s);
+    EXPECT_TRUE(fields.cellPicture(4, 0).isNull());
+    ASSERT_TRUE(showEnded());
     const struct {
         int row;
         QString text;
@@ -118,6 +123,7 @@ TEST_F(FieldPaneTest, ARecordFillsNameAndValueRowsOnBothTabs)
     pane.nameTabBar()->setCurrentIndex(1);
     EXPECT_EQ(host.calls, QStringList{u"showRecord 2 0"_s}) << "the record is shown again with the other names";
     ASSERT_EQ(db.ShowRecordInPane(2, false), 1);
+    ASSERT_TRUE(showEnded());
     const QStringList tableNames{u"FIRST NAME"_s, u"N120"_s, QString(), u"Photo"_s, QString(), QString(),
                                  u"PRTMARK"_s,    QString(), u"PRTINFO"_s, QString(), u"Photo_CONFIG"_s, u"7;-3;90"_s};
     for (int row = 0; row < tableNames.size(); ++row)
@@ -125,6 +131,7 @@ TEST_F(FieldPaneTest, ARecordFillsNameAndValueRowsOnBothTabs)
 
     // The second record has no picture; past the last record the pane is emptied.
     ASSERT_EQ(db.ShowRecordInPane(3, false), 1);
+    ASSERT_TRUE(showEnded());
     EXPECT_TRUE(fields.cellPicture(4, 0).isNull());
     EXPECT_EQ(db.ShowRecordInPane(122, false), 0);
     for (const int row : {0, 1, 4, 10})
@@ -171,6 +178,7 @@ TEST_F(FieldPaneTest, PicturesOpenTheImageEditorOnTheRecord)
     EXPECT_TRUE(requests.isEmpty());
 
     ASSERT_EQ(db.ShowRecordInPane(2, false), 1);
+    ASSERT_TRUE(showEnded());
     // A text value row: no picture there.
     pane.fieldGrid().setCurrentCell(1, 0);
     pane.OnFieldGridDblClick();
@@ -223,6 +231,7 @@ TEST_F(FieldPaneTest, Screenshots)
         shown.resize(300, 640);
         shown.show();
         ASSERT_EQ(db.ShowRecordInPane(2, false), 1);
+        ASSERT_TRUE(showEnded());
         EXPECT_EQ(shown.cardTab()->tabText(1), language.pageTwo);
         QImage card(1012, 636, QImage::Format_RGB32);
         card.fill(QColor(0x20, 0x60, 0xA0));

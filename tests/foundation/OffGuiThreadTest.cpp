@@ -93,6 +93,61 @@ TEST(OffGuiThreadTest, HeldMessagesAndCallsRunAfterTheWaitInTheirOrder)
     EXPECT_EQ(receiver.handled, (QStringList{QStringLiteral("1639:4"), QStringLiteral("call"), QStringLiteral("1639:5")}));
 }
 
+// A record shown in the pane reads the card database: held while an open or save may have
+// it closed, but not while the only waits are for a write's turn or commit, which leave it
+// open (the operator's clicks on rows must show their records then). A wait for a commit
+// served inside an open's wait does not let it through.
+TEST(OffGuiThreadTest, AMessageThatNeedsTheDatabasePassesWaitsThatKeepIt)
+{
+    using OffGuiThread::Wait;
+    // Runs the steps on the GUI thread while a wait of each kind, outermost first, is under way.
+    const std::function<void(QList<Wait>, const std::function<void()> &)> within =
+        [&within](QList<Wait> waits, const std::function<void()> &steps) {
+            if (waits.isEmpty()) {
+                steps();
+                return;
+            }
+            const Wait kind = waits.takeFirst();
+            std::atomic<bool> done{false};
+            QTimer::singleShot(5, [&] {
+                within(waits, steps);
+                QTimer::singleShot(20, [&] { done = true; });
+            });
+            RunOffGuiThread(
+                [&] {
+                    while (!done)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                },
+                kind);
+        };
+    const struct
+    {
+        const char *what;
+        QList<Wait> waits;
+        bool passes;
+    } cases[] = {
+        {"a write waiting for its turn", {Wait::DatabaseKept}, true},
+        {"an open or save", {Wait::Any}, false},
+        {"a commit waited for inside an open", {Wait::Any, Wait::DatabaseKept}, false},
+        {"an open inside a commit's wait", {Wait::DatabaseKept, Wait::Any}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Receiver receiver;
+        OffGuiThread::holdBackMessage(&receiver, kHeld, true);
+        OffGuiThread::holdBackMessage(&receiver, kFree);
+        within(c.waits, [&] {
+            WindowMessage::post(&receiver, kHeld, 1);
+            WindowMessage::post(&receiver, kFree, 2);
+        });
+        const QStringList meanwhile = receiver.handled;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(meanwhile, c.passes ? QStringList{QStringLiteral("1639:1 waiting")} : QStringList())
+            << "a message held without exception passed";
+        EXPECT_EQ(receiver.handled.size(), 2) << "a held message was lost";
+    }
+}
+
 TEST(OffGuiThreadTest, AHeldTimerFiresOnceTheWaitIsOver)
 {
     QTimer held;

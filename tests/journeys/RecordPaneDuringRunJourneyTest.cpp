@@ -83,7 +83,9 @@ TEST(RecordPaneDuringRunJourney, ARecordClickedWhileThePrinterHoldsACardShowsIts
     for (int n = 1; n <= kCards; ++n) {
         const QString person = Steps::personName(n);
         Steps::clickCell(*records, Steps::rowNamed(*records, person), kNameColumn);
-        ASSERT_TRUE(Hands::waitFor([&] { return paneName() == person && !pane->shownPreview(0).isNull(); }))
+        // The name shows at once from the grid; the card follows from the pane's worker.
+        ASSERT_TRUE(Hands::waitFor(
+            [&] { return paneName() == person && theVantaDB.showsIdle() && !pane->shownPreview(0).isNull(); }))
             << person.toStdString();
         cards.insert(person, pane->shownPreview(0));
     }

@@ -2,7 +2,8 @@
 // slow disk keeps (its sync held by the test's SQLite layer) makes the operator's record
 // commands wait, with the window served, and never fail with "another program"; a close
 // of the project waits for it and leaves the mark in the card database; a record clicked
-// meanwhile fills the pane once the commit ends. The window thread syncs no file on the
+// meanwhile shows at once what the grid holds of it and fills the pane once the commit
+// ends. The window thread syncs no file on the
 // paths the operator clicks. A call the window serves while the sync is held lets the
 // sync go: a window that did not serve would never end the commit (a watchdog lets it go
 // after a while, and the check fails); a command whose write is the first to meet a
@@ -13,6 +14,7 @@
 #include "JourneySteps.h"
 #include "OperatorHands.h"
 #include "RecordingPrompt.h"
+#include "TestCardDesign.h"
 
 #include "database/CVantaDB.h"
 #include "database/RecordWindowLoader.h"
@@ -32,6 +34,7 @@
 #include "platform/win/NoLinkFile.h"
 #include "printer/SdkTables.h"
 #include "printqueue/PrintedMarkWriter.h"
+#include "shell/ribbon/RibbonIds.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ProgramRecordPane.h"
 
@@ -41,6 +44,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -435,7 +439,8 @@ TEST(WritesTakeTurnsJourney, ARecordClickedDuringAHeldCommitFillsThePaneOnceItEn
     ASSERT_NE(grid, nullptr);
     PrintedMarkWriter writer(theVantaDB.cardDatabase());
     const QString clicked = Steps::personName(3);
-    ASSERT_NE(run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0), clicked);
+    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
+    ASSERT_NE(paneName(), clicked);
 
     ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(grid->rows() - 1)));
     // A read off the window thread (as a grid thumbnail's) meets the commit first.
@@ -460,19 +465,26 @@ TEST(WritesTakeTurnsJourney, ARecordClickedDuringAHeldCommitFillsThePaneOnceItEn
         std::this_thread::yield();
     }
     LockSeeingPrompt boxes;
+    bool clickedWhileHeld = false;
+    QString shownWhileHeld;
     {
         const Prompts::ScopedService seeing(&boxes);
-        // A box raised while the window waits (as a printer's error box comes) opens with
-        // the statement lock free.
-        const LetGoWhenServed letGo([] { return OffGuiThread::waiting(); },
+        // The click takes the record from the grid at once; a box raised while the commit
+        // is held (as a printer's error box comes) opens with the statement lock free.
+        const LetGoWhenServed letGo([&] { return clickedWhileHeld; },
                                     [] { Prompts::show(PromptKind::Error, u"M0123"_s); });
         Steps::clickCell(*grid, Steps::rowNamed(*grid, clicked), kNameColumn);
+        clickedWhileHeld = HeldSyncVfs::holding();
+        shownWhileHeld = paneName();
+        EXPECT_TRUE(Hands::waitFor([] { return !HeldSyncVfs::holding(); }));
         EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the commit was held";
     }
+    EXPECT_TRUE(clickedWhileHeld) << "the click waited for the held commit";
+    EXPECT_EQ(shownWhileHeld, clicked) << "the pane did not show the grid's values at once";
     EXPECT_EQ(boxes.lockFreeAtBox, QList<bool>{true});
     reader.join();
     EXPECT_TRUE(read);
-    EXPECT_TRUE(Hands::waitFor([&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0) == clicked; }))
+    EXPECT_TRUE(Hands::waitFor([&] { return theVantaDB.showsIdle() && paneName() == clicked; }))
         << "the pane does not show the clicked record";
     writer.waitUntilWritten();
     run.prompt.setAnswer(PromptButton::Cancel);
@@ -513,52 +525,120 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
     run.frame().close();
 }
 
-// The window answers the operator while a read waits for a held commit: a second row
-// clicked and a key pressed in the grid take effect while the commit is still held (a
-// window that turned only its timers would keep them until the end), and the pane shows
-// the second record clicked once the commit ends.
+namespace {
+
+struct PhotoPerson
+{
+    QString name;
+    QRgb colour;
+};
+
+// Photos of one colour each, so the pane's picture tells whose it is.
+const PhotoPerson kPhotoPeople[] = {{u"Ann"_s, qRgb(200, 30, 30)},  {u"Ben"_s, qRgb(30, 200, 30)},
+                                    {u"Cid"_s, qRgb(30, 30, 200)},  {u"Dee"_s, qRgb(200, 200, 30)},
+                                    {u"Eve"_s, qRgb(30, 200, 200)}, {u"Fay"_s, qRgb(200, 30, 200)}};
+
+bool nearColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 24 && qAbs(qGreen(a) - qGreen(b)) < 24 && qAbs(qBlue(a) - qBlue(b)) < 24;
+}
+
+// A project of kPhotoPeople, each record with its photo, shown in the Database tab: its
+// record grid, nullptr when a step failed.
+SpreadList *photoProject(AssembledProgram &run, const QString &name)
+{
+    const QString design = run.documents.file(name + u".vdz"_s);
+    QString csv = u"NAME,PHOTO\n"_s;
+    for (const PhotoPerson &person : kPhotoPeople) {
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(person.colour);
+        const QString path = run.documents.file(person.name + u".jpg"_s);
+        if (!photo.save(path, "JPEG", 90))
+            return nullptr;
+        csv += person.name + u',' + path + u'\n';
+    }
+    if (!TestCardDesign::write(design) || !Steps::newProject(run, name, design)
+        || !Steps::importText(run, run.documents.write(u"people.csv"_s, csv.toUtf8()), {u"NAME"_s, u"PHOTO"_s})
+        || !Hands::showTab(run.ribbon(), RibbonIds::DatabaseTab))
+        return nullptr;
+    return Steps::recordGrid(run);
+}
+
+} // namespace
+
+// The window answers the operator while a commit of printed marks is held at the card
+// database's sync, where every reader waits: a record clicked shows at once what the grid
+// holds of it, its photo cell empty; a second record clicked and a key pressed in the
+// grid take effect while the commit is still held; once it ends the pane shows the second
+// record with its photo (a read on the window would keep every click until the end).
 TEST(WritesTakeTurnsJourney, RowsClickedAndKeysPressedDuringAHeldCommitReachTheGridWhileItIsHeld)
 {
     HeldSyncVfs::install();
     AssembledProgram run;
     ASSERT_TRUE(run.start());
-    SpreadList *grid = Steps::projectWithRecords(run, u"Served"_s, Steps::peopleCsv(6));
+    SpreadList *grid = photoProject(run, u"Served"_s);
     ASSERT_NE(grid, nullptr);
-    const QString first = Steps::personName(2), second = Steps::personName(4);
-    const auto paneName = [&] { return run.program().records().fieldPane()->fieldGrid().textMatrix(1, 0); };
-    PrintedMarkWriter writer(theVantaDB.cardDatabase());
+    SpreadList &fields = run.program().records().fieldPane()->fieldGrid();
+    const auto paneName = [&] { return fields.textMatrix(1, 0); };
+    int photoRow = -1;
+    for (int row = 0; row + 1 < fields.rows() && photoRow < 0; ++row)
+        if (fields.textMatrix(row, 0) == u"PHOTO")
+            photoRow = row + 1;
+    ASSERT_GT(photoRow, 0);
+    const auto panePhoto = [&] { return fields.cellPicture(photoRow, 0); };
+    const auto paneShowsPhoto = [&](const PhotoPerson &person) {
+        const QImage photo = panePhoto();
+        return !photo.isNull() && nearColour(photo.pixel(photo.width() / 2, photo.height() / 2), person.colour);
+    };
+    const PhotoPerson &before = kPhotoPeople[0], &first = kPhotoPeople[1], &second = kPhotoPeople[3];
     // The operator's window is the active one: a key goes to the grid clicked.
     run.frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
+    Steps::clickCell(*grid, Steps::rowNamed(*grid, before.name), kNameColumn);
+    ASSERT_TRUE(Hands::waitFor([&] { return paneName() == before.name && paneShowsPhoto(before); }));
+    PrintedMarkWriter writer(theVantaDB.cardDatabase());
 
-    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(grid->rows() - 1)));
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, kPhotoPeople[5].name))));
     struct Reached
     {
-        int row = -1, col = -1;
-        bool clickWhileHeld = false, keyWhileHeld = false, focused = false;
+        QString firstName, secondName;
+        bool firstPhotoEmpty = false, secondPhotoEmpty = false;
+        int row = -1, col = -1, colBefore = -1;
+        bool firstWhileHeld = false, secondWhileHeld = false, keyWhileHeld = false;
     } reached;
-    int colBefore = -1;
+    bool done = false;
     {
-        const LetGoWhenServed letGo([] { return OffGuiThread::waiting(); }, [&] {
-            Steps::clickCell(*grid, Steps::rowNamed(*grid, second), kNameColumn);
-            reached.row = grid->row();
-            reached.clickWhileHeld = HeldSyncVfs::holding();
-            reached.focused = QApplication::focusWidget() == grid;
-            colBefore = grid->col();
-            Hands::press(Qt::Key_Right);
-            reached.col = grid->col();
-            reached.keyWhileHeld = HeldSyncVfs::holding();
-        });
-        Steps::clickCell(*grid, Steps::rowNamed(*grid, first), kNameColumn);
-        EXPECT_TRUE(letGo.servedWhileHeld()) << "the window did not wait for the held commit";
+        // Lets the sync go from a call the window serves, once every step was taken.
+        const LetGoWhenServed letGo([&] { return done; });
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, first.name), kNameColumn);
+        reached.firstWhileHeld = HeldSyncVfs::holding();
+        reached.firstName = paneName();
+        reached.firstPhotoEmpty = panePhoto().isNull();
+        Steps::clickCell(*grid, Steps::rowNamed(*grid, second.name), kNameColumn);
+        reached.row = grid->row();
+        reached.secondWhileHeld = HeldSyncVfs::holding();
+        reached.secondName = paneName();
+        reached.colBefore = grid->col();
+        Hands::press(Qt::Key_Right);
+        reached.col = grid->col();
+        reached.keyWhileHeld = HeldSyncVfs::holding();
+        reached.secondPhotoEmpty = panePhoto().isNull();
+        done = true;
+        EXPECT_TRUE(Hands::waitFor([] { return !HeldSyncVfs::holding(); }));
+        EXPECT_TRUE(letGo.servedWhileHeld()) << "the window was not served while the commit was held";
     }
-    EXPECT_EQ(reached.row, Steps::rowNamed(*grid, second)) << "the second click did not reach the grid";
-    EXPECT_TRUE(reached.clickWhileHeld) << "the second click came after the commit";
-    EXPECT_TRUE(reached.focused);
-    EXPECT_EQ(reached.col, colBefore + 1) << "the key did not reach the grid";
+    EXPECT_TRUE(reached.firstWhileHeld) << "the first click waited for the commit";
+    EXPECT_EQ(reached.firstName, first.name) << "the first record was not shown at once";
+    EXPECT_TRUE(reached.firstPhotoEmpty) << "the pane kept the photo of the record shown before";
+    EXPECT_EQ(reached.row, Steps::rowNamed(*grid, second.name)) << "the second click did not reach the grid";
+    EXPECT_TRUE(reached.secondWhileHeld) << "the second click came after the commit";
+    EXPECT_EQ(reached.secondName, second.name) << "the second record was not shown at once";
+    EXPECT_EQ(reached.col, reached.colBefore + 1) << "the key did not reach the grid";
     EXPECT_TRUE(reached.keyWhileHeld) << "the key came after the commit";
-    EXPECT_TRUE(Hands::waitFor([&] { return paneName() == second; }))
-        << "the pane shows " << paneName().toStdString() << ", not the second record clicked";
+    EXPECT_TRUE(reached.secondPhotoEmpty) << "a photo was shown before the commit ended";
+    EXPECT_TRUE(Hands::waitFor([&] { return theVantaDB.showsIdle() && paneShowsPhoto(second); }))
+        << "the pane does not show the second record's photo";
+    EXPECT_EQ(paneName(), second.name);
     writer.waitUntilWritten();
     run.prompt.setAnswer(PromptButton::Cancel);
     run.frame().close();

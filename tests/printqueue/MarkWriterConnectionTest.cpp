@@ -2,7 +2,8 @@
 // that waits for a busy disk never holds up the record the operator clicks meanwhile,
 // nor the window while Save or Close waits for the marks.
 // Before its commit the record is read at once; a read that meets the commit itself
-// waits with the window serving its events, and the pane shows the record once read.
+// waits on the pane's worker, the window free meanwhile, and the pane shows the record
+// once read.
 // Each case runs on the project as opened and again after its database was reopened.
 
 #include "printqueue/PrintedMarkWriter.h"
@@ -76,6 +77,14 @@ struct PaneFixture
     {
         return db.cardDatabase().Close() && db.OpenDatabase() && db.CheckDBFieldInfo();
     }
+    // Serves the window until the record's show on its worker has ended and is shown.
+    bool showEnded()
+    {
+        const auto until = std::chrono::steady_clock::now() + kHangGuard;
+        while (!db.showsIdle() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return db.showsIdle();
+    }
     QString markOf(qint64 index)
     {
         QString mark;
@@ -129,6 +138,7 @@ TEST(MarkWriterConnection, TheClickedRecordIsShownWhileAMarkWaitsForItsCommit)
         ASSERT_TRUE(hold.held.try_acquire_for(kHangGuard)) << "the mark was never written";
 
         f.db.ShowRecordInPane(3, false);
+        EXPECT_TRUE(f.showEnded());
         EXPECT_FALSE(hold.guardFired) << "the pane waited for the mark's commit";
         EXPECT_EQ(f.pane.texts.value(0), QStringLiteral("NAME"));
         EXPECT_EQ(f.pane.texts.value(1), QStringLiteral("Bob"));
@@ -243,11 +253,16 @@ TEST(MarkWriterConnection, AReadThatMeetsAMarksCommitWaitsWithTheWindowServingEv
             }
         });
         f.db.ShowRecordInPane(3, false);
+        EXPECT_TRUE(newReadsHeldOff(file)) << "the click returned only after the commit";
+        EXPECT_EQ(f.pane.texts.value(0), QStringLiteral("NAME"));
+        EXPECT_EQ(f.pane.texts.value(1), QString()) << "a value read before the commit ended";
+        const bool ended = f.showEnded();
         shown.release();
         guard.join();
+        EXPECT_TRUE(ended);
         EXPECT_FALSE(guardFired) << "the window served nothing while the read waited";
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(served, QList<bool>{true});
+        EXPECT_EQ(served, QList<bool>{false}) << "the window waited for the read";
         EXPECT_EQ(f.pane.texts.value(1), QStringLiteral("Bob"));
         writer.waitUntilWritten();
         EXPECT_EQ(f.markOf(8), QStringLiteral("*"));

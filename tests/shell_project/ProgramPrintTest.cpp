@@ -532,6 +532,8 @@ TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
     ASSERT_NO_FATAL_FAILURE(staffProject(run, printerName));
     CVantaDBView *view = run.records.view();
     SpreadList &grid = view->page().grid();
+    // The record's photo and card follow from the pane's worker.
+    ASSERT_TRUE(QTest::qWaitFor([] { return theVantaDB.showsIdle(); }, 20000));
     expectPhotoOf(run.records.cardPreview().page(1), kStaff[0]);
 
     // Two clicks on the name's header: newest name first.
@@ -569,6 +571,7 @@ TEST_F(ProgramPrintTest, AddCardShowsTheAddedPersonInTheGridPaneAndPreview)
     EXPECT_EQ(grid.textMatrix(6, 3), QString::fromUtf8(added.name));
     EXPECT_EQ(grid.GetSelectedRows(), QList<int>{6}) << "the person added, not the last row";
     EXPECT_EQ(run.records.fieldPane()->fieldGrid().textMatrix(1, 0), QString::fromUtf8(added.name));
+    ASSERT_TRUE(QTest::qWaitFor([] { return theVantaDB.showsIdle(); }, 20000));
     expectPhotoOf(run.records.cardPreview().page(1), added);
     WidgetShot::save(&run.frame(), u"e2e_card_added_sorted"_s);
     EXPECT_TRUE(prompt.keys().isEmpty()) << prompt.keys().join(u',').toStdString();
