@@ -269,6 +269,9 @@ TEST(WritesTakeTurnsJourney, OperatorRecordCommandsWaitForAHeldMarkCommitAndSucc
             // move the operator's choice.
             ASSERT_TRUE(Hands::waitFor([] { return !theVantaDB.loader().isLoading(); })) << "a page read never ended";
             write.choose(*grid);
+            // The operator sees the chosen record in the pane before the command: a show
+            // still reading is settled by the command before its write.
+            ASSERT_TRUE(Hands::waitFor([] { return theVantaDB.showsIdle(); })) << "the pane never showed the choice";
             const QString printedName = Steps::personName(printedPerson++);
             const qint64 printedKey = theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, printedName));
             ASSERT_TRUE(markCommitHeld(writer, printedKey, inTheJournalsSync));
