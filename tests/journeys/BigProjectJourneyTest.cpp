@@ -223,6 +223,8 @@ protected:
         if (openServed)
             *openServed = openWatch.servedWhileWaiting();
         EXPECT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << run.prompt.keys().join(u',').toStdString();
+        // The operator sees the first record's card in the pane before going on.
+        EXPECT_TRUE(Hands::waitFor([] { return theVantaDB.showsIdle(); })) << "the pane never showed the first record";
         EXPECT_TRUE(onDatabase(working[2], {u"UPDATE \"%1\" SET NAME = 'Bob2' WHERE INDEX_ = 2"_s.arg(theVantaDB.m_tableName)}));
         RibbonControl *save = Hands::reveal(run.ribbon(), kSave);
         EXPECT_TRUE(save && save->widget()) << "no Save button";

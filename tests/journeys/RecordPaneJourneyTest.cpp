@@ -136,7 +136,8 @@ TEST(RecordPaneJourney, ThePaneShowsTheCurrentRecordHoweverTheRowBecameCurrent)
         for (const QString &name : kPeople) {
             SpreadList &grid = *Steps::recordGrid(run);
             Steps::clickCell(grid, Steps::rowNamed(grid, name), kNameColumn);
-            ASSERT_TRUE(Hands::waitFor([&] { return paneName() == name; })) << name.toStdString();
+            // The name shows at once from the grid; the card follows from the pane's read.
+            ASSERT_TRUE(Hands::waitFor([&] { return paneName() == name && theVantaDB.showsIdle(); })) << name.toStdString();
             Steps::runEventsBriefly();
             cards.insert(name, records.fieldPane()->shownPreview(0));
         }
