@@ -1,4 +1,5 @@
 #include "JourneySteps.h"
+#include <QImage>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include "foundation/texts/ui/MessageBoxPrompt.h"
@@ -526,6 +527,36 @@ QString boxText(AssembledProgram &run, const QString &key)
             return Utils::PromptText(request);
     }
     return {};
+}
+
+const ColouredPerson kColouredPeople[6] = {
+    {QStringLiteral("Ann"), qRgb(200, 30, 30)},  {QStringLiteral("Ben"), qRgb(30, 200, 30)},
+    {QStringLiteral("Cid"), qRgb(30, 30, 200)},  {QStringLiteral("Dee"), qRgb(200, 200, 30)},
+    {QStringLiteral("Eve"), qRgb(30, 200, 200)}, {QStringLiteral("Fay"), qRgb(200, 30, 200)}};
+
+bool nearColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 24 && qAbs(qGreen(a) - qGreen(b)) < 24 && qAbs(qBlue(a) - qBlue(b)) < 24;
+}
+
+SpreadList *photoProject(AssembledProgram &run, const QString &name, QSize photoSize)
+{
+    const QString design = run.documents.file(name + QStringLiteral(".vdz"));
+    QString csv = QStringLiteral("NAME,PHOTO\n");
+    for (const ColouredPerson &person : kColouredPeople) {
+        QImage photo(photoSize, QImage::Format_RGB32);
+        photo.fill(person.colour);
+        const QString path = run.documents.file(person.name + QStringLiteral(".jpg"));
+        if (!photo.save(path, "JPEG", 90))
+            return nullptr;
+        csv += person.name + u',' + path + u'\n';
+    }
+    if (!TestCardDesign::write(design) || !newProject(run, name, design)
+        || !importText(run, run.documents.write(QStringLiteral("people.csv"), csv.toUtf8()),
+                       {QStringLiteral("NAME"), QStringLiteral("PHOTO")})
+        || !Hands::showTab(run.ribbon(), kDatabaseTab))
+        return nullptr;
+    return recordGrid(run);
 }
 
 } // namespace Steps

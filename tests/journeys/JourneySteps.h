@@ -9,7 +9,9 @@
 
 #include "TruthfulPrompt.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QSize>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -95,6 +97,18 @@ void clickCell(SpreadList &grid, int row, int col, bool right = false);
 
 // The record grid of the Database tab; nullptr when no records view is made.
 SpreadList *recordGrid(AssembledProgram &run);
+
+// People whose photos are of one colour each, so the pane's picture tells whose it is.
+struct ColouredPerson
+{
+    QString name;
+    QRgb colour;
+};
+extern const ColouredPerson kColouredPeople[6];
+bool nearColour(QRgb a, QRgb b);
+// A project of kColouredPeople, each record with a photo of `photoSize`, shown in the
+// Database tab: its record grid, nullptr when a step failed.
+SpreadList *photoProject(AssembledProgram &run, const QString &name, QSize photoSize);
 // The record grid's row (from 2, the first record) whose NAME column shows the name; -1
 // when none does.
 int rowNamed(const SpreadList &grid, const QString &name);

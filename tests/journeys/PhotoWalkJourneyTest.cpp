@@ -35,41 +35,19 @@ using namespace Qt::StringLiterals;
 
 constexpr int kNameColumn = 3;
 
-struct Person
-{
-    QString name;
-    QRgb colour;
-};
-
+using Steps::nearColour;
+using Person = Steps::ColouredPerson;
 // More than a million pixels each, so the pane reads them on its worker.
-const Person kPeople[] = {{u"Ann"_s, qRgb(200, 30, 30)},  {u"Ben"_s, qRgb(30, 200, 30)},
-                          {u"Cid"_s, qRgb(30, 30, 200)},  {u"Dee"_s, qRgb(200, 200, 30)},
-                          {u"Eve"_s, qRgb(30, 200, 200)}, {u"Fay"_s, qRgb(200, 30, 200)}};
-
-bool near(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 24 && qAbs(qGreen(a) - qGreen(b)) < 24 && qAbs(qBlue(a) - qBlue(b)) < 24;
-}
+constexpr QSize kPhotoSize(1400, 1000);
+const auto &kPeople = Steps::kColouredPeople;
 
 } // namespace
 
 TEST(PhotoWalkJourney, KeysMoveOnWhileAPhotoDecodesAndPassedOverPhotosAreNeverRead)
 {
     AssembledProgram run;
-    const QString design = run.documents.file(u"Photos.vdz"_s);
-    QString csv = u"NAME,PHOTO\n"_s;
-    for (const Person &person : kPeople) {
-        QImage photo(1400, 1000, QImage::Format_RGB32);
-        photo.fill(person.colour);
-        const QString path = run.documents.file(person.name + u".jpg"_s);
-        ASSERT_TRUE(photo.save(path, "JPEG", 90));
-        csv += person.name + u',' + path + u'\n';
-    }
-    ASSERT_TRUE(TestCardDesign::write(design));
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(Steps::newProject(run, u"Walk"_s, design));
-    ASSERT_TRUE(Steps::importText(run, run.documents.write(u"people.csv"_s, csv.toUtf8()), {u"NAME"_s, u"PHOTO"_s}));
-    ASSERT_TRUE(Hands::showTab(run.ribbon(), RibbonIds::DatabaseTab));
+    ASSERT_NE(Steps::photoProject(run, u"Walk"_s, kPhotoSize), nullptr);
     CVantaDBPaneDlg *pane = run.program().records().fieldPane();
     ASSERT_NE(pane, nullptr);
     SpreadList &fields = pane->fieldGrid();
@@ -81,7 +59,7 @@ TEST(PhotoWalkJourney, KeysMoveOnWhileAPhotoDecodesAndPassedOverPhotosAreNeverRe
     ASSERT_GT(photoRow, 0);
     const auto paneShowsPhoto = [&](QRgb colour) {
         const QImage photo = fields.cellPicture(photoRow, 0);
-        return !photo.isNull() && near(photo.pixel(photo.width() / 2, photo.height() / 2), colour);
+        return !photo.isNull() && nearColour(photo.pixel(photo.width() / 2, photo.height() / 2), colour);
     };
     // The frame active again after the import's dialogs, as the desktop makes it.
     run.frame().activateWindow();

@@ -530,41 +530,12 @@ TEST(WritesTakeTurnsJourney, TheWindowThreadSyncsNoFileOnTheClickedPaths)
 
 namespace {
 
-struct PhotoPerson
-{
-    QString name;
-    QRgb colour;
-};
+using Steps::kColouredPeople;
+using Steps::nearColour;
 
-// Photos of one colour each, so the pane's picture tells whose it is.
-const PhotoPerson kPhotoPeople[] = {{u"Ann"_s, qRgb(200, 30, 30)},  {u"Ben"_s, qRgb(30, 200, 30)},
-                                    {u"Cid"_s, qRgb(30, 30, 200)},  {u"Dee"_s, qRgb(200, 200, 30)},
-                                    {u"Eve"_s, qRgb(30, 200, 200)}, {u"Fay"_s, qRgb(200, 30, 200)}};
-
-bool nearColour(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) < 24 && qAbs(qGreen(a) - qGreen(b)) < 24 && qAbs(qBlue(a) - qBlue(b)) < 24;
-}
-
-// A project of kPhotoPeople, each record with its photo, shown in the Database tab: its
-// record grid, nullptr when a step failed.
 SpreadList *photoProject(AssembledProgram &run, const QString &name)
 {
-    const QString design = run.documents.file(name + u".vdz"_s);
-    QString csv = u"NAME,PHOTO\n"_s;
-    for (const PhotoPerson &person : kPhotoPeople) {
-        QImage photo(400, 300, QImage::Format_RGB32);
-        photo.fill(person.colour);
-        const QString path = run.documents.file(person.name + u".jpg"_s);
-        if (!photo.save(path, "JPEG", 90))
-            return nullptr;
-        csv += person.name + u',' + path + u'\n';
-    }
-    if (!TestCardDesign::write(design) || !Steps::newProject(run, name, design)
-        || !Steps::importText(run, run.documents.write(u"people.csv"_s, csv.toUtf8()), {u"NAME"_s, u"PHOTO"_s})
-        || !Hands::showTab(run.ribbon(), RibbonIds::DatabaseTab))
-        return nullptr;
-    return Steps::recordGrid(run);
+    return Steps::photoProject(run, name, QSize(400, 300));
 }
 
 } // namespace
@@ -589,11 +560,11 @@ TEST(WritesTakeTurnsJourney, RowsClickedAndKeysPressedDuringAHeldCommitReachTheG
             photoRow = row + 1;
     ASSERT_GT(photoRow, 0);
     const auto panePhoto = [&] { return fields.cellPicture(photoRow, 0); };
-    const auto paneShowsPhoto = [&](const PhotoPerson &person) {
+    const auto paneShowsPhoto = [&](const Steps::ColouredPerson &person) {
         const QImage photo = panePhoto();
         return !photo.isNull() && nearColour(photo.pixel(photo.width() / 2, photo.height() / 2), person.colour);
     };
-    const PhotoPerson &before = kPhotoPeople[0], &first = kPhotoPeople[1], &second = kPhotoPeople[3];
+    const Steps::ColouredPerson &before = kColouredPeople[0], &first = kColouredPeople[1], &second = kColouredPeople[3];
     // The operator's window is the active one: a key goes to the grid clicked.
     run.frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.frame()));
@@ -601,7 +572,7 @@ TEST(WritesTakeTurnsJourney, RowsClickedAndKeysPressedDuringAHeldCommitReachTheG
     ASSERT_TRUE(Hands::waitFor([&] { return paneName() == before.name && paneShowsPhoto(before); }));
     PrintedMarkWriter writer(theVantaDB.cardDatabase());
 
-    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, kPhotoPeople[5].name))));
+    ASSERT_TRUE(markCommitHeld(writer, theVantaDB.GetRecordIndex(Steps::rowNamed(*grid, kColouredPeople[5].name))));
     struct Reached
     {
         QString firstName, secondName;
