@@ -453,8 +453,8 @@ bool CVantaDB::OpenProjectFile(const QString &path, int projectFlag, int *errorF
         NoLinkFile::removeLeftTemporaries(m_projectFolder, workingPath(kind));
     // The lists beside the project leave theirs too: they name printed cards. The cards
     // list's in its turn: a run of this project still printing may be writing it.
-    NoLinkFile::removeLeftTemporaries(m_projectFolder, pendingMarksPath());
     offGuiThread([&] {
+        NoLinkFile::removeLeftTemporaries(m_projectFolder, pendingMarksPath());
         std::lock_guard turn(HandedCardsFile::turn());
         NoLinkFile::removeLeftTemporaries(m_projectFolder, handedCardsPath());
     });
