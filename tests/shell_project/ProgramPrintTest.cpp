@@ -658,6 +658,8 @@ TEST_F(ProgramPrintTest, LinkedGeneratedFoldersKeepWhatTheyNameThroughOpenPrintA
         prompt.clear();
         run.frame().router().route(kOpenProject);
         ASSERT_EQ(g_docDevManager.m_open_state, CDocDevManager::Open) << prompt.keys().join(u',').toStdString();
+        // The pane's read of the first record makes its folders too: over before they are replaced.
+        ASSERT_TRUE(QTest::qWaitFor([] { return theVantaDB.showsIdle(); }, 20000));
         ASSERT_NO_FATAL_FAILURE(placeLinks());
         run.frame().resize(1280, 800);
         run.frame().ribbonBar()->setCurrentTab(kDatabaseTab);
